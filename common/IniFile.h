@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+namespace qv {
+
+// An INI file with the profile-function semantics the programs rely on:
+// section and key compared without regard to case, first match wins, value trimmed,
+// at most MaxValueLength characters read, the default when file, section or key is missing.
+// A write replaces the value in place, or appends the key to its section, or the section to
+// the file, keeping every other line byte for byte, and replaces the file whole.
+class IniFile
+{
+public:
+    static constexpr int MaxValueLength = 254;
+    // The default every read of the suite passes; callers turn it into an empty value.
+    static inline const QString NotUsed = QStringLiteral("Not Used");
+
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
+    // Fails for a value holding CR or LF, or when the file cannot be written.
+    Status write(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    QString m_path;
+};
+
+// The console's reading rule: an empty value, a missing key and a value that begins
+// with "Not Used" all read as "".
+QString readIniValue(const IniFile& file, const QString& section, const QString& key);
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace qv {
+
+// The numeric value of a text: blanks skipped, read up to the first character that cannot
+// continue a number, 0 when no digit is found; sign, decimal point and exponent accepted.
+double Val(const QString& text);
+
+// Whole-number conversions with rounding half to even; nullopt on overflow (never wrapped).
+std::optional<std::int16_t> toInt16(double value);
+std::optional<std::int32_t> toInt32(double value);
+
+// The Str form: a blank before a non-negative number ("5" -> " 5", -5 -> "-5", 1.5 -> " 1.5").
+QString Str(double value);
+QString Str(long long value);
+
+} // namespace qv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// A stored path's text as the file system takes it: every '\' becomes '/'.
+QString localPath(const QString& stored);
+
+// The path of an existing file or folder: each component is found without regard to letter case
+// when the exact name is missing. When some component does not exist, the rest is kept as
+// given (so new files get the caller's spelling).
+QString resolvePath(const QString& path);
+
+// Hidden files are dot-files.
+bool isHiddenName(const QString& fileName);
+// An existing ordinary file (hidden ones count only when includeHidden).
+bool fileExists(const QString& path, bool includeHidden = false);
+bool folderExists(const QString& path);
+
+// Copies a file keeping its last-write time; a file at the target is removed first.
+Status copyFileKeepTime(const QString& source, const QString& target);
+
+// The entries of a folder: ordinary files (hidden ones too), sorted by name.
+QStringList listFiles(const QString& folder);
+QStringList listFolders(const QString& folder);
+
+// True when path, once resolved, lies inside folder (or is folder itself).
+bool isInside(const QString& path, const QString& folder);
+
+} // namespace qv

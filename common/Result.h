@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace qv {
+
+// Outcome of a step that can fail: ok, or a message saying what failed and where
+// (file, line, record). Only windows turn it into a prompt.
+class Status
+{
+public:
+    Status() = default;
+    static Status failure(QString message) { Status s; s.m_error = std::move(message); return s; }
+
+    bool ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+    QString error() const { return m_error.value_or(QString()); }
+
+private:
+    std::optional<QString> m_error;
+};
+
+// A value, or a message saying why there is none.
+template <class T>
+class Expected
+{
+public:
+    Expected(T value) : m_value(std::move(value)) {}
+    Expected(Status failed) : m_error(failed.error()) {}
+    static Expected failure(QString message) { return Expected(Status::failure(std::move(message))); }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const& { return *m_value; }
+    T& value() & { return *m_value; }
+    T&& value() && { return std::move(*m_value); }
+    const T& operator*() const& { return *m_value; }
+    const T* operator->() const { return &*m_value; }
+    QString error() const { return m_error; }
+    Status status() const { return ok() ? Status() : Status::failure(m_error); }
+
+private:
+    std::optional<T> m_value;
+    QString m_error;
+};
+
+} // namespace qv

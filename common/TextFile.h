@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+QString decodeWindows1252(const QByteArray& bytes);
+QByteArray encodeWindows1252(const QString& text);
+
+// Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
+// add an empty line.
+Expected<QStringList> readTextLines(const QString& path);
+Expected<QString> readTextFile(const QString& path);
+// First line of a file, or an empty text when it has none.
+Expected<QString> readFirstLine(const QString& path);
+
+// Writes the lines in windows-1252, each ending with CR LF, replacing the file whole
+// (a temporary file in the same folder, then a rename).
+Status writeTextLines(const QString& path, const QStringList& lines);
+// Appends lines (CR LF) to the file, creating it when missing.
+Status appendTextLines(const QString& path, const QStringList& lines);
+
+} // namespace qv
