@@ -1,0 +1,40 @@
+#include "Strings.h"
+
+namespace qv {
+
+namespace {
+
+QString cutAtNull(const QString& text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+QString StripNull(const QString& text)
+{
+    return trimBlanks(cutAtNull(text));
+}
+
+QString StripNullAndColon(const QString& text)
+{
+    QString cut = cutAtNull(text);
+    const qsizetype colon = cut.indexOf(u':');
+    if (colon >= 2)
+        cut.remove(colon, 1);
+    return trimBlanks(cut);
+}
+
+} // namespace qv
