@@ -1,0 +1,148 @@
+#include "QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+QString MessageBoxText(const QString& text)
+{
+    QString result = text;
+    result.replace(u"\r\n"_s, u"\n"_s);
+    result.replace(u'\r', u'\n');
+    return result;
+}
+
+namespace {
+
+// The patterns of one filter ("*.GRP *.MDB"), each followed by its other-case forms.
+QString bothCasePatterns(const QString& patterns)
+{
+    QStringList result;
+    const QStringList list = patterns.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& pattern : list) {
+        for (const QString& form : {pattern, pattern.toUpper(), pattern.toLower()})
+            if (!result.contains(form))
+                result.append(form);
+    }
+    return result.join(u' ');
+}
+
+} // namespace
+
+QString BothCaseFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return filter;
+    // Same reading as Qt's: the patterns are the text in the last parentheses of each filter,
+    // or the whole filter when it has none.
+    static const QRegularExpression patternsInParentheses(u"^(.*)\\(([^()]*)\\)\\s*$"_s);
+    QStringList filters = filter.split(u";;"_s);
+    for (QString& one : filters) {
+        const QRegularExpressionMatch m = patternsInParentheses.match(one);
+        if (m.hasMatch())
+            one = m.captured(1) + u'(' + bothCasePatterns(m.captured(2)) + u')';
+        else
+            one = bothCasePatterns(one);
+    }
+    return filters.join(u";;"_s);
+}
+
+namespace {
+
+QMessageBox::Icon iconOf(PromptKind kind)
+{
+    switch (kind) {
+    case PromptKind::Information:
+        return QMessageBox::Information;
+    case PromptKind::Exclamation:
+        return QMessageBox::Warning;
+    case PromptKind::Critical:
+        return QMessageBox::Critical;
+    case PromptKind::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The buttons of a box and the one that is the default (the first, as the old boxes had it).
+std::pair<QMessageBox::StandardButtons, QMessageBox::StandardButton> buttonsOf(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return {QMessageBox::Ok, QMessageBox::Ok};
+    case PromptButtons::OkCancel:
+        return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
+    case PromptButtons::YesNo:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    case PromptButtons::YesNoCancel:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes};
+    }
+    return {QMessageBox::Ok, QMessageBox::Ok};
+}
+
+int answerOf(QMessageBox::StandardButton button, PromptButtons buttons)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return AnswerOk;
+    case QMessageBox::Yes:
+        return AnswerYes;
+    case QMessageBox::No:
+        return AnswerNo;
+    case QMessageBox::Cancel:
+        return AnswerCancel;
+    default:
+        // Closed without a button: the box's way out.
+        switch (buttons) {
+        case PromptButtons::Ok:
+            return AnswerOk;
+        case PromptButtons::YesNo:
+            return AnswerNo;
+        case PromptButtons::OkCancel:
+        case PromptButtons::YesNoCancel:
+            return AnswerCancel;
+        }
+        return AnswerCancel;
+    }
+}
+
+} // namespace
+
+int QtPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
+{
+    const auto [standardButtons, defaultButton] = buttonsOf(buttons);
+    QMessageBox box(iconOf(kind), title, MessageBoxText(text), standardButtons, m_parent);
+    box.setDefaultButton(defaultButton);
+    QApplication::beep();
+    box.exec();
+    return answerOf(box.standardButton(box.clickedButton()), buttons);
+}
+
+QString QtPrompter::openFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, folder, BothCaseFilter(filter));
+}
+
+QString QtPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, folder, BothCaseFilter(filter));
+}
+
+QString QtPrompter::folderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}
+
+bool QtPrompter::choosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace qv

@@ -1,0 +1,237 @@
+#include "common/ui/QtPrompter.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::PromptButtons;
+using qv::PromptKind;
+
+TEST(MessageBoxText, CarriageReturnsBecomeLineBreaks)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {u"one line"_s, u"one line"_s},
+        {u"first\rsecond"_s, u"first\nsecond"_s},
+        {u"paragraph\r\rnext"_s, u"paragraph\n\nnext"_s},
+        {u"windows\r\nline"_s, u"windows\nline"_s},
+        {u"already\nbroken"_s, u"already\nbroken"_s},
+        {u"\r"_s, u"\n"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::MessageBoxText(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(BothCaseFilter, EveryPatternInBothCases)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {u"Group files (*.GRP)"_s, u"Group files (*.GRP *.grp)"_s},
+        {u"Profiles (*.qvp)"_s, u"Profiles (*.qvp *.QVP)"_s},
+        {u"Reports (*.Rpt *.RPB)"_s, u"Reports (*.Rpt *.RPT *.rpt *.RPB *.rpb)"_s},
+        {u"Groups (*.GRP);;All files (*.*)"_s, u"Groups (*.GRP *.grp);;All files (*.*)"_s},
+        {u"*.PRN"_s, u"*.PRN *.prn"_s},
+        {u"Text (v2) files (*.TXT)"_s, u"Text (v2) files (*.TXT *.txt)"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::BothCaseFilter(c.in), c.out) << c.in.toStdString();
+}
+
+namespace {
+
+// Presses the button with the given text on the message box that opens next, and keeps
+// what the box showed.
+struct BoxPresser
+{
+    explicit BoxPresser(QString button = QString()) : buttonText(std::move(button)) {}
+
+    QString buttonText;
+    QString shownText;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QStringList shownButtons;
+
+    void arm()
+    {
+        QTimer::singleShot(0, qApp, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shownText = box->text();
+            shownIcon = box->icon();
+            QAbstractButton* press = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                shownButtons.append(b->text().remove(u'&'));
+                if (b->text().remove(u'&') == buttonText)
+                    press = b;
+            }
+            if (press)
+                press->click();
+            else
+                box->reject();
+        });
+    }
+};
+
+} // namespace
+
+TEST(QtPrompter, MessageBoxShowsTextAndReturnsTheAnswerCode)
+{
+    const struct
+    {
+        PromptKind kind;
+        PromptButtons buttons;
+        QString press;
+        int answer;
+        QMessageBox::Icon icon;
+        int buttonCount;
+    } cases[] = {
+        {PromptKind::Information, PromptButtons::Ok, u"OK"_s, qv::AnswerOk, QMessageBox::Information, 1},
+        {PromptKind::Exclamation, PromptButtons::OkCancel, u"Cancel"_s, qv::AnswerCancel,
+         QMessageBox::Warning, 2},
+        {PromptKind::Critical, PromptButtons::OkCancel, u"OK"_s, qv::AnswerOk, QMessageBox::Critical, 2},
+        {PromptKind::Question, PromptButtons::YesNo, u"Yes"_s, qv::AnswerYes, QMessageBox::Question, 2},
+        {PromptKind::Question, PromptButtons::YesNo, u"No"_s, qv::AnswerNo, QMessageBox::Question, 2},
+        {PromptKind::Question, PromptButtons::YesNoCancel, u"Cancel"_s, qv::AnswerCancel,
+         QMessageBox::Question, 3},
+        {PromptKind::Question, PromptButtons::YesNoCancel, u"No"_s, qv::AnswerNo, QMessageBox::Question, 3},
+    };
+    qv::QtPrompter prompter;
+    for (const auto& c : cases) {
+        BoxPresser presser(c.press);
+        presser.arm();
+        EXPECT_EQ(prompter.message(c.kind, u"Corvanta"_s, u"Save changes?\r\rUser: Smith"_s, c.buttons),
+                  c.answer)
+            << c.press.toStdString();
+        EXPECT_EQ(presser.shownText, u"Save changes?\n\nUser: Smith"_s);
+        EXPECT_EQ(presser.shownIcon, c.icon);
+        EXPECT_EQ(presser.shownButtons.size(), c.buttonCount);
+    }
+}
+
+TEST(QtPrompter, ClosingABoxWithoutAButtonGivesItsWayOut)
+{
+    const struct
+    {
+        PromptButtons buttons;
+        int answer;
+    } cases[] = {
+        {PromptButtons::Ok, qv::AnswerOk},
+        {PromptButtons::OkCancel, qv::AnswerCancel},
+        {PromptButtons::YesNo, qv::AnswerNo},
+        {PromptButtons::YesNoCancel, qv::AnswerCancel},
+    };
+    qv::QtPrompter prompter;
+    for (const auto& c : cases) {
+        BoxPresser presser; // no such button: the box is closed
+        presser.arm();
+        EXPECT_EQ(prompter.message(PromptKind::Question, u"T"_s, u"?"_s, c.buttons), c.answer);
+    }
+}
+
+namespace {
+
+// Runs f and returns the failures it added to the running test, without failing it.
+template <class F> int failuresOf(F f)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        f();
+    }
+    return results.size();
+}
+
+} // namespace
+
+TEST(TestPrompter, MessagesTakeQueuedAnswersAndAreRecorded)
+{
+    qv::TestPrompter prompter;
+    prompter.queueAnswer(qv::AnswerNo);
+    prompter.queueAnswer(qv::AnswerCancel);
+    EXPECT_EQ(prompter.message(PromptKind::Question, u"Corvanta"_s, u"Save?\rNow"_s, PromptButtons::YesNo),
+              qv::AnswerNo);
+    EXPECT_EQ(prompter.message(PromptKind::Exclamation, u"Corvanta"_s, u"Delete?"_s, PromptButtons::OkCancel),
+              qv::AnswerCancel);
+    // An Ok box needs no queued answer.
+    EXPECT_EQ(prompter.message(PromptKind::Information, u"Corvanta"_s, u"Done"_s), qv::AnswerOk);
+
+    ASSERT_EQ(prompter.prompts().size(), 3);
+    const qv::RecordedPrompt& first = prompter.prompts().at(0);
+    EXPECT_EQ(first.type, qv::RecordedPrompt::Type::Message);
+    EXPECT_EQ(first.kind, PromptKind::Question);
+    EXPECT_EQ(first.buttons, PromptButtons::YesNo);
+    EXPECT_EQ(first.title, u"Corvanta"_s);
+    EXPECT_EQ(first.text, u"Save?\rNow"_s);
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{u"Save?\rNow"_s, u"Delete?"_s, u"Done"_s}));
+    EXPECT_EQ(prompter.unusedAnswers(), 0);
+}
+
+TEST(TestPrompter, UnexpectedChoicesFailTheTestAndAnswerCancel)
+{
+    const struct
+    {
+        PromptButtons buttons;
+        std::optional<int> queued;
+    } cases[] = {
+        {PromptButtons::YesNo, std::nullopt},       {PromptButtons::OkCancel, std::nullopt},
+        {PromptButtons::YesNoCancel, std::nullopt}, {PromptButtons::YesNo, qv::AnswerOk},
+        {PromptButtons::Ok, qv::AnswerYes},         {PromptButtons::OkCancel, qv::AnswerNo},
+    };
+    for (const auto& c : cases) {
+        qv::TestPrompter prompter;
+        if (c.queued)
+            prompter.queueAnswer(*c.queued);
+        int answer = 0;
+        EXPECT_EQ(
+            failuresOf([&] { answer = prompter.message(PromptKind::Question, u"T"_s, u"?"_s, c.buttons); }),
+            1);
+        EXPECT_EQ(answer, qv::AnswerCancel);
+        EXPECT_EQ(prompter.prompts().size(), 1);
+    }
+}
+
+TEST(TestPrompter, DialogsTakeQueuedPathsAndPrinterChoices)
+{
+    qv::TestPrompter prompter;
+    prompter.queuePath(u"/net/Everyone.grp"_s);
+    prompter.queuePath(QString());
+    prompter.queuePath(u"/media/disk"_s);
+    prompter.queuePrinter(true);
+
+    EXPECT_EQ(prompter.openFileName(u"Open group"_s, u"/net"_s, u"Groups (*.GRP)"_s), u"/net/Everyone.grp"_s);
+    EXPECT_EQ(prompter.saveFileName(u"Export"_s, u"/net"_s, u"Text (*.PRN)"_s), QString());
+    EXPECT_EQ(prompter.folderName(u"Disk"_s, u"/media"_s), u"/media/disk"_s);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    EXPECT_TRUE(prompter.choosePrinter(printer));
+
+    ASSERT_EQ(prompter.prompts().size(), 4);
+    using Type = qv::RecordedPrompt::Type;
+    EXPECT_EQ(prompter.prompts().at(0).type, Type::OpenFile);
+    EXPECT_EQ(prompter.prompts().at(0).filter, u"Groups (*.GRP)"_s);
+    EXPECT_EQ(prompter.prompts().at(1).type, Type::SaveFile);
+    EXPECT_EQ(prompter.prompts().at(1).title, u"Export"_s);
+    EXPECT_EQ(prompter.prompts().at(2).type, Type::Folder);
+    EXPECT_EQ(prompter.prompts().at(2).folder, u"/media"_s);
+    EXPECT_EQ(prompter.prompts().at(3).type, Type::Printer);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    // Every queue is empty now: each dialog fails the test and is cancelled.
+    QString path = u"x"_s;
+    EXPECT_EQ(failuresOf([&] { path = prompter.openFileName(u"Open"_s, u"/net"_s, QString()); }), 1);
+    EXPECT_TRUE(path.isEmpty());
+    bool printed = true;
+    EXPECT_EQ(failuresOf([&] { printed = prompter.choosePrinter(printer); }), 1);
+    EXPECT_FALSE(printed);
+}

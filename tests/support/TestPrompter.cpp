@@ -1,0 +1,109 @@
+#include "TestPrompter.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+
+namespace {
+
+bool offers(PromptButtons buttons, int answer)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return answer == AnswerOk;
+    case PromptButtons::OkCancel:
+        return answer == AnswerOk || answer == AnswerCancel;
+    case PromptButtons::YesNo:
+        return answer == AnswerYes || answer == AnswerNo;
+    case PromptButtons::YesNoCancel:
+        return answer == AnswerYes || answer == AnswerNo || answer == AnswerCancel;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<RecordedPrompt> TestPrompter::messages() const
+{
+    QList<RecordedPrompt> result;
+    for (const RecordedPrompt& p : m_prompts)
+        if (p.type == RecordedPrompt::Type::Message)
+            result.append(p);
+    return result;
+}
+
+QStringList TestPrompter::messageTexts() const
+{
+    QStringList result;
+    for (const RecordedPrompt& p : m_prompts)
+        if (p.type == RecordedPrompt::Type::Message)
+            result.append(p.text);
+    return result;
+}
+
+void TestPrompter::clear()
+{
+    m_answers.clear();
+    m_paths.clear();
+    m_printers.clear();
+    m_prompts.clear();
+}
+
+int TestPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
+{
+    m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString()});
+
+    if (m_answers.isEmpty()) {
+        if (buttons == PromptButtons::Ok)
+            return AnswerOk;
+        ADD_FAILURE() << "unexpected message box with a choice: " << text.toStdString();
+        return AnswerCancel;
+    }
+    const int answer = m_answers.dequeue();
+    if (!offers(buttons, answer)) {
+        ADD_FAILURE() << "queued answer " << answer << " is not a button of the box: " << text.toStdString();
+        return AnswerCancel;
+    }
+    return answer;
+}
+
+QString TestPrompter::nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
+                               const QString& filter)
+{
+    m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter});
+
+    if (m_paths.isEmpty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
+        return QString();
+    }
+    return m_paths.dequeue();
+}
+
+QString TestPrompter::openFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return nextPath(RecordedPrompt::Type::OpenFile, title, folder, filter);
+}
+
+QString TestPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return nextPath(RecordedPrompt::Type::SaveFile, title, folder, filter);
+}
+
+QString TestPrompter::folderName(const QString& title, const QString& folder)
+{
+    return nextPath(RecordedPrompt::Type::Folder, title, folder, QString());
+}
+
+bool TestPrompter::choosePrinter(QPrinter& /*printer*/)
+{
+    m_prompts.append({RecordedPrompt::Type::Printer, PromptKind::Information, PromptButtons::Ok, QString(),
+                      QString(), QString(), QString()});
+
+    if (m_printers.isEmpty()) {
+        ADD_FAILURE() << "unexpected printer dialog";
+        return false;
+    }
+    return m_printers.dequeue();
+}
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/Prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace qv {
+
+// One prompt as a window asked it.
+struct RecordedPrompt
+{
+    enum class Type
+    {
+        Message,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Printer
+    };
+
+    Type type = Type::Message;
+    PromptKind kind = PromptKind::Information; // messages only
+    PromptButtons buttons = PromptButtons::Ok; // messages only
+    QString title;
+    QString text;   // messages: the text as given, carriage returns kept
+    QString folder; // file and folder dialogs
+    QString filter; // file dialogs
+};
+
+// The prompt service of tests: answers from queues and records every prompt in order.
+//
+// Messages take the next queued answer. With an empty queue a box with the Ok button alone
+// is answered Ok; a box that offers a choice fails the running test and is answered Cancel,
+// as does a queued answer that is not one of the box's buttons. File and folder dialogs take
+// the next queued path (an empty path is a cancel); the printer dialog the next queued bool.
+// A dialog with an empty queue fails the running test and is cancelled.
+class TestPrompter : public Prompter
+{
+public:
+    void queueAnswer(int answer) { m_answers.enqueue(answer); }
+    void queuePath(const QString& path) { m_paths.enqueue(path); }
+    void queuePrinter(bool accept) { m_printers.enqueue(accept); }
+
+    const QList<RecordedPrompt>& prompts() const { return m_prompts; }
+    // The message prompts alone, in order.
+    QList<RecordedPrompt> messages() const;
+    // The texts of the message prompts, in order.
+    QStringList messageTexts() const;
+    // Queued answers, paths and printer choices that no prompt took yet.
+    qsizetype unusedAnswers() const { return m_answers.size() + m_paths.size() + m_printers.size(); }
+    void clear();
+
+    int message(PromptKind kind, const QString& title, const QString& text,
+                PromptButtons buttons = PromptButtons::Ok) override;
+    QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString folderName(const QString& title, const QString& folder) override;
+    bool choosePrinter(QPrinter& printer) override;
+
+private:
+    QString nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
+                     const QString& filter);
+
+    QQueue<int> m_answers;
+    QQueue<QString> m_paths;
+    QQueue<bool> m_printers;
+    QList<RecordedPrompt> m_prompts;
+};
+
+} // namespace qv
