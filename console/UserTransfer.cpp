@@ -205,4 +205,53 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
     return summary;
 }
 
+QString UserTransferTexts::exportTitle(const qv::Language& language)
+{
+    return language.text(210, u"Select a File To Export To"_s);
+}
+
+QString UserTransferTexts::fileFilter(const qv::Language& language)
+{
+    return language.text(211, u"Comma-Delimited Files"_s) + u" (*.prn)"_s;
+}
+
+QString UserTransferTexts::exporting(const qv::Language& language)
+{
+    return language.text(212, u"Exporting user list..."_s);
+}
+
+QString UserTransferTexts::exportSaved(const qv::Language& language)
+{
+    return language.text(179, u"User file saved."_s);
+}
+
+QString UserTransferTexts::importTitle(const qv::Language& language)
+{
+    return language.text(213, u"Select a File To Import"_s);
+}
+
+QString UserTransferTexts::importExplanation(const qv::Language& language)
+{
+    const QString paragraph = u"\r\r"_s;
+    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph
+           + language.text(66, u"The input file format must be a comma-delimited text file, all fields enclosed in "
+                               "quotation marks, one employee per line and data fields in this order:"_s)
+           + paragraph + QString(11, u' ')
+           + language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph
+           + language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
+                               "data from the input file."_s)
+           + u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
+}
+
+QString UserTransferTexts::importDone(const ImportSummary& summary, const QString& reportPath)
+{
+    if (!summary.hasErrors())
+        return u"All records were imported without error."_s;
+    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s
+                   + u"Details of the import operation can be found in the file: "_s + reportPath;
+    if (!summary.reportError.isEmpty())
+        text += u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
+    return text;
+}
+
 } // namespace corvanta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Language.h"
 #include "common/Result.h"
 
 #include <QDateTime>
@@ -70,5 +71,18 @@ struct ImportSummary
 // user database cannot be opened.
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
                                         const QString& reportPath, const QDateTime& now);
+
+// The texts of the two commands, in the given language (English when none is set). The parts
+// of a message are joined by carriage returns.
+struct UserTransferTexts
+{
+    static QString exportTitle(const qv::Language& language);
+    static QString fileFilter(const qv::Language& language);
+    static QString exporting(const qv::Language& language);
+    static QString exportSaved(const qv::Language& language);
+    static QString importTitle(const qv::Language& language);
+    static QString importExplanation(const qv::Language& language);
+    static QString importDone(const ImportSummary& summary, const QString& reportPath);
+};
 
 } // namespace corvanta
