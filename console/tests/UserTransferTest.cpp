@@ -190,7 +190,7 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
     EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init"_s)) << report[4].toStdString();
     EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) && report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
-    EXPECT_EQ(report[6], u"\"   Imported\",\"Jones \",\"Jane, J.\",\"\",\"J1\""_s);
+    EXPECT_EQ(report[6], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
     EXPECT_EQ(report[7], u"\"   Imported\",\"Brown\",\"\",\"B\",\"\""_s);
     EXPECT_EQ(report[8], u"\""_s + noFreeSlotStatus() + u"\",\"Extra\",\"Ed\",\"\",\"X1\""_s);
     EXPECT_EQ(report[9], QString());
