@@ -40,8 +40,8 @@ int LogFileEntry::dataDate() const
 
 QString LogFileEntry::path(const QString& folder, const QString& extension) const
 {
-    const QString base = isNewForm() ? entry.mid(8, 2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2)
-                                     : OldFormPrefix + entry.mid(8, 3);
+    const QString base = isNewForm() ? QString(entry.mid(8, 2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2))
+                                     : QString(OldFormPrefix + entry.mid(8, 3));
     return resolvePath(folder + u'/' + base + u'.' + extension.toUpper());
 }
 
