@@ -1,0 +1,359 @@
+#include "Database.h"
+
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QUrl>
+
+#include <atomic>
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+// SQLite result codes the duplicate-key test knows (extended codes first).
+constexpr int SqliteConstraint = 19;
+constexpr int SqliteConstraintPrimaryKey = 1555;
+constexpr int SqliteConstraintUnique = 2067;
+
+QString newConnectionName()
+{
+    static std::atomic<quint64> next{0};
+    return u"qv-db-%1"_s.arg(next.fetch_add(1));
+}
+
+// A file URI SQLite takes (percent-encoded path) with the open mode, so that opening an
+// existing file can never create one.
+QString fileUri(const QString& path, const QString& mode)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + u"?mode="_s +
+           mode;
+}
+
+void bindAll(QSqlQuery& query, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params.at(i));
+}
+
+void removeWithJournal(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + u"-journal"_s);
+}
+
+} // namespace
+
+DbStatus DbStatus::failure(DbErrorKind kind, QString message)
+{
+    DbStatus s;
+    s.m_kind = kind == DbErrorKind::None ? DbErrorKind::Failed : kind;
+    s.m_message = std::move(message);
+    return s;
+}
+
+QString columnSql(const FieldDef& field)
+{
+    const QString& n = field.name;
+    QString sql;
+    switch (field.type) {
+    case FieldType::Long:
+        sql = u"%1 INTEGER CHECK (%1 BETWEEN -2147483648 AND 2147483647)"_s.arg(n);
+        break;
+    case FieldType::Integer:
+        sql = u"%1 INTEGER CHECK (%1 BETWEEN -32768 AND 32767)"_s.arg(n);
+        break;
+    case FieldType::Text:
+        sql = field.allowZeroLength
+                  ? u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) <= %2)"_s.arg(n).arg(field.size)
+                  : u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) BETWEEN 1 AND %2)"_s.arg(n).arg(field.size);
+        break;
+    case FieldType::Date:
+        sql = u"%1 DATETIME"_s.arg(n);
+        break;
+    }
+    if (field.required)
+        sql += u" NOT NULL"_s;
+    return sql;
+}
+
+QString databasePath(const QString& folder, const QString& fileName)
+{
+    QString dir = localPath(folder);
+    if (!dir.isEmpty() && !dir.endsWith(u'/'))
+        dir += u'/';
+    return resolvePath(dir + fileName);
+}
+
+DbErrorKind Database::classify(const QSqlError& error)
+{
+    if (error.type() == QSqlError::NoError)
+        return DbErrorKind::None;
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (numeric && (code == SqliteConstraintUnique || code == SqliteConstraintPrimaryKey))
+        return DbErrorKind::DuplicateKey;
+    // Without extended codes the text tells a unique index from the other constraints.
+    const QString text = error.databaseText();
+    if ((!numeric || code == SqliteConstraint) &&
+        (text.contains(u"UNIQUE constraint failed"_s) || text.contains(u"PRIMARY KEY must be unique"_s)))
+        return DbErrorKind::DuplicateKey;
+    return DbErrorKind::Failed;
+}
+
+Expected<Database> Database::connect(const QString& path, Access access, bool mayCreate)
+{
+    Database db;
+    db.m_path = path;
+    db.m_readOnly = access == Access::ReadOnly;
+    db.m_connectionName = newConnectionName();
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, db.m_connectionName);
+        const QString mode = db.m_readOnly ? u"ro"_s : (mayCreate ? u"rwc"_s : u"rw"_s);
+        c.setDatabaseName(fileUri(path, mode));
+        QString options = u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1"_s.arg(BusyTimeoutMs);
+        if (db.m_readOnly)
+            options += u";QSQLITE_OPEN_READONLY"_s;
+        c.setConnectOptions(options);
+        if (!c.open())
+            return Status(db.failure(c.lastError(), u"Cannot open the database"_s));
+    }
+    // SQLite reads the file only on the first statement: this one tells a database from any
+    // other file.
+    if (auto probe = db.value(u"SELECT count(*) FROM sqlite_master"_s); !probe)
+        return probe.status();
+    if (!db.m_readOnly) {
+        // The files lie on shared folders: a rollback journal, never WAL.
+        if (auto mode = db.value(u"PRAGMA journal_mode=DELETE"_s); !mode)
+            return mode.status();
+    }
+    return db;
+}
+
+Expected<Database> Database::open(const QString& path, Access access)
+{
+    const QString resolved = resolvePath(localPath(path));
+    if (!QFileInfo(resolved).isFile())
+        return Expected<Database>(Status(DbStatus::failure(
+            DbErrorKind::Missing, u"The database %1 does not exist."_s.arg(QDir::toNativeSeparators(resolved)))));
+    return connect(resolved, access, false);
+}
+
+Expected<Database> Database::create(const QString& path)
+{
+    const QString resolved = resolvePath(localPath(path));
+    if (QFileInfo::exists(resolved))
+        return Expected<Database>::failure(
+            u"Cannot create the database %1: a file of that name exists."_s.arg(resolved));
+    if (!QFileInfo(resolved).absoluteDir().exists())
+        return Expected<Database>::failure(
+            u"Cannot create the database %1: its folder does not exist."_s.arg(resolved));
+    return connect(resolved, Access::ReadWrite, true);
+}
+
+Status Database::createReplacing(const QString& path, const std::function<Status(Database&)>& build)
+{
+    const QString target = resolvePath(localPath(path));
+    const QFileInfo info(target);
+    if (info.isDir())
+        return Status::failure(u"Cannot create %1: a folder of that name exists."_s.arg(target));
+    const QString folder = info.absolutePath();
+    if (!QDir(folder).exists())
+        return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(target, folder));
+
+    QString temp;
+    do {
+        temp = folder + u"/."_s + info.fileName() + u".new-"_s +
+               QString::number(QRandomGenerator::global()->generate(), 16);
+    } while (QFileInfo::exists(temp));
+
+    {
+        auto db = create(temp);
+        if (!db) {
+            removeWithJournal(temp);
+            return Status::failure(u"Cannot create %1: %2"_s.arg(target, db.error()));
+        }
+        const Status built = build(db.value());
+        db.value().close();
+        if (!built) {
+            removeWithJournal(temp);
+            return Status::failure(u"Cannot create %1: %2"_s.arg(target, built.error()));
+        }
+    }
+    // A journal left behind by the old file must not be played back into the new one.
+    if (QFileInfo::exists(target + u"-journal"_s) && !QFile::remove(target + u"-journal"_s)) {
+        removeWithJournal(temp);
+        return Status::failure(u"Cannot replace %1: its old journal cannot be removed."_s.arg(target));
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        removeWithJournal(temp);
+        return Status::failure(
+            u"Cannot replace %1: %2"_s.arg(target, QString::fromStdString(ec.message())));
+    }
+    return {};
+}
+
+Database::Database(Database&& other) noexcept
+    : m_connectionName(std::exchange(other.m_connectionName, QString())), m_path(std::move(other.m_path)),
+      m_readOnly(other.m_readOnly)
+{
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_connectionName = std::exchange(other.m_connectionName, QString());
+        m_path = std::move(other.m_path);
+        m_readOnly = other.m_readOnly;
+    }
+    return *this;
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase c = QSqlDatabase::database(m_connectionName, false);
+        if (c.isOpen())
+            c.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+DbStatus Database::failure(const QSqlError& error, const QString& what) const
+{
+    return DbStatus::failure(classify(error), u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path),
+                                                                       error.text().trimmed()));
+}
+
+DbStatus Database::exec(const QString& sql, const QVariantList& params)
+{
+    auto query = prepare(sql);
+    if (!query)
+        return DbStatus::failure(DbErrorKind::Failed, query.error());
+    return run(query.value(), params);
+}
+
+Expected<QSqlQuery> Database::prepare(const QString& sql)
+{
+    if (!isOpen())
+        return Expected<QSqlQuery>::failure(u"The database is not open: %1"_s.arg(sql));
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return Status(failure(query.lastError(), sql));
+    return query;
+}
+
+DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
+{
+    bindAll(query, params);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        return DbStatus::failure(classify(error),
+                                 u"%1: %2"_s.arg(query.lastQuery(), error.text().trimmed()));
+    }
+    return {};
+}
+
+Expected<QSqlQuery> Database::select(const QString& sql, const QVariantList& params)
+{
+    auto query = prepare(sql);
+    if (!query)
+        return query;
+    if (const DbStatus ran = run(query.value(), params); !ran)
+        return Status(ran);
+    return query;
+}
+
+Expected<QVariant> Database::value(const QString& sql, const QVariantList& params)
+{
+    auto query = select(sql, params);
+    if (!query)
+        return query.status();
+    QVariant result = query.value().next() ? query.value().value(0) : QVariant();
+    query.value().finish();
+    return result;
+}
+
+qint64 Database::lastInsertId() const
+{
+    // The driver keeps it per connection.
+    QSqlQuery query(connection());
+    if (query.exec(u"SELECT last_insert_rowid()"_s) && query.next())
+        return query.value(0).toLongLong();
+    return 0;
+}
+
+bool Database::hasTable(const QString& table)
+{
+    auto found = value(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, {table});
+    return found && !found.value().isNull();
+}
+
+Expected<QList<Database::ColumnInfo>> Database::columns(const QString& table)
+{
+    auto query = select(u"SELECT name, type, \"notnull\" FROM pragma_table_info(?)"_s, {table});
+    if (!query)
+        return query.status();
+    QList<ColumnInfo> result;
+    while (query.value().next())
+        result.append({query.value().value(0).toString(), query.value().value(1).toString(),
+                       query.value().value(2).toBool()});
+    return result;
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    // IMMEDIATE takes the write lock at once, so two writers wait (busy timeout) instead of
+    // failing half way.
+    m_begun = m_db.exec(u"BEGIN IMMEDIATE"_s);
+    m_active = m_begun.ok();
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+DbStatus Transaction::commit()
+{
+    if (!m_active)
+        return m_begun.ok() ? DbStatus::failure(DbErrorKind::Failed, u"The transaction has ended."_s) : m_begun;
+    DbStatus done = m_db.exec(u"COMMIT"_s);
+    if (done)
+        m_active = false;
+    return done;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_db.exec(u"ROLLBACK"_s);
+    m_active = false;
+}
+
+} // namespace qv

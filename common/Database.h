@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+namespace qv {
+
+// What kind of failure a database step met. Callers that show their own message for a
+// duplicate key (the roster, the import) test for DuplicateKey.
+enum class DbErrorKind
+{
+    None,
+    Missing,      // the file to open does not exist
+    Failed,       // anything else: not a database, locked, refused statement, constraint
+    DuplicateKey, // a unique index refused the row
+};
+
+// Outcome of a database step: ok, or the kind of failure with a message saying what failed and
+// where. Converts to Status for callers that do not care about the kind.
+class DbStatus
+{
+public:
+    DbStatus() = default;
+    static DbStatus failure(DbErrorKind kind, QString message);
+
+    bool ok() const { return m_kind == DbErrorKind::None; }
+    explicit operator bool() const { return ok(); }
+    DbErrorKind kind() const { return m_kind; }
+    bool isDuplicateKey() const { return m_kind == DbErrorKind::DuplicateKey; }
+    QString error() const { return m_message; }
+    operator Status() const { return ok() ? Status() : Status::failure(m_message); }
+
+private:
+    DbErrorKind m_kind = DbErrorKind::None;
+    QString m_message;
+};
+
+// The field types of the system's databases, stored in SQLite as the engine of the original
+// files would have checked them.
+enum class FieldType
+{
+    Long,    // 32-bit signed integer
+    Integer, // 16-bit signed integer
+    Text,    // at most `size` characters
+    Date,    // date and time, ISO text yyyy-MM-dd HH:mm:ss
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;                 // characters, for Text
+    bool allowZeroLength = false; // Text only: may hold ""
+    bool required = false;        // NOT NULL
+};
+
+// The column definition of one field: INTEGER with a CHECK on its range, TEXT(n) COLLATE
+// NOCASE with a CHECK on its length (and on zero length unless allowed), DATETIME for dates.
+QString columnSql(const FieldDef& field);
+
+// The path of a database file in a folder (stored or local form, with or without a final
+// separator), the name found without regard to letter case when a file of it exists.
+QString databasePath(const QString& folder, const QString& fileName);
+
+// One open SQLite database file. A connection belongs to the thread that opened it and is used
+// only there; several files may be open at once. Every value goes in as a bound parameter.
+class Database
+{
+public:
+    enum class Access
+    {
+        ReadWrite,
+        ReadOnly,
+    };
+    static constexpr int BusyTimeoutMs = 5000;
+
+    // Opens an existing database file (found without regard to letter case); never creates a
+    // file. Fails with Missing when there is none, with Failed when it is not a database.
+    static Expected<Database> open(const QString& path, Access access = Access::ReadWrite);
+    static Expected<Database> openReadOnly(const QString& path) { return open(path, Access::ReadOnly); }
+    // Creates a new, empty database file; fails when a file of that name exists.
+    static Expected<Database> create(const QString& path);
+    // Builds a new database with `build` in a temporary file in the same folder, closes it and
+    // puts it in place of `path`, replacing a file of that name. When any step fails the old
+    // file stays as it was and the temporary file is removed.
+    static Status createReplacing(const QString& path, const std::function<Status(Database&)>& build);
+
+    // The failure kind of an error the Qt Sql layer reported (for models bound to a connection).
+    static DbErrorKind classify(const QSqlError& error);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    bool isOpen() const { return !m_connectionName.isEmpty(); }
+    const QString& path() const { return m_path; }
+    bool isReadOnly() const { return m_readOnly; }
+    // The connection, for Qt models that need one. Queries made on it must end before close().
+    QSqlDatabase connection() const;
+    // Closes the connection; also done by the destructor.
+    void close();
+
+    // Runs one statement with bound parameters (positional '?').
+    DbStatus exec(const QString& sql, const QVariantList& params = {});
+    // A statement prepared once and run many times with run().
+    Expected<QSqlQuery> prepare(const QString& sql);
+    static DbStatus run(QSqlQuery& query, const QVariantList& params = {});
+    // Runs a SELECT; the query stands on its first row's predecessor (use next()).
+    Expected<QSqlQuery> select(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or a null QVariant when there is no row.
+    Expected<QVariant> value(const QString& sql, const QVariantList& params = {});
+    // The rowid of the last row inserted on this connection.
+    qint64 lastInsertId() const;
+
+    struct ColumnInfo
+    {
+        QString name;
+        QString type; // the declared type, e.g. "TEXT(20)"
+        bool notNull = false;
+    };
+    bool hasTable(const QString& table);
+    Expected<QList<ColumnInfo>> columns(const QString& table);
+
+private:
+    Database() = default;
+    static Expected<Database> connect(const QString& path, Access access, bool mayCreate);
+    DbStatus failure(const QSqlError& error, const QString& what) const;
+
+    QString m_connectionName;
+    QString m_path;
+    bool m_readOnly = false;
+};
+
+// Begins a transaction; rolls it back when it goes out of scope without commit().
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Whether the transaction began.
+    const DbStatus& begun() const { return m_begun; }
+    DbStatus commit();
+    void rollback();
+
+private:
+    Database& m_db;
+    DbStatus m_begun;
+    bool m_active = false;
+};
+
+} // namespace qv

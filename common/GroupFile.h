@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Database.h"
+#include "Result.h"
+
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+struct UserRecord;
+
+// One row of Members.
+struct GroupMember
+{
+    QString lastName;
+    QString middleInit;
+    QString firstName;
+    QString subDir;
+    QString userId;
+
+    // The member row of a user: empty first name and middle initial become one blank.
+    static GroupMember fromUser(const UserRecord& user);
+};
+
+// A group file (*.GRP): a database with the one table Members.
+class GroupFile
+{
+public:
+    // The path with ".GRP" appended when it holds no '.' anywhere.
+    static QString withExtension(const QString& path);
+    // The fields of Members in creation order.
+    static const QList<FieldDef>& memberFields();
+    // The member list of the group pane, ordered by last name.
+    static QString memberListSql();
+
+    // Creates an empty group file at withExtension(path), replacing a file of that name. The
+    // new file is built aside and renamed over the old one, so a failed create keeps the old.
+    static Expected<GroupFile> create(const QString& path);
+    // Opens an existing group file; fails, saying what is wrong, when the file is missing, is
+    // no database or holds no Members table with the five fields.
+    static Expected<GroupFile> open(const QString& path,
+                                    Database::Access access = Database::Access::ReadWrite);
+
+    const QString& path() const { return m_db.path(); }
+    Database& database() { return m_db; }
+
+    // Members ordered by last name.
+    Expected<QList<GroupMember>> members();
+    Expected<int> memberCount();
+    // Adds a member (empty first name and middle initial stored as one blank). A user who is a
+    // member already fails with DuplicateKey; a free slot ("z-") is refused.
+    DbStatus add(const GroupMember& member);
+    // Adds every user who is not a free slot and not a member yet; returns how many were added.
+    Expected<int> addAll(const QList<UserRecord>& users);
+    // Removes the member with this User_Id (letter case ignored).
+    DbStatus remove(const QString& userId);
+    DbStatus removeAll();
+
+private:
+    explicit GroupFile(Database db) : m_db(std::move(db)) {}
+
+    Database m_db;
+};
+
+} // namespace qv

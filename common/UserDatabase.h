@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Database.h"
+#include "Result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qv {
+
+// The name every program but the console's Master.Alt rule uses for the user database.
+inline const QString MasterDbFileName = QStringLiteral("MASTER.MDB");
+// The console's default name of the user database.
+inline const QString DefaultMasterDbName = QStringLiteral("Master.Mdb");
+// Marker in NETDIR: the console has upgraded the user database.
+inline const QString MasterUpgradeMarker = QStringLiteral("Master.V50");
+// The last name of every free slot the system makes.
+inline const QString FreeSlotLastName = QStringLiteral("z-Free Slot");
+
+// One row of Users (its five core fields and its rowid).
+struct UserRecord
+{
+    qint64 rowId = 0;
+    QString lastName;
+    QString middleInit;
+    QString firstName;
+    QString subDir;
+    QString userId;
+
+    bool isFree() const;     // Last_Name begins with "z-"
+    int userNumber() const;  // from Sub_Dir
+    // The free slot the system makes for user number n.
+    static UserRecord freeSlot(int userNumber);
+};
+
+// The upgrade columns (fields 6 to 13) as the console's upgrade adds them, in table order.
+const QList<FieldDef>& consoleUpgradeFields();
+// The core fields (1 to 5) in table order.
+const QList<FieldDef>& userCoreFields();
+
+// The statements that create LocationsList, PositionsList and DepartmentsList and their unique
+// id indexes, in the order both upgrades run them.
+QStringList idListStatements();
+
+// The order of a roster listing.
+enum class UserOrder
+{
+    LastName,
+    SubDir,
+};
+
+// The user database MASTER.MDB: table Users and the three id lists.
+class UserDatabase
+{
+public:
+    static Expected<UserDatabase> open(const QString& path, Database::Access access = Database::Access::ReadWrite);
+    // Creates a new user database at path (which must not exist): Users with the five core
+    // fields, the unique index on User_Id and indexes on Last_Name and Sub_Dir; no rows.
+    static Expected<UserDatabase> create(const QString& path);
+
+    Database& database() { return m_db; }
+
+    // The roster's query: every column of Users ordered by the given column (Last_Name when
+    // the name is not one of the five core fields), " ASC" or " DESC".
+    static QString rosterSql(const QString& sortColumn, bool descending);
+    // The group pane's all-users list.
+    static QString allUsersSql();
+
+    // Every row (free slots included).
+    Expected<QList<UserRecord>> users(UserOrder order = UserOrder::LastName);
+    // Every row that is not a free slot ("z-"), by last name.
+    Expected<QList<UserRecord>> realUsers();
+    // The free slots the system made (Last_Name = FreeSlotLastName exactly), in Sub_Dir order.
+    Expected<QList<UserRecord>> freeSlots();
+    // The first row with this User_Id (letter case ignored); nullopt when there is none.
+    Expected<std::optional<UserRecord>> findByUserId(const QString& userId);
+    Expected<int> rowCount();
+    // The highest user number among the rows (0 when there are none): UserSlotCount.
+    Expected<int> highestUserNumber();
+
+    // Appends a row (its rowId is ignored); a User_Id already held fails with DuplicateKey.
+    DbStatus appendSlot(const UserRecord& record);
+    // Writes the five core fields of the row record.rowId.
+    DbStatus updateSlot(const UserRecord& record);
+    // Turns row rowId back into the free slot of user number n.
+    DbStatus freeSlot(qint64 rowId, int userNumber);
+    // Sets the row's Location_Id, Position_Id and Department_Id.
+    DbStatus setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId);
+
+private:
+    explicit UserDatabase(Database db) : m_db(std::move(db)) {}
+    Expected<QList<UserRecord>> list(const QString& sql, const QVariantList& params = {});
+
+    Database m_db;
+};
+
+// The console's one-time upgrade of the user database at NetDrive: adds the eight upgrade
+// columns to Users and creates the three id lists with their unique indexes. Every step stands
+// alone (one that fails, most often because its column or table exists, is skipped). A
+// database that cannot be opened is left alone and no file is created. Returns whether the
+// database could be opened.
+bool UpdateDB(const QString& NetDrive);
+
+// The start-up's upgrade once per network: when Master.V50 is missing in netDir, runs UpdateDB
+// on netDir + masterDbName and then creates the marker. The marker is written only when the
+// database could be opened, so a network whose database appears later still gets upgraded.
+Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName);
+
+// Creates netDir + fileName with one Users row per slot (slot i has user number i + 1 and its
+// Sub_Dir; a slot without a last name becomes the free slot of its number) and the user
+// folder of every slot. Fails when the file exists.
+Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slots,
+                            const QString& fileName = MasterDbFileName);
+
+} // namespace qv

@@ -1,0 +1,192 @@
+#include "common/Database.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::Database;
+using qv::DbErrorKind;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    Database createWithTable(const QString& name)
+    {
+        auto db = Database::create(file(name));
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        Database result = std::move(db).value();
+        EXPECT_TRUE(result.exec(u"CREATE TABLE T (Id TEXT(5) COLLATE NOCASE, N INTEGER)"_s));
+        EXPECT_TRUE(result.exec(u"CREATE UNIQUE INDEX T_Id_Ix ON T (Id)"_s));
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DatabaseTest, OpeningAMissingFileFailsAndCreatesNothing)
+{
+    for (auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        auto db = Database::open(file(u"MASTER.MDB"_s), access);
+        ASSERT_FALSE(db.ok());
+        EXPECT_FALSE(QFileInfo::exists(file(u"MASTER.MDB"_s)));
+    }
+}
+
+TEST_F(DatabaseTest, AFileThatIsNoDatabaseIsRefused)
+{
+    QFile f(file(u"notes.grp"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is a text file, not a database, with enough bytes to fill a header page\n");
+    f.close();
+    auto db = Database::open(file(u"notes.grp"_s));
+    EXPECT_FALSE(db.ok());
+}
+
+TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndUsesARollbackJournal)
+{
+    Database db = createWithTable(u"a.mdb"_s);
+    EXPECT_FALSE(Database::create(file(u"a.mdb"_s)).ok());
+    auto mode = db.value(u"PRAGMA journal_mode"_s);
+    ASSERT_TRUE(mode.ok());
+    EXPECT_EQ(mode.value().toString().toLower(), u"delete"_s);
+}
+
+TEST_F(DatabaseTest, DuplicateKeyIsItsOwnKindAndParametersAreBound)
+{
+    Database db = createWithTable(u"a.mdb"_s);
+    ASSERT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {u"O'Hara"_s, 1}));
+    const qv::DbStatus again = db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {u"o'hara"_s, 2});
+    EXPECT_EQ(again.kind(), DbErrorKind::DuplicateKey) << again.error().toStdString();
+    EXPECT_TRUE(again.isDuplicateKey());
+
+    const qv::DbStatus bad = db.exec(u"INSERT INTO Missing VALUES (1)"_s);
+    EXPECT_EQ(bad.kind(), DbErrorKind::Failed);
+    EXPECT_FALSE(bad.error().isEmpty());
+
+    auto n = db.value(u"SELECT N FROM T WHERE Id = ?"_s, {u"O'HARA"_s});
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(n.value().toInt(), 1);
+}
+
+TEST_F(DatabaseTest, ReadOnlyConnectionRefusesWrites)
+{
+    createWithTable(u"a.mdb"_s).close();
+    auto db = Database::openReadOnly(file(u"a.mdb"_s));
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    EXPECT_FALSE(db.value().exec(u"INSERT INTO T (Id) VALUES ('x')"_s));
+    EXPECT_TRUE(db.value().value(u"SELECT count(*) FROM T"_s).ok());
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    Database db = createWithTable(u"a.mdb"_s);
+    {
+        qv::Transaction t(db);
+        ASSERT_TRUE(t.begun());
+        ASSERT_TRUE(db.exec(u"INSERT INTO T (Id) VALUES ('gone')"_s));
+    }
+    {
+        qv::Transaction t(db);
+        ASSERT_TRUE(db.exec(u"INSERT INTO T (Id) VALUES ('kept')"_s));
+        ASSERT_TRUE(t.commit());
+    }
+    auto ids = db.select(u"SELECT Id FROM T"_s);
+    ASSERT_TRUE(ids.ok());
+    QStringList found;
+    while (ids.value().next())
+        found << ids.value().value(0).toString();
+    EXPECT_EQ(found, QStringList{u"kept"_s});
+}
+
+TEST_F(DatabaseTest, SeveralFilesOpenAtOnceAndOnWorkerThreads)
+{
+    Database a = createWithTable(u"a.mdb"_s);
+    Database b = createWithTable(u"b.mdb"_s);
+    ASSERT_TRUE(a.exec(u"INSERT INTO T (Id) VALUES ('a')"_s));
+    EXPECT_EQ(b.value(u"SELECT count(*) FROM T"_s).value().toInt(), 0);
+
+    // A worker opens its own connection to the same file.
+    bool workerSaw = false;
+    QThread* worker = QThread::create([&] {
+        auto db = Database::open(file(u"a.mdb"_s));
+        workerSaw = db.ok() && db.value().value(u"SELECT count(*) FROM T"_s).value().toInt() == 1;
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(workerSaw);
+}
+
+TEST_F(DatabaseTest, CreateReplacingKeepsTheOldFileWhenTheBuildFails)
+{
+    {
+        Database old = createWithTable(u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(old.exec(u"INSERT INTO T (Id) VALUES ('old')"_s));
+    }
+    const qv::Status failed = Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
+        return db.exec(u"CREATE TABLE broken ("_s);
+    });
+    EXPECT_FALSE(failed.ok());
+    {
+        auto db = Database::open(file(u"TALYDATA.MDB"_s));
+        ASSERT_TRUE(db.ok());
+        EXPECT_EQ(db.value().value(u"SELECT Id FROM T"_s).value().toString(), u"old"_s);
+    }
+
+    const qv::Status replaced = Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
+        return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+    });
+    ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
+    auto db = Database::open(file(u"TALYDATA.MDB"_s));
+    ASSERT_TRUE(db.ok());
+    EXPECT_TRUE(db.value().hasTable(u"Fresh"_s));
+    EXPECT_FALSE(db.value().hasTable(u"T"_s));
+    // Nothing of the build is left beside the file.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(DatabaseTest, FieldTypesCheckRangeAndLength)
+{
+    auto created = Database::create(file(u"t.mdb"_s));
+    ASSERT_TRUE(created.ok());
+    Database& db = created.value();
+    const QList<qv::FieldDef> fields = {
+        {u"L"_s, qv::FieldType::Long, 4},
+        {u"I"_s, qv::FieldType::Integer, 2},
+        {u"S"_s, qv::FieldType::Text, 3},
+        {u"Z"_s, qv::FieldType::Text, 3, true},
+    };
+    QStringList columns;
+    for (const auto& f : fields)
+        columns << qv::columnSql(f);
+    ASSERT_TRUE(db.exec(u"CREATE TABLE T ("_s + columns.join(u", "_s) + u")"_s));
+
+    const struct
+    {
+        const char* column;
+        QVariant value;
+        bool accepted;
+    } cases[] = {
+        {"L", 2147483647LL, true},  {"L", 2147483648LL, false}, {"I", -32768, true},
+        {"I", 32767, true},         {"I", 32768, false},        {"I", u"abc"_s, false},
+        {"S", u"abc"_s, true},      {"S", u"abcd"_s, false},    {"S", u""_s, false},
+        {"Z", u""_s, true},         {"S", QVariant(), true},
+    };
+    for (const auto& c : cases) {
+        const auto sql = u"INSERT INTO T (%1) VALUES (?)"_s.arg(QLatin1StringView(c.column));
+        EXPECT_EQ(db.exec(sql, {c.value}).ok(), c.accepted) << c.column << " " << c.value.toString().toStdString();
+    }
+    // Text compares without regard to letter case.
+    EXPECT_EQ(db.value(u"SELECT count(*) FROM T WHERE S = 'ABC'"_s).value().toInt(), 1);
+}
+
+} // namespace
