@@ -91,6 +91,8 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
     setObjectName(u"frmCenter"_s);
     setWindowTitle(u"Corvanta"_s);
     buildWindow();
+    connectUserTransfer();
+    connectGroupPane();
 }
 
 frmCenter::~frmCenter()
@@ -482,6 +484,7 @@ qv::Status frmCenter::Form_Load()
     Label1[0]->setEnabled(available.builder);
     Frame3D4->setEnabled(available.analysisFrame);
     Label1[4]->setEnabled(available.analysisFrame);
+    connectLaunchPanel(available);
 
     show();
     QCoreApplication::processEvents();

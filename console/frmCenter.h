@@ -1,5 +1,9 @@
 #pragma once
 
+#include "GroupPane.h"
+#include "Launcher.h"
+#include "NetworkList.h"
+#include "RestoreWatch.h"
 #include "UserSettings.h"
 
 #include "common/UserDatabase.h"
@@ -8,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -21,8 +26,10 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSqlError;
+class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
+class QTimer;
 
 namespace corvanta {
 
@@ -30,6 +37,7 @@ class Corvanta1;
 class frmSignOn;
 class RosterModel;
 class AllUsersModel;
+struct LaunchAvailability;
 
 // The console's main window: tools, users, groups, user's settings, launch panel and about.
 class frmCenter : public QWidget
@@ -76,6 +84,32 @@ public:
 
     void cmdClose_Click();
     void SSIndexTab1_Click();
+
+    // Import and export of the user list (frmCenterUsers.cpp).
+    void cmdImport_Click();
+    void cmdExportUsers_Click();
+
+    // The group pane (frmCenterGroups.cpp).
+    void cmdWorkShop_Click(int index);
+    void cmdAddRemove_Click(int index);
+    void spread1_DblClick();
+    // Key presses of the two grids (the character's code); true when the key was used up.
+    bool spread1_KeyPress(int keyAscii);
+    bool spread2_KeyPress(int keyAscii);
+    const GroupPane& groupPane() const { return m_groupPane; }
+
+    // Launching, the network selector and the restore poll (frmCenterLaunch.cpp).
+    void LoadNetworkList();
+    void cmdLaunch_Click(int index);
+    void cmdDatabase_Click();
+    void Label3_Click(int index);
+    void listSwitch_Click();
+    void listSwitch_DblClick();
+    void cmdSwitch_Click();
+    void Timer1_Timer();
+    const QList<NetworkEntry>& networkEntries() const { return m_networkEntries; }
+    // Tests start stand-in programs through a starter of their own.
+    void setProgramStarter(ProgramStarter starter) { m_starter = std::move(starter); }
 
     // Controls.
     QTabWidget* SSIndexTab1 = nullptr;
@@ -157,6 +191,9 @@ public:
     QLabel* lblAlpha = nullptr;
     std::array<QLabel*, 2> Label3{}; // 0 rights notice, 1 "Welcome!"
 
+    QSqlQueryModel* Data3 = nullptr; // the members of the open group file
+    QTimer* Timer1 = nullptr;        // the restore poll
+
 private:
     void buildWindow();
     QWidget* buildToolsTab();
@@ -182,6 +219,27 @@ private:
     std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
+
+    // Groups, import and export, launching (frmCenterGroups.cpp, frmCenterUsers.cpp,
+    // frmCenterLaunch.cpp).
+    void connectUserTransfer();
+    void connectGroupPane();
+    void connectLaunchPanel(const LaunchAvailability& available);
+    void CreateGroupFile();
+    void OpenGroupFile();
+    void CloseGroupFile();
+    void showOpenGroup();
+    void refreshMemberList();
+    void moveAllUsersRow(int row);
+    qv::UserRecord shownAllUsersRow() const;
+    void commitRosterEdit();
+    void endConsole();
+
+    GroupPane m_groupPane;
+    std::unique_ptr<QSqlQueryModel> m_memberList; // Data3; released before the group file closes
+    QList<NetworkEntry> m_networkEntries;
+    ProgramStarter m_starter = detachedStarter();
+    std::unique_ptr<RestoreWatch> m_restoreWatch;
 };
 
 } // namespace corvanta

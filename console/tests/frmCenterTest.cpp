@@ -64,8 +64,8 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
     EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
     // Commands whose windows come later are present and off.
-    for (QPushButton* later : {window->cmdProgUp, window->cmdArchive, window->cmdSearch, window->cmdImport,
-                               window->cmdSaveGroup, window->cmdSelect[13], window->cmdWorkShop[2]})
+    for (QPushButton* later : {window->cmdProgUp, window->cmdArchive, window->cmdSearch, window->cmdSaveGroup,
+                               window->cmdSelect[13]})
         EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 
     // Every tab paints at the laptop size the window takes.
