@@ -41,6 +41,20 @@ bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
     return true;
 }
 
+// The group file the administrator names in the save (new file) or open dialog, starting in
+// NETDIR; empty when cancelled.
+QString groupFileDialog(const Corvanta1& module, bool create)
+{
+    const qv::Language& language = module.state.language;
+    QString folder = module.netDirPath();
+    folder.chop(1);
+    const QString filter = language.text(214, u"Group Files"_s) + u" (*.grp)"_s;
+    qv::Prompter& prompter = *module.context().prompter;
+    const QString path = create ? prompter.saveFileName(language.text(216, u"Create A New Group File"_s), folder, filter)
+                                : prompter.openFileName(language.text(217, u"Open a Group File"_s), folder, filter);
+    return path.trimmed();
+}
+
 } // namespace
 
 void frmCenter::connectGroupPane()
@@ -90,14 +104,7 @@ void frmCenter::cmdWorkShop_Click(int index)
 
 void frmCenter::CreateGroupFile()
 {
-    const qv::Language& language = m_module.state.language;
-    QString folder = m_module.netDirPath();
-    folder.chop(1);
-    const QString path = m_module.context()
-                             .prompter
-                             ->saveFileName(language.text(216, u"Create A New Group File"_s), folder,
-                                            language.text(214, u"Group Files"_s) + u" (*.grp)"_s)
-                             .trimmed();
+    const QString path = groupFileDialog(m_module, true);
     if (path.isEmpty())
         return;
     Data3->clear(); // the list lets go of the open file before it closes
@@ -111,14 +118,7 @@ void frmCenter::CreateGroupFile()
 
 void frmCenter::OpenGroupFile()
 {
-    const qv::Language& language = m_module.state.language;
-    QString folder = m_module.netDirPath();
-    folder.chop(1);
-    const QString path = m_module.context()
-                             .prompter
-                             ->openFileName(language.text(217, u"Open a Group File"_s), folder,
-                                            language.text(214, u"Group Files"_s) + u" (*.grp)"_s)
-                             .trimmed();
+    const QString path = groupFileDialog(m_module, false);
     if (path.isEmpty())
         return;
     Data3->clear();
