@@ -91,8 +91,6 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
     setObjectName(u"frmCenter"_s);
     setWindowTitle(u"Corvanta"_s);
     buildWindow();
-    connectUserTransfer();
-    connectGroupPane();
 }
 
 frmCenter::~frmCenter()
@@ -484,6 +482,8 @@ qv::Status frmCenter::Form_Load()
     Label1[0]->setEnabled(available.builder);
     Frame3D4->setEnabled(available.analysisFrame);
     Label1[4]->setEnabled(available.analysisFrame);
+    connectUserTransfer();
+    connectGroupPane();
     connectLaunchPanel(available);
 
     show();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "UserSettings.h"
 #include "GroupPane.h"
 #include "Launcher.h"
 #include "NetworkList.h"
 #include "RestoreWatch.h"
-#include "UserSettings.h"
 
 #include "common/UserDatabase.h"
 #include "common/Result.h"
@@ -73,18 +73,6 @@ public:
     void setCurrentUserRow(int row);
     int currentUserRow() const;
 
-    // The settings pane.
-    void LoadUserSettings();
-    bool SaveUserSettings(const QString& userDir);
-    void SetSettingsEnabled(bool enabled);
-    void cmdSave_Click();
-    void cmdSelect_Click(int index);
-    // The settings the pane holds (what a save writes).
-    const UserSettings& shownSettings() const { return m_settings; }
-
-    void cmdClose_Click();
-    void SSIndexTab1_Click();
-
     // Import and export of the user list (frmCenterUsers.cpp).
     void cmdImport_Click();
     void cmdExportUsers_Click();
@@ -110,6 +98,18 @@ public:
     const QList<NetworkEntry>& networkEntries() const { return m_networkEntries; }
     // Tests start stand-in programs through a starter of their own.
     void setProgramStarter(ProgramStarter starter) { m_starter = std::move(starter); }
+
+    // The settings pane.
+    void LoadUserSettings();
+    bool SaveUserSettings(const QString& userDir);
+    void SetSettingsEnabled(bool enabled);
+    void cmdSave_Click();
+    void cmdSelect_Click(int index);
+    // The settings the pane holds (what a save writes).
+    const UserSettings& shownSettings() const { return m_settings; }
+
+    void cmdClose_Click();
+    void SSIndexTab1_Click();
 
     // Controls.
     QTabWidget* SSIndexTab1 = nullptr;
@@ -204,22 +204,6 @@ private:
     QWidget* buildAboutTab();
     void connectSettingsPane();
 
-    qv::Status bindData();
-    void positionLastUser();
-    void showCurrentUserLabels();
-    void showAllUsersLabels();
-    void showSettings(const UserSettings& settings);
-    void showSlider(int slider, const QString& stored);
-    void mark();
-    void setLanguageTexts();
-
-    Corvanta1& m_module;
-    frmSignOn* m_splash = nullptr;
-    bool m_loadingMainWindow = false;
-    std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
-    UserSettings m_settings;
-    std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
-
     // Groups, import and export, launching (frmCenterGroups.cpp, frmCenterUsers.cpp,
     // frmCenterLaunch.cpp).
     void connectUserTransfer();
@@ -233,13 +217,31 @@ private:
     void moveAllUsersRow(int row);
     qv::UserRecord shownAllUsersRow() const;
     void commitRosterEdit();
-    void endConsole();
+    // Writes pending edits, closes the group file and the window; false when a window with
+    // unsaved work kept the console open.
+    bool endConsole();
 
+    qv::Status bindData();
+    void positionLastUser();
+    void showCurrentUserLabels();
+    void showAllUsersLabels();
+    void showSettings(const UserSettings& settings);
+    void showSlider(int slider, const QString& stored);
+    void mark();
+    void setLanguageTexts();
+
+    Corvanta1& m_module;
+    frmSignOn* m_splash = nullptr;
+    bool m_loadingMainWindow = false;
+    // The group pane's file and member list, the network list, the launcher and the restore poll.
     GroupPane m_groupPane;
     std::unique_ptr<QSqlQueryModel> m_memberList; // Data3; released before the group file closes
     QList<NetworkEntry> m_networkEntries;
     ProgramStarter m_starter = detachedStarter();
     std::unique_ptr<RestoreWatch> m_restoreWatch;
+    std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
+    UserSettings m_settings;
+    std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
 };
 
 } // namespace corvanta

@@ -140,7 +140,11 @@ void frmCenter::cmdSwitch_Click()
         return;
     }
     panelSwitch->hide();
-    endConsole();
+    if (!endConsole()) {
+        m_module.message(qv::PromptKind::Information,
+                         u"The network has been switched. The console works on it once it is started again."_s);
+        return;
+    }
     if (const qv::Status started = startProgram(programDir, ConsoleProgram, m_starter); !started)
         m_module.message(qv::PromptKind::Exclamation,
                          started.error() + QChar(13) + QChar(13)
@@ -170,15 +174,17 @@ void frmCenter::commitRosterEdit()
         Data1->submit();
 }
 
-void frmCenter::endConsole()
+bool frmCenter::endConsole()
 {
-    if (Timer1)
-        Timer1->stop();
     commitRosterEdit();
     CloseGroupFile();
     cmdWorkShop[0]->setEnabled(false);
     cmdClose_Click();
+    if (isVisible())
+        return false; // a window with unsaved work kept the console open
+    Timer1->stop();
     QCoreApplication::quit();
+    return true;
 }
 
 } // namespace corvanta

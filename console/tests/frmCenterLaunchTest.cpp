@@ -182,7 +182,7 @@ TEST_F(frmCenterLaunchTest, ASwitchThatCannotBeMadeLeavesEverythingAsItWas)
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages()[0].text.contains(u"East.bmp"_s));
     EXPECT_EQ(iniValue(u"NETDIR"_s), m_netDir);
-    EXPECT_EQ(iniValue(u"USERNAME"_s).isEmpty() || iniValue(u"USERNAME"_s) != u"J Doe"_s, true);
+    EXPECT_NE(iniValue(u"USERNAME"_s), u"J Doe"_s);
     EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s).value(), u"old\r\n"_s);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(window->isVisible());
