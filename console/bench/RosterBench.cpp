@@ -1,6 +1,7 @@
 // Opens the console on a temporary network of many user slots and measures the start-up, the
 // first paint of the roster and a scroll to its last row.
 #include "Corvanta1.h"
+#include "RosterQueries.h"
 #include "frmCenter.h"
 
 #include "common/IniFile.h"
@@ -103,12 +104,19 @@ int main(int argc, char** argv)
     window->grab();
     const qint64 painted = timer.elapsed();
     timer.restart();
-    window->spreadUsers->scrollToBottom();
-    window->spreadUsers->verticalScrollBar()->setValue(window->spreadUsers->verticalScrollBar()->maximum());
-    window->grab();
+    // Page down to the last row: the grid fetches further rows as it nears the end.
+    QScrollBar* bar = window->spreadUsers->verticalScrollBar();
+    int pages = 0;
+    do {
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+        window->spreadUsers->viewport()->grab();
+        QCoreApplication::processEvents();
+        ++pages;
+    } while (bar->value() < bar->maximum() || window->Data1->canFetchMore());
     const qint64 scrolled = timer.elapsed();
-    std::printf("start-up %lld ms, first paint of the roster %lld ms after the start, scroll to the end %lld ms\n",
-                started, painted, scrolled);
+    std::printf("start-up %lld ms, first paint of the roster %lld ms after the start\n", started, painted);
+    std::printf("paging through all %d rows: %d pages in %lld ms (%.2f ms a page)\n", window->Data1->rowCount(),
+                pages, scrolled, double(scrolled) / pages);
 
     if (screenshotArg >= 0 && screenshotArg + 1 < args.size()) {
         window->spreadUsers->scrollToTop();
