@@ -1,12 +1,10 @@
 #pragma once
 
 #include "UserSettings.h"
-
-#include "common/UserDatabase.h"
 #include "common/Result.h"
+#include "common/UserDatabase.h"
 
 #include <QWidget>
-
 #include <array>
 #include <optional>
 
@@ -126,7 +124,7 @@ public:
     QLabel* lblMiddle2 = nullptr;
     QLabel* lblId2 = nullptr;
     QLabel* lblSubDir2 = nullptr;
-    QLabel* pnlFile4 = nullptr; // the open group file
+    QLabel* pnlFile4 = nullptr;                // the open group file
     std::array<QPushButton*, 5> cmdWorkShop{}; // 0 Close, 2 New, 4 Open
     std::array<QPushButton*, 4> cmdAddRemove{};
 

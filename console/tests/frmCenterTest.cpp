@@ -1,6 +1,5 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
-
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
@@ -17,7 +16,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -129,7 +127,8 @@ TEST_F(frmCenterTest, MissingDatabaseEndsTheStartWithTheFailureMessage)
     QFile::remove(network->masterPath());
     EXPECT_EQ(start(), nullptr);
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"Please check your network connection and try again. "_s));
+    EXPECT_TRUE(prompter.messageTexts().first().startsWith(
+        u"Please check your network connection and try again. "_s));
     EXPECT_TRUE(prompter.messageTexts().first().endsWith(u"ErrNum= 3024"_s));
     EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
 }
@@ -215,8 +214,7 @@ TEST_F(frmCenterTest, LeavingUnsavedSettingsAsksAndYesSaves)
     prompter.queueAnswer(qv::AnswerYes);
     moveTo(1);
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+    EXPECT_EQ(prompter.messageTexts().first(), Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
     EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), u"YES"_s);
     EXPECT_FALSE(module->state.SettingsChanged);
     EXPECT_EQ(lastUser(), u"QV000002.DIR"_s);
@@ -239,9 +237,10 @@ TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
     ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"User_Id"_s)), u"id0002"_s));
     EXPECT_FALSE(roster->submit());
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
-              u"Please enter another User-Id."_s);
+    EXPECT_EQ(
+        prompter.messageTexts().first(),
+        u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
+        u"Please enter another User-Id."_s);
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"ID0001"_s);
     auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
     EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->lastName, u"User01"_s);
@@ -263,8 +262,9 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdDelete_Click();
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              u"Delete current user including all ergonomic log file data\rfor: First1 User01.\r\rAre you sure?"_s);
+    EXPECT_EQ(
+        prompter.messageTexts().first(),
+        u"Delete current user including all ergonomic log file data\rfor: First1 User01.\r\rAre you sure?"_s);
     EXPECT_EQ(rosterText(0, u"Last_Name"_s), qv::FreeSlotLastName);
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"QV000001"_s);
     EXPECT_TRUE(qv::listFiles(network->userFolder(1)).isEmpty());
@@ -307,8 +307,8 @@ TEST_F(frmCenterTest, SettingsFixtureLoadsIntoEveryControlAndSavesBack)
     EXPECT_EQ(window->comboColor[TimerColour]->currentText(), u"RED"_s);
     EXPECT_EQ(window->comboColor[MessageColour]->currentText(), u"YELLOW"_s);
     const std::pair<CheckBox, bool> boxes[] = {
-        {chkIconStart, true}, {chkPersist, false}, {chkWinLoad, true},   {chkPersistent, true},
-        {chkLogFile, false},  {chkSeconds, true},  {chkSoundOff, true},  {chkWindowbar, true},
+        {chkIconStart, true}, {chkPersist, false}, {chkWinLoad, true},  {chkPersistent, true},
+        {chkLogFile, false},  {chkSeconds, true},  {chkSoundOff, true}, {chkWindowbar, true},
     };
     for (const auto& [box, checked] : boxes)
         EXPECT_EQ(window->checks[box]->isChecked(), checked) << box;
