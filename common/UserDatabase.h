@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace qv {
@@ -30,8 +29,8 @@ struct UserRecord
     QString subDir;
     QString userId;
 
-    bool isFree() const;     // Last_Name begins with "z-"
-    int userNumber() const;  // from Sub_Dir
+    bool isFree() const;    // Last_Name begins with "z-"
+    int userNumber() const; // from Sub_Dir
     // The free slot the system makes for user number n.
     static UserRecord freeSlot(int userNumber);
 };
@@ -56,7 +55,8 @@ enum class UserOrder
 class UserDatabase
 {
 public:
-    static Expected<UserDatabase> open(const QString& path, Database::Access access = Database::Access::ReadWrite);
+    static Expected<UserDatabase> open(const QString& path,
+                                       Database::Access access = Database::Access::ReadWrite);
     // Creates a new user database at path (which must not exist): Users with the five core
     // fields, the unique index on User_Id and indexes on Last_Name and Sub_Dir; no rows.
     static Expected<UserDatabase> create(const QString& path);
