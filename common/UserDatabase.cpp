@@ -239,6 +239,11 @@ DbStatus UserDatabase::freeSlot(qint64 rowId, int userNumber)
     return updateSlot(free);
 }
 
+DbStatus UserDatabase::removeRowsAfter(const QString& subDir)
+{
+    return m_db.exec(u"DELETE FROM Users WHERE Sub_Dir > ?"_s, {subDir});
+}
+
 DbStatus UserDatabase::setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId)
 {
     return m_db.exec(

@@ -87,6 +87,9 @@ public:
     DbStatus updateSlot(const UserRecord& record);
     // Turns row rowId back into the free slot of user number n.
     DbStatus freeSlot(qint64 rowId, int userNumber);
+    // Removes every row whose Sub_Dir sorts after subDir in the database's text order (rows
+    // without a Sub_Dir stay): the network merge's emptying of a copied user database.
+    DbStatus removeRowsAfter(const QString& subDir);
     // Sets the row's Location_Id, Position_Id and Department_Id.
     DbStatus setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId);
 

@@ -247,6 +247,21 @@ TEST_F(UserDatabaseTest, FreeingASlotMakesTheSystemsPlaceholder)
     EXPECT_FALSE(db.value().freeSlot(smith.rowId + 100, 1).ok());
 }
 
+TEST_F(UserDatabaseTest, RemovingRowsAfterASubDirKeepsTheOnesBeforeAndThoseWithout)
+{
+    ASSERT_TRUE(qv::createMasterDatabase(netDir(), {user(u"Smith"_s, u"Ann"_s, u"AS1"_s, 1), {}}));
+    auto db = UserDatabase::open(master());
+    ASSERT_TRUE(db.ok());
+    int n = 0;
+    for (const auto& subDir : {u"QV000000.DIR"_s, u"qv000000.dir"_s, u"AAA"_s, QString()})
+        ASSERT_TRUE(db.value().appendSlot({0, u"Keep"_s, {}, {}, subDir, u"K%1"_s.arg(++n)}));
+    ASSERT_TRUE(db.value().removeRowsAfter(u"QV000000.DIR"_s));
+    const auto rows = db.value().users(qv::UserOrder::SubDir).value();
+    ASSERT_EQ(rows.size(), 4);
+    for (const auto& r : rows)
+        EXPECT_EQ(r.lastName, u"Keep"_s) << r.subDir.toStdString();
+}
+
 TEST_F(UserDatabaseTest, RosterQueryTakesOnlyCoreColumns)
 {
     EXPECT_EQ(UserDatabase::rosterSql(u"sub_dir"_s, true), u"Select * from Users order by Sub_Dir DESC"_s);
