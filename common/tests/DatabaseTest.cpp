@@ -40,6 +40,17 @@ TEST_F(DatabaseTest, OpeningAMissingFileFailsAndCreatesNothing)
     }
 }
 
+TEST_F(DatabaseTest, PathsWithUriCharactersOpenTheRightFile)
+{
+    for (const QString& name : {u"a b#1?x=%20.mdb"_s, u"caf\u00e9 %.mdb"_s}) {
+        createWithTable(name).close();
+        auto db = Database::open(file(name));
+        ASSERT_TRUE(db.ok()) << name.toStdString() << ": " << db.error().toStdString();
+        EXPECT_TRUE(db.value().hasTable(u"T"_s));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(DatabaseTest, AFileThatIsNoDatabaseIsRefused)
 {
     QFile f(file(u"notes.grp"_s));
