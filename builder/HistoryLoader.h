@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Result.h"
+#include "common/Result.h"
 
 #include <QDate>
 #include <QString>
@@ -23,21 +23,21 @@ public:
 
 struct LoadOptions
 {
-    QString netDir;            // NETDIR, local form, ending with '/'
-    bool allUsers = true;      // optUniverse(0): every slot; otherwise firstUser..lastUser
+    QString netDir;       // NETDIR, local form, ending with '/'
+    bool allUsers = true; // optUniverse(0): every slot; otherwise firstUser..lastUser
     int firstUser = 1;
     int lastUser = 0;
-    int userSlotCount = 0;     // highest user number among the Users rows
-    int keyCodeLimit = 0;      // KEYS.MAX: key codes above it are not counted (0: no limit file)
-    bool useAppNames = true;   // false when APPS.NO is present
-    QDate today;               // days dated today or later are not loaded yet
+    int userSlotCount = 0;   // highest user number among the Users rows
+    int keyCodeLimit = 0;    // KEYS.MAX: key codes above it are not counted (0: no limit file)
+    bool useAppNames = true; // false when APPS.NO is present
+    QDate today;             // days dated today or later are not loaded yet
 };
 
 struct LoadReport
 {
     int daysLoaded = 0;
-    int daysSkipped = 0;       // already in the database
-    QStringList failedDays;    // "user n, yyyymmdd: what failed"
+    int daysSkipped = 0;    // already in the database
+    QStringList failedDays; // "user n, yyyymmdd: what failed"
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
