@@ -84,6 +84,14 @@ QString columnSql(const FieldDef& field)
     return sql;
 }
 
+QString databasePath(const QString& folder, const QString& fileName)
+{
+    QString dir = localPath(folder);
+    if (!dir.isEmpty() && !dir.endsWith(u'/'))
+        dir += u'/';
+    return resolvePath(dir + fileName);
+}
+
 DbErrorKind Database::classify(const QSqlError& error)
 {
     if (error.type() == QSqlError::NoError)

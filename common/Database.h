@@ -67,6 +67,10 @@ struct FieldDef
 // NOCASE with a CHECK on its length (and on zero length unless allowed), DATETIME for dates.
 QString columnSql(const FieldDef& field);
 
+// The path of a database file in a folder (stored or local form, with or without a final
+// separator), the name found without regard to letter case when a file of it exists.
+QString databasePath(const QString& folder, const QString& fileName);
+
 // One open SQLite database file. A connection belongs to the thread that opened it and is used
 // only there; several files may be open at once. Every value goes in as a bound parameter.
 class Database

@@ -10,6 +10,8 @@ QString cutAtNull(const QString& text)
     return nul < 0 ? text : text.left(nul);
 }
 
+} // namespace
+
 QString trimBlanks(const QString& text)
 {
     qsizetype first = 0;
@@ -20,8 +22,6 @@ QString trimBlanks(const QString& text)
         --last;
     return text.mid(first, last - first);
 }
-
-} // namespace
 
 QString StripNull(const QString& text)
 {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,6 +40,10 @@ struct UserRecord
 const QList<FieldDef>& consoleUpgradeFields();
 // The core fields (1 to 5) in table order.
 const QList<FieldDef>& userCoreFields();
+
+// The statements that create LocationsList, PositionsList and DepartmentsList and their unique
+// id indexes, in the order both upgrades run them.
+QStringList idListStatements();
 
 // The order of a roster listing.
 enum class UserOrder
@@ -82,6 +87,8 @@ public:
     DbStatus updateSlot(const UserRecord& record);
     // Turns row rowId back into the free slot of user number n.
     DbStatus freeSlot(qint64 rowId, int userNumber);
+    // Sets the row's Location_Id, Position_Id and Department_Id.
+    DbStatus setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId);
 
 private:
     explicit UserDatabase(Database db) : m_db(std::move(db)) {}

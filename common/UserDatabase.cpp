@@ -1,0 +1,313 @@
+#include "UserDatabase.h"
+
+#include "NameLists.h"
+#include "Paths.h"
+#include "TextFile.h"
+#include "UserFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+const QString UserColumns = u"rowid, Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id"_s;
+const QString InsertUserSql =
+    u"INSERT INTO Users (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) VALUES (?, ?, ?, ?, ?)"_s;
+
+// NETDIR in local form, ending with '/'.
+QString netFolder(const QString& netDir)
+{
+    QString dir = localPath(netDir);
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
+QVariantList coreValues(const UserRecord& r)
+{
+    return {r.lastName, r.middleInit, r.firstName, r.subDir, r.userId};
+}
+
+Status createUserTables(Database& db)
+{
+    QStringList columns;
+    for (const FieldDef& f : userCoreFields())
+        columns << columnSql(f);
+    const QStringList statements = {
+        u"CREATE TABLE Users ("_s + columns.join(u", "_s) + u")"_s,
+        u"CREATE UNIQUE INDEX User_Id_Ix ON Users (User_Id)"_s,
+        u"CREATE INDEX Last_Name_Ix ON Users (Last_Name)"_s,
+        u"CREATE INDEX Sub_Dir_Ix ON Users (Sub_Dir)"_s,
+    };
+    for (const QString& sql : statements) {
+        if (const DbStatus done = db.exec(sql); !done)
+            return done;
+    }
+    return {};
+}
+
+} // namespace
+
+bool UserRecord::isFree() const
+{
+    return isFreeSlotName(lastName);
+}
+
+int UserRecord::userNumber() const
+{
+    return userNumberOfSubDir(subDir);
+}
+
+UserRecord UserRecord::freeSlot(int userNumber)
+{
+    UserRecord r;
+    r.lastName = FreeSlotLastName;
+    r.subDir = subDirForNumber(userNumber);
+    r.userId = freeSlotUserId(userNumber);
+    return r;
+}
+
+const QList<FieldDef>& userCoreFields()
+{
+    static const QList<FieldDef> fields = {
+        {u"Last_Name"_s, FieldType::Text, 30, true},  {u"Middle_Init"_s, FieldType::Text, 1, true},
+        {u"First_Name"_s, FieldType::Text, 30, true}, {u"Sub_Dir"_s, FieldType::Text, 12, true},
+        {u"User_Id"_s, FieldType::Text, 20, true},
+    };
+    return fields;
+}
+
+const QList<FieldDef>& consoleUpgradeFields()
+{
+    static const QList<FieldDef> fields = {
+        {u"Location_Id"_s, FieldType::Integer, 2},
+        {u"Department_Id"_s, FieldType::Integer, 2},
+        {u"Position_Id"_s, FieldType::Integer, 2},
+        {u"LastRunDate"_s, FieldType::Date, 0},
+        {u"SystemVer"_s, FieldType::Text, 10, true},
+        {u"NetLoggingOff"_s, FieldType::Text, 2, true},
+        {u"MachineId"_s, FieldType::Text, 15, true},
+        {u"ComputerName"_s, FieldType::Text, 50, true},
+    };
+    return fields;
+}
+
+QStringList idListStatements()
+{
+    const NameList lists[] = {NameList::Locations, NameList::Positions, NameList::Departments};
+    QStringList creates;
+    QStringList indexes;
+    for (NameList list : lists) {
+        const NameListDef& def = nameListDef(list);
+        creates << u"CREATE TABLE %1 (%2, %3)"_s.arg(def.table, columnSql({def.idColumn, FieldType::Integer, 2}),
+                                                    columnSql({def.nameColumn, FieldType::Text, 255, true}));
+        indexes << u"CREATE UNIQUE INDEX %1_Ix ON %2 (%1)"_s.arg(def.idColumn, def.table);
+    }
+    return creates + indexes;
+}
+
+Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access access)
+{
+    auto db = Database::open(path, access);
+    if (!db)
+        return db.status();
+    if (!db.value().hasTable(u"Users"_s))
+        return Expected<UserDatabase>::failure(
+            u"%1 is no user database: it holds no table Users."_s.arg(QDir::toNativeSeparators(db.value().path())));
+    return UserDatabase(std::move(db).value());
+}
+
+Expected<UserDatabase> UserDatabase::create(const QString& path)
+{
+    auto db = Database::create(path);
+    if (!db)
+        return db.status();
+    if (const Status made = createUserTables(db.value()); !made)
+        return made;
+    return UserDatabase(std::move(db).value());
+}
+
+QString UserDatabase::rosterSql(const QString& sortColumn, bool descending)
+{
+    QString column = u"Last_Name"_s;
+    for (const FieldDef& f : userCoreFields()) {
+        if (f.name.compare(sortColumn, Qt::CaseInsensitive) == 0)
+            column = f.name;
+    }
+    return u"Select * from Users order by "_s + column + (descending ? u" DESC"_s : u" ASC"_s);
+}
+
+QString UserDatabase::allUsersSql()
+{
+    return u"Select Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir from Users order by Last_Name"_s;
+}
+
+Expected<QList<UserRecord>> UserDatabase::list(const QString& sql, const QVariantList& params)
+{
+    auto query = m_db.select(sql, params);
+    if (!query)
+        return query.status();
+    QSqlQuery& q = query.value();
+    QList<UserRecord> result;
+    while (q.next()) {
+        result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+    }
+    return result;
+}
+
+Expected<QList<UserRecord>> UserDatabase::users(UserOrder order)
+{
+    const QString by = order == UserOrder::SubDir ? u"Sub_Dir, rowid"_s : u"Last_Name, rowid"_s;
+    return list(u"SELECT "_s + UserColumns + u" FROM Users ORDER BY "_s + by);
+}
+
+Expected<QList<UserRecord>> UserDatabase::realUsers()
+{
+    auto all = users(UserOrder::LastName);
+    if (!all)
+        return all;
+    QList<UserRecord> result;
+    std::copy_if(all->begin(), all->end(), std::back_inserter(result),
+                 [](const UserRecord& r) { return !r.isFree(); });
+    return result;
+}
+
+Expected<QList<UserRecord>> UserDatabase::freeSlots()
+{
+    return list(u"SELECT "_s + UserColumns + u" FROM Users WHERE Last_Name = ? ORDER BY Sub_Dir, rowid"_s,
+                {FreeSlotLastName});
+}
+
+Expected<std::optional<UserRecord>> UserDatabase::findByUserId(const QString& userId)
+{
+    auto found = list(u"SELECT "_s + UserColumns + u" FROM Users WHERE User_Id = ? ORDER BY rowid LIMIT 1"_s,
+                      {userId});
+    if (!found)
+        return found.status();
+    if (found->isEmpty())
+        return std::optional<UserRecord>();
+    return std::optional<UserRecord>(found->first());
+}
+
+Expected<int> UserDatabase::rowCount()
+{
+    auto n = m_db.value(u"SELECT count(*) FROM Users"_s);
+    if (!n)
+        return n.status();
+    return n->toInt();
+}
+
+Expected<int> UserDatabase::highestUserNumber()
+{
+    auto query = m_db.select(u"SELECT Sub_Dir FROM Users"_s);
+    if (!query)
+        return query.status();
+    int highest = 0;
+    while (query.value().next())
+        highest = std::max(highest, userNumberOfSubDir(query.value().value(0).toString()));
+    return highest;
+}
+
+DbStatus UserDatabase::appendSlot(const UserRecord& record)
+{
+    return m_db.exec(InsertUserSql, coreValues(record));
+}
+
+DbStatus UserDatabase::updateSlot(const UserRecord& record)
+{
+    auto query = m_db.prepare(
+        u"UPDATE Users SET Last_Name = ?, Middle_Init = ?, First_Name = ?, Sub_Dir = ?, User_Id = ? WHERE rowid = ?"_s);
+    if (!query)
+        return DbStatus::failure(DbErrorKind::Failed, query.error());
+    QVariantList params = coreValues(record);
+    params << record.rowId;
+    if (DbStatus done = Database::run(query.value(), params); !done)
+        return done;
+    if (query.value().numRowsAffected() != 1)
+        return DbStatus::failure(DbErrorKind::Failed, u"The user row %1 no longer exists."_s.arg(record.rowId));
+    return {};
+}
+
+DbStatus UserDatabase::freeSlot(qint64 rowId, int userNumber)
+{
+    UserRecord free = UserRecord::freeSlot(userNumber);
+    free.rowId = rowId;
+    return updateSlot(free);
+}
+
+DbStatus UserDatabase::setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId)
+{
+    return m_db.exec(u"UPDATE Users SET Location_Id = ?, Position_Id = ?, Department_Id = ? WHERE rowid = ?"_s,
+                     {int(locationId), int(positionId), int(departmentId), rowId});
+}
+
+bool UpdateDB(const QString& NetDrive)
+{
+    auto opened = Database::open(NetDrive);
+    if (!opened)
+        return false;
+    Database& db = opened.value();
+    // Each step stands alone: most fail only because their column, table or index exists.
+    for (const FieldDef& field : consoleUpgradeFields())
+        db.exec(u"ALTER TABLE Users ADD COLUMN "_s + columnSql(field));
+    for (const QString& sql : idListStatements())
+        db.exec(sql);
+    return true;
+}
+
+Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName)
+{
+    const QString marker = databasePath(netDir, MasterUpgradeMarker);
+    if (fileExists(marker, true))
+        return {};
+    const QString database = databasePath(netDir, masterDbName);
+    if (!UpdateDB(database))
+        return Status::failure(u"The user database %1 could not be opened for its upgrade."_s.arg(
+            QDir::toNativeSeparators(database)));
+    return writeTextLines(marker, {QString()});
+}
+
+Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slots, const QString& fileName)
+{
+    const QString path = databasePath(netDir, fileName);
+    if (QFileInfo::exists(path))
+        return Status::failure(u"Cannot create %1: a file of that name exists."_s.arg(QDir::toNativeSeparators(path)));
+
+    QList<UserRecord> rows;
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        const int number = int(i + 1);
+        UserRecord r = slots.at(i).lastName.isEmpty() ? UserRecord::freeSlot(number) : slots.at(i);
+        if (r.subDir.isEmpty())
+            r.subDir = subDirForNumber(number);
+        rows.append(r);
+    }
+    const Status built = Database::createReplacing(path, [&rows](Database& db) -> Status {
+        if (Status made = createUserTables(db); !made)
+            return made;
+        Transaction t(db);
+        for (const UserRecord& r : rows) {
+            if (DbStatus added = db.exec(InsertUserSql, coreValues(r)); !added)
+                return added;
+        }
+        return t.commit();
+    });
+    if (!built)
+        return built;
+    for (const UserRecord& r : rows) {
+        const auto folder = userFolder(netFolder(netDir), r.subDir);
+        if (!folder)
+            return Status::failure(u"%1 is not a user folder name."_s.arg(r.subDir));
+        if (!QDir().mkpath(*folder))
+            return Status::failure(u"Cannot create the user folder %1."_s.arg(QDir::toNativeSeparators(*folder)));
+    }
+    return {};
+}
+
+} // namespace qv
