@@ -98,7 +98,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     options.keyCodeLimit = request.keyCodeLimit;
     options.useAppNames = request.useAppNames;
     options.today = request.now().date();
-    auto loaded = LoadHistoryDatabase(options, progress);
+    auto loaded = request.load(options, progress);
     if (!loaded)
         return failed(result, u"Loading the history database"_s, loaded.error());
     result.load = *loaded;

@@ -47,6 +47,8 @@ struct JobRequest
     int keyCodeLimit = DefaultKeyCodeLimit;
     bool useAppNames = true;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The loading of the history (tests put in their own).
+    std::function<qv::Expected<LoadReport>(const LoadOptions&, LoadProgress&)> load = LoadHistoryDatabase;
 
     bool mergesNetworks() const { return universe == Universe::MultipleNetworks && createFresh; }
 };

@@ -38,14 +38,6 @@ QString masterPath(const QString& folder)
     return qv::resolvePath(folder + qv::MasterDbFileName);
 }
 
-// "QV" + n rounded down to the thousand in six digits + '/', empty up to user 1000.
-QString thousandFolder(int userNumber)
-{
-    if (userNumber <= 1000)
-        return QString();
-    return u"%1/"_s.arg(userNumber / 1000 * 1000, 6, 10, QLatin1Char('0'));
-}
-
 QString describe(const qv::UserRecord& user)
 {
     return u"%1, %2 (%3)"_s.arg(user.lastName, user.firstName, user.subDir);
@@ -156,7 +148,7 @@ private:
                     row.subDir, QFileInfo(group->path()).fileName(), added.error());
         }
 
-        const QString newFolder = m_netDir + thousandFolder(n) + row.subDir + u'/';
+        const QString newFolder = qv::userFolder(m_netDir, row.subDir).value_or(QString()) + u'/';
         if (!QDir().mkpath(newFolder)) {
             m_report.problems << u"%1: folder %2 could not be made"_s.arg(row.subDir, newFolder);
             return;
