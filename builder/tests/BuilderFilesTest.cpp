@@ -1,6 +1,6 @@
 #include "BuilderFiles.h"
-#include "BuilderFixture.h"
 
+#include "BuilderFixture.h"
 #include "common/Dates.h"
 
 #include <gtest/gtest.h>

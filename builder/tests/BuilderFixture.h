@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace tessaron::test {

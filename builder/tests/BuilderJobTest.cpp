@@ -1,6 +1,6 @@
-#include "BuilderFixture.h"
 #include "BuilderJob.h"
 
+#include "BuilderFixture.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 
@@ -14,10 +14,12 @@ namespace {
 
 TEST(RangeCheck, TheFirstFailingCheckGivesItsMessage)
 {
-    const QString startMessage = u"You have selected a starting record number of less than 1.  Please change the "
-                                 "starting record number and try again."_s;
-    const QString endMessage = u"You have selected an ending record number of less than 1.  Please change the "
-                               "ending record number and try again."_s;
+    const QString startMessage =
+        u"You have selected a starting record number of less than 1.  Please change the "
+        "starting record number and try again."_s;
+    const QString endMessage =
+        u"You have selected an ending record number of less than 1.  Please change the "
+        "ending record number and try again."_s;
     const QString orderMessage = u"You have selected a starting record number greater than the ending record "
                                  "number.  Please change the either number and try again."_s;
     struct Case
@@ -26,13 +28,15 @@ TEST(RangeCheck, TheFirstFailingCheckGivesItsMessage)
         std::optional<QString> message;
     };
     const QList<Case> cases = {
-        {u"0"_s, u"5"_s, startMessage},   {QString(), u"5"_s, startMessage}, {u"abc"_s, u"5"_s, startMessage},
-        {u"0"_s, u"0"_s, startMessage},   {u"3"_s, u"0"_s, endMessage},      {u"3"_s, u"x"_s, endMessage},
-        {u"5"_s, u"3"_s, orderMessage},   {u"3"_s, u"3"_s, std::nullopt},    {u"2.5"_s, u"3.5"_s, std::nullopt},
-        {u" 7x"_s, u"9"_s, std::nullopt},
+        {u"0"_s, u"5"_s, startMessage},     {QString(), u"5"_s, startMessage},
+        {u"abc"_s, u"5"_s, startMessage},   {u"0"_s, u"0"_s, startMessage},
+        {u"3"_s, u"0"_s, endMessage},       {u"3"_s, u"x"_s, endMessage},
+        {u"5"_s, u"3"_s, orderMessage},     {u"3"_s, u"3"_s, std::nullopt},
+        {u"2.5"_s, u"3.5"_s, std::nullopt}, {u" 7x"_s, u"9"_s, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RangeCheckMessage(c.start, c.end), c.message) << c.start.toStdString() << " to " << c.end.toStdString();
+        EXPECT_EQ(RangeCheckMessage(c.start, c.end), c.message)
+            << c.start.toStdString() << " to " << c.end.toStdString();
 }
 
 TEST(NetDirCheck, AMissingOrUnsetFolderIsNamedWithItsSetting)
@@ -42,7 +46,8 @@ TEST(NetDirCheck, AMissingOrUnsetFolderIsNamedWithItsSetting)
     for (const QString& unset : {u"Not Used"_s, QString(), u"  "_s}) {
         const auto folder = NetDirFolder(unset, ini);
         ASSERT_FALSE(folder.ok());
-        EXPECT_TRUE(folder.error().contains(u"NETDIR"_s) && folder.error().contains(ini)) << folder.error().toStdString();
+        EXPECT_TRUE(folder.error().contains(u"NETDIR"_s) && folder.error().contains(ini))
+            << folder.error().toStdString();
     }
     const auto missing = NetDirFolder(dir.path() + u"\\nowhere\\"_s, ini);
     ASSERT_FALSE(missing.ok());
@@ -58,10 +63,13 @@ TEST(Confirmation, AMergeNamesTheFolderItEmpties)
 {
     const QChar cr(13);
     const QString plain = ConfirmationText(false, u"/srv/qv/"_s);
-    EXPECT_EQ(plain, u"You have selected to create a new database.  This will erase the current database, if one "
-                     "exists."_s + cr + cr + u"Do you wish to proceeed?"_s);
+    EXPECT_EQ(plain,
+              u"You have selected to create a new database.  This will erase the current database, if one "
+              "exists."_s +
+                  cr + cr + u"Do you wish to proceeed?"_s);
     const QString merge = ConfirmationText(true, u"/srv/qv/"_s);
-    EXPECT_TRUE(merge.contains(u"deletes everything in /srv/qv/ except Networks.Lst"_s)) << merge.toStdString();
+    EXPECT_TRUE(merge.contains(u"deletes everything in /srv/qv/ except Networks.Lst"_s))
+        << merge.toStdString();
     EXPECT_TRUE(merge.endsWith(u"Do you wish to proceeed?"_s));
 }
 
@@ -146,7 +154,9 @@ TEST_F(BuilderJobTest, AFreshJobCreatesUpgradesImportsLoadsAndStampsBothFolders)
     EXPECT_TRUE(history.value().hasTable(u"AlertSystem"_s));
     EXPECT_TRUE(hasColumn(u"Users"_s, u"Location_Id"_s));
     auto master = qv::Database::openReadOnly(netDir() + u"MASTER.MDB"_s);
-    EXPECT_EQ(master.value().value(u"SELECT Location_Id FROM Users WHERE User_Id = ?"_s, {u"QV000002"_s})->toInt(), 1);
+    EXPECT_EQ(
+        master.value().value(u"SELECT Location_Id FROM Users WHERE User_Id = ?"_s, {u"QV000002"_s})->toInt(),
+        1);
 
     // The full universe reaches the highest user number, above 1000 here.
     ASSERT_EQ(m_loads.size(), 1);

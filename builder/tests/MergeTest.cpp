@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -78,8 +77,9 @@ TEST_F(MergeTest, TwoNetworksGiveRenumberedUsersGroupsAndCopiedFolders)
     EXPECT_EQ(memberIds(groupMembers(netDir() + u"Everyone.grp"_s)),
               QStringList({u"QV000001.DIR=AB000001"_s, u"QV000002.DIR=AB000003"_s, u"QV000003.DIR=AB000004"_s,
                            u"QV000004.DIR=CD000001"_s, u"QV000005.DIR=CD001001"_s}));
-    EXPECT_EQ(memberIds(groupMembers(netDir() + u"Sales.Grp"_s)),
-              QStringList({u"QV000001.DIR=AB000001"_s, u"QV000002.DIR=AB000003"_s, u"QV000003.DIR=AB000004"_s}));
+    EXPECT_EQ(
+        memberIds(groupMembers(netDir() + u"Sales.Grp"_s)),
+        QStringList({u"QV000001.DIR=AB000001"_s, u"QV000002.DIR=AB000003"_s, u"QV000003.DIR=AB000004"_s}));
     const auto support = groupMembers(netDir() + u"Support.Grp"_s);
     EXPECT_EQ(memberIds(support), QStringList({u"QV000004.DIR=CD000001"_s, u"QV000005.DIR=CD001001"_s}));
     // Empty name parts are stored as the console stores them, as one blank.
@@ -107,7 +107,8 @@ TEST_F(MergeTest, TwoNetworksGiveRenumberedUsersGroupsAndCopiedFolders)
     // The old networks are only read.
     EXPECT_EQ(usersBySubDir(path(u"net1/MASTER.MDB"_s)).size(), 4);
 
-    EXPECT_EQ(m_progress.statuses(), QStringList({u"Merging: "_s + path(u"net1/"_s), u"Merging: "_s + path(u"net2"_s)}));
+    EXPECT_EQ(m_progress.statuses(),
+              QStringList({u"Merging: "_s + path(u"net1/"_s), u"Merging: "_s + path(u"net2"_s)}));
     EXPECT_EQ(m_progress.databaseValues(), QList<int>({0, 50}));
     // Network 1 has four slots (one free), network 2 two.
     EXPECT_EQ(m_progress.executeValues(), QList<int>({25, 50, 75, 50, 100}));
@@ -118,8 +119,10 @@ TEST_F(MergeTest, AUserWhoseRowIsRefusedIsLeftOutWhole)
     // The same prefix and old number in two networks give the same User_Id; a last name that
     // merely begins with "z-" is a real user, the placeholder of free slots is not.
     makeNetwork(path(u"net1/"_s), {person(u"Adams"_s, u"Ann"_s)});
-    makeNetwork(path(u"net2/"_s), {person(u"Twin"_s, u"Tim"_s), person(u"z-Zed"_s, u"Zoe"_s), person(QString(), QString())});
-    const QList<NetworkEntry> networks = {{path(u"net1/"_s), u"AB"_s, u"One"_s}, {path(u"net2/"_s), u"AB"_s, u"Two"_s}};
+    makeNetwork(path(u"net2/"_s),
+                {person(u"Twin"_s, u"Tim"_s), person(u"z-Zed"_s, u"Zoe"_s), person(QString(), QString())});
+    const QList<NetworkEntry> networks = {{path(u"net1/"_s), u"AB"_s, u"One"_s},
+                                          {path(u"net2/"_s), u"AB"_s, u"Two"_s}};
 
     const auto merged = MergeNetworks(netDir(), networks, m_progress);
     ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
@@ -134,7 +137,8 @@ TEST_F(MergeTest, AUserWhoseRowIsRefusedIsLeftOutWhole)
     for (const qv::UserRecord& user : usersBySubDir(netDir() + u"MASTER.MDB"_s))
         rows << user.subDir + u' ' + user.userId + u' ' + user.lastName;
     EXPECT_EQ(rows, QStringList({u"QV000001.DIR AB000001 Adams"_s, u"QV000002.DIR AB000002 z-Zed"_s}));
-    EXPECT_EQ(memberIds(groupMembers(netDir() + u"Everyone.grp"_s)), QStringList({u"QV000001.DIR=AB000001"_s}));
+    EXPECT_EQ(memberIds(groupMembers(netDir() + u"Everyone.grp"_s)),
+              QStringList({u"QV000001.DIR=AB000001"_s}));
     EXPECT_TRUE(groupMembers(netDir() + u"Two.Grp"_s).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000003.DIR"_s)));
 }
@@ -169,7 +173,8 @@ TEST_F(MergeTest, AnUnsoundListIsRefusedBeforeAnythingIsTouched)
         const auto merged = MergeNetworks(netDir(), networks, m_progress);
         ASSERT_FALSE(merged.ok());
         EXPECT_TRUE(merged.error().contains(c.expected)) << merged.error().toStdString();
-        EXPECT_EQ(readBytes(path(u"merged/MASTER.MDB"_s)), QByteArray("the merged network's current user database"));
+        EXPECT_EQ(readBytes(path(u"merged/MASTER.MDB"_s)),
+                  QByteArray("the merged network's current user database"));
     }
     const auto none = MergeNetworks(netDir(), {}, m_progress);
     ASSERT_FALSE(none.ok());
