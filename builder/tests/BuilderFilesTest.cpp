@@ -101,7 +101,7 @@ TEST_F(BuilderFilesTest, KeyCodeLimit)
 TEST_F(BuilderFilesTest, NetworkListRecordsInFileOrder)
 {
     writeBytes(path(NetworkListFileName), "\"N:\\NET1\\\",\"AB\",\"Sales, East\"\r\n"
-                                          "/srv/net2/, CD,\r\nSupport\r\n");
+                                          "/srv/net2/, CD\r\nSupport\r\n");
     const auto list = ReadNetworkList(path(NetworkListFileName));
     ASSERT_TRUE(list.ok()) << list.error().toStdString();
     ASSERT_EQ(list->size(), 2);

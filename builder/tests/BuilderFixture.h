@@ -2,6 +2,7 @@
 
 #include "common/GroupFile.h"
 #include "common/UserDatabase.h"
+#include "common/UserFolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -38,11 +39,15 @@ inline qv::UserRecord person(const QString& last, const QString& first, const QS
     return user;
 }
 
-// A network folder whose MASTER.MDB has one row per slot (user numbers from 1; an empty last
-// name makes a free slot) and the users' folders.
-inline void makeNetwork(const QString& folder, const QList<qv::UserRecord>& slots)
+// A network folder whose MASTER.MDB has one row per slot (user numbers from 1, User_Id "QV" and
+// the number unless given; an empty last name makes a free slot) and the users' folders.
+inline void makeNetwork(const QString& folder, QList<qv::UserRecord> slots)
 {
     QDir().mkpath(folder);
+    for (qsizetype i = 0; i < slots.size(); ++i) {
+        if (slots[i].userId.isEmpty())
+            slots[i].userId = qv::freeSlotUserId(int(i + 1));
+    }
     const qv::Status made = qv::createMasterDatabase(folder, slots);
     ASSERT_TRUE(made.ok()) << made.error().toStdString();
 }

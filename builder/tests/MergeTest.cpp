@@ -16,6 +16,8 @@ const QDateTime OldTime(QDate(2025, 1, 2), QTime(10, 30, 0));
 class MergeTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { QDir().mkpath(netDir()); }
+
     QString path(const QString& relative) const { return m_root.path() + u'/' + relative; }
     QString netDir() const { return path(u"merged/"_s); }
 
