@@ -96,10 +96,13 @@ void frmPellaxis::buildLayout()
         universeGroup->addButton(optUniverse[i], i);
     optUniverse[0]->setChecked(true);
 
+    for (QLineEdit* number : {txtStart, txtEnd})
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(u"000000000"_s));
     auto* range = new QHBoxLayout;
     range->addWidget(optUniverse[1]);
     range->addWidget(txtStart);
     range->addWidget(txtEnd);
+    range->addStretch(1);
     auto* networks = new QHBoxLayout;
     networks->addWidget(optUniverse[2]);
     networks->addWidget(comboNetworks, 1);
