@@ -63,6 +63,8 @@ frmPellaxis::frmPellaxis(const qv::AppContext& context, JobRunner runner, QWidge
             Qt::QueuedConnection);
     connect(m_progress, &JobProgressSignals::executeProgressChanged, this, &frmPellaxis::setExecuteProgress,
             Qt::QueuedConnection);
+    connect(m_progress, &JobProgressSignals::loadingChanged, lblLoading, &QLabel::setText,
+            Qt::QueuedConnection);
     Form_Load();
 }
 
@@ -199,8 +201,9 @@ void frmPellaxis::Form_Load()
 
 void frmPellaxis::loadNetworkList()
 {
-    const QString path = qv::resolvePath(LocalFolder(m_netDir) + NetworkListFileName);
-    if (!m_netDir.isEmpty() && qv::fileExists(path, true)) {
+    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    const QString path = netDir ? qv::resolvePath(*netDir + NetworkListFileName) : QString();
+    if (netDir && qv::fileExists(path, true)) {
         auto entries = tessaron::ReadNetworkList(path);
         if (entries)
             m_networks = *entries;

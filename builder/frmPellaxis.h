@@ -35,11 +35,13 @@ public:
     void status(const QString& text) override { Q_EMIT statusChanged(text); }
     void databaseProgress(int percent) override { Q_EMIT databaseProgressChanged(percent); }
     void executeProgress(int percent) override { Q_EMIT executeProgressChanged(percent); }
+    void loading(const QString& text) override { Q_EMIT loadingChanged(text); }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
     void databaseProgressChanged(int percent);
     void executeProgressChanged(int percent);
+    void loadingChanged(const QString& text);
 };
 
 // Runs the job; the window runs it on a worker thread. Tests pass their own.

@@ -218,6 +218,7 @@ TEST_F(BuilderWindowTest, ClosingIsRefusedWhileTheJobRunsAndTheWindowFollowsItsP
 {
     QSemaphore release;
     auto window = openWindow([&release](const JobRequest&, LoadProgress& progress) {
+        progress.loading(u"Pass 2, User 4:"_s);
         progress.status(u"Half way"_s);
         progress.databaseProgress(50);
         progress.executeProgress(150); // a range beyond the slots: the bar stays full
@@ -236,6 +237,7 @@ TEST_F(BuilderWindowTest, ClosingIsRefusedWhileTheJobRunsAndTheWindowFollowsItsP
 
     QTRY_COMPARE_WITH_TIMEOUT(window->lblMessage->text(), u"Status: Half way"_s, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lblData->text(), u" 50% "_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lblLoading->text(), u"Pass 2, User 4:"_s, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->progExecute->value(), 100, 10000);
     EXPECT_TRUE(window->JobRunning());
     EXPECT_FALSE(window->close());
