@@ -3,7 +3,6 @@
 #include "Numbers.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -45,11 +44,11 @@ std::vector<RawLine> splitRawLines(const QByteArray& bytes)
 // Where a section and a key lie in the file's lines; -1 for what is missing.
 struct Location
 {
-    int section = -1;      // the section's header line
+    int section = -1;       // the section's header line
     int lastOfSection = -1; // the section's last line that is not blank
     int key = -1;
-    QString keyName;       // the key as the file spells it
-    QString value;         // trimmed
+    QString keyName; // the key as the file spells it
+    QString value;   // trimmed
 };
 
 bool isSectionHeader(const QString& trimmedLine)

@@ -1,7 +1,6 @@
 #include "common/Dates.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::StringLiterals;

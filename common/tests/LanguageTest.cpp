@@ -1,6 +1,6 @@
-#include "TempFolder.h"
-
 #include "common/Language.h"
+
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,10 @@ TEST(LoadLanguageName, OnlyThreeLettersSelectALanguage)
         QByteArray ini;
         QString code;
     } cases[] = {
-        {"[MAIN]\r\nLANGUAGE=DEU\r\n", u"DEU"_s},
-        {"[main]\r\nlanguage=  fra  \r\n", u"fra"_s},
-        {"[MAIN]\r\nLANGUAGE=DE\r\n", QString()},
-        {"[MAIN]\r\nLANGUAGE=DEUT\r\n", QString()},
-        {"[MAIN]\r\nLANGUAGE=\r\n", QString()},
-        {"[MAIN]\r\nLANGUAGE=../\r\n", QString()},
-        {"[MAIN]\r\nLANGUAGE=D/U\r\n", QString()},
-        {"[MAIN]\r\nNETDIR=x\r\n", QString()},
+        {"[MAIN]\r\nLANGUAGE=DEU\r\n", u"DEU"_s},  {"[main]\r\nlanguage=  fra  \r\n", u"fra"_s},
+        {"[MAIN]\r\nLANGUAGE=DE\r\n", QString()},  {"[MAIN]\r\nLANGUAGE=DEUT\r\n", QString()},
+        {"[MAIN]\r\nLANGUAGE=\r\n", QString()},    {"[MAIN]\r\nLANGUAGE=../\r\n", QString()},
+        {"[MAIN]\r\nLANGUAGE=D/U\r\n", QString()}, {"[MAIN]\r\nNETDIR=x\r\n", QString()},
     };
     TempFolder dir;
     for (const auto& c : cases)
@@ -62,7 +58,7 @@ TEST(LoadLanguageFile, RecordsInAnyOrderFillATableWithGaps)
     EXPECT_EQ(language.code, u"DEU"_s);
     EXPECT_EQ(language.font, u"Arial"_s);
     EXPECT_EQ(language.title, u"Corvanta DE"_s);
-    const QStringList expected{QString(), QString(), u"Zwo"_s, QString(), QString(),
+    const QStringList expected{QString(),      QString(), u"Zwo"_s,  QString(), QString(),
                                u"F\u00FCnf"_s, QString(), QString(), QString(), u"Neun"_s};
     EXPECT_EQ(language.table, expected);
     EXPECT_EQ(language.text(9, u"Nine"_s), u"Neun"_s);
@@ -79,9 +75,9 @@ TEST(LoadLanguageFile, EntriesZeroAndOneSurviveTheNextFile)
                                                                           "1,\"o\",\"Eins\"\r\n"
                                                                           "3,\"t\",\"Drei\"\r\n"))
                     .ok());
-    ASSERT_TRUE(
-        qv::LoadLanguageFile(language, dir.write(u"Wizard.DEU"_s, "\"B\",1,\"x\",\"W\"\r\n1,\"o\",\"Ein\"\r\n"))
-            .ok());
+    ASSERT_TRUE(qv::LoadLanguageFile(language,
+                                     dir.write(u"Wizard.DEU"_s, "\"B\",1,\"x\",\"W\"\r\n1,\"o\",\"Ein\"\r\n"))
+                    .ok());
     EXPECT_EQ(language.table, (QStringList{u"Null"_s, u"Ein"_s}));
     EXPECT_EQ(language.font, u"B"_s);
 }
@@ -137,8 +133,9 @@ TEST(LoadLanguageFile, TheHighestTextNumberFits)
 {
     TempFolder dir;
     qv::Language language = german();
-    ASSERT_TRUE(qv::LoadLanguageFile(language, dir.write(u"Vexlr.DEU"_s, "\"A\",1,\"x\",\"T\"\r\n32767,\"e\",\"t\""))
-                    .ok());
+    ASSERT_TRUE(
+        qv::LoadLanguageFile(language, dir.write(u"Vexlr.DEU"_s, "\"A\",1,\"x\",\"T\"\r\n32767,\"e\",\"t\""))
+            .ok());
     EXPECT_EQ(language.table.size(), 32768);
     EXPECT_EQ(language.text(32767, u"e"_s), u"t"_s);
 }
