@@ -1,5 +1,6 @@
 #include "BuilderFixture.h"
 #include "frmPellaxis.h"
+#include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -28,19 +29,19 @@ class BuilderWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        writeBytes(programDir() + u"INIPATH.TXT"_s, (m_root.path() + u"/ini/\r\n"_s).toUtf8());
-        setNetDirLine("NETDIR=" + netDir().toUtf8());
-        makeNetwork(netDir(), {person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s)});
+        ASSERT_TRUE(m_network.writeIniFiles().ok());
+        ASSERT_TRUE(
+            m_network.writeUsers({person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s)}, false).ok());
         m_context.programDir = programDir();
         m_context.prompter = &m_prompter;
         m_context.now = [] { return QDateTime(QDate(2026, 5, 6), QTime(9, 0, 0)); };
     }
 
-    QString programDir() const { return m_root.path() + u"/prog/"_s; }
-    QString netDir() const { return m_root.path() + u"/net/"_s; }
+    QString programDir() const { return m_network.programDir(); }
+    QString netDir() const { return m_network.netDir(); }
     void setNetDirLine(const QByteArray& line)
     {
-        writeBytes(m_root.path() + u"/ini/QVNET.INI"_s, "[MAIN]\r\n" + line + "\r\n");
+        writeBytes(m_network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\n" + line + "\r\n");
     }
 
     std::unique_ptr<frmPellaxis> openWindow(JobRunner runner = RunBuilderJob)
@@ -59,6 +60,7 @@ protected:
     }
 
     QTemporaryDir m_root;
+    qv::NetworkBuilder m_network{m_root.path()};
     qv::TestPrompter m_prompter;
     qv::AppContext m_context;
 };
