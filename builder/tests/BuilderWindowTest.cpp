@@ -210,7 +210,15 @@ TEST_F(BuilderWindowTest, OnlyCreateWithUpdateEndsAtOnceAndTurnsTheButtonToClose
     EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
 
-    // Close now closes, leaving the settings and the marker for the console.
+    // A failing range check still comes first; otherwise Close closes, leaving the settings and
+    // the marker for the console.
+    window->optUniverse[1]->setChecked(true);
+    window->txtStart->setText(u"0"_s);
+    window->txtEnd->setText(u"4"_s);
+    window->cmdExecute->click();
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    window->txtStart->setText(u"1"_s);
     window->cmdExecute->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(readBytes(programDir() + u"Restore.CVT"_s), QByteArray("\r\n"));
