@@ -19,8 +19,8 @@ public:
     // Whole percentages for the two progress pairs: the pass (database) and the user (execute).
     virtual void databaseProgress(int percent) = 0;
     virtual void executeProgress(int percent) = 0;
-    // The pass and user being loaded ("Pass 1, User 3:"); shown above the status line.
-    virtual void loading(const QString& /*text*/) {}
+    // The pass and user being loaded, "Pass 1, User 5:" (the loading label).
+    virtual void loadingLabel(const QString& text) { Q_UNUSED(text); }
 };
 
 struct LoadOptions

@@ -35,7 +35,7 @@ public:
     void status(const QString& text) override { Q_EMIT statusChanged(text); }
     void databaseProgress(int percent) override { Q_EMIT databaseProgressChanged(percent); }
     void executeProgress(int percent) override { Q_EMIT executeProgressChanged(percent); }
-    void loading(const QString& text) override { Q_EMIT loadingChanged(text); }
+    void loadingLabel(const QString& text) override { Q_EMIT loadingChanged(text); }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);

@@ -228,7 +228,7 @@ TEST_F(BuilderWindowTest, ClosingIsRefusedWhileTheJobRunsAndTheWindowFollowsItsP
 {
     QSemaphore release;
     auto window = openWindow([&release](const JobRequest&, LoadProgress& progress) {
-        progress.loading(u"Pass 2, User 4:"_s);
+        progress.loadingLabel(u"Pass 2, User 4:"_s);
         progress.status(u"Half way"_s);
         progress.databaseProgress(50);
         progress.executeProgress(150); // a range beyond the slots: the bar stays full
