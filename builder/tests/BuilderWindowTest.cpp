@@ -179,6 +179,35 @@ TEST_F(BuilderWindowTest, ADeclinedConfirmationLeavesTheWindowReady)
     EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
 }
 
+TEST_F(BuilderWindowTest, AMergeIsCheckedAndNamesWhatItDeletesBeforeItStarts)
+{
+    makeNetwork(m_root.path() + u"/other/"_s, {person(u"Owen"_s, u"Olga"_s)});
+    makeNetwork(netDir() + u"inner/"_s, {person(u"Inner"_s, u"Ian"_s)});
+    writeBytes(netDir() + u"Networks.Lst"_s, "\"" + m_root.path().toUtf8() +
+                                                 "/other/\",\"AB\",\"Other\"\r\n\"" + netDir().toUtf8() +
+                                                 "inner/\",\"CD\",\"Inner\"\r\n");
+    auto window = openWindow();
+    window->optUniverse[2]->setChecked(true);
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"lies inside it"_s))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::Ok);
+
+    writeBytes(netDir() + u"Networks.Lst"_s,
+               "\"" + m_root.path().toUtf8() + "/other/\",\"AB\",\"Other\"\r\n");
+    window = openWindow();
+    window->optUniverse[2]->setChecked(true);
+    m_prompter.clear();
+    m_prompter.queueAnswer(qv::AnswerNo);
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"deletes everything in "_s + netDir()))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_EQ(usersBySubDir(netDir() + u"MASTER.MDB"_s).size(), 2);
+}
+
 TEST_F(BuilderWindowTest, AnUnsetNetworkFolderStopsBeforeAnythingIsTouched)
 {
     setNetDirLine("LASTUSER=QV000001.DIR");
