@@ -11,6 +11,9 @@ namespace qv {
 // at most MaxValueLength characters read, the default when file, section or key is missing.
 // A write replaces the value in place, or appends the key to its section, or the section to
 // the file, keeping every other line byte for byte, and replaces the file whole.
+// Files are read as windows-1252; new lines are written in windows-1252 ending with CR LF.
+// A path without any folder lies in defaultIniFolder() (see IniFolder.h); every path is resolved
+// without regard to case.
 class IniFile
 {
 public:
@@ -23,7 +26,8 @@ public:
     const QString& path() const { return m_path; }
 
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
-    // Fails for a value holding CR or LF, or when the file cannot be written.
+    // Fails for a section, key or value holding CR or LF, for an empty section or key name, and
+    // when the file cannot be written (a read-only file, a missing folder, a folder in its place).
     Status write(const QString& section, const QString& key, const QString& value) const;
 
 private:

@@ -7,14 +7,16 @@ namespace qv {
 // The folder of QVNET.INI: the first line of INIPATH.TXT in the program folder (kept as written,
 // "\" becomes "/" when the file system is touched). Without INIPATH.TXT the console passes its
 // fallback folder (the user's configuration folder, see defaultIniFolder()), the other programs
-// an empty text. The result ends with '/' unless it is empty.
+// an empty text. An INIPATH.TXT that cannot be read gives an empty text. The result ends with a
+// separator ('/' added when the line ends with neither '/' nor '\') unless it is empty.
 QString iniFolder(const QString& programDir, const QString& fallback);
 
 // $XDG_CONFIG_HOME/Quorvane/ (default ~/.config/Quorvane/), ending with '/'.
 QString defaultIniFolder();
 
-// Where an INI file of the given folder and name lies: a name without a folder (empty iniDir)
-// resolves in defaultIniFolder(), as the profile functions resolve it in the Windows folder.
+// Where an INI file of the given folder and name lies, with '/' separators: a name without a
+// folder (empty iniDir) lies in defaultIniFolder(), as the profile functions look for it in the
+// Windows folder.
 QString iniFilePath(const QString& iniDir, const QString& fileName);
 
 } // namespace qv

@@ -9,8 +9,10 @@ namespace qv {
 
 // Reads the programs' small record files: fields separated by commas or line ends, so a record
 // is simply the next fields in order and may span lines; blanks before a field skipped; a field
-// in double quotes may hold commas (the quotes are not part of the value, and what follows the
-// closing quote up to the next separator is skipped).
+// in double quotes may hold commas and line breaks (the quotes are not part of the value, and
+// what follows the closing quote up to the next separator is skipped); any other field runs to
+// the next comma or line end, without its surrounding blanks. At the start of a line, empty lines
+// before a field are skipped; a comma at the end of a line leaves an empty field before it.
 class ListReader
 {
 public:
@@ -18,19 +20,28 @@ public:
     static Expected<ListReader> open(const QString& path);
     explicit ListReader(const QString& text);
 
+    // Nothing but blanks and line ends is left.
     bool atEnd() const;
-    // The next field as text; fails at the end of the input (a record cut short).
+    // The next field as text; fails at the end of the input (a record cut short) and for a
+    // quoted field without its closing quote.
     Expected<QString> nextText();
     // The next field as a number (its numeric value, see Val).
     Expected<double> nextNumber();
+    // The line (from 1) the reader has come to, for error messages.
+    int line() const;
 
 private:
+    void skipBlankLines();
+    void skipSeparator();
+
     QString m_text;
     qsizetype m_pos = 0;
+    bool m_lineStart = true;
 };
 
 // The matching write: one line per write statement, numbers bare, texts in double quotes,
-// items separated by commas.
+// items separated by commas. A text holding a double quote or a line break cannot be read back:
+// save() refuses to write it.
 class ListWriter
 {
 public:
@@ -39,12 +50,15 @@ public:
     // Ends the current statement's line.
     ListWriter& endLine();
     QString contents() const { return m_out; }
-    // Replaces the file whole (windows-1252, CR LF).
+    // Replaces the file whole (windows-1252, CR LF); a line left open is ended.
     Status save(const QString& path) const;
 
 private:
+    ListWriter& item(const QString& written);
+
     QString m_out;
     bool m_lineStarted = false;
+    bool m_unwritable = false;
 };
 
 } // namespace qv

@@ -11,9 +11,9 @@ namespace qv {
 // A stored path's text as the file system takes it: every '\' becomes '/'.
 QString localPath(const QString& stored);
 
-// The path of an existing file or folder: each component is found without regard to letter case
-// when the exact name is missing. When some component does not exist, the rest is kept as
-// given (so new files get the caller's spelling).
+// The path of an existing file or folder ('\' taken as '/'): each component is found without
+// regard to letter case when the exact name is missing. When some component does not exist,
+// the rest is kept as given (so new files get the caller's spelling).
 QString resolvePath(const QString& path);
 
 // Hidden files are dot-files.
@@ -23,13 +23,15 @@ bool fileExists(const QString& path, bool includeHidden = false);
 bool folderExists(const QString& path);
 
 // Copies a file keeping its last-write time; a file at the target is removed first.
+// Fails when source and target are the same file.
 Status copyFileKeepTime(const QString& source, const QString& target);
 
-// The entries of a folder: ordinary files (hidden ones too), sorted by name.
+// The names of a folder's entries: ordinary files (hidden ones too), or sub-folders, sorted by
+// name without regard to case.
 QStringList listFiles(const QString& folder);
 QStringList listFolders(const QString& folder);
 
-// True when path, once resolved, lies inside folder (or is folder itself).
+// True when path, once resolved (symbolic links followed), lies inside folder or is folder itself.
 bool isInside(const QString& path, const QString& folder);
 
 } // namespace qv

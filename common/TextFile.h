@@ -11,12 +11,20 @@ namespace qv {
 QString decodeWindows1252(const QByteArray& bytes);
 QByteArray encodeWindows1252(const QString& text);
 
+// The raw bytes of a file (its path resolved without regard to case).
+Expected<QByteArray> readFileBytes(const QString& path);
+// Replaces the file whole with bytes: a temporary file in the same folder, then a rename.
+Status writeFileBytes(const QString& path, const QByteArray& bytes);
+
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
 // add an empty line.
 Expected<QStringList> readTextLines(const QString& path);
 Expected<QString> readTextFile(const QString& path);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path);
+
+// Every path is resolved without regard to case (see resolvePath), so an existing file is
+// read or replaced under its own spelling and a new one gets the caller's.
 
 // Writes the lines in windows-1252, each ending with CR LF, replacing the file whole
 // (a temporary file in the same folder, then a rename).

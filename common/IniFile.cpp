@@ -1,0 +1,172 @@
+#include "IniFile.h"
+
+#include "IniFolder.h"
+#include "Paths.h"
+#include "Strings.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+// One line of the file as stored: its bytes and its line end (empty on a last line without one).
+struct RawLine
+{
+    QByteArray text;
+    QByteArray end;
+};
+
+std::vector<RawLine> splitRawLines(const QByteArray& bytes)
+{
+    std::vector<RawLine> lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        const qsizetype endLength = (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n') ? 2 : 1;
+        lines.push_back({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.push_back({bytes.mid(start), QByteArray()});
+    return lines;
+}
+
+// Where a section and a key lie in the file's lines; -1 for what is missing.
+struct Location
+{
+    int section = -1;       // the section's header line
+    int lastOfSection = -1; // the section's last line that is not blank
+    int key = -1;
+    QString keyName; // the key as the file spells it
+    QString value;   // trimmed
+};
+
+bool isSectionHeader(const QString& trimmedLine)
+{
+    return trimmedLine.startsWith(u'[');
+}
+
+QString sectionName(const QString& trimmedLine)
+{
+    const qsizetype close = trimmedLine.indexOf(u']');
+    return trimmedLine.mid(1, close < 0 ? -1 : close - 1).trimmed();
+}
+
+// The first section of that name, and the first key of that name in it.
+Location locate(const std::vector<RawLine>& lines, const QString& section, const QString& key)
+{
+    Location where;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QString line = decodeWindows1252(lines[std::size_t(i)].text).trimmed();
+        if (isSectionHeader(line)) {
+            if (where.section >= 0)
+                break;
+            if (sectionName(line).compare(section, Qt::CaseInsensitive) == 0)
+                where.section = where.lastOfSection = i;
+            continue;
+        }
+        if (where.section < 0)
+            continue;
+        if (!line.isEmpty())
+            where.lastOfSection = i;
+        const qsizetype equals = line.indexOf(u'=');
+        if (where.key >= 0 || equals < 0 || line.startsWith(u';'))
+            continue;
+        const QString name = line.left(equals).trimmed();
+        if (name.compare(key, Qt::CaseInsensitive) == 0) {
+            where.key = i;
+            where.keyName = name;
+            where.value = line.mid(equals + 1).trimmed();
+        }
+    }
+    return where;
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path))
+{
+    if (!m_path.contains(u'/') && !m_path.contains(u'\\'))
+        m_path = iniFilePath(QString(), m_path);
+}
+
+QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const Expected<QByteArray> bytes = readFileBytes(m_path);
+    if (!bytes)
+        return defaultValue;
+    const Location where = locate(splitRawLines(*bytes), section, key);
+    if (where.key < 0)
+        return defaultValue;
+    return where.value.left(MaxValueLength);
+}
+
+Status IniFile::write(const QString& section, const QString& key, const QString& value) const
+{
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+        return Status::failure(u"Cannot write to %1: a line break in [%2] %3"_s.arg(m_path, section, key));
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return Status::failure(u"Cannot write to %1: no section or key name"_s.arg(m_path));
+
+    const QString path = resolvePath(m_path);
+    const QFileInfo info(path);
+    std::vector<RawLine> lines;
+    if (info.exists()) {
+        // A file without any write bit is read-only even for the super-user, as the
+        // read-only attribute was for everyone.
+        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+            return Status::failure(u"Cannot write to %1: the file is read-only"_s.arg(path));
+        const Expected<QByteArray> bytes = readFileBytes(path);
+        if (!bytes)
+            return bytes.status();
+        lines = splitRawLines(*bytes);
+    } else if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder())) {
+        QDir().mkpath(info.absolutePath());
+    }
+
+    const QByteArray crlf = "\r\n";
+    const Location where = locate(lines, section, key);
+    if (where.key >= 0) {
+        lines[std::size_t(where.key)].text = encodeWindows1252(where.keyName + u'=' + value);
+    } else {
+        const int after = where.section >= 0 ? where.lastOfSection : int(lines.size()) - 1;
+        if (after >= 0 && lines[std::size_t(after)].end.isEmpty())
+            lines[std::size_t(after)].end = crlf;
+        std::vector<RawLine> added;
+        if (where.section < 0)
+            added.push_back({encodeWindows1252(u'[' + section + u']'), crlf});
+        added.push_back({encodeWindows1252(key + u'=' + value), crlf});
+        lines.insert(lines.begin() + (after + 1), added.begin(), added.end());
+    }
+
+    QByteArray out;
+    for (const RawLine& line : lines)
+        out += line.text + line.end;
+    return writeFileBytes(path, out);
+}
+
+QString readIniValue(const IniFile& file, const QString& section, const QString& key)
+{
+    const QString value = file.read(section, key, IniFile::NotUsed);
+    if (value.isEmpty() || value.startsWith(IniFile::NotUsed))
+        return {};
+    return StripNull(value);
+}
+
+} // namespace qv

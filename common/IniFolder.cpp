@@ -1,0 +1,43 @@
+#include "IniFolder.h"
+
+#include "Paths.h"
+#include "TextFile.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+QString iniFolder(const QString& programDir, const QString& fallback)
+{
+    QString dir = programDir;
+    if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
+        dir += u'/';
+    const QString listFile = dir + u"INIPATH.TXT"_s;
+    if (!fileExists(listFile, true))
+        return fallback;
+    // A file that cannot be read leaves the folder empty.
+    const Expected<QString> line = readFirstLine(listFile);
+    QString folder = line ? *line : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    return folder;
+}
+
+QString defaultIniFolder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + u"/.config"_s;
+    if (!config.endsWith(u'/'))
+        config += u'/';
+    return config + u"Quorvane/"_s;
+}
+
+QString iniFilePath(const QString& iniDir, const QString& fileName)
+{
+    return localPath((iniDir.isEmpty() ? defaultIniFolder() : iniDir) + fileName);
+}
+
+} // namespace qv

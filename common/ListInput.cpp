@@ -1,0 +1,161 @@
+#include "ListInput.h"
+
+#include "Numbers.h"
+#include "TextFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
+Expected<ListReader> ListReader::open(const QString& path)
+{
+    const Expected<QString> text = readTextFile(path);
+    if (!text)
+        return text.status();
+    return ListReader(*text);
+}
+
+ListReader::ListReader(const QString& text) : m_text(text) {}
+
+void ListReader::skipBlankLines()
+{
+    // At the start of a line, blanks and empty lines before the next field are skipped.
+    qsizetype pos = m_pos;
+    while (pos < m_text.size() && (isBlank(m_text.at(pos)) || isLineBreak(m_text.at(pos)))) {
+        if (isLineBreak(m_text.at(pos)))
+            m_pos = pos + 1;
+        ++pos;
+    }
+}
+
+bool ListReader::atEnd() const
+{
+    for (qsizetype i = m_pos; i < m_text.size(); ++i) {
+        if (!isBlank(m_text.at(i)) && !isLineBreak(m_text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+int ListReader::line() const
+{
+    int line = 1;
+    for (qsizetype i = 0; i < m_pos && i < m_text.size(); ++i) {
+        const QChar c = m_text.at(i);
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != u'\n')))
+            ++line;
+    }
+    return line;
+}
+
+void ListReader::skipSeparator()
+{
+    if (m_pos >= m_text.size())
+        return;
+    if (m_text.at(m_pos) == u',') {
+        ++m_pos;
+        return;
+    }
+    // A line end: CR LF, CR or LF.
+    if (m_text.at(m_pos) == u'\r' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == u'\n')
+        ++m_pos;
+    ++m_pos;
+    m_lineStart = true;
+}
+
+Expected<QString> ListReader::nextText()
+{
+    if (m_lineStart)
+        skipBlankLines();
+    if (atEnd())
+        return Expected<QString>::failure(
+            u"line %1: a field is missing at the end of the file"_s.arg(line()));
+    m_lineStart = false;
+    while (m_pos < m_text.size() && isBlank(m_text.at(m_pos)))
+        ++m_pos;
+
+    QString field;
+    if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
+        const qsizetype close = m_text.indexOf(u'"', m_pos + 1);
+        if (close < 0)
+            return Expected<QString>::failure(u"line %1: a quoted field has no closing quote"_s.arg(line()));
+        field = m_text.mid(m_pos + 1, close - m_pos - 1);
+        m_pos = close + 1;
+        // What follows the closing quote up to the next separator is skipped.
+        while (m_pos < m_text.size() && m_text.at(m_pos) != u',' && !isLineBreak(m_text.at(m_pos)))
+            ++m_pos;
+    } else {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && m_text.at(m_pos) != u',' && !isLineBreak(m_text.at(m_pos)))
+            ++m_pos;
+        field = m_text.mid(start, m_pos - start);
+        qsizetype end = field.size();
+        while (end > 0 && isBlank(field.at(end - 1)))
+            --end;
+        field.truncate(end);
+    }
+    skipSeparator();
+    return field;
+}
+
+Expected<double> ListReader::nextNumber()
+{
+    const Expected<QString> field = nextText();
+    if (!field)
+        return field.status();
+    return Val(*field);
+}
+
+ListWriter& ListWriter::text(const QString& value)
+{
+    if (value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
+        m_unwritable = true;
+    return item(u'"' + value + u'"');
+}
+
+ListWriter& ListWriter::number(double value)
+{
+    return item(Str(value).trimmed());
+}
+
+ListWriter& ListWriter::item(const QString& written)
+{
+    if (m_lineStarted)
+        m_out += u',';
+    m_out += written;
+    m_lineStarted = true;
+    return *this;
+}
+
+ListWriter& ListWriter::endLine()
+{
+    m_out += u"\r\n"_s;
+    m_lineStarted = false;
+    return *this;
+}
+
+Status ListWriter::save(const QString& path) const
+{
+    if (m_unwritable)
+        return Status::failure(u"Cannot write %1: a text holds a double quote or a line break"_s.arg(path));
+    QString out = m_out;
+    if (m_lineStarted)
+        out += u"\r\n"_s;
+    return writeFileBytes(path, encodeWindows1252(out));
+}
+
+} // namespace qv

@@ -1,0 +1,136 @@
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+// The entry of folder named like name without regard to case, or an empty text.
+QString findWithoutCase(const QString& folder, const QString& name)
+{
+    const QDir dir(folder.isEmpty() ? u"."_s : folder);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return {};
+}
+
+// An absolute, clean path with every existing part's symbolic links followed, so that two
+// spellings of one place compare equal.
+QString realPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(resolvePath(path)).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash <= 0)
+            return QDir::cleanPath(existing + rest);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
+} // namespace
+
+QString localPath(const QString& stored)
+{
+    QString path = stored;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+QString resolvePath(const QString& path)
+{
+    const QString local = localPath(path);
+    if (local.isEmpty() || QFileInfo::exists(local))
+        return local;
+    const QStringList parts = local.split(u'/');
+    QString resolved = local.startsWith(u'/') ? u"/"_s : QString();
+    for (qsizetype i = local.startsWith(u'/') ? 1 : 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        QString found;
+        if (part.isEmpty() || part == u"."_s || part == u".."_s || QFileInfo::exists(resolved + part))
+            found = part;
+        else
+            found = findWithoutCase(resolved, part);
+        if (found.isEmpty()) {
+            // The rest does not exist: keep it as given.
+            return resolved + parts.mid(i).join(u'/');
+        }
+        resolved += found;
+        if (i + 1 < parts.size())
+            resolved += u'/';
+    }
+    return resolved;
+}
+
+bool isHiddenName(const QString& fileName)
+{
+    return fileName.startsWith(u'.');
+}
+
+bool fileExists(const QString& path, bool includeHidden)
+{
+    const QFileInfo info(resolvePath(path));
+    return info.isFile() && (includeHidden || !isHiddenName(info.fileName()));
+}
+
+bool folderExists(const QString& path)
+{
+    return QFileInfo(resolvePath(path)).isDir();
+}
+
+Status copyFileKeepTime(const QString& source, const QString& target)
+{
+    const QString from = resolvePath(source);
+    const QString to = resolvePath(target);
+    const QFileInfo fromInfo(from);
+    if (!fromInfo.isFile())
+        return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
+    if (realPath(from) == realPath(to))
+        return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return Status::failure(u"Cannot replace %1"_s.arg(to));
+    QFile file(from);
+    if (!file.copy(to))
+        return Status::failure(u"Cannot copy %1 to %2: %3"_s.arg(from, to, file.errorString()));
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadOnly) ||
+        !copy.setFileTime(fromInfo.lastModified(), QFileDevice::FileModificationTime))
+        return Status::failure(u"Cannot set the time of %1: %2"_s.arg(to, copy.errorString()));
+    return {};
+}
+
+QStringList listFiles(const QString& folder)
+{
+    return QDir(resolvePath(folder))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList listFolders(const QString& folder)
+{
+    return QDir(resolvePath(folder))
+        .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString inner = realPath(path);
+    QString outer = realPath(folder);
+    if (inner == outer)
+        return true;
+    if (!outer.endsWith(u'/'))
+        outer += u'/';
+    return inner.startsWith(outer);
+}
+
+} // namespace qv

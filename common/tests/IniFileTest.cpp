@@ -1,0 +1,206 @@
+#include "common/IniFile.h"
+
+#include "TempFolder.h"
+#include "common/IniFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray sample = "; network settings\r\n"
+                          "[Main]\r\n"
+                          "NetDir = F:\\QV\\ \r\n"
+                          "LASTUSER=QV000012.DIR\r\n"
+                          "netdir=second\r\n"
+                          "Empty=\r\n"
+                          "Blank=   \r\n"
+                          "Padded=  two words  \r\n"
+                          "Unused=Not Used yet\r\n"
+                          "Money=\x80\xE9\r\n"
+                          "\r\n"
+                          "[FLAGS]\r\n"
+                          "LANGLOC=C:\\LANG\\\r\n"
+                          "[main]\r\n"
+                          "LANGUAGE=DEU\r\n";
+
+struct IniCase
+{
+    QString section, key, value;
+};
+
+} // namespace
+
+TEST(IniFile, ReadsWithTheProfileRules)
+{
+    TempFolder dir;
+    const qv::IniFile ini(dir.write(u"QVNET.INI"_s, sample));
+    const IniCase cases[] = {
+        {u"MAIN"_s, u"NETDIR"_s, u"F:\\QV\\"_s}, // case ignored, trimmed, first match wins
+        {u"main"_s, u"lastuser"_s, u"QV000012.DIR"_s},
+        {u"MAIN"_s, u"EMPTY"_s, QString()},
+        {u"MAIN"_s, u"Blank"_s, QString()},
+        {u"MAIN"_s, u"Padded"_s, u"two words"_s},
+        {u"MAIN"_s, u"Money"_s, u"\u20AC\u00E9"_s},
+        {u"Flags"_s, u"LangLoc"_s, u"C:\\LANG\\"_s},
+        {u"MAIN"_s, u"LANGUAGE"_s, u"Not Used"_s}, // only the first [MAIN] is looked at
+        {u"MAIN"_s, u"MISSING"_s, u"Not Used"_s},
+        {u"NOSECTION"_s, u"NETDIR"_s, u"Not Used"_s},
+        {u"MAIN"_s, u"; network settings"_s, u"Not Used"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.key.toStdString();
+    EXPECT_EQ(qv::IniFile(dir.path(u"missing.ini"_s)).read(u"MAIN"_s, u"NETDIR"_s, u"dflt"_s), u"dflt"_s);
+    EXPECT_EQ(qv::IniFile(dir.path(u"qvnet.ini"_s)).read(u"MAIN"_s, u"LASTUSER"_s), u"QV000012.DIR"_s);
+}
+
+TEST(IniFile, ReadsAtMost254Characters)
+{
+    TempFolder dir;
+    const QByteArray value(300, 'x');
+    const qv::IniFile ini(dir.write(u"A.INI"_s, "[MAIN]\r\nKEY=" + value + "\r\n"));
+    EXPECT_EQ(ini.read(u"MAIN"_s, u"KEY"_s), QString(254, u'x'));
+    EXPECT_EQ(qv::readIniValue(ini, u"MAIN"_s, u"KEY"_s), QString(254, u'x'));
+}
+
+TEST(IniFile, NotUsedReadsAsEmpty)
+{
+    TempFolder dir;
+    const qv::IniFile ini(dir.write(u"QVNET.INI"_s, sample));
+    const IniCase cases[] = {
+        {u"MAIN"_s, u"MISSING"_s, QString()},     {u"NOSECTION"_s, u"KEY"_s, QString()},
+        {u"MAIN"_s, u"EMPTY"_s, QString()},       {u"MAIN"_s, u"UNUSED"_s, QString()},
+        {u"MAIN"_s, u"PADDED"_s, u"two words"_s}, {u"MAIN"_s, u"LASTUSER"_s, u"QV000012.DIR"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::readIniValue(ini, c.section, c.key), c.value) << c.key.toStdString();
+    EXPECT_EQ(qv::readIniValue(qv::IniFile(dir.path(u"none.ini"_s)), u"MAIN"_s, u"NETDIR"_s), QString());
+}
+
+TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
+{
+    const QByteArray original = "; comment \xE9\n"
+                                "[Main]\r\n"
+                                "  Unknown = kept  \r"
+                                "NetDir=old\r\n"
+                                "\r\n"
+                                "[Other]\r\n"
+                                "NetDir=other";
+    const struct
+    {
+        const char* name;
+        QString section, key, value;
+        QByteArray result;
+    } cases[] = {
+        {"replace in place", u"MAIN"_s, u"NETDIR"_s, u"F:\\NEW\\ \u20AC"_s,
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=F:\\NEW\\ "
+         "\x80\r\n\r\n[Other]\r\nNetDir=other"},
+        {"append to its section", u"main"_s, u"LASTUSER"_s, u"QV000001.DIR"_s,
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=old\r\nLASTUSER=QV000001.DIR\r\n\r\n"
+         "[Other]\r\nNetDir=other"},
+        {"append to the last section", u"OTHER"_s, u"New"_s, u""_s,
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  "
+         "\rNetDir=old\r\n\r\n[Other]\r\nNetDir=other\r\nNew=\r\n"},
+        {"append a section", u"FLAGS"_s, u"LANGLOC"_s, u"x"_s,
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=old\r\n\r\n[Other]\r\nNetDir=other\r\n"
+         "[FLAGS]\r\nLANGLOC=x\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const qv::IniFile ini(dir.write(u"QVNET.INI"_s, original));
+        const qv::Status written = ini.write(c.section, c.key, c.value);
+        ASSERT_TRUE(written.ok()) << c.name << ": " << written.error().toStdString();
+        EXPECT_EQ(dir.read(u"QVNET.INI"_s), c.result) << c.name;
+        EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.name;
+    }
+}
+
+TEST(IniFile, WriteCreatesAMissingFile)
+{
+    TempFolder dir;
+    const qv::IniFile ini(dir.path(u"LAST.INI"_s));
+    ASSERT_TRUE(ini.write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).ok());
+    ASSERT_TRUE(ini.write(u"MOUSE"_s, u"SPEED"_s, u"2"_s).ok());
+    ASSERT_TRUE(ini.write(u"MAIN"_s, u"TIMECOLOR"_s, u"3"_s).ok());
+    EXPECT_EQ(dir.read(u"LAST.INI"_s),
+              QByteArray("[MAIN]\r\nLEVELS=5\r\nTIMECOLOR=3\r\n[MOUSE]\r\nSPEED=2\r\n"));
+}
+
+TEST(IniFile, RefusedWritesLeaveTheFileAlone)
+{
+    TempFolder dir;
+    const QByteArray original = "[MAIN]\r\nNETDIR=old\r\n";
+    const qv::IniFile ini(dir.write(u"QVNET.INI"_s, original));
+    const IniCase cases[] = {
+        {u"MAIN"_s, u"NETDIR"_s, u"a\r\n[EVIL]"_s}, {u"MAIN"_s, u"NETDIR"_s, u"a\nb"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\rb"_s},        {u"MAIN"_s, u"NET\nDIR"_s, u"x"_s},
+        {u"MA]\r\nIN"_s, u"NETDIR"_s, u"x"_s},      {u"MAIN"_s, u""_s, u"x"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ini.write(c.section, c.key, c.value).ok()) << c.value.toStdString();
+    EXPECT_EQ(dir.read(u"QVNET.INI"_s), original);
+}
+
+TEST(IniFile, WriteThatCannotReachTheFileFails)
+{
+    TempFolder dir;
+    dir.mkdir(u"QVNET.INI"_s);
+    const qv::Status toFolder = qv::IniFile(dir.path(u"QVNET.INI"_s)).write(u"MAIN"_s, u"K"_s, u"v"_s);
+    EXPECT_FALSE(toFolder.ok());
+    EXPECT_TRUE(toFolder.error().contains(dir.path(u"QVNET.INI"_s))) << toFolder.error().toStdString();
+    EXPECT_FALSE(qv::IniFile(dir.path(u"gone/QVNET.INI"_s)).write(u"MAIN"_s, u"K"_s, u"v"_s).ok());
+}
+
+TEST(IniFile, WriteToAReadOnlyFileFails)
+{
+    TempFolder dir;
+    const QString path = dir.write(u"QVNET.INI"_s, "[MAIN]\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    EXPECT_FALSE(qv::IniFile(path).write(u"MAIN"_s, u"K"_s, u"v"_s).ok());
+    EXPECT_EQ(dir.read(u"QVNET.INI"_s), QByteArray("[MAIN]\r\n"));
+}
+
+TEST(IniFolder, InipathFirstLineElseTheFallback)
+{
+    TempFolder dir;
+    const QString program = dir.mkdir(u"prog"_s) + u'/';
+    EXPECT_EQ(qv::iniFolder(program, u"/fallback/"_s), u"/fallback/"_s);
+    EXPECT_EQ(qv::iniFolder(program, QString()), QString());
+    const struct
+    {
+        QByteArray contents;
+        QString folder;
+    } cases[] = {
+        {"F:\\QV\\\r\nsecond line\r\n", u"F:\\QV\\"_s},
+        {"  /srv/qv/\n", u"  /srv/qv/"_s},
+        {"/srv/qv", u"/srv/qv/"_s},
+        {"\r\n", QString()},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        dir.write(u"prog/IniPath.txt"_s, c.contents);
+        EXPECT_EQ(qv::iniFolder(program, u"/fallback/"_s), c.folder) << c.contents.toStdString();
+    }
+}
+
+TEST(IniFolder, BareNamesLieInTheConfigurationFolder)
+{
+    TempFolder dir;
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.root().toUtf8());
+    EXPECT_EQ(qv::defaultIniFolder(), dir.root() + u"Quorvane/"_s);
+    EXPECT_EQ(qv::iniFilePath(QString(), u"QVNET.INI"_s), dir.root() + u"Quorvane/QVNET.INI"_s);
+    EXPECT_EQ(qv::iniFilePath(u"F:\\QV\\"_s, u"QVNET.INI"_s), u"F:/QV/QVNET.INI"_s);
+    // The folder is made on the first write.
+    const qv::IniFile bare(u"QVNET.INI"_s);
+    EXPECT_EQ(bare.path(), dir.root() + u"Quorvane/QVNET.INI"_s);
+    EXPECT_TRUE(bare.write(u"MAIN"_s, u"NETDIR"_s, u"/srv/qv/"_s).ok());
+    EXPECT_EQ(dir.read(u"Quorvane/QVNET.INI"_s), QByteArray("[MAIN]\r\nNETDIR=/srv/qv/\r\n"));
+    qputenv("XDG_CONFIG_HOME", "relative/path");
+    EXPECT_EQ(qv::defaultIniFolder(), QDir::homePath() + u"/.config/Quorvane/"_s);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}

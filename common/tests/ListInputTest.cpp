@@ -1,0 +1,104 @@
+#include "common/ListInput.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList allFields(qv::ListReader reader)
+{
+    QStringList fields;
+    while (!reader.atEnd()) {
+        const auto field = reader.nextText();
+        EXPECT_TRUE(field.ok()) << field.error().toStdString();
+        if (!field)
+            break;
+        fields.append(*field);
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST(ListReader, FieldsAreSeparatedByCommasAndLineEnds)
+{
+    const struct
+    {
+        QString text;
+        QStringList fields;
+    } cases[] = {
+        {u"\"Arial\"\r\n1,\"x\",\"Title\"\r\n"_s, {u"Arial"_s, u"1"_s, u"x"_s, u"Title"_s}},
+        {u"5,\"a, b\",\"c\"\r\n2,\"d\",\"e\""_s, {u"5"_s, u"a, b"_s, u"c"_s, u"2"_s, u"d"_s, u"e"_s}},
+        // A record spread over lines, and several records on one line.
+        {u"5,\r\"eng\"\n\"tr\",6,\"e\",\"t\""_s,
+         {u"5"_s, QString(), u"eng"_s, u"tr"_s, u"6"_s, u"e"_s, u"t"_s}},
+        {u"  bare text  ,\t12 ,  \"  quoted  \"  junk,x"_s,
+         {u"bare text"_s, u"12"_s, u"  quoted  "_s, u"x"_s}},
+        {u"a,,b"_s, {u"a"_s, QString(), u"b"_s}},
+        {u"\"two\r\nlines\",z"_s, {u"two\r\nlines"_s, u"z"_s}},
+        {u"a\r\n\r\n  \r\nb\r\n\r\n"_s, {u"a"_s, u"b"_s}},
+        {u"\r\n  \r\n"_s, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allFields(qv::ListReader(c.text)), c.fields) << c.text.toStdString();
+}
+
+TEST(ListReader, NumbersAndErrors)
+{
+    qv::ListReader reader(u" 12.5 , -3x,\"7\",\"unclosed"_s);
+    EXPECT_EQ(*reader.nextNumber(), 12.5);
+    EXPECT_EQ(*reader.nextNumber(), -3);
+    EXPECT_EQ(*reader.nextNumber(), 7);
+    const auto broken = reader.nextText();
+    EXPECT_FALSE(broken.ok());
+    EXPECT_TRUE(broken.error().contains(u"line 1"_s)) << broken.error().toStdString();
+
+    qv::ListReader cut(u"1,\"a\"\r\n2\r\n"_s);
+    ASSERT_TRUE(cut.nextNumber().ok());
+    ASSERT_TRUE(cut.nextText().ok());
+    ASSERT_TRUE(cut.nextNumber().ok());
+    EXPECT_TRUE(cut.atEnd());
+    const auto missing = cut.nextText();
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains(u"line 3"_s)) << missing.error().toStdString();
+}
+
+TEST(ListReader, OpenDecodesWindows1252)
+{
+    TempFolder dir;
+    const auto reader = qv::ListReader::open(dir.write(u"UPDATED.DAT"_s, "\"\x80\xE9\"\r\n"));
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(allFields(*reader), QStringList{u"\u20AC\u00E9"_s});
+    EXPECT_FALSE(qv::ListReader::open(dir.path(u"missing.dat"_s)).ok());
+}
+
+TEST(ListWriter, NumbersBareTextsQuotedOneLinePerStatement)
+{
+    TempFolder dir;
+    qv::ListWriter out;
+    out.text(u"DB Updated Last"_s).text(u"\u20AC"_s).number(3).number(-1.5).endLine().endLine().number(0.5);
+    EXPECT_EQ(out.contents(), u"\"DB Updated Last\",\"\u20AC\",3,-1.5\r\n\r\n.5"_s);
+    const QString file = dir.path(u"Tessaron.SET"_s);
+    ASSERT_TRUE(out.save(file).ok());
+    EXPECT_EQ(dir.read(u"Tessaron.SET"_s), QByteArray("\"DB Updated Last\",\"\x80\",3,-1.5\r\n\r\n.5\r\n"));
+
+    // What was written reads back field by field.
+    const auto reader = qv::ListReader::open(file);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(allFields(*reader),
+              (QStringList{u"DB Updated Last"_s, u"\u20AC"_s, u"3"_s, u"-1.5"_s, u".5"_s}));
+}
+
+TEST(ListWriter, RefusesTextsThatCannotBeReadBack)
+{
+    TempFolder dir;
+    for (const QString& text : {u"say \"hi\""_s, u"two\r\nlines"_s}) {
+        qv::ListWriter out;
+        out.text(text).endLine();
+        EXPECT_FALSE(out.save(dir.path(u"x.set"_s)).ok()) << text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.path(u"x.set"_s)));
+}

@@ -1,0 +1,88 @@
+#include "common/Numbers.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+TEST(Val, ReadsUpToTheFirstCharacterThatCannotContinueANumber)
+{
+    const struct
+    {
+        QString text;
+        double value;
+    } cases[] = {
+        {u"42"_s, 42},         {u"  -17 apples"_s, -17},
+        {u"+3"_s, 3},          {u" 1 615 198th Street"_s, 1615198},
+        {u"\t12\n34"_s, 1234}, {u"3.25"_s, 3.25},
+        {u".5"_s, 0.5},        {u"-.5"_s, -0.5},
+        {u"1.2.3"_s, 1.2},     {u"1e3"_s, 1000},
+        {u"2.5E-2"_s, 0.025},  {u"1D2"_s, 100},
+        {u"1e"_s, 1},          {u"1e+"_s, 1},
+        {u"7ex"_s, 7},         {u"12-3"_s, 12},
+        {u"--3"_s, 0},         {u"-"_s, 0},
+        {u"."_s, 0},           {u"e5"_s, 0},
+        {u"abc"_s, 0},         {u""_s, 0},
+        {u"&H10"_s, 0},        {u"007"_s, 7},
+        {u"1e-400"_s, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(qv::Val(c.text), c.value) << c.text.toStdString();
+    EXPECT_EQ(qv::Val(u"1e400"_s), std::numeric_limits<double>::infinity());
+}
+
+TEST(WholeNumbers, HalvesGoToTheEvenNumberAndOverflowIsReported)
+{
+    const struct
+    {
+        double value;
+        std::optional<std::int16_t> int16;
+        std::optional<std::int32_t> int32;
+    } cases[] = {
+        {0.5, 0, 0},
+        {1.5, 2, 2},
+        {2.5, 2, 2},
+        {-0.5, 0, 0},
+        {-1.5, -2, -2},
+        {-2.5, -2, -2},
+        {2.4999, 2, 2},
+        {2.5001, 3, 3},
+        {32767, 32767, 32767},
+        {32767.5, std::nullopt, 32768},
+        {32767.4, 32767, 32767},
+        {-32768.5, -32768, -32768},
+        {-32768.6, std::nullopt, -32769},
+        {40000, std::nullopt, 40000},
+        {2147483647.4, std::nullopt, 2147483647},
+        {2147483647.5, std::nullopt, std::nullopt},
+        {-2147483648.5, std::nullopt, -2147483647 - 1},
+        {1e300, std::nullopt, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt},
+        {-std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv::toInt16(c.value), c.int16) << c.value;
+        EXPECT_EQ(qv::toInt32(c.value), c.int32) << c.value;
+    }
+}
+
+TEST(Str, PutsABlankBeforeNonNegativeNumbers)
+{
+    const struct
+    {
+        double value;
+        QString text;
+    } cases[] = {
+        {5, u" 5"_s},           {-5, u"-5"_s},
+        {0, u" 0"_s},           {-0.0, u" 0"_s},
+        {1.5, u" 1.5"_s},       {0.5, u" .5"_s},
+        {-0.25, u"-.25"_s},     {123456789012345, u" 123456789012345"_s},
+        {1e15, u" 1E+15"_s},    {0.0001, u" .0001"_s},
+        {0.00001, u" 1E-05"_s}, {1.0 / 3, u" .333333333333333"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::Str(c.value), c.text) << c.value;
+    EXPECT_EQ(qv::Str(42LL), u" 42"_s);
+    EXPECT_EQ(qv::Str(-7LL), u"-7"_s);
+}

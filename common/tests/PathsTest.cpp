@@ -1,0 +1,100 @@
+#include "common/Paths.h"
+
+#include "TempFolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(Paths, BackslashesBecomeSlashes)
+{
+    EXPECT_EQ(qv::localPath(u"F:\\QV\\QV000001.DIR\\"_s), u"F:/QV/QV000001.DIR/"_s);
+}
+
+TEST(Paths, ResolvesEachExistingComponentWithoutCase)
+{
+    TempFolder dir;
+    dir.write(u"Net/001000/QV001001.DIR/LAST.INI"_s, "x");
+    const QString root = dir.root();
+    const struct
+    {
+        QString given, resolved;
+    } cases[] = {
+        {u"net/001000/qv001001.dir/last.ini"_s, u"Net/001000/QV001001.DIR/LAST.INI"_s},
+        {u"NET\\001000\\Qv001001.Dir"_s, u"Net/001000/QV001001.DIR"_s},
+        // What does not exist keeps the caller's spelling.
+        {u"net/New/Sub/File.Txt"_s, u"Net/New/Sub/File.Txt"_s},
+        {u"net/001000/qv001001.dir/New.ini"_s, u"Net/001000/QV001001.DIR/New.ini"_s},
+        {u"Net/"_s, u"Net/"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::resolvePath(root + c.given), root + c.resolved) << c.given.toStdString();
+}
+
+TEST(Paths, HiddenFilesAreDotFiles)
+{
+    TempFolder dir;
+    dir.write(u".hidden"_s, "x");
+    dir.write(u"Plain"_s, "x");
+    dir.mkdir(u"Folder"_s);
+    dir.mkdir(u".cache"_s);
+    QFile::link(dir.path(u"gone"_s), dir.path(u"Dangling"_s));
+    EXPECT_TRUE(qv::fileExists(dir.path(u"plain"_s)));
+    EXPECT_FALSE(qv::fileExists(dir.path(u".hidden"_s)));
+    EXPECT_TRUE(qv::fileExists(dir.path(u".HIDDEN"_s), true));
+    EXPECT_FALSE(qv::fileExists(dir.path(u"folder"_s), true));
+    EXPECT_TRUE(qv::folderExists(dir.path(u"FOLDER"_s)));
+    EXPECT_FALSE(qv::folderExists(dir.path(u"plain"_s)));
+    EXPECT_EQ(qv::listFiles(dir.root()), (QStringList{u".hidden"_s, u"Plain"_s}));
+    EXPECT_EQ(qv::listFolders(dir.root()), (QStringList{u".cache"_s, u"Folder"_s}));
+}
+
+TEST(Paths, CopyKeepsTheLastWriteTimeAndReplacesTheTarget)
+{
+    TempFolder dir;
+    const QString source = dir.write(u"TALY001.QVL"_s, "new");
+    const QDateTime stamp(QDate(1998, 3, 14), QTime(9, 5, 7));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    dir.write(u"Target/taly001.qvl"_s, "old contents");
+    ASSERT_TRUE(qv::copyFileKeepTime(source, dir.path(u"target/TALY001.QVL"_s)).ok());
+    EXPECT_EQ(dir.read(u"Target/taly001.qvl"_s), QByteArray("new"));
+    EXPECT_EQ(QFileInfo(dir.path(u"Target/taly001.qvl"_s)).lastModified(), stamp);
+}
+
+TEST(Paths, CopyFailuresLoseNothing)
+{
+    TempFolder dir;
+    const QString source = dir.write(u"A.TXT"_s, "keep");
+    EXPECT_FALSE(qv::copyFileKeepTime(dir.path(u"missing"_s), dir.path(u"B.TXT"_s)).ok());
+    EXPECT_FALSE(qv::copyFileKeepTime(source, dir.path(u"a.txt"_s)).ok());
+    EXPECT_EQ(dir.read(u"A.TXT"_s), QByteArray("keep"));
+    EXPECT_FALSE(qv::copyFileKeepTime(source, dir.path(u"nofolder/B.TXT"_s)).ok());
+}
+
+TEST(Paths, IsInsideFollowsDotsAndLinks)
+{
+    TempFolder dir;
+    dir.mkdir(u"Net/QV000001.DIR"_s);
+    dir.mkdir(u"Other"_s);
+    QFile::link(dir.path(u"Other"_s), dir.path(u"Net/link"_s));
+    const QString net = dir.path(u"Net"_s);
+    const struct
+    {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {u"Net/QV000001.DIR"_s, true}, {u"net/qv000001.dir/"_s, true},
+        {u"Net/New.grp"_s, true},      {u"Net"_s, true},
+        {u"Net/../Other"_s, false},    {u"Net/link/x"_s, false},
+        {u"Network"_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::isInside(dir.path(c.path), net), c.inside) << c.path.toStdString();
+}

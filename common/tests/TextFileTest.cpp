@@ -1,0 +1,77 @@
+#include "common/TextFile.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(Windows1252, RoundTripKeepsEuroAndAccents)
+{
+    const QString text = u"\u20AC\u00E9 caf\u00E9"_s;
+    const QByteArray bytes = qv::encodeWindows1252(text);
+    EXPECT_EQ(bytes, QByteArray("\x80\xE9 caf\xE9"));
+    EXPECT_EQ(qv::decodeWindows1252(bytes), text);
+}
+
+TEST(TextFile, LinesEndInCrLfCrOrLf)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {u"a"_s, u"b"_s}},
+        {"a\rb\r", {u"a"_s, u"b"_s}},
+        {"a\nb", {u"a"_s, u"b"_s}},
+        {"a\r\rb\n\r\nc", {u"a"_s, QString(), u"b"_s, QString(), u"c"_s}},
+        {"\r\n", {QString()}},
+        {"", {}},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        const QString file = dir.write(u"t.txt"_s, c.bytes);
+        const auto lines = qv::readTextLines(file);
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+        EXPECT_EQ(*lines, c.lines) << c.bytes.toStdString();
+    }
+}
+
+TEST(TextFile, WriteIsWindows1252CrLfAndReplacesTheFile)
+{
+    TempFolder dir;
+    const QString file = dir.write(u"out.txt"_s, "old contents that are longer\n");
+    ASSERT_TRUE(qv::writeTextLines(file, {u"\u20AC1"_s, QString(), u"z"_s}).ok());
+    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80"
+                                                 "1\r\n\r\nz\r\n"));
+    ASSERT_TRUE(qv::appendTextLines(file, {u"more"_s}).ok());
+    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80"
+                                                 "1\r\n\r\nz\r\nmore\r\n"));
+    ASSERT_TRUE(qv::appendTextLines(dir.path(u"new.txt"_s), {u"x"_s}).ok());
+    EXPECT_EQ(dir.read(u"new.txt"_s), QByteArray("x\r\n"));
+    const auto first = qv::readFirstLine(file);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, u"\u20AC1"_s);
+}
+
+TEST(TextFile, FindsAnExistingFileWithoutRegardToCase)
+{
+    TempFolder dir;
+    dir.write(u"Sub/Data.TXT"_s, "x\r\n");
+    const auto lines = qv::readTextLines(dir.path(u"SUB\\data.txt"_s));
+    ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+    EXPECT_EQ(*lines, QStringList{u"x"_s});
+    ASSERT_TRUE(qv::writeTextLines(dir.path(u"sub/DATA.txt"_s), {u"y"_s}).ok());
+    EXPECT_EQ(dir.read(u"Sub/Data.TXT"_s), QByteArray("y\r\n"));
+}
+
+TEST(TextFile, FailuresAreReported)
+{
+    TempFolder dir;
+    dir.mkdir(u"folder"_s);
+    EXPECT_FALSE(qv::readTextLines(dir.path(u"missing.txt"_s)).ok());
+    EXPECT_FALSE(qv::readFirstLine(dir.path(u"folder"_s)).ok());
+    EXPECT_FALSE(qv::writeTextLines(dir.path(u"folder"_s), {u"x"_s}).ok());
+    EXPECT_FALSE(qv::writeTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
+    EXPECT_FALSE(qv::appendTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
+}
