@@ -96,13 +96,13 @@ std::optional<QString> ReadUpdatedStamp(const QString& path)
 int ReadKeyCodeLimit(const QString& path)
 {
     if (!qv::fileExists(path))
-        return DefaultKeyCodeLimit;
+        return qv::DefaultKeyCodeLimit;
     auto reader = qv::ListReader::open(path);
     if (!reader)
-        return DefaultKeyCodeLimit;
+        return qv::DefaultKeyCodeLimit;
     const auto value = reader.value().nextNumber();
     const auto limit = value ? qv::toInt16(*value) : std::nullopt;
-    return limit ? int(*limit) : DefaultKeyCodeLimit;
+    return limit ? int(*limit) : qv::DefaultKeyCodeLimit;
 }
 
 qv::Expected<QList<NetworkEntry>> ReadNetworkList(const QString& path)

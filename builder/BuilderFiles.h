@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ActivityLog.h"
 #include "common/Result.h"
 
 #include <QDateTime>
@@ -18,9 +19,6 @@ inline const QString NetworkListFileName = QStringLiteral("Networks.Lst");
 
 // A stored folder (NETDIR, a network folder) in local form, ending with '/'; empty stays empty.
 QString LocalFolder(const QString& stored);
-
-// The key-code limit when KEYS.MAX is missing.
-constexpr int DefaultKeyCodeLimit = 260;
 
 // The window's choices that Tessaron.SET keeps between runs.
 struct JobSettings
@@ -45,7 +43,7 @@ qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment);
 // The stamp's text, or nullopt when the file is missing or empty.
 std::optional<QString> ReadUpdatedStamp(const QString& path);
 
-// The number in KEYS.MAX, DefaultKeyCodeLimit when the file is missing or holds no 16-bit number.
+// The number in KEYS.MAX, qv::DefaultKeyCodeLimit when the file is missing or holds no 16-bit number.
 int ReadKeyCodeLimit(const QString& path);
 
 // One record of Networks.Lst: a network to merge.

@@ -19,13 +19,16 @@ constexpr int ListedProblems = 5;
 const QChar Cr = QChar(13);
 
 // The first few lines of a list, then how many more there are.
-QString firstFew(const QString& heading, const QStringList& lines)
+QString firstFew(const QString& heading, const QStringList& lines, qsizetype total = -1)
 {
+    if (total < 0)
+        total = lines.size();
     QString text = heading;
-    for (qsizetype i = 0; i < lines.size() && i < ListedProblems; ++i)
-        text += Cr + lines[i];
-    if (lines.size() > ListedProblems)
-        text += Cr + u"... and %1 more."_s.arg(lines.size() - ListedProblems);
+    qsizetype shown = 0;
+    for (; shown < lines.size() && shown < ListedProblems; ++shown)
+        text += Cr + lines[shown];
+    if (total > shown)
+        text += Cr + u"... and %1 more."_s.arg(total - shown);
     return text;
 }
 
@@ -203,6 +206,10 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(
             u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
             load.failedDays);
+    if (load.linesSkipped > 0)
+        paragraphs << firstFew(
+            u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),
+            load.skippedLines, load.linesSkipped);
     if (outcome == Outcome::Updated && !completed())
         paragraphs << u"UPDATED.DAT was not written."_s;
     if (!stampError.isEmpty())

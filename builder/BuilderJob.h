@@ -44,7 +44,7 @@ struct JobRequest
     bool createOnly = false;      // chkMultCreateOnly
     bool updateMaster = true;     // chkMaster
     QList<NetworkEntry> networks; // Networks.Lst as read at start
-    int keyCodeLimit = DefaultKeyCodeLimit;
+    int keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool useAppNames = true;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // The loading of the history (tests put in their own).

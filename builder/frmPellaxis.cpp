@@ -360,8 +360,11 @@ void frmPellaxis::jobDone()
     cmdExecute->setEnabled(true);
     const QString problems = m_result.problemMessage();
     if (!problems.isEmpty()) {
-        const auto kind = m_result.outcome == JobResult::Outcome::Failed ? qv::PromptKind::Critical
-                                                                         : qv::PromptKind::Exclamation;
+        auto kind = qv::PromptKind::Information;
+        if (m_result.outcome == JobResult::Outcome::Failed)
+            kind = qv::PromptKind::Critical;
+        else if (!m_result.completed())
+            kind = qv::PromptKind::Exclamation;
         m_context.prompter->message(kind, ProgramTitle, problems);
     }
     Q_EMIT jobFinished();

@@ -124,7 +124,7 @@ private:
 
     QString m_iniDir;
     QString m_netDir; // [MAIN] NETDIR as stored, cleaned
-    int m_keyCodeLimit = DefaultKeyCodeLimit;
+    int m_keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool m_useAppNames = true;
     QList<NetworkEntry> m_networks;
     bool m_jobRunning = false;

@@ -210,6 +210,23 @@ TEST_F(BuilderJobTest, FailedDaysAreCountedNamedAndLeaveNoTimeStamp)
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
 }
 
+TEST_F(BuilderJobTest, LinesPassedOverAreReportedButTheJobCompletes)
+{
+    LoadReport report;
+    report.linesSkipped = 9;
+    report.skippedLines = {u"user 2, 20260401.QVL line 4: no time"_s,
+                           u"user 2, 20260401.QVL line 9: no time"_s};
+    const JobResult result = RunBuilderJob(request(report), m_progress);
+    EXPECT_TRUE(result.completed());
+    EXPECT_EQ(result.finalStatus(), u"Database Updated."_s);
+    const QString message = result.problemMessage();
+    EXPECT_TRUE(message.startsWith(u"9 line(s) outside the log format were passed over:"_s))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"line 9: no time"_s));
+    EXPECT_TRUE(message.endsWith(u"... and 7 more."_s)) << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
 TEST_F(BuilderJobTest, AFailingStepStopsTheJobAndSaysWhichStep)
 {
     const JobResult loadFailed =
