@@ -38,12 +38,10 @@ qv::Expected<ActivityHistoryWriter> ActivityHistoryWriter::prepare(qv::Database&
 {
     ActivityHistoryWriter w;
     const std::pair<QSqlQuery*, QString> statements[] = {
-        {&w.m_insertActivity,
-         u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
-         "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s},
-        {&w.m_insertNote,
-         u"INSERT INTO ProjectNotes (User_Num, Data_Date, Data_Hour, Data_Minute, Project_Id, "
-         "Task_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
+        {&w.m_insertActivity, u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
+                              "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s},
+        {&w.m_insertNote, u"INSERT INTO ProjectNotes (User_Num, Data_Date, Data_Hour, Data_Minute, Project_Id, "
+                          "Task_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
         {&w.m_deleteNotes, u"DELETE FROM ProjectNotes WHERE User_Num = ? AND Data_Date = ?"_s},
     };
     for (const auto& [query, sql] : statements) {
@@ -55,11 +53,11 @@ qv::Expected<ActivityHistoryWriter> ActivityHistoryWriter::prepare(qv::Database&
     return w;
 }
 
-qv::DbStatus ActivityHistoryWriter::insert(int user, int dataDate, int hourIndex, const QVariantList& ids,
-                                           int key, qint32 count)
+qv::DbStatus ActivityHistoryWriter::insert(int user, int dataDate, int hourIndex, const QVariantList& ids, int key,
+                                           qint32 count)
 {
-    return qv::Database::run(m_insertActivity, QVariantList{user, dataDate, hourText(hourIndex)} + ids +
-                                                   QVariantList{key, count});
+    return qv::Database::run(m_insertActivity,
+                             QVariantList{user, dataDate, hourText(hourIndex)} + ids + QVariantList{key, count});
 }
 
 qv::Expected<int> ActivityHistoryWriter::WriteActivityRows(int user, int dataDate, const qv::ActivityDay& day)
@@ -71,8 +69,7 @@ qv::Expected<int> ActivityHistoryWriter::WriteActivityRows(int user, int dataDat
             if (day.count(h, key) == 0)
                 continue;
             if (const qv::DbStatus stored = insert(user, dataDate, h, all, key, day.count(h, key)); !stored)
-                return qv::Expected<int>::failure(
-                    u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
+                return qv::Expected<int>::failure(u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
             ++written;
         }
     }
@@ -99,8 +96,7 @@ qv::Expected<int> ActivityHistoryWriter::WriteProjectActivityRows(LoadJob& job, 
     for (const qv::ProjectActivityRow& row : day.projectRows) {
         const QVariantList ids{app.of(job, user, row.appName), window.of(job, user, row.windowName),
                                project.of(job, user, row.projectName), task.of(job, user, row.taskName)};
-        for (const auto& [key, count] :
-             {std::pair{qv::BackspaceKey, row.backspaces}, std::pair{qv::DeleteKey, row.deletes}}) {
+        for (const auto& [key, count] : {std::pair{qv::BackspaceKey, row.backspaces}, std::pair{qv::DeleteKey, row.deletes}}) {
             if (count == 0)
                 continue;
             if (const qv::DbStatus stored = insert(user, dataDate, row.hourIndex, ids, key, count); !stored)
@@ -136,14 +132,8 @@ qv::Status ActivityHistoryWriter::writeNotes(LoadJob& job, int user, int dataDat
 void UpdateActivityHistory(LoadJob& job, ActivityHistoryWriter& writer, int user, const QString& folder,
                            const QList<qv::LogFileEntry>& entries)
 {
-    job.progress.status(u"Updating history database from Activity System..."_s);
-    auto loaded = loadedDaysOf(job.db, u"ActivitySystem"_s, user);
-    if (!loaded) {
-        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(loaded.error()));
-        return;
-    }
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};
-    walkDays(job, user, entries, std::move(loaded).value(),
+    walkDays(job, user, u"Updating history database from Activity System..."_s, u"ActivitySystem"_s, entries,
              [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseActivityLog(entry.path(folder, qv::ActivityLogExtension), options);
                  if (!day)
@@ -155,8 +145,7 @@ void UpdateActivityHistory(LoadJob& job, ActivityHistoryWriter& writer, int user
                  auto dayRows = writer.WriteActivityRows(user, entry.dataDate(), *day);
                  if (!dayRows)
                      return dayRows.status();
-                 if (qv::Status notes = writer.writeNotes(job, user, entry.dataDate(), *day, replaceDay);
-                     !notes)
+                 if (qv::Status notes = writer.writeNotes(job, user, entry.dataDate(), *day, replaceDay); !notes)
                      return notes;
                  return *lineRows + *dayRows > 0;
              });

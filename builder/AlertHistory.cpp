@@ -62,8 +62,7 @@ qv::Expected<AlertHistoryWriter> AlertHistoryWriter::prepare(qv::Database& db)
     AlertHistoryWriter w;
     const std::pair<QSqlQuery*, QString> statements[] = {
         {&w.m_insertAlert, insertAlertSql()},
-        {&w.m_insertUsage,
-         u"INSERT INTO QVSystemUsage (User_Num, Data_Date, Data_Hour, Tool_Id) VALUES (?, ?, ?, ?)"_s},
+        {&w.m_insertUsage, u"INSERT INTO QVSystemUsage (User_Num, Data_Date, Data_Hour, Tool_Id) VALUES (?, ?, ?, ?)"_s},
         {&w.m_insertNote, u"INSERT INTO UserNotes (User_Num, Data_Date, Data_Hour, Data_Minute, BodyPart_Id, "
                           "Discomfort_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
         {&w.m_deleteUsage, u"DELETE FROM QVSystemUsage WHERE User_Num = ? AND Data_Date = ?"_s},
@@ -78,8 +77,7 @@ qv::Expected<AlertHistoryWriter> AlertHistoryWriter::prepare(qv::Database& db)
     return w;
 }
 
-qv::Expected<int> AlertHistoryWriter::WriteAlertRows(int user, int dataDate,
-                                                     const qv::AlertCounters& counters)
+qv::Expected<int> AlertHistoryWriter::WriteAlertRows(int user, int dataDate, const qv::AlertCounters& counters)
 {
     int written = 0;
     for (int h = 0; h < qv::AlertCounters::HourCount; ++h) {
@@ -127,13 +125,7 @@ qv::Status AlertHistoryWriter::writeUserLines(LoadJob& job, int user, int dataDa
 void UpdateAlertHistory(LoadJob& job, AlertHistoryWriter& writer, int user, const QString& folder,
                         const QList<qv::LogFileEntry>& entries)
 {
-    job.progress.status(u"Updating history database from AlertSystem..."_s);
-    auto loaded = loadedDaysOf(job.db, u"AlertSystem"_s, user);
-    if (!loaded) {
-        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(loaded.error()));
-        return;
-    }
-    walkDays(job, user, entries, std::move(loaded).value(),
+    walkDays(job, user, u"Updating history database from AlertSystem..."_s, u"AlertSystem"_s, entries,
              [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseAlertLog(entry.path(folder, qv::AlertLogExtension));
                  if (!day)
@@ -142,8 +134,7 @@ void UpdateAlertHistory(LoadJob& job, AlertHistoryWriter& writer, int user, cons
                  auto rows = writer.WriteAlertRows(user, entry.dataDate(), day->counters);
                  if (!rows)
                      return rows.status();
-                 if (qv::Status side = writer.writeUserLines(job, user, entry.dataDate(), *day, replaceDay);
-                     !side)
+                 if (qv::Status side = writer.writeUserLines(job, user, entry.dataDate(), *day, replaceDay); !side)
                      return side;
                  return *rows > 0;
              });

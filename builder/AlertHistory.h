@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoadJob.h"
+
 #include "common/AlertLog.h"
 #include "common/Database.h"
 #include "common/LogFiles.h"
