@@ -136,6 +136,31 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_FALSE(window->UseAppNames());
 }
 
+TEST_F(BuilderWindowTest, ANetworkListWithoutACompleteRecordOffersNoMerge)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int warnings;
+    };
+    const QList<Case> cases = {
+        {"no record", "", 0},
+        {"a record cut short", "\"/srv/one/\",\"AB\"\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        writeBytes(netDir() + u"Networks.Lst"_s, c.bytes);
+        auto window = openWindow();
+        EXPECT_EQ(m_prompter.messages().size(), c.warnings);
+        EXPECT_FALSE(window->optUniverse[2]->isEnabled());
+        EXPECT_FALSE(window->chkMultCreateOnly->isEnabled());
+        EXPECT_EQ(window->comboNetworks->count(), 1);
+        EXPECT_EQ(window->comboNetworks->currentText(), netDir());
+    }
+}
+
 TEST_F(BuilderWindowTest, ARangeThatFailsItsCheckStartsNothing)
 {
     struct Case
