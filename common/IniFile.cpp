@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -45,11 +44,11 @@ std::vector<RawLine> splitRawLines(const QByteArray& bytes)
 // Where a section and a key lie in the file's lines; -1 for what is missing.
 struct Location
 {
-    int section = -1;      // the section's header line
+    int section = -1;       // the section's header line
     int lastOfSection = -1; // the section's last line that is not blank
     int key = -1;
-    QString keyName;       // the key as the file spells it
-    QString value;         // trimmed
+    QString keyName; // the key as the file spells it
+    QString value;   // trimmed
 };
 
 bool isSectionHeader(const QString& trimmedLine)
@@ -128,7 +127,10 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
     const QFileInfo info(path);
     std::vector<RawLine> lines;
     if (info.exists()) {
-        if (!info.isFile() || !info.isWritable())
+        // A file without any write bit is read-only even for the super-user, as the
+        // read-only attribute was for everyone.
+        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
             return Status::failure(u"Cannot write to %1: the file is read-only"_s.arg(path));
         const Expected<QByteArray> bytes = readFileBytes(path);
         if (!bytes)

@@ -21,14 +21,22 @@ struct Language
     QString text(int n, const QString& english) const;
 };
 
+// Exactly three letters A-Z or a-z: the only codes that may become part of a file name.
+bool isLanguageCode(const QString& code);
+// programDir + stem + "." + code, or an empty text when code is not a language code.
+QString languageFilePath(const QString& programDir, const QString& stem, const QString& code);
+
 // The language code from [MAIN] LANGUAGE of the given QVNET.INI: the value when it is exactly
 // three letters, else empty.
 QString LoadLanguageName(const QString& qvnetIniPath);
 
-// Loads stem.code from the program folder into language (font, title, table). Entries 0 and 1
-// keep their old text until the file sets them. A code that is not three letters is never used
-// in a file name. On a missing or broken file the language falls back to English (code cleared,
-// table emptied) and the failure is returned for the caller to report or ignore.
+// Loads the language file at path (see languageFilePath) into language (font, title, table)
+// when a language is set. Records: font; number, text, title; then text number (0..32767),
+// English text, translation (stored without surrounding blanks), in any order, a later
+// duplicate winning. Entries 0 and 1 keep their old text until the file sets them; the other
+// entries are replaced. On a missing or broken file (a record cut short, a text number out of
+// range) or a code that is not three letters the language falls back to English (everything
+// cleared) and the failure, with file and line, is returned for the caller to report.
 Status LoadLanguageFile(Language& language, const QString& path);
 
 } // namespace qv

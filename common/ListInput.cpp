@@ -29,9 +29,7 @@ Expected<ListReader> ListReader::open(const QString& path)
     return ListReader(*text);
 }
 
-ListReader::ListReader(const QString& text) : m_text(text)
-{
-}
+ListReader::ListReader(const QString& text) : m_text(text) {}
 
 void ListReader::skipBlankLines()
 {
@@ -84,7 +82,8 @@ Expected<QString> ListReader::nextText()
     if (m_lineStart)
         skipBlankLines();
     if (atEnd())
-        return Expected<QString>::failure(u"line %1: a field is missing at the end of the file"_s.arg(line()));
+        return Expected<QString>::failure(
+            u"line %1: a field is missing at the end of the file"_s.arg(line()));
     m_lineStart = false;
     while (m_pos < m_text.size() && isBlank(m_text.at(m_pos)))
         ++m_pos;

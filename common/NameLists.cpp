@@ -119,7 +119,10 @@ Status NameLookup::reload()
 
 Expected<qint16> NameLookup::lookup(const QString& name)
 {
-    const QString key = trimBlanks(name);
+    // An empty name stays an empty text (which the list may refuse), never a Null.
+    QString key = trimBlanks(name);
+    if (key.isNull())
+        key = u""_s;
     const QString folded = comparisonKey(key);
     if (const auto found = m_state->ids.constFind(folded); found != m_state->ids.constEnd())
         return found.value();

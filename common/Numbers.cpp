@@ -26,7 +26,14 @@ bool isSkipped(QChar c)
 std::string numberPart(const QString& text)
 {
     std::string kept;
-    enum class Stage { Sign, Whole, Fraction, ExponentSign, Exponent } stage = Stage::Sign;
+    enum class Stage
+    {
+        Sign,
+        Whole,
+        Fraction,
+        ExponentSign,
+        Exponent
+    } stage = Stage::Sign;
     std::size_t beforeExponent = 0;
     bool mantissaDigits = false;
     for (const QChar c : text) {
@@ -47,13 +54,13 @@ std::string numberPart(const QString& text)
         } else if (c == u'.' && (stage == Stage::Sign || stage == Stage::Whole)) {
             kept += '.';
             stage = Stage::Fraction;
-        } else if ((c == u'E' || c == u'e' || c == u'D' || c == u'd') && mantissaDigits
-                   && (stage == Stage::Whole || stage == Stage::Fraction)) {
+        } else if ((c == u'E' || c == u'e' || c == u'D' || c == u'd') && mantissaDigits &&
+                   (stage == Stage::Whole || stage == Stage::Fraction)) {
             beforeExponent = kept.size();
             kept += 'e';
             stage = Stage::ExponentSign;
-        } else if (stage == Stage::ExponentSign && (c == u'+' || c == u'-')
-                   && kept.size() == beforeExponent + 1) {
+        } else if (stage == Stage::ExponentSign && (c == u'+' || c == u'-') &&
+                   kept.size() == beforeExponent + 1) {
             kept += ascii;
         } else {
             break;
@@ -77,13 +84,13 @@ double roundHalfEven(double value)
     return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
-template <class Int>
-std::optional<Int> toWhole(double value)
+template <class Int> std::optional<Int> toWhole(double value)
 {
     if (std::isnan(value))
         return std::nullopt;
     const double rounded = roundHalfEven(value);
-    if (rounded < double(std::numeric_limits<Int>::min()) || rounded > double(std::numeric_limits<Int>::max()))
+    if (rounded < double(std::numeric_limits<Int>::min()) ||
+        rounded > double(std::numeric_limits<Int>::max()))
         return std::nullopt;
     return Int(rounded);
 }

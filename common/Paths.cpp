@@ -104,8 +104,8 @@ Status copyFileKeepTime(const QString& source, const QString& target)
     if (!file.copy(to))
         return Status::failure(u"Cannot copy %1 to %2: %3"_s.arg(from, to, file.errorString()));
     QFile copy(to);
-    if (!copy.open(QIODevice::ReadOnly)
-        || !copy.setFileTime(fromInfo.lastModified(), QFileDevice::FileModificationTime))
+    if (!copy.open(QIODevice::ReadOnly) ||
+        !copy.setFileTime(fromInfo.lastModified(), QFileDevice::FileModificationTime))
         return Status::failure(u"Cannot set the time of %1: %2"_s.arg(to, copy.errorString()));
     return {};
 }
@@ -113,7 +113,7 @@ Status copyFileKeepTime(const QString& source, const QString& target)
 QStringList listFiles(const QString& folder)
 {
     return QDir(resolvePath(folder))
-        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
 QStringList listFolders(const QString& folder)

@@ -60,10 +60,12 @@ Expected<QByteArray> readFileBytes(const QString& path)
 {
     QFile file(resolvePath(path));
     if (!file.open(QIODevice::ReadOnly))
-        return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+        return Expected<QByteArray>::failure(
+            u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+        return Expected<QByteArray>::failure(
+            u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
     return bytes;
 }
 
@@ -108,8 +110,8 @@ Status appendTextLines(const QString& path, const QStringList& lines)
 {
     QFile file(resolvePath(path));
     const QByteArray bytes = joinCrLf(lines);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()
-        || !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !file.flush())
         return Status::failure(u"Cannot append to %1: %2"_s.arg(file.fileName(), file.errorString()));
     return {};
 }

@@ -24,7 +24,8 @@ bool isFreeSlotName(const QString& lastName)
 
 bool isValidSubDir(const QString& subDir)
 {
-    static const QRegularExpression form(u"\\AQV[0-9]{6}\\.DIR\\z"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(u"\\AQV[0-9]{6}\\.DIR\\z"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
     return form.match(subDir).hasMatch();
 }
 

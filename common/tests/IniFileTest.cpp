@@ -1,11 +1,9 @@
-#include "TempFolder.h"
-
 #include "common/IniFile.h"
+
+#include "TempFolder.h"
 #include "common/IniFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,14 +37,14 @@ TEST(IniFile, ReadsWithTheProfileRules)
     TempFolder dir;
     const qv::IniFile ini(dir.write(u"QVNET.INI"_s, sample));
     const IniCase cases[] = {
-        {u"MAIN"_s, u"NETDIR"_s, u"F:\\QV\\"_s},      // case ignored, trimmed, first match wins
+        {u"MAIN"_s, u"NETDIR"_s, u"F:\\QV\\"_s}, // case ignored, trimmed, first match wins
         {u"main"_s, u"lastuser"_s, u"QV000012.DIR"_s},
         {u"MAIN"_s, u"EMPTY"_s, QString()},
         {u"MAIN"_s, u"Blank"_s, QString()},
         {u"MAIN"_s, u"Padded"_s, u"two words"_s},
         {u"MAIN"_s, u"Money"_s, u"\u20AC\u00E9"_s},
         {u"Flags"_s, u"LangLoc"_s, u"C:\\LANG\\"_s},
-        {u"MAIN"_s, u"LANGUAGE"_s, u"Not Used"_s},    // only the first [MAIN] is looked at
+        {u"MAIN"_s, u"LANGUAGE"_s, u"Not Used"_s}, // only the first [MAIN] is looked at
         {u"MAIN"_s, u"MISSING"_s, u"Not Used"_s},
         {u"NOSECTION"_s, u"NETDIR"_s, u"Not Used"_s},
         {u"MAIN"_s, u"; network settings"_s, u"Not Used"_s},
@@ -71,12 +69,9 @@ TEST(IniFile, NotUsedReadsAsEmpty)
     TempFolder dir;
     const qv::IniFile ini(dir.write(u"QVNET.INI"_s, sample));
     const IniCase cases[] = {
-        {u"MAIN"_s, u"MISSING"_s, QString()},
-        {u"NOSECTION"_s, u"KEY"_s, QString()},
-        {u"MAIN"_s, u"EMPTY"_s, QString()},
-        {u"MAIN"_s, u"UNUSED"_s, QString()},
-        {u"MAIN"_s, u"PADDED"_s, u"two words"_s},
-        {u"MAIN"_s, u"LASTUSER"_s, u"QV000012.DIR"_s},
+        {u"MAIN"_s, u"MISSING"_s, QString()},     {u"NOSECTION"_s, u"KEY"_s, QString()},
+        {u"MAIN"_s, u"EMPTY"_s, QString()},       {u"MAIN"_s, u"UNUSED"_s, QString()},
+        {u"MAIN"_s, u"PADDED"_s, u"two words"_s}, {u"MAIN"_s, u"LASTUSER"_s, u"QV000012.DIR"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::readIniValue(ini, c.section, c.key), c.value) << c.key.toStdString();
@@ -99,12 +94,14 @@ TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
         QByteArray result;
     } cases[] = {
         {"replace in place", u"MAIN"_s, u"NETDIR"_s, u"F:\\NEW\\ \u20AC"_s,
-         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=F:\\NEW\\ \x80\r\n\r\n[Other]\r\nNetDir=other"},
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=F:\\NEW\\ "
+         "\x80\r\n\r\n[Other]\r\nNetDir=other"},
         {"append to its section", u"main"_s, u"LASTUSER"_s, u"QV000001.DIR"_s,
          "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=old\r\nLASTUSER=QV000001.DIR\r\n\r\n"
          "[Other]\r\nNetDir=other"},
         {"append to the last section", u"OTHER"_s, u"New"_s, u""_s,
-         "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=old\r\n\r\n[Other]\r\nNetDir=other\r\nNew=\r\n"},
+         "; comment \xE9\n[Main]\r\n  Unknown = kept  "
+         "\rNetDir=old\r\n\r\n[Other]\r\nNetDir=other\r\nNew=\r\n"},
         {"append a section", u"FLAGS"_s, u"LANGLOC"_s, u"x"_s,
          "; comment \xE9\n[Main]\r\n  Unknown = kept  \rNetDir=old\r\n\r\n[Other]\r\nNetDir=other\r\n"
          "[FLAGS]\r\nLANGLOC=x\r\n"},
@@ -126,7 +123,8 @@ TEST(IniFile, WriteCreatesAMissingFile)
     ASSERT_TRUE(ini.write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).ok());
     ASSERT_TRUE(ini.write(u"MOUSE"_s, u"SPEED"_s, u"2"_s).ok());
     ASSERT_TRUE(ini.write(u"MAIN"_s, u"TIMECOLOR"_s, u"3"_s).ok());
-    EXPECT_EQ(dir.read(u"LAST.INI"_s), QByteArray("[MAIN]\r\nLEVELS=5\r\nTIMECOLOR=3\r\n[MOUSE]\r\nSPEED=2\r\n"));
+    EXPECT_EQ(dir.read(u"LAST.INI"_s),
+              QByteArray("[MAIN]\r\nLEVELS=5\r\nTIMECOLOR=3\r\n[MOUSE]\r\nSPEED=2\r\n"));
 }
 
 TEST(IniFile, RefusedWritesLeaveTheFileAlone)
@@ -135,12 +133,9 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone)
     const QByteArray original = "[MAIN]\r\nNETDIR=old\r\n";
     const qv::IniFile ini(dir.write(u"QVNET.INI"_s, original));
     const IniCase cases[] = {
-        {u"MAIN"_s, u"NETDIR"_s, u"a\r\n[EVIL]"_s},
-        {u"MAIN"_s, u"NETDIR"_s, u"a\nb"_s},
-        {u"MAIN"_s, u"NETDIR"_s, u"a\rb"_s},
-        {u"MAIN"_s, u"NET\nDIR"_s, u"x"_s},
-        {u"MA]\r\nIN"_s, u"NETDIR"_s, u"x"_s},
-        {u"MAIN"_s, u""_s, u"x"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\r\n[EVIL]"_s}, {u"MAIN"_s, u"NETDIR"_s, u"a\nb"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\rb"_s},        {u"MAIN"_s, u"NET\nDIR"_s, u"x"_s},
+        {u"MA]\r\nIN"_s, u"NETDIR"_s, u"x"_s},      {u"MAIN"_s, u""_s, u"x"_s},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ini.write(c.section, c.key, c.value).ok()) << c.value.toStdString();
@@ -159,8 +154,6 @@ TEST(IniFile, WriteThatCannotReachTheFileFails)
 
 TEST(IniFile, WriteToAReadOnlyFileFails)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     TempFolder dir;
     const QString path = dir.write(u"QVNET.INI"_s, "[MAIN]\r\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner);

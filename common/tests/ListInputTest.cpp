@@ -1,6 +1,6 @@
-#include "TempFolder.h"
-
 #include "common/ListInput.h"
+
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(ListReader, FieldsAreSeparatedByCommasAndLineEnds)
         {u"\"Arial\"\r\n1,\"x\",\"Title\"\r\n"_s, {u"Arial"_s, u"1"_s, u"x"_s, u"Title"_s}},
         {u"5,\"a, b\",\"c\"\r\n2,\"d\",\"e\""_s, {u"5"_s, u"a, b"_s, u"c"_s, u"2"_s, u"d"_s, u"e"_s}},
         // A record spread over lines, and several records on one line.
-        {u"5,\r\"eng\"\n\"tr\",6,\"e\",\"t\""_s, {u"5"_s, QString(), u"eng"_s, u"tr"_s, u"6"_s, u"e"_s, u"t"_s}},
+        {u"5,\r\"eng\"\n\"tr\",6,\"e\",\"t\""_s,
+         {u"5"_s, QString(), u"eng"_s, u"tr"_s, u"6"_s, u"e"_s, u"t"_s}},
         {u"  bare text  ,\t12 ,  \"  quoted  \"  junk,x"_s,
          {u"bare text"_s, u"12"_s, u"  quoted  "_s, u"x"_s}},
         {u"a,,b"_s, {u"a"_s, QString(), u"b"_s}},
@@ -87,7 +88,8 @@ TEST(ListWriter, NumbersBareTextsQuotedOneLinePerStatement)
     // What was written reads back field by field.
     const auto reader = qv::ListReader::open(file);
     ASSERT_TRUE(reader.ok());
-    EXPECT_EQ(allFields(*reader), (QStringList{u"DB Updated Last"_s, u"\u20AC"_s, u"3"_s, u"-1.5"_s, u".5"_s}));
+    EXPECT_EQ(allFields(*reader),
+              (QStringList{u"DB Updated Last"_s, u"\u20AC"_s, u"3"_s, u"-1.5"_s, u".5"_s}));
 }
 
 TEST(ListWriter, RefusesTextsThatCannotBeReadBack)

@@ -1,8 +1,7 @@
 #include "common/Numbers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -14,30 +13,18 @@ TEST(Val, ReadsUpToTheFirstCharacterThatCannotContinueANumber)
         QString text;
         double value;
     } cases[] = {
-        {u"42"_s, 42},
-        {u"  -17 apples"_s, -17},
-        {u"+3"_s, 3},
-        {u" 1 615 198th Street"_s, 1615198},
-        {u"\t12\n34"_s, 1234},
-        {u"3.25"_s, 3.25},
-        {u".5"_s, 0.5},
-        {u"-.5"_s, -0.5},
-        {u"1.2.3"_s, 1.2},
-        {u"1e3"_s, 1000},
-        {u"2.5E-2"_s, 0.025},
-        {u"1D2"_s, 100},
-        {u"1e"_s, 1},
-        {u"1e+"_s, 1},
-        {u"7ex"_s, 7},
-        {u"12-3"_s, 12},
-        {u"--3"_s, 0},
-        {u"-"_s, 0},
-        {u"."_s, 0},
-        {u"e5"_s, 0},
-        {u"abc"_s, 0},
-        {u""_s, 0},
-        {u"&H10"_s, 0},
-        {u"007"_s, 7},
+        {u"42"_s, 42},         {u"  -17 apples"_s, -17},
+        {u"+3"_s, 3},          {u" 1 615 198th Street"_s, 1615198},
+        {u"\t12\n34"_s, 1234}, {u"3.25"_s, 3.25},
+        {u".5"_s, 0.5},        {u"-.5"_s, -0.5},
+        {u"1.2.3"_s, 1.2},     {u"1e3"_s, 1000},
+        {u"2.5E-2"_s, 0.025},  {u"1D2"_s, 100},
+        {u"1e"_s, 1},          {u"1e+"_s, 1},
+        {u"7ex"_s, 7},         {u"12-3"_s, 12},
+        {u"--3"_s, 0},         {u"-"_s, 0},
+        {u"."_s, 0},           {u"e5"_s, 0},
+        {u"abc"_s, 0},         {u""_s, 0},
+        {u"&H10"_s, 0},        {u"007"_s, 7},
         {u"1e-400"_s, 0},
     };
     for (const auto& c : cases)
@@ -87,18 +74,12 @@ TEST(Str, PutsABlankBeforeNonNegativeNumbers)
         double value;
         QString text;
     } cases[] = {
-        {5, u" 5"_s},
-        {-5, u"-5"_s},
-        {0, u" 0"_s},
-        {-0.0, u" 0"_s},
-        {1.5, u" 1.5"_s},
-        {0.5, u" .5"_s},
-        {-0.25, u"-.25"_s},
-        {123456789012345, u" 123456789012345"_s},
-        {1e15, u" 1E+15"_s},
-        {0.0001, u" .0001"_s},
-        {0.00001, u" 1E-05"_s},
-        {1.0 / 3, u" .333333333333333"_s},
+        {5, u" 5"_s},           {-5, u"-5"_s},
+        {0, u" 0"_s},           {-0.0, u" 0"_s},
+        {1.5, u" 1.5"_s},       {0.5, u" .5"_s},
+        {-0.25, u"-.25"_s},     {123456789012345, u" 123456789012345"_s},
+        {1e15, u" 1E+15"_s},    {0.0001, u" .0001"_s},
+        {0.00001, u" 1E-05"_s}, {1.0 / 3, u" .333333333333333"_s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::Str(c.value), c.text) << c.value;

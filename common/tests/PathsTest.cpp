@@ -1,11 +1,10 @@
-#include "TempFolder.h"
-
 #include "common/Paths.h"
+
+#include "TempFolder.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +41,7 @@ TEST(Paths, HiddenFilesAreDotFiles)
     dir.write(u"Plain"_s, "x");
     dir.mkdir(u"Folder"_s);
     dir.mkdir(u".cache"_s);
+    QFile::link(dir.path(u"gone"_s), dir.path(u"Dangling"_s));
     EXPECT_TRUE(qv::fileExists(dir.path(u"plain"_s)));
     EXPECT_FALSE(qv::fileExists(dir.path(u".hidden"_s)));
     EXPECT_TRUE(qv::fileExists(dir.path(u".HIDDEN"_s), true));
@@ -90,12 +90,9 @@ TEST(Paths, IsInsideFollowsDotsAndLinks)
         QString path;
         bool inside;
     } cases[] = {
-        {u"Net/QV000001.DIR"_s, true},
-        {u"net/qv000001.dir/"_s, true},
-        {u"Net/New.grp"_s, true},
-        {u"Net"_s, true},
-        {u"Net/../Other"_s, false},
-        {u"Net/link/x"_s, false},
+        {u"Net/QV000001.DIR"_s, true}, {u"net/qv000001.dir/"_s, true},
+        {u"Net/New.grp"_s, true},      {u"Net"_s, true},
+        {u"Net/../Other"_s, false},    {u"Net/link/x"_s, false},
         {u"Network"_s, false},
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
-#include "TempFolder.h"
-
 #include "common/TextFile.h"
+
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,11 @@ TEST(TextFile, WriteIsWindows1252CrLfAndReplacesTheFile)
     TempFolder dir;
     const QString file = dir.write(u"out.txt"_s, "old contents that are longer\n");
     ASSERT_TRUE(qv::writeTextLines(file, {u"\u20AC1"_s, QString(), u"z"_s}).ok());
-    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80" "1\r\n\r\nz\r\n"));
+    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80"
+                                                 "1\r\n\r\nz\r\n"));
     ASSERT_TRUE(qv::appendTextLines(file, {u"more"_s}).ok());
-    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80" "1\r\n\r\nz\r\nmore\r\n"));
+    EXPECT_EQ(dir.read(u"out.txt"_s), QByteArray("\x80"
+                                                 "1\r\n\r\nz\r\nmore\r\n"));
     ASSERT_TRUE(qv::appendTextLines(dir.path(u"new.txt"_s), {u"x"_s}).ok());
     EXPECT_EQ(dir.read(u"new.txt"_s), QByteArray("x\r\n"));
     const auto first = qv::readFirstLine(file);

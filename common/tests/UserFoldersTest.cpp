@@ -1,6 +1,6 @@
-#include "TempFolder.h"
-
 #include "common/UserFolders.h"
+
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,7 @@ TEST(UserFolders, UserNumberReadsDigitsUpToTheFirstOther)
         QString subDir;
         int number;
     } cases[] = {
-        {u"QV00123X.DIR"_s, 123},
-        {u"QVX00123.DIR"_s, 0},
-        {u"QV"_s, 0},
-        {u""_s, 0},
-        {u"QV0012"_s, 12},
+        {u"QV00123X.DIR"_s, 123}, {u"QVX00123.DIR"_s, 0}, {u"QV"_s, 0}, {u""_s, 0}, {u"QV0012"_s, 12},
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::userNumberOfSubDir(c.subDir), c.number) << c.subDir.toStdString();

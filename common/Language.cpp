@@ -1,0 +1,109 @@
+#include "Language.h"
+
+#include "IniFile.h"
+#include "ListInput.h"
+#include "Numbers.h"
+#include "Strings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+constexpr int HighestTextNumber = 32767;
+
+// Reads the file's records over the table's first two entries; the language is left alone
+// unless the whole file reads.
+Status readLanguageFile(Language& language, const QString& path)
+{
+    Expected<ListReader> opened = ListReader::open(path);
+    if (!opened)
+        return opened.status();
+    ListReader& reader = opened.value();
+    const auto broken = [&](const QString& what) {
+        return Status::failure(u"Language file %1: %2"_s.arg(path, what));
+    };
+
+    const Expected<QString> font = reader.nextText();
+    const Expected<double> unusedNumber = font ? reader.nextNumber() : font.status();
+    const Expected<QString> unusedText = unusedNumber ? reader.nextText() : unusedNumber.status();
+    const Expected<QString> title = unusedText ? reader.nextText() : unusedText.status();
+    if (!title)
+        return broken(title.error());
+
+    QStringList table = language.table.mid(0, 2);
+    while (table.size() < 2)
+        table.append(QString());
+    while (!reader.atEnd()) {
+        const Expected<double> number = reader.nextNumber();
+        if (!number)
+            return broken(number.error());
+        const std::optional<std::int16_t> entry = toInt16(*number);
+        if (!entry || *entry < 0)
+            return broken(u"line %1: text number %2 is not between 0 and %3"_s.arg(reader.line())
+                              .arg(*number)
+                              .arg(HighestTextNumber));
+        const Expected<QString> english = reader.nextText();
+        const Expected<QString> translation = english ? reader.nextText() : english.status();
+        if (!translation)
+            return broken(translation.error());
+        while (table.size() <= *entry)
+            table.append(QString());
+        table[*entry] = StripNull(*translation);
+    }
+    language.font = *font;
+    language.title = *title;
+    language.table = std::move(table);
+    return {};
+}
+
+} // namespace
+
+QString Language::text(int n, const QString& english) const
+{
+    if (active() && n >= 0 && n < table.size())
+        return table.at(n);
+    return english;
+}
+
+bool isLanguageCode(const QString& code)
+{
+    if (code.size() != 3)
+        return false;
+    for (const QChar c : code) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+QString languageFilePath(const QString& programDir, const QString& stem, const QString& code)
+{
+    if (!isLanguageCode(code))
+        return {};
+    QString dir = programDir;
+    if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
+        dir += u'/';
+    return dir + stem + u'.' + code;
+}
+
+QString LoadLanguageName(const QString& qvnetIniPath)
+{
+    const QString code = StripNull(IniFile(qvnetIniPath).read(u"MAIN"_s, u"LANGUAGE"_s));
+    return isLanguageCode(code) ? code : QString();
+}
+
+Status LoadLanguageFile(Language& language, const QString& path)
+{
+    if (!language.active())
+        return {};
+    Status loaded = isLanguageCode(language.code)
+                        ? readLanguageFile(language, path)
+                        : Status::failure(u"Language code \"%1\" is not three letters"_s.arg(language.code));
+    if (!loaded)
+        language = Language();
+    return loaded;
+}
+
+} // namespace qv

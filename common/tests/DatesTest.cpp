@@ -1,0 +1,86 @@
+#include "common/Dates.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+TEST(Dates, ExpandYearSplitsAt90)
+{
+    const struct
+    {
+        int year, expanded;
+    } cases[] = {{91, 1991}, {99, 1999}, {0, 2000}, {1, 2001}, {90, 2090}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::ExpandYear(c.year), c.expanded) << c.year;
+    EXPECT_EQ(qv::ExpandYear(u"991231"_s), u"19991231"_s);
+    EXPECT_EQ(qv::ExpandYear(u"900101"_s), u"20900101"_s);
+    EXPECT_EQ(qv::ExpandYear(u"000101"_s), u"20000101"_s);
+    EXPECT_EQ(qv::ExpandYear(u"910101"_s), u"19910101"_s);
+}
+
+TEST(Dates, DataDateIsYyyymmdd)
+{
+    EXPECT_EQ(qv::dataDate(QDate(2002, 3, 14)), 20020314);
+    EXPECT_EQ(qv::dataDate(QDate()), 0);
+    EXPECT_EQ(qv::fromDataDate(19991231), QDate(1999, 12, 31));
+    for (const int impossible : {0, -20020314, 20020230, 20021301, 20020300, 123})
+        EXPECT_FALSE(qv::fromDataDate(impossible).isValid()) << impossible;
+}
+
+TEST(Dates, SerialCountsDaysFrom18991230)
+{
+    const struct
+    {
+        QDateTime moment;
+        double serial;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {QDateTime(QDate(1899, 12, 31), QTime(0, 0)), 1},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 2},
+        {QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 36526},
+        {QDateTime(QDate(2002, 3, 14), QTime(6, 0)), 37329.25},
+        {QDateTime(QDate(2002, 3, 14), QTime(18, 0)), 37329.75},
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1899, 12, 30), QTime(12, 0)), 0.5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(qv::dateSerial(c.moment), c.serial) << c.serial;
+        EXPECT_EQ(qv::fromDateSerial(c.serial), c.moment) << c.serial;
+    }
+    EXPECT_DOUBLE_EQ(qv::dateSerial(QDate(2002, 3, 14)), 37329);
+    // A fraction a hair below the next day rounds onto its midnight.
+    EXPECT_EQ(qv::fromDateSerial(37329.9999999999), QDateTime(QDate(2002, 3, 15), QTime(0, 0)));
+    EXPECT_FALSE(qv::fromDateSerial(std::numeric_limits<double>::quiet_NaN()).isValid());
+}
+
+TEST(Dates, FixedFormatsIgnoreTheLocale)
+{
+    qv::setDisplayLocale(QLocale(QLocale::German, QLocale::Germany));
+    const QDateTime moment(QDate(2002, 3, 4), QTime(21, 5, 30));
+    EXPECT_EQ(qv::formatYyMmDd(moment.date()), u"02-03-04"_s);
+    EXPECT_EQ(qv::formatMmDdYyHhMm(moment), u"03-04-02 21:05"_s);
+    qv::setDisplayLocale(QLocale::c());
+}
+
+TEST(Dates, LocaleFormsFollowTheDisplayLocale)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QDate day(2002, 3, 14);
+    for (const QLocale& locale : {us, de}) {
+        qv::setDisplayLocale(locale);
+        EXPECT_EQ(qv::displayLocale(), locale);
+        EXPECT_EQ(qv::formatShortDate(day), locale.toString(day, QLocale::ShortFormat));
+        EXPECT_EQ(qv::formatLongDate(day), locale.toString(day, QLocale::LongFormat));
+    }
+    qv::setDisplayLocale(us);
+    EXPECT_EQ(qv::formatGeneralDate(QDateTime(day, QTime(0, 0))), qv::formatShortDate(day));
+    const QString both = qv::formatGeneralDate(QDateTime(day, QTime(9, 5, 7)));
+    EXPECT_TRUE(both.startsWith(qv::formatShortDate(day) + u' ')) << both.toStdString();
+    EXPECT_TRUE(both.contains(u"9:05:07"_s)) << both.toStdString();
+    const QString timeOnly = qv::formatGeneralDate(QDateTime(QDate(1899, 12, 30), QTime(9, 5, 7)));
+    EXPECT_FALSE(timeOnly.contains(u"99"_s)) << timeOnly.toStdString();
+    EXPECT_TRUE(timeOnly.startsWith(u"9:05:07"_s)) << timeOnly.toStdString();
+    qv::setDisplayLocale(QLocale::c());
+}

@@ -1,0 +1,160 @@
+#include "common/GroupFile.h"
+#include "common/UserDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::GroupFile;
+using qv::GroupMember;
+
+namespace {
+
+GroupMember member(const QString& last, const QString& first, const QString& id)
+{
+    return {last, QString(), first, u"QV000001.DIR"_s, id};
+}
+
+QStringList lastNames(GroupFile& group)
+{
+    QStringList names;
+    for (const GroupMember& m : group.members().value())
+        names << m.lastName;
+    return names;
+}
+
+class GroupFileTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    GroupFile create(const QString& name)
+    {
+        auto group = GroupFile::create(path(name));
+        EXPECT_TRUE(group.ok()) << group.error().toStdString();
+        return std::move(group).value();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(GroupFileTest, ExtensionIsAddedOnlyWhenThePathHoldsNoDot)
+{
+    const struct
+    {
+        QString in, out;
+    } cases[] = {
+        {u"/net/Team"_s, u"/net/Team.GRP"_s},
+        {u"/net/Team.grp"_s, u"/net/Team.grp"_s},
+        {u"/net.old/Team"_s, u"/net.old/Team"_s},
+        {u"/net/Team.txt"_s, u"/net/Team.txt"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroupFile::withExtension(c.in), c.out) << c.in.toStdString();
+
+    create(u"Team"_s);
+    EXPECT_TRUE(QFileInfo::exists(path(u"Team.GRP"_s)));
+}
+
+TEST_F(GroupFileTest, CreatingOverAGroupGivesAnEmptyGroup)
+{
+    {
+        GroupFile group = create(u"Team.GRP"_s);
+        ASSERT_TRUE(group.add(member(u"Smith"_s, u"Ann"_s, u"AS1"_s)));
+    }
+    GroupFile group = create(u"Team.GRP"_s);
+    EXPECT_EQ(group.memberCount().value(), 0);
+    // The new file is a whole group file: members can be added at once.
+    EXPECT_TRUE(group.add(member(u"Jones"_s, u"Bo"_s, u"BJ1"_s)));
+}
+
+TEST_F(GroupFileTest, AFailedCreateKeepsTheOldGroup)
+{
+    {
+        GroupFile group = create(u"Team.GRP"_s);
+        ASSERT_TRUE(group.add(member(u"Smith"_s, u"Ann"_s, u"AS1"_s)));
+    }
+    // A folder in the way of the temporary file's rename.
+    EXPECT_FALSE(GroupFile::create(m_dir.path() + u"/missing/Team"_s).ok());
+    auto old = GroupFile::open(path(u"Team.GRP"_s));
+    ASSERT_TRUE(old.ok());
+    EXPECT_EQ(old.value().memberCount().value(), 1);
+}
+
+TEST_F(GroupFileTest, MembersAreUniqueAndBlanksFillEmptyNameParts)
+{
+    GroupFile group = create(u"Team"_s);
+    ASSERT_TRUE(group.add(member(u"Smith"_s, QString(), u"AS1"_s)));
+    const qv::DbStatus again = group.add(member(u"Smith"_s, u"Ann"_s, u"as1"_s));
+    EXPECT_TRUE(again.isDuplicateKey()) << again.error().toStdString();
+    EXPECT_FALSE(group.add(member(u"z-Free Slot"_s, QString(), u"QV000002"_s)));
+    EXPECT_FALSE(group.add(member(u""_s, u"Nameless"_s, u"X1"_s)));
+
+    const auto members = group.members().value();
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members.first().firstName, u" "_s);
+    EXPECT_EQ(members.first().middleInit, u" "_s);
+}
+
+TEST_F(GroupFileTest, AddAllSkipsFreeSlotsAndMembers)
+{
+    GroupFile group = create(u"Team"_s);
+    ASSERT_TRUE(group.add(member(u"Smith"_s, u"Ann"_s, u"AS1"_s)));
+    const QList<qv::UserRecord> users = {
+        {1, u"Smith"_s, u"Q"_s, u"Ann"_s, u"QV000001.DIR"_s, u"AS1"_s},
+        {2, qv::FreeSlotLastName, {}, {}, u"QV000002.DIR"_s, u"QV000002"_s},
+        {3, u"Adams"_s, {}, u"Al"_s, u"QV000003.DIR"_s, u"AA3"_s},
+    };
+    auto added = group.addAll(users);
+    ASSERT_TRUE(added.ok()) << added.error().toStdString();
+    EXPECT_EQ(added.value(), 1);
+    EXPECT_EQ(lastNames(group), (QStringList{u"Adams"_s, u"Smith"_s}));
+}
+
+TEST_F(GroupFileTest, RemoveAndRemoveAll)
+{
+    GroupFile group = create(u"Team"_s);
+    for (const auto& m : {member(u"Smith"_s, u"Ann"_s, u"AS1"_s), member(u"Jones"_s, u"Bo"_s, u"BJ1"_s),
+                          member(u"Adams"_s, u"Al"_s, u"AA1"_s)})
+        ASSERT_TRUE(group.add(m));
+    ASSERT_TRUE(group.remove(u"bj1"_s));
+    EXPECT_EQ(lastNames(group), (QStringList{u"Adams"_s, u"Smith"_s}));
+    EXPECT_FALSE(group.remove(u"BJ1"_s));
+    ASSERT_TRUE(group.removeAll());
+    EXPECT_EQ(group.memberCount().value(), 0);
+    EXPECT_TRUE(QFileInfo::exists(group.path()));
+}
+
+TEST_F(GroupFileTest, OpeningSaysWhatIsWrong)
+{
+    QFile text(path(u"notes.grp"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(2048, 'x'));
+    text.close();
+    ASSERT_TRUE(qv::UserDatabase::create(path(u"users.grp"_s)).ok());
+    {
+        auto other = qv::Database::create(path(u"half.grp"_s));
+        ASSERT_TRUE(other.value().exec(u"CREATE TABLE Members (Last_Name TEXT, User_Id TEXT)"_s));
+    }
+
+    const struct
+    {
+        QString file, says;
+    } cases[] = {
+        {u"missing.grp"_s, u"does not exist"_s},
+        {u"notes.grp"_s, u"not a database"_s},
+        {u"users.grp"_s, u"no table Members"_s},
+        {u"half.grp"_s, u"no field Middle_Init"_s},
+    };
+    for (const auto& c : cases) {
+        auto group = GroupFile::open(path(c.file));
+        ASSERT_FALSE(group.ok()) << c.file.toStdString();
+        EXPECT_TRUE(group.error().contains(c.says)) << group.error().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(u"missing.grp"_s)));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "common/HistoryDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::Database;
+
+namespace {
+
+class HistoryDatabaseTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(u"TALYDATA.MDB"_s); }
+
+    Database open()
+    {
+        auto db = Database::open(path());
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        return std::move(db).value();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// What the file must hold, table by table: field count, some fields by position (1-based) with
+// their declared types, and the one index.
+struct ExpectedTable
+{
+    QString name;
+    int fieldCount;
+    QList<std::pair<int, QString>> fields;
+    QString index;
+    QString indexField;
+    bool unique;
+};
+
+const QList<ExpectedTable>& expectedTables()
+{
+    static const QList<ExpectedTable> tables = {
+        {u"AlertSystem"_s,
+         41,
+         {{1, u"User_Num INTEGER"_s},
+          {2, u"Data_Date INTEGER"_s},
+          {3, u"Data_Hour TEXT(2)"_s},
+          {4, u"Key_L1_Given INTEGER"_s},
+          {9, u"Key_L1_Taken INTEGER"_s},
+          {18, u"Key_L5_Skipped INTEGER"_s},
+          {19, u"Key_Work_Mins INTEGER"_s},
+          {20, u"Keystrokes INTEGER"_s},
+          {21, u"Mouse_L1_Given INTEGER"_s},
+          {35, u"Mouse_L5_Skipped INTEGER"_s},
+          {36, u"Mouse_Work_Mins INTEGER"_s},
+          {37, u"Mouse_Seconds INTEGER"_s},
+          {38, u"StretchTimers_Given INTEGER"_s},
+          {39, u"Restarts INTEGER"_s},
+          {40, u"Settings_Cycled INTEGER"_s},
+          {41, u"Error_Keys INTEGER"_s}},
+         u"AlertSystem_User_Num_Ix"_s,
+         u"User_Num"_s,
+         false},
+        {u"ActivitySystem"_s,
+         9,
+         {{4, u"App_Id INTEGER"_s}, {7, u"Task_Id INTEGER"_s}, {8, u"Key_Num INTEGER"_s}, {9, u"Key_Count INTEGER"_s}},
+         u"ActivitySystem_User_Num_Ix"_s,
+         u"User_Num"_s,
+         false},
+        {u"UserNotes"_s,
+         7,
+         {{3, u"Data_Hour TEXT(2)"_s}, {4, u"Data_Minute TEXT(2)"_s}, {5, u"BodyPart_Id INTEGER"_s},
+          {7, u"Note_Id INTEGER"_s}},
+         u"UserNotes_User_Num_Ix"_s,
+         u"User_Num"_s,
+         false},
+        {u"ProjectNotes"_s,
+         7,
+         {{4, u"Data_Minute TEXT(2)"_s}, {5, u"Project_Id INTEGER"_s}, {6, u"Task_Id INTEGER"_s}},
+         u"ProjectNotes_User_Num_Ix"_s,
+         u"User_Num"_s,
+         false},
+        {u"ApplicationsList"_s, 2, {{1, u"App_Id INTEGER"_s}, {2, u"App_Name TEXT(255)"_s}}, u"App_Name_Ix"_s,
+         u"App_Name"_s, true},
+        {u"ProjectsList"_s, 2, {{1, u"Proj_Id INTEGER"_s}, {2, u"Proj_Name TEXT(255)"_s}}, u"Proj_Id_Ix"_s,
+         u"Proj_Id"_s, false},
+        {u"BodyPartsList"_s, 2, {{2, u"BodyPart_Name TEXT(255)"_s}}, u"BodyPart_Id_Ix"_s, u"BodyPart_Id"_s, false},
+        {u"WindowsList"_s, 2, {{1, u"Window_Id INTEGER"_s}, {2, u"Window_Name TEXT(255)"_s}}, u"Window_Name_Ix"_s,
+         u"Window_Name"_s, true},
+        {u"DiscomfortsList"_s, 2, {{2, u"Discomfort_Name TEXT(255)"_s}}, u"Discomfort_Id_Ix"_s, u"Discomfort_Id"_s,
+         false},
+        {u"ProjectTasksList"_s, 2, {{2, u"Task_Name TEXT(255)"_s}}, u"Task_Id_Ix"_s, u"Task_Id"_s, false},
+        {u"NotesList"_s, 2, {{2, u"Note_Name TEXT(255)"_s}}, u"Note_Id_Ix"_s, u"Note_Id"_s, false},
+        {u"QVToolsList"_s, 2, {{1, u"Tool_Id INTEGER"_s}, {2, u"Tool_Name TEXT(255)"_s}}, u"Tool_Id_Ix"_s,
+         u"Tool_Id"_s, false},
+        {u"QVSystemUsage"_s, 4, {{3, u"Data_Hour TEXT(2)"_s}, {4, u"Tool_Id INTEGER"_s}},
+         u"QVSystemUsage_User_Num_Ix"_s, u"User_Num"_s, false},
+    };
+    return tables;
+}
+
+void expectSchema(Database& db)
+{
+    auto tables = db.select(u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s);
+    ASSERT_TRUE(tables.ok());
+    QStringList names;
+    while (tables.value().next())
+        names << tables.value().value(0).toString();
+    QStringList expectedNames;
+    for (const auto& t : expectedTables())
+        expectedNames << t.name;
+    EXPECT_EQ(names, expectedNames);
+
+    for (const auto& t : expectedTables()) {
+        SCOPED_TRACE(t.name.toStdString());
+        const auto columns = db.columns(t.name).value();
+        ASSERT_EQ(columns.size(), t.fieldCount);
+        for (const auto& [position, field] : t.fields) {
+            const auto& c = columns.at(position - 1);
+            EXPECT_EQ(c.name + u' ' + c.type, field);
+        }
+        auto index = db.select(u"SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?) il, "
+                               u"pragma_index_info(il.name) ii"_s,
+                               {t.name});
+        ASSERT_TRUE(index.ok());
+        ASSERT_TRUE(index.value().next());
+        EXPECT_EQ(index.value().value(0).toString(), t.index);
+        EXPECT_EQ(index.value().value(1).toBool(), t.unique);
+        EXPECT_EQ(index.value().value(2).toString(), t.indexField);
+        EXPECT_FALSE(index.value().next()) << "one index per table";
+        EXPECT_EQ(db.value(u"SELECT count(*) FROM "_s + t.name).value().toInt(), 0);
+    }
+}
+
+TEST_F(HistoryDatabaseTest, CreateGivesTheThirteenEmptyTables)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    Database db = open();
+    expectSchema(db);
+}
+
+TEST_F(HistoryDatabaseTest, CreatingOverALoadedFileEmptiesEveryTable)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        ASSERT_TRUE(db.exec(u"INSERT INTO AlertSystem (User_Num, Data_Date, Data_Hour, Keystrokes) "
+                            u"VALUES (1, 20240105, '00', 1200)"_s));
+        ASSERT_TRUE(db.exec(u"INSERT INTO ApplicationsList (App_Id, App_Name) VALUES (1, 'Notepad')"_s));
+        ASSERT_TRUE(db.exec(u"INSERT INTO NotesList (Note_Id, Note_Name) VALUES (1, 'sore wrist')"_s));
+    }
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    Database db = open();
+    expectSchema(db);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TALYDATA.MDB"_s});
+}
+
+TEST_F(HistoryDatabaseTest, ColumnsRefuseWhatTheirFieldsCannotHold)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    Database db = open();
+    const struct
+    {
+        QString sql;
+        QVariantList values;
+        bool accepted;
+    } cases[] = {
+        {u"INSERT INTO AlertSystem (User_Num, Key_L1_Given) VALUES (?, ?)"_s, {1, 32767}, true},
+        {u"INSERT INTO AlertSystem (User_Num, Key_L1_Given) VALUES (?, ?)"_s, {1, 32768}, false},
+        {u"INSERT INTO AlertSystem (User_Num, Keystrokes) VALUES (?, ?)"_s, {1, 2000000}, true},
+        {u"INSERT INTO ActivitySystem (User_Num, App_Id, Key_Count) VALUES (?, ?, ?)"_s, {1, -1, 70000}, true},
+        {u"INSERT INTO AlertSystem (User_Num, Data_Hour) VALUES (?, ?)"_s, {1, u"100"_s}, false},
+        {u"INSERT INTO AlertSystem (User_Num, Data_Hour) VALUES (?, ?)"_s, {1, u""_s}, false},
+        {u"INSERT INTO ApplicationsList (App_Id, App_Name) VALUES (?, ?)"_s, {1, u"Notepad"_s}, true},
+        {u"INSERT INTO ApplicationsList (App_Id, App_Name) VALUES (?, ?)"_s, {2, u"NOTEPAD"_s}, false},
+        {u"INSERT INTO ApplicationsList (App_Id, App_Name) VALUES (?, ?)"_s, {3, QVariant()}, false},
+        {u"INSERT INTO WindowsList (Window_Id, Window_Name) VALUES (?, ?)"_s, {1, u"Inbox"_s}, true},
+        {u"INSERT INTO WindowsList (Window_Id, Window_Name) VALUES (?, ?)"_s, {2, u"inbox"_s}, false},
+        {u"INSERT INTO ProjectsList (Proj_Id, Proj_Name) VALUES (?, ?)"_s, {1, u"Alpha"_s}, true},
+        {u"INSERT INTO ProjectsList (Proj_Id, Proj_Name) VALUES (?, ?)"_s, {1, u"Alpha"_s}, true},
+        {u"INSERT INTO NotesList (Note_Id, Note_Name) VALUES (?, ?)"_s, {1, QString(256, u'n')}, false},
+        {u"INSERT INTO NotesList (Note_Id, Note_Name) VALUES (?, ?)"_s, {1, QString(255, u'n')}, true},
+    };
+    for (const auto& c : cases) {
+        const qv::DbStatus done = db.exec(c.sql, c.values);
+        EXPECT_EQ(done.ok(), c.accepted) << c.sql.toStdString() << " " << done.error().toStdString();
+    }
+    // Hours compare as text.
+    auto hours = db.value(u"SELECT count(*) FROM AlertSystem WHERE Data_Hour > '00' AND Data_Hour <= '09'"_s);
+    EXPECT_EQ(hours.value().toInt(), 0);
+}
+
+TEST_F(HistoryDatabaseTest, AFailedCreateKeepsTheLoadedFile)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        ASSERT_TRUE(db.exec(u"INSERT INTO AlertSystem (User_Num) VALUES (7)"_s));
+    }
+    // A folder standing where the file goes makes the create fail.
+    EXPECT_FALSE(qv::CreateHistoryDatabase(m_dir.path()).ok());
+    EXPECT_FALSE(qv::CreateHistoryDatabase(m_dir.filePath(u"no/such/TALYDATA.MDB"_s)).ok());
+    Database db = open();
+    EXPECT_EQ(db.value(u"SELECT User_Num FROM AlertSystem"_s).value().toInt(), 7);
+}
+
+} // namespace
