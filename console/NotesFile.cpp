@@ -5,6 +5,7 @@
 #include "common/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -85,6 +86,7 @@ qv::Status NotesFile::saveLog(const QString& editedText)
     if (const qv::Status saved = qv::writeTextLines(path, written); !saved)
         return saved;
     lines = written;
+    text = written.join(u'\n');
     if (auto now = qv::readFileBytes(path))
         bytes = now.value();
     return {};
@@ -92,7 +94,8 @@ qv::Status NotesFile::saveLog(const QString& editedText)
 
 bool NotesFile::deleteNewNotes() const
 {
-    if (kind != NotesKind::NewNotes || !existed)
+    if (kind != NotesKind::NewNotes || !existed ||
+        QFileInfo(path).fileName().compare(u"NOTES.LOG"_s, Qt::CaseInsensitive) != 0)
         return false;
     auto current = qv::readFileBytes(path);
     if (!current || current.value() != bytes)

@@ -45,11 +45,12 @@ struct NotesFile
 
     // Writes text back to a log that exists (a missing log is not created): its lines, each
     // ending with CR LF, followed by the lines that others added to the file since it was
-    // loaded. Afterwards the loaded state is what was written. Does nothing for new notes.
+    // loaded. Afterwards the loaded state and the text are what was written. Does nothing for new
+    // notes.
     qv::Status saveLog(const QString& editedText);
 
-    // Deletes the new-notes file, but only when it still holds what was loaded (notes that
-    // arrived meanwhile keep it). Returns whether it was deleted.
+    // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes
+    // that arrived meanwhile keep it). Returns whether it was deleted.
     bool deleteNewNotes() const;
 };
 

@@ -59,7 +59,6 @@ void frmAlert::Form_Load()
         txtNotes->setStyleSheet(u"QPlainTextEdit { background-color: #C0C0C0; }"_s);
     }
     txtNotes->setPlainText(m_notes.text);
-    txtNotes->document()->setModified(false);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
 }
@@ -76,9 +75,13 @@ void frmAlert::cmdEntry_Click()
 qv::Status frmAlert::saveLog()
 {
     const qv::Status saved = m_notes.saveLog(txtNotes->toPlainText());
-    if (saved)
-        txtNotes->document()->setModified(false);
-    else if (m_setup.prompter)
+    if (saved) {
+        // Lines that others added meanwhile are shown too, so a later save keeps them.
+        if (txtNotes->toPlainText() != m_notes.text) {
+            txtNotes->setPlainText(m_notes.text);
+            txtNotes->moveCursor(QTextCursor::End);
+        }
+    } else if (m_setup.prompter)
         m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), saved.error());
     return saved;
 }
@@ -116,8 +119,8 @@ void frmAlert::cmdClose_Click()
 
 void frmAlert::closeEvent(QCloseEvent* event)
 {
-    if (m_closing || !isNotesLog(m_notes.kind) || !m_notes.existed || !txtNotes->document()->isModified() ||
-        !m_setup.prompter) {
+    if (m_closing || !isNotesLog(m_notes.kind) || !m_notes.existed ||
+        txtNotes->toPlainText() == m_notes.text || !m_setup.prompter) {
         event->accept();
         return;
     }
