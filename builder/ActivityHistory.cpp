@@ -132,14 +132,8 @@ qv::Status ActivityHistoryWriter::writeNotes(LoadJob& job, int user, int dataDat
 void UpdateActivityHistory(LoadJob& job, ActivityHistoryWriter& writer, int user, const QString& folder,
                            const QList<qv::LogFileEntry>& entries)
 {
-    job.progress.status(u"Updating history database from Activity System..."_s);
-    auto loaded = loadedDaysOf(job.db, u"ActivitySystem"_s, user);
-    if (!loaded) {
-        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(loaded.error()));
-        return;
-    }
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};
-    walkDays(job, user, entries, std::move(loaded).value(),
+    walkDays(job, user, u"Updating history database from Activity System..."_s, u"ActivitySystem"_s, entries,
              [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseActivityLog(entry.path(folder, qv::ActivityLogExtension), options);
                  if (!day)

@@ -125,13 +125,7 @@ qv::Status AlertHistoryWriter::writeUserLines(LoadJob& job, int user, int dataDa
 void UpdateAlertHistory(LoadJob& job, AlertHistoryWriter& writer, int user, const QString& folder,
                         const QList<qv::LogFileEntry>& entries)
 {
-    job.progress.status(u"Updating history database from AlertSystem..."_s);
-    auto loaded = loadedDaysOf(job.db, u"AlertSystem"_s, user);
-    if (!loaded) {
-        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(loaded.error()));
-        return;
-    }
-    walkDays(job, user, entries, std::move(loaded).value(),
+    walkDays(job, user, u"Updating history database from AlertSystem..."_s, u"AlertSystem"_s, entries,
              [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseAlertLog(entry.path(folder, qv::AlertLogExtension));
                  if (!day)

@@ -116,6 +116,9 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+namespace {
+
+// The distinct Data_Date values of a user in a table.
 qv::Expected<QSet<int>> loadedDaysOf(qv::Database& db, const QString& table, int user)
 {
     // The table name is one of the two fixed names of the callers, never data.
@@ -128,9 +131,18 @@ qv::Expected<QSet<int>> loadedDaysOf(qv::Database& db, const QString& table, int
     return days;
 }
 
-void walkDays(LoadJob& job, int user, const QList<qv::LogFileEntry>& entries, QSet<int> loadedDays,
-              const DayLoad& load)
+} // namespace
+
+void walkDays(LoadJob& job, int user, const QString& statusText, const QString& markTable,
+              const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
+    job.progress.status(statusText);
+    auto marked = loadedDaysOf(job.db, markTable, user);
+    if (!marked) {
+        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
+        return;
+    }
+    QSet<int>& loadedDays = marked.value();
     // Days whose earlier rows this run has replaced already: a second log of the same day adds
     // to the first.
     QSet<int> replaced;

@@ -37,14 +37,12 @@ struct LoadJob
 // wrote rows to the table whose rows mark a day as loaded.
 using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, bool replaceDay)>;
 
-// Walks one user's listed logs of one kind: leaves out days already loaded (loadedDays, read
-// once per user) and days not over yet, loads every other day in a transaction of its own, rolls
-// back and reports a day that fails, and shows the progress after every entry.
-void walkDays(LoadJob& job, int user, const QList<qv::LogFileEntry>& entries, QSet<int> loadedDays,
-              const DayLoad& load);
-
-// The distinct Data_Date values of a user in a table.
-qv::Expected<QSet<int>> loadedDaysOf(qv::Database& db, const QString& table, int user);
+// Walks one user's listed logs of one kind under the status text: leaves out the days that
+// markTable holds for the user (read once) and days not over yet, loads every other day in a
+// transaction of its own, rolls back and reports a day that fails, and shows the progress after
+// every entry.
+void walkDays(LoadJob& job, int user, const QString& statusText, const QString& markTable,
+              const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 
 // A text for a column that refuses empty text: NULL when empty.
 QVariant textOrNull(const QString& text);
