@@ -552,9 +552,11 @@ qv::Status frmCenter::bindData()
     spreadUsers->setModel(Data1);
     connect(spreadUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (current.row() != previous.row())
+                if (current.isValid() && current.row() != previous.row())
                     Data1_Reposition();
             });
+    // An edited cell shows in the current user's labels at once.
+    connect(Data1, &QAbstractItemModel::dataChanged, this, [this] { showCurrentUserLabels(); });
     if (!Data1->sortBy(u"Last_Name"_s, false))
         return qv::Status::failure(startupFailureText(Data1->lastError().text(), 3051));
     spreadUsers->resizeColumnsToContents();

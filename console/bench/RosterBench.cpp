@@ -141,6 +141,13 @@ int main(int argc, char** argv)
     std::printf("paging through all %d rows: %d pages in %lld ms (%.2f ms a page)\n",
                 window->Data1->rowCount(), pages, scrolled, double(scrolled) / pages);
 
+    // Moving from user to user: each move records the user and loads their settings.
+    const int moves = std::min(200, window->Data1->rowCount() - 1);
+    timer.restart();
+    for (int row = 1; row <= moves; ++row)
+        window->setCurrentUserRow(row);
+    std::printf("%d moves to the next user: %.2f ms a move\n", moves, double(timer.elapsed()) / moves);
+
     if (screenshotArg >= 0 && screenshotArg + 1 < args.size()) {
         window->spreadUsers->scrollToTop();
         window->setCurrentUserRow(0);

@@ -1,12 +1,11 @@
 #include "Launcher.h"
-#include "RestoreWatch.h"
 
+#include "RestoreWatch.h"
 #include "common/TextFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
