@@ -125,15 +125,18 @@ QString writeCheck(bool checked, CheckRule rule)
     return checked ? u"YES"_s : u"NO"_s;
 }
 
-QString mandatoryKey(int level) { return u"MANDATORY"_s + QString::number(level + 1); }
+QString mandatoryKey(int level)
+{
+    return u"MANDATORY"_s + QString::number(level + 1);
+}
 
 } // namespace
 
 const QStringList& ColourNames()
 {
     static const QStringList names{
-        u"GRAY"_s,      u"BLACK"_s,     u"BLUE"_s,       u"CYAN"_s,         u"GREEN"_s,    u"MAGENTA"_s,
-        u"RED"_s,       u"YELLOW"_s,    u"WHITE"_s,      u"DARK BLUE"_s,    u"DARK CYAN"_s, u"DARK GREEN"_s,
+        u"GRAY"_s,         u"BLACK"_s,    u"BLUE"_s,        u"CYAN"_s,      u"GREEN"_s,     u"MAGENTA"_s,
+        u"RED"_s,          u"YELLOW"_s,   u"WHITE"_s,       u"DARK BLUE"_s, u"DARK CYAN"_s, u"DARK GREEN"_s,
         u"DARK MAGENTA"_s, u"DARK RED"_s, u"DARK YELLOW"_s, u"DARK GRAY"_s,
     };
     return names;
@@ -250,7 +253,8 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
     if (startWindows != oldStartWindows) {
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord = qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
+        result.changeRecord =
+            qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
     }
     return result;
 }

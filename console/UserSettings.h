@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -67,11 +66,11 @@ bool sliderShowable(int slider, const QString& text);
 // them, so that a save writes them back unchanged unless they were edited.
 struct UserSettings
 {
-    std::array<QString, 3> colours;             // English names, by ColourList
-    std::array<bool, CheckBoxCount> checks{};   // by CheckBox
+    std::array<QString, 3> colours;                // English names, by ColourList
+    std::array<bool, CheckBoxCount> checks{};      // by CheckBox
     std::array<bool, MandatoryLevels> mandatory{}; // true: "Yes" for the level
-    QString kalimbo;                            // the chosen stretch pack's path
-    std::array<QString, SliderCount> sliders;   // stored text by slider; empty when missing
+    QString kalimbo;                               // the chosen stretch pack's path
+    std::array<QString, SliderCount> sliders;      // stored text by slider; empty when missing
     QString pwver;
 
     UserSettings() { checks[chkWindowbar] = true; }
@@ -86,8 +85,8 @@ std::optional<UserSettings> loadUserSettings(const QString& lastIniPath);
 struct SettingsSaveResult
 {
     bool folderMissing = false;
-    QStringList failedKeys;   // "SECTION/KEY: reason"
-    qv::Status changeRecord;  // the QVSETUP.DEF append
+    QStringList failedKeys;  // "SECTION/KEY: reason"
+    qv::Status changeRecord; // the QVSETUP.DEF append
     bool ok() const { return !folderMissing && failedKeys.isEmpty() && changeRecord.ok(); }
 };
 

@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <QSqlRecord>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -16,9 +15,9 @@ namespace corvanta {
 const QStringList& exportColumns()
 {
     static const QStringList columns = {
-        u"Last_Name"_s,     u"Middle_Init"_s, u"First_Name"_s,  u"Sub_Dir"_s,   u"User_Id"_s,
-        u"Location_Id"_s,   u"Department_Id"_s, u"Position_Id"_s, u"LastRunDate"_s, u"SystemVer"_s,
-        u"NetLoggingOff"_s, u"MachineId"_s,   u"ComputerName"_s,
+        u"Last_Name"_s,     u"Middle_Init"_s,   u"First_Name"_s,   u"Sub_Dir"_s,     u"User_Id"_s,
+        u"Location_Id"_s,   u"Department_Id"_s, u"Position_Id"_s,  u"LastRunDate"_s, u"SystemVer"_s,
+        u"NetLoggingOff"_s, u"MachineId"_s,     u"ComputerName"_s,
     };
     return columns;
 }
@@ -233,22 +232,23 @@ QString UserTransferTexts::importTitle(const qv::Language& language)
 QString UserTransferTexts::importExplanation(const qv::Language& language)
 {
     const QString paragraph = u"\r\r"_s;
-    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph
-           + language.text(66, u"The input file format must be a comma-delimited text file, all fields enclosed in "
-                               "quotation marks, one employee per line and data fields in this order:"_s)
-           + paragraph + QString(11, u' ')
-           + language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph
-           + language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
-                               "data from the input file."_s)
-           + u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
+    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph +
+           language.text(66,
+                         u"The input file format must be a comma-delimited text file, all fields enclosed in "
+                         "quotation marks, one employee per line and data fields in this order:"_s) +
+           paragraph + QString(11, u' ') +
+           language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph +
+           language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
+                             "data from the input file."_s) +
+           u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
 }
 
 QString UserTransferTexts::importDone(const ImportSummary& summary, const QString& reportPath)
 {
     if (!summary.hasErrors())
         return u"All records were imported without error."_s;
-    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s
-                   + u"Details of the import operation can be found in the file: "_s + reportPath;
+    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s +
+                   u"Details of the import operation can be found in the file: "_s + reportPath;
     if (!summary.reportError.isEmpty())
         text += u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
     return text;

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "UserSettings.h"
 #include "GroupPane.h"
 #include "Launcher.h"
 #include "NetworkList.h"
 #include "RestoreWatch.h"
-
-#include "common/UserDatabase.h"
+#include "UserSettings.h"
 #include "common/Result.h"
+#include "common/UserDatabase.h"
 
 #include <QWidget>
-
 #include <array>
 #include <memory>
 #include <optional>
@@ -160,7 +158,7 @@ public:
     QLabel* lblMiddle2 = nullptr;
     QLabel* lblId2 = nullptr;
     QLabel* lblSubDir2 = nullptr;
-    QLabel* pnlFile4 = nullptr; // the open group file
+    QLabel* pnlFile4 = nullptr;                // the open group file
     std::array<QPushButton*, 5> cmdWorkShop{}; // 0 Close, 2 New, 4 Open
     std::array<QPushButton*, 4> cmdAddRemove{};
 

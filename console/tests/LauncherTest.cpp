@@ -1,13 +1,12 @@
 #include "Launcher.h"
-#include "RestoreWatch.h"
 
+#include "RestoreWatch.h"
 #include "common/TextFile.h"
 #include "tests/support/StandInProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
