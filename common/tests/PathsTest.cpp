@@ -41,6 +41,7 @@ TEST(Paths, HiddenFilesAreDotFiles)
     dir.write(u"Plain"_s, "x");
     dir.mkdir(u"Folder"_s);
     dir.mkdir(u".cache"_s);
+    QFile::link(dir.path(u"gone"_s), dir.path(u"Dangling"_s));
     EXPECT_TRUE(qv::fileExists(dir.path(u"plain"_s)));
     EXPECT_FALSE(qv::fileExists(dir.path(u".hidden"_s)));
     EXPECT_TRUE(qv::fileExists(dir.path(u".HIDDEN"_s), true));
