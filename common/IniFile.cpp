@@ -127,7 +127,10 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
     const QFileInfo info(path);
     std::vector<RawLine> lines;
     if (info.exists()) {
-        if (!info.isFile() || !info.isWritable())
+        // A file without any write bit is read-only even for the super-user, as the
+        // read-only attribute was for everyone.
+        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
             return Status::failure(u"Cannot write to %1: the file is read-only"_s.arg(path));
         const Expected<QByteArray> bytes = readFileBytes(path);
         if (!bytes)

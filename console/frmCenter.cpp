@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -387,9 +388,10 @@ QWidget* frmCenter::buildLaunchTab()
 
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(12);
-    layout->addWidget(cmdExtra);
-    layout->addWidget(Frame3D4);
-    layout->addWidget(fraVerifier);
+    for (QGroupBox* box : {cmdExtra, Frame3D4, fraVerifier}) {
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        layout->addWidget(box);
+    }
     layout->addStretch();
     return page;
 }
@@ -489,6 +491,7 @@ qv::Status frmCenter::Form_Load()
 
     const QStringList colours = shownColourNames(state.language);
     for (QComboBox* list : comboColor) {
+        const QSignalBlocker quiet(list); // filling the lists is no edit
         list->clear();
         list->addItems(colours);
         list->setCurrentIndex(-1);

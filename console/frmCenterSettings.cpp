@@ -250,8 +250,8 @@ QWidget* frmCenter::buildSettingsTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    connectSettingsPane();
     SetSettingsEnabled(false);
+    connectSettingsPane();
     return page;
 }
 

@@ -4,7 +4,6 @@
 #include "common/IniFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -155,8 +154,6 @@ TEST(IniFile, WriteThatCannotReachTheFileFails)
 
 TEST(IniFile, WriteToAReadOnlyFileFails)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     TempFolder dir;
     const QString path = dir.write(u"QVNET.INI"_s, "[MAIN]\r\n");
     QFile::setPermissions(path, QFileDevice::ReadOwner);

@@ -1,0 +1,287 @@
+#include "AlertLog.h"
+
+#include "Dates.h"
+#include "LogFiles.h"
+#include "Numbers.h"
+#include "Paths.h"
+#include "TextFile.h"
+
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+constexpr int FieldCount = 12;
+
+std::optional<int> wholeNumber(QStringView text)
+{
+    return toInt32(logValue(text));
+}
+
+// The level and work-minute state of one keyboard or mouse channel while a file is read.
+struct Channel
+{
+    int level = 0;
+    int workCount = 0;
+    bool levelDropped = false;
+};
+
+// One data line's effect on a channel: alerts given at a rise, the old level skipped when no
+// fall came since the last rise, a work minute when the counter rose.
+void countChannel(AlertCounters& c, int hour, Channel& ch, std::optional<int> level, std::optional<int> work,
+                  int givenItem, int skippedItem, int workItem)
+{
+    const int k = level.value_or(ch.level);
+    if (k < ch.level)
+        ch.levelDropped = true;
+    if (k > ch.level) {
+        c.add(hour, givenItem, k, 1);
+        if (!ch.levelDropped)
+            c.add(hour, skippedItem, ch.level, 1);
+        ch.levelDropped = false;
+    }
+    const int w = work.value_or(ch.workCount);
+    if (w > ch.workCount)
+        c.add(hour, workItem, 0, 1);
+    ch.workCount = w;
+    ch.level = k;
+}
+
+// The level of a warning line: the value after its first "level", else from character 5 on.
+int warningLevel(const QString& line)
+{
+    const qsizetype at = line.indexOf(u"level"_s);
+    const QStringView rest = at >= 0 ? QStringView(line).mid(at + 5) : QStringView(line).mid(4);
+    return wholeNumber(rest).value_or(0);
+}
+
+// Per hour: level 0 of the given and skipped items holds their sum over the levels, skips are
+// capped at the alerts given and the rest taken; then every hour is added into the day total.
+void closeDay(AlertCounters& c)
+{
+    using A = AlertCounters;
+    for (int h = 1; h < A::HourCount; ++h) {
+        for (int i = 0; i < A::ItemCount; ++i) {
+            if (i == A::KeyGiven || i == A::KeyTaken || i == A::KeySkipped || i == A::MouseGiven
+                || i == A::MouseTaken || i == A::MouseSkipped)
+                c.at(h, i, 0) = 0;
+            for (int level = 1; level <= 5; ++level)
+                c.add(h, i, 0, c.at(h, i, level));
+        }
+        for (int level = 1; level <= 5; ++level) {
+            for (const auto& [given, taken, skipped] :
+                 {std::array{A::KeyGiven, A::KeyTaken, A::KeySkipped},
+                  std::array{A::MouseGiven, A::MouseTaken, A::MouseSkipped}}) {
+                if (c.at(h, skipped, level) > c.at(h, given, level))
+                    c.at(h, skipped, level) = c.at(h, given, level);
+                c.at(h, taken, level) = c.at(h, given, level) - c.at(h, skipped, level);
+            }
+        }
+        for (int i = 0; i < A::ItemCount; ++i)
+            for (int level = 0; level < A::LevelCount; ++level)
+                c.add(0, i, level, c.at(h, i, level));
+    }
+}
+
+class AlertParser
+{
+public:
+    AlertDay day;
+
+    void line(int number, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const bool noteMayFollow = m_pendingNote;
+        m_pendingNote = false;
+        if (isLogDataLine(text)) {
+            if (!text.contains(u"RECOV"_s))
+                dataLine(text);
+        } else if (text.size() > 12 && text.startsWith(u"User Action:"_s)) {
+            userAction(number, text);
+        } else if (text.size() > 11 && text.startsWith(u"User Entry:"_s)) {
+            userEntry(number, text);
+        } else if (text.size() > 11 && text.startsWith(u"User Notes:"_s)) {
+            userNotes(number, text, noteMayFollow);
+        } else if (text == u"Stretch Alert"_s) {
+            day.counters.add(m_hour, AlertCounters::StretchTimers, 0, 1);
+        } else if (text == u"CYCLED"_s) {
+            day.counters.add(m_hour, AlertCounters::SettingsCycled, 0, 1);
+        } else if (text.startsWith(u"STA"_s)) {
+            day.counters.add(m_hour, AlertCounters::Restarts, 0, 1);
+        } else if (text.size() > 20 && text.startsWith(u"Mouse Warning"_s)) {
+            warning(text, m_mouse, AlertCounters::MouseGiven, AlertCounters::MouseSkipped);
+        } else if (text.size() > 20 && text.startsWith(u"Keyboard Warning"_s)) {
+            warning(text, m_key, AlertCounters::KeyGiven, AlertCounters::KeySkipped);
+        }
+    }
+
+    void finish() { closeDay(day.counters); }
+
+private:
+    void dataLine(const QString& text)
+    {
+        m_hour = wholeNumber(QStringView(text).mid(4, 2)).value_or(0) + 1;
+        m_minute = text.mid(6, 2);
+        std::array<QStringView, FieldCount> f;
+        splitAlertFields(text, f);
+        AlertCounters& c = day.counters;
+        c.add(m_hour, AlertCounters::Keystrokes, 0, wholeNumber(f[2]).value_or(0));
+        c.add(m_hour, AlertCounters::MouseSeconds, 0, wholeNumber(f[6]).value_or(0));
+        countChannel(c, m_hour, m_key, wholeNumber(f[3]), wholeNumber(f[4]), AlertCounters::KeyGiven,
+                     AlertCounters::KeySkipped, AlertCounters::KeyWorkMinutes);
+        countChannel(c, m_hour, m_mouse, wholeNumber(f[7]), wholeNumber(f[8]), AlertCounters::MouseGiven,
+                     AlertCounters::MouseSkipped, AlertCounters::MouseWorkMinutes);
+    }
+
+    void userAction(int number, const QString& text)
+    {
+        const QString action = text.mid(12).trimmed();
+        const qsizetype star = action.indexOf(u'*');
+        if (star < 0) {
+            day.skipped.append({number, u"user action without \"*\""_s});
+            return;
+        }
+        ToolUsage use;
+        use.toolName = action.left(star).trimmed();
+        if (use.toolName.isEmpty())
+            return;
+        const QString when = action.mid(star + 1).trimmed();
+        const QStringView date = QStringView(when).left(6);
+        bool digits = date.size() == 6;
+        for (QChar ch : date)
+            digits = digits && ch.isDigit();
+        if (!digits) {
+            day.skipped.append({number, u"user action without its date"_s});
+            return;
+        }
+        use.dataDate = ExpandYear(date.left(2).toInt()) * 10000 + date.mid(2).toInt();
+        use.dataHour = when.mid(7, 2);
+        day.toolUsage.append(use);
+    }
+
+    void userEntry(int number, const QString& text)
+    {
+        const QString entry = text.mid(11).trimmed();
+        const qsizetype dashes = entry.indexOf(u"--"_s);
+        if (dashes < 0) {
+            day.skipped.append({number, u"user entry without \"--\""_s});
+            return;
+        }
+        UserNoteEntry row;
+        row.discomfort = entry.left(dashes).trimmed();
+        row.bodyPart = entry.mid(dashes + 2).trimmed();
+        if (row.bodyPart.isEmpty())
+            return;
+        row.dataHour = clockHourText(m_hour);
+        row.dataMinute = m_minute;
+        day.userNotes.append(row);
+        m_pendingNote = true;
+    }
+
+    void userNotes(int number, const QString& text, bool noteMayFollow)
+    {
+        const QString note = text.mid(12).trimmed();
+        if (note.isEmpty())
+            return;
+        if (!noteMayFollow) {
+            day.skipped.append({number, u"user notes without a user entry just before them"_s});
+            return;
+        }
+        day.userNotes.last().note = note;
+    }
+
+    void warning(const QString& text, const Channel& ch, int givenItem, int skippedItem)
+    {
+        if (warningLevel(text) == 5 && ch.level == 5) {
+            day.counters.add(m_hour, givenItem, 5, 1);
+            day.counters.add(m_hour, skippedItem, 5, 1);
+        }
+    }
+
+    int m_hour = 0;
+    QString m_minute;
+    Channel m_key;
+    Channel m_mouse;
+    bool m_pendingNote = false;
+};
+
+} // namespace
+
+bool AlertCounters::add(int hour, int item, int level, long long amount)
+{
+    if (!inRange(hour, item, level))
+        return false;
+    qint32& cell = at(hour, item, level);
+    const long long sum = cell + amount;
+    if (sum > std::numeric_limits<qint32>::max() || sum < std::numeric_limits<qint32>::min())
+        return false;
+    cell = static_cast<qint32>(sum);
+    return true;
+}
+
+bool AlertCounters::hourIsEmpty(int hour) const
+{
+    for (int i = 0; i < ItemCount; ++i)
+        for (int level = 0; level < LevelCount; ++level)
+            if (at(hour, i, level) != 0)
+                return false;
+    return true;
+}
+
+QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fields)
+{
+    fields.fill(u"0");
+    for (int i = 0; i < FieldCount; ++i) {
+        const qsizetype blank = line.indexOf(u' ');
+        if (blank < 0)
+            break;
+        fields[i] = line.left(blank);
+        line = line.mid(blank + 1);
+    }
+    return line;
+}
+
+void SplitAlertDataLine(QString& line, AlertFields& fields)
+{
+    std::array<QStringView, FieldCount> views;
+    const QStringView rest = splitAlertFields(line, views);
+    for (int i = 0; i < FieldCount; ++i)
+        fields[i] = views[i].toString();
+    line = rest.toString();
+}
+
+bool isLogDataLine(QStringView line)
+{
+    return logValue(line.left(3)) > 0;
+}
+
+Expected<QStringList> readLogLines(const QString& path)
+{
+    if (!fileExists(path, true))
+        return Expected<QStringList>::failure(u"%1: the log is not there."_s.arg(path));
+    return readTextLines(path);
+}
+
+AlertDay parseAlertLines(const QStringList& lines)
+{
+    AlertParser parser;
+    for (int i = 0; i < lines.size(); ++i)
+        parser.line(i + 1, lines[i]);
+    parser.finish();
+    return std::move(parser.day);
+}
+
+Expected<AlertDay> ParseAlertLog(const QString& path)
+{
+    const auto lines = readLogLines(path);
+    if (!lines)
+        return lines.status();
+    return parseAlertLines(*lines);
+}
+
+} // namespace qv
