@@ -1,10 +1,15 @@
+#include "ConsoleFixture.h"
 #include "GroupSettingsSave.h"
 #include "SettingsFixture.h"
 
 #include "common/GroupFile.h"
+#include "common/UserFolders.h"
 
 #include <QDir>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,6 +150,94 @@ TEST_F(GroupSaveTest, MembersComeFromAGroupFile)
     EXPECT_EQ(report.freeSlots, 1);
     EXPECT_EQ(report.saved.size(), 1);
     EXPECT_EQ(readFile(lastIni(u"QV000004.DIR"_s)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+}
+
+} // namespace
+} // namespace corvanta
+
+namespace corvanta {
+namespace {
+
+// The group save behind the pane's "Group Save", on a console started over a network: users 1
+// to 4 (3 a free slot), user 1 with settings and current in the pane, user 2 without settings,
+// user 4 without a folder, and user 1005 of another network part in its thousands folder.
+class GroupSaveFromPane : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        ASSERT_TRUE(network->writeUsers(users(4, {3})).ok());
+        writeFile(lastIni(1), test::sampleLastIni());
+        writeFile(lastIni(3), {u"[MAIN]"_s, u"LEVELS=5"_s});
+        QDir(network->userFolder(4)).removeRecursively();
+        writeFile(network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s, {u"[MAIN]"_s, u"LEVELS=5"_s});
+
+        auto created = qv::GroupFile::create(network->netDir() + u"TEAM.GRP"_s);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        qv::GroupFile group = std::move(created).value();
+        for (const auto& [last, number] : {std::pair{u"User01"_s, 1}, {u"User02"_s, 2}, {u"User04"_s, 4},
+                                           {u"Zeta"_s, 1005}})
+            ASSERT_TRUE(group.add({last, u" "_s, u"Ann"_s, qv::subDirForNumber(number),
+                                   u"ID"_s + QString::number(number)})
+                            .ok());
+        ASSERT_TRUE(group.database()
+                        .exec(u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
+                              "VALUES ('z-Free Slot', ' ', ' ', 'QV000003.DIR', 'QV000003')"_s)
+                        .ok());
+        group.database().close();
+
+        ASSERT_NE(start(), nullptr);
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+        ASSERT_TRUE(window->cmdSaveGroup->isEnabled());
+        prompter.clear();
+    }
+};
+
+TEST_F(GroupSaveFromPane, WritesTheMembersAndNamesTheOneWithoutAFolder)
+{
+    module->state.UserSlotCount = 4;
+    window->checks[chkBattery]->click();
+    ASSERT_TRUE(module->state.SettingsChanged);
+    prompter.queuePath(network->netDir() + u"team.grp"_s);
+    window->cmdSaveGroup->click();
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const qv::RecordedPrompt& shown = prompter.messages().first();
+    EXPECT_EQ(shown.kind, qv::PromptKind::Exclamation);
+    EXPECT_TRUE(shown.text.startsWith(u"Settings were saved to 3 of 4 group members.\r\rNot saved:\r"
+                                      "User04, Ann (QV000004.DIR): the folder QV000004.DIR was not found"_s))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.endsWith(u"only these settings:\rUser02, Ann (QV000002.DIR)"_s));
+
+    for (const QString& file : QStringList{lastIni(1), lastIni(2), network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s}) {
+        const QByteArray text = readFile(file);
+        EXPECT_TRUE(text.contains("BATTERY=YES\r\n")) << file.toStdString();
+        EXPECT_TRUE(text.contains("WINDOWCOLOR=DARK BLUE\r\n")) << file.toStdString();
+    }
+    EXPECT_FALSE(readFile(lastIni(2)).contains("LEVELS"));
+    EXPECT_EQ(readFile(lastIni(3)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(network->userFolder(4)));
+    // The console's own count of slots stays; the pane still counts as changed.
+    EXPECT_EQ(module->state.UserSlotCount, 4);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)
+{
+    const QByteArray before = readFile(lastIni(1));
+    prompter.queuePath(QString());
+    window->cmdSaveGroup_Click();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    writeFile(network->netDir() + u"BROKEN.GRP"_s, {u"not a database"_s});
+    prompter.queuePath(network->netDir() + u"BROKEN.GRP"_s);
+    window->cmdSaveGroup_Click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().text.startsWith(u"No settings were saved: the group file "_s));
+    EXPECT_EQ(readFile(lastIni(1)), before);
+    EXPECT_FALSE(QFileInfo::exists(lastIni(2)));
 }
 
 } // namespace

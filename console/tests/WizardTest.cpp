@@ -1,9 +1,11 @@
+#include "ConsoleFixture.h"
 #include "SettingsFixture.h"
 #include "SettingsProfile.h"
 #include "frmQuickSet.h"
 
 #include "tests/support/TestPrompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,93 @@ TEST_F(WizardTest, AFailedProfileSaveIsReported)
     m_prompter.queuePath(QString()); // a cancelled dialog does nothing
     wizard->cmdLoadProfile->click();
     EXPECT_EQ(m_prompter.messages().size(), 1);
+}
+
+} // namespace
+} // namespace corvanta
+
+namespace corvanta {
+namespace {
+
+// The wizard opened by the pane's "Settings Wizard" on a started console, user 1 current.
+class WizardFromPane : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        ASSERT_TRUE(network->writeUsers(users(2)).ok());
+        writeFile(lastIni(1), test::sampleLastIni());
+        ASSERT_NE(start(), nullptr);
+        ASSERT_TRUE(window->cmdSelect[13]->isEnabled());
+        ASSERT_FALSE(module->state.SettingsChanged);
+    }
+
+    // Opens the wizard from the pane and runs `use` on it while it is shown.
+    void runWizard(const std::function<void(frmQuickSet&)>& use)
+    {
+        bool ran = false;
+        // The pane lets pending events run before the wizard opens: wait for it to be shown.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+            auto* wizard = qobject_cast<frmQuickSet*>(QApplication::activeModalWidget());
+            if (!wizard)
+                return;
+            poll.stop();
+            ran = true;
+            use(*wizard);
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+        poll.start();
+        window->cmdSelect[13]->click();
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(WizardFromPane, ApplyReachesThePaneAndItsSave)
+{
+    runWizard([](frmQuickSet& wizard) {
+        EXPECT_EQ(wizard.comboColor[WindowColour]->currentText(), u"DARK BLUE"_s);
+        EXPECT_EQ(wizard.hscrollKeyboard[1]->value(), 500); // REST=900 cannot be shown
+        wizard.checks[chkBattery]->click();
+        wizard.comboColor[MessageColour]->setCurrentIndex(13);
+        wizard.hscrollKeyboard[17]->setValue(30);
+        wizard.cmdApply->click();
+    });
+    EXPECT_TRUE(window->checks[chkBattery]->isChecked());
+    EXPECT_EQ(window->comboColor[MessageColour]->currentText(), u"DARK RED"_s);
+    EXPECT_EQ(window->lblKeyboard[17]->text(), u"30"_s);
+    EXPECT_TRUE(module->state.SettingsChanged);
+
+    window->cmdSave->click();
+    const QByteArray saved = readFile(lastIni(1));
+    EXPECT_TRUE(saved.contains("BATTERY=YES\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("BACKCOLOR=DARK RED\r\n"));
+    EXPECT_TRUE(saved.contains("ALLOWANCESECONDS=30\r\n"));
+    EXPECT_TRUE(saved.contains("[KEYBOARD]\r\nWORK=25\r\nREST=900\r\n")); // never moved
+}
+
+TEST_F(WizardFromPane, CancelOrAnUnchangedApplyLeavesThePaneAsItWas)
+{
+    const UserSettings before = window->shownSettings();
+    const QString profile = network->netDir() + u"OTHER.QVP"_s;
+    writeFile(profile, {u"[MAIN]"_s, u"BATTERY=YES"_s, u"TIMECOLOR=BLUE"_s});
+    runWizard([&](frmQuickSet& wizard) {
+        wizard.checks[chkPersist]->click();
+        prompter.queuePath(profile);
+        wizard.cmdLoadProfile->click();
+        wizard.cmdClose->click();
+    });
+    EXPECT_EQ(window->shownSettings(), before);
+    EXPECT_FALSE(window->checks[chkBattery]->isChecked());
+    EXPECT_EQ(window->comboColor[TimerColour]->currentText(), u"RED"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+
+    runWizard([](frmQuickSet& wizard) { wizard.cmdApply->click(); });
+    EXPECT_EQ(window->shownSettings(), before);
+    EXPECT_FALSE(module->state.SettingsChanged);
 }
 
 } // namespace
