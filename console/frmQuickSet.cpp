@@ -130,7 +130,7 @@ void frmQuickSet::buildPages()
         layout->addWidget(paragraph(u"Throughout the Settings Wizard, you will find the headings in red and any "
                                     "settings which you can change are in blue."_s,
                                     91));
-        layout->addWidget(heading(2, u"System Preferences && Profiles"_s, 22));
+        layout->addWidget(heading(2, u"System Preferences & Profiles"_s, 22));
         layout->addWidget(paragraph(
             u"Settings can be changed in the main window's settings or here in the wizard, and a set of "
             "settings can be kept in a profile to be applied to other users later."_s,
@@ -157,7 +157,7 @@ void frmQuickSet::buildPages()
                                     "window of its own size."_s,
                                     94));
         layout->addWidget(check(chkFullScreen, u"Alert as full screen"_s, 61));
-        layout->addWidget(heading(6, u"Colors && Current Time Display"_s, 25));
+        layout->addWidget(heading(6, u"Colors & Current Time Display"_s, 25));
         layout->addWidget(check(chkCurrentTime, u"Show the current time on timer bar: "_s, 62));
         auto* colours = new QGridLayout;
         const std::array<QString, 3> captions{u"Message bar color:"_s, u"Timer bar color:"_s,
