@@ -69,8 +69,9 @@ QString groupSaveMessage(const GroupSaveReport& report, const QString& savedText
                QString::number(members) + u" group members.\r\rNot saved:\r"_s + report.failed.join(u'\r');
     }
     if (!report.newFiles.isEmpty())
-        text += u"\r\rThese members had no settings file; a new one was made that holds only these settings:\r"_s +
-                report.newFiles.join(u'\r');
+        text +=
+            u"\r\rThese members had no settings file; a new one was made that holds only these settings:\r"_s +
+            report.newFiles.join(u'\r');
     return text;
 }
 

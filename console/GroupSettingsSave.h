@@ -1,13 +1,11 @@
 #pragma once
 
 #include "UserSettings.h"
-
 #include "common/GroupFile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace corvanta {
@@ -15,11 +13,11 @@ namespace corvanta {
 // What a save of the pane's settings to every member of a group did.
 struct GroupSaveReport
 {
-    int rows = 0;           // member rows walked, free slots included
-    int freeSlots = 0;      // rows skipped as free slots
-    QStringList saved;      // members whose LAST.INI was written
-    QStringList newFiles;   // of those, the members that had no LAST.INI before
-    QStringList failed;     // "member: what went wrong", for members not or not fully written
+    int rows = 0;         // member rows walked, free slots included
+    int freeSlots = 0;    // rows skipped as free slots
+    QStringList saved;    // members whose LAST.INI was written
+    QStringList newFiles; // of those, the members that had no LAST.INI before
+    QStringList failed;   // "member: what went wrong", for members not or not fully written
 
     bool ok() const { return failed.isEmpty(); }
 };

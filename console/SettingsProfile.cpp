@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -25,15 +26,18 @@ bool inProfile(const SettingKey& key)
     }
 }
 
-QString keyName(const SettingKey& key) { return key.section + u' ' + key.key; }
+QString keyName(const SettingKey& key)
+{
+    return key.section + u' ' + key.key;
+}
 
 } // namespace
 
 const std::array<CheckBox, 9>& profileCheckBoxes()
 {
-    static const std::array<CheckBox, 9> boxes{chkIconStart,   chkPersist,    chkPersistent,
-                                               chkTakeFocus,   chkBattery,    chkCurrentTime,
-                                               chkFullScreen,  chkSeconds,    chkSoundOff};
+    static const std::array<CheckBox, 9> boxes{chkIconStart,  chkPersist, chkPersistent,
+                                               chkTakeFocus,  chkBattery, chkCurrentTime,
+                                               chkFullScreen, chkSeconds, chkSoundOff};
     return boxes;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "UserSettings.h"
-
 #include "common/Result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
 namespace corvanta {

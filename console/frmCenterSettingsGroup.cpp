@@ -1,12 +1,11 @@
 // The settings pane's group save and its settings wizard.
 #include "Corvanta1.h"
 #include "GroupSettingsSave.h"
-#include "frmCenter.h"
-#include "frmQuickSet.h"
-
 #include "common/GroupFile.h"
 #include "common/Paths.h"
 #include "common/ui/frmMessage.h"
+#include "frmCenter.h"
+#include "frmQuickSet.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,14 +1,11 @@
 #include "frmQuickSet.h"
 
 #include "SettingsProfile.h"
-
 #include "common/Prompter.h"
 #include "common/ui/TranslateForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +18,6 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -102,7 +98,8 @@ void frmQuickSet::buildPages()
         connect(hscrollKeyboard[i], &QSlider::valueChanged, this, [this, i] { hscrollKeyboard_Change(i); });
     };
     // A row of sliders under a caption: caption | slider | value | slider | value ...
-    const auto sliderRow = [this, &slider](QGridLayout* grid, int row, QLabel* caption, std::initializer_list<int> sliders) {
+    const auto sliderRow = [this, &slider](QGridLayout* grid, int row, QLabel* caption,
+                                           std::initializer_list<int> sliders) {
         grid->addWidget(caption, row, 0);
         int column = 1;
         for (int i : sliders) {
@@ -127,9 +124,10 @@ void frmQuickSet::buildPages()
             "exceed the thresholds you set here, and fall again as rest breaks are taken."_s,
             90));
         layout->addWidget(heading(1, u"Wizard Conventions"_s, 21));
-        layout->addWidget(paragraph(u"Throughout the Settings Wizard, you will find the headings in red and any "
-                                    "settings which you can change are in blue."_s,
-                                    91));
+        layout->addWidget(
+            paragraph(u"Throughout the Settings Wizard, you will find the headings in red and any "
+                      "settings which you can change are in blue."_s,
+                      91));
         layout->addWidget(heading(2, u"System Preferences & Profiles"_s, 22));
         layout->addWidget(paragraph(
             u"Settings can be changed in the main window's settings or here in the wizard, and a set of "
@@ -191,22 +189,24 @@ void frmQuickSet::buildPages()
         layout->addWidget(heading(8, u"General Behavior"_s, 27));
         auto* general = new QGridLayout;
         general->addWidget(check(chkPersistent, u"Alert always on top:"_s, 67), 0, 0);
-        general->addWidget(paragraph(u"The alert screen is always visible on the top layer of your desktop."_s, 96),
-                           0, 1);
+        general->addWidget(
+            paragraph(u"The alert screen is always visible on the top layer of your desktop."_s, 96), 0, 1);
         general->addWidget(check(chkSoundOff, u"Mute all sounds:"_s, 68), 1, 0);
         general->addWidget(paragraph(u"All Quorvane sounds can be turned off, if desired."_s, 97), 1, 1);
         general->addWidget(check(chkBattery, u"Preserve battery:"_s, 69), 2, 0);
-        general->addWidget(paragraph(u"Directs Quorvane to write log entries only once every five minutes."_s, 98),
-                           2, 1);
+        general->addWidget(
+            paragraph(u"Directs Quorvane to write log entries only once every five minutes."_s, 98), 2, 1);
         layout->addLayout(general);
         layout->addWidget(heading(9, u"Alert Window Behavior"_s, 28));
         auto* behaviour = new QGridLayout;
         behaviour->addWidget(check(chkPersist, u"Remain after resting:"_s, 70), 0, 0);
         behaviour->addWidget(
-            paragraph(u"The alert screen shrinks to an icon after you take the break or cancel."_s, 99), 0, 1);
+            paragraph(u"The alert screen shrinks to an icon after you take the break or cancel."_s, 99), 0,
+            1);
         behaviour->addWidget(check(chkTakeFocus, u"Alert Indicator Mode:"_s, 71), 1, 0);
         behaviour->addWidget(
-            paragraph(u"In this mode, alerts 1, 2 and 3 start as icons, 4 and 5 appear normally."_s, 100), 1, 1);
+            paragraph(u"In this mode, alerts 1, 2 and 3 start as icons, 4 and 5 appear normally."_s, 100), 1,
+            1);
         layout->addLayout(behaviour);
         layout->addStretch();
     }
@@ -215,9 +215,10 @@ void frmQuickSet::buildPages()
     {
         auto* layout = page(3, u"Customizing The Definition of Work && Rest"_s, 16);
         layout->addWidget(heading(10, u"Definition Of Each Minute as Work or Rest"_s, 29));
-        layout->addWidget(paragraph(u"Every minute counts as work or as rest by this table: a minute with at "
-                                    "least the work activity is work, one with at most the rest activity is rest."_s,
-                                    101));
+        layout->addWidget(
+            paragraph(u"Every minute counts as work or as rest by this table: a minute with at "
+                      "least the work activity is work, one with at most the rest activity is rest."_s,
+                      101));
         auto* grid = new QGridLayout;
         grid->addWidget(heading(11, u"Keyboard"_s, 30), 0, 1, 1, 2);
         grid->addWidget(heading(12, u"Mouse"_s, 31), 0, 3, 1, 2);
@@ -267,7 +268,8 @@ void frmQuickSet::buildPages()
         grid->addWidget(heading(18, u"Keyboard"_s, 53), 0, 1, 1, 2);
         grid->addWidget(heading(19, u"Mouse"_s, 54), 0, 3, 1, 2);
         const std::array<QString, 5> rows{u" Work minutes to Level One:"_s, u" Work minutes to Level Two:"_s,
-                                          u" Work minutes to Level Three:"_s, u" Work minutes to Level Four:"_s,
+                                          u" Work minutes to Level Three:"_s,
+                                          u" Work minutes to Level Four:"_s,
                                           u" Work minutes to Level Five:"_s};
         for (int level = 0; level < 5; ++level)
             sliderRow(grid, level + 1, tagged(new QLabel(rows[level]), 84 + level), {3 + level, 12 - level});
@@ -289,7 +291,8 @@ void frmQuickSet::buildPages()
                                     "against the strain of sitting still for long."_s,
                                     105));
         layout->addWidget(heading(21, u"The StretchTimer and Static Loading"_s, 55));
-        layout->addWidget(paragraph(u"It resets itself when the user has been idle for the given minutes."_s, 106));
+        layout->addWidget(
+            paragraph(u"It resets itself when the user has been idle for the given minutes."_s, 106));
         auto* grid = new QGridLayout;
         sliderRow(grid, 0, tagged(new QLabel(u" Idle minutes to reset StretchTimer:"_s), 56), {16});
         sliderRow(grid, 1, tagged(new QLabel(u" Minutes before StretchTimer Alert:"_s), 57), {18});
@@ -302,14 +305,16 @@ void frmQuickSet::buildPages()
     {
         auto* layout = page(6, u"Apply Your Changes"_s, 19);
         layout->addWidget(heading(22, u"Returning To System Preferences With Your New Settings"_s, 58));
-        layout->addWidget(paragraph(u"Click 'Apply Settings From Wizard' to transfer your settings back to the "
-                                    "Quorvane Setup Module's 'System Preferences' folder."_s,
-                                    107));
+        layout->addWidget(
+            paragraph(u"Click 'Apply Settings From Wizard' to transfer your settings back to the "
+                      "Quorvane Setup Module's 'System Preferences' folder."_s,
+                      107));
         cmdApply = tagged(new QPushButton(u"Apply Settings From Wizard"_s), 11);
         layout->addWidget(cmdApply, 0, Qt::AlignLeft);
         layout->addWidget(heading(23, u"Saving Your Changes To An Existing Or New Profile"_s, 59));
         layout->addWidget(paragraph(
-            u"Click 'Save These Settings To A Profile' if you would like to store them for later use."_s, 108));
+            u"Click 'Save These Settings To A Profile' if you would like to store them for later use."_s,
+            108));
         cmdSaveProfile[1] = tagged(new QPushButton(u"Save These Settings To A Profile"_s), 129);
         layout->addWidget(cmdSaveProfile[1], 0, Qt::AlignLeft);
         layout->addWidget(heading(24, u"Abandoning Your Changes"_s, 75));
@@ -403,7 +408,8 @@ void frmQuickSet::ShowWizardPage()
     cmdNav[3]->setEnabled(!last);
     const QString number = QString::number(CurrentPage + 1);
     if (m_language.active())
-        Label6[5]->setText(text(EntryPage, u"Page"_s) + u' ' + number + u' ' + text(EntryOf, u"of"_s) + u" 7"_s);
+        Label6[5]->setText(text(EntryPage, u"Page"_s) + u' ' + number + u' ' + text(EntryOf, u"of"_s) +
+                           u" 7"_s);
     else
         Label6[5]->setText(u"Page "_s + number + u" of 7"_s);
 }
@@ -491,16 +497,10 @@ void frmQuickSet::cmdApply_Click()
     accept();
 }
 
+// The window's frame (and Escape) cancel as this button does: QDialog rejects.
 void frmQuickSet::cmdClose_Click()
 {
     reject();
-}
-
-void frmQuickSet::closeEvent(QCloseEvent* event)
-{
-    // The window's frame cancels, as the Cancel button does.
-    event->accept();
-    QDialog::closeEvent(event);
 }
 
 void frmQuickSet::chkSeconds_Click(bool checked)
@@ -541,12 +541,14 @@ void frmQuickSet::LoadProfile()
     UserSettings s = wizardSettings(m_base);
     const ProfileLoadResult loaded = loadProfile(ProfilePath, m_colourTexts, s);
     if (!loaded.file) {
-        m_services.prompter->message(qv::PromptKind::Exclamation, m_services.messageTitle, loaded.file.error());
+        m_services.prompter->message(qv::PromptKind::Exclamation, m_services.messageTitle,
+                                     loaded.file.error());
         return;
     }
     showSettings(s);
-    QString message = text(125, u"Your profile has been loaded into the wizard.\r\rClick 'Finish' and 'Apply' the "
-                                "profile or continue with 'Next' to review/change the settings."_s);
+    QString message =
+        text(125, u"Your profile has been loaded into the wizard.\r\rClick 'Finish' and 'Apply' the "
+                  "profile or continue with 'Next' to review/change the settings."_s);
     if (loaded.skippedKeys.isEmpty()) {
         m_services.prompter->message(qv::PromptKind::Information, m_services.messageTitle, message);
         return;

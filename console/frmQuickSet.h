@@ -1,16 +1,13 @@
 #pragma once
 
 #include "UserSettings.h"
-
 #include "common/Language.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,11 +35,11 @@ struct WizardPaneLink
 // What the wizard needs from the console besides the pane.
 struct WizardServices
 {
-    QString programDir;       // holds Wizard.<code>; ends with '/'
-    QString languageCode;     // the console's language code, or empty
+    QString programDir;   // holds Wizard.<code>; ends with '/'
+    QString languageCode; // the console's language code, or empty
     qv::Prompter* prompter = nullptr;
-    QString messageTitle;     // the console's default message-box title
-    QString profileFolder;    // where the profile dialogs open
+    QString messageTitle;  // the console's default message-box title
+    QString profileFolder; // where the profile dialogs open
 };
 
 // The settings wizard: seven pages over a copy of the pane's settings. Apply copies the
@@ -57,11 +54,7 @@ public:
 
     frmQuickSet(WizardServices services, WizardPaneLink pane, QWidget* parent = nullptr);
 
-    // The wizard's language (Wizard.<code>), empty when none is in use.
-    const qv::Language& language() const { return m_language; }
     int currentPage() const { return CurrentPage; }
-    // The texts the colour lists show, by position.
-    const QStringList& colourTexts() const { return m_colourTexts; }
 
     void ShowWizardPage();
     void CopyWizardSettings(bool toWizard);
@@ -104,9 +97,6 @@ public:
     std::array<QSlider*, SliderCount> hscrollKeyboard{};
     std::array<QLabel*, SliderCount> lblKeyboard{};
     QLabel* pnlKeyboard20; // the caption of the rest-per-level row
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildPages();

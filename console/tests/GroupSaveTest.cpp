@@ -1,17 +1,15 @@
 #include "ConsoleFixture.h"
 #include "GroupSettingsSave.h"
 #include "SettingsFixture.h"
-
 #include "common/GroupFile.h"
 #include "common/UserFolders.h"
 
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +66,8 @@ TEST_F(GroupSaveTest, WritesEveryMemberButFreeSlotsAndReportsTheMissingFolder)
     EXPECT_EQ(report.saved, QStringList({u"Adams, Ann (QV000001.DIR)"_s, u"Baker, Ann (QV000002.DIR)"_s,
                                          u"Evans, Ann (qv001005.dir)"_s}));
     EXPECT_EQ(report.newFiles, QStringList({u"Baker, Ann (QV000002.DIR)"_s}));
-    EXPECT_EQ(report.failed, QStringList({u"Clark, Ann (QV000003.DIR): the folder QV000003.DIR was not found"_s}));
+    EXPECT_EQ(report.failed,
+              QStringList({u"Clark, Ann (QV000003.DIR): the folder QV000003.DIR was not found"_s}));
     EXPECT_EQ(report.freeSlots, 1);
     EXPECT_EQ(progress, QList<int>({20, 40, 60, 80, 100}));
 
@@ -97,10 +96,8 @@ TEST_F(GroupSaveTest, ASubDirNotOfTheUserFolderFormIsRefused)
     QDir().mkpath(m_net + u"QV000001.DIR/x"_s);
     const QString outside = m_dir.path() + u"/../QV000001.DIR"_s;
     const QList<qv::GroupMember> members{
-        member(u"Evil"_s, u"..\\QV000001.DIR"_s),
-        member(u"Deep"_s, u"QV000001.DIR\\x"_s),
-        member(u"Short"_s, u"QV1.DIR"_s),
-        member(u"Blank"_s, QString()),
+        member(u"Evil"_s, u"..\\QV000001.DIR"_s), member(u"Deep"_s, u"QV000001.DIR\\x"_s),
+        member(u"Short"_s, u"QV1.DIR"_s),         member(u"Blank"_s, QString()),
         member(u"Z-Upper"_s, u"QV000002.DIR"_s), // only a lower-case "z-" marks a free slot
     };
     const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
@@ -117,9 +114,9 @@ TEST_F(GroupSaveTest, ASubDirNotOfTheUserFolderFormIsRefused)
 TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
 {
     QList<int> progress;
-    const GroupSaveReport report =
-        saveSettingsToGroup({member(u"z-Free Slot"_s, u"QV000004.DIR"_s), member(u"z-Free Slot"_s, u"QV000005.DIR"_s)},
-                            m_net, m_settings, [&progress](int percent) { progress << percent; });
+    const GroupSaveReport report = saveSettingsToGroup(
+        {member(u"z-Free Slot"_s, u"QV000004.DIR"_s), member(u"z-Free Slot"_s, u"QV000005.DIR"_s)}, m_net,
+        m_settings, [&progress](int percent) { progress << percent; });
     EXPECT_TRUE(report.ok());
     EXPECT_TRUE(report.saved.isEmpty());
     EXPECT_EQ(progress, QList<int>({50, 100}));
@@ -176,10 +173,11 @@ protected:
         auto created = qv::GroupFile::create(network->netDir() + u"TEAM.GRP"_s);
         ASSERT_TRUE(created.ok()) << created.error().toStdString();
         qv::GroupFile group = std::move(created).value();
-        for (const auto& [last, number] : {std::pair{u"User01"_s, 1}, {u"User02"_s, 2}, {u"User04"_s, 4},
-                                           {u"Zeta"_s, 1005}})
-            ASSERT_TRUE(group.add({last, u" "_s, u"Ann"_s, qv::subDirForNumber(number),
-                                   u"ID"_s + QString::number(number)})
+        for (const auto& [last, number] :
+             {std::pair{u"User01"_s, 1}, {u"User02"_s, 2}, {u"User04"_s, 4}, {u"Zeta"_s, 1005}})
+            ASSERT_TRUE(group
+                            .add({last, u" "_s, u"Ann"_s, qv::subDirForNumber(number),
+                                  u"ID"_s + QString::number(number)})
                             .ok());
         ASSERT_TRUE(group.database()
                         .exec(u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
@@ -210,7 +208,8 @@ TEST_F(GroupSaveFromPane, WritesTheMembersAndNamesTheOneWithoutAFolder)
         << shown.text.toStdString();
     EXPECT_TRUE(shown.text.endsWith(u"only these settings:\rUser02, Ann (QV000002.DIR)"_s));
 
-    for (const QString& file : QStringList{lastIni(1), lastIni(2), network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s}) {
+    for (const QString& file :
+         QStringList{lastIni(1), lastIni(2), network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s}) {
         const QByteArray text = readFile(file);
         EXPECT_TRUE(text.contains("BATTERY=YES\r\n")) << file.toStdString();
         EXPECT_TRUE(text.contains("WINDOWCOLOR=DARK BLUE\r\n")) << file.toStdString();

@@ -2,7 +2,6 @@
 #include "SettingsProfile.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -40,32 +39,56 @@ TEST_F(ProfileTest, SaveWritesTheWizardKeysInOrderAndNothingElse)
 
     // A new file gets its sections in the order they are first written, each key at the end of
     // its section: the save's key order shows in the order of the lines.
-    EXPECT_EQ(readFile(path(u"NEW.QVP"_s)).toStdString(),
-              std::string("[MAIN]\r\nWINDOWCOLOR=DARK RED\r\nTIMECOLOR=RED\r\nICONSTARTUP=YES\r\nPERSISTANT=YES\r\n"
-                         "ALWAYSONTOP=NO\r\nTAKEFOCUS=YES\r\nBATTERY=YES\r\nCURRENTTIME=YES\r\nFULLSCREEN=YES\r\n"
-                         "RESTSECS=N\r\nMANDATORY1=YES\r\nMANDATORY2=NO\r\nMANDATORY3=YES\r\nMANDATORY4=NO\r\n"
-                         "MANDATORY5=YES\r\nSTRETCHMINUTES=45\r\nSTRETCHIDLERESET=6\r\nALLOWANCESECONDS=12\r\n"
-                         "[MESSAGES]\r\nBACKCOLOR=CYAN\r\n[SOUNDS]\r\nSOUNDOFF=YES\r\n[KEYBOARD]\r\n"
-                         "WORK=40\r\nREST=8\r\nRESTTIME=3\r\nWARN1=20\r\nWARN2=30\r\nWARN3=40\r\nWARN4=50\r\n"
-                         "WARN5=60\r\n[MOUSE]\r\nWORK=30\r\nREST=5\r\nRESTTIME=4\r\nWARN1=21\r\nWARN2=22\r\n"
-                         "WARN3=23\r\nWARN4=24\r\nWARN5=25\r\n"));
+    EXPECT_EQ(
+        readFile(path(u"NEW.QVP"_s)).toStdString(),
+        std::string("[MAIN]\r\nWINDOWCOLOR=DARK RED\r\nTIMECOLOR=RED\r\nICONSTARTUP=YES\r\nPERSISTANT=YES\r\n"
+                    "ALWAYSONTOP=NO\r\nTAKEFOCUS=YES\r\nBATTERY=YES\r\nCURRENTTIME=YES\r\nFULLSCREEN=YES\r\n"
+                    "RESTSECS=N\r\nMANDATORY1=YES\r\nMANDATORY2=NO\r\nMANDATORY3=YES\r\nMANDATORY4=NO\r\n"
+                    "MANDATORY5=YES\r\nSTRETCHMINUTES=45\r\nSTRETCHIDLERESET=6\r\nALLOWANCESECONDS=12\r\n"
+                    "[MESSAGES]\r\nBACKCOLOR=CYAN\r\n[SOUNDS]\r\nSOUNDOFF=YES\r\n[KEYBOARD]\r\n"
+                    "WORK=40\r\nREST=8\r\nRESTTIME=3\r\nWARN1=20\r\nWARN2=30\r\nWARN3=40\r\nWARN4=50\r\n"
+                    "WARN5=60\r\n[MOUSE]\r\nWORK=30\r\nREST=5\r\nRESTTIME=4\r\nWARN1=21\r\nWARN2=22\r\n"
+                    "WARN3=23\r\nWARN4=24\r\nWARN5=25\r\n"));
 
     QStringList order;
     for (const SettingKey& key : profileKeys())
         order << key.section + u' ' + key.key;
-    EXPECT_EQ(order,
-              QStringList({u"MAIN WINDOWCOLOR"_s,    u"MAIN TIMECOLOR"_s,       u"MESSAGES BACKCOLOR"_s,
-                           u"MAIN ICONSTARTUP"_s,    u"MAIN PERSISTANT"_s,      u"MAIN ALWAYSONTOP"_s,
-                           u"MAIN TAKEFOCUS"_s,      u"MAIN BATTERY"_s,         u"MAIN CURRENTTIME"_s,
-                           u"MAIN FULLSCREEN"_s,     u"MAIN RESTSECS"_s,        u"SOUNDS SOUNDOFF"_s,
-                           u"MAIN MANDATORY1"_s,     u"MAIN MANDATORY2"_s,      u"MAIN MANDATORY3"_s,
-                           u"MAIN MANDATORY4"_s,     u"MAIN MANDATORY5"_s,      u"KEYBOARD WORK"_s,
-                           u"KEYBOARD REST"_s,       u"KEYBOARD RESTTIME"_s,    u"KEYBOARD WARN1"_s,
-                           u"KEYBOARD WARN2"_s,      u"KEYBOARD WARN3"_s,       u"KEYBOARD WARN4"_s,
-                           u"KEYBOARD WARN5"_s,      u"MOUSE WORK"_s,           u"MOUSE REST"_s,
-                           u"MOUSE RESTTIME"_s,      u"MOUSE WARN1"_s,          u"MOUSE WARN2"_s,
-                           u"MOUSE WARN3"_s,         u"MOUSE WARN4"_s,          u"MOUSE WARN5"_s,
-                           u"MAIN STRETCHMINUTES"_s, u"MAIN STRETCHIDLERESET"_s, u"MAIN ALLOWANCESECONDS"_s}));
+    EXPECT_EQ(order, QStringList({u"MAIN WINDOWCOLOR"_s,
+                                  u"MAIN TIMECOLOR"_s,
+                                  u"MESSAGES BACKCOLOR"_s,
+                                  u"MAIN ICONSTARTUP"_s,
+                                  u"MAIN PERSISTANT"_s,
+                                  u"MAIN ALWAYSONTOP"_s,
+                                  u"MAIN TAKEFOCUS"_s,
+                                  u"MAIN BATTERY"_s,
+                                  u"MAIN CURRENTTIME"_s,
+                                  u"MAIN FULLSCREEN"_s,
+                                  u"MAIN RESTSECS"_s,
+                                  u"SOUNDS SOUNDOFF"_s,
+                                  u"MAIN MANDATORY1"_s,
+                                  u"MAIN MANDATORY2"_s,
+                                  u"MAIN MANDATORY3"_s,
+                                  u"MAIN MANDATORY4"_s,
+                                  u"MAIN MANDATORY5"_s,
+                                  u"KEYBOARD WORK"_s,
+                                  u"KEYBOARD REST"_s,
+                                  u"KEYBOARD RESTTIME"_s,
+                                  u"KEYBOARD WARN1"_s,
+                                  u"KEYBOARD WARN2"_s,
+                                  u"KEYBOARD WARN3"_s,
+                                  u"KEYBOARD WARN4"_s,
+                                  u"KEYBOARD WARN5"_s,
+                                  u"MOUSE WORK"_s,
+                                  u"MOUSE REST"_s,
+                                  u"MOUSE RESTTIME"_s,
+                                  u"MOUSE WARN1"_s,
+                                  u"MOUSE WARN2"_s,
+                                  u"MOUSE WARN3"_s,
+                                  u"MOUSE WARN4"_s,
+                                  u"MOUSE WARN5"_s,
+                                  u"MAIN STRETCHMINUTES"_s,
+                                  u"MAIN STRETCHIDLERESET"_s,
+                                  u"MAIN ALLOWANCESECONDS"_s}));
 }
 
 TEST_F(ProfileTest, SavingIntoAnExistingProfileReplacesItsKeysAndKeepsOthers)
@@ -113,15 +136,24 @@ TEST_F(ProfileTest, ReadingRulesOfTheYesNoKeys)
         bool checked;
     };
     const Case cases[] = {
-        {"[MAIN]\r\nRESTSECS=Y", chkSeconds, true},      {"[MAIN]\r\nRESTSECS=y", chkSeconds, true},
-        {"[MAIN]\r\nRESTSECS=YES", chkSeconds, false},   {"[MAIN]\r\nRESTSECS=N", chkSeconds, false},
-        {"[MAIN]\r\nICONSTARTUP=yes", chkIconStart, true}, {"[MAIN]\r\nCURRENTTIME=Yes", chkCurrentTime, true},
-        {"[MAIN]\r\nFULLSCREEN=yEs", chkFullScreen, true}, {"[SOUNDS]\r\nSOUNDOFF=yes", chkSoundOff, true},
-        {"[MAIN]\r\nPERSISTANT=yes", chkPersist, false}, {"[MAIN]\r\nPERSISTANT=YES", chkPersist, true},
-        {"[MAIN]\r\nTAKEFOCUS=Yes", chkTakeFocus, false}, {"[MAIN]\r\nTAKEFOCUS=YES", chkTakeFocus, true},
-        {"[MAIN]\r\nALWAYSONTOP=yes", chkPersistent, false}, {"[MAIN]\r\nALWAYSONTOP=YES", chkPersistent, true},
-        {"[MAIN]\r\nBATTERY=yes", chkBattery, false},    {"[MAIN]\r\nBATTERY=YES", chkBattery, true},
-        {"[MAIN]\r\nICONSTARTUP=", chkIconStart, false}, {"[MAIN]\r\nOTHER=YES", chkIconStart, false},
+        {"[MAIN]\r\nRESTSECS=Y", chkSeconds, true},
+        {"[MAIN]\r\nRESTSECS=y", chkSeconds, true},
+        {"[MAIN]\r\nRESTSECS=YES", chkSeconds, false},
+        {"[MAIN]\r\nRESTSECS=N", chkSeconds, false},
+        {"[MAIN]\r\nICONSTARTUP=yes", chkIconStart, true},
+        {"[MAIN]\r\nCURRENTTIME=Yes", chkCurrentTime, true},
+        {"[MAIN]\r\nFULLSCREEN=yEs", chkFullScreen, true},
+        {"[SOUNDS]\r\nSOUNDOFF=yes", chkSoundOff, true},
+        {"[MAIN]\r\nPERSISTANT=yes", chkPersist, false},
+        {"[MAIN]\r\nPERSISTANT=YES", chkPersist, true},
+        {"[MAIN]\r\nTAKEFOCUS=Yes", chkTakeFocus, false},
+        {"[MAIN]\r\nTAKEFOCUS=YES", chkTakeFocus, true},
+        {"[MAIN]\r\nALWAYSONTOP=yes", chkPersistent, false},
+        {"[MAIN]\r\nALWAYSONTOP=YES", chkPersistent, true},
+        {"[MAIN]\r\nBATTERY=yes", chkBattery, false},
+        {"[MAIN]\r\nBATTERY=YES", chkBattery, true},
+        {"[MAIN]\r\nICONSTARTUP=", chkIconStart, false},
+        {"[MAIN]\r\nOTHER=YES", chkIconStart, false},
     };
     for (const Case& c : cases) {
         UserSettings target;
@@ -135,11 +167,13 @@ TEST_F(ProfileTest, ReadingRulesOfTheYesNoKeys)
         QByteArray value; // empty: the key is missing
         bool yes;
     };
-    for (const Level& level : {Level{"YES", true}, Level{"NO", false}, Level{"yes", false}, Level{"", false}}) {
+    for (const Level& level :
+         {Level{"YES", true}, Level{"NO", false}, Level{"yes", false}, Level{"", false}}) {
         UserSettings target;
         target.mandatory.fill(true);
-        const QByteArray profile =
-            level.value.isEmpty() ? QByteArray("[MAIN]\r\n") : QByteArray("[MAIN]\r\nMANDATORY2=" + level.value + "\r\n");
+        const QByteArray profile = level.value.isEmpty()
+                                       ? QByteArray("[MAIN]\r\n")
+                                       : QByteArray("[MAIN]\r\nMANDATORY2=" + level.value + "\r\n");
         load(profile, target);
         EXPECT_EQ(target.mandatory[1], level.yes) << level.value.toStdString();
     }
@@ -148,10 +182,10 @@ TEST_F(ProfileTest, ReadingRulesOfTheYesNoKeys)
 TEST_F(ProfileTest, SlidersOutsideTheirRangeAreSkippedAndNamedTheRestLoads)
 {
     QByteArray profile = fullLastIni();
-    profile.replace("[KEYBOARD]\r\nWORK=40", "[KEYBOARD]\r\nWORK=0");   // lowest is 1
+    profile.replace("[KEYBOARD]\r\nWORK=40", "[KEYBOARD]\r\nWORK=0");                 // lowest is 1
     profile.replace("[MOUSE]\r\nWORK=30\r\nREST=5", "[MOUSE]\r\nWORK=30\r\nREST=61"); // highest is 60
-    profile.replace("STRETCHMINUTES=45\r\n", "");                       // missing
-    profile.replace("WARN1=20", "WARN1= 2.5");                          // halves to even
+    profile.replace("STRETCHMINUTES=45\r\n", "");                                     // missing
+    profile.replace("WARN1=20", "WARN1= 2.5");                                        // halves to even
     profile.replace("WARN2=30", "WARN2=3.5x");
     UserSettings target;
     target.sliders[0] = u"77"_s;
@@ -175,13 +209,14 @@ TEST_F(ProfileTest, SlidersOutsideTheirRangeAreSkippedAndNamedTheRestLoads)
 
 TEST_F(ProfileTest, ColoursLoadByEnglishNameOrByTheTextTheListsShow)
 {
-    const QStringList shown{u"GRAU"_s,     u"SCHWARZ"_s,    u"BLAU"_s,       u"ZYAN"_s,     u"GRÜN"_s,     u"MAGENTA"_s,
-                            u"ROT"_s,      u"GELB"_s,       u"WEISS"_s,      u"DUNKELBLAU"_s, u"DUNKELZYAN"_s,
-                            u"DUNKELGRÜN"_s, u"DUNKELMAGENTA"_s, u"DUNKELROT"_s, u"DUNKELGELB"_s, u"DUNKELGRAU"_s};
+    const QStringList shown{u"GRAU"_s,          u"SCHWARZ"_s,    u"BLAU"_s,       u"ZYAN"_s,
+                            u"GRÜN"_s,          u"MAGENTA"_s,    u"ROT"_s,        u"GELB"_s,
+                            u"WEISS"_s,         u"DUNKELBLAU"_s, u"DUNKELZYAN"_s, u"DUNKELGRÜN"_s,
+                            u"DUNKELMAGENTA"_s, u"DUNKELROT"_s,  u"DUNKELGELB"_s, u"DUNKELGRAU"_s};
     UserSettings target;
     target.colours = {u"GRAY"_s, u"GRAY"_s, u"GRAY"_s};
     const QString file = writeFile(path(u"C.QVP"_s), u"[MAIN]\r\nWINDOWCOLOR=DUNKELROT\r\nTIMECOLOR=Red\r\n"
-                                                      "[MESSAGES]\r\nBACKCOLOR=GELB\r\n"_s.toUtf8());
+                                                     "[MESSAGES]\r\nBACKCOLOR=GELB\r\n"_s.toUtf8());
     // Old profiles hold the lists' texts; case counts, so "Red" is no colour.
     const ProfileLoadResult loaded = loadProfile(file, shown, target);
     EXPECT_EQ(target.colours, (std::array<QString, 3>{u"YELLOW"_s, u"GRAY"_s, u"DARK RED"_s}));

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 namespace corvanta::test {
@@ -39,7 +38,8 @@ inline UserSettings fullSettings()
     s.checks[chkWindowbar] = false;
     s.mandatory = {true, false, true, false, true};
     s.kalimbo = QStringLiteral("D:\\KALIMBO\\STRETCH2.KMB");
-    const std::array<int, SliderCount> sliders{40, 8, 3, 20, 30, 40, 50, 60, 25, 24, 23, 22, 21, 4, 5, 30, 6, 12, 45};
+    const std::array<int, SliderCount> sliders{40, 8,  3,  20, 30, 40, 50, 60, 25, 24,
+                                               23, 22, 21, 4,  5,  30, 6,  12, 45};
     for (int i = 0; i < SliderCount; ++i)
         s.sliders[i] = QString::number(sliders[i]);
     s.pwver = QStringLiteral("abc");

@@ -2,7 +2,6 @@
 #include "SettingsFixture.h"
 #include "SettingsProfile.h"
 #include "frmQuickSet.h"
-
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -34,10 +32,11 @@ using test::writeFile;
 // them upper-cased) beginning with the given stem, and the caption of "Next".
 QByteArray wizardLanguageFile(const QByteArray& colourStem)
 {
-    QByteArray text = "\"Arial\"\r\n1,\"Quorvane\",\"Assistent\"\r\n5,\"of\",\"von\"\r\n12,\"Page\",\"Seite\"\r\n"
-                      "8,\"&Next >\",\"&Weiter >\"\r\n20,\"Introduction\",\"Einleitung\"\r\n"
-                      "76,\"Rest seconds\",\"Pause in Sekunden:\"\r\n89,\"Rest minutes\",\"Pause in Minuten:\"\r\n"
-                      "125,\"loaded\",\"Profil geladen.\"\r\n126,\"saved\",\"Profil gespeichert.\"\r\n";
+    QByteArray text =
+        "\"Arial\"\r\n1,\"Quorvane\",\"Assistent\"\r\n5,\"of\",\"von\"\r\n12,\"Page\",\"Seite\"\r\n"
+        "8,\"&Next >\",\"&Weiter >\"\r\n20,\"Introduction\",\"Einleitung\"\r\n"
+        "76,\"Rest seconds\",\"Pause in Sekunden:\"\r\n89,\"Rest minutes\",\"Pause in Minuten:\"\r\n"
+        "125,\"loaded\",\"Profil geladen.\"\r\n126,\"saved\",\"Profil gespeichert.\"\r\n";
     for (int i = 0; i < 16; ++i)
         text += QByteArray::number(32 + i) + ",\"colour\",\"" + colourStem + QByteArray::number(i) + "\"\r\n";
     return text;
@@ -196,7 +195,8 @@ TEST_F(WizardTest, CancelAndTheFrameLeaveThePaneAlone)
         ASSERT_EQ(m_prompter.messages().size(), 1);
         EXPECT_EQ(m_prompter.messages().first().kind, qv::PromptKind::Exclamation);
         EXPECT_TRUE(m_prompter.messages().first().text.contains(u"\rKEYBOARD WORK=0"_s));
-        EXPECT_TRUE(m_prompter.messages().first().text.startsWith(u"Your profile has been loaded into the wizard."_s));
+        EXPECT_TRUE(m_prompter.messages().first().text.startsWith(
+            u"Your profile has been loaded into the wizard."_s));
 
         wizard->cmdClose->click();
         EXPECT_EQ(wizard->result(), QDialog::Rejected);
