@@ -193,6 +193,21 @@ TEST_F(HistoryLoaderTest, ActivityRowsCarryTheIdsOfTheLineBefore)
               (std::vector<QVariantList>{{u"00"_s, 8, 3}, {u"00"_s, 46, 1}, {u"10"_s, 8, 3}, {u"10"_s, 46, 1}}));
 }
 
+TEST_F(HistoryLoaderTest, KeyCodeLimitAndLogsWithoutNames)
+{
+    // KEYS.MAX 8: the Backspace pair ends the line, so the Delete presses after it are not read.
+    // APPS.NO: no names are read, and the rows carry no application, window, project or task.
+    options.keyCodeLimit = 8;
+    options.useAppNames = false;
+    user(1).writeActivityLog(QDate(2001, 3, 5), {activityDataLine(9, 0, {}, {}, {{8, 2}, {46, 3}, {65, 1}})});
+    load();
+    EXPECT_EQ(rows(u"SELECT Data_Hour, App_Id, Window_Id, Proj_Id, Task_Id, Key_Num, Key_Count FROM ActivitySystem "
+                   "ORDER BY rowid"_s),
+              (std::vector<QVariantList>{{u"10"_s, 0, -1, -1, -1, 8, 2}, {u"00"_s, -1, -1, -1, -1, 8, 2},
+                                         {u"10"_s, -1, -1, -1, -1, 8, 2}}));
+    EXPECT_EQ(count(u"ApplicationsList"_s) + count(u"WindowsList"_s), 0);
+}
+
 TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
 {
     const QDate day(2001, 3, 5);
