@@ -1,0 +1,184 @@
+#include "ConsoleState.h"
+
+#include "common/Database.h"
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/ListInput.h"
+#include "common/Paths.h"
+#include "common/Strings.h"
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+const QChar CR = QChar(13);
+
+QString inFolder(const QString& folder, const QString& name) { return qv::resolvePath(folder + name); }
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+} // namespace
+
+QString ConsoleState::qvnetIniPath() const { return qv::iniFilePath(IniDir, u"QVNET.INI"_s); }
+
+StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir)
+{
+    StartupFiles files;
+    files.IniDir = qv::iniFolder(programDir, fallbackIniDir);
+
+    const QString alt = inFolder(programDir, u"MASTER.ALT"_s);
+    if (qv::fileExists(alt)) {
+        const auto line = qv::readFirstLine(alt);
+        if (line && isPlainFileName(*line))
+            files.MasterDbName = *line;
+        else if (line && !line->isEmpty())
+            files.warnings << u"MASTER.ALT names \""_s + *line +
+                                  u"\", which is not a plain file name; the user database is "_s +
+                                  files.MasterDbName + u"."_s;
+    }
+
+    const QString marker = inFolder(programDir, u"Restore.CVT"_s);
+    if (qv::fileExists(marker))
+        QFile::remove(marker);
+    return files;
+}
+
+QString readNetDir(const QString& qvnetIniPath)
+{
+    return qv::StripNullAndColon(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"NETDIR"_s));
+}
+
+QString netDirPath(const QString& netDir)
+{
+    if (netDir.isEmpty())
+        return {};
+    QString local = qv::localPath(netDir);
+    if (!local.endsWith(u'/'))
+        local += u'/';
+    return local;
+}
+
+QString acceptedLanguageCode(const QString& code)
+{
+    const bool letters = std::all_of(code.begin(), code.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+    return code.size() == 3 && letters ? code : QString();
+}
+
+QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir)
+{
+    QString code = qv::LoadLanguageName(qvnetIniPath);
+    const QString set = inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s);
+    if (!netDir.isEmpty() && qv::fileExists(set, true)) {
+        const auto line = qv::readFirstLine(set);
+        code = line ? qv::StripNull(*line) : QString();
+    }
+    return acceptedLanguageCode(code);
+}
+
+qv::Status loadConsoleLanguage(qv::Language& language, const QString& programDir, const QString& code,
+                               const QList<int>& needed)
+{
+    language.code = acceptedLanguageCode(code);
+    if (!language.active())
+        return {};
+    const QString path = inFolder(programDir, u"Center."_s + language.code);
+    const qv::Status loaded = qv::LoadLanguageFile(language, path);
+    if (!loaded) {
+        language = qv::Language();
+        return qv::Status::failure(u"The language file "_s + path + u" could not be read ("_s + loaded.error() +
+                                   u"). Corvanta is shown in English."_s);
+    }
+    QStringList missing;
+    for (int n : needed) {
+        if (n >= language.table.size())
+            missing << QString::number(n);
+    }
+    if (!missing.isEmpty()) {
+        language = qv::Language();
+        return qv::Status::failure(u"The language file "_s + path + u" lacks the texts numbered "_s +
+                                   missing.join(u", "_s) + u". Corvanta is shown in English."_s);
+    }
+    return {};
+}
+
+QString MasterDbPath(const ConsoleState& state)
+{
+    if (state.NetDir.isEmpty())
+        return {};
+    return inFolder(netDirPath(state.NetDir), state.MasterDbName);
+}
+
+bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName)
+{
+    const QString folder = netDirPath(netDir);
+    if (folder.isEmpty() || qv::fileExists(inFolder(folder, qv::MasterUpgradeMarker), true))
+        return false;
+    const QString dbPath = inFolder(folder, masterDbName);
+    qv::UpdateDB(dbPath);
+
+    auto db = qv::Database::openReadOnly(dbPath);
+    if (!db)
+        return true;
+    const auto columns = db.value().columns(u"Users"_s);
+    if (!columns)
+        return true;
+    for (const qv::FieldDef& field : qv::consoleUpgradeFields()) {
+        const bool present = std::any_of(columns->begin(), columns->end(), [&](const auto& c) {
+            return c.name.compare(field.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            return true;
+    }
+    for (const QString& list : {u"LocationsList"_s, u"PositionsList"_s, u"DepartmentsList"_s}) {
+        if (!db.value().hasTable(list))
+            return true;
+    }
+    db.value().close();
+    qv::writeTextLines(folder + qv::MasterUpgradeMarker, {u"Users upgraded by Corvanta"_s});
+    return true;
+}
+
+LaunchAvailability launchAvailability(const QString& programDir)
+{
+    LaunchAvailability a;
+    a.analysisFrame = qv::fileExists(inFolder(programDir, u"pellaxis"_s));
+    a.analysis = a.analysisFrame && !qv::fileExists(inFolder(programDir, u"Pelax.NO"_s));
+    a.builder = qv::fileExists(inFolder(programDir, u"tessaron"_s));
+    a.guide = qv::fileExists(inFolder(programDir, u"AdminGuide/INDEX.HTM"_s));
+    return a;
+}
+
+QString alphaText(const QString& programDir)
+{
+    const QString path = inFolder(programDir, u"QVA.DLL"_s);
+    if (!qv::fileExists(path))
+        return {};
+    auto reader = qv::ListReader::open(path);
+    if (!reader)
+        return {};
+    const auto field = reader.value().nextText();
+    return field ? *field : QString();
+}
+
+QString startupFailureText(const QString& description, int errorNumber)
+{
+    return u"Please check your network connection and try again. "_s + CR + CR + u"Error code:"_s + description +
+           u"   ErrNum="_s + u' ' + QString::number(errorNumber);
+}
+
+} // namespace corvanta

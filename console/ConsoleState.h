@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace corvanta {
+
+// The console's module state: one instance lives as long as the program.
+struct ConsoleState
+{
+    QString IniDir;         // folder of QVNET.INI, ends with '/' (or empty)
+    QString NetDir;         // NETDIR as QVNET.INI holds it
+    QString CurrentIniPath; // the file ReadIniValue / WriteIniValue work on
+    QString ProfilePath;    // the file ReadProfileValue / WriteProfileValue work on
+    QString MasterDbName = QStringLiteral("Master.Mdb");
+    QString ProductTitle = QStringLiteral("Corvanta");
+    QString SplashText = QStringLiteral("Loading Corvanta...");
+    qv::Language language;  // LanguageCode, LanguageFont, LanguageTitle, LanguageTable
+    QString NotesFilePath;
+    int UserSlotCount = 0;
+    int UserSortColumn = 0;
+    QString UserSortOrder;  // "", " DESC" or " ASC"
+    QString CurrentUserDir; // UserDirPath of the current user, stored form
+    QString FoundUserDir;
+    int DiskOpMode = 0;
+    int DiskOpScopeAnswer = 0;
+    bool SettingsChanged = false;
+    bool LoadingSettings = false;
+
+    // IniDir + "QVNET.INI", where CurrentIniPath rests between a settings load and save.
+    QString qvnetIniPath() const;
+};
+
+// The steps of the program entry that run before anything is shown, with their own folder
+// names so tests can run them on a temporary program folder.
+struct StartupFiles
+{
+    QString IniDir;
+    QString MasterDbName = QStringLiteral("Master.Mdb");
+    QStringList warnings; // what was ignored, for the window to show
+};
+// INIPATH.TXT (else the fallback folder), MASTER.ALT (a plain file name only), and the stale
+// restore marker Restore.CVT deleted.
+StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir);
+
+// NETDIR from QVNET.INI, cleaned by StripNullAndColon; empty when missing.
+QString readNetDir(const QString& qvnetIniPath);
+
+// NETDIR as the file system takes it: '\' as '/', ending with '/'; empty stays empty.
+QString netDirPath(const QString& netDir);
+
+// A language code as the console accepts it: exactly three letters; anything else is "".
+QString acceptedLanguageCode(const QString& code);
+
+// The code the main window uses: [MAIN] LANGUAGE, replaced by the first line of NETDIR's
+// LANGUAGE.SET when that file exists; both pass the three-letter test.
+QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir);
+
+// Loads Center.<code> from the program folder into state.language. A missing file, or one that
+// lacks any of the numbered texts in `needed`, leaves the console in English and returns a
+// warning to show. An empty code loads nothing.
+qv::Status loadConsoleLanguage(qv::Language& language, const QString& programDir, const QString& code,
+                               const QList<int>& needed);
+
+// The user database the console opens: always NETDIR + MasterDbName (local form).
+QString MasterDbPath(const ConsoleState& state);
+
+// The schema upgrade once per network: when Master.V50 is missing in NETDIR (hidden files
+// count), UpdateDB runs on the database and the marker is created only when the database then
+// has the upgrade columns and the three id lists. Returns whether the upgrade ran.
+bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName);
+
+// What the program folder offers the launch tab.
+struct LaunchAvailability
+{
+    bool analysis = false; // pellaxis present and no Pelax.NO
+    bool analysisFrame = false; // pellaxis present
+    bool builder = false;  // tessaron present
+    bool guide = false;    // AdminGuide/INDEX.HTM present
+};
+LaunchAvailability launchAvailability(const QString& programDir);
+
+// The first field of QVA.DLL, shown on the about tab; empty when the file is missing or empty.
+QString alphaText(const QString& programDir);
+
+// The message of the start-up failure path.
+QString startupFailureText(const QString& description, int errorNumber);
+
+} // namespace corvanta

@@ -1,0 +1,95 @@
+#include "Corvanta1.h"
+
+#include "frmCenter.h"
+#include "frmSignOn.h"
+
+#include "common/IniFile.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+QString readValue(const QString& path, const QString& section, const QString& key)
+{
+    return qv::readIniValue(qv::IniFile(path), section, key);
+}
+
+} // namespace
+
+QString Corvanta1::netDirPath() const { return corvanta::netDirPath(state.NetDir); }
+
+int Corvanta1::message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) const
+{
+    const QString title = state.language.active() ? state.language.title : u"Corvanta"_s;
+    return m_context.prompter->message(kind, title, text, buttons);
+}
+
+int Corvanta1::plainMessage(const QString& text) const
+{
+    return message(qv::PromptKind::Information, text);
+}
+
+QString Corvanta1::ReadIniValue(const QString& section, const QString& key) const
+{
+    return readValue(state.CurrentIniPath, section, key);
+}
+
+QString Corvanta1::ReadProfileValue(const QString& section, const QString& key) const
+{
+    return readValue(state.ProfilePath, section, key);
+}
+
+bool Corvanta1::WriteIniValue(const QString& section, const QString& key, const QString& value) const
+{
+    if (qv::IniFile(state.CurrentIniPath).write(section, key, value))
+        return true;
+    message(qv::PromptKind::Critical, text(174, u"Cannot fully update "_s) + state.CurrentIniPath +
+                                          text(175, u" file. "_s));
+    return false;
+}
+
+bool Corvanta1::WriteProfileValue(const QString& section, const QString& key, const QString& value) const
+{
+    if (qv::IniFile(state.ProfilePath).write(section, key, value))
+        return true;
+    message(qv::PromptKind::Critical, text(177, u"Cannot fully update INI file. "_s));
+    return false;
+}
+
+std::unique_ptr<frmCenter> Main(Corvanta1& module)
+{
+    ConsoleState& state = module.state;
+    const StartupFiles files = readStartupFiles(module.context().programDir, module.context().fallbackIniDir);
+    state.IniDir = files.IniDir;
+    state.MasterDbName = files.MasterDbName;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    state.ProductTitle = u"Corvanta"_s;
+    state.SplashText = u"Loading Corvanta..."_s;
+    auto splash = std::make_unique<frmSignOn>(module);
+    splash->Form_Load();
+    state.CurrentIniPath = state.qvnetIniPath();
+    state.NetDir = readNetDir(state.CurrentIniPath);
+    QCoreApplication::processEvents();
+
+    auto window = std::make_unique<frmCenter>(module, splash.get());
+    for (const QString& warning : files.warnings)
+        module.message(qv::PromptKind::Exclamation, warning);
+    const qv::Status loaded = window->Form_Load();
+    splash.reset();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (!loaded) {
+        window.reset();
+        module.plainMessage(loaded.error());
+        return nullptr;
+    }
+    return window;
+}
+
+} // namespace corvanta

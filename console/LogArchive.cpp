@@ -1,0 +1,194 @@
+#include "LogArchive.h"
+
+#include "common/Dates.h"
+#include "common/ListInput.h"
+#include "common/Paths.h"
+#include "common/Strings.h"
+#include "common/TextFile.h"
+#include "common/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+const QString ArchiveSetFile = u"QVARCH.Set"_s;
+
+struct LogFile
+{
+    QString name;
+    QString date;
+};
+
+// The logs of one user folder with their dates, listed before any of them is touched.
+QList<LogFile> logsOf(const QString& folder)
+{
+    QList<LogFile> logs;
+    for (const QString& name : qv::listFiles(folder)) {
+        if (!isArchivableLogName(name))
+            continue;
+        const QFileInfo info(folder + u'/' + name);
+        if (info.isFile())
+            logs.append({name, archiveDateText(info.lastModified().date())});
+    }
+    return logs;
+}
+
+} // namespace
+
+QString archiveDateText(const QDate& day)
+{
+    return day.toString(u"yyyy/MM/dd"_s);
+}
+
+bool isArchivableLogName(const QString& fileName)
+{
+    return fileName.endsWith(u".QVL"_s, Qt::CaseInsensitive) ||
+           fileName.endsWith(u".QVT"_s, Qt::CaseInsensitive);
+}
+
+QString archiveUserRelativeFolder(int userNumber)
+{
+    return qv::localPath(qv::UserDirPath(qv::subDirForNumber(userNumber)));
+}
+
+QString archiveUserFolder(const QString& netDir, int userNumber)
+{
+    return qv::userFolder(netDir, qv::subDirForNumber(userNumber)).value_or(QString());
+}
+
+QStringList listLogDates(const QString& netDir, int userCount, const QDate& today,
+                         const std::function<void(int)>& progress)
+{
+    const QString todayText = archiveDateText(today);
+    std::set<QString> dates;
+    for (int n = 1; n <= userCount; ++n) {
+        for (const LogFile& log : logsOf(archiveUserFolder(netDir, n))) {
+            if (log.date != todayText)
+                dates.insert(log.date);
+        }
+        if (progress)
+            progress(n);
+    }
+    return QStringList(dates.begin(), dates.end());
+}
+
+QString backupFolderOf(const QString& location)
+{
+    const QString trimmed = location.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const bool closed = trimmed.endsWith(u'/') || trimmed.endsWith(u'\\');
+    return trimmed + (closed ? u""_s : u"/"_s) + u"QVBackup/"_s;
+}
+
+QString freeBackupName(const QString& folder, const QString& fileName, int year)
+{
+    const auto taken = [&folder](const QString& name) {
+        return QFileInfo::exists(qv::resolvePath(folder + name));
+    };
+    if (!taken(fileName))
+        return fileName;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? fileName : fileName.left(dot);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    const QString withYear = stem + u'-' + QString::number(year);
+    if (!taken(withYear + extension))
+        return withYear + extension;
+    for (int k = 2;; ++k) {
+        const QString candidate = withYear + u'-' + QString::number(k) + extension;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<void(int)>& progress)
+{
+    ArchiveOutcome outcome;
+    outcome.backupFolder = backupFolderOf(request.location);
+    const bool backup = !outcome.backupFolder.isEmpty();
+    if (backup) {
+        const QString folder = qv::localPath(outcome.backupFolder);
+        QDir().mkpath(folder);
+        const QString testFile = folder + u"TEST.TMP"_s;
+        if (!qv::writeTextLines(testFile, {u"Test File"_s}) || !qv::fileExists(testFile, true)) {
+            outcome.testFileFailed = true;
+            return outcome;
+        }
+    }
+
+    QStringList logLines;
+    const auto flushLog = [&] {
+        if (request.logPath.isEmpty() || logLines.isEmpty())
+            return;
+        if (!qv::appendTextLines(request.logPath, logLines))
+            outcome.logFailed = true;
+        logLines.clear();
+    };
+    logLines << u"Archiving data up to: "_s + request.lastDate + QString(60, u'-');
+    logLines << (backup ? u"Backup location = "_s + outcome.backupFolder : u"Backup location = None."_s);
+    logLines << u"Started: "_s + qv::formatGeneralDate(request.now());
+    flushLog();
+
+    const QString todayText = archiveDateText(request.today);
+    const QString netDir = qv::localPath(request.netDir);
+    for (int n = 1; n <= request.userCount; ++n) {
+        const QString relative = archiveUserRelativeFolder(n);
+        const QString userFolder = archiveUserFolder(request.netDir, n);
+        const QString backupUserFolder = qv::localPath(outcome.backupFolder) + relative + u'/';
+        if (backup)
+            QDir().mkpath(backupUserFolder);
+        for (const LogFile& log : logsOf(userFolder)) {
+            if (log.date > request.lastDate || log.date == todayText)
+                continue;
+            const QString logPath = netDir + relative + u'/' + log.name;
+            const QString sourcePath = userFolder + u'/' + log.name;
+            if (backup) {
+                const int year = QFileInfo(sourcePath).lastModified().date().year();
+                const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
+                if (!qv::copyFileKeepTime(sourcePath, target)) {
+                    outcome.failure = u"Could not copy files."_s;
+                    logLines << u"Failure:  Attempt to copy from"_s + logPath + u" -> "_s + target;
+                    continue;
+                }
+                ++outcome.copied;
+                logLines << u"Copied from"_s + logPath + u" -> "_s + target;
+            }
+            if (!QFile::remove(sourcePath)) {
+                outcome.failure = u"Could not delete files."_s;
+                logLines << u"Failure:  Attempt to delete file: "_s + logPath;
+            } else {
+                ++outcome.deleted;
+                logLines << u"Deleted file: "_s + logPath;
+            }
+        }
+        flushLog();
+        if (progress)
+            progress(n);
+    }
+    logLines << u"Completed: "_s + qv::formatGeneralDate(request.now());
+    flushLog();
+    return outcome;
+}
+
+QString readArchiveLocation(const QString& programDir)
+{
+    auto reader = qv::ListReader::open(programDir + ArchiveSetFile);
+    if (!reader)
+        return {};
+    auto location = reader.value().nextText();
+    return location ? location.value() : QString();
+}
+
+qv::Status saveArchiveLocation(const QString& programDir, const QString& location)
+{
+    return qv::ListWriter().text(location).endLine().save(programDir + ArchiveSetFile);
+}
+
+} // namespace corvanta

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace corvanta {
+
+// A day as the archive lists and compares it: "YYYY/MM/DD", so that text order is date order.
+QString archiveDateText(const QDate& day);
+
+// Log files are the alert logs (*.QVL) and activity logs (*.QVT) of a user folder, named in any
+// letter case; their date is the day of their last change.
+bool isArchivableLogName(const QString& fileName);
+
+// The folder of user n below netDir, and its path relative to NETDIR ("QV000007.DIR",
+// "001000/QV001001.DIR").
+QString archiveUserFolder(const QString& netDir, int userNumber);
+QString archiveUserRelativeFolder(int userNumber);
+
+// The dates of the logs of users 1 to userCount, once each, in date order; today's logs are
+// being written and are left out. progress(n) is called after user n.
+QStringList listLogDates(const QString& netDir, int userCount, const QDate& today,
+                         const std::function<void(int)>& progress = {});
+
+// The backup folder below a location: location, a separator when it has none, "QVBackup/".
+// Blanks around the location are ignored; an empty location gives an empty text.
+QString backupFolderOf(const QString& location);
+
+// A name for the backup of fileName in a backup folder that never replaces an older backup:
+// the name itself when free, else the name with the log's year before its extension
+// (TALY123-2025.QVL), else with a number added (TALY123-2025-2.QVL).
+QString freeBackupName(const QString& folder, const QString& fileName, int year);
+
+struct ArchiveRequest
+{
+    QString netDir;
+    int userCount = 0;
+    QString lastDate; // archiveDateText of the last day to archive
+    QString location; // backup location; empty for none
+    QDate today;      // logs of this day are never archived
+    QString logPath;  // Archive.log to append to; empty for none
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+struct ArchiveOutcome
+{
+    bool testFileFailed = false; // the backup location cannot be written; nothing was touched
+    QString backupFolder;
+    int copied = 0;
+    int deleted = 0;
+    QString failure;        // the last failure met ("Could not copy files." / "Could not delete files.")
+    bool logFailed = false; // Archive.log could not be written
+};
+
+// Backs up (when a location is given) and deletes every log of users 1 to userCount whose date
+// is not after lastDate and not today. A log whose backup failed stays in place. Archive.log
+// gets the run's lines. progress(n) is called after user n.
+ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<void(int)>& progress = {});
+
+// QVARCH.Set in the program folder: the backup location the window offers.
+QString readArchiveLocation(const QString& programDir);
+qv::Status saveArchiveLocation(const QString& programDir, const QString& location);
+
+} // namespace corvanta

@@ -1,0 +1,177 @@
+#include "NotesFile.h"
+
+#include "common/Dates.h"
+#include "common/Paths.h"
+#include "common/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPrinter>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+// The text without trailing blanks and line ends; leading blanks are part of the notes.
+QString withoutTrailingSpace(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// The lines of `now` that are not among `before` (each line of `before` accounts for one equal
+// line of `now`), in their order: what others wrote into the file meanwhile.
+QStringList addedLines(const QStringList& before, const QStringList& now)
+{
+    QHash<QString, int> remaining;
+    for (const QString& line : before)
+        ++remaining[line];
+    QStringList added;
+    for (const QString& line : now) {
+        auto it = remaining.find(line);
+        if (it != remaining.end() && it.value() > 0)
+            --it.value();
+        else
+            added << line;
+    }
+    return added;
+}
+
+} // namespace
+
+NotesKind notesKindOf(const QString& path)
+{
+    if (path.endsWith(u"PRNOTES.TXT"_s))
+        return NotesKind::UserLog;
+    if (path.endsWith(u".TXT"_s))
+        return NotesKind::AllUsersLog;
+    return NotesKind::NewNotes;
+}
+
+NotesFile NotesFile::load(const QString& path)
+{
+    NotesFile notes;
+    notes.path = path;
+    notes.kind = notesKindOf(path);
+    notes.existed = qv::fileExists(path, true);
+    if (!notes.existed) {
+        notes.text = NoNotesText;
+        return notes;
+    }
+    if (auto bytes = qv::readFileBytes(path))
+        notes.bytes = bytes.value();
+    if (auto lines = qv::readTextLines(path))
+        notes.lines = lines.value();
+    notes.text = withoutTrailingSpace(notes.lines.join(u'\n'));
+    return notes;
+}
+
+qv::Status NotesFile::saveLog(const QString& editedText)
+{
+    if (!isNotesLog(kind) || !existed || !qv::fileExists(path, true))
+        return {};
+    auto current = qv::readTextLines(path);
+    if (!current)
+        return current.status();
+    QStringList written = editedText.split(u'\n');
+    written << addedLines(lines, current.value());
+    if (const qv::Status saved = qv::writeTextLines(path, written); !saved)
+        return saved;
+    lines = written;
+    text = written.join(u'\n');
+    if (auto now = qv::readFileBytes(path))
+        bytes = now.value();
+    return {};
+}
+
+bool NotesFile::deleteNewNotes() const
+{
+    if (kind != NotesKind::NewNotes || !existed ||
+        QFileInfo(path).fileName().compare(u"NOTES.LOG"_s, Qt::CaseInsensitive) != 0)
+        return false;
+    auto current = qv::readFileBytes(path);
+    if (!current || current.value() != bytes)
+        return false;
+    return QFile::remove(qv::resolvePath(path));
+}
+
+QString notesStampLine(const QDateTime& now, const QString& userName)
+{
+    return qv::formatMmDdYyHhMm(now) + u" -- "_s + userName;
+}
+
+QStringList wrapPrintLine(const QString& line, int widthLimit,
+                          const std::function<int(const QString&)>& width)
+{
+    if (width(line) <= widthLimit)
+        return {line};
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : line) {
+        if (width(piece + c) < widthLimit) {
+            piece += c;
+        } else {
+            pieces << piece;
+            piece = c;
+        }
+    }
+    pieces << piece;
+    return pieces;
+}
+
+qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList& lines, const QDateTime& now)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return qv::Status::failure(u"The printer could not be started."_s);
+    const QFontMetrics metrics(painter.font(), &printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int pageWidth = page.width();
+    const int pageHeight = page.height();
+    const int limit = pageWidth - metrics.horizontalAdvance(QString(20, u'Z'));
+    const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+
+    int y = 0;
+    const auto printLine = [&](const QString& text) {
+        if (y + metrics.height() > pageHeight) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.drawText(0, y + metrics.ascent(), text);
+        y += metrics.lineSpacing();
+    };
+    const QString indent = u"    "_s;
+    printLine(QString());
+    printLine(title);
+    printLine(indent + u"Printed: "_s + qv::formatLongDate(now.date()) + u" at "_s +
+              now.toString(u"HH:mm"_s));
+    printLine(QString());
+    for (const QString& line : lines) {
+        for (const QString& piece : wrapPrintLine(line, limit, width))
+            printLine(indent + piece);
+    }
+    printLine(QString());
+    printLine(indent + u"End of printout."_s);
+    painter.end();
+    return {};
+}
+
+QString notesCaption(NotesKind kind, const QString& userName, const qv::Language& language)
+{
+    if (kind == NotesKind::NewNotes)
+        return language.text(105, u"New Quorvane User Notes"_s);
+    const QString name = kind == NotesKind::UserLog ? userName : u"All Users"_s;
+    if (language.active())
+        return language.text(223, {}) + u' ' + name;
+    return u"User Notes Log for: "_s + name;
+}
+
+} // namespace corvanta

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPrinter;
+
+namespace corvanta {
+
+// The three notes files, told apart by the end of the path (letter case as written):
+// NETDIR's NOTES.LOG (new notes from the workstations), NETDIR's QVNOTES.TXT (the log of all
+// users) and a user folder's PRNOTES.TXT (one user's log).
+enum class NotesKind
+{
+    NewNotes,
+    AllUsersLog,
+    UserLog,
+};
+NotesKind notesKindOf(const QString& path);
+inline bool isNotesLog(NotesKind kind)
+{
+    return kind != NotesKind::NewNotes;
+}
+
+inline const QString NoNotesText = QStringLiteral("No user notes have been written yet.");
+
+// A notes file as the window loaded it: what it shows, and what the file held then, so that
+// closing can tell what others changed meanwhile.
+struct NotesFile
+{
+    QString path;
+    NotesKind kind = NotesKind::NewNotes;
+    bool existed = false;
+    QStringList lines; // the file's lines as loaded
+    QByteArray bytes;  // the file's content as loaded
+    QString text;      // the lines joined by '\n', trailing blanks and line ends removed
+
+    static NotesFile load(const QString& path);
+
+    // Writes text back to a log that exists (a missing log is not created): its lines, each
+    // ending with CR LF, followed by the lines that others added to the file since it was
+    // loaded. Afterwards the loaded state and the text are what was written. Does nothing for new
+    // notes.
+    qv::Status saveLog(const QString& editedText);
+
+    // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes
+    // that arrived meanwhile keep it). Returns whether it was deleted.
+    bool deleteNewNotes() const;
+};
+
+// "mm-dd-yy hh:mm -- " and the user name.
+QString notesStampLine(const QDateTime& now, const QString& userName);
+
+// A printed line cut by characters (not by words) into pieces narrower than widthLimit; a line
+// no wider than the limit stays whole.
+QStringList wrapPrintLine(const QString& line, int widthLimit,
+                          const std::function<int(const QString&)>& width);
+
+// Prints the lines of a notes file: a blank line, the title, the printing date, a blank line,
+// each line indented by four blanks and wrapped at the page width less the width of twenty
+// capital Z, a blank line and "End of printout.". Fails when the printer cannot start.
+qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList& lines,
+                      const QDateTime& now);
+
+// The window's caption for a notes file; userName is the current user's name for PRNOTES.TXT.
+QString notesCaption(NotesKind kind, const QString& userName, const qv::Language& language);
+
+} // namespace corvanta

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include "common/UserDatabase.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace corvanta {
+
+enum class DisplayNameForm
+{
+    Caption,  // the text built so far is trimmed before each blank is added
+    Deletion, // no trimming: a blank first name leaves a leading blank
+};
+
+// The user's name as the roster shows it: first name, middle initial and a point, last name.
+QString UserDisplayName(const QString& first, const QString& middle, const QString& last, DisplayNameForm form);
+
+// The sort order after one press of the sort button: "" and " ASC" give " DESC", " DESC" gives " ASC".
+QString nextSortOrder(const QString& order);
+// The column a clicked grid column (1 based) sorts by; Last_Name for anything but 2 to 5.
+QString sortColumnName(int gridColumn);
+
+// Appends one line (CR LF) to NETDIR's QVNOTES.TXT, creating it when missing.
+qv::Status AddNoteLine(const QString& netDirPath, const QString& line);
+
+// The folder (relative to NETDIR, stored form) of the user whose User_Id is userId, letter case
+// ignored; nullopt when there is no such user or the database cannot be read.
+std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString& userId);
+
+// The full local folder of a user folder given relative to NETDIR (QV000001.DIR or
+// 001000\QV001001.DIR); nullopt unless it is exactly the folder UserDirPath gives for a Sub_Dir of
+// the QV + six digits + .DIR form.
+std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString& userDir);
+
+// What a deletion did.
+struct DeletionResult
+{
+    bool alreadyFree = false; // nothing was done
+    qv::Status reset;         // the row turned back into a free slot
+    int filesDeleted = 0;
+    QStringList filesKept;    // files that could not be deleted
+    qv::Status notes;         // the two QVNOTES.TXT lines
+};
+
+// Writes the free slot into the user's row.
+using ResetRow = std::function<qv::Status(const qv::UserRecord& freeSlot)>;
+
+// Deletes a user: turns the row back into the free slot of its number through resetRow, then
+// (only when that worked) deletes the ordinary files of the user's folder below NETDIR
+// (sub-folders stay) and appends the deletion to QVNOTES.TXT. A free slot is left alone; a
+// Sub_Dir not of the QV + six digits + .DIR form deletes no file.
+DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const QDateTime& now,
+                          const ResetRow& resetRow);
+
+} // namespace corvanta

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlTableModel>
+
+namespace corvanta {
+
+// The roster's data source over table Users: every column in table order, fetched as the grid
+// scrolls, each edited row written when the current row changes. Sub_Dir names the user's
+// folder and is never edited here.
+class RosterModel : public QSqlTableModel
+{
+    Q_OBJECT
+
+public:
+    RosterModel(QObject* parent, const QSqlDatabase& db);
+
+    // Orders by the named column, ascending or descending, and selects anew.
+    bool sortBy(const QString& column, bool descending);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool submit() override;
+    // The text of a column of a row, by field name.
+    QString text(int row, const QString& field) const;
+    // The first row whose Sub_Dir equals subDir (letter case ignored), fetching as far as needed;
+    // -1 when there is none.
+    int findSubDir(const QString& subDir);
+
+Q_SIGNALS:
+    // A row could not be written; the row's edit has been undone.
+    void writeFailed(const QSqlError& error);
+};
+
+// The all-users list of the group pane: Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir by
+// Last_Name, read only, fetched as the grid scrolls.
+class AllUsersModel : public QSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    AllUsersModel(QObject* parent, const QSqlDatabase& db);
+    void requery();
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace corvanta

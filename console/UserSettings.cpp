@@ -1,0 +1,258 @@
+#include "UserSettings.h"
+
+#include "common/IniFile.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/TextFile.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+enum class CheckRule
+{
+    Exact,     // checked when the value is exactly "YES"
+    UpperCase, // checked when the value in upper case is "YES"
+    NotNo,     // unchecked only when the value in upper case is "NO"
+    UpperY,    // checked when the value in upper case is "Y"; written "Y" / "N"
+};
+
+struct CheckKey
+{
+    QString section;
+    QString key;
+    CheckRule rule;
+};
+
+// By CheckBox, which is also the order of writing.
+const std::array<CheckKey, CheckBoxCount>& checkKeys()
+{
+    static const std::array<CheckKey, CheckBoxCount> keys{{
+        {u"MAIN"_s, u"ICONSTARTUP"_s, CheckRule::UpperCase},
+        {u"MAIN"_s, u"PERSISTANT"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"STARTWINDOWS"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"ALWAYSONTOP"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"LOG"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"TAKEFOCUS"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"BATTERY"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"DATAONLY"_s, CheckRule::Exact},
+        {u"MAIN"_s, u"CURRENTTIME"_s, CheckRule::UpperCase},
+        {u"MAIN"_s, u"FULLSCREEN"_s, CheckRule::UpperCase},
+        {u"MAIN"_s, u"STARTUPSCREEN"_s, CheckRule::NotNo},
+        {u"MAIN"_s, u"RESTSECS"_s, CheckRule::UpperY},
+        {u"SOUNDS"_s, u"SOUNDOFF"_s, CheckRule::UpperCase},
+    }};
+    return keys;
+}
+
+struct SliderKey
+{
+    int slider;
+    QString section;
+    QString key;
+};
+
+// In the order of writing.
+const std::array<SliderKey, SliderCount>& sliderKeys()
+{
+    static const std::array<SliderKey, SliderCount> keys{{
+        {0, u"KEYBOARD"_s, u"WORK"_s},
+        {1, u"KEYBOARD"_s, u"REST"_s},
+        {2, u"KEYBOARD"_s, u"RESTTIME"_s},
+        {3, u"KEYBOARD"_s, u"WARN1"_s},
+        {4, u"KEYBOARD"_s, u"WARN2"_s},
+        {5, u"KEYBOARD"_s, u"WARN3"_s},
+        {6, u"KEYBOARD"_s, u"WARN4"_s},
+        {7, u"KEYBOARD"_s, u"WARN5"_s},
+        {15, u"MOUSE"_s, u"WORK"_s},
+        {14, u"MOUSE"_s, u"REST"_s},
+        {13, u"MOUSE"_s, u"RESTTIME"_s},
+        {12, u"MOUSE"_s, u"WARN1"_s},
+        {11, u"MOUSE"_s, u"WARN2"_s},
+        {10, u"MOUSE"_s, u"WARN3"_s},
+        {9, u"MOUSE"_s, u"WARN4"_s},
+        {8, u"MOUSE"_s, u"WARN5"_s},
+        {18, u"MAIN"_s, u"STRETCHMINUTES"_s},
+        {16, u"MAIN"_s, u"STRETCHIDLERESET"_s},
+        {17, u"MAIN"_s, u"ALLOWANCESECONDS"_s},
+    }};
+    return keys;
+}
+
+struct ColourKey
+{
+    ColourList list;
+    QString section;
+    QString key;
+};
+
+// In the order of writing.
+const std::array<ColourKey, 3>& colourKeys()
+{
+    static const std::array<ColourKey, 3> keys{{
+        {WindowColour, u"MAIN"_s, u"WINDOWCOLOR"_s},
+        {TimerColour, u"MAIN"_s, u"TIMECOLOR"_s},
+        {MessageColour, u"MESSAGES"_s, u"BACKCOLOR"_s},
+    }};
+    return keys;
+}
+
+const QString Main = u"MAIN"_s;
+
+bool readCheck(const QString& value, CheckRule rule)
+{
+    switch (rule) {
+    case CheckRule::Exact:
+        return value == u"YES"_s;
+    case CheckRule::UpperCase:
+        return value.toUpper() == u"YES"_s;
+    case CheckRule::NotNo:
+        return value.toUpper() != u"NO"_s;
+    case CheckRule::UpperY:
+        return value.toUpper() == u"Y"_s;
+    }
+    return false;
+}
+
+QString writeCheck(bool checked, CheckRule rule)
+{
+    if (rule == CheckRule::UpperY)
+        return checked ? u"Y"_s : u"N"_s;
+    return checked ? u"YES"_s : u"NO"_s;
+}
+
+QString mandatoryKey(int level) { return u"MANDATORY"_s + QString::number(level + 1); }
+
+} // namespace
+
+const QStringList& ColourNames()
+{
+    static const QStringList names{
+        u"GRAY"_s,      u"BLACK"_s,     u"BLUE"_s,       u"CYAN"_s,         u"GREEN"_s,    u"MAGENTA"_s,
+        u"RED"_s,       u"YELLOW"_s,    u"WHITE"_s,      u"DARK BLUE"_s,    u"DARK CYAN"_s, u"DARK GREEN"_s,
+        u"DARK MAGENTA"_s, u"DARK RED"_s, u"DARK YELLOW"_s, u"DARK GRAY"_s,
+    };
+    return names;
+}
+
+QStringList shownColourNames(const qv::Language& language)
+{
+    QStringList shown;
+    for (int i = 0; i < ColourNames().size(); ++i)
+        shown << (language.active() ? language.text(115 + i, ColourNames()[i]).toUpper() : ColourNames()[i]);
+    return shown;
+}
+
+int colourPosition(const QString& stored, const QStringList& shown)
+{
+    const int english = int(ColourNames().indexOf(stored));
+    return english >= 0 ? english : int(shown.indexOf(stored));
+}
+
+SliderRange sliderRange(int slider)
+{
+    switch (slider) {
+    case 0:
+    case 1:
+        return {1, 500};
+    case 14:
+    case 15:
+        return {1, 60};
+    case 16:
+    case 18:
+        return {0, 120};
+    case 17:
+        return {0, 60};
+    default:
+        return {1, 120};
+    }
+}
+
+std::optional<int> sliderNumber(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const auto n = qv::toInt32(qv::Val(text));
+    if (!n)
+        return std::nullopt;
+    return int(*n);
+}
+
+bool sliderShowable(int slider, const QString& text)
+{
+    const auto n = sliderNumber(text);
+    const SliderRange range = sliderRange(slider);
+    return n && *n >= range.lowest && *n <= range.highest;
+}
+
+std::optional<UserSettings> loadUserSettings(const QString& lastIniPath)
+{
+    if (!qv::fileExists(lastIniPath, true))
+        return std::nullopt;
+    const qv::IniFile file(qv::resolvePath(lastIniPath));
+    const auto read = [&file](const QString& section, const QString& key) {
+        return qv::readIniValue(file, section, key);
+    };
+    if (read(Main, u"LEVELS"_s).isEmpty())
+        return std::nullopt;
+
+    UserSettings s;
+    for (const ColourKey& c : colourKeys())
+        s.colours[c.list] = read(c.section, c.key);
+    for (int i = 0; i < CheckBoxCount; ++i)
+        s.checks[i] = readCheck(read(checkKeys()[i].section, checkKeys()[i].key), checkKeys()[i].rule);
+    for (int level = 0; level < MandatoryLevels; ++level)
+        s.mandatory[level] = read(Main, mandatoryKey(level)) == u"YES"_s;
+    s.kalimbo = read(Main, u"KALIMBO"_s);
+    for (const SliderKey& k : sliderKeys()) {
+        const QString text = read(k.section, k.key);
+        // A value the slider can show is kept in the form the slider writes.
+        s.sliders[k.slider] = sliderShowable(k.slider, text) ? QString::number(*sliderNumber(text)) : text;
+    }
+    s.pwver = read(Main, u"PWVER"_s);
+    return s;
+}
+
+SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s)
+{
+    SettingsSaveResult result;
+    if (!qv::folderExists(userFolder)) {
+        result.folderMissing = true;
+        return result;
+    }
+    const QString folder = qv::resolvePath(userFolder);
+    const qv::IniFile file(qv::resolvePath(QDir(folder).filePath(LastIniName)));
+    const QString oldStartWindows = qv::readIniValue(file, Main, u"STARTWINDOWS"_s);
+
+    const auto write = [&](const QString& section, const QString& key, const QString& value) {
+        const qv::Status written = file.write(section, key, value);
+        if (!written)
+            result.failedKeys << section + u'/' + key + u": "_s + written.error();
+    };
+    for (const ColourKey& c : colourKeys())
+        write(c.section, c.key, s.colours[c.list]);
+    for (int i = 0; i < CheckBoxCount; ++i)
+        write(checkKeys()[i].section, checkKeys()[i].key, writeCheck(s.checks[i], checkKeys()[i].rule));
+    for (int level = 0; level < MandatoryLevels; ++level)
+        write(Main, mandatoryKey(level), s.mandatory[level] ? u"YES"_s : u"NO"_s);
+    write(Main, u"KALIMBO"_s, s.kalimbo);
+    for (const SliderKey& k : sliderKeys()) {
+        // A slider whose key was missing and that was never moved stays missing.
+        if (!s.sliders[k.slider].isEmpty())
+            write(k.section, k.key, s.sliders[k.slider]);
+    }
+    write(Main, u"PWVER"_s, s.pwver);
+
+    const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
+    if (startWindows != oldStartWindows) {
+        const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
+        result.changeRecord = qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
+    }
+    return result;
+}
+
+} // namespace corvanta

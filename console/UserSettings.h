@@ -1,0 +1,103 @@
+#pragma once
+
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace corvanta {
+
+// The 16 colours of the settings colour lists, by list position, as LAST.INI stores them.
+const QStringList& ColourNames();
+// What the lists show: the English names, or with a language the upper-cased texts 115 to 130.
+QStringList shownColourNames(const qv::Language& language);
+// The list position a stored colour selects: its English name, else (with a language) the shown
+// name equal to it; -1 when it is neither (the list then shows no selection).
+int colourPosition(const QString& stored, const QStringList& shown);
+
+// The colour lists by their control index: 0 message, 1 timer, 2 window.
+enum ColourList
+{
+    MessageColour = 0,
+    TimerColour = 1,
+    WindowColour = 2,
+};
+
+// The check boxes of the settings, in the order the file is written.
+enum CheckBox
+{
+    chkIconStart,
+    chkPersist,
+    chkWinLoad,
+    chkPersistent,
+    chkLogFile,
+    chkTakeFocus,
+    chkBattery,
+    chkErgonomic,
+    chkCurrentTime,
+    chkFullScreen,
+    chkWindowbar,
+    chkSeconds,
+    chkSoundOff,
+    CheckBoxCount
+};
+
+constexpr int SliderCount = 19;    // hscrollKeyboard(0) to hscrollKeyboard(18)
+constexpr int MandatoryLevels = 5; // alert levels 1 to 5
+
+struct SliderRange
+{
+    int lowest;
+    int highest;
+};
+// The whole values slider i admits.
+SliderRange sliderRange(int slider);
+// The number a stored slider text stands for: the decimal number at its start, rounded half to
+// even; nullopt for an empty text (the key is missing) or a number beyond any slider.
+std::optional<int> sliderNumber(const QString& text);
+// Whether slider i can show the stored text as it is (an in-range number).
+bool sliderShowable(int slider, const QString& text);
+
+// Every setting of a user's LAST.INI that the console edits. Values the controls cannot show
+// (an unknown colour name, a slider value out of range or missing) are kept as the file holds
+// them, so that a save writes them back unchanged unless they were edited.
+struct UserSettings
+{
+    std::array<QString, 3> colours;             // English names, by ColourList
+    std::array<bool, CheckBoxCount> checks{};   // by CheckBox
+    std::array<bool, MandatoryLevels> mandatory{}; // true: "Yes" for the level
+    QString kalimbo;                            // the chosen stretch pack's path
+    std::array<QString, SliderCount> sliders;   // stored text by slider; empty when missing
+    QString pwver;
+
+    UserSettings() { checks[chkWindowbar] = true; }
+    bool operator==(const UserSettings&) const = default;
+};
+
+// Reads the settings of a user's LAST.INI. nullopt when the file is missing or its [MAIN]
+// LEVELS is empty: such a file holds no usable settings.
+std::optional<UserSettings> loadUserSettings(const QString& lastIniPath);
+
+// What a save could not do.
+struct SettingsSaveResult
+{
+    bool folderMissing = false;
+    QStringList failedKeys;   // "SECTION/KEY: reason"
+    qv::Status changeRecord;  // the QVSETUP.DEF append
+    bool ok() const { return !folderMissing && failedKeys.isEmpty() && changeRecord.ok(); }
+};
+
+inline const QString LastIniName = QStringLiteral("LAST.INI");
+inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
+
+// Writes the settings into userFolder's LAST.INI key by key, every other line of the file kept.
+// Nothing is written when the folder does not exist. When the file's STARTWINDOWS value changes,
+// the change record "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF
+// once the file has been written whole.
+SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings);
+
+} // namespace corvanta

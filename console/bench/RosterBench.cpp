@@ -1,0 +1,119 @@
+// Opens the console on a temporary network of many user slots and measures the start-up, the
+// first paint of the roster and a scroll to its last row.
+#include "Corvanta1.h"
+#include "frmCenter.h"
+
+#include "common/IniFile.h"
+#include "common/TextFile.h"
+#include "tests/support/NetworkBuilder.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<qv::UserRecord> slots(int count)
+{
+    QList<qv::UserRecord> users;
+    for (int n = 1; n <= count; ++n) {
+        qv::UserRecord r;
+        if (n % 7 != 0) { // every seventh slot is free
+            r.lastName = u"Surname%1"_s.arg(count - n, 5, 10, QChar(u'0'));
+            r.firstName = u"Given%1"_s.arg(n);
+            r.middleInit = n % 3 == 0 ? u"Q"_s : QString();
+            r.userId = u"ID%1"_s.arg(n, 6, 10, QChar(u'0'));
+        }
+        users << r;
+    }
+    return users;
+}
+
+void saveTabs(corvanta::frmCenter& window, const QString& folder)
+{
+    QDir().mkpath(folder);
+    window.resize(1120, 700); // the window's own size on a laptop screen
+    for (int tab = 0; tab < window.SSIndexTab1->count(); ++tab) {
+        window.SSIndexTab1->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        const QString path = u"%1/tab%2.png"_s.arg(folder).arg(tab);
+        window.grab().save(path);
+        std::printf("saved %s\n", qPrintable(path));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const int screenshotArg = int(args.indexOf(u"--screenshots"_s));
+    const bool small = args.contains(u"--small"_s);
+    const int count = small ? 40 : 10000;
+
+    QTemporaryDir root;
+    qv::NetworkBuilder network(root.path());
+    QElapsedTimer timer;
+    timer.start();
+    if (!network.writeIniFiles() || !network.writeUsers(small ? qv::NetworkBuilder::demoUsers() : slots(count))) {
+        std::fprintf(stderr, "cannot write the network\n");
+        return 1;
+    }
+    // A few users with settings, so the settings tab shows a real user.
+    const QStringList lastIni{u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=DARK BLUE"_s, u"TIMECOLOR=RED"_s,
+                              u"ICONSTARTUP=YES"_s, u"STARTUPSCREEN=YES"_s, u"MANDATORY1=YES"_s,
+                              u"MANDATORY2=YES"_s, u"STRETCHMINUTES=45"_s, u"STRETCHIDLERESET=5"_s,
+                              u"ALLOWANCESECONDS=20"_s, u"KALIMBO=/srv/quorvane/packs/OFFICE.KMB"_s,
+                              u"PWVER=5.00"_s, u"[MESSAGES]"_s, u"BACKCOLOR=YELLOW"_s, u"[KEYBOARD]"_s,
+                              u"WORK=30"_s, u"REST=5"_s, u"RESTTIME=3"_s, u"WARN1=20"_s, u"WARN2=40"_s,
+                              u"WARN3=60"_s, u"WARN4=80"_s, u"WARN5=100"_s, u"[MOUSE]"_s, u"WORK=20"_s,
+                              u"REST=2"_s, u"RESTTIME=3"_s, u"WARN1=25"_s, u"WARN2=45"_s, u"WARN3=65"_s,
+                              u"WARN4=85"_s, u"WARN5=110"_s};
+    for (int n = 1; n <= 3; ++n)
+        qv::writeTextLines(network.userFolder(n) + u"LAST.INI"_s, lastIni);
+    qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LASTUSER"_s, u"QV000001.DIR"_s);
+    std::printf("network of %d slots written in %lld ms\n", count, timer.elapsed());
+
+    qv::TestPrompter prompter;
+    qv::AppContext context;
+    context.programDir = network.programDir();
+    context.prompter = &prompter;
+    context.fallbackIniDir = root.path() + u"/fallback/"_s;
+    corvanta::Corvanta1 module(context);
+
+    timer.restart();
+    std::unique_ptr<corvanta::frmCenter> window = corvanta::Main(module);
+    if (!window) {
+        std::fprintf(stderr, "start-up failed: %s\n", qPrintable(prompter.messageTexts().join(u" | "_s)));
+        return 1;
+    }
+    const qint64 started = timer.elapsed();
+    window->SSIndexTab1->setCurrentIndex(corvanta::frmCenter::UsersTab);
+    window->grab();
+    const qint64 painted = timer.elapsed();
+    timer.restart();
+    window->spreadUsers->scrollToBottom();
+    window->spreadUsers->verticalScrollBar()->setValue(window->spreadUsers->verticalScrollBar()->maximum());
+    window->grab();
+    const qint64 scrolled = timer.elapsed();
+    std::printf("start-up %lld ms, first paint of the roster %lld ms after the start, scroll to the end %lld ms\n",
+                started, painted, scrolled);
+
+    if (screenshotArg >= 0 && screenshotArg + 1 < args.size()) {
+        window->spreadUsers->scrollToTop();
+        window->setCurrentUserRow(0);
+        saveTabs(*window, args[screenshotArg + 1]);
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "frmAlert.h"
+
+#include "common/IniFile.h"
+#include "common/Prompter.h"
+#include "common/TextFile.h"
+#include "common/ui/TranslateForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_setup(std::move(setup))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"New Quorvane User Notes"_s);
+    txtNotes = new QPlainTextEdit(this);
+    Label1 = new QLabel(u"Note:  These notes have been stored in each user's log files."_s, this);
+    cmdEntry = new QPushButton(u"Insert Date/Time"_s, this);
+    cmdPrint = new QPushButton(u"&Print"_s, this);
+    cmdClose = new QPushButton(u"Close"_s, this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdEntry);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtNotes, 1);
+    layout->addWidget(Label1);
+    layout->addLayout(buttons);
+    resize(560, 400);
+
+    connect(cmdEntry, &QPushButton::clicked, this, &frmAlert::cmdEntry_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmAlert::cmdPrint_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmAlert::cmdClose_Click);
+    Form_Load();
+}
+
+void frmAlert::Form_Load()
+{
+    qv::TranslateForm(this, m_setup.language);
+    m_notes = NotesFile::load(m_setup.path);
+    setWindowTitle(notesCaption(m_notes.kind, m_setup.userName, m_setup.language));
+    if (isNotesLog(m_notes.kind)) {
+        Label1->hide();
+    } else {
+        cmdEntry->hide();
+        txtNotes->setStyleSheet(u"QPlainTextEdit { background-color: #C0C0C0; }"_s);
+    }
+    txtNotes->setPlainText(m_notes.text);
+    txtNotes->moveCursor(QTextCursor::End);
+    txtNotes->setFocus();
+}
+
+void frmAlert::cmdEntry_Click()
+{
+    const QString userName = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"USERNAME"_s);
+    txtNotes->moveCursor(QTextCursor::End);
+    txtNotes->insertPlainText(u"\n"_s + notesStampLine(m_setup.now(), userName) + u"\n"_s);
+    txtNotes->moveCursor(QTextCursor::End);
+    txtNotes->setFocus();
+}
+
+qv::Status frmAlert::saveLog()
+{
+    const qv::Status saved = m_notes.saveLog(txtNotes->toPlainText());
+    if (saved) {
+        // Lines that others added meanwhile are shown too, so a later save keeps them.
+        if (txtNotes->toPlainText() != m_notes.text) {
+            txtNotes->setPlainText(m_notes.text);
+            txtNotes->moveCursor(QTextCursor::End);
+        }
+    } else if (m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), saved.error());
+    return saved;
+}
+
+void frmAlert::cmdPrint_Click()
+{
+    if (m_notes.kind == NotesKind::UserLog && !saveLog())
+        return;
+    QPrinter printer;
+    if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
+        return;
+    const auto lines = qv::readTextLines(m_notes.path);
+    if (!lines)
+        return;
+    const QString title =
+        m_notes.kind == NotesKind::UserLog ? u"    "_s + windowTitle() : u"    Quorvane User Notes"_s;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const qv::Status printed = printNotes(printer, title, lines.value(), m_setup.now());
+    QGuiApplication::restoreOverrideCursor();
+    if (!printed && m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), printed.error());
+}
+
+void frmAlert::cmdClose_Click()
+{
+    if (isNotesLog(m_notes.kind)) {
+        if (!saveLog())
+            return;
+    } else {
+        m_notes.deleteNewNotes();
+    }
+    m_closing = true;
+    close();
+}
+
+void frmAlert::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || !isNotesLog(m_notes.kind) || !m_notes.existed ||
+        txtNotes->toPlainText() == m_notes.text || !m_setup.prompter) {
+        event->accept();
+        return;
+    }
+    const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
+                                                 u"The notes were changed. Do you want to save them to "_s +
+                                                     m_notes.path + u"?"_s,
+                                                 qv::PromptButtons::YesNoCancel);
+    if (answer == qv::AnswerCancel || (answer == qv::AnswerYes && !saveLog())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace corvanta

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "NotesFile.h"
+#include "common/Language.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv {
+class Prompter;
+}
+
+namespace corvanta {
+
+// What the main window hands the notes window.
+struct NotesSetup
+{
+    QString path;         // NotesFilePath
+    QString qvnetIniPath; // holds [MAIN] USERNAME for the stamp
+    QString userName;     // the current user's name, for PRNOTES.TXT
+    qv::Language language;
+    qv::Prompter* prompter = nullptr;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+// The user-notes window: shows one notes file, on top of the other windows, without blocking
+// the main window. The two logs are editable and written back on Close; the new notes are
+// deleted on Close. The window keeps the path it loaded, whatever the main window chooses later.
+class frmAlert : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmAlert(NotesSetup setup, QWidget* parent = nullptr);
+
+    QPlainTextEdit* txtNotes;
+    QPushButton* cmdEntry;
+    QPushButton* cmdPrint;
+    QPushButton* cmdClose;
+    QLabel* Label1;
+
+    const QString& notesPath() const { return m_notes.path; }
+
+    void cmdEntry_Click();
+    void cmdPrint_Click();
+    void cmdClose_Click();
+
+protected:
+    // Closing other than by Close (the frame, the main window's Close) asks before edits of a
+    // log are lost, and leaves the new-notes file in place.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    qv::Status saveLog();
+
+    NotesSetup m_setup;
+    NotesFile m_notes;
+    bool m_closing = false;
+};
+
+} // namespace corvanta

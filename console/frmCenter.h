@@ -1,0 +1,187 @@
+#pragma once
+
+#include "UserSettings.h"
+
+#include "common/UserDatabase.h"
+#include "common/Result.h"
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSqlError;
+class QTabWidget;
+class QTableView;
+
+namespace corvanta {
+
+class Corvanta1;
+class frmSignOn;
+class RosterModel;
+class AllUsersModel;
+
+// The console's main window: tools, users, groups, user's settings, launch panel and about.
+class frmCenter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Tab
+    {
+        ToolsTab,
+        UsersTab,
+        GroupsTab,
+        SettingsTab,
+        LaunchTab,
+        AboutTab,
+    };
+
+    // The splash window, when given, shows the load's progress until the load closes it.
+    frmCenter(Corvanta1& module, frmSignOn* splash = nullptr);
+    ~frmCenter() override;
+
+    // The start-up of the window; a failure carries the start-up failure message.
+    qv::Status Form_Load();
+    bool LoadingMainWindow() const { return m_loadingMainWindow; }
+
+    // The roster.
+    void spreadUsers_Click(int column, int row);
+    void cmdRefresh_Click();
+    void Data1_Reposition();
+    void Data1_Error(const QSqlError& error);
+    void cmdDelete_Click();
+    // Makes a row of the roster current (as a click or an arrow key would).
+    void setCurrentUserRow(int row);
+    int currentUserRow() const;
+
+    // The settings pane.
+    void LoadUserSettings();
+    bool SaveUserSettings(const QString& userDir);
+    void SetSettingsEnabled(bool enabled);
+    void cmdSave_Click();
+    void cmdSelect_Click(int index);
+    // The settings the pane holds (what a save writes).
+    const UserSettings& shownSettings() const { return m_settings; }
+
+    void cmdClose_Click();
+    void SSIndexTab1_Click();
+
+    // Controls.
+    QTabWidget* SSIndexTab1 = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QPushButton* cmdDatabase = nullptr;
+    QLabel* lblDatabase = nullptr;
+    QWidget* panelSwitch = nullptr;
+    QListWidget* listSwitch = nullptr;
+    QPushButton* cmdSwitch = nullptr;
+    QPushButton* cmdSClose = nullptr;
+
+    // Tools tab.
+    QGroupBox* SSFrame1 = nullptr; // system upgrade
+    QGroupBox* SSFrame6 = nullptr; // archive
+    QGroupBox* SSFrame3 = nullptr; // customisation
+    QGroupBox* SSFrame2 = nullptr; // administrator's guide
+    QGroupBox* fraNotes = nullptr;
+    QPushButton* cmdProgUp = nullptr;
+    QPushButton* cmdCreateDisk = nullptr;
+    QPushButton* cmdArchive = nullptr;
+    QPushButton* cmdNetKalimbo = nullptr;
+    QPushButton* cmdNotes = nullptr;
+    QPushButton* cmdReview = nullptr;
+    std::array<QPushButton*, 4> cmdLaunch{};
+    std::array<QLabel*, 11> Label1{}; // descriptions: 0 builder, 4 analysis, 7 customisation, 10 guide
+
+    // Users tab.
+    QTableView* spreadUsers = nullptr;
+    QLabel* Data1Caption = nullptr;
+    QLabel* lblLastName = nullptr;
+    QLabel* lblFirstName = nullptr;
+    QLabel* lblMiddle = nullptr;
+    QLabel* lblSubDir = nullptr;
+    QLabel* lblUserId = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QPushButton* cmdExportUsers = nullptr;
+    RosterModel* Data1 = nullptr;
+
+    // Groups tab.
+    QTableView* spread1 = nullptr;
+    QTableView* spread2 = nullptr;
+    AllUsersModel* Data2 = nullptr;
+    QLabel* lblLast2 = nullptr;
+    QLabel* lblFirst2 = nullptr;
+    QLabel* lblMiddle2 = nullptr;
+    QLabel* lblId2 = nullptr;
+    QLabel* lblSubDir2 = nullptr;
+    QLabel* pnlFile4 = nullptr; // the open group file
+    std::array<QPushButton*, 5> cmdWorkShop{}; // 0 Close, 2 New, 4 Open
+    std::array<QPushButton*, 4> cmdAddRemove{};
+
+    // User's settings tab.
+    QLabel* lblUser = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdSaveGroup = nullptr;
+    std::array<QPushButton*, 14> cmdSelect{}; // 12 stretch pack, 13 settings wizard
+    QLabel* lblTitle6 = nullptr;
+    QLabel* pnlFile6 = nullptr; // the chosen stretch pack
+    std::array<QLabel*, 3> lblColor{};
+    std::array<QComboBox*, 3> comboColor{};
+    std::array<QCheckBox*, CheckBoxCount> checks{}; // by CheckBox
+    std::array<QRadioButton*, MandatoryLevels> optMandatoryYes{};
+    std::array<QRadioButton*, MandatoryLevels> optMandatoryNo{};
+    std::array<QSlider*, SliderCount> hscrollKeyboard{};
+    std::array<QLabel*, SliderCount> lblKeyboard{};
+    std::array<QLabel*, 35> pnlKeyboard{}; // captions: 16, 17, 34 and the rows 18 to 25
+    QLineEdit* txtEntry4 = nullptr;
+
+    // Launch tab.
+    QGroupBox* Frame3D4 = nullptr; // analysis program
+    QGroupBox* cmdExtra = nullptr; // builder
+    QGroupBox* fraVerifier = nullptr;
+    QLabel* lblVerifier = nullptr;
+
+    // About tab.
+    QLabel* lblAlpha = nullptr;
+    std::array<QLabel*, 2> Label3{}; // 0 rights notice, 1 "Welcome!"
+
+private:
+    void buildWindow();
+    QWidget* buildToolsTab();
+    QWidget* buildUsersTab();
+    QWidget* buildGroupsTab();
+    QWidget* buildSettingsTab();
+    QWidget* buildLaunchTab();
+    QWidget* buildAboutTab();
+    void connectSettingsPane();
+
+    qv::Status bindData();
+    void positionLastUser();
+    void showCurrentUserLabels();
+    void showAllUsersLabels();
+    void showSettings(const UserSettings& settings);
+    void showSlider(int slider, const QString& stored);
+    void mark();
+    void setLanguageTexts();
+
+    Corvanta1& m_module;
+    frmSignOn* m_splash = nullptr;
+    bool m_loadingMainWindow = false;
+    std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
+    UserSettings m_settings;
+    std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
+};
+
+} // namespace corvanta

@@ -1,0 +1,186 @@
+// The roster on the users tab: sorting, moving to another user, the duplicate-id message and
+// the deletion of a user.
+#include "Corvanta1.h"
+#include "Roster.h"
+#include "RosterQueries.h"
+#include "frmCenter.h"
+
+#include "common/UserFolders.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+const QChar CR = QChar(13);
+
+} // namespace
+
+void frmCenter::spreadUsers_Click(int column, int /*row*/)
+{
+    m_module.state.UserSortColumn = column;
+}
+
+void frmCenter::cmdRefresh_Click()
+{
+    ConsoleState& state = m_module.state;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    state.UserSortOrder = nextSortOrder(state.UserSortOrder);
+    if (Data1) {
+        Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s);
+        Data2->requery();
+        QCoreApplication::processEvents();
+        if (Data1->rowCount() > 0) {
+            const int column = std::clamp(state.UserSortColumn - 1, 0, Data1->columnCount() - 1);
+            spreadUsers->setCurrentIndex(Data1->index(0, column));
+        }
+    }
+    QGuiApplication::restoreOverrideCursor();
+    QCoreApplication::processEvents();
+}
+
+int frmCenter::currentUserRow() const
+{
+    return spreadUsers->currentIndex().isValid() ? spreadUsers->currentIndex().row() : -1;
+}
+
+void frmCenter::setCurrentUserRow(int row)
+{
+    const int column = std::max(0, spreadUsers->currentIndex().column());
+    spreadUsers->setCurrentIndex(Data1->index(row, column));
+}
+
+void frmCenter::showCurrentUserLabels()
+{
+    const int row = currentUserRow();
+    const auto field = [this, row](const QString& name) { return row >= 0 ? Data1->text(row, name) : QString(); };
+    lblLastName->setText(field(u"Last_Name"_s));
+    lblFirstName->setText(field(u"First_Name"_s));
+    lblMiddle->setText(field(u"Middle_Init"_s));
+    lblSubDir->setText(field(u"Sub_Dir"_s));
+    lblUserId->setText(field(u"User_Id"_s));
+    cmdDelete->setEnabled(row >= 0 && !qv::isFreeSlotName(lblLastName->text()));
+}
+
+void frmCenter::showAllUsersLabels()
+{
+    const QModelIndex current = spread1->currentIndex();
+    const auto field = [this, &current](const QString& name) {
+        if (!current.isValid())
+            return QString();
+        const int column = Data2->record().indexOf(name);
+        return Data2->data(Data2->index(current.row(), column)).toString();
+    };
+    lblLast2->setText(field(u"Last_Name"_s));
+    lblFirst2->setText(field(u"First_Name"_s));
+    lblMiddle2->setText(field(u"Middle_Init"_s));
+    lblId2->setText(field(u"User_Id"_s));
+    lblSubDir2->setText(field(u"Sub_Dir"_s));
+}
+
+void frmCenter::Data1_Reposition()
+{
+    ConsoleState& state = m_module.state;
+    const QString previousName = Data1Caption->text();
+    showCurrentUserLabels();
+
+    if (state.SettingsChanged) {
+        const int answer = m_module.message(
+            qv::PromptKind::Information,
+            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) + previousName +
+                u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
+            qv::PromptButtons::YesNo);
+        if (answer == qv::AnswerYes)
+            SaveUserSettings(state.CurrentUserDir);
+    }
+    state.SettingsChanged = false;
+
+    const QString name = UserDisplayName(lblFirstName->text(), lblMiddle->text(), lblLastName->text(),
+                                         DisplayNameForm::Caption);
+    Data1Caption->setText(name);
+    if (!m_loadingMainWindow)
+        m_module.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, lblSubDir->text().trimmed());
+    const QString product = state.language.active() ? state.language.title : u"Corvanta"_s;
+    setWindowTitle(product + u" - "_s + name);
+    lblUser->setText(name);
+    LoadUserSettings();
+    state.CurrentUserDir = qv::UserDirPath(lblSubDir->text().trimmed());
+
+    Data2->requery();
+    if (Data2->rowCount() > 0)
+        spread1->setCurrentIndex(Data2->index(0, 0));
+}
+
+void frmCenter::Data1_Error(const QSqlError& error)
+{
+    if (qv::Database::classify(error) == qv::DbErrorKind::DuplicateKey) {
+        m_module.plainMessage(m_module.text(180, u"You have entered a User-Id which is already in the database.  "
+                                                 u"Each User-Id must be unique."_s) +
+                              CR + CR + m_module.text(181, u"Please enter another User-Id."_s));
+    } else {
+        m_module.message(qv::PromptKind::Critical, error.text());
+    }
+    showCurrentUserLabels();
+}
+
+void frmCenter::cmdDelete_Click()
+{
+    const int row = currentUserRow();
+    if (row < 0 || qv::isFreeSlotName(lblLastName->text()))
+        return;
+    qv::UserRecord user;
+    user.lastName = Data1->text(row, u"Last_Name"_s);
+    user.middleInit = Data1->text(row, u"Middle_Init"_s);
+    user.firstName = Data1->text(row, u"First_Name"_s);
+    user.subDir = Data1->text(row, u"Sub_Dir"_s);
+    user.userId = Data1->text(row, u"User_Id"_s);
+    const QString name = UserDisplayName(user.firstName, user.middleInit, user.lastName, DisplayNameForm::Deletion);
+
+    const int answer = m_module.message(
+        qv::PromptKind::Information,
+        m_module.text(70, u"Delete current user including all ergonomic log file data"_s + CR + u"for:"_s) + u' ' +
+            name + u'.' + CR + CR + m_module.text(72, u"Are you sure?"_s),
+        qv::PromptButtons::YesNo);
+    if (answer != qv::AnswerYes)
+        return;
+
+    // The row is reset through the roster, which reports a refused write itself.
+    const auto resetRow = [this, row](const qv::UserRecord& free) {
+        const std::array<std::pair<QString, QString>, 5> values{{{u"Last_Name"_s, free.lastName},
+                                                                {u"First_Name"_s, free.firstName},
+                                                                {u"Middle_Init"_s, free.middleInit},
+                                                                {u"Sub_Dir"_s, free.subDir},
+                                                                {u"User_Id"_s, free.userId}}};
+        // Empty text, not Null: the row is found again by its values once written.
+        for (const auto& [field, value] : values)
+            Data1->setData(Data1->index(row, Data1->fieldIndex(field)), value.isNull() ? u""_s : value);
+        return Data1->submit() ? qv::Status() : qv::Status::failure(Data1->lastError().text());
+    };
+    const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
+    if (!result.reset)
+        return;
+    if (!result.filesKept.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation,
+                         u"These files of "_s + name + u" could not be deleted:"_s + CR + result.filesKept.join(CR));
+    if (!result.notes)
+        m_module.message(qv::PromptKind::Exclamation,
+                         u"The deletion could not be written to the notes log: "_s + result.notes.error());
+
+    if (row + 1 < Data1->rowCount())
+        setCurrentUserRow(row + 1);
+    else
+        Data1_Reposition();
+    spreadUsers->setFocus();
+}
+
+} // namespace corvanta

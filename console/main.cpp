@@ -1,0 +1,30 @@
+// Corvanta, the administration console of the Quorvane back office.
+#include "Corvanta1.h"
+#include "frmCenter.h"
+
+#include "common/IniFolder.h"
+#include "common/ui/QtPrompter.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Corvanta"_s);
+    QApplication::setOrganizationName(u"Quorvane"_s);
+
+    qv::QtPrompter prompter;
+    qv::AppContext context;
+    context.programDir = QCoreApplication::applicationDirPath() + u'/';
+    context.prompter = &prompter;
+    context.fallbackIniDir = qv::defaultIniFolder();
+
+    corvanta::Corvanta1 module(context);
+    std::unique_ptr<corvanta::frmCenter> window = corvanta::Main(module);
+    if (!window)
+        return 1;
+    prompter.setParent(window.get());
+    return QApplication::exec();
+}

@@ -1,0 +1,293 @@
+// The archive of old logs: the date list, the run with and without a backup location,
+// Archive.log, and the window around them.
+#include "LogArchive.h"
+#include "common/Dates.h"
+#include "common/TextFile.h"
+#include "frmArchive.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace corvanta;
+
+namespace {
+
+const QString CR = QString(QChar(13));
+const QDateTime Now(QDate(2026, 12, 10), QTime(18, 30));
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+    QString root() const { return m_dir.path() + u'/'; }
+    QString netDir() const { return root() + u"net/"_s; }
+    QString programDir() const { return root() + u"program/"_s; }
+    QString user(int n) const
+    {
+        return netDir() + (n > 1000 ? u"001000/"_s : QString()) +
+               u"QV%1.DIR/"_s.arg(n, 6, 10, QLatin1Char('0'));
+    }
+
+    // A file in user n's folder, last changed at noon of the day.
+    QString writeLog(int n, const QString& name, const QDate& day, const QByteArray& content = "log")
+    {
+        QDir().mkpath(user(n));
+        QFile file(user(n) + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+        return user(n) + name;
+    }
+
+    void SetUp() override
+    {
+        QDir().mkpath(programDir());
+        QDir().mkpath(user(2));
+    }
+
+    // The usual network: three users with logs of three old days, today's logs and a profile.
+    void writeNetwork()
+    {
+        writeLog(1, u"20260101.QVL"_s, QDate(2026, 1, 1));
+        writeLog(1, u"20260101.QVT"_s, QDate(2026, 1, 1));
+        writeLog(1, u"20260102.qvl"_s, QDate(2026, 1, 2));
+        writeLog(1, u"20261210.QVL"_s, Now.date());
+        writeLog(1, u"Office.QVP"_s, QDate(2025, 6, 1));
+        writeLog(2, u"20260101.QVL"_s, QDate(2026, 1, 1));
+        writeLog(1001, u"20251231.QVL"_s, QDate(2025, 12, 31));
+    }
+
+    ArchiveRequest request(const QString& lastDate, const QString& location)
+    {
+        ArchiveRequest r;
+        r.netDir = netDir();
+        r.userCount = 1001;
+        r.lastDate = lastDate;
+        r.location = location;
+        r.today = Now.date();
+        r.logPath = programDir() + u"Archive.log"_s;
+        r.now = [] { return Now; };
+        return r;
+    }
+
+    ArchiveSetup setup()
+    {
+        ArchiveSetup s;
+        s.programDir = programDir();
+        s.netDir = netDir();
+        s.userCount = 1001;
+        s.prompter = &m_prompter;
+        s.now = [] { return Now; };
+        return s;
+    }
+
+    QStringList archiveLog() const { return qv::readTextLines(programDir() + u"Archive.log"_s).value(); }
+
+    QTemporaryDir m_dir;
+    qv::TestPrompter m_prompter;
+};
+
+TEST_F(ArchiveTest, DatesAreListedOnceInOrderWithoutTodayOrOtherFiles)
+{
+    writeNetwork();
+    EXPECT_EQ(listLogDates(netDir(), 1001, Now.date()),
+              (QStringList{u"2025/12/31"_s, u"2026/01/01"_s, u"2026/01/02"_s}));
+    // Users beyond the count are not looked at.
+    EXPECT_EQ(listLogDates(netDir(), 2, Now.date()), (QStringList{u"2026/01/01"_s, u"2026/01/02"_s}));
+}
+
+TEST_F(ArchiveTest, RunWithLocationBacksUpAndDeletesUpToTheDate)
+{
+    writeNetwork();
+    const ArchiveOutcome outcome = runArchive(request(u"2026/01/01"_s, u"  "_s + root() + u"backup"_s));
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    EXPECT_EQ(outcome.backupFolder, backup);
+    EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_EQ(outcome.deleted, 4);
+    EXPECT_EQ(readBytes(backup + u"TEST.TMP"_s), "Test File\r\n");
+
+    for (const QString& gone : QStringList{user(1) + u"20260101.QVL"_s, user(1) + u"20260101.QVT"_s,
+                                           user(2) + u"20260101.QVL"_s, user(1001) + u"20251231.QVL"_s})
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    for (const QString& kept :
+         QStringList{user(1) + u"20260102.qvl"_s, user(1) + u"20261210.QVL"_s, user(1) + u"Office.QVP"_s})
+        EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+    EXPECT_EQ(readBytes(backup + u"001000/QV001001.DIR/20251231.QVL"_s), "log");
+    EXPECT_EQ(QFileInfo(backup + u"QV000001.DIR/20260101.QVT"_s).lastModified(),
+              QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
+
+    const auto logLine = [this](int n, const QString& name) -> QString {
+        return netDir() + QDir(netDir()).relativeFilePath(user(n) + name);
+    };
+    const auto backupLine = [&](int n, const QString& name) -> QString {
+        return backup + QDir(netDir()).relativeFilePath(user(n) + name);
+    };
+    QStringList expected = {u"Archiving data up to: 2026/01/01"_s + QString(60, u'-'),
+                            u"Backup location = "_s + backup, u"Started: "_s + qv::formatGeneralDate(Now)};
+    for (const auto& [n, name] : {std::pair{1, u"20260101.QVL"_s}, std::pair{1, u"20260101.QVT"_s},
+                                  std::pair{2, u"20260101.QVL"_s}, std::pair{1001, u"20251231.QVL"_s}}) {
+        expected << u"Copied from"_s + logLine(n, name) + u" -> "_s + backupLine(n, name);
+        expected << u"Deleted file: "_s + logLine(n, name);
+    }
+    expected << u"Completed: "_s + qv::formatGeneralDate(Now);
+    EXPECT_EQ(archiveLog(), expected);
+}
+
+TEST_F(ArchiveTest, RunWithoutLocationOnlyDeletes)
+{
+    writeNetwork();
+    const ArchiveOutcome outcome = runArchive(request(u"2025/12/31"_s, QString()));
+    EXPECT_EQ(outcome.deleted, 1);
+    EXPECT_FALSE(QFile::exists(user(1001) + u"20251231.QVL"_s));
+    EXPECT_TRUE(QFile::exists(user(1) + u"20260101.QVL"_s));
+    EXPECT_FALSE(QFileInfo::exists(root() + u"QVBackup"_s));
+    const QStringList log = archiveLog();
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log.at(1), u"Backup location = None."_s);
+    EXPECT_EQ(log.at(3), u"Deleted file: "_s + netDir() + u"001000/QV001001.DIR/20251231.QVL"_s);
+}
+
+TEST_F(ArchiveTest, BackupsOfTheSameOldFormNameFromTwoYearsAreBothKept)
+{
+    writeLog(1, u"TALY001.QVL"_s, QDate(2025, 1, 1), "year 2025");
+    const QString location = root() + u"backup/"_s;
+    runArchive(request(u"2025/01/01"_s, location));
+    writeLog(1, u"TALY001.QVL"_s, QDate(2026, 1, 1), "year 2026");
+    runArchive(request(u"2026/01/01"_s, location));
+    writeLog(1, u"TALY001.QVL"_s, QDate(2026, 1, 1), "again 2026");
+    runArchive(request(u"2026/01/01"_s, location));
+
+    const QString folder = location + u"QVBackup/QV000001.DIR/"_s;
+    EXPECT_EQ(readBytes(folder + u"TALY001.QVL"_s), "year 2025");
+    EXPECT_EQ(readBytes(folder + u"TALY001-2026.QVL"_s), "year 2026");
+    EXPECT_EQ(readBytes(folder + u"TALY001-2026-2.QVL"_s), "again 2026");
+    EXPECT_FALSE(QFile::exists(user(1) + u"TALY001.QVL"_s));
+}
+
+TEST_F(ArchiveTest, FailuresLeaveTheLogsInPlace)
+{
+    writeNetwork();
+    // A file where user 2's backup folder should go: its copy fails, the log stays.
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    QDir().mkpath(backup);
+    QFile(backup + u"QV000002.DIR"_s).open(QIODevice::WriteOnly);
+    const ArchiveOutcome outcome = runArchive(request(u"2026/01/01"_s, root() + u"backup"_s));
+    EXPECT_EQ(outcome.failure, u"Could not copy files."_s);
+    EXPECT_TRUE(QFile::exists(user(2) + u"20260101.QVL"_s));
+    EXPECT_FALSE(QFile::exists(user(1) + u"20260101.QVL"_s));
+    EXPECT_TRUE(archiveLog().contains(u"Failure:  Attempt to copy from"_s + netDir() +
+                                      u"QV000002.DIR/20260101.QVL -> "_s + backup +
+                                      u"QV000002.DIR/20260101.QVL"_s));
+
+    // A location that cannot hold the test file: nothing is touched.
+    QFile(root() + u"plainfile"_s).open(QIODevice::WriteOnly);
+    const ArchiveOutcome refused = runArchive(request(u"2026/01/01"_s, root() + u"plainfile"_s));
+    EXPECT_TRUE(refused.testFileFailed);
+    EXPECT_TRUE(QFile::exists(user(2) + u"20260101.QVL"_s));
+}
+
+TEST_F(ArchiveTest, LocationIsKeptAsTyped)
+{
+    ASSERT_TRUE(saveArchiveLocation(programDir(), u"  /media/backup, weekly"_s));
+    EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"  /media/backup, weekly\"\r\n");
+    EXPECT_EQ(readArchiveLocation(programDir()), u"  /media/backup, weekly"_s);
+    EXPECT_EQ(backupFolderOf(u"  /media/backup/ "_s), u"/media/backup/QVBackup/"_s);
+    EXPECT_EQ(backupFolderOf(u"/media/backup"_s), u"/media/backup/QVBackup/"_s);
+}
+
+// --- The window ------------------------------------------------------------------------------
+
+TEST_F(ArchiveTest, WindowListsTheDatesAndSelectsTheEarliest)
+{
+    writeNetwork();
+    saveArchiveLocation(programDir(), u" /media/old"_s);
+    frmArchive window(setup());
+    ASSERT_EQ(window.ListDates->count(), 3);
+    EXPECT_EQ(window.ListDates->currentItem()->text(), u"2025/12/31"_s);
+    EXPECT_EQ(window.Label1->text(), u"Starting with 2025/12/31 and ending with:"_s);
+    EXPECT_EQ(window.txtLocation->text(), u" /media/old"_s);
+    EXPECT_EQ(window.windowTitle(), u"Archive Ergonomic Data"_s);
+}
+
+TEST_F(ArchiveTest, WindowRunWithoutLocationAsksFirst)
+{
+    writeNetwork();
+    frmArchive window(setup());
+    window.ListDates->setCurrentRow(1);
+    window.chkLog->setChecked(true);
+
+    m_prompter.queueAnswer(qv::AnswerNo);
+    window.cmdRun_Click();
+    EXPECT_TRUE(QFile::exists(user(1) + u"20260101.QVL"_s));
+    EXPECT_FALSE(QFile::exists(programDir() + u"Archive.log"_s));
+    EXPECT_EQ(window.result(), 0);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messageTexts().first().contains(u"nothing will be backed up"_s));
+
+    m_prompter.queueAnswer(qv::AnswerYes);
+    window.cmdRun_Click();
+    EXPECT_FALSE(QFile::exists(user(1) + u"20260101.QVL"_s));
+    EXPECT_FALSE(QFile::exists(user(1001) + u"20251231.QVL"_s));
+    EXPECT_EQ(m_prompter.messageTexts().last(), u"Archive process successful."_s);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"\"\r\n");
+}
+
+TEST_F(ArchiveTest, WindowReportsFailuresWithTheLogPath)
+{
+    writeNetwork();
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    QDir().mkpath(backup);
+    QFile(backup + u"QV000002.DIR"_s).open(QIODevice::WriteOnly);
+    frmArchive window(setup());
+    window.ListDates->setCurrentRow(1);
+    window.txtLocation->setText(root() + u"backup"_s);
+    window.chkLog->setChecked(true);
+    window.cmdRun_Click();
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{u"Could not copy files."_s + CR + CR + u"Details can be found in: "_s +
+                          programDir() + u"Archive.log"_s});
+}
+
+TEST_F(ArchiveTest, WindowSaysWhenThereIsNothingToArchive)
+{
+    writeLog(1, u"20261210.QVL"_s, Now.date());
+    frmArchive window(setup());
+    EXPECT_EQ(window.ListDates->count(), 0);
+    EXPECT_EQ(window.Label1->text(), u"Starting with 2026/12/10 and ending with:"_s);
+    window.cmdRun_Click();
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList{u"There are no old log files to archive."_s});
+    EXPECT_TRUE(QFile::exists(user(1) + u"20261210.QVL"_s));
+}
+
+TEST_F(ArchiveTest, WindowRefusesALocationThatCannotBeWritten)
+{
+    writeNetwork();
+    QFile(root() + u"plainfile"_s).open(QIODevice::WriteOnly);
+    frmArchive window(setup());
+    window.txtLocation->setText(root() + u"plainfile"_s);
+    window.cmdRun_Click();
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{u"Cannot create test file under "_s + root() +
+                          u"plainfile/QVBackup/.  Please check that the "
+                          "location is valid and full access rights are available."_s});
+    EXPECT_EQ(window.result(), 0);
+    EXPECT_TRUE(QFile::exists(user(1001) + u"20251231.QVL"_s));
+}
+
+} // namespace

@@ -1,0 +1,506 @@
+// The disk-operation window and its cores: installation diskettes, upgrade and customisation
+// disks, and the search by last name.
+#include "InstallDisk.h"
+#include "SystemUpgrade.h"
+#include "UserSearch.h"
+#include "common/IniFile.h"
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+#include "frmDiskOp.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace corvanta;
+
+namespace {
+
+const QString CR = QString(QChar(13));
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class DiskOpTest : public ::testing::Test
+{
+protected:
+    QString root() const { return m_dir.path() + u'/'; }
+    QString netDir() const { return root() + u"net/"_s; }
+    QString iniPath() const { return root() + u"ini/QVNET.INI"_s; }
+    QString folder(const QString& name) const
+    {
+        QDir().mkpath(root() + name);
+        return root() + name;
+    }
+
+    DiskOpSetup setup(int mode, int scope = qv::AnswerNo)
+    {
+        DiskOpSetup s;
+        s.mode = mode;
+        s.scopeAnswer = scope;
+        s.netDir = netDir();
+        s.qvnetIniPath = iniPath();
+        s.prompter = &m_prompter;
+        return s;
+    }
+
+    QString diskLoc() const { return qv::IniFile(iniPath()).read(u"MAIN"_s, u"DISKLOC"_s, QString()); }
+
+    void SetUp() override
+    {
+        QDir().mkpath(netDir());
+        QDir().mkpath(root() + u"ini"_s);
+    }
+
+    QTemporaryDir m_dir;
+    qv::TestPrompter m_prompter;
+};
+
+// --- Installation diskettes ------------------------------------------------------------------
+
+class InstallDiskTest : public DiskOpTest
+{
+protected:
+    void SetUp() override
+    {
+        DiskOpTest::SetUp();
+        for (int disk = 1; disk <= InstallDiskCount; ++disk) {
+            for (const QString& name : installDiskFiles(disk, netDir()))
+                writeBytes(netDir() + name, name.toLatin1());
+        }
+        writeBytes(netDir() + u"QVSETUP.DEF"_s, "\"MAIN\",\"LEVELS\",\"3\"\r\n");
+    }
+};
+
+TEST_F(InstallDiskTest, FourPressesWriteTheSetAndReturnToDiskOne)
+{
+    frmDiskOp dialog(setup(DiskOpInstallDisks));
+    EXPECT_EQ(dialog.windowTitle(), u"Create Remote User Installation Disks - Disk One"_s);
+    EXPECT_EQ(dialog.cmdOp->text(), u"Make Disk One"_s);
+
+    const QStringList expected[] = {
+        {u"QVSETUP.EXE"_s, u"SETUP.ARV"_s, u"SETUP.EXE"_s, u"SETUPMN.ARV"_s},
+        {u"A03.YES"_s, u"SETUP.A02"_s},
+        {u"A04.YES"_s, u"SETUP.A03"_s},
+        {u"QVSETUP.DEF"_s, u"SETUP.A04"_s}, // no QVNET.DEF in NETDIR
+    };
+    for (int disk = 1; disk <= 4; ++disk) {
+        const QString target = folder(u"floppy"_s + QString::number(disk));
+        dialog.txtSearch->setText(target); // typed without the closing separator
+        dialog.cmdOp_Click();
+        EXPECT_EQ(filesIn(target), expected[disk - 1]) << disk;
+        EXPECT_EQ(readBytes(target + u"/SETUP.EXE"_s).isEmpty(), disk != 1);
+        EXPECT_EQ(dialog.txtSearch->text(), target + u'/');
+        EXPECT_EQ(diskLoc(), target + u'/');
+    }
+    EXPECT_EQ(m_prompter.messageTexts(), (QStringList{u"Remote User Installation Disk 1 has been created."_s +
+                                                          CR + CR + u"Please insert a blank diskette."_s,
+                                                      u"Remote User Installation Disk 2 has been created."_s +
+                                                          CR + CR + u"Please insert a blank diskette."_s,
+                                                      u"Remote User Installation Disk 3 has been created."_s +
+                                                          CR + CR + u"Please insert a blank diskette."_s,
+                                                      u"Remote User Installation Disks Created."_s}));
+    EXPECT_EQ(dialog.InstallDiskNumber, 1);
+    EXPECT_EQ(dialog.cmdOp->text(), u"Make Disk One"_s);
+    EXPECT_EQ(dialog.Label5->text(), u"Click 'Make Disk One' to start."_s);
+    EXPECT_EQ(dialog.lblStatus->text(), u"Ready"_s);
+    EXPECT_TRUE(dialog.cmdOp->isEnabled());
+    EXPECT_TRUE(dialog.cmdClose->isEnabled());
+}
+
+TEST_F(InstallDiskTest, TextsAfterTheFirstDiskNameTheNext)
+{
+    frmDiskOp dialog(setup(DiskOpInstallDisks));
+    dialog.txtSearch->setText(folder(u"floppy"_s));
+    dialog.cmdOp_Click();
+    EXPECT_EQ(dialog.lblStatus->text(), u"Disk 1 made.  Ready for next disk."_s);
+    EXPECT_EQ(dialog.windowTitle(), u"Create Remote User Installation Disks - Disk 2"_s);
+    EXPECT_EQ(dialog.cmdOp->text(), u"Make Disk 2"_s);
+    EXPECT_EQ(dialog.Label5->text(), u"Click 'Make Disk 2' to start."_s);
+    EXPECT_EQ(dialog.Label4->text(), u"Enter the path to your BLANK diskette below:"_s);
+}
+
+TEST_F(InstallDiskTest, EnterInThePathBoxWritesTheNextDisk)
+{
+    frmDiskOp dialog(setup(DiskOpInstallDisks));
+    const QString target = folder(u"floppy"_s);
+    dialog.txtSearch->setText(target);
+    Q_EMIT dialog.txtSearch->returnPressed();
+    EXPECT_TRUE(QFile::exists(target + u"/QVSETUP.EXE"_s));
+    EXPECT_EQ(dialog.InstallDiskNumber, 2);
+}
+
+TEST_F(InstallDiskTest, FailuresKeepTheDiskNumberAndTheStoredLocation)
+{
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/old/place/"_s);
+    frmDiskOp dialog(setup(DiskOpInstallDisks));
+    for (int disk = 1; disk <= 2; ++disk) {
+        dialog.txtSearch->setText(folder(u"ok"_s + QString::number(disk)));
+        dialog.cmdOp_Click();
+    }
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/old/place/"_s);
+    m_prompter.clear();
+
+    // A source file missing in NETDIR is named, not taken for a full diskette.
+    QFile::remove(netDir() + u"SETUP.A03"_s);
+    const QString target = folder(u"third"_s);
+    dialog.txtSearch->setText(target);
+    dialog.cmdOp_Click();
+    ASSERT_EQ(m_prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(m_prompter.messageTexts().first().startsWith(
+        u"The installation file SETUP.A03 is missing in "_s + netDir()));
+    EXPECT_EQ(dialog.cmdOp->text(), u"Make Disk 3"_s);
+    EXPECT_EQ(dialog.InstallDiskNumber, 3);
+    EXPECT_EQ(dialog.lblStatus->text(), u"Ready"_s);
+    EXPECT_EQ(diskLoc(), u"/old/place/"_s);
+
+    // A target that is no folder.
+    m_prompter.clear();
+    dialog.txtSearch->setText(root() + u"nowhere"_s);
+    dialog.cmdOp_Click();
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{u"Could not find a disk at "_s + root() + u"nowhere/."_s});
+    EXPECT_EQ(dialog.InstallDiskNumber, 3);
+    EXPECT_EQ(diskLoc(), u"/old/place/"_s);
+
+    // Once the set is complete in NETDIR, the same press writes diskette 3 from its first file.
+    writeBytes(netDir() + u"SETUP.A03"_s, "A03");
+    dialog.txtSearch->setText(target);
+    dialog.cmdOp_Click();
+    EXPECT_EQ(filesIn(target), (QStringList{u"A04.YES"_s, u"SETUP.A03"_s}));
+    EXPECT_EQ(dialog.InstallDiskNumber, 4);
+}
+
+TEST_F(InstallDiskTest, DiskFourTakesTheDefinitionFilesOnlyWhenPresent)
+{
+    EXPECT_EQ(installDiskFiles(4, netDir()), (QStringList{u"SETUP.A04"_s, u"QVSETUP.DEF"_s}));
+    writeBytes(netDir() + u"QVNET.DEF"_s, "net");
+    EXPECT_EQ(installDiskFiles(4, netDir()), (QStringList{u"SETUP.A04"_s, u"QVSETUP.DEF"_s, u"QVNET.DEF"_s}));
+    QFile::remove(netDir() + u"QVSETUP.DEF"_s);
+    EXPECT_EQ(installDiskFiles(4, netDir()), (QStringList{u"SETUP.A04"_s, u"QVNET.DEF"_s}));
+}
+
+TEST(InstallDiskTexts, LanguageEntriesJoinTheNumbersAsTheFileGivesThem)
+{
+    qv::Language language;
+    language.code = u"DEU"_s;
+    language.table.resize(230);
+    language.table[39] = u"Disk-"_s;
+    language.table[225] = u"erstellt."_s;
+    language.table[40] = u"Diskette "_s;
+    language.table[192] = u"Titel"_s;
+    language.table[193] = u"Klicke"_s;
+    language.table[226] = u"zum Start."_s;
+    EXPECT_EQ(installDiskCreatedMessage(1, language), u"Disk-1 erstellt."_s);
+    const InstallDiskTexts texts = installDiskTexts(2, language);
+    EXPECT_EQ(texts.button, u"Diskette 2"_s);
+    EXPECT_EQ(texts.title, u"Titel 2"_s);
+    EXPECT_EQ(texts.hint, u"Klicke 2 zum Start."_s);
+}
+
+// --- Opening the dialog ----------------------------------------------------------------------
+
+TEST_F(DiskOpTest, EachModeSetsItsTextsAndPath)
+{
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/media/Floppy"_s);
+    struct Case
+    {
+        int mode;
+        QString title;
+        QString prompt;
+        QString button;
+        QString hint;
+        QString path;
+    };
+    const QString keepPrompt = u"Enter the path to your diskette below:"_s;
+    const Case cases[] = {
+        {DiskOpUpgrade, u"Dalvento System Upgrade"_s, keepPrompt, u"Upgrade System"_s,
+         u"Click 'Upgrade System' to start."_s, u"/media/Floppy"_s},
+        {DiskOpInstallDisks, u"Create Remote User Installation Disks - Disk One"_s,
+         u"Enter the path to your BLANK diskette below:"_s, u"Make Disk One"_s,
+         u"Click 'Make Disk One' to start."_s, u"/media/Floppy"_s},
+        {DiskOpSearch, u"Search For a User by Name"_s, u"Enter as much of the name as you know:"_s,
+         u"Search"_s, u"Click 'Search' to start."_s, QString()},
+        {DiskOpCustomize, u"Dalvento System Upgrade"_s, keepPrompt, u"Customize System"_s,
+         u"Click 'Customize System' to start."_s, u"/media/Floppy"_s},
+    };
+    for (const Case& c : cases) {
+        frmDiskOp dialog(setup(c.mode));
+        EXPECT_EQ(dialog.windowTitle(), c.title) << c.mode;
+        EXPECT_EQ(dialog.Label4->text(), c.prompt) << c.mode;
+        EXPECT_EQ(dialog.cmdOp->text(), c.button) << c.mode;
+        EXPECT_EQ(dialog.Label5->text(), c.hint) << c.mode;
+        EXPECT_EQ(dialog.txtSearch->text(), c.path) << c.mode;
+    }
+}
+
+TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheFirstDiskette)
+{
+    frmDiskOp dialog(setup(DiskOpUpgrade));
+    EXPECT_EQ(dialog.txtSearch->text(), u"A:\\"_s);
+}
+
+TEST_F(DiskOpTest, FolderChooserFillsThePathBox)
+{
+    frmDiskOp dialog(setup(DiskOpInstallDisks));
+    m_prompter.queuePath(root() + u"stick"_s);
+    dialog.cmdBrowse->click();
+    EXPECT_EQ(dialog.txtSearch->text(), root() + u"stick/"_s);
+    m_prompter.queuePath(QString()); // cancelled: the text stays
+    dialog.cmdBrowse->click();
+    EXPECT_EQ(dialog.txtSearch->text(), root() + u"stick/"_s);
+}
+
+// --- Upgrade and customisation ---------------------------------------------------------------
+
+class UpgradeTest : public DiskOpTest
+{
+protected:
+    void SetUp() override
+    {
+        DiskOpTest::SetUp();
+        auto db = qv::UserDatabase::create(netDir() + u"MASTER.MDB"_s);
+        ASSERT_TRUE(db) << db.error().toStdString();
+        const QList<qv::UserRecord> rows = {
+            {0, u"Adams"_s, u"A"_s, u"Ann"_s, u"QV000001.DIR"_s, u"ANN"_s},
+            {0, u"z-Free Slot"_s, QString(), QString(), u"QV000002.DIR"_s, u"QV000002"_s},
+            {0, u"Brown"_s, u"B"_s, u"Bob"_s, u"QV000003.DIR"_s, u"BOB"_s}, // folder missing
+            {0, u"Nameless"_s, QString(), QString(), u"QV000004.DIR"_s, u"QV000004"_s},
+            {0, u"Clark"_s, u"C"_s, u"Cy"_s, u"QV001001.DIR"_s, u"CY"_s},
+        };
+        for (const qv::UserRecord& row : rows)
+            ASSERT_TRUE(db.value().appendSlot(row)) << row.subDir.toStdString();
+        ASSERT_TRUE(db.value().database().exec(u"UPDATE Users SET Last_Name = NULL WHERE Sub_Dir = ?"_s,
+                                               {u"QV000004.DIR"_s}));
+        for (const QString& user :
+             {u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"QV000004.DIR"_s, u"001000/QV001001.DIR"_s})
+            QDir().mkpath(netDir() + user);
+        writeBytes(netDir() + u"MASTER.MDB.keep"_s, readBytes(netDir() + u"MASTER.MDB"_s));
+    }
+
+    QString userFile(const QString& user, DiskKind kind) const
+    {
+        return netDir() + user + u'/' + userInstructionFile(kind);
+    }
+
+    // A disk folder with its marker, a program file and a hidden file.
+    QString makeDisk(DiskKind kind, const QString& name = u"disk"_s)
+    {
+        const QString disk = folder(name) + u'/';
+        writeBytes(disk + diskMarkerFile(kind), "instructions");
+        writeBytes(disk + u"QVWORK.EXE"_s, "program");
+        writeBytes(disk + u".hidden"_s, "hidden");
+        QDir().mkpath(disk + u"SUBFOLDER"_s);
+        return disk;
+    }
+};
+
+TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
+{
+    struct Case
+    {
+        DiskKind kind;
+        int scope;
+        QStringList served;
+        QStringList notServed;
+        QString complete;
+    };
+    const Case cases[] = {
+        {DiskKind::Upgrade,
+         qv::AnswerYes,
+         {u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"QV000004.DIR"_s, u"001000/QV001001.DIR"_s},
+         {},
+         u"System Upgrade complete."_s},
+        {DiskKind::Upgrade,
+         qv::AnswerNo,
+         {u"QV000001.DIR"_s, u"001000/QV001001.DIR"_s},
+         {u"QV000002.DIR"_s, u"QV000004.DIR"_s},
+         u"System Upgrade complete."_s},
+        {DiskKind::Customize,
+         qv::AnswerYes,
+         {u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"QV000004.DIR"_s, u"001000/QV001001.DIR"_s},
+         {},
+         u"System customization complete."_s},
+        {DiskKind::Customize,
+         qv::AnswerNo,
+         {u"QV000001.DIR"_s, u"001000/QV001001.DIR"_s},
+         {u"QV000002.DIR"_s, u"QV000004.DIR"_s},
+         u"System customization complete."_s},
+    };
+    for (const Case& c : cases) {
+        const QString trace = u"kind %1 scope %2"_s.arg(int(c.kind)).arg(c.scope);
+        SCOPED_TRACE(trace.toStdString());
+        for (const QString& user : c.served + c.notServed)
+            QFile::remove(userFile(user, c.kind));
+        m_prompter.clear();
+        const QString disk = makeDisk(c.kind);
+        frmDiskOp dialog(setup(c.kind == DiskKind::Upgrade ? DiskOpUpgrade : DiskOpCustomize, c.scope));
+        dialog.txtSearch->setText(disk.chopped(1));
+        m_prompter.queueAnswer(qv::AnswerYes);
+        dialog.cmdOp_Click();
+
+        for (const QString& user : c.served)
+            EXPECT_EQ(readBytes(userFile(user, c.kind)), "instructions") << user.toStdString();
+        for (const QString& user : c.notServed)
+            EXPECT_FALSE(QFile::exists(userFile(user, c.kind))) << user.toStdString();
+        EXPECT_EQ(readBytes(netDir() + u"QVWORK.EXE"_s), "program");
+        EXPECT_EQ(readBytes(netDir() + u".hidden"_s), "hidden");
+        EXPECT_FALSE(QFileInfo::exists(netDir() + u"SUBFOLDER"_s));
+
+        const QStringList texts = m_prompter.messageTexts();
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_TRUE(texts.at(1).startsWith(c.complete + CR + CR + u"These users were skipped:"_s));
+        EXPECT_TRUE(texts.at(1).contains(u"QV000003.DIR: the user folder is missing"_s));
+        EXPECT_EQ(texts.at(1).contains(u"QV000004.DIR: no last name"_s), c.scope == qv::AnswerNo);
+        EXPECT_EQ(dialog.lblStatus->text(), u"Ready"_s);
+        EXPECT_TRUE(dialog.cmdOp->isEnabled());
+        EXPECT_TRUE(dialog.txtSearch->isEnabled());
+        EXPECT_EQ(dialog.txtSearch->text(), disk);
+        if (c.kind == DiskKind::Upgrade)
+            EXPECT_EQ(diskLoc(), disk);
+        else
+            EXPECT_EQ(diskLoc(), QString());
+        qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, QString());
+    }
+}
+
+TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
+{
+    const QString disk = makeDisk(DiskKind::Upgrade);
+    const QStringList protectedFiles = {u"MASTER.MDB"_s, u"talydata.mdb"_s, u"Accounts.GRP"_s,
+                                        u"Weekly.rpt"_s, u"Monday.RPB"_s};
+    for (const QString& name : protectedFiles)
+        writeBytes(disk + name, "from the disk");
+    writeBytes(netDir() + u"Accounts.GRP"_s, "our group");
+    QFile::link(disk + u"QVWORK.EXE"_s, disk + u"LINK.EXE"_s);
+
+    const DiskPlan plan = planDiskCopy(disk, u"Master.Mdb"_s);
+    EXPECT_EQ(plan.copy, (QStringList{u".hidden"_s, u"QVWORK.EXE"_s, u"UPGRADE.DEF"_s}));
+    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s,
+                                         u"talydata.mdb"_s, u"Weekly.rpt"_s}));
+
+    frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
+    dialog.txtSearch->setText(disk);
+    m_prompter.queueAnswer(qv::AnswerYes);
+    dialog.cmdOp_Click();
+    const QString question = m_prompter.messageTexts().first();
+    EXPECT_TRUE(question.contains(u"QVWORK.EXE"_s));
+    EXPECT_TRUE(question.contains(u"left out"_s));
+    EXPECT_TRUE(question.contains(u"Weekly.rpt"_s));
+
+    EXPECT_EQ(readBytes(netDir() + u"MASTER.MDB"_s), readBytes(netDir() + u"MASTER.MDB.keep"_s));
+    EXPECT_EQ(readBytes(netDir() + u"Accounts.GRP"_s), "our group");
+    for (const QString& name : {u"talydata.mdb"_s, u"Weekly.rpt"_s, u"Monday.RPB"_s, u"LINK.EXE"_s})
+        EXPECT_FALSE(QFileInfo::exists(netDir() + name)) << name.toStdString();
+    EXPECT_EQ(readBytes(userFile(u"QV000001.DIR"_s, DiskKind::Upgrade)), "instructions");
+}
+
+TEST_F(UpgradeTest, DecliningTheFileListCopiesNothing)
+{
+    const QString disk = makeDisk(DiskKind::Customize);
+    frmDiskOp dialog(setup(DiskOpCustomize, qv::AnswerYes));
+    dialog.txtSearch->setText(disk);
+    m_prompter.queueAnswer(qv::AnswerNo);
+    dialog.cmdOp_Click();
+    EXPECT_EQ(m_prompter.messageTexts().size(), 1);
+    EXPECT_FALSE(QFile::exists(netDir() + u"QVCUSTOM.DEF"_s));
+    EXPECT_FALSE(QFile::exists(userFile(u"QV000001.DIR"_s, DiskKind::Customize)));
+    EXPECT_TRUE(dialog.cmdOp->isEnabled());
+}
+
+TEST_F(UpgradeTest, ADiskWithoutItsMarkerIsRefusedBeforeAnythingIsCopied)
+{
+    struct Case
+    {
+        int mode;
+        DiskKind wrongMarker;
+        QString lead;
+    };
+    const Case cases[] = {
+        {DiskOpUpgrade, DiskKind::Customize, u"Could not find an upgrade disk at "_s},
+        {DiskOpCustomize, DiskKind::Upgrade, u"Could not find an Dalvento Customization Disk at "_s},
+    };
+    for (const Case& c : cases) {
+        m_prompter.clear();
+        const QString disk = makeDisk(c.wrongMarker, u"wrong"_s + QString::number(c.mode));
+        const QStringList before = filesIn(netDir());
+        frmDiskOp dialog(setup(c.mode, qv::AnswerYes));
+        dialog.txtSearch->setText(disk);
+        dialog.cmdOp_Click();
+        EXPECT_EQ(m_prompter.messageTexts(), QStringList{c.lead + disk + u'.'});
+        EXPECT_EQ(filesIn(netDir()), before);
+        EXPECT_TRUE(dialog.cmdOp->isEnabled());
+    }
+}
+
+TEST_F(UpgradeTest, AnUnreadableUserDatabaseIsReportedAfterTheCopy)
+{
+    QFile::remove(netDir() + u"MASTER.MDB"_s);
+    const QString disk = makeDisk(DiskKind::Upgrade);
+    frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
+    dialog.txtSearch->setText(disk);
+    m_prompter.queueAnswer(qv::AnswerYes);
+    dialog.cmdOp_Click();
+    ASSERT_EQ(m_prompter.messageTexts().size(), 2);
+    EXPECT_TRUE(m_prompter.messageTexts().at(1).startsWith(u"Could not find an upgrade disk at "_s + disk +
+                                                           u'.' + CR + CR));
+    EXPECT_EQ(diskLoc(), QString());
+}
+
+// --- Search ----------------------------------------------------------------------------------
+
+TEST(UserSearch, FindsTheFirstNameAtOrAfterTheText)
+{
+    const QStringList roster = {u"Adams"_s,   u"Brown"_s, QString(),
+                                u"O'Brien"_s, u"Oakes"_s, u"z-Free Slot"_s};
+    struct Case
+    {
+        QString text;
+        int row;
+    };
+    const Case cases[] = {
+        {QString(), 0}, {u"   "_s, 0}, {u"b"_s, 1},  {u"BROWN"_s, 1}, {u"o'b"_s, 3}, {u"O'Brien"_s, 3},
+        {u"  o"_s, 3},  {u"Oa"_s, 4},  {u"Ob"_s, 5}, {u"zz"_s, -1},   {u"c"_s, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstUserAtOrAfter(roster, c.text), c.row) << c.text.toStdString();
+}
+
+TEST_F(DiskOpTest, SearchHandsTheTextToTheRosterAndCloses)
+{
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/media/x/"_s);
+    QString searched;
+    DiskOpSetup s = setup(DiskOpSearch);
+    s.searchRoster = [&searched](const QString& text) { searched = text; };
+    frmDiskOp dialog(std::move(s));
+    dialog.txtSearch->setText(u"O'Brien"_s);
+    dialog.cmdOp_Click();
+    EXPECT_EQ(searched, u"O'Brien"_s);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(diskLoc(), u"/media/x/"_s);
+}
+
+} // namespace

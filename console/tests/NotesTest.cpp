@@ -1,0 +1,296 @@
+// The user-notes window and its notes file: the three kinds, the stamp, Close writing back or
+// deleting, other closes, and the printout.
+#include "NotesFile.h"
+#include "common/IniFile.h"
+#include "common/TextFile.h"
+#include "frmAlert.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace corvanta;
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 10), QTime(18, 30));
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class NotesTest : public ::testing::Test
+{
+protected:
+    QString netDir() const { return m_dir.path() + u"/net/"_s; }
+    QString newNotes() const { return netDir() + u"NOTES.LOG"_s; }
+    QString allNotes() const { return netDir() + u"QVNOTES.TXT"_s; }
+    QString userNotes() const { return netDir() + u"QV000001.DIR/PRNOTES.TXT"_s; }
+    QString iniPath() const { return m_dir.path() + u"/QVNET.INI"_s; }
+
+    void SetUp() override { QDir().mkpath(netDir() + u"QV000001.DIR"_s); }
+
+    // A notes window; it deletes itself when closed, so it is held by a guard.
+    QPointer<frmAlert> open(const QString& path)
+    {
+        NotesSetup setup;
+        setup.path = path;
+        setup.qvnetIniPath = iniPath();
+        setup.userName = u"Ann A. Adams"_s;
+        setup.prompter = &m_prompter;
+        setup.now = [] { return Now; };
+        auto* window = new frmAlert(setup);
+        window->show();
+        return window;
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmAlert*>(widget))
+                delete widget;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    qv::TestPrompter m_prompter;
+};
+
+TEST_F(NotesTest, TheKindFollowsTheEndOfThePath)
+{
+    EXPECT_EQ(notesKindOf(u"/n/NOTES.LOG"_s), NotesKind::NewNotes);
+    EXPECT_EQ(notesKindOf(u"/n/QVNOTES.TXT"_s), NotesKind::AllUsersLog);
+    EXPECT_EQ(notesKindOf(u"/n/QV000001.DIR/PRNOTES.TXT"_s), NotesKind::UserLog);
+}
+
+TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
+{
+    writeBytes(newNotes(), "Ann: chair too low\r\n");
+    writeBytes(allNotes(), "all\r\n");
+    writeBytes(userNotes(), "mine\r\n");
+    struct Case
+    {
+        QString path;
+        QString caption;
+        bool stamp;
+        bool note;
+        QString text;
+    };
+    const Case cases[] = {
+        {newNotes(), u"New Quorvane User Notes"_s, false, true, u"Ann: chair too low"_s},
+        {allNotes(), u"User Notes Log for: All Users"_s, true, false, u"all"_s},
+        {userNotes(), u"User Notes Log for: Ann A. Adams"_s, true, false, u"mine"_s},
+    };
+    for (const Case& c : cases) {
+        QPointer<frmAlert> window = open(c.path);
+        EXPECT_EQ(window->windowTitle(), c.caption);
+        EXPECT_EQ(!window->cmdEntry->isHidden(), c.stamp) << c.caption.toStdString();
+        EXPECT_EQ(!window->Label1->isHidden(), c.note) << c.caption.toStdString();
+        EXPECT_EQ(window->txtNotes->toPlainText(), c.text);
+        EXPECT_EQ(window->txtNotes->textCursor().position(), c.text.size());
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        delete window;
+    }
+}
+
+TEST_F(NotesTest, CaptionWithALanguage)
+{
+    qv::Language language;
+    language.code = u"DEU"_s;
+    language.table.resize(230);
+    language.table[223] = u"Notizen von:"_s;
+    language.table[105] = u"Neue Notizen"_s;
+    EXPECT_EQ(notesCaption(NotesKind::AllUsersLog, u"x"_s, language), u"Notizen von: All Users"_s);
+    EXPECT_EQ(notesCaption(NotesKind::NewNotes, u"x"_s, language), u"Neue Notizen"_s);
+}
+
+TEST_F(NotesTest, OpeningKeepsLeadingBlanksAndDropsTrailingOnes)
+{
+    writeBytes(allNotes(), "   indented\r\nsecond  \r\n\r\n");
+    EXPECT_EQ(NotesFile::load(allNotes()).text, u"   indented\nsecond"_s);
+    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s).text, u"No user notes have been written yet."_s);
+
+    QPointer<frmAlert> window = open(allNotes());
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(allNotes()), "   indented\r\nsecond\r\n");
+}
+
+TEST_F(NotesTest, StampAddsDateTimeAndAdministrator)
+{
+    writeBytes(allNotes(), "old\r\n");
+    QPointer<frmAlert> window = open(allNotes());
+    window->cmdEntry_Click(); // no USERNAME
+    EXPECT_EQ(window->txtNotes->toPlainText(), u"old\n12-10-26 18:30 -- \n"_s);
+
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"USERNAME"_s, u"Pat Admin"_s);
+    window->txtNotes->setPlainText(u"old"_s);
+    window->cmdEntry_Click();
+    EXPECT_EQ(window->txtNotes->toPlainText(), u"old\n12-10-26 18:30 -- Pat Admin\n"_s);
+    EXPECT_EQ(window->txtNotes->textCursor().position(), window->txtNotes->toPlainText().size());
+
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(allNotes()), "old\r\n12-10-26 18:30 -- Pat Admin\r\n\r\n");
+}
+
+TEST_F(NotesTest, CloseWritesTheLogBackKeepingLinesAddedMeanwhile)
+{
+    writeBytes(allNotes(), "one\r\ntwo\r\n");
+    QPointer<frmAlert> window = open(allNotes());
+    window->txtNotes->setPlainText(u"one\ntwo edited"_s);
+    ASSERT_TRUE(qv::appendTextLines(allNotes(), {u"three from a deletion"_s}));
+    window->cmdClose_Click();
+    settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(readBytes(allNotes()), "one\r\ntwo edited\r\nthree from a deletion\r\n");
+}
+
+TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
+{
+    writeBytes(userNotes(), "");
+    QPointer<frmAlert> window = open(userNotes());
+    EXPECT_EQ(window->txtNotes->toPlainText(), QString());
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(userNotes()), "\r\n");
+
+    window = open(allNotes());
+    EXPECT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+    window->cmdClose_Click();
+    EXPECT_FALSE(QFile::exists(allNotes()));
+}
+
+TEST_F(NotesTest, CloseDeletesTheNewNotesOnlyWhenUnchanged)
+{
+    writeBytes(newNotes(), "Ann: chair\r\n");
+    QPointer<frmAlert> window = open(newNotes());
+    window->txtNotes->setPlainText(u"edited"_s);
+    window->cmdClose_Click();
+    EXPECT_FALSE(QFile::exists(newNotes()));
+
+    writeBytes(newNotes(), "Ann: chair\r\n");
+    window = open(newNotes());
+    writeBytes(newNotes(), "Ann: chair\r\nBob: screen glare\r\n");
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(newNotes()), "Ann: chair\r\nBob: screen glare\r\n");
+}
+
+TEST_F(NotesTest, OtherClosesAskBeforeEditsAreLost)
+{
+    struct Case
+    {
+        int answer;
+        bool stillOpen;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {qv::AnswerCancel, true, "one\r\n"},
+        {qv::AnswerNo, false, "one\r\n"},
+        {qv::AnswerYes, false, "one\r\nadded\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(userNotes(), "one\r\n");
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(userNotes());
+        window->txtNotes->setPlainText(u"one\nadded"_s);
+        m_prompter.queueAnswer(c.answer);
+        window->close();
+        settle();
+        EXPECT_EQ(!window.isNull(), c.stillOpen) << c.answer;
+        EXPECT_EQ(readBytes(userNotes()), c.file) << c.answer;
+        EXPECT_EQ(m_prompter.messages().size(), 1);
+        delete window;
+    }
+
+    // Unedited logs and the new notes close without a question; NOTES.LOG stays.
+    m_prompter.clear();
+    writeBytes(newNotes(), "x\r\n");
+    QPointer<frmAlert> notes = open(newNotes());
+    notes->txtNotes->setPlainText(u"edited"_s);
+    notes->close();
+    QPointer<frmAlert> log = open(userNotes());
+    log->close();
+    EXPECT_TRUE(m_prompter.prompts().isEmpty());
+    EXPECT_TRUE(QFile::exists(newNotes()));
+}
+
+TEST_F(NotesTest, TheWindowKeepsThePathItLoaded)
+{
+    writeBytes(allNotes(), "all users\r\n");
+    writeBytes(userNotes(), "one user\r\n");
+    QPointer<frmAlert> window = open(userNotes());
+    EXPECT_EQ(window->notesPath(), userNotes());
+    window->txtNotes->setPlainText(u"one user\nmore"_s);
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(userNotes()), "one user\r\nmore\r\n");
+    EXPECT_EQ(readBytes(allNotes()), "all users\r\n");
+}
+
+TEST_F(NotesTest, PrintOfAUserLogSavesItFirst)
+{
+    writeBytes(userNotes(), "one\r\n");
+    QPointer<frmAlert> window = open(userNotes());
+    window->txtNotes->setPlainText(u"one\ntwo"_s);
+    ASSERT_TRUE(qv::appendTextLines(userNotes(), {u"from the workstation"_s}));
+    m_prompter.queuePrinter(false);
+    window->cmdPrint_Click();
+    EXPECT_EQ(readBytes(userNotes()), "one\r\ntwo\r\nfrom the workstation\r\n");
+    window->cmdClose_Click();
+    EXPECT_EQ(readBytes(userNotes()), "one\r\ntwo\r\nfrom the workstation\r\n");
+}
+
+TEST(NotesPrint, LongLinesAreCutByCharacters)
+{
+    const auto width = [](const QString& text) { return int(text.size()); };
+    struct Case
+    {
+        QString line;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {u"abcde"_s, {u"abcde"_s}}, // exactly as wide as the limit
+        {u"abcdef"_s, {u"abcd"_s, u"ef"_s}},
+        {u"ab cdefghij"_s, {u"ab c"_s, u"defg"_s, u"hij"_s}},
+        {QString(), {QString()}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapPrintLine(c.line, 5, width), c.pieces) << c.line.toStdString();
+}
+
+TEST(NotesPrint, PrintsToAPdfFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"notes.pdf"_s);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << u"Note %1: the keyboard tray is too high for this user."_s.arg(i);
+    lines << QString(400, u'W');
+    ASSERT_TRUE(printNotes(printer, u"    Quorvane User Notes"_s, lines, Now));
+    const QByteArray bytes = readBytes(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
+
+} // namespace

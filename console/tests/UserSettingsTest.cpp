@@ -1,0 +1,182 @@
+#include "ConsoleFixture.h"
+#include "UserSettings.h"
+
+#include "common/IniFile.h"
+#include "common/TextFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+class UserSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString folder() const { return m_dir.path() + u'/'; }
+    QString lastIni() const { return folder() + u"LAST.INI"_s; }
+    void write(const QStringList& lines) { ASSERT_TRUE(qv::writeTextLines(lastIni(), lines).ok()); }
+    QStringList lines(const QString& name = u"LAST.INI"_s) const
+    {
+        return qv::readTextLines(folder() + name).value();
+    }
+    QString value(const QString& section, const QString& key) const
+    {
+        return qv::IniFile(lastIni()).read(section, key, u"<missing>"_s);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(UserSettingsTest, NoUsableSettingsWithoutFileOrLevels)
+{
+    EXPECT_FALSE(loadUserSettings(lastIni()).has_value());
+    write({u"[MAIN]"_s, u"LEVELS="_s, u"LOG=YES"_s});
+    EXPECT_FALSE(loadUserSettings(lastIni()).has_value());
+    write({u"[MAIN]"_s, u"LEVELS=5"_s});
+    EXPECT_TRUE(loadUserSettings(lastIni()).has_value());
+}
+
+TEST_F(UserSettingsTest, CheckBoxesFollowEachKeysReadingRule)
+{
+    struct Case
+    {
+        QString line;
+        CheckBox box;
+        bool checked;
+    };
+    const Case cases[] = {
+        {u"PERSISTANT=yes"_s, chkPersist, false},       {u"PERSISTANT=YES"_s, chkPersist, true},
+        {u"ICONSTARTUP=yes"_s, chkIconStart, true},     {u"FULLSCREEN=Yes"_s, chkFullScreen, true},
+        {u"STARTUPSCREEN=no"_s, chkWindowbar, false},   {u"STARTUPSCREEN=maybe"_s, chkWindowbar, true},
+        {u"RESTSECS=YES"_s, chkSeconds, false},         {u"RESTSECS=y"_s, chkSeconds, true},
+        {u"STARTWINDOWS=Yes"_s, chkWinLoad, false},     {u"DATAONLY=YES"_s, chkErgonomic, true},
+    };
+    for (const Case& c : cases) {
+        write({u"[MAIN]"_s, u"LEVELS=5"_s, c.line});
+        const auto s = loadUserSettings(lastIni());
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->checks[c.box], c.checked) << c.line.toStdString();
+    }
+    // Missing keys: only the sign-on screen reads as checked.
+    write({u"[MAIN]"_s, u"LEVELS=5"_s});
+    const auto empty = loadUserSettings(lastIni());
+    for (int i = 0; i < CheckBoxCount; ++i)
+        EXPECT_EQ(empty->checks[i], i == chkWindowbar) << i;
+    EXPECT_EQ(empty->mandatory, (std::array<bool, 5>{}));
+}
+
+TEST_F(UserSettingsTest, SlidersKeepValuesTheyCannotShow)
+{
+    write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STRETCHMINUTES= 45abc"_s, u"ALLOWANCESECONDS=12.5"_s,
+           u"STRETCHIDLERESET=13.5"_s, u"[KEYBOARD]"_s, u"WORK=900"_s, u"REST=0"_s, u"[MOUSE]"_s, u"WORK=61"_s,
+           u"REST=60"_s});
+    const auto s = loadUserSettings(lastIni());
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->sliders[18], u"45"_s);
+    EXPECT_EQ(s->sliders[17], u"12"_s); // halves go to the even neighbour
+    EXPECT_EQ(s->sliders[16], u"14"_s);
+    EXPECT_EQ(s->sliders[0], u"900"_s); // above the keyboard's 500
+    EXPECT_EQ(s->sliders[1], u"0"_s);   // below the lowest 1
+    EXPECT_EQ(s->sliders[15], u"61"_s); // the mouse stops at 60
+    EXPECT_EQ(s->sliders[14], u"60"_s);
+    EXPECT_EQ(s->sliders[2], QString()); // missing
+    EXPECT_FALSE(sliderShowable(0, s->sliders[0]));
+    EXPECT_TRUE(sliderShowable(14, s->sliders[14]));
+    EXPECT_FALSE(sliderShowable(2, s->sliders[2]));
+}
+
+TEST_F(UserSettingsTest, ColourPositionByEnglishOrShownName)
+{
+    qv::Language french;
+    french.code = u"FRA"_s;
+    french.table = QStringList(131);
+    french.table[121] = u"rouge"_s;
+    const QStringList shown = shownColourNames(french);
+    EXPECT_EQ(shown[6], u"ROUGE"_s);
+    EXPECT_EQ(colourPosition(u"RED"_s, shown), 6);
+    EXPECT_EQ(colourPosition(u"ROUGE"_s, shown), 6);
+    EXPECT_EQ(colourPosition(u"red"_s, shown), -1);
+    EXPECT_EQ(colourPosition(u"DARK GRAY"_s, shownColourNames(qv::Language())), 15);
+}
+
+TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
+{
+    write(test::sampleLastIni());
+    const auto s = loadUserSettings(lastIni());
+    ASSERT_TRUE(s.has_value());
+    const SettingsSaveResult saved = saveUserSettings(folder(), *s);
+    ASSERT_TRUE(saved.ok());
+
+    const QStringList after = lines();
+    EXPECT_EQ(after.first(), u"; written by the workstation"_s);
+    EXPECT_TRUE(after.contains(u"HOTKEY=F11"_s));
+    EXPECT_EQ(value(u"MAIN"_s, u"LEVELS"_s), u"5"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"PERSISTANT"_s), u"NO"_s);   // "yes" read as unchecked
+    EXPECT_EQ(value(u"MAIN"_s, u"ICONSTARTUP"_s), u"YES"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"RESTSECS"_s), u"Y"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"MANDATORY2"_s), u"NO"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"MANDATORY3"_s), u"NO"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"STARTUPSCREEN"_s), u"YES"_s);
+    EXPECT_EQ(value(u"MAIN"_s, u"ALLOWANCESECONDS"_s), u"12"_s);
+    EXPECT_EQ(value(u"KEYBOARD"_s, u"REST"_s), u"900"_s);          // out of range, kept
+    EXPECT_EQ(value(u"KEYBOARD"_s, u"RESTTIME"_s), u"<missing>"_s); // missing, not invented
+    EXPECT_EQ(value(u"MAIN"_s, u"KALIMBO"_s), u"/srv/packs/STRETCH2.KMB"_s);
+    EXPECT_EQ(value(u"MESSAGES"_s, u"BACKCOLOR"_s), u"YELLOW"_s);
+
+    // A second save without changes leaves the file as it is.
+    ASSERT_TRUE(saveUserSettings(folder(), *loadUserSettings(lastIni())).ok());
+    EXPECT_EQ(lines(), after);
+}
+
+TEST_F(UserSettingsTest, UnknownColourIsWrittenBackAsStored)
+{
+    write({u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=Teal"_s});
+    const auto s = loadUserSettings(lastIni());
+    ASSERT_TRUE(saveUserSettings(folder(), *s).ok());
+    EXPECT_EQ(value(u"MAIN"_s, u"WINDOWCOLOR"_s), u"Teal"_s);
+}
+
+TEST_F(UserSettingsTest, StartWindowsRecordOnlyWhenTheValueChanges)
+{
+    write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=YES"_s});
+    UserSettings s = *loadUserSettings(lastIni());
+    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
+
+    s.checks[chkWinLoad] = false;
+    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
+    EXPECT_EQ(lines(u"QVSETUP.DEF"_s), QStringList{u"\"MAIN\",\"STARTWINDOWS\",\"NO\""_s});
+}
+
+TEST_F(UserSettingsTest, FailedChangeRecordIsReportedAfterTheWholeFile)
+{
+    write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
+    ASSERT_TRUE(QDir().mkpath(folder() + u"QVSETUP.DEF"_s)); // cannot be appended to
+    UserSettings s = *loadUserSettings(lastIni());
+    s.checks[chkWinLoad] = true;
+    s.pwver = u"8.0"_s;
+    const SettingsSaveResult saved = saveUserSettings(folder(), s);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.changeRecord.ok());
+    EXPECT_TRUE(saved.failedKeys.isEmpty());
+    EXPECT_EQ(value(u"MAIN"_s, u"PWVER"_s), u"8.0"_s); // written after STARTWINDOWS all the same
+}
+
+TEST_F(UserSettingsTest, MissingFolderWritesNothing)
+{
+    const QString gone = folder() + u"QV000009.DIR/"_s;
+    const SettingsSaveResult saved = saveUserSettings(gone, UserSettings());
+    EXPECT_TRUE(saved.folderMissing);
+    EXPECT_TRUE(saved.failedKeys.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+} // namespace
+} // namespace corvanta

@@ -1,0 +1,415 @@
+#include "ConsoleFixture.h"
+#include "RosterQueries.h"
+
+#include "common/IniFile.h"
+#include "common/Paths.h"
+#include "common/UserDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+const QString Unsaved = u"You have unsaved changes in the 'User's Settings' folder for "_s;
+
+class frmCenterTest : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        ASSERT_TRUE(network->writeUsers(users(5, {4}), false).ok());
+        writeFile(lastIni(1), test::sampleLastIni());
+        writeFile(lastIni(3), {u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=Teal"_s, u"STARTWINDOWS=NO"_s});
+    }
+
+    QString iniValue(const QString& path, const QString& section, const QString& key) const
+    {
+        return qv::IniFile(path).read(section, key, u"<missing>"_s);
+    }
+    QString lastUser() const { return iniValue(qvnetIni(), u"MAIN"_s, u"LASTUSER"_s); }
+    QString rosterText(int row, const QString& field) const { return window->Data1->text(row, field); }
+    // Moves to a row and answers the unsaved-settings question when it comes.
+    void moveTo(int row) { window->setCurrentUserRow(row); }
+};
+
+TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
+{
+    ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_FALSE(window->LoadingMainWindow());
+    EXPECT_EQ(window->windowTitle(), u"Corvanta - First1 User01"_s);
+    EXPECT_EQ(window->Data1Caption->text(), u"First1 User01"_s);
+    EXPECT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+    EXPECT_EQ(window->lblLast2->text(), u"User01"_s);
+    EXPECT_EQ(module->state.CurrentUserDir, u"QV000001.DIR"_s);
+    EXPECT_EQ(module->state.UserSlotCount, 5);
+    EXPECT_EQ(module->state.UserSortOrder, u" DESC"_s);
+    EXPECT_EQ(lastUser(), u"<missing>"_s);
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
+    EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
+    // Commands whose windows come later are present and off.
+    for (QPushButton* later : {window->cmdProgUp, window->cmdArchive, window->cmdSearch, window->cmdImport,
+                               window->cmdSaveGroup, window->cmdSelect[13], window->cmdWorkShop[2]})
+        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
+
+    // Every tab paints at the laptop size the window takes.
+    for (int tab = 0; tab < window->SSIndexTab1->count(); ++tab) {
+        window->SSIndexTab1->setCurrentIndex(tab);
+        EXPECT_FALSE(window->grab().isNull());
+    }
+    EXPECT_LE(window->width(), 1366);
+    EXPECT_LE(window->height(), 768);
+}
+
+TEST_F(frmCenterTest, LastUserPositionsTheRosterAndMissesLeaveTheFirstRow)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u" qv000003.dir "_s, u"User03"_s},
+        {u"QV'000003.DIR"_s, u"User01"_s},
+        {u"QV000099.DIR"_s, u"User01"_s},
+    };
+    for (const auto& [value, expected] : cases) {
+        ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LASTUSER"_s, value).ok());
+        window.reset();
+        ASSERT_NE(start(), nullptr) << value.toStdString();
+        EXPECT_EQ(window->lblLastName->text(), expected) << value.toStdString();
+        EXPECT_EQ(lastUser(), value.trimmed()) << "the load writes nothing";
+    }
+    // A move after the load records the user.
+    moveTo(1);
+    EXPECT_EQ(lastUser(), u"QV000002.DIR"_s);
+}
+
+TEST_F(frmCenterTest, IniFolderFallbackAndAlternateDatabaseName)
+{
+    QFile::remove(context.programDir + u"INIPATH.TXT"_s);
+    QDir().mkpath(context.fallbackIniDir);
+    ASSERT_TRUE(QFile::rename(qvnetIni(), context.fallbackIniDir + u"QVNET.INI"_s));
+    QFile::remove(network->masterPath());
+    ASSERT_TRUE(qv::createMasterDatabase(network->netDir(), users(2), u"Other.Mdb"_s).ok());
+    writeFile(context.programDir + u"MASTER.ALT"_s, {u"Other.Mdb"_s});
+
+    ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(module->state.IniDir, context.fallbackIniDir);
+    EXPECT_EQ(module->state.UserSlotCount, 2);
+    auto db = qv::Database::openReadOnly(network->netDir() + u"Other.Mdb"_s);
+    ASSERT_TRUE(db.ok());
+    EXPECT_TRUE(db.value().hasTable(u"LocationsList"_s)); // the upgrade ran on the named file
+}
+
+TEST_F(frmCenterTest, UpgradeMarkerIsCreatedOnce)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString marker = network->netDir() + u"Master.V50"_s;
+    ASSERT_TRUE(QFileInfo::exists(marker));
+    writeFile(marker, {u"left by the first start"_s});
+    window.reset();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(qv::readTextLines(marker).value(), QStringList{u"left by the first start"_s});
+}
+
+TEST_F(frmCenterTest, MissingDatabaseEndsTheStartWithTheFailureMessage)
+{
+    QFile::remove(network->masterPath());
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"Please check your network connection and try again. "_s));
+    EXPECT_TRUE(prompter.messageTexts().first().endsWith(u"ErrNum= 3024"_s));
+    EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
+}
+
+TEST_F(frmCenterTest, ProgramFolderFilesShapeTheTabs)
+{
+    writeFile(context.programDir + u"tessaron"_s);
+    writeFile(context.programDir + u"pellaxis"_s);
+    writeFile(context.programDir + u"Pelax.NO"_s);
+    writeFile(context.programDir + u"QVA.DLL"_s, {u"\"Site licence 42\""_s});
+    writeFile(context.programDir + u"JUST.IN"_s);
+    writeFile(network->netDir() + u"NOTES.LOG"_s, {u"a note"_s});
+    writeFile(context.programDir + u"Restore.CVT"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->cmdExtra->isEnabled());
+    EXPECT_TRUE(window->Frame3D4->isEnabled());
+    EXPECT_FALSE(window->cmdLaunch[0]->isEnabled());
+    EXPECT_EQ(window->lblAlpha->text(), u"Site licence 42"_s);
+    EXPECT_EQ(window->SSFrame3->title(), u"Custom Tools"_s);
+    EXPECT_TRUE(window->cmdNetKalimbo->isHidden());
+    EXPECT_EQ(module->state.NotesFilePath, qv::resolvePath(network->netDir() + u"NOTES.LOG"_s));
+    EXPECT_FALSE(QFileInfo::exists(context.programDir + u"Restore.CVT"_s));
+    // The guide is not opened yet, so its first-run marker stays for it.
+    EXPECT_TRUE(QFileInfo::exists(context.programDir + u"JUST.IN"_s));
+
+    window.reset();
+    QFile::remove(context.programDir + u"tessaron"_s);
+    QFile::remove(context.programDir + u"pellaxis"_s);
+    writeFile(context.programDir + u"AdminGuide/INDEX.HTM"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_FALSE(window->cmdExtra->isEnabled());
+    EXPECT_FALSE(window->Label1[4]->isEnabled());
+    EXPECT_EQ(window->SSFrame3->title(), u"Customization"_s);
+    EXPECT_FALSE(window->cmdNetKalimbo->isHidden());
+}
+
+TEST_F(frmCenterTest, LanguageFromLanguageSetOrEnglishWithAWarning)
+{
+    ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LANGUAGE"_s, u"DEU"_s).ok());
+    ASSERT_NE(start(), nullptr);
+    ASSERT_EQ(prompter.messages().size(), 1); // Center.DEU is missing
+    EXPECT_NE(prompter.messageTexts().first().indexOf(u"English"_s), -1);
+    EXPECT_EQ(window->SSIndexTab1->tabText(frmCenter::UsersTab), u"&Users"_s);
+    EXPECT_EQ(window->comboColor[0]->itemText(13), u"DARK RED"_s);
+
+    QStringList file{u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s};
+    for (int n = 2; n <= 183; ++n)
+        file << u"%1,\"en\",\"t%1\""_s.arg(n);
+    writeFile(context.programDir + u"Center.FRA"_s, file);
+    writeFile(network->netDir() + u"LANGUAGE.SET"_s, {u"FRA"_s});
+    window.reset();
+    prompter.clear();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_EQ(window->SSIndexTab1->tabText(frmCenter::UsersTab), u"t50"_s);
+    EXPECT_EQ(window->comboColor[0]->itemText(13), u"T128"_s);
+    EXPECT_EQ(window->windowTitle(), u"Korvanta - First1 User01"_s);
+}
+
+TEST_F(frmCenterTest, SortCycleAfterStart)
+{
+    ASSERT_NE(start(), nullptr);
+    window->cmdRefresh_Click();
+    EXPECT_EQ(rosterText(0, u"Last_Name"_s), u"User01"_s); // first press: ascending
+    window->cmdRefresh_Click();
+    EXPECT_EQ(rosterText(0, u"Last_Name"_s), qv::FreeSlotLastName); // descending: "z-" first
+    window->spreadUsers_Click(5, 1);
+    window->cmdRefresh_Click();
+    EXPECT_EQ(rosterText(0, u"User_Id"_s), u"ID0001"_s);
+    window->spreadUsers_Click(7, 1);
+    window->cmdRefresh_Click();
+    EXPECT_EQ(rosterText(0, u"Last_Name"_s), qv::FreeSlotLastName);
+    // Each re-query makes the first row current and records it.
+    EXPECT_EQ(window->currentUserRow(), 0);
+    EXPECT_EQ(lastUser(), u"QV000004.DIR"_s);
+}
+
+TEST_F(frmCenterTest, LeavingUnsavedSettingsAsksAndYesSaves)
+{
+    ASSERT_NE(start(), nullptr);
+    window->checks[chkLogFile]->setChecked(true);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    prompter.queueAnswer(qv::AnswerYes);
+    moveTo(1);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messageTexts().first(),
+              Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+    EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), u"YES"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+    EXPECT_EQ(lastUser(), u"QV000002.DIR"_s);
+
+    // No drops the edit; the next user's settings are shown either way.
+    moveTo(0);
+    window->checks[chkLogFile]->setChecked(false);
+    prompter.queueAnswer(qv::AnswerNo);
+    moveTo(2);
+    EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), u"YES"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(module->state.CurrentUserDir, u"QV000003.DIR"_s);
+}
+
+TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
+{
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"User_Id"_s)), u"id0002"_s));
+    EXPECT_FALSE(roster->submit());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messageTexts().first(),
+              u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
+              u"Please enter another User-Id."_s);
+    EXPECT_EQ(rosterText(0, u"User_Id"_s), u"ID0001"_s);
+    auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+    EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->lastName, u"User01"_s);
+    // Sub_Dir names the folder and cannot be edited in the grid.
+    EXPECT_FALSE(roster->flags(roster->index(0, roster->fieldIndex(u"Sub_Dir"_s))) & Qt::ItemIsEditable);
+    EXPECT_TRUE(roster->flags(roster->index(0, roster->fieldIndex(u"Last_Name"_s))) & Qt::ItemIsEditable);
+}
+
+TEST_F(frmCenterTest, DeletingTheCurrentUser)
+{
+    ASSERT_NE(start(), nullptr);
+    writeFile(network->userFolder(1) + u"20020313.QVL"_s, {u"x"_s});
+    prompter.queueAnswer(qv::AnswerNo);
+    window->cmdDelete_Click();
+    EXPECT_EQ(rosterText(0, u"Last_Name"_s), u"User01"_s);
+    EXPECT_TRUE(QFileInfo::exists(lastIni(1)));
+
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdDelete_Click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messageTexts().first(),
+              u"Delete current user including all ergonomic log file data\rfor: First1 User01.\r\rAre you sure?"_s);
+    EXPECT_EQ(rosterText(0, u"Last_Name"_s), qv::FreeSlotLastName);
+    EXPECT_EQ(rosterText(0, u"User_Id"_s), u"QV000001"_s);
+    EXPECT_TRUE(qv::listFiles(network->userFolder(1)).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(lastIni(3)));
+    EXPECT_EQ(qv::readTextLines(network->netDir() + u"QVNOTES.TXT"_s).value(),
+              (QStringList{u"User Entry: 03-14-02 09:05 -- CVT user deletion: First1 User01 (QV000001.DIR)"_s,
+                           u" "_s}));
+    EXPECT_EQ(window->currentUserRow(), 1);
+
+    // A free slot offers no deletion.
+    moveTo(0);
+    EXPECT_FALSE(window->cmdDelete->isEnabled());
+    prompter.clear();
+    window->cmdDelete_Click();
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(frmCenterTest, FailedResetIsReportedOnceAndDeletesNoFile)
+{
+    // User 2's free-slot id is taken by user 1, so the reset is refused.
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"User_Id"_s)), u"QV000002"_s));
+    ASSERT_TRUE(roster->submit());
+    moveTo(1);
+    writeFile(network->userFolder(2) + u"20020313.QVL"_s, {u"x"_s});
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdDelete_Click();
+    ASSERT_EQ(prompter.messages().size(), 2); // the question, then the refusal once
+    EXPECT_TRUE(QFileInfo::exists(network->userFolder(2) + u"20020313.QVL"_s));
+    EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"QVNOTES.TXT"_s));
+    EXPECT_EQ(rosterText(1, u"Last_Name"_s), u"User02"_s);
+}
+
+TEST_F(frmCenterTest, SettingsFixtureLoadsIntoEveryControlAndSavesBack)
+{
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(window->comboColor[WindowColour]->currentText(), u"DARK BLUE"_s);
+    EXPECT_EQ(window->comboColor[TimerColour]->currentText(), u"RED"_s);
+    EXPECT_EQ(window->comboColor[MessageColour]->currentText(), u"YELLOW"_s);
+    const std::pair<CheckBox, bool> boxes[] = {
+        {chkIconStart, true}, {chkPersist, false}, {chkWinLoad, true},   {chkPersistent, true},
+        {chkLogFile, false},  {chkSeconds, true},  {chkSoundOff, true},  {chkWindowbar, true},
+    };
+    for (const auto& [box, checked] : boxes)
+        EXPECT_EQ(window->checks[box]->isChecked(), checked) << box;
+    EXPECT_TRUE(window->optMandatoryYes[0]->isChecked());
+    EXPECT_TRUE(window->optMandatoryNo[1]->isChecked()); // "yes" is not "YES"
+    EXPECT_TRUE(window->optMandatoryNo[4]->isChecked());
+    EXPECT_EQ(window->pnlFile6->text(), u"/srv/packs/STRETCH2.KMB"_s);
+    EXPECT_EQ(window->txtEntry4->text(), u"7.1"_s);
+    EXPECT_EQ(window->hscrollKeyboard[0]->value(), 25);
+    EXPECT_EQ(window->lblKeyboard[0]->text(), u"25"_s);
+    EXPECT_EQ(window->hscrollKeyboard[15]->value(), 12);
+    EXPECT_EQ(window->hscrollKeyboard[18]->value(), 45);
+    EXPECT_EQ(window->hscrollKeyboard[17]->value(), 12);
+    EXPECT_EQ(window->lblKeyboard[1]->text(), u"900"_s); // out of range, shown as it stands
+    EXPECT_FALSE(window->lblKeyboard[1]->toolTip().isEmpty());
+    EXPECT_EQ(window->lblKeyboard[2]->text(), u"\u2013"_s); // missing
+    EXPECT_EQ(window->pnlKeyboard[20]->text(), u"Rest seconds to reduce a level:"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+    EXPECT_FALSE(module->state.LoadingSettings);
+
+    window->hscrollKeyboard[3]->setValue(50);
+    EXPECT_EQ(window->lblKeyboard[3]->text(), u"50"_s);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    window->cmdSave_Click();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Settings were saved."_s});
+    EXPECT_FALSE(module->state.SettingsChanged);
+    const QStringList saved = qv::readTextLines(lastIni(1)).value();
+    EXPECT_EQ(saved.first(), u"; written by the workstation"_s);
+    EXPECT_TRUE(saved.contains(u"HOTKEY=F11"_s));
+    EXPECT_TRUE(saved.contains(u"LEVELS=5"_s));
+    EXPECT_EQ(iniValue(lastIni(1), u"KEYBOARD"_s, u"WARN1"_s), u"50"_s);
+    EXPECT_EQ(iniValue(lastIni(1), u"KEYBOARD"_s, u"REST"_s), u"900"_s);
+    EXPECT_EQ(iniValue(lastIni(1), u"KEYBOARD"_s, u"RESTTIME"_s), u"<missing>"_s);
+    EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"PERSISTANT"_s), u"NO"_s);
+    EXPECT_FALSE(QFileInfo::exists(network->userFolder(1) + u"QVSETUP.DEF"_s)); // STARTWINDOWS unchanged
+}
+
+TEST_F(frmCenterTest, UnknownColourClearsTheListAndIsKept)
+{
+    ASSERT_NE(start(), nullptr);
+    moveTo(2); // user 3: WINDOWCOLOR=Teal, after user 1's DARK BLUE
+    EXPECT_EQ(window->comboColor[WindowColour]->currentIndex(), -1);
+    window->checks[chkWinLoad]->setChecked(true);
+    window->cmdSave_Click();
+    EXPECT_EQ(iniValue(lastIni(3), u"MAIN"_s, u"WINDOWCOLOR"_s), u"Teal"_s);
+    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s).value(),
+              QStringList{u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s});
+    window->comboColor[WindowColour]->setCurrentIndex(4);
+    window->cmdSave_Click();
+    EXPECT_EQ(iniValue(lastIni(3), u"MAIN"_s, u"WINDOWCOLOR"_s), u"GREEN"_s);
+    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s).value().size(), 1);
+}
+
+TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)
+{
+    ASSERT_NE(start(), nullptr);
+    moveTo(1); // user 2 has no LAST.INI
+    EXPECT_FALSE(window->cmdSave->isEnabled());
+    EXPECT_FALSE(window->checks[chkIconStart]->isEnabled());
+    EXPECT_FALSE(window->checks[chkIconStart]->isChecked());
+    EXPECT_FALSE(window->optMandatoryYes[0]->isChecked() || window->optMandatoryNo[0]->isChecked());
+    EXPECT_EQ(window->hscrollKeyboard[0]->value(), 1);
+    EXPECT_TRUE(window->txtEntry4->text().isEmpty());
+    EXPECT_TRUE(module->state.LoadingSettings);
+    EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
+    // Moving on to a user with settings enables the pane again without a question.
+    moveTo(2);
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_FALSE(module->state.LoadingSettings);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(frmCenterTest, FailedSaveIsReportedOnceAndNotCalledSaved)
+{
+    ASSERT_NE(start(), nullptr);
+    window->txtEntry4->setText(u"9"_s);
+    ASSERT_TRUE(QDir(network->userFolder(1)).removeRecursively());
+    window->cmdSave_Click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"Cannot fully update "_s));
+    EXPECT_TRUE(module->state.SettingsChanged);
+    EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
+    EXPECT_FALSE(QFileInfo::exists(network->userFolder(1)));
+}
+
+TEST_F(frmCenterTest, StretchPackChooser)
+{
+    ASSERT_NE(start(), nullptr);
+    prompter.queuePath(QString());
+    window->cmdSelect_Click(12);
+    EXPECT_EQ(window->pnlFile6->text(), u"/srv/packs/STRETCH2.KMB"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+
+    prompter.queuePath(u"  /media/disk/STRETCH3.KMB "_s);
+    window->cmdSelect_Click(12);
+    EXPECT_EQ(window->pnlFile6->text(), u"/media/disk/STRETCH3.KMB"_s);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    EXPECT_EQ(prompter.prompts().last().title, u"Select Kalimbo"_s);
+    window->cmdSave_Click();
+    EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"KALIMBO"_s), u"/media/disk/STRETCH3.KMB"_s);
+}
+
+} // namespace
+} // namespace corvanta
