@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QObject>
-
 #include <functional>
 
 namespace corvanta {

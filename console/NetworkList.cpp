@@ -34,18 +34,23 @@ NetworkList LoadNetworkList(const QString& iniDir)
         }
         NetworkEntry entry;
         int fields = 0;
+        QString problem;
         for (QString* field :
              {&entry.Folder, &entry.Label, &entry.Company, &entry.UserName, &entry.LogoFile}) {
             auto text = reader.value().nextText();
-            if (!text)
+            if (!text) {
+                problem = text.error();
                 break;
+            }
             *field = text.value();
             ++fields;
         }
-        if (fields < 5) {
-            list.error = u"%1 ends inside record %2 (%3 of 5 fields); that record is not listed."_s.arg(path)
-                             .arg(list.entries.size() + 1)
-                             .arg(fields);
+        if (!problem.isEmpty()) {
+            list.error = u"Record %1 of %2 cannot be read whole (%3 of 5 fields: %4); it and what follows "
+                         "are not listed."_s.arg(list.entries.size() + 1)
+                             .arg(path)
+                             .arg(fields)
+                             .arg(problem);
             break;
         }
         list.entries.append(entry);

@@ -90,18 +90,21 @@ QString importReportLine(const QString& status, const ImportRecord& record)
 
 namespace {
 
-// Reads the next record; nullopt at the end of the input. fieldsRead tells how many of the four
-// fields were there: fewer than four means the input ended inside the record.
-std::optional<ImportRecord> readRecord(qv::ListReader& reader, int& fieldsRead)
+// Reads the next record; nullopt at the end of the input. A record that cannot be read whole
+// (the input ends inside it, or a quote is left open) comes back with `problem` set.
+std::optional<ImportRecord> readRecord(qv::ListReader& reader, QString& problem)
 {
-    fieldsRead = 0;
+    problem.clear();
     if (reader.atEnd())
         return std::nullopt;
     ImportRecord record;
+    int fieldsRead = 0;
     for (QString* field : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
         auto text = reader.nextText();
-        if (!text)
+        if (!text) {
+            problem = u"the record is incomplete (%1 of 4 fields): %2"_s.arg(fieldsRead).arg(text.error());
             break;
+        }
         *field = text.value();
         ++fieldsRead;
     }
@@ -173,11 +176,11 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
     ImportSummary summary;
     QStringList lines;
     qsizetype nextSlot = 0;
-    int fieldsRead = 0;
-    while (auto record = readRecord(reader.value(), fieldsRead)) {
+    QString problem;
+    while (auto record = readRecord(reader.value(), problem)) {
         QString status;
-        if (fieldsRead < 4) {
-            status = FailedPrefix + u"the file ends inside this record (%1 of 4 fields)"_s.arg(fieldsRead);
+        if (!problem.isEmpty()) {
+            status = FailedPrefix + problem;
         } else if (nextSlot >= slots.value().size()) {
             status = noFreeSlotStatus();
         } else if (auto filled = fillSlot(slots.value()[nextSlot], *record); !filled) {
@@ -195,8 +198,8 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         else
             ++summary.failed;
         lines.append(importReportLine(status, *record));
-        if (fieldsRead < 4)
-            break;
+        if (!problem.isEmpty())
+            break; // the rest of the input cannot be told apart into records
     }
     lines.append(QString());
     if (qv::Status written = qv::appendTextLines(reportPath, lines); !written)

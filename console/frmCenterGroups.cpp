@@ -3,9 +3,8 @@
 #include "EventHook.h"
 #include "GroupPane.h"
 #include "RosterQueries.h"
-#include "frmCenter.h"
-
 #include "common/UserFolders.h"
+#include "frmCenter.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,8 +49,9 @@ QString groupFileDialog(const Corvanta1& module, bool create)
     folder.chop(1);
     const QString filter = language.text(214, u"Group Files"_s) + u" (*.grp)"_s;
     qv::Prompter& prompter = *module.context().prompter;
-    const QString path = create ? prompter.saveFileName(language.text(216, u"Create A New Group File"_s), folder, filter)
-                                : prompter.openFileName(language.text(217, u"Open a Group File"_s), folder, filter);
+    const QString path =
+        create ? prompter.saveFileName(language.text(216, u"Create A New Group File"_s), folder, filter)
+               : prompter.openFileName(language.text(217, u"Open a Group File"_s), folder, filter);
     return path.trimmed();
 }
 
@@ -70,7 +70,8 @@ void frmCenter::connectGroupPane()
     cmdWorkShop[2]->setEnabled(true);
     cmdWorkShop[4]->setEnabled(true);
     for (int index = 0; index < int(cmdAddRemove.size()); ++index)
-        connect(cmdAddRemove[index], &QPushButton::clicked, this, [this, index] { cmdAddRemove_Click(index); });
+        connect(cmdAddRemove[index], &QPushButton::clicked, this,
+                [this, index] { cmdAddRemove_Click(index); });
     connect(spread1, &QTableView::doubleClicked, this, [this] { spread1_DblClick(); });
     EventHook::install(spread1, QEvent::KeyPress, [this](QEvent* event) {
         const int key = typedCharacter(event);
@@ -212,8 +213,8 @@ void frmCenter::cmdAddRemove_Click(int index)
         break;
     case 3:
         if (m_module.message(qv::PromptKind::Information,
-                             m_module.text(178, u"Delete all users from this group?"_s), qv::PromptButtons::YesNo)
-            == qv::AnswerYes) {
+                             m_module.text(178, u"Delete all users from this group?"_s),
+                             qv::PromptButtons::YesNo) == qv::AnswerYes) {
             if (const qv::Status removed = m_groupPane.removeAll(); !removed)
                 m_module.message(qv::PromptKind::Exclamation, removed.error());
         }
@@ -237,8 +238,8 @@ bool frmCenter::spread1_KeyPress(int keyAscii)
     }
     if (!m_userDb)
         return false;
-    const auto row = typeAheadRow(m_userDb->database().connection(), TypeAheadList::AllUsers,
-                                  QString(QChar(keyAscii)));
+    const auto row =
+        typeAheadRow(m_userDb->database().connection(), TypeAheadList::AllUsers, QString(QChar(keyAscii)));
     if (row && row.value())
         moveAllUsersRow(*row.value());
     return true;

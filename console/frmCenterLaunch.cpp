@@ -6,10 +6,9 @@
 #include "NetworkList.h"
 #include "RestoreWatch.h"
 #include "RosterQueries.h"
-#include "frmCenter.h"
-
 #include "common/IniFolder.h"
 #include "common/Paths.h"
+#include "frmCenter.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -86,7 +85,8 @@ void frmCenter::cmdLaunch_Click(int index)
     const QString program = launchProgramName(index);
     if (program.isEmpty())
         return;
-    if (const qv::Status started = startProgram(m_module.context().programDir, program, m_starter); !started) {
+    if (const qv::Status started = startProgram(m_module.context().programDir, program, m_starter);
+        !started) {
         m_module.message(qv::PromptKind::Exclamation, started.error());
         return;
     }
@@ -129,8 +129,8 @@ void frmCenter::cmdSwitch_Click()
     // The successor must be there before anything changes.
     if (!QFileInfo(programPath(programDir, ConsoleProgram)).isExecutable()) {
         m_module.message(qv::PromptKind::Exclamation,
-                         u"The console cannot start anew: the program %1 was not found in %2."_s.arg(ConsoleProgram,
-                                                                                                  programDir));
+                         u"The console cannot start anew: the program %1 was not found in %2."_s.arg(
+                             ConsoleProgram, programDir));
         return;
     }
     if (const qv::Status switched =
@@ -141,14 +141,15 @@ void frmCenter::cmdSwitch_Click()
     }
     panelSwitch->hide();
     if (!endConsole()) {
-        m_module.message(qv::PromptKind::Information,
-                         u"The network has been switched. The console works on it once it is started again."_s);
+        m_module.message(
+            qv::PromptKind::Information,
+            u"The network has been switched. The console works on it once it is started again."_s);
         return;
     }
     if (const qv::Status started = startProgram(programDir, ConsoleProgram, m_starter); !started)
         m_module.message(qv::PromptKind::Exclamation,
-                         started.error() + QChar(13) + QChar(13)
-                             + u"The network has been switched; start the console again to work on it."_s);
+                         started.error() + QChar(13) + QChar(13) +
+                             u"The network has been switched; start the console again to work on it."_s);
 }
 
 void frmCenter::Timer1_Timer()

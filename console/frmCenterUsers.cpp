@@ -2,9 +2,8 @@
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "UserTransfer.h"
-#include "frmCenter.h"
-
 #include "common/ui/frmMessage.h"
+#include "frmCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,12 +35,12 @@ void frmCenter::cmdExportUsers_Click()
 {
     ConsoleState& state = m_module.state;
     const QString programDir = m_module.context().programDir;
-    const QString chosen = m_module.context()
-                               .prompter
-                               ->saveFileName(UserTransferTexts::exportTitle(state.language),
-                                              programDir + DefaultExportFileName,
-                                              UserTransferTexts::fileFilter(state.language))
-                               .trimmed();
+    const QString chosen =
+        m_module.context()
+            .prompter
+            ->saveFileName(UserTransferTexts::exportTitle(state.language), programDir + DefaultExportFileName,
+                           UserTransferTexts::fileFilter(state.language))
+            .trimmed();
     if (chosen.isEmpty())
         return;
     const QString target = inProgramFolder(programDir, chosen);
@@ -54,9 +53,8 @@ void frmCenter::cmdExportUsers_Click()
     qv::HideWaitMessage();
 
     if (!exported) {
-        m_module.message(qv::PromptKind::Critical,
-                         u"The user list could not be exported to "_s + target + u"."_s + QChar(13) + QChar(13)
-                             + exported.error());
+        m_module.message(qv::PromptKind::Critical, u"The user list could not be exported to "_s + target +
+                                                       u"."_s + QChar(13) + QChar(13) + exported.error());
         return;
     }
     state.UserSlotCount = exported.value();
@@ -69,8 +67,7 @@ void frmCenter::cmdImport_Click()
     const QString programDir = m_module.context().programDir;
     qv::Prompter& prompter = *m_module.context().prompter;
     if (m_module.message(qv::PromptKind::Information, UserTransferTexts::importExplanation(state.language),
-                         qv::PromptButtons::OkCancel)
-        != qv::AnswerOk)
+                         qv::PromptButtons::OkCancel) != qv::AnswerOk)
         return;
     const QString chosen = prompter
                                .openFileName(UserTransferTexts::importTitle(state.language), QString(),

@@ -214,17 +214,29 @@ TEST_F(UserImportTest, ASecondImportAppendsItsReport)
     EXPECT_EQ(report.size(), 8);
 }
 
-TEST_F(UserImportTest, ARecordCutShortAtTheEndIsReportedOnce)
+TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImport)
 {
-    auto summary = import("\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n");
-    ASSERT_TRUE(summary.ok());
-    EXPECT_EQ(summary.value().imported, 1);
-    EXPECT_EQ(summary.value().failed, 1);
-    const QStringList report = qv::readTextLines(m_report).value();
-    ASSERT_EQ(report.size(), 5);
-    EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"2 of 4"_s));
-    EXPECT_EQ(rowsBySubDir()[2].lastName, u"z-Retired"_s);
-    EXPECT_EQ(rowsBySubDir()[3].lastName, qv::FreeSlotLastName);
+    struct Case
+    {
+        QByteArray cut;
+        QString reported;
+    };
+    const Case cases[] = {
+        {"\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n", u"2 of 4"_s},
+        {"\"Jones\",\"Jane\",\"\",\"J1\"\r\n\"Open\",\"never closed, X\r\nNext, N\r\n", u"1 of 4"_s},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(m_report);
+        auto summary = import(c.cut);
+        ASSERT_TRUE(summary.ok());
+        EXPECT_EQ(summary.value().imported, 1);
+        EXPECT_EQ(summary.value().failed, 1);
+        const QStringList report = qv::readTextLines(m_report).value();
+        ASSERT_EQ(report.size(), 5) << c.reported.toStdString();
+        EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(c.reported))
+            << report[3].toStdString();
+    }
+    EXPECT_EQ(rowsBySubDir()[4].lastName, qv::FreeSlotLastName);
 }
 
 TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)

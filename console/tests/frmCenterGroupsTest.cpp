@@ -1,6 +1,5 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
-
 #include "common/GroupFile.h"
 
 #include <QLabel>
@@ -8,7 +7,6 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -32,9 +30,11 @@ protected:
     {
         ConsoleFixture::SetUp();
         // By last name: Adams, Baker, O'Brien, Smith, then the free slot.
-        ASSERT_TRUE(network->writeUsers({named(u"Smith"_s), named(u"Adams"_s, {}), {}, named(u"O'Brien"_s),
-                                         named(u"Baker"_s)})
-                        .ok());
+        ASSERT_TRUE(
+            network
+                ->writeUsers(
+                    {named(u"Smith"_s), named(u"Adams"_s, {}), {}, named(u"O'Brien"_s), named(u"Baker"_s)})
+                .ok());
         ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
         window->SSIndexTab1->setCurrentIndex(frmCenter::GroupsTab);
     }
@@ -99,7 +99,8 @@ TEST_F(frmCenterGroupsTest, NewGroupOpensEmptyAndAddTakesARunOfUsers)
     window->spread1->setCurrentIndex(window->Data2->index(4, 0));
     window->cmdAddRemove_Click(0);
     EXPECT_EQ(members().size(), 3);
-    EXPECT_EQ(prompter.prompts().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString(); // the New dialog alone
+    EXPECT_EQ(prompter.prompts().size(), 1)
+        << prompter.messageTexts().join(u" | "_s).toStdString(); // the New dialog alone
 }
 
 TEST_F(frmCenterGroupsTest, AddAllRemoveAndRemoveAll)
@@ -131,7 +132,8 @@ TEST_F(frmCenterGroupsTest, OpenRefusesAFileThatIsNoGroupFile)
     prompter.queuePath(network->masterPath());
     window->cmdWorkShop_Click(4);
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages()[0].text.contains(network->masterPath())) << prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompter.messages()[0].text.contains(network->masterPath()))
+        << prompter.messages()[0].text.toStdString();
     EXPECT_FALSE(window->groupPane().isOpen());
     EXPECT_FALSE(memberButtonsEnabled());
     EXPECT_TRUE(window->pnlFile4->text().isEmpty());

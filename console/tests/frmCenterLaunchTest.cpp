@@ -1,6 +1,5 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
-
 #include "common/IniFile.h"
 #include "tests/support/StandInProgram.h"
 
@@ -9,7 +8,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,12 +37,13 @@ protected:
     // A stand-in for a program that leaves a file named after itself in the program folder.
     void standIn(const QString& name)
     {
-        ASSERT_TRUE(qv::writeStandInProgram(network->programDir() + name,
-                                            "touch " + name.toUtf8() + ".started"));
+        ASSERT_TRUE(
+            qv::writeStandInProgram(network->programDir() + name, "touch " + name.toUtf8() + ".started"));
     }
     bool startedFile(const QString& name)
     {
-        return QTest::qWaitFor([&] { return QFile::exists(network->programDir() + name + u".started"_s); }, 5000);
+        return QTest::qWaitFor([&] { return QFile::exists(network->programDir() + name + u".started"_s); },
+                               5000);
     }
 
     void writeNetworkList()

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +38,8 @@ TEST_F(frmCenterUsersTest, ExportSaysSavedOnlyWhenTheFileIsWritten)
 
     prompter.clear();
     ASSERT_TRUE(QDir().mkpath(tempPath() + u"/taken.prn"_s));
-    for (const QString& target : QStringList{tempPath() + u"/taken.prn"_s, tempPath() + u"/gone/users.prn"_s}) {
+    for (const QString& target :
+         QStringList{tempPath() + u"/taken.prn"_s, tempPath() + u"/gone/users.prn"_s}) {
         prompter.queuePath(target);
         window->cmdExportUsers_Click();
     }
@@ -58,7 +58,8 @@ TEST_F(frmCenterUsersTest, ExportSaysSavedOnlyWhenTheFileIsWritten)
 TEST_F(frmCenterUsersTest, ImportFillsFreeSlotsReportsAndShowsTheRosterAnew)
 {
     const QString input = tempPath() + u"/in.prn"_s;
-    ASSERT_TRUE(qv::writeTextLines(input, {u"\"Smith\",\"John\",\"Q\",\"A1234\""_s, u"\"Jones\",\"Jane\",\"\",\"J1\""_s})
+    ASSERT_TRUE(qv::writeTextLines(
+                    input, {u"\"Smith\",\"John\",\"Q\",\"A1234\""_s, u"\"Jones\",\"Jane\",\"\",\"J1\""_s})
                     .ok());
     prompter.queueAnswer(qv::AnswerOk);
     prompter.queuePath(input);
@@ -77,10 +78,11 @@ TEST_F(frmCenterUsersTest, ImportFillsFreeSlotsReportsAndShowsTheRosterAnew)
     prompter.queuePath(input);
     window->cmdImport_Click();
     const QString report = network->programDir() + ImportReportFileName;
-    EXPECT_EQ(prompter.messageTexts().value(1),
-              u"Errors were encountered in the import operation.\r\rDetails of the import operation can be found "
-              "in the file: "_s
-                  + report);
+    EXPECT_EQ(
+        prompter.messageTexts().value(1),
+        u"Errors were encountered in the import operation.\r\rDetails of the import operation can be found "
+        "in the file: "_s +
+            report);
     EXPECT_EQ(qv::readTextLines(report).value().count(QString(48, u'-')), 2);
 
     // Cancel at the explanation: no dialog follows.
