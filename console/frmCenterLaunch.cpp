@@ -10,7 +10,6 @@
 #include "common/Paths.h"
 #include "frmCenter.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -167,10 +166,8 @@ void frmCenter::Timer1_Timer()
 
 void frmCenter::commitRosterEdit()
 {
-    // An edit still open in the roster's grid goes into its row, and the row into the database.
-    QWidget* editor = QApplication::focusWidget();
-    if (editor && editor != spreadUsers && spreadUsers->isAncestorOf(editor))
-        Q_EMIT spreadUsers->itemDelegate()->commitData(editor);
+    // A row edited in the roster's grid (an editor closes into the model when it loses the focus)
+    // is written now rather than at the next move.
     if (Data1)
         Data1->submit();
 }
