@@ -38,10 +38,12 @@ qv::Expected<ActivityHistoryWriter> ActivityHistoryWriter::prepare(qv::Database&
 {
     ActivityHistoryWriter w;
     const std::pair<QSqlQuery*, QString> statements[] = {
-        {&w.m_insertActivity, u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
-                              "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s},
-        {&w.m_insertNote, u"INSERT INTO ProjectNotes (User_Num, Data_Date, Data_Hour, Data_Minute, Project_Id, "
-                          "Task_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
+        {&w.m_insertActivity,
+         u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
+         "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s},
+        {&w.m_insertNote,
+         u"INSERT INTO ProjectNotes (User_Num, Data_Date, Data_Hour, Data_Minute, Project_Id, "
+         "Task_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
         {&w.m_deleteNotes, u"DELETE FROM ProjectNotes WHERE User_Num = ? AND Data_Date = ?"_s},
     };
     for (const auto& [query, sql] : statements) {
@@ -53,11 +55,11 @@ qv::Expected<ActivityHistoryWriter> ActivityHistoryWriter::prepare(qv::Database&
     return w;
 }
 
-qv::DbStatus ActivityHistoryWriter::insert(int user, int dataDate, int hourIndex, const QVariantList& ids, int key,
-                                           qint32 count)
+qv::DbStatus ActivityHistoryWriter::insert(int user, int dataDate, int hourIndex, const QVariantList& ids,
+                                           int key, qint32 count)
 {
-    return qv::Database::run(m_insertActivity,
-                             QVariantList{user, dataDate, hourText(hourIndex)} + ids + QVariantList{key, count});
+    return qv::Database::run(m_insertActivity, QVariantList{user, dataDate, hourText(hourIndex)} + ids +
+                                                   QVariantList{key, count});
 }
 
 qv::Expected<int> ActivityHistoryWriter::WriteActivityRows(int user, int dataDate, const qv::ActivityDay& day)
@@ -69,7 +71,8 @@ qv::Expected<int> ActivityHistoryWriter::WriteActivityRows(int user, int dataDat
             if (day.count(h, key) == 0)
                 continue;
             if (const qv::DbStatus stored = insert(user, dataDate, h, all, key, day.count(h, key)); !stored)
-                return qv::Expected<int>::failure(u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
+                return qv::Expected<int>::failure(
+                    u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
             ++written;
         }
     }
@@ -96,7 +99,8 @@ qv::Expected<int> ActivityHistoryWriter::WriteProjectActivityRows(LoadJob& job, 
     for (const qv::ProjectActivityRow& row : day.projectRows) {
         const QVariantList ids{app.of(job, user, row.appName), window.of(job, user, row.windowName),
                                project.of(job, user, row.projectName), task.of(job, user, row.taskName)};
-        for (const auto& [key, count] : {std::pair{qv::BackspaceKey, row.backspaces}, std::pair{qv::DeleteKey, row.deletes}}) {
+        for (const auto& [key, count] :
+             {std::pair{qv::BackspaceKey, row.backspaces}, std::pair{qv::DeleteKey, row.deletes}}) {
             if (count == 0)
                 continue;
             if (const qv::DbStatus stored = insert(user, dataDate, row.hourIndex, ids, key, count); !stored)
@@ -145,7 +149,8 @@ void UpdateActivityHistory(LoadJob& job, ActivityHistoryWriter& writer, int user
                  auto dayRows = writer.WriteActivityRows(user, entry.dataDate(), *day);
                  if (!dayRows)
                      return dayRows.status();
-                 if (qv::Status notes = writer.writeNotes(job, user, entry.dataDate(), *day, replaceDay); !notes)
+                 if (qv::Status notes = writer.writeNotes(job, user, entry.dataDate(), *day, replaceDay);
+                     !notes)
                      return notes;
                  return *lineRows + *dayRows > 0;
              });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LoadJob.h"
-
 #include "common/ActivityLog.h"
 #include "common/Database.h"
 #include "common/LogFiles.h"
@@ -24,13 +23,15 @@ public:
     qv::Expected<int> WriteActivityRows(int user, int dataDate, const qv::ActivityDay& day);
     // The rows of every line with Backspace or Delete presses, under the ids of its names: an
     // application not yet named in the file is 0, a window, project or task -1.
-    qv::Expected<int> WriteProjectActivityRows(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day);
+    qv::Expected<int> WriteProjectActivityRows(LoadJob& job, int user, int dataDate,
+                                               const qv::ActivityDay& day);
     // The ProjectNotes rows of the day; replaceDay removes those that an earlier load of the same
     // user and day wrote.
     qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day, bool replaceDay);
 
 private:
-    qv::DbStatus insert(int user, int dataDate, int hourIndex, const QVariantList& ids, int key, qint32 count);
+    qv::DbStatus insert(int user, int dataDate, int hourIndex, const QVariantList& ids, int key,
+                        qint32 count);
 
     QSqlQuery m_insertActivity;
     QSqlQuery m_insertNote;

@@ -62,7 +62,8 @@ qv::Expected<AlertHistoryWriter> AlertHistoryWriter::prepare(qv::Database& db)
     AlertHistoryWriter w;
     const std::pair<QSqlQuery*, QString> statements[] = {
         {&w.m_insertAlert, insertAlertSql()},
-        {&w.m_insertUsage, u"INSERT INTO QVSystemUsage (User_Num, Data_Date, Data_Hour, Tool_Id) VALUES (?, ?, ?, ?)"_s},
+        {&w.m_insertUsage,
+         u"INSERT INTO QVSystemUsage (User_Num, Data_Date, Data_Hour, Tool_Id) VALUES (?, ?, ?, ?)"_s},
         {&w.m_insertNote, u"INSERT INTO UserNotes (User_Num, Data_Date, Data_Hour, Data_Minute, BodyPart_Id, "
                           "Discomfort_Id, Note_Id) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
         {&w.m_deleteUsage, u"DELETE FROM QVSystemUsage WHERE User_Num = ? AND Data_Date = ?"_s},
@@ -77,7 +78,8 @@ qv::Expected<AlertHistoryWriter> AlertHistoryWriter::prepare(qv::Database& db)
     return w;
 }
 
-qv::Expected<int> AlertHistoryWriter::WriteAlertRows(int user, int dataDate, const qv::AlertCounters& counters)
+qv::Expected<int> AlertHistoryWriter::WriteAlertRows(int user, int dataDate,
+                                                     const qv::AlertCounters& counters)
 {
     int written = 0;
     for (int h = 0; h < qv::AlertCounters::HourCount; ++h) {
@@ -134,7 +136,8 @@ void UpdateAlertHistory(LoadJob& job, AlertHistoryWriter& writer, int user, cons
                  auto rows = writer.WriteAlertRows(user, entry.dataDate(), day->counters);
                  if (!rows)
                      return rows.status();
-                 if (qv::Status side = writer.writeUserLines(job, user, entry.dataDate(), *day, replaceDay); !side)
+                 if (qv::Status side = writer.writeUserLines(job, user, entry.dataDate(), *day, replaceDay);
+                     !side)
                      return side;
                  return *rows > 0;
              });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LoadJob.h"
-
 #include "common/AlertLog.h"
 #include "common/Database.h"
 #include "common/LogFiles.h"

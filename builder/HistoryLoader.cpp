@@ -3,12 +3,10 @@
 #include "ActivityHistory.h"
 #include "AlertHistory.h"
 #include "LoadJob.h"
-
 #include "common/HistoryDatabase.h"
 #include "common/UserFolders.h"
 
 #include <QHash>
-
 #include <algorithm>
 #include <limits>
 
@@ -28,11 +26,13 @@ int percentOf(qint64 part, qint64 whole)
     return int(std::clamp<qint64>(part * 100 / whole, 0, 100));
 }
 
-using UserUpdate = std::function<void(int user, const QString& folder, const QList<qv::LogFileEntry>& entries)>;
+using UserUpdate =
+    std::function<void(int user, const QString& folder, const QList<qv::LogFileEntry>& entries)>;
 
 // One pass over the users: lists each user's logs of the kind and has those of a user who has
 // any loaded; the pass's progress moves after every user.
-void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension, const UserUpdate& update)
+void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
+                 const UserUpdate& update)
 {
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last; ++user) {
@@ -53,9 +53,10 @@ qv::Status recountErrorKeys(qv::Database& db, int user)
     qv::Transaction transaction(db);
     if (!transaction.begun())
         return transaction.begun();
-    auto sums = db.select(u"SELECT Data_Date, Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE User_Num = ? "
-                          "AND App_Id = -1 AND Key_Num IN (8, 46) GROUP BY Data_Date, Data_Hour"_s,
-                          {user});
+    auto sums =
+        db.select(u"SELECT Data_Date, Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE User_Num = ? "
+                  "AND App_Id = -1 AND Key_Num IN (8, 46) GROUP BY Data_Date, Data_Hour"_s,
+                  {user});
     if (!sums)
         return sums.status();
     QHash<std::pair<int, QString>, qint64> errorKeys;
@@ -63,8 +64,8 @@ qv::Status recountErrorKeys(qv::Database& db, int user)
         errorKeys.insert({sums.value().value(0).toInt(), sums.value().value(1).toString()},
                          sums.value().value(2).toLongLong());
 
-    auto rows = db.select(u"SELECT rowid, Data_Date, Data_Hour, Error_Keys FROM AlertSystem WHERE User_Num = ?"_s,
-                          {user});
+    auto rows = db.select(
+        u"SELECT rowid, Data_Date, Data_Hour, Error_Keys FROM AlertSystem WHERE User_Num = ?"_s, {user});
     if (!rows)
         return rows.status();
     QList<std::pair<qint64, int>> changes;
@@ -188,14 +189,15 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         return db.status();
     qv::NameLookups lookups(db.value());
     LoadReport report;
-    LoadJob job{options, progress, db.value(), lookups, report,
-                options.today.isValid() ? options.today : QDate::currentDate(), {}};
+    LoadJob job{options, progress, db.value(),
+                lookups, report,   options.today.isValid() ? options.today : QDate::currentDate(),
+                {}};
     const int first = options.allUsers ? 1 : options.firstUser;
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
 
     using qv::NameList;
-    if (qv::Status opened = lookups.openLists({NameList::Tools, NameList::BodyParts, NameList::Discomforts,
-                                               NameList::Notes});
+    if (qv::Status opened =
+            lookups.openLists({NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
         return opened;
     auto alerts = AlertHistoryWriter::prepare(db.value());

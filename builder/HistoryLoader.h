@@ -27,26 +27,26 @@ public:
 
 struct LoadOptions
 {
-    QString netDir;            // NETDIR, local form, ending with '/'
-    bool allUsers = true;      // optUniverse(0): every slot; otherwise firstUser..lastUser
+    QString netDir;       // NETDIR, local form, ending with '/'
+    bool allUsers = true; // optUniverse(0): every slot; otherwise firstUser..lastUser
     int firstUser = 1;
     int lastUser = 0;
-    int userSlotCount = 0;     // highest user number among the Users rows
+    int userSlotCount = 0; // highest user number among the Users rows
     // The number in KEYS.MAX, qv::DefaultKeyCodeLimit (260) when the file is missing: the pairs
     // of an activity line are read until one whose key code is this or more has been read.
     int keyCodeLimit = qv::DefaultKeyCodeLimit;
-    bool useAppNames = true;   // false when APPS.NO is present
-    QDate today;               // days dated today or later are not loaded yet (invalid: the clock's)
+    bool useAppNames = true; // false when APPS.NO is present
+    QDate today;             // days dated today or later are not loaded yet (invalid: the clock's)
 };
 
 struct LoadReport
 {
-    int daysLoaded = 0;        // logs loaded, alert and activity logs each counting once
-    int daysSkipped = 0;       // already in the database
-    int daysNotYet = 0;        // dated today or later, left for a later run
-    QStringList failedDays;    // "user n, yyyymmdd: what failed"; nothing of such a day is kept
-    int linesSkipped = 0;      // lines outside the log format, passed over
-    QStringList skippedLines;  // the first of them: "user n, <file> line k: why"
+    int daysLoaded = 0;       // logs loaded, alert and activity logs each counting once
+    int daysSkipped = 0;      // already in the database
+    int daysNotYet = 0;       // dated today or later, left for a later run
+    QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
+    int linesSkipped = 0;     // lines outside the log format, passed over
+    QStringList skippedLines; // the first of them: "user n, <file> line k: why"
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.

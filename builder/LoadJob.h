@@ -1,7 +1,6 @@
 #pragma once
 
 #include "HistoryLoader.h"
-
 #include "common/AlertLog.h"
 #include "common/Database.h"
 #include "common/LogFiles.h"
@@ -9,7 +8,6 @@
 
 #include <QSet>
 #include <QVariant>
-
 #include <functional>
 
 namespace tessaron {

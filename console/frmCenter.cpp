@@ -33,8 +33,8 @@ namespace {
 // Every numbered text the main window uses when a language is set.
 QList<int> neededTexts()
 {
-    QList<int> numbers{2,   9,   50,  70,  72,  73,  84,  91,  92,  144,
-                       156, 157, 172, 174, 175, 177, 180, 181, 182, 183};
+    QList<int> numbers{2,   9,   50,  70,  72,  73,  84,  89,  91,  92,  144, 156,
+                       157, 172, 174, 175, 177, 180, 181, 182, 183, 214, 215};
     for (int n = 115; n <= 130; ++n)
         numbers << n;
     return numbers;

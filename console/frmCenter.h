@@ -69,6 +69,9 @@ public:
     void SetSettingsEnabled(bool enabled);
     void cmdSave_Click();
     void cmdSelect_Click(int index);
+    void cmdSaveGroup_Click();
+    // The settings wizard over the pane's settings (cmdSelect(13)).
+    void ShowSettingsWizard();
     // The settings the pane holds (what a save writes).
     const UserSettings& shownSettings() const { return m_settings; }
 

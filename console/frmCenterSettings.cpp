@@ -300,6 +300,8 @@ void frmCenter::connectSettingsPane()
     });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdSelect[12], &QPushButton::clicked, this, [this] { cmdSelect_Click(12); });
+    connect(cmdSelect[13], &QPushButton::clicked, this, [this] { cmdSelect_Click(13); });
+    connect(cmdSaveGroup, &QPushButton::clicked, this, [this] { cmdSaveGroup_Click(); });
 }
 
 void frmCenter::mark()
@@ -310,8 +312,8 @@ void frmCenter::mark()
 
 void frmCenter::SetSettingsEnabled(bool enabled)
 {
-    // The group save and the wizard arrive with their own windows; until then they stay off.
-    for (QWidget* control : {static_cast<QWidget*>(cmdSelect[12]), static_cast<QWidget*>(cmdSave),
+    for (QWidget* control : {static_cast<QWidget*>(cmdSelect[12]), static_cast<QWidget*>(cmdSelect[13]),
+                             static_cast<QWidget*>(cmdSave), static_cast<QWidget*>(cmdSaveGroup),
                              static_cast<QWidget*>(txtEntry4)})
         control->setEnabled(enabled);
     for (QCheckBox* box : checks)
@@ -430,6 +432,8 @@ void frmCenter::cmdSave_Click()
 
 void frmCenter::cmdSelect_Click(int index)
 {
+    if (index == 13)
+        ShowSettingsWizard();
     if (index != 12)
         return;
     const QString chosen = m_module.context()

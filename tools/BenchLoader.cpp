@@ -16,11 +16,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
-
 #include <array>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,8 +112,9 @@ bool insertRows(const QString& path, qint64 rows, qint64 transactions)
     auto db = qv::Database::open(path);
     if (!db)
         return false;
-    auto insert = db.value().prepare(u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
-                                     "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    auto insert =
+        db.value().prepare(u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
+                           "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     if (!insert)
         return false;
     qint64 done = 0;
@@ -123,7 +122,8 @@ bool insertRows(const QString& path, qint64 rows, qint64 transactions)
         qv::Transaction transaction(db.value());
         const qint64 until = rows * (t + 1) / transactions;
         for (; done < until; ++done) {
-            if (!qv::Database::run(insert.value(), {int(t % 1000), 20010101, u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
+            if (!qv::Database::run(insert.value(),
+                                   {int(t % 1000), 20010101, u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
                 return false;
         }
         if (!transaction.commit())
@@ -231,7 +231,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const double insertSeconds = clock.nsecsElapsed() / 1e9;
-    say(u"floor, inserting %1 rows in %2 transactions: %3 s"_s.arg(rows).arg(userDays * 2).arg(insertSeconds, 0, 'f', 2));
+    say(u"floor, inserting %1 rows in %2 transactions: %3 s"_s.arg(rows)
+            .arg(userDays * 2)
+            .arg(insertSeconds, 0, 'f', 2));
 
     say(u"fresh load %1 x floor, no-op run %2% of fresh, peak RSS %3 MB"_s
             .arg(freshSeconds / (splitSeconds + insertSeconds), 0, 'f', 2)

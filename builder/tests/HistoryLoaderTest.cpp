@@ -7,17 +7,15 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <map>
 
 using namespace Qt::StringLiterals;
+using qv::test::activityDataLine;
+using qv::test::alertDataLine;
 using qv::test::AlertMinute;
 using qv::test::LogNameForm;
 using qv::test::LogWriter;
-using qv::test::activityDataLine;
-using qv::test::alertDataLine;
 
 // Readable failures of row comparisons.
 void PrintTo(const QVariant& value, std::ostream* out)
@@ -27,10 +25,10 @@ void PrintTo(const QVariant& value, std::ostream* out)
 
 namespace {
 
-const QStringList HistoryTableNames{u"AlertSystem"_s,   u"ActivitySystem"_s, u"UserNotes"_s,     u"ProjectNotes"_s,
-                                    u"QVSystemUsage"_s, u"ApplicationsList"_s, u"WindowsList"_s, u"ProjectsList"_s,
-                                    u"ProjectTasksList"_s, u"BodyPartsList"_s, u"DiscomfortsList"_s,
-                                    u"NotesList"_s,     u"QVToolsList"_s};
+const QStringList HistoryTableNames{
+    u"AlertSystem"_s,      u"ActivitySystem"_s, u"UserNotes"_s,    u"ProjectNotes"_s,     u"QVSystemUsage"_s,
+    u"ApplicationsList"_s, u"WindowsList"_s,    u"ProjectsList"_s, u"ProjectTasksList"_s, u"BodyPartsList"_s,
+    u"DiscomfortsList"_s,  u"NotesList"_s,      u"QVToolsList"_s};
 
 class RecordingProgress : public tessaron::LoadProgress
 {
@@ -69,7 +67,8 @@ protected:
     LogWriter user(int number) const
     {
         const QString subDir = u"QV%1.DIR"_s.arg(number, 6, 10, QChar(u'0'));
-        const QString level = number > 1000 ? u"%1/"_s.arg(number / 1000 * 1000, 6, 10, QChar(u'0')) : QString();
+        const QString level =
+            number > 1000 ? u"%1/"_s.arg(number / 1000 * 1000, 6, 10, QChar(u'0')) : QString();
         return LogWriter(netDir + level + subDir);
     }
 
@@ -102,10 +101,7 @@ protected:
         return result;
     }
 
-    int count(const QString& table)
-    {
-        return rows(u"SELECT COUNT(*) FROM "_s + table).at(0).at(0).toInt();
-    }
+    int count(const QString& table) { return rows(u"SELECT COUNT(*) FROM "_s + table).at(0).at(0).toInt(); }
 
     std::map<QString, int> tableCounts()
     {
@@ -144,17 +140,19 @@ TEST_F(HistoryLoaderTest, OneRowForTheDayAndEachHourWithData)
     EXPECT_EQ(report.daysLoaded, 1);
     EXPECT_TRUE(report.failedDays.isEmpty());
     EXPECT_EQ(hours(1, 20010305), (QStringList{u"00"_s, u"10"_s, u"11"_s, u"12"_s}));
-    const auto total = rows(u"SELECT Keystrokes, Restarts, Settings_Cycled, Error_Keys FROM AlertSystem WHERE "
-                            "Data_Hour = '00'"_s);
+    const auto total =
+        rows(u"SELECT Keystrokes, Restarts, Settings_Cycled, Error_Keys FROM AlertSystem WHERE "
+             "Data_Hour = '00'"_s);
     EXPECT_EQ(total.at(0), (QVariantList{1800, 1, 1, 0}));
-    EXPECT_EQ(rows(u"SELECT SUM(Restarts) FROM AlertSystem WHERE Data_Hour <> '00'"_s).at(0).at(0).toInt(), 0);
+    EXPECT_EQ(rows(u"SELECT SUM(Restarts) FROM AlertSystem WHERE Data_Hour <> '00'"_s).at(0).at(0).toInt(),
+              0);
 }
 
 TEST_F(HistoryLoaderTest, UserLinesBecomeUsageAndNoteRowsWithListIds)
 {
     user(2).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 15), u"User Action: Stretch Pack*010305 09"_s,
-                                              u"User Entry: Stiffness -- Neck"_s, u"User Notes: after lunch"_s,
-                                              u"User Entry: Ache -- Neck"_s});
+                                              u"User Entry: Stiffness -- Neck"_s,
+                                              u"User Notes: after lunch"_s, u"User Entry: Ache -- Neck"_s});
     load();
     EXPECT_EQ(rows(u"SELECT u.User_Num, u.Data_Date, u.Data_Hour, t.Tool_Name FROM QVSystemUsage u "
                    "JOIN QVToolsList t ON t.Tool_Id = u.Tool_Id"_s),
@@ -175,11 +173,12 @@ TEST_F(HistoryLoaderTest, ActivityRowsCarryTheIdsOfTheLineBefore)
                               activityDataLine(9, 0, u"Doc1"_s, u"EDIT"_s, {{8, 1}}),
                               activityDataLine(9, 1, u"Sheet"_s, u"CALC"_s, {{8, 2}, {46, 1}})});
     load();
-    const auto lineRows = rows(u"SELECT a.App_Name, w.Window_Name, p.Proj_Name, t.Task_Name, s.Key_Num, s.Key_Count "
-                               "FROM ActivitySystem s JOIN ApplicationsList a ON a.App_Id = s.App_Id "
-                               "JOIN WindowsList w ON w.Window_Id = s.Window_Id "
-                               "JOIN ProjectsList p ON p.Proj_Id = s.Proj_Id "
-                               "JOIN ProjectTasksList t ON t.Task_Id = s.Task_Id ORDER BY s.rowid"_s);
+    const auto lineRows =
+        rows(u"SELECT a.App_Name, w.Window_Name, p.Proj_Name, t.Task_Name, s.Key_Num, s.Key_Count "
+             "FROM ActivitySystem s JOIN ApplicationsList a ON a.App_Id = s.App_Id "
+             "JOIN WindowsList w ON w.Window_Id = s.Window_Id "
+             "JOIN ProjectsList p ON p.Proj_Id = s.Proj_Id "
+             "JOIN ProjectTasksList t ON t.Task_Id = s.Task_Id ORDER BY s.rowid"_s);
     EXPECT_EQ(lineRows, (std::vector<QVariantList>{
                             {u"EDIT"_s, u"Doc1"_s, u"Budget 2000"_s, u"Review"_s, 8, 1},
                             {u"EDIT"_s, u"Doc1"_s, u"Budget 2000"_s, u"Review"_s, 8, 2},
@@ -188,9 +187,27 @@ TEST_F(HistoryLoaderTest, ActivityRowsCarryTheIdsOfTheLineBefore)
     // Names are looked up as the next line's rows carry them: the last line's are not needed.
     EXPECT_EQ(rows(u"SELECT App_Id, App_Name FROM ApplicationsList ORDER BY App_Id"_s),
               (std::vector<QVariantList>{{1, u"EDIT"_s}}));
-    EXPECT_EQ(rows(u"SELECT Data_Hour, Key_Num, Key_Count FROM ActivitySystem WHERE App_Id = -1 AND Window_Id = -1 "
-                   "AND Proj_Id = -1 AND Task_Id = -1 ORDER BY rowid"_s),
-              (std::vector<QVariantList>{{u"00"_s, 8, 3}, {u"00"_s, 46, 1}, {u"10"_s, 8, 3}, {u"10"_s, 46, 1}}));
+    EXPECT_EQ(
+        rows(u"SELECT Data_Hour, Key_Num, Key_Count FROM ActivitySystem WHERE App_Id = -1 AND Window_Id = -1 "
+             "AND Proj_Id = -1 AND Task_Id = -1 ORDER BY rowid"_s),
+        (std::vector<QVariantList>{{u"00"_s, 8, 3}, {u"00"_s, 46, 1}, {u"10"_s, 8, 3}, {u"10"_s, 46, 1}}));
+}
+
+TEST_F(HistoryLoaderTest, KeyCodeLimitAndLogsWithoutNames)
+{
+    // KEYS.MAX 8: the Backspace pair ends the line, so the Delete presses after it are not read.
+    // APPS.NO: no names are read, and the rows carry no application, window, project or task.
+    options.keyCodeLimit = 8;
+    options.useAppNames = false;
+    user(1).writeActivityLog(QDate(2001, 3, 5), {activityDataLine(9, 0, {}, {}, {{8, 2}, {46, 3}, {65, 1}})});
+    load();
+    EXPECT_EQ(
+        rows(u"SELECT Data_Hour, App_Id, Window_Id, Proj_Id, Task_Id, Key_Num, Key_Count FROM ActivitySystem "
+             "ORDER BY rowid"_s),
+        (std::vector<QVariantList>{{u"10"_s, 0, -1, -1, -1, 8, 2},
+                                   {u"00"_s, -1, -1, -1, -1, 8, 2},
+                                   {u"10"_s, -1, -1, -1, -1, 8, 2}}));
+    EXPECT_EQ(count(u"ApplicationsList"_s) + count(u"WindowsList"_s), 0);
 }
 
 TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
@@ -212,10 +229,14 @@ TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
     user(1).writeAlertLog(day.addDays(1), {keyMinute(7, 0)});
     user(1).writeActivityLog(day.addDays(1), {activityDataLine(7, 0, u"Doc"_s, u"EDIT"_s, {{8, 2}})});
     load();
-    EXPECT_EQ(rows(u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010305 ORDER BY Data_Hour"_s),
-              expected);
-    EXPECT_EQ(rows(u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010306 ORDER BY Data_Hour"_s),
-              (std::vector<QVariantList>{{u"00"_s, 2}, {u"08"_s, 2}}));
+    EXPECT_EQ(
+        rows(
+            u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010305 ORDER BY Data_Hour"_s),
+        expected);
+    EXPECT_EQ(
+        rows(
+            u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010306 ORDER BY Data_Hour"_s),
+        (std::vector<QVariantList>{{u"00"_s, 2}, {u"08"_s, 2}}));
 }
 
 TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
@@ -225,20 +246,23 @@ TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
     for (int number : {1, 2}) {
         for (int d = 0; d < 3; ++d) {
             const QDate day = QDate(2001, 3, 5).addDays(d);
-            user(number).writeAlertLog(day, generator.alertLog(day), d == 1 ? LogNameForm::Old : LogNameForm::New);
+            user(number).writeAlertLog(day, generator.alertLog(day),
+                                       d == 1 ? LogNameForm::Old : LogNameForm::New);
             user(number).writeActivityLog(day, generator.activityLog(day));
         }
     }
     // Days that write side rows only: no AlertSystem or ActivitySystem row marks them loaded.
     user(1).writeAlertLog(QDate(2001, 4, 1), {u"User Action: Stretch Pack*010401 09"_s,
                                               u"User Entry: Stiffness -- Neck"_s, u"User Notes: morning"_s});
-    user(1).writeActivityLog(QDate(2001, 4, 1), {u"User Project: Audit (Review)"_s, u"User Notes: started"_s});
+    user(1).writeActivityLog(QDate(2001, 4, 1),
+                             {u"User Project: Audit (Review)"_s, u"User Notes: started"_s});
 
     const auto first = load();
     EXPECT_TRUE(first.failedDays.isEmpty()) << first.failedDays.join(u'\n').toStdString();
     EXPECT_EQ(first.daysLoaded, 14);
     const auto counts = tableCounts();
-    const auto errorKeys = rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
+    const auto errorKeys =
+        rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
     EXPECT_GT(counts.at(u"AlertSystem"_s), 6);
     EXPECT_GT(counts.at(u"ActivitySystem"_s), 6);
     EXPECT_GE(counts.at(u"QVSystemUsage"_s), 1);
@@ -247,7 +271,8 @@ TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
     const auto second = load();
     EXPECT_EQ(second.daysSkipped, 12);
     EXPECT_EQ(tableCounts(), counts);
-    EXPECT_EQ(rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s), errorKeys);
+    EXPECT_EQ(rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s),
+              errorKeys);
 }
 
 TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)

@@ -65,7 +65,7 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
     // Commands whose windows come later are present and off.
     for (QPushButton* later : {window->cmdProgUp, window->cmdArchive, window->cmdSearch, window->cmdImport,
-                               window->cmdSaveGroup, window->cmdSelect[13], window->cmdWorkShop[2]})
+                               window->cmdWorkShop[2]})
         EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 
     // Every tab paints at the laptop size the window takes.
@@ -210,7 +210,7 @@ TEST_F(frmCenterTest, LanguageFromLanguageSetOrEnglishWithAWarning)
     EXPECT_EQ(window->comboColor[0]->itemText(13), u"DARK RED"_s);
 
     QStringList file{u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s};
-    for (int n = 2; n <= 183; ++n)
+    for (int n = 2; n <= 215; ++n)
         file << u"%1,\"en\",\"t%1\""_s.arg(n);
     writeFile(context.programDir + u"Center.FRA"_s, file);
     writeFile(network->netDir() + u"LANGUAGE.SET"_s, {u"FRA"_s});
