@@ -1,5 +1,6 @@
 #include "Corvanta1.h"
 
+#include "Roster.h"
 #include "common/IniFile.h"
 #include "frmCenter.h"
 #include "frmSignOn.h"
@@ -61,6 +62,14 @@ bool Corvanta1::WriteProfileValue(const QString& section, const QString& key, co
         return true;
     message(qv::PromptKind::Critical, text(177, u"Cannot fully update INI file. "_s));
     return false;
+}
+
+bool Corvanta1::FindUserSubDir(const QString& userId)
+{
+    const std::optional<QString> found = corvanta::FindUserSubDir(MasterDbPath(state), userId);
+    if (found)
+        state.FoundUserDir = *found;
+    return found.has_value();
 }
 
 std::unique_ptr<frmCenter> Main(Corvanta1& module)

@@ -38,6 +38,10 @@ public:
     bool WriteIniValue(const QString& section, const QString& key, const QString& value) const;
     bool WriteProfileValue(const QString& section, const QString& key, const QString& value) const;
 
+    // Whether a user with this User_Id exists (letter case ignored); when one does, FoundUserDir
+    // names that user's folder.
+    bool FindUserSubDir(const QString& userId);
+
 private:
     qv::AppContext m_context;
 };

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -416,21 +417,24 @@ QWidget* frmCenter::buildAboutTab()
     lblAlpha->setObjectName(u"lblAlpha"_s);
     Label3[1] = new QLabel(u"Welcome!"_s, page);
     Label3[1]->setObjectName(u"Label3_1"_s);
-    Label3[0] =
-        new QLabel(u"This program is free software: you can redistribute it and/or modify it under the "
-                   u"terms of the GNU General Public License, version 3 or later. It comes with "
-                   u"ABSOLUTELY NO WARRANTY."_s,
-                   page);
+    Label3[0] = new QLabel(u"This program is free software: you can redistribute it and/or modify it\n"
+                           u"under the terms of the GNU General Public License, version 3 or later.\n"
+                           u"It comes with ABSOLUTELY NO WARRANTY."_s,
+                           page);
     Label3[0]->setObjectName(u"Label3_0"_s);
-    Label3[0]->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(page);
-    layout->setSpacing(10);
-    layout->addStretch();
+    auto* panel = new QFrame(page);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(32, 24, 32, 24);
+    inner->setSpacing(12);
     for (QLabel* label : {title, product, lblAlpha, Label3[1], Label3[0]}) {
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        inner->addWidget(label);
     }
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(panel, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     return page;
 }
@@ -467,6 +471,8 @@ qv::Status frmCenter::Form_Load()
         for (QWidget* hidden : {static_cast<QWidget*>(Label1[7]), static_cast<QWidget*>(Label1[10]),
                                 static_cast<QWidget*>(cmdLaunch[1]), static_cast<QWidget*>(cmdNetKalimbo)})
             hidden->hide();
+        for (QGroupBox* box : {SSFrame3, SSFrame2})
+            box->layout()->addWidget(description(u"No custom tools are installed."_s, box));
     }
 
     // Language: [MAIN] LANGUAGE, or NETDIR's LANGUAGE.SET; a file that cannot serve leaves the
@@ -479,6 +485,7 @@ qv::Status frmCenter::Form_Load()
     setLanguageTexts();
 
     lblAlpha->setText(alphaText(programDir));
+    lblAlpha->setVisible(!lblAlpha->text().isEmpty());
     if (state.language.active()) {
         const std::array<int, 6> tabTexts{9, 50, 73, 84, 92, 2};
         for (int i = 0; i < int(tabTexts.size()); ++i)

@@ -93,6 +93,7 @@ void frmCenter::Data1_Reposition()
 {
     ConsoleState& state = m_module.state;
     const QString previousName = Data1Caption->text();
+    Data1->submit(); // an edited row is written when another row becomes current
     showCurrentUserLabels();
 
     if (state.SettingsChanged) {

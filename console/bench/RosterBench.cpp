@@ -104,6 +104,9 @@ int main(int argc, char** argv)
                               u"WARN3=65"_s,
                               u"WARN4=85"_s,
                               u"WARN5=110"_s};
+    if (screenshotArg >= 0 &&
+        QDir().mkpath(network.programDir() + u"AdminGuide"_s)) // as installed with the guide
+        qv::writeTextLines(network.programDir() + u"AdminGuide/INDEX.HTM"_s, {u"<html></html>"_s});
     for (int n = 1; n <= 3; ++n)
         qv::writeTextLines(network.userFolder(n) + u"LAST.INI"_s, lastIni);
     qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LASTUSER"_s, u"QV000001.DIR"_s);

@@ -41,5 +41,17 @@ TEST_F(Corvanta1Test, IniProceduresReadTheirFileAndReportFailedWrites)
     EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Critical);
 }
 
+TEST_F(Corvanta1Test, FindUserSubDirKeepsTheLastFolderFound)
+{
+    ASSERT_TRUE(network->writeUsers(users(3)).ok());
+    Corvanta1 console(context);
+    console.state.NetDir = network->netDir();
+    console.state.MasterDbName = u"MASTER.MDB"_s;
+    EXPECT_TRUE(console.FindUserSubDir(u"id0002"_s));
+    EXPECT_EQ(console.state.FoundUserDir, u"QV000002.DIR"_s);
+    EXPECT_FALSE(console.FindUserSubDir(u"ID0009"_s));
+    EXPECT_EQ(console.state.FoundUserDir, u"QV000002.DIR"_s);
+}
+
 } // namespace
 } // namespace corvanta

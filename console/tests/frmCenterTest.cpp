@@ -308,6 +308,20 @@ TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
     EXPECT_TRUE(roster->flags(roster->index(0, roster->fieldIndex(u"Last_Name"_s))) & Qt::ItemIsEditable);
 }
 
+TEST_F(frmCenterTest, EditedRowIsWrittenWhenAnotherRowBecomesCurrent)
+{
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"Anna"_s));
+    EXPECT_EQ(window->lblFirstName->text(), u"Anna"_s);
+    auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+    EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"First1"_s);
+    moveTo(1);
+    EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"Anna"_s);
+    EXPECT_EQ(rosterText(0, u"First_Name"_s), u"Anna"_s);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
 TEST_F(frmCenterTest, DeletingTheCurrentUser)
 {
     ASSERT_NE(start(), nullptr);
