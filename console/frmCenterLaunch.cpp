@@ -83,7 +83,7 @@ void frmCenter::cmdLaunch_Click(int index)
     m_module.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, lblSubDir->text().trimmed());
     const QString program = launchProgramName(index);
     if (program.isEmpty())
-        return;
+        return; // button 1 hands the customisation disk to the disk-operation window, wired with it
     if (const qv::Status started = startProgram(m_module.context().programDir, program, m_starter);
         !started) {
         m_module.message(qv::PromptKind::Exclamation, started.error());
