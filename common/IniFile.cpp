@@ -15,12 +15,20 @@ namespace qv {
 
 namespace {
 
-// One line of the file as stored: its bytes and its line end (empty on a last line without one).
+// One line of the file as stored: its bytes and its line end (empty on a last line without one),
+// with its text decoded and trimmed as the lookups compare it.
 struct RawLine
 {
     QByteArray text;
     QByteArray end;
+    QString trimmed;
 };
+
+RawLine rawLine(QByteArray text, QByteArray end)
+{
+    QString trimmed = decodeWindows1252(text).trimmed();
+    return {std::move(text), std::move(end), std::move(trimmed)};
+}
 
 std::vector<RawLine> splitRawLines(const QByteArray& bytes)
 {
@@ -32,12 +40,12 @@ std::vector<RawLine> splitRawLines(const QByteArray& bytes)
         if (c != '\r' && c != '\n')
             continue;
         const qsizetype endLength = (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n') ? 2 : 1;
-        lines.push_back({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        lines.push_back(rawLine(bytes.mid(start, i - start), bytes.mid(i, endLength)));
         i += endLength - 1;
         start = i + 1;
     }
     if (start < size)
-        lines.push_back({bytes.mid(start), QByteArray()});
+        lines.push_back(rawLine(bytes.mid(start), QByteArray()));
     return lines;
 }
 
@@ -67,7 +75,7 @@ Location locate(const std::vector<RawLine>& lines, const QString& section, const
 {
     Location where;
     for (int i = 0; i < int(lines.size()); ++i) {
-        const QString line = decodeWindows1252(lines[std::size_t(i)].text).trimmed();
+        const QString& line = lines[std::size_t(i)].trimmed;
         if (isSectionHeader(line)) {
             if (where.section >= 0)
                 break;
@@ -97,6 +105,39 @@ bool holdsLineBreak(const QString& text)
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
+// Why a write of the entry is refused; ok for an entry that can be written.
+Status checkEntry(const QString& path, const IniEntry& entry)
+{
+    if (holdsLineBreak(entry.section) || holdsLineBreak(entry.key) || holdsLineBreak(entry.value))
+        return Status::failure(
+            u"Cannot write to %1: a line break in [%2] %3"_s.arg(path, entry.section, entry.key));
+    if (entry.section.trimmed().isEmpty() || entry.key.trimmed().isEmpty())
+        return Status::failure(
+            u"Cannot write to %1: no section or key name in [%2] %3"_s.arg(path, entry.section, entry.key));
+    return {};
+}
+
+// Replaces the key's value in place, or appends the key to its section, or the section with the
+// key to the lines.
+void applyEntry(std::vector<RawLine>& lines, const IniEntry& entry)
+{
+    const QByteArray crlf = "\r\n";
+    const Location where = locate(lines, entry.section, entry.key);
+    if (where.key >= 0) {
+        RawLine& line = lines[std::size_t(where.key)];
+        line = rawLine(encodeWindows1252(where.keyName + u'=' + entry.value), line.end);
+        return;
+    }
+    const int after = where.section >= 0 ? where.lastOfSection : int(lines.size()) - 1;
+    if (after >= 0 && lines[std::size_t(after)].end.isEmpty())
+        lines[std::size_t(after)].end = crlf;
+    std::vector<RawLine> added;
+    if (where.section < 0)
+        added.push_back(rawLine(encodeWindows1252(u'[' + entry.section + u']'), crlf));
+    added.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
+    lines.insert(lines.begin() + (after + 1), added.begin(), added.end());
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
@@ -118,10 +159,17 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
 
 Status IniFile::write(const QString& section, const QString& key, const QString& value) const
 {
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
-        return Status::failure(u"Cannot write to %1: a line break in [%2] %3"_s.arg(m_path, section, key));
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty())
-        return Status::failure(u"Cannot write to %1: no section or key name"_s.arg(m_path));
+    return writeAll({{section, key, value}});
+}
+
+Status IniFile::writeAll(const QList<IniEntry>& entries) const
+{
+    for (const IniEntry& entry : entries) {
+        if (const Status refused = checkEntry(m_path, entry); !refused)
+            return refused;
+    }
+    if (entries.isEmpty())
+        return {};
 
     const QString path = resolvePath(m_path);
     const QFileInfo info(path);
@@ -140,20 +188,8 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
         QDir().mkpath(info.absolutePath());
     }
 
-    const QByteArray crlf = "\r\n";
-    const Location where = locate(lines, section, key);
-    if (where.key >= 0) {
-        lines[std::size_t(where.key)].text = encodeWindows1252(where.keyName + u'=' + value);
-    } else {
-        const int after = where.section >= 0 ? where.lastOfSection : int(lines.size()) - 1;
-        if (after >= 0 && lines[std::size_t(after)].end.isEmpty())
-            lines[std::size_t(after)].end = crlf;
-        std::vector<RawLine> added;
-        if (where.section < 0)
-            added.push_back({encodeWindows1252(u'[' + section + u']'), crlf});
-        added.push_back({encodeWindows1252(key + u'=' + value), crlf});
-        lines.insert(lines.begin() + (after + 1), added.begin(), added.end());
-    }
+    for (const IniEntry& entry : entries)
+        applyEntry(lines, entry);
 
     QByteArray out;
     for (const RawLine& line : lines)

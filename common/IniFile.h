@@ -2,9 +2,18 @@
 
 #include "Result.h"
 
+#include <QList>
 #include <QString>
 
 namespace qv {
+
+// One value to write: the key of a section.
+struct IniEntry
+{
+    QString section;
+    QString key;
+    QString value;
+};
 
 // An INI file with the profile-function semantics the programs rely on:
 // section and key compared without regard to case, first match wins, value trimmed,
@@ -29,6 +38,10 @@ public:
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, and
     // when the file cannot be written (a read-only file, a missing folder, a folder in its place).
     Status write(const QString& section, const QString& key, const QString& value) const;
+    // Writes the entries as that many writes in their order would, reading the file once and
+    // replacing it once. An entry a write would refuse fails the whole batch before the file is
+    // touched, and the failure names it.
+    Status writeAll(const QList<IniEntry>& entries) const;
 
 private:
     QString m_path;

@@ -3,7 +3,9 @@
 #include "TempFolder.h"
 #include "common/IniFolder.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +161,95 @@ TEST(IniFile, WriteToAReadOnlyFileFails)
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     EXPECT_FALSE(qv::IniFile(path).write(u"MAIN"_s, u"K"_s, u"v"_s).ok());
     EXPECT_EQ(dir.read(u"QVNET.INI"_s), QByteArray("[MAIN]\r\n"));
+}
+
+TEST(IniFile, ABatchWritesWhatTheSameSingleWritesWould)
+{
+    // Each batch ends as the file the same writes one by one leave: later entries see what
+    // earlier ones appended or replaced, and a name the code page cannot hold is not found again.
+    const QList<qv::IniEntry> entries{
+        {u"MAIN"_s, u"NETDIR"_s, u"F:\\NEW\\ \u20AC"_s},
+        {u"main"_s, u"LASTUSER"_s, u"QV000001.DIR"_s},
+        {u"MOUSE"_s, u"WORK"_s, u"40"_s},
+        {u"NEWSECTION"_s, u"K1"_s, u""_s},
+        {u"NewSection"_s, u"K2"_s, u"two"_s},
+        {u"Main"_s, u"netdir"_s, u"again"_s},
+        {u"MAIN"_s, u"B"_s, u"b"_s},
+        {u"MAIN"_s, u"Z\u0100"_s, u"1"_s},
+        {u"MAIN"_s, u"Z\u0100"_s, u"2"_s},
+        {u"OTHER"_s, u"X"_s, u"\u00E9"_s},
+    };
+    const struct
+    {
+        const char* name;
+        std::optional<QByteArray> original; // nullopt: no file yet
+    } cases[] = {
+        {"comments and unknown keys", QByteArray("; head \xE9\r\n[Main]\r\n; NETDIR=commented\r\n"
+                                                 "  Unknown = kept  \r\nNetDir=old\r\n\r\n[Other]\r\nx=1")},
+        {"duplicate sections", QByteArray("[MAIN]\r\nA=1\r\n\r\n[main]\r\nB=2\r\nNETDIR=second\r\n"
+                                          "[MOUSE]\r\nWORK=3\r\n[MAIN]\r\nC=4\r\n")},
+        {"missing sections, LF ends", QByteArray("[FLAGS]\nLANGLOC=C:\\LANG\\\n")},
+        {"CR ends, no last line end", QByteArray("[MAIN]\rA=1\r\r[MOUSE]\rREST=2\rWORK=3")},
+        {"empty file", QByteArray()},
+        {"no file", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        if (c.original) {
+            dir.write(u"BATCH.INI"_s, *c.original);
+            dir.write(u"SINGLE.INI"_s, *c.original);
+        }
+        const qv::Status batch = qv::IniFile(dir.path(u"BATCH.INI"_s)).writeAll(entries);
+        ASSERT_TRUE(batch.ok()) << c.name << ": " << batch.error().toStdString();
+        const qv::IniFile single(dir.path(u"SINGLE.INI"_s));
+        for (const qv::IniEntry& e : entries)
+            ASSERT_TRUE(single.write(e.section, e.key, e.value).ok()) << c.name;
+        EXPECT_EQ(dir.read(u"BATCH.INI"_s), dir.read(u"SINGLE.INI"_s)) << c.name;
+    }
+
+    TempFolder dir;
+    ASSERT_TRUE(qv::IniFile(dir.path(u"NEW.INI"_s)).writeAll(entries).ok());
+    EXPECT_EQ(dir.read(u"NEW.INI"_s), QByteArray("[MAIN]\r\nNETDIR=again\r\nLASTUSER=QV000001.DIR\r\nB=b\r\n"
+                                                 "Z\x1A=1\r\nZ\x1A=2\r\n[MOUSE]\r\nWORK=40\r\n"
+                                                 "[NEWSECTION]\r\nK1=\r\nK2=two\r\n[OTHER]\r\nX=\xE9\r\n"));
+}
+
+TEST(IniFile, AFailedBatchLeavesTheFileAsItWas)
+{
+    const QByteArray original = "; kept\r\n[MAIN]\r\nNETDIR=old\r\n";
+    const QList<qv::IniEntry> good{{u"MAIN"_s, u"NETDIR"_s, u"new"_s}, {u"MOUSE"_s, u"WORK"_s, u"40"_s}};
+    const struct
+    {
+        const char* name;
+        QList<qv::IniEntry> entries;
+        bool readOnly;
+        QString named; // what the failure must name besides the file
+    } cases[] = {
+        {"line break in a later value",
+         good + QList<qv::IniEntry>{{u"MAIN"_s, u"LASTUSER"_s, u"x\r\n[EVIL]"_s},
+                                    {u"MAIN"_s, u"LOG"_s, u"YES"_s}},
+         false, u"[MAIN] LASTUSER"_s},
+        {"empty key name", good + QList<qv::IniEntry>{{u"SOUNDS"_s, u" "_s, u"x"_s}}, false, u"[SOUNDS]"_s},
+        {"line break in a section", QList<qv::IniEntry>{{u"MA\nIN"_s, u"K"_s, u"v"_s}} + good, false, u"K"_s},
+        {"read-only file", good, true, u"read-only"_s},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const QString path = dir.write(u"QVNET.INI"_s, original);
+        if (c.readOnly)
+            QFile::setPermissions(path, QFileDevice::ReadOwner);
+        const qv::Status written = qv::IniFile(path).writeAll(c.entries);
+        ASSERT_FALSE(written.ok()) << c.name;
+        EXPECT_TRUE(written.error().contains(path)) << c.name << ": " << written.error().toStdString();
+        EXPECT_TRUE(written.error().contains(c.named)) << c.name << ": " << written.error().toStdString();
+        EXPECT_EQ(dir.read(u"QVNET.INI"_s), original) << c.name;
+    }
+
+    // Nothing to write, or a refused entry, makes no file.
+    TempFolder dir;
+    EXPECT_TRUE(qv::IniFile(dir.path(u"NONE.INI"_s)).writeAll({}).ok());
+    EXPECT_FALSE(qv::IniFile(dir.path(u"NONE.INI"_s)).writeAll({{u"MAIN"_s, u"K"_s, u"a\rb"_s}}).ok());
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"NONE.INI"_s)));
 }
 
 TEST(IniFolder, InipathFirstLineElseTheFallback)
