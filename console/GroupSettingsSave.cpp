@@ -41,9 +41,8 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
             const SettingsSaveResult saved = saveUserSettings(folder, settings);
             if (saved.folderMissing) {
                 report.failed << name + u": the folder "_s + qv::UserDirPath(subDir) + u" was not found"_s;
-            } else if (!saved.failedKeys.isEmpty()) {
-                report.failed << name + u": "_s + QString::number(saved.failedKeys.size()) +
-                                     u" settings could not be written ("_s + saved.failedKeys.first() + u')';
+            } else if (!saved.file) {
+                report.failed << name + u": "_s + saved.file.error();
             } else if (!saved.changeRecord) {
                 report.failed << name + u": "_s + saved.changeRecord.error();
             } else {

@@ -62,12 +62,10 @@ QString profileFileName(const QString& chosen)
 ProfileSaveResult saveProfile(const QString& path, const UserSettings& s)
 {
     ProfileSaveResult result;
-    const qv::IniFile file(qv::resolvePath(qv::localPath(path)));
-    for (const SettingKey& key : profileKeys()) {
-        const qv::Status written = file.write(key.section, key.key, settingText(s, key));
-        if (!written)
-            result.failedKeys << keyName(key) + u": "_s + written.error();
-    }
+    QList<qv::IniEntry> entries;
+    for (const SettingKey& key : profileKeys())
+        entries.append({key.section, key.key, settingText(s, key)});
+    result.file = qv::IniFile(qv::resolvePath(qv::localPath(path))).writeAll(entries);
     return result;
 }
 

@@ -24,10 +24,10 @@ QString profileFileName(const QString& chosen);
 
 struct ProfileSaveResult
 {
-    QStringList failedKeys; // "SECTION KEY: reason"
-    bool ok() const { return failedKeys.isEmpty(); }
+    qv::Status file; // written whole or not at all; a failure names the file
+    bool ok() const { return file.ok(); }
 };
-// Writes the profile keys of s into the file, every other line of it kept.
+// Writes the profile keys of s into the file in one replacement of it, every other line kept.
 ProfileSaveResult saveProfile(const QString& path, const UserSettings& s);
 
 struct ProfileLoadResult

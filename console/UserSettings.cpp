@@ -146,7 +146,8 @@ QStringList shownColourNames(const qv::Language& language, int firstEntry)
 {
     QStringList shown;
     for (int i = 0; i < ColourNames().size(); ++i)
-        shown << (language.active() ? language.text(firstEntry + i, ColourNames()[i]).toUpper() : ColourNames()[i]);
+        shown << (language.active() ? language.text(firstEntry + i, ColourNames()[i]).toUpper()
+                                    : ColourNames()[i]);
     return shown;
 }
 
@@ -247,7 +248,8 @@ void readSetting(UserSettings& s, const SettingKey& key, const QString& stored)
         break;
     case SettingKey::Slider:
         // A value the slider can show is kept in the form the slider writes.
-        s.sliders[key.index] = sliderShowable(key.index, stored) ? QString::number(*sliderNumber(stored)) : stored;
+        s.sliders[key.index] =
+            sliderShowable(key.index, stored) ? QString::number(*sliderNumber(stored)) : stored;
         break;
     case SettingKey::Pwver:
         s.pwver = stored;
@@ -283,16 +285,15 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     const qv::IniFile file(qv::resolvePath(QDir(folder).filePath(LastIniName)));
     const QString oldStartWindows = qv::readIniValue(file, Main, u"STARTWINDOWS"_s);
 
-    const auto write = [&](const QString& section, const QString& key, const QString& value) {
-        const qv::Status written = file.write(section, key, value);
-        if (!written)
-            result.failedKeys << section + u'/' + key + u": "_s + written.error();
-    };
+    QList<qv::IniEntry> entries;
     for (const SettingKey& key : settingKeys()) {
         // A slider whose key was missing and that was never moved stays missing.
         if (key.kind != SettingKey::Slider || !s.sliders[key.index].isEmpty())
-            write(key.section, key.key, settingText(s, key));
+            entries.append({key.section, key.key, settingText(s, key)});
     }
+    result.file = file.writeAll(entries);
+    if (!result.file)
+        return result;
 
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
     if (startWindows != oldStartWindows) {

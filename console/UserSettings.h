@@ -86,18 +86,19 @@ std::optional<UserSettings> loadUserSettings(const QString& lastIniPath);
 struct SettingsSaveResult
 {
     bool folderMissing = false;
-    QStringList failedKeys;  // "SECTION/KEY: reason"
+    qv::Status file;         // LAST.INI: written whole or not at all; a failure names the file
     qv::Status changeRecord; // the QVSETUP.DEF append
-    bool ok() const { return !folderMissing && failedKeys.isEmpty() && changeRecord.ok(); }
+    bool ok() const { return !folderMissing && file.ok() && changeRecord.ok(); }
 };
 
 inline const QString LastIniName = QStringLiteral("LAST.INI");
 inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 
-// Writes the settings into userFolder's LAST.INI key by key, every other line of the file kept.
-// Nothing is written when the folder does not exist. When the file's STARTWINDOWS value changes,
-// the change record "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF
-// once the file has been written whole.
+// Writes the settings into userFolder's LAST.INI in one replacement of the file, every other line
+// of it kept; the keys go in the order of settingKeys(). Nothing is written when the folder does
+// not exist. When the file's STARTWINDOWS value changes, the change record
+// "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF once the file has been
+// written; a file that could not be written gets no record.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings);
 
 // One key of LAST.INI and the setting behind it.

@@ -413,8 +413,8 @@ bool frmCenter::SaveUserSettings(const QString& userDir)
     if (result.folderMissing)
         m_module.message(qv::PromptKind::Critical,
                          cannot + CR + CR + u"The user's folder "_s + *folder + u" does not exist."_s);
-    else if (!result.failedKeys.isEmpty())
-        m_module.message(qv::PromptKind::Critical, cannot + CR + CR + result.failedKeys.join(CR));
+    else if (!result.file)
+        m_module.message(qv::PromptKind::Critical, cannot + CR + CR + result.file.error());
     if (!result.changeRecord)
         m_module.message(qv::PromptKind::Critical, u"The start-with-Windows change could not be added to "_s +
                                                        QDir(*folder).filePath(SetupDefName) + u": "_s +

@@ -567,9 +567,8 @@ void frmQuickSet::SaveProfile()
         return;
     }
     m_services.prompter->message(qv::PromptKind::Exclamation, m_services.messageTitle,
-                                 u"The profile "_s + ProfilePath +
-                                     u" was not saved completely. These settings could not be written:\r"_s +
-                                     saved.failedKeys.join(u'\r'));
+                                 u"The profile "_s + ProfilePath + u" was not saved.\r\r"_s +
+                                     saved.file.error());
 }
 
 } // namespace corvanta

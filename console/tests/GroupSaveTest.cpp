@@ -111,6 +111,21 @@ TEST_F(GroupSaveTest, ASubDirNotOfTheUserFolderFormIsRefused)
     EXPECT_FALSE(QFileInfo::exists(outside + u"/LAST.INI"_s));
 }
 
+TEST_F(GroupSaveTest, AMemberWhoseFileCannotBeWrittenIsNamedWithTheFile)
+{
+    const QString readOnly = lastIni(u"QV000001.DIR"_s);
+    const QByteArray before = readFile(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    const GroupSaveReport report = saveSettingsToGroup(
+        {member(u"Adams"_s, u"QV000001.DIR"_s), member(u"Baker"_s, u"QV000002.DIR"_s)}, m_net, m_settings);
+
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_TRUE(report.failed.first().startsWith(u"Adams, Ann (QV000001.DIR): "_s));
+    EXPECT_TRUE(report.failed.first().contains(readOnly)) << report.failed.first().toStdString();
+    EXPECT_EQ(readFile(readOnly), before);
+    EXPECT_EQ(report.saved, QStringList({u"Baker, Ann (QV000002.DIR)"_s}));
+}
+
 TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
 {
     QList<int> progress;

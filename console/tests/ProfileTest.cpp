@@ -35,7 +35,7 @@ TEST_F(ProfileTest, SaveWritesTheWizardKeysInOrderAndNothingElse)
     s.checks[chkPersistent] = false;
     s.checks[chkSeconds] = false;
     const ProfileSaveResult saved = saveProfile(path(u"NEW.QVP"_s), s);
-    ASSERT_TRUE(saved.ok()) << saved.failedKeys.join(u'\n').toStdString();
+    ASSERT_TRUE(saved.ok()) << saved.file.error().toStdString();
 
     // A new file gets its sections in the order they are first written, each key at the end of
     // its section: the save's key order shows in the order of the lines.
@@ -103,11 +103,19 @@ TEST_F(ProfileTest, SavingIntoAnExistingProfileReplacesItsKeysAndKeepsOthers)
     EXPECT_FALSE(text.contains("KALIMBO") || text.contains("PWVER") || text.contains("STARTWINDOWS"));
 }
 
-TEST_F(ProfileTest, SaveIntoAMissingFolderNamesEveryKeyThatFailed)
+TEST_F(ProfileTest, AFailedSaveNamesTheFileOnceAndWritesNothing)
 {
-    const ProfileSaveResult saved = saveProfile(path(u"nowhere/P.QVP"_s), fullSettings());
-    EXPECT_EQ(saved.failedKeys.size(), profileKeys().size());
-    EXPECT_TRUE(saved.failedKeys.first().startsWith(u"MAIN WINDOWCOLOR: "_s));
+    const ProfileSaveResult missing = saveProfile(path(u"nowhere/P.QVP"_s), fullSettings());
+    EXPECT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.file.error().contains(path(u"nowhere/P.QVP"_s)))
+        << missing.file.error().toStdString();
+
+    const QByteArray before = "[MAIN]\r\nTIMECOLOR=BLUE\r\n";
+    const QString readOnly = writeFile(path(u"RO.QVP"_s), before);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    const ProfileSaveResult refused = saveProfile(readOnly, fullSettings());
+    EXPECT_TRUE(refused.file.error().contains(readOnly)) << refused.file.error().toStdString();
+    EXPECT_EQ(readFile(readOnly), before);
 }
 
 TEST_F(ProfileTest, AUsersLastIniLoadsFullyAsAProfile)

@@ -164,8 +164,32 @@ TEST_F(UserSettingsTest, FailedChangeRecordIsReportedAfterTheWholeFile)
     const SettingsSaveResult saved = saveUserSettings(folder(), s);
     EXPECT_FALSE(saved.ok());
     EXPECT_FALSE(saved.changeRecord.ok());
-    EXPECT_TRUE(saved.failedKeys.isEmpty());
+    EXPECT_TRUE(saved.file.ok());
     EXPECT_EQ(value(u"MAIN"_s, u"PWVER"_s), u"8.0"_s); // written after STARTWINDOWS all the same
+}
+
+TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecord)
+{
+    write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
+    const QByteArray before = qv::readFileBytes(lastIni()).value();
+    QFile::setPermissions(lastIni(), QFileDevice::ReadOwner);
+    UserSettings s = *loadUserSettings(lastIni());
+    s.checks[chkWinLoad] = true;
+    const SettingsSaveResult saved = saveUserSettings(folder(), s);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.file.error().contains(lastIni())) << saved.file.error().toStdString();
+    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+    // STARTWINDOWS did not change, so the workstation is not told it did.
+    EXPECT_TRUE(saved.changeRecord.ok());
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
+
+    // A value that would break its line refuses the whole file, naming the key.
+    QFile::setPermissions(lastIni(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.kalimbo = u"/srv/packs/A.KMB\r\n[MAIN]"_s;
+    const SettingsSaveResult refused = saveUserSettings(folder(), s);
+    EXPECT_TRUE(refused.file.error().contains(u"[MAIN] KALIMBO"_s)) << refused.file.error().toStdString();
+    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
 }
 
 TEST_F(UserSettingsTest, MissingFolderWritesNothing)
@@ -173,7 +197,7 @@ TEST_F(UserSettingsTest, MissingFolderWritesNothing)
     const QString gone = folder() + u"QV000009.DIR/"_s;
     const SettingsSaveResult saved = saveUserSettings(gone, UserSettings());
     EXPECT_TRUE(saved.folderMissing);
-    EXPECT_TRUE(saved.failedKeys.isEmpty());
+    EXPECT_TRUE(saved.file.ok());
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
 

@@ -273,7 +273,7 @@ TEST_F(WizardTest, AFailedProfileSaveIsReported)
     wizard->cmdSaveProfile[0]->click();
     ASSERT_EQ(m_prompter.messages().size(), 1);
     EXPECT_EQ(m_prompter.messages().first().kind, qv::PromptKind::Exclamation);
-    EXPECT_TRUE(m_prompter.messages().first().text.contains(u"was not saved completely"_s));
+    EXPECT_TRUE(m_prompter.messages().first().text.contains(u"missing/office.QVP was not saved."_s));
 
     m_prompter.queuePath(QString()); // a cancelled dialog does nothing
     wizard->cmdLoadProfile->click();
