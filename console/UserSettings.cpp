@@ -146,8 +146,7 @@ QStringList shownColourNames(const qv::Language& language, int firstEntry)
 {
     QStringList shown;
     for (int i = 0; i < ColourNames().size(); ++i)
-        shown << (language.active() ? language.text(firstEntry + i, ColourNames()[i]).toUpper()
-                                    : ColourNames()[i]);
+        shown << (language.active() ? language.text(firstEntry + i, ColourNames()[i]).toUpper() : ColourNames()[i]);
     return shown;
 }
 
@@ -248,8 +247,7 @@ void readSetting(UserSettings& s, const SettingKey& key, const QString& stored)
         break;
     case SettingKey::Slider:
         // A value the slider can show is kept in the form the slider writes.
-        s.sliders[key.index] =
-            sliderShowable(key.index, stored) ? QString::number(*sliderNumber(stored)) : stored;
+        s.sliders[key.index] = sliderShowable(key.index, stored) ? QString::number(*sliderNumber(stored)) : stored;
         break;
     case SettingKey::Pwver:
         s.pwver = stored;
