@@ -85,7 +85,9 @@ void frmPellaxis::buildLayout()
 
     SSFrame1 = new QGroupBox(u"Set the universe to process"_s, this);
     optUniverse[0] = new QRadioButton(u"Full Universe"_s, SSFrame1);
-    optUniverse[1] = new QRadioButton(u"Range of users from:                to:"_s, SSFrame1);
+    // The caption's gap once held the first box; here the boxes sit in a layout beside it.
+    optUniverse[1] = new QRadioButton(u"Range of users from:"_s, SSFrame1);
+    lblTo = new QLabel(u"to:"_s, SSFrame1);
     optUniverse[2] = new QRadioButton(u"Multiple Networks:"_s, SSFrame1);
     txtStart = new QLineEdit(SSFrame1);
     txtEnd = new QLineEdit(SSFrame1);
@@ -103,6 +105,7 @@ void frmPellaxis::buildLayout()
     auto* range = new QHBoxLayout;
     range->addWidget(optUniverse[1]);
     range->addWidget(txtStart);
+    range->addWidget(lblTo);
     range->addWidget(txtEnd);
     range->addStretch(1);
     auto* networks = new QHBoxLayout;

@@ -63,6 +63,7 @@ public:
     std::array<QRadioButton*, 3> optUniverse{};
     QLineEdit* txtStart = nullptr;
     QLineEdit* txtEnd = nullptr;
+    QLabel* lblTo = nullptr;
     QComboBox* comboNetworks = nullptr;
     QCheckBox* chkMultCreateOnly = nullptr;
     QLabel* imgLogo = nullptr;

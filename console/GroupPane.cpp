@@ -58,8 +58,8 @@ qv::Status GroupPane::open(const QString& path)
 {
     auto opened = qv::GroupFile::open(qv::GroupFile::withExtension(path.trimmed()));
     if (!opened)
-        return qv::Status::failure(u"%1 is not a group file that can be opened: %2"_s.arg(
-            path.trimmed(), opened.error()));
+        return qv::Status::failure(
+            u"%1 is not a group file that can be opened: %2"_s.arg(path.trimmed(), opened.error()));
     close();
     m_file.emplace(std::move(opened).value());
     return {};

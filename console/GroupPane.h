@@ -5,7 +5,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-
 #include <optional>
 
 namespace qv {
@@ -24,7 +23,8 @@ enum class TypeAheadList
 // The row of the list (ordered by Last_Name, letter case ignored) that type-ahead makes current:
 // the first whose Last_Name is at or after text. nullopt when every name comes before it. The
 // text is a bound parameter, so any character (an apostrophe too) is a search like any other.
-qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list, const QString& text);
+qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list,
+                                              const QString& text);
 
 // The open group file of the console's group pane (at most one at a time) and what the pane's
 // buttons do to it.

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <filesystem>
 #include <system_error>
 
@@ -35,18 +34,23 @@ NetworkList LoadNetworkList(const QString& iniDir)
         }
         NetworkEntry entry;
         int fields = 0;
-        for (QString* field : {&entry.Folder, &entry.Label, &entry.Company, &entry.UserName, &entry.LogoFile}) {
+        QString problem;
+        for (QString* field :
+             {&entry.Folder, &entry.Label, &entry.Company, &entry.UserName, &entry.LogoFile}) {
             auto text = reader.value().nextText();
-            if (!text)
+            if (!text) {
+                problem = text.error();
                 break;
+            }
             *field = text.value();
             ++fields;
         }
-        if (fields < 5) {
-            list.error = u"%1 ends inside record %2 (%3 of 5 fields); that record is not listed."_s
+        if (!problem.isEmpty()) {
+            list.error = u"Record %1 of %2 cannot be read whole (%3 of 5 fields: %4); it and what follows "
+                         "are not listed."_s.arg(list.entries.size() + 1)
                              .arg(path)
-                             .arg(list.entries.size() + 1)
-                             .arg(fields);
+                             .arg(fields)
+                             .arg(problem);
             break;
         }
         list.entries.append(entry);
@@ -72,8 +76,8 @@ namespace {
 
 bool isPlainFileName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/')
-           && !name.contains(u'\\') && !name.contains(QChar(0));
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 // Puts source in place of target in one step (the target, when there is one, is replaced).
@@ -83,8 +87,8 @@ qv::Status replaceFile(const QString& source, const QString& target)
     std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(),
                             error);
     if (error)
-        return qv::Status::failure(u"%1 could not be replaced: %2"_s.arg(target,
-                                                                        QString::fromStdString(error.message())));
+        return qv::Status::failure(
+            u"%1 could not be replaced: %2"_s.arg(target, QString::fromStdString(error.message())));
     return {};
 }
 
@@ -126,7 +130,8 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
                 u"The logo file \"%1\" of the network %2 is not a file of the program folder %3."_s.arg(
                     logoName, entry.Folder, programDir));
         if (qv::Status copied = qv::copyFileKeepTime(source, logoCopy); !copied)
-            return qv::Status::failure(u"The logo file %1 could not be copied: %2"_s.arg(source, copied.error()));
+            return qv::Status::failure(
+                u"The logo file %1 could not be copied: %2"_s.arg(source, copied.error()));
     }
 
     const QString iniPath = qv::resolvePath(qvnetIniPath);
@@ -136,8 +141,8 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
         if (iniCopy)
             QFile::remove(iniCopy.value());
         QFile::remove(logoCopy);
-        return qv::Status::failure(u"The network settings in %1 could not be written: %2"_s.arg(iniPath,
-                                                                                                 done.error()));
+        return qv::Status::failure(
+            u"The network settings in %1 could not be written: %2"_s.arg(iniPath, done.error()));
     }
 
     if (!logoName.isEmpty())

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace corvanta {
@@ -25,9 +24,9 @@ struct NetworkEntry
 
 struct NetworkList
 {
-    bool present = false;         // QVNET.LST exists as an ordinary file
-    QList<NetworkEntry> entries;  // in file order; entry n is list position n - 1
-    QString error;                // why reading stopped early; the complete records read are kept
+    bool present = false;        // QVNET.LST exists as an ordinary file
+    QList<NetworkEntry> entries; // in file order; entry n is list position n - 1
+    QString error;               // why reading stopped early; the complete records read are kept
 };
 
 // The most records the list holds (its count is a 16-bit number).

@@ -6,7 +6,6 @@
 
 #include <QLocale>
 #include <QSqlRecord>
-
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -16,9 +15,9 @@ namespace corvanta {
 const QStringList& exportColumns()
 {
     static const QStringList columns = {
-        u"Last_Name"_s,     u"Middle_Init"_s, u"First_Name"_s,  u"Sub_Dir"_s,   u"User_Id"_s,
-        u"Location_Id"_s,   u"Department_Id"_s, u"Position_Id"_s, u"LastRunDate"_s, u"SystemVer"_s,
-        u"NetLoggingOff"_s, u"MachineId"_s,   u"ComputerName"_s,
+        u"Last_Name"_s,     u"Middle_Init"_s,   u"First_Name"_s,   u"Sub_Dir"_s,     u"User_Id"_s,
+        u"Location_Id"_s,   u"Department_Id"_s, u"Position_Id"_s,  u"LastRunDate"_s, u"SystemVer"_s,
+        u"NetLoggingOff"_s, u"MachineId"_s,     u"ComputerName"_s,
     };
     return columns;
 }
@@ -91,18 +90,21 @@ QString importReportLine(const QString& status, const ImportRecord& record)
 
 namespace {
 
-// Reads the next record; nullopt at the end of the input. fieldsRead tells how many of the four
-// fields were there: fewer than four means the input ended inside the record.
-std::optional<ImportRecord> readRecord(qv::ListReader& reader, int& fieldsRead)
+// Reads the next record; nullopt at the end of the input. A record that cannot be read whole
+// (the input ends inside it, or a quote is left open) comes back with `problem` set.
+std::optional<ImportRecord> readRecord(qv::ListReader& reader, QString& problem)
 {
-    fieldsRead = 0;
+    problem.clear();
     if (reader.atEnd())
         return std::nullopt;
     ImportRecord record;
+    int fieldsRead = 0;
     for (QString* field : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
         auto text = reader.nextText();
-        if (!text)
+        if (!text) {
+            problem = u"the record is incomplete (%1 of 4 fields): %2"_s.arg(fieldsRead).arg(text.error());
             break;
+        }
         *field = text.value();
         ++fieldsRead;
     }
@@ -174,11 +176,11 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
     ImportSummary summary;
     QStringList lines;
     qsizetype nextSlot = 0;
-    int fieldsRead = 0;
-    while (auto record = readRecord(reader.value(), fieldsRead)) {
+    QString problem;
+    while (auto record = readRecord(reader.value(), problem)) {
         QString status;
-        if (fieldsRead < 4) {
-            status = FailedPrefix + u"the file ends inside this record (%1 of 4 fields)"_s.arg(fieldsRead);
+        if (!problem.isEmpty()) {
+            status = FailedPrefix + problem;
         } else if (nextSlot >= slots.value().size()) {
             status = noFreeSlotStatus();
         } else if (auto filled = fillSlot(slots.value()[nextSlot], *record); !filled) {
@@ -196,8 +198,8 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         else
             ++summary.failed;
         lines.append(importReportLine(status, *record));
-        if (fieldsRead < 4)
-            break;
+        if (!problem.isEmpty())
+            break; // the rest of the input cannot be told apart into records
     }
     lines.append(QString());
     if (qv::Status written = qv::appendTextLines(reportPath, lines); !written)
@@ -233,22 +235,23 @@ QString UserTransferTexts::importTitle(const qv::Language& language)
 QString UserTransferTexts::importExplanation(const qv::Language& language)
 {
     const QString paragraph = u"\r\r"_s;
-    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph
-           + language.text(66, u"The input file format must be a comma-delimited text file, all fields enclosed in "
-                               "quotation marks, one employee per line and data fields in this order:"_s)
-           + paragraph + QString(11, u' ')
-           + language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph
-           + language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
-                               "data from the input file."_s)
-           + u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
+    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph +
+           language.text(66,
+                         u"The input file format must be a comma-delimited text file, all fields enclosed in "
+                         "quotation marks, one employee per line and data fields in this order:"_s) +
+           paragraph + QString(11, u' ') +
+           language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph +
+           language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
+                             "data from the input file."_s) +
+           u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
 }
 
 QString UserTransferTexts::importDone(const ImportSummary& summary, const QString& reportPath)
 {
     if (!summary.hasErrors())
         return u"All records were imported without error."_s;
-    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s
-                   + u"Details of the import operation can be found in the file: "_s + reportPath;
+    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s +
+                   u"Details of the import operation can be found in the file: "_s + reportPath;
     if (!summary.reportError.isEmpty())
         text += u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
     return text;

@@ -72,7 +72,8 @@ TEST_F(BuilderWindowTest, StartsWithItsControlsAndBuiltInChoices)
     const QList<std::pair<QString, QString>> captions = {
         {window->SSFrame1->title(), u"Set the universe to process"_s},
         {window->optUniverse[0]->text(), u"Full Universe"_s},
-        {window->optUniverse[1]->text(), u"Range of users from:                to:"_s},
+        {window->optUniverse[1]->text(), u"Range of users from:"_s},
+        {window->lblTo->text(), u"to:"_s},
         {window->optUniverse[2]->text(), u"Multiple Networks:"_s},
         {window->chkMultCreateOnly->text(), u"Only Create"_s},
         {window->SSFrame2->title(), u"Set the database creation rules"_s},

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -53,8 +52,10 @@ protected:
     QTemporaryDir m_dir;
     QString m_master;
     const QList<qv::UserRecord> m_users = {
-        user(u"Smith"_s, u"John"_s, u"Q"_s, 1),  user(u"adams"_s, {}, {}, 2),
-        qv::UserRecord::freeSlot(3),             user(u"O'Brien"_s, u"Pat"_s, {}, 4),
+        user(u"Smith"_s, u"John"_s, u"Q"_s, 1),
+        user(u"adams"_s, {}, {}, 2),
+        qv::UserRecord::freeSlot(3),
+        user(u"O'Brien"_s, u"Pat"_s, {}, 4),
         user(u"Baker"_s, u"Bea"_s, u"B"_s, 5),
     };
 };
@@ -158,9 +159,15 @@ TEST_F(GroupPaneTest, TypeAheadFindsTheFirstNameAtOrAfterTheText)
         std::optional<int> members;
     };
     const Case cases[] = {
-        {u"b"_s, 1, 1},          {u"B"_s, 1, 1},          {u"o'"_s, 2, 2}, {u"'"_s, 0, 0},
-        {u"\r"_s, 0, 0},         {u" "_s, 0, 0},          {u"t"_s, 4, std::nullopt},
-        {u"zz"_s, std::nullopt, std::nullopt}, {u"' OR 1=1 --"_s, 0, 0},
+        {u"b"_s, 1, 1},
+        {u"B"_s, 1, 1},
+        {u"o'"_s, 2, 2},
+        {u"'"_s, 0, 0},
+        {u"\r"_s, 0, 0},
+        {u" "_s, 0, 0},
+        {u"t"_s, 4, std::nullopt},
+        {u"zz"_s, std::nullopt, std::nullopt},
+        {u"' OR 1=1 --"_s, 0, 0},
     };
     for (const Case& c : cases) {
         auto all = typeAheadRow(users.value().connection(), TypeAheadList::AllUsers, c.text);

@@ -1,12 +1,12 @@
 #include "Launcher.h"
-#include "RestoreWatch.h"
 
+#include "RestoreWatch.h"
 #include "common/TextFile.h"
+#include "tests/support/StandInProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -23,14 +23,9 @@ protected:
         m_programDir = m_dir.path() + u"/"_s;
     }
 
-    void makeProgram(const QString& name, const QByteArray& script, bool executable = true)
+    void makeProgram(const QString& name, const QByteArray& body, bool executable = true)
     {
-        QFile f(m_programDir + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(script);
-        f.close();
-        if (executable)
-            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        ASSERT_TRUE(qv::writeStandInProgram(m_programDir + name, body, executable));
     }
 
     QTemporaryDir m_dir;
@@ -39,9 +34,9 @@ protected:
 
 TEST_F(LauncherTest, StartsOnlyAnExecutableOfTheProgramFolder)
 {
-    makeProgram(AnalysisProgram, "#!/bin/sh\n");
-    makeProgram(VerifierProgram, "#!/bin/sh\n", false);
-    makeProgram(u"TESSARON"_s, "#!/bin/sh\n");
+    makeProgram(AnalysisProgram, "");
+    makeProgram(VerifierProgram, "", false);
+    makeProgram(u"TESSARON"_s, "");
 
     QStringList started;
     auto starter = [&](const QString& program, const QString& workingDir) {
@@ -65,7 +60,7 @@ TEST_F(LauncherTest, StartsOnlyAnExecutableOfTheProgramFolder)
 
 TEST_F(LauncherTest, TheDetachedStarterRunsTheProgram)
 {
-    makeProgram(AnalysisProgram, "#!/bin/sh\necho started > started.txt\n");
+    makeProgram(AnalysisProgram, "echo started > started.txt");
     ASSERT_TRUE(startProgram(m_programDir, AnalysisProgram, detachedStarter()).ok());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(m_programDir + u"started.txt"_s); }, 5000));
 }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -90,7 +89,8 @@ TEST_F(NetworkListTest, TheCurrentNetworkIsTheLastExactMatch)
 
 TEST_F(NetworkListTest, SwitchWritesTheThreeKeysAndCopiesTheLogo)
 {
-    ASSERT_TRUE(qv::writeTextLines(m_ini, {u"[MAIN]"_s, u"NETDIR=F:\\OLD\\"_s, u"LASTUSER=QV000001.DIR"_s}).ok());
+    ASSERT_TRUE(
+        qv::writeTextLines(m_ini, {u"[MAIN]"_s, u"NETDIR=F:\\OLD\\"_s, u"LASTUSER=QV000001.DIR"_s}).ok());
     ASSERT_TRUE(qv::writeTextLines(m_programDir + u"east.BMP"_s, {u"east logo"_s}).ok());
     ASSERT_TRUE(qv::writeTextLines(m_programDir + LogoFileName, {u"old logo"_s}).ok());
 
@@ -131,8 +131,8 @@ TEST_F(NetworkListTest, ASwitchThatCannotCompleteChangesNothing)
         {"INI folder missing", u"East.bmp"_s, m_dir.path() + u"/gone/QVNET.INI"_s},
     };
     for (const Case& c : cases) {
-        qv::Status switched = switchNetwork({u"F:\\EAST\\"_s, u"East"_s, u"Acme"_s, u"J Doe"_s, c.logo},
-                                            m_programDir, c.ini);
+        qv::Status switched =
+            switchNetwork({u"F:\\EAST\\"_s, u"East"_s, u"Acme"_s, u"J Doe"_s, c.logo}, m_programDir, c.ini);
         EXPECT_FALSE(switched.ok()) << c.name;
         EXPECT_FALSE(switched.error().isEmpty()) << c.name;
         EXPECT_EQ(qv::IniFile(m_ini).read(u"MAIN"_s, u"NETDIR"_s), u"F:\\OLD\\"_s) << c.name;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -78,17 +77,21 @@ TEST_F(UserTransferTest, ExportWritesHeaderAndOneQuotedLinePerRow)
         ASSERT_TRUE(db.value().exec(u"UPDATE Users SET Location_Id = 3 WHERE User_Id = 'A1234'"_s).ok());
     }
     QList<std::pair<int, int>> progress;
-    auto exported = exportUsers(m_db, path(u"out.prn"_s),
-                                [&](int done, int total) { progress.append({done, total}); });
+    auto exported = exportUsers(m_db, path(u"out.prn"_s), [&](int done, int total) {
+        progress.append({done, total});
+    });
     ASSERT_TRUE(exported.ok()) << exported.error().toStdString();
     EXPECT_EQ(exported.value(), 2);
 
     const QByteArray expected =
         "\"Last_Name\", \"Middle_Init\", \"First_Name\", \"Sub_Dir\", \"User_Id\", \"Location_Id\", "
-        "\"Department_Id\", \"Position_Id\", \"LastRunDate\", \"SystemVer\", \"NetLoggingOff\", \"MachineId\", "
+        "\"Department_Id\", \"Position_Id\", \"LastRunDate\", \"SystemVer\", \"NetLoggingOff\", "
+        "\"MachineId\", "
         "\"ComputerName\"\r\n"
-        "\"Smith\", \"Q\", \"John\", \"QV000017.DIR\", \"A1234\", \"3\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"\r\n"
-        "\"Say \"Hi\"\", \"\", \"Ann\", \"QV000003.DIR\", \"B7\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"\r\n";
+        "\"Smith\", \"Q\", \"John\", \"QV000017.DIR\", \"A1234\", \"3\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        "\"\"\r\n"
+        "\"Say \"Hi\"\", \"\", \"Ann\", \"QV000003.DIR\", \"B7\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        "\"\"\r\n";
     EXPECT_EQ(readBytes(path(u"out.prn"_s)), expected);
     EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
 }
@@ -104,8 +107,9 @@ TEST_F(UserTransferTest, ExportOfAnEmptyOrNeverUpgradedTable)
     QFile::remove(m_db);
     makeDatabase({user(u"Smith"_s, u"Q"_s, u"John"_s, 1, u"A1"_s)}, false);
     ASSERT_TRUE(exportUsers(m_db, path(u"old.prn"_s)).ok());
-    EXPECT_EQ(qv::readTextLines(path(u"old.prn"_s)).value().value(1),
-              u"\"Smith\", \"Q\", \"John\", \"QV000001.DIR\", \"A1\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\""_s);
+    EXPECT_EQ(
+        qv::readTextLines(path(u"old.prn"_s)).value().value(1),
+        u"\"Smith\", \"Q\", \"John\", \"QV000001.DIR\", \"A1\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\""_s);
 }
 
 TEST_F(UserTransferTest, ExportFailureIsReportedAndLeavesTheTargetAlone)
@@ -139,9 +143,9 @@ protected:
     void SetUp() override
     {
         UserTransferTest::SetUp();
-        makeDatabase({user(u"Taken"_s, {}, u"Tom"_s, 1, u"TAKEN1"_s),
-                      qv::UserRecord::freeSlot(12), qv::UserRecord::freeSlot(5),
-                      user(u"z-Retired"_s, {}, {}, 7, u"QV000007"_s), qv::UserRecord::freeSlot(9)});
+        makeDatabase({user(u"Taken"_s, {}, u"Tom"_s, 1, u"TAKEN1"_s), qv::UserRecord::freeSlot(12),
+                      qv::UserRecord::freeSlot(5), user(u"z-Retired"_s, {}, {}, 7, u"QV000007"_s),
+                      qv::UserRecord::freeSlot(9)});
         m_report = path(ImportReportFileName);
     }
 
@@ -184,12 +188,14 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     const QStringList report = qv::readTextLines(m_report).value();
     ASSERT_EQ(report.size(), 10);
     EXPECT_EQ(report[0], QString(48, u'-'));
-    EXPECT_TRUE(report[1].startsWith(u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s)) << report[1].toStdString();
+    EXPECT_TRUE(report[1].startsWith(u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s))
+        << report[1].toStdString();
     EXPECT_EQ(report[2], u"\"   Imported\",\"Smith\",\"John\",\"Q\",\"A1234\""_s);
     EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"taken1"_s));
     EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
     EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init"_s)) << report[4].toStdString();
-    EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) && report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
+    EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) &&
+                report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
     EXPECT_EQ(report[6], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
     EXPECT_EQ(report[7], u"\"   Imported\",\"Brown\",\"\",\"B\",\"\""_s);
     EXPECT_EQ(report[8], u"\""_s + noFreeSlotStatus() + u"\",\"Extra\",\"Ed\",\"\",\"X1\""_s);
@@ -208,17 +214,29 @@ TEST_F(UserImportTest, ASecondImportAppendsItsReport)
     EXPECT_EQ(report.size(), 8);
 }
 
-TEST_F(UserImportTest, ARecordCutShortAtTheEndIsReportedOnce)
+TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImport)
 {
-    auto summary = import("\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n");
-    ASSERT_TRUE(summary.ok());
-    EXPECT_EQ(summary.value().imported, 1);
-    EXPECT_EQ(summary.value().failed, 1);
-    const QStringList report = qv::readTextLines(m_report).value();
-    ASSERT_EQ(report.size(), 5);
-    EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"2 of 4"_s));
-    EXPECT_EQ(rowsBySubDir()[2].lastName, u"z-Retired"_s);
-    EXPECT_EQ(rowsBySubDir()[3].lastName, qv::FreeSlotLastName);
+    struct Case
+    {
+        QByteArray cut;
+        QString reported;
+    };
+    const Case cases[] = {
+        {"\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n", u"2 of 4"_s},
+        {"\"Jones\",\"Jane\",\"\",\"J1\"\r\n\"Open\",\"never closed, X\r\nNext, N\r\n", u"1 of 4"_s},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(m_report);
+        auto summary = import(c.cut);
+        ASSERT_TRUE(summary.ok());
+        EXPECT_EQ(summary.value().imported, 1);
+        EXPECT_EQ(summary.value().failed, 1);
+        const QStringList report = qv::readTextLines(m_report).value();
+        ASSERT_EQ(report.size(), 5) << c.reported.toStdString();
+        EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(c.reported))
+            << report[3].toStdString();
+    }
+    EXPECT_EQ(rowsBySubDir()[4].lastName, qv::FreeSlotLastName);
 }
 
 TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)
