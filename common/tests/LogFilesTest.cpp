@@ -1,3 +1,4 @@
+#include "common/Dates.h"
 #include "common/LogFiles.h"
 
 #include "tests/support/LogWriter.h"
@@ -117,4 +118,18 @@ TEST(LogValue, PlainDigitsAndTheLongWay)
                  {u""_s, 0},      {u"1.5"_s, 1.5}, {u"009"_s, 9}};
     for (const auto& c : cases)
         EXPECT_EQ(qv::logValue(c.text), c.value) << c.text.toStdString();
+}
+
+TEST(ListLogFiles, MoreLogsThanASixteenBitCountHolds)
+{
+    QTemporaryDir dir;
+    const QDate first(1910, 1, 1);
+    const int count = 32800;
+    for (int d = 0; d < count; ++d) {
+        QFile file(dir.filePath(first.addDays(d).toString(u"yyyyMMdd"_s) + u".QVT"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto entries = qv::ListLogFiles(dir.path(), u"QVT"_s);
+    ASSERT_EQ(entries.size(), count);
+    EXPECT_EQ(entries.last().dataDate(), qv::dataDate(first.addDays(count - 1)));
 }
