@@ -2,6 +2,7 @@
 
 #include "Corvanta1.h"
 #include "RosterQueries.h"
+#include "frmAlert.h"
 #include "frmSignOn.h"
 
 #include "common/Paths.h"
@@ -91,6 +92,7 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
     setObjectName(u"frmCenter"_s);
     setWindowTitle(u"Corvanta"_s);
     buildWindow();
+    connectToolCommands();
 }
 
 frmCenter::~frmCenter()
@@ -513,11 +515,15 @@ qv::Status frmCenter::Form_Load()
         QGuiApplication::restoreOverrideCursor();
 
     const QString notes = qv::resolvePath(m_module.netDirPath() + u"NOTES.LOG"_s);
-    if (qv::fileExists(notes, true))
+    if (qv::fileExists(notes, true)) {
         state.NotesFilePath = notes;
+        QApplication::beep();
+        ShowNotesWindow();
+    }
 
     positionLastUser();
     m_loadingMainWindow = false;
+    openGuideOnFirstRun(programDir, openDocument);
     update();
     QCoreApplication::processEvents();
     return {};
@@ -577,7 +583,13 @@ void frmCenter::positionLastUser()
         setCurrentUserRow(row);
 }
 
-void frmCenter::cmdClose_Click() { close(); }
+void frmCenter::cmdClose_Click()
+{
+    // The notes window asks before edits are lost; kept open, it keeps the console open too.
+    if (m_notesWindow && !m_notesWindow->close())
+        return;
+    close();
+}
 
 void frmCenter::SSIndexTab1_Click()
 {

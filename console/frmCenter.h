@@ -1,10 +1,12 @@
 #pragma once
 
+#include "AdminGuide.h"
 #include "UserSettings.h"
 
 #include "common/UserDatabase.h"
 #include "common/Result.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -27,6 +29,7 @@ class QTableView;
 namespace corvanta {
 
 class Corvanta1;
+class frmAlert;
 class frmSignOn;
 class RosterModel;
 class AllUsersModel;
@@ -76,6 +79,22 @@ public:
 
     void cmdClose_Click();
     void SSIndexTab1_Click();
+
+    // The tools: notes, guide and disk operations (frmCenterTools.cpp).
+    void cmdNotes_Click();
+    void cmdReview_Click();
+    void cmdNetKalimbo_Click();
+    void cmdArchive_Click();
+    void cmdCreateDisk_Click();
+    void cmdProgUp_Click();
+    void cmdSearch_Click();
+    // cmdLaunch(1): the customisation disk.
+    void DistributeCustomization();
+    // Shows the notes window on NotesFilePath; a window that shows that file already is raised.
+    void ShowNotesWindow();
+    frmAlert* notesWindow() const;
+    // Opens the administrator's guide; tests replace it.
+    DocumentOpener openDocument = desktopOpener();
 
     // Controls.
     QTabWidget* SSIndexTab1 = nullptr;
@@ -175,6 +194,9 @@ private:
     void showSlider(int slider, const QString& stored);
     void mark();
     void setLanguageTexts();
+    void connectToolCommands();
+    void ShowDiskOp(int mode);
+    int askDiskScope(const QString& english);
 
     Corvanta1& m_module;
     frmSignOn* m_splash = nullptr;
@@ -182,6 +204,7 @@ private:
     std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
+    QPointer<frmAlert> m_notesWindow;
 };
 
 } // namespace corvanta
