@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Result.h"
+#include "common/ActivityLog.h"
+#include "common/Result.h"
 
 #include <QDate>
 #include <QString>
@@ -16,33 +17,43 @@ public:
     virtual ~LoadProgress() = default;
     // The status line's text (without the "Status: " prefix).
     virtual void status(const QString& text) = 0;
-    // Whole percentages for the two progress pairs: the pass (database) and the user (execute).
+    // Whole percentages, 0 to 100, for the two progress pairs: the users of a pass (database)
+    // and the logs of the user being loaded (execute).
     virtual void databaseProgress(int percent) = 0;
     virtual void executeProgress(int percent) = 0;
+    // The pass and user being loaded, "Pass 1, User 5:" (the loading label).
+    virtual void loadingLabel(const QString& text) { Q_UNUSED(text); }
 };
 
 struct LoadOptions
 {
-    QString netDir;            // NETDIR, local form, ending with '/'
-    bool allUsers = true;      // optUniverse(0): every slot; otherwise firstUser..lastUser
+    QString netDir;       // NETDIR, local form, ending with '/'
+    bool allUsers = true; // optUniverse(0): every slot; otherwise firstUser..lastUser
     int firstUser = 1;
     int lastUser = 0;
-    int userSlotCount = 0;     // highest user number among the Users rows
-    int keyCodeLimit = 0;      // KEYS.MAX: key codes above it are not counted (0: no limit file)
-    bool useAppNames = true;   // false when APPS.NO is present
-    QDate today;               // days dated today or later are not loaded yet
+    int userSlotCount = 0; // highest user number among the Users rows
+    // The number in KEYS.MAX, qv::DefaultKeyCodeLimit (260) when the file is missing: the pairs
+    // of an activity line are read until one whose key code is this or more has been read.
+    int keyCodeLimit = qv::DefaultKeyCodeLimit;
+    bool useAppNames = true; // false when APPS.NO is present
+    QDate today;             // days dated today or later are not loaded yet (invalid: the clock's)
 };
 
 struct LoadReport
 {
-    int daysLoaded = 0;
-    int daysSkipped = 0;       // already in the database
-    QStringList failedDays;    // "user n, yyyymmdd: what failed"
+    int daysLoaded = 0;       // logs loaded, alert and activity logs each counting once
+    int daysSkipped = 0;      // already in the database
+    int daysNotYet = 0;       // dated today or later, left for a later run
+    QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
+    int linesSkipped = 0;     // lines outside the log format, passed over
+    QStringList skippedLines; // the first of them: "user n, <file> line k: why"
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
 // Each user-day is written in one transaction; a day that fails is rolled back and listed in the
-// report, and the job goes on. Fails as a whole only when the database cannot be opened.
+// report, and the job goes on. Loading a day again replaces that day's rows, and the error keys
+// of every hour are set afresh, so a second run over the same logs changes nothing. Fails as a
+// whole only when the database or its name lists cannot be opened.
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress);
 
 } // namespace tessaron

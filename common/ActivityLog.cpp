@@ -4,7 +4,6 @@
 #include "Numbers.h"
 
 #include <QSet>
-
 #include <limits>
 #include <optional>
 

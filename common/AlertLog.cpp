@@ -66,8 +66,8 @@ void closeDay(AlertCounters& c)
     using A = AlertCounters;
     for (int h = 1; h < A::HourCount; ++h) {
         for (int i = 0; i < A::ItemCount; ++i) {
-            if (i == A::KeyGiven || i == A::KeyTaken || i == A::KeySkipped || i == A::MouseGiven
-                || i == A::MouseTaken || i == A::MouseSkipped)
+            if (i == A::KeyGiven || i == A::KeyTaken || i == A::KeySkipped || i == A::MouseGiven ||
+                i == A::MouseTaken || i == A::MouseSkipped)
                 c.at(h, i, 0) = 0;
             for (int level = 1; level <= 5; ++level)
                 c.add(h, i, 0, c.at(h, i, level));

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
 #include <array>
 
 namespace qv {
@@ -62,7 +61,8 @@ public:
 
     static bool inRange(int hour, int item, int level)
     {
-        return hour >= 0 && hour < HourCount && item >= 0 && item < ItemCount && level >= 0 && level < LevelCount;
+        return hour >= 0 && hour < HourCount && item >= 0 && item < ItemCount && level >= 0 &&
+               level < LevelCount;
     }
     qint32 at(int hour, int item, int level = 0) const { return m_cells[index(hour, item, level)]; }
     qint32& at(int hour, int item, int level = 0) { return m_cells[index(hour, item, level)]; }
@@ -87,8 +87,8 @@ struct SkippedLine
 // A "User Action:" line: one use of a workstation tool, dated by the line itself.
 struct ToolUsage
 {
-    int dataDate = 0;  // yyyymmdd
-    QString dataHour;  // the two characters after the date and a blank, as written
+    int dataDate = 0; // yyyymmdd
+    QString dataHour; // the two characters after the date and a blank, as written
     QString toolName;
 };
 
@@ -99,7 +99,7 @@ struct UserNoteEntry
     QString dataMinute; // its minute, empty before the first data line
     QString discomfort;
     QString bodyPart;
-    QString note;       // empty when no note follows
+    QString note; // empty when no note follows
 };
 
 // What one day's alert log says, names not yet turned into ids.

@@ -8,7 +8,6 @@
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QUrl>
-
 #include <atomic>
 #include <filesystem>
 
@@ -33,8 +32,8 @@ QString newConnectionName()
 // existing file can never create one.
 QString fileUri(const QString& path, const QString& mode)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + u"?mode="_s +
-           mode;
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           u"?mode="_s + mode;
 }
 
 void bindAll(QSqlQuery& query, const QVariantList& params)
@@ -71,9 +70,10 @@ QString columnSql(const FieldDef& field)
         sql = u"%1 INTEGER CHECK (%1 BETWEEN -32768 AND 32767)"_s.arg(n);
         break;
     case FieldType::Text:
-        sql = field.allowZeroLength
-                  ? u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) <= %2)"_s.arg(n).arg(field.size)
-                  : u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) BETWEEN 1 AND %2)"_s.arg(n).arg(field.size);
+        sql =
+            field.allowZeroLength
+                ? u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) <= %2)"_s.arg(n).arg(field.size)
+                : u"%1 TEXT(%2) COLLATE NOCASE CHECK (length(%1) BETWEEN 1 AND %2)"_s.arg(n).arg(field.size);
         break;
     case FieldType::Date:
         sql = u"%1 DATETIME"_s.arg(n);
@@ -141,8 +141,9 @@ Expected<Database> Database::open(const QString& path, Access access)
 {
     const QString resolved = resolvePath(localPath(path));
     if (!QFileInfo(resolved).isFile())
-        return Expected<Database>(Status(DbStatus::failure(
-            DbErrorKind::Missing, u"The database %1 does not exist."_s.arg(QDir::toNativeSeparators(resolved)))));
+        return Expected<Database>(Status(
+            DbStatus::failure(DbErrorKind::Missing,
+                              u"The database %1 does not exist."_s.arg(QDir::toNativeSeparators(resolved)))));
     return connect(resolved, access, false);
 }
 
@@ -196,8 +197,7 @@ Status Database::createReplacing(const QString& path, const std::function<Status
     std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
     if (ec) {
         removeWithJournal(temp);
-        return Status::failure(
-            u"Cannot replace %1: %2"_s.arg(target, QString::fromStdString(ec.message())));
+        return Status::failure(u"Cannot replace %1: %2"_s.arg(target, QString::fromStdString(ec.message())));
     }
     return {};
 }
@@ -245,7 +245,7 @@ void Database::close()
 DbStatus Database::failure(const QSqlError& error, const QString& what) const
 {
     return DbStatus::failure(classify(error), u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path),
-                                                                       error.text().trimmed()));
+                                                                   error.text().trimmed()));
 }
 
 DbStatus Database::exec(const QString& sql, const QVariantList& params)
@@ -272,8 +272,7 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
     bindAll(query, params);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
-        return DbStatus::failure(classify(error),
-                                 u"%1: %2"_s.arg(query.lastQuery(), error.text().trimmed()));
+        return DbStatus::failure(classify(error), u"%1: %2"_s.arg(query.lastQuery(), error.text().trimmed()));
     }
     return {};
 }
@@ -309,7 +308,8 @@ qint64 Database::lastInsertId() const
 
 bool Database::hasTable(const QString& table)
 {
-    auto found = value(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, {table});
+    auto found =
+        value(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"_s, {table});
     return found && !found.value().isNull();
 }
 
@@ -341,7 +341,8 @@ Transaction::~Transaction()
 DbStatus Transaction::commit()
 {
     if (!m_active)
-        return m_begun.ok() ? DbStatus::failure(DbErrorKind::Failed, u"The transaction has ended."_s) : m_begun;
+        return m_begun.ok() ? DbStatus::failure(DbErrorKind::Failed, u"The transaction has ended."_s)
+                            : m_begun;
     DbStatus done = m_db.exec(u"COMMIT"_s);
     if (done)
         m_active = false;

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <functional>
 
 namespace qv {
@@ -116,7 +115,7 @@ public:
     // A statement prepared once and run many times with run().
     Expected<QSqlQuery> prepare(const QString& sql);
     static DbStatus run(QSqlQuery& query, const QVariantList& params = {});
-    // Runs a SELECT; the query stands on its first row's predecessor (use next()).
+    // Runs a SELECT; the query stands before its first row (step with next()).
     Expected<QSqlQuery> select(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or a null QVariant when there is no row.
     Expected<QVariant> value(const QString& sql, const QVariantList& params = {});

@@ -4,7 +4,6 @@
 #include "UserFolders.h"
 
 #include <QDir>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -35,8 +34,10 @@ QString GroupFile::withExtension(const QString& path)
 const QList<FieldDef>& GroupFile::memberFields()
 {
     static const QList<FieldDef> fields = {
-        {u"Last_Name"_s, FieldType::Text, 30},  {u"Middle_Init"_s, FieldType::Text, 1},
-        {u"First_Name"_s, FieldType::Text, 30}, {u"Sub_Dir"_s, FieldType::Text, 12},
+        {u"Last_Name"_s, FieldType::Text, 30},
+        {u"Middle_Init"_s, FieldType::Text, 1},
+        {u"First_Name"_s, FieldType::Text, 30},
+        {u"Sub_Dir"_s, FieldType::Text, 12},
         {u"User_Id"_s, FieldType::Text, 20, false, true},
     };
     return fields;
@@ -55,8 +56,8 @@ Expected<GroupFile> GroupFile::create(const QString& path)
         for (const FieldDef& f : memberFields())
             columns << columnSql(f);
         for (const QString& sql : QStringList{u"CREATE TABLE Members ("_s + columns.join(u", "_s) + u")"_s,
-                                   u"CREATE INDEX Last_Name_Ix ON Members (Last_Name)"_s,
-                                   u"CREATE UNIQUE INDEX User_Id_Ix ON Members (User_Id)"_s}) {
+                                              u"CREATE INDEX Last_Name_Ix ON Members (Last_Name)"_s,
+                                              u"CREATE UNIQUE INDEX User_Id_Ix ON Members (User_Id)"_s}) {
             if (DbStatus done = db.exec(sql); !done)
                 return done;
         }
@@ -77,11 +78,13 @@ Expected<GroupFile> GroupFile::open(const QString& path, Database::Access access
     if (!columns)
         return columns.status();
     if (columns->isEmpty())
-        return Expected<GroupFile>::failure(u"%1 is not a group file: it holds no table Members."_s.arg(shown));
+        return Expected<GroupFile>::failure(
+            u"%1 is not a group file: it holds no table Members."_s.arg(shown));
     for (const FieldDef& f : memberFields()) {
-        const bool present = std::any_of(columns->begin(), columns->end(), [&f](const Database::ColumnInfo& c) {
-            return c.name.compare(f.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool present =
+            std::any_of(columns->begin(), columns->end(), [&f](const Database::ColumnInfo& c) {
+                return c.name.compare(f.name, Qt::CaseInsensitive) == 0;
+            });
         if (!present)
             return Expected<GroupFile>::failure(
                 u"%1 is not a group file: its table Members has no field %2."_s.arg(shown, f.name));
@@ -98,8 +101,8 @@ Expected<QList<GroupMember>> GroupFile::members()
     QList<GroupMember> result;
     QSqlQuery& q = query.value();
     while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString()});
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()});
     return result;
 }
 
@@ -114,8 +117,9 @@ Expected<int> GroupFile::memberCount()
 DbStatus GroupFile::add(const GroupMember& member)
 {
     if (isFreeSlotName(member.lastName))
-        return DbStatus::failure(DbErrorKind::Failed,
-                                 u"%1 is a free user slot, not a user: it cannot join a group."_s.arg(member.subDir));
+        return DbStatus::failure(
+            DbErrorKind::Failed,
+            u"%1 is a free user slot, not a user: it cannot join a group."_s.arg(member.subDir));
     return m_db.exec(
         u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) VALUES (?, ?, ?, ?, ?)"_s,
         {member.lastName, blankWhenEmpty(member.middleInit), blankWhenEmpty(member.firstName), member.subDir,

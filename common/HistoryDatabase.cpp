@@ -3,6 +3,7 @@
 #include "NameLists.h"
 
 #include <QHash>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -68,14 +69,16 @@ QList<HistoryTable> makeTables()
 {
     QList<HistoryTable> tables = {
         userNumTable(u"AlertSystem"_s, alertSystemFields()),
-        userNumTable(u"ActivitySystem"_s, dayFields() << integerField(u"App_Id"_s) << integerField(u"Window_Id"_s)
-                                                      << integerField(u"Proj_Id"_s) << integerField(u"Task_Id"_s)
-                                                      << integerField(u"Key_Num"_s) << longField(u"Key_Count"_s)),
-        userNumTable(u"UserNotes"_s, dayFields() << textField(u"Data_Minute"_s, 2) << integerField(u"BodyPart_Id"_s)
-                                                 << integerField(u"Discomfort_Id"_s) << integerField(u"Note_Id"_s)),
-        userNumTable(u"ProjectNotes"_s, dayFields() << textField(u"Data_Minute"_s, 2)
-                                                    << integerField(u"Project_Id"_s) << integerField(u"Task_Id"_s)
-                                                    << integerField(u"Note_Id"_s)),
+        userNumTable(u"ActivitySystem"_s, dayFields()
+                                              << integerField(u"App_Id"_s) << integerField(u"Window_Id"_s)
+                                              << integerField(u"Proj_Id"_s) << integerField(u"Task_Id"_s)
+                                              << integerField(u"Key_Num"_s) << longField(u"Key_Count"_s)),
+        userNumTable(u"UserNotes"_s, dayFields()
+                                         << textField(u"Data_Minute"_s, 2) << integerField(u"BodyPart_Id"_s)
+                                         << integerField(u"Discomfort_Id"_s) << integerField(u"Note_Id"_s)),
+        userNumTable(u"ProjectNotes"_s, dayFields()
+                                            << textField(u"Data_Minute"_s, 2) << integerField(u"Project_Id"_s)
+                                            << integerField(u"Task_Id"_s) << integerField(u"Note_Id"_s)),
         nameListTable(NameList::Applications, true),
         nameListTable(NameList::Projects, false),
         nameListTable(NameList::BodyParts, false),
@@ -106,10 +109,142 @@ Status createTable(Database& db, const HistoryTable& table)
     if (DbStatus made = db.exec(u"CREATE TABLE %1 (%2)"_s.arg(table.name, columns.join(u", "_s))); !made)
         return made;
     return db.exec(u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(table.indexUnique ? u"UNIQUE "_s : QString(),
-                                                          table.indexName, table.name, table.indexField));
+                                                         table.indexName, table.name, table.indexField));
+}
+
+const HistoryTable& table(const QString& name)
+{
+    const auto& tables = historyTables();
+    return *std::find_if(tables.begin(), tables.end(),
+                         [&name](const HistoryTable& t) { return t.name == name; });
+}
+
+// INSERT of every field of a table, in table order.
+QString insertSql(const QString& tableName)
+{
+    QStringList names;
+    for (const FieldDef& f : table(tableName).fields)
+        names << f.name;
+    QStringList marks(names.size(), u"?"_s);
+    return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(tableName, names.join(u", "_s), marks.join(u", "_s));
 }
 
 } // namespace
+
+QString dataHour(int hourIndex)
+{
+    return u"%1"_s.arg(hourIndex, 2, 10, QChar(u'0'));
+}
+
+Expected<HistoryWriter> HistoryWriter::open(Database& db)
+{
+    HistoryWriter writer(db);
+    const std::pair<QSqlQuery*, QString> statements[] = {
+        {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
+        {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
+        {&writer.m_alert, insertSql(u"AlertSystem"_s)},
+        {&writer.m_activity, insertSql(u"ActivitySystem"_s)},
+        {&writer.m_userNote, insertSql(u"UserNotes"_s)},
+        {&writer.m_userNoteId, u"UPDATE UserNotes SET Note_Id = ? WHERE rowid = ?"_s},
+        {&writer.m_projectNote, insertSql(u"ProjectNotes"_s)},
+        {&writer.m_tool, insertSql(u"QVSystemUsage"_s)},
+        {&writer.m_keyCounts, u"SELECT Data_Date, Data_Hour, Key_Count FROM ActivitySystem "
+                              u"WHERE User_Num = ? AND Key_Num = ? AND App_Id = -1 ORDER BY rowid"_s},
+        {&writer.m_errorKeys,
+         u"UPDATE AlertSystem SET Error_Keys = coalesce(Error_Keys, 0) + ? WHERE rowid = "
+         u"(SELECT rowid FROM AlertSystem WHERE User_Num = ? AND Data_Date = ? AND "
+         u"Data_Hour = ? ORDER BY rowid LIMIT 1)"_s},
+    };
+    for (const auto& [query, sql] : statements) {
+        auto prepared = db.prepare(sql);
+        if (!prepared)
+            return prepared.status();
+        *query = std::move(prepared).value();
+    }
+    return writer;
+}
+
+Expected<QSet<int>> HistoryWriter::days(QSqlQuery& query, int userNum)
+{
+    if (DbStatus ran = Database::run(query, {userNum}); !ran)
+        return Status(ran);
+    QSet<int> result;
+    while (query.next())
+        result.insert(query.value(0).toInt());
+    query.finish();
+    return result;
+}
+
+Expected<QSet<int>> HistoryWriter::alertDays(int userNum)
+{
+    return days(m_alertDays, userNum);
+}
+
+Expected<QSet<int>> HistoryWriter::activityDays(int userNum)
+{
+    return days(m_activityDays, userNum);
+}
+
+DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
+{
+    QVariantList params = {userNum, date, dataHour(hourIndex)};
+    for (qint64 v : values)
+        params << v;
+    return Database::run(m_alert, params);
+}
+
+DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
+{
+    return Database::run(m_activity,
+                         {row.userNum, row.date, dataHour(row.hourIndex), int(row.appId), int(row.windowId),
+                          int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
+}
+
+Expected<qint64> HistoryWriter::addUserNote(int userNum, int date, const QString& hour, const QString& minute,
+                                            qint16 bodyPartId, qint16 discomfortId)
+{
+    if (DbStatus added = Database::run(
+            m_userNote, {userNum, date, hour, minute, int(bodyPartId), int(discomfortId), QVariant()});
+        !added)
+        return Status(added);
+    return m_userNote.lastInsertId().toLongLong();
+}
+
+DbStatus HistoryWriter::setUserNoteId(qint64 rowId, qint16 noteId)
+{
+    return Database::run(m_userNoteId, {int(noteId), rowId});
+}
+
+DbStatus HistoryWriter::addProjectNote(int userNum, int date, const QString& hour, const QString& minute,
+                                       qint16 projectId, qint16 taskId, qint16 noteId)
+{
+    return Database::run(m_projectNote,
+                         {userNum, date, hour, minute, int(projectId), int(taskId), int(noteId)});
+}
+
+DbStatus HistoryWriter::addToolUsage(int userNum, int date, const QString& hour, qint16 toolId)
+{
+    return Database::run(m_tool, {userNum, date, hour, int(toolId)});
+}
+
+Expected<QList<KeyCount>> HistoryWriter::keyCounts(int userNum, qint16 keyNum)
+{
+    if (DbStatus ran = Database::run(m_keyCounts, {userNum, int(keyNum)}); !ran)
+        return Status(ran);
+    QList<KeyCount> result;
+    while (m_keyCounts.next())
+        result.append({m_keyCounts.value(0).toInt(), m_keyCounts.value(1).toString(),
+                       m_keyCounts.value(2).toLongLong()});
+    m_keyCounts.finish();
+    return result;
+}
+
+Expected<bool> HistoryWriter::addErrorKeys(int userNum, int date, const QString& hour, qint64 count)
+{
+    if (DbStatus ran = Database::run(m_errorKeys, {count, userNum, date, hour}); !ran)
+        return Status(ran);
+    return m_errorKeys.numRowsAffected() > 0;
+}
 
 const QList<HistoryTable>& historyTables()
 {

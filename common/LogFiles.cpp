@@ -5,7 +5,6 @@
 #include "Paths.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -40,8 +39,9 @@ int LogFileEntry::dataDate() const
 
 QString LogFileEntry::path(const QString& folder, const QString& extension) const
 {
-    const QString base = isNewForm() ? QString(entry.mid(8, 2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2))
-                                     : QString(OldFormPrefix + entry.mid(8, 3));
+    const QString base = isNewForm()
+                             ? QString(entry.mid(8, 2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2))
+                             : QString(OldFormPrefix + entry.mid(8, 3));
     return resolvePath(folder + u'/' + base + u'.' + extension.toUpper());
 }
 
@@ -68,7 +68,8 @@ double logValue(QStringView text)
     }
     // Anything that may continue a number (a fraction, an exponent, more digits, a hex or octal
     // prefix) goes the long way.
-    const bool plain = digits > 0 && (i == text.size() || !QStringView(u".eEdD0123456789&").contains(text[i]));
+    const bool plain =
+        digits > 0 && (i == text.size() || !QStringView(u".eEdD0123456789&").contains(text[i]));
     if (plain)
         return double(negative ? -value : value);
     if (digits == 0 && (start == text.size() || !QStringView(u"+-.&").contains(text[start])))

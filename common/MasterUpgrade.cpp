@@ -19,9 +19,9 @@ namespace {
 const QList<FieldDef>& builderUpgradeFields()
 {
     static const QList<FieldDef> fields = {
-        {u"Location_Id"_s, FieldType::Integer, 2},  {u"Department_Id"_s, FieldType::Integer, 2},
-        {u"Position_Id"_s, FieldType::Integer, 2},  {u"LastRunDate"_s, FieldType::Text, 20},
-        {u"SystemVer"_s, FieldType::Text, 10},      {u"NetLoggingOff"_s, FieldType::Text, 1},
+        {u"Location_Id"_s, FieldType::Integer, 2}, {u"Department_Id"_s, FieldType::Integer, 2},
+        {u"Position_Id"_s, FieldType::Integer, 2}, {u"LastRunDate"_s, FieldType::Text, 20},
+        {u"SystemVer"_s, FieldType::Text, 10},     {u"NetLoggingOff"_s, FieldType::Text, 1},
     };
     return fields;
 }
@@ -79,7 +79,8 @@ Expected<UserDefsReport> UpdateMasterDatabase(const QString& netDir)
         return opened.status();
     UserDatabase& users = opened.value();
     NameLookups lookups(users.database());
-    if (Status lists = lookups.openLists({NameList::Locations, NameList::Positions, NameList::Departments}); !lists)
+    if (Status lists = lookups.openLists({NameList::Locations, NameList::Positions, NameList::Departments});
+        !lists)
         return lists;
 
     while (!reader.value().atEnd()) {
@@ -101,8 +102,9 @@ Expected<UserDefsReport> UpdateMasterDatabase(const QString& netDir)
             continue;
         }
         // Location, department, position: the order of the file's fields.
-        const std::pair<NameList, QString> names[] = {
-            {NameList::Locations, r.location}, {NameList::Departments, r.department}, {NameList::Positions, r.position}};
+        const std::pair<NameList, QString> names[] = {{NameList::Locations, r.location},
+                                                      {NameList::Departments, r.department},
+                                                      {NameList::Positions, r.position}};
         std::array<qint16, 3> ids{};
         QString failed;
         for (std::size_t i = 0; i < ids.size() && failed.isEmpty(); ++i) {

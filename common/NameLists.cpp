@@ -3,7 +3,6 @@
 #include "Strings.h"
 
 #include <QSqlQuery>
-
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -59,15 +58,18 @@ struct NameLookup::State
     Status load()
     {
         const NameListDef& def = nameListDef(list);
-        auto highest = db->value(u"SELECT MAX(%1) AS %2 FROM %3"_s.arg(def.idColumn, def.maxAlias, def.table));
+        auto highest =
+            db->value(u"SELECT MAX(%1) AS %2 FROM %3"_s.arg(def.idColumn, def.maxAlias, def.table));
         if (!highest)
             return highest.status();
         const qint64 value = highest->isNull() ? 0 : highest->toLongLong();
         if (value < 0 || value > HighestId)
-            return Status::failure(u"%1 holds the id %2, outside 0 to %3."_s.arg(def.table).arg(value).arg(HighestId));
+            return Status::failure(
+                u"%1 holds the id %2, outside 0 to %3."_s.arg(def.table).arg(value).arg(HighestId));
         counter = qint16(value);
 
-        auto rows = db->select(u"SELECT %1, %2 FROM %3 ORDER BY rowid"_s.arg(def.idColumn, def.nameColumn, def.table));
+        auto rows = db->select(
+            u"SELECT %1, %2 FROM %3 ORDER BY rowid"_s.arg(def.idColumn, def.nameColumn, def.table));
         if (!rows)
             return rows.status();
         ids.clear();
@@ -93,7 +95,8 @@ Expected<NameLookup> NameLookup::open(Database& db, NameList list)
     state->db = &db;
     state->list = list;
     const NameListDef& def = nameListDef(list);
-    auto insert = db.prepare(u"INSERT INTO %1 (%2, %3) VALUES (?, ?)"_s.arg(def.table, def.idColumn, def.nameColumn));
+    auto insert =
+        db.prepare(u"INSERT INTO %1 (%2, %3) VALUES (?, ?)"_s.arg(def.table, def.idColumn, def.nameColumn));
     if (!insert)
         return insert.status();
     state->insert = std::move(insert).value();
@@ -129,8 +132,7 @@ Expected<qint16> NameLookup::lookup(const QString& name)
 
     const NameListDef& def = nameListDef(m_state->list);
     if (m_state->counter == HighestId)
-        return Expected<qint16>::failure(
-            u"%1 is full: no id is left for \"%2\"."_s.arg(def.table, key));
+        return Expected<qint16>::failure(u"%1 is full: no id is left for \"%2\"."_s.arg(def.table, key));
     const qint16 id = qint16(m_state->counter + 1);
     if (const DbStatus stored = Database::run(m_state->insert, {int(id), key}); !stored)
         return Expected<qint16>::failure(u"%1 refused \"%2\": %3"_s.arg(def.table, key, stored.error()));

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
-
 #include <array>
 #include <initializer_list>
 #include <memory>

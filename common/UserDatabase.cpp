@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -86,14 +85,10 @@ const QList<FieldDef>& userCoreFields()
 const QList<FieldDef>& consoleUpgradeFields()
 {
     static const QList<FieldDef> fields = {
-        {u"Location_Id"_s, FieldType::Integer, 2},
-        {u"Department_Id"_s, FieldType::Integer, 2},
-        {u"Position_Id"_s, FieldType::Integer, 2},
-        {u"LastRunDate"_s, FieldType::Date, 0},
-        {u"SystemVer"_s, FieldType::Text, 10, true},
-        {u"NetLoggingOff"_s, FieldType::Text, 2, true},
-        {u"MachineId"_s, FieldType::Text, 15, true},
-        {u"ComputerName"_s, FieldType::Text, 50, true},
+        {u"Location_Id"_s, FieldType::Integer, 2},   {u"Department_Id"_s, FieldType::Integer, 2},
+        {u"Position_Id"_s, FieldType::Integer, 2},   {u"LastRunDate"_s, FieldType::Date, 0},
+        {u"SystemVer"_s, FieldType::Text, 10, true}, {u"NetLoggingOff"_s, FieldType::Text, 2, true},
+        {u"MachineId"_s, FieldType::Text, 15, true}, {u"ComputerName"_s, FieldType::Text, 50, true},
     };
     return fields;
 }
@@ -105,8 +100,9 @@ QStringList idListStatements()
     QStringList indexes;
     for (NameList list : lists) {
         const NameListDef& def = nameListDef(list);
-        creates << u"CREATE TABLE %1 (%2, %3)"_s.arg(def.table, columnSql({def.idColumn, FieldType::Integer, 2}),
-                                                    columnSql({def.nameColumn, FieldType::Text, 255, true}));
+        creates << u"CREATE TABLE %1 (%2, %3)"_s.arg(def.table,
+                                                     columnSql({def.idColumn, FieldType::Integer, 2}),
+                                                     columnSql({def.nameColumn, FieldType::Text, 255, true}));
         indexes << u"CREATE UNIQUE INDEX %1_Ix ON %2 (%1)"_s.arg(def.idColumn, def.table);
     }
     return creates + indexes;
@@ -118,8 +114,8 @@ Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access 
     if (!db)
         return db.status();
     if (!db.value().hasTable(u"Users"_s))
-        return Expected<UserDatabase>::failure(
-            u"%1 is no user database: it holds no table Users."_s.arg(QDir::toNativeSeparators(db.value().path())));
+        return Expected<UserDatabase>::failure(u"%1 is no user database: it holds no table Users."_s.arg(
+            QDir::toNativeSeparators(db.value().path())));
     return UserDatabase(std::move(db).value());
 }
 
@@ -231,7 +227,8 @@ DbStatus UserDatabase::updateSlot(const UserRecord& record)
     if (DbStatus done = Database::run(query.value(), params); !done)
         return done;
     if (query.value().numRowsAffected() != 1)
-        return DbStatus::failure(DbErrorKind::Failed, u"The user row %1 no longer exists."_s.arg(record.rowId));
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"The user row %1 no longer exists."_s.arg(record.rowId));
     return {};
 }
 
@@ -242,10 +239,16 @@ DbStatus UserDatabase::freeSlot(qint64 rowId, int userNumber)
     return updateSlot(free);
 }
 
+DbStatus UserDatabase::removeRowsAfter(const QString& subDir)
+{
+    return m_db.exec(u"DELETE FROM Users WHERE Sub_Dir > ?"_s, {subDir});
+}
+
 DbStatus UserDatabase::setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId)
 {
-    return m_db.exec(u"UPDATE Users SET Location_Id = ?, Position_Id = ?, Department_Id = ? WHERE rowid = ?"_s,
-                     {int(locationId), int(positionId), int(departmentId), rowId});
+    return m_db.exec(
+        u"UPDATE Users SET Location_Id = ?, Position_Id = ?, Department_Id = ? WHERE rowid = ?"_s,
+        {int(locationId), int(positionId), int(departmentId), rowId});
 }
 
 bool UpdateDB(const QString& NetDrive)
@@ -278,7 +281,8 @@ Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slot
 {
     const QString path = databasePath(netDir, fileName);
     if (QFileInfo::exists(path))
-        return Status::failure(u"Cannot create %1: a file of that name exists."_s.arg(QDir::toNativeSeparators(path)));
+        return Status::failure(
+            u"Cannot create %1: a file of that name exists."_s.arg(QDir::toNativeSeparators(path)));
 
     QList<UserRecord> rows;
     for (qsizetype i = 0; i < slots.size(); ++i) {
@@ -305,7 +309,8 @@ Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slot
         if (!folder)
             return Status::failure(u"%1 is not a user folder name."_s.arg(r.subDir));
         if (!QDir().mkpath(*folder))
-            return Status::failure(u"Cannot create the user folder %1."_s.arg(QDir::toNativeSeparators(*folder)));
+            return Status::failure(
+                u"Cannot create the user folder %1."_s.arg(QDir::toNativeSeparators(*folder)));
     }
     return {};
 }

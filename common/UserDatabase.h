@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace qv {
@@ -30,8 +29,8 @@ struct UserRecord
     QString subDir;
     QString userId;
 
-    bool isFree() const;     // Last_Name begins with "z-"
-    int userNumber() const;  // from Sub_Dir
+    bool isFree() const;    // Last_Name begins with "z-"
+    int userNumber() const; // from Sub_Dir
     // The free slot the system makes for user number n.
     static UserRecord freeSlot(int userNumber);
 };
@@ -56,7 +55,8 @@ enum class UserOrder
 class UserDatabase
 {
 public:
-    static Expected<UserDatabase> open(const QString& path, Database::Access access = Database::Access::ReadWrite);
+    static Expected<UserDatabase> open(const QString& path,
+                                       Database::Access access = Database::Access::ReadWrite);
     // Creates a new user database at path (which must not exist): Users with the five core
     // fields, the unique index on User_Id and indexes on Last_Name and Sub_Dir; no rows.
     static Expected<UserDatabase> create(const QString& path);
@@ -87,6 +87,9 @@ public:
     DbStatus updateSlot(const UserRecord& record);
     // Turns row rowId back into the free slot of user number n.
     DbStatus freeSlot(qint64 rowId, int userNumber);
+    // Removes every row whose Sub_Dir sorts after subDir in the database's text order (rows
+    // without a Sub_Dir stay): the network merge's emptying of a copied user database.
+    DbStatus removeRowsAfter(const QString& subDir);
     // Sets the row's Location_Id, Position_Id and Department_Id.
     DbStatus setListIds(qint64 rowId, qint16 locationId, qint16 positionId, qint16 departmentId);
 

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +21,10 @@ namespace {
 
 const QChar CR = QChar(13);
 
-QString inFolder(const QString& folder, const QString& name) { return qv::resolvePath(folder + name); }
+QString inFolder(const QString& folder, const QString& name)
+{
+    return qv::resolvePath(folder + name);
+}
 
 bool isPlainFileName(const QString& name)
 {
@@ -32,7 +34,10 @@ bool isPlainFileName(const QString& name)
 
 } // namespace
 
-QString ConsoleState::qvnetIniPath() const { return qv::iniFilePath(IniDir, u"QVNET.INI"_s); }
+QString ConsoleState::qvnetIniPath() const
+{
+    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+}
 
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir)
 {
@@ -100,8 +105,8 @@ qv::Status loadConsoleLanguage(qv::Language& language, const QString& programDir
     const qv::Status loaded = qv::LoadLanguageFile(language, path);
     if (!loaded) {
         language = qv::Language();
-        return qv::Status::failure(u"The language file "_s + path + u" could not be read ("_s + loaded.error() +
-                                   u"). Corvanta is shown in English."_s);
+        return qv::Status::failure(u"The language file "_s + path + u" could not be read ("_s +
+                                   loaded.error() + u"). Corvanta is shown in English."_s);
     }
     QStringList missing;
     for (int n : needed) {
@@ -177,8 +182,8 @@ QString alphaText(const QString& programDir)
 
 QString startupFailureText(const QString& description, int errorNumber)
 {
-    return u"Please check your network connection and try again. "_s + CR + CR + u"Error code:"_s + description +
-           u"   ErrNum="_s + u' ' + QString::number(errorNumber);
+    return u"Please check your network connection and try again. "_s + CR + CR + u"Error code:"_s +
+           description + u"   ErrNum="_s + u' ' + QString::number(errorNumber);
 }
 
 } // namespace corvanta

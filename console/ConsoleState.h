@@ -18,7 +18,7 @@ struct ConsoleState
     QString MasterDbName = QStringLiteral("Master.Mdb");
     QString ProductTitle = QStringLiteral("Corvanta");
     QString SplashText = QStringLiteral("Loading Corvanta...");
-    qv::Language language;  // LanguageCode, LanguageFont, LanguageTitle, LanguageTable
+    qv::Language language; // LanguageCode, LanguageFont, LanguageTitle, LanguageTable
     QString NotesFilePath;
     int UserSlotCount = 0;
     int UserSortColumn = 0;
@@ -76,10 +76,10 @@ bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbN
 // What the program folder offers the launch tab.
 struct LaunchAvailability
 {
-    bool analysis = false; // pellaxis present and no Pelax.NO
+    bool analysis = false;      // pellaxis present and no Pelax.NO
     bool analysisFrame = false; // pellaxis present
-    bool builder = false;  // tessaron present
-    bool guide = false;    // AdminGuide/INDEX.HTM present
+    bool builder = false;       // tessaron present
+    bool guide = false;         // AdminGuide/INDEX.HTM present
 };
 LaunchAvailability launchAvailability(const QString& programDir);
 

@@ -1,9 +1,9 @@
 #include "Corvanta1.h"
 
+#include "Roster.h"
+#include "common/IniFile.h"
 #include "frmCenter.h"
 #include "frmSignOn.h"
-
-#include "common/IniFile.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,7 +21,10 @@ QString readValue(const QString& path, const QString& section, const QString& ke
 
 } // namespace
 
-QString Corvanta1::netDirPath() const { return corvanta::netDirPath(state.NetDir); }
+QString Corvanta1::netDirPath() const
+{
+    return corvanta::netDirPath(state.NetDir);
+}
 
 int Corvanta1::message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) const
 {
@@ -48,8 +51,8 @@ bool Corvanta1::WriteIniValue(const QString& section, const QString& key, const 
 {
     if (qv::IniFile(state.CurrentIniPath).write(section, key, value))
         return true;
-    message(qv::PromptKind::Critical, text(174, u"Cannot fully update "_s) + state.CurrentIniPath +
-                                          text(175, u" file. "_s));
+    message(qv::PromptKind::Critical,
+            text(174, u"Cannot fully update "_s) + state.CurrentIniPath + text(175, u" file. "_s));
     return false;
 }
 
@@ -59,6 +62,14 @@ bool Corvanta1::WriteProfileValue(const QString& section, const QString& key, co
         return true;
     message(qv::PromptKind::Critical, text(177, u"Cannot fully update INI file. "_s));
     return false;
+}
+
+bool Corvanta1::FindUserSubDir(const QString& userId)
+{
+    const std::optional<QString> found = corvanta::FindUserSubDir(MasterDbPath(state), userId);
+    if (found)
+        state.FoundUserDir = *found;
+    return found.has_value();
 }
 
 std::unique_ptr<frmCenter> Main(Corvanta1& module)

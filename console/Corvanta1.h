@@ -1,13 +1,11 @@
 #pragma once
 
 #include "ConsoleState.h"
-
 #include "common/AppContext.h"
 #include "common/Prompter.h"
 #include "common/Result.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace corvanta {
@@ -28,7 +26,8 @@ public:
     // Text n of the language file when a language is set, else the English text.
     QString text(int n, const QString& english) const { return state.language.text(n, english); }
     // A message box with the program's title.
-    int message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok) const;
+    int message(qv::PromptKind kind, const QString& text,
+                qv::PromptButtons buttons = qv::PromptButtons::Ok) const;
     // A plain box (no icon), as the system's start-up failure and duplicate-id messages are.
     int plainMessage(const QString& text) const;
 
@@ -39,6 +38,10 @@ public:
     bool WriteIniValue(const QString& section, const QString& key, const QString& value) const;
     bool WriteProfileValue(const QString& section, const QString& key, const QString& value) const;
 
+    // Whether a user with this User_Id exists (letter case ignored); when one does, FoundUserDir
+    // names that user's folder.
+    bool FindUserSubDir(const QString& userId);
+
 private:
     qv::AppContext m_context;
 };
@@ -48,7 +51,10 @@ private:
 class CurrentIniScope
 {
 public:
-    CurrentIniScope(ConsoleState& state, const QString& path) : m_state(state) { m_state.CurrentIniPath = path; }
+    CurrentIniScope(ConsoleState& state, const QString& path) : m_state(state)
+    {
+        m_state.CurrentIniPath = path;
+    }
     ~CurrentIniScope() { m_state.CurrentIniPath = m_state.qvnetIniPath(); }
     CurrentIniScope(const CurrentIniScope&) = delete;
     CurrentIniScope& operator=(const CurrentIniScope&) = delete;

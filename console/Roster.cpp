@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace corvanta {
 
-QString UserDisplayName(const QString& first, const QString& middle, const QString& last, DisplayNameForm form)
+QString UserDisplayName(const QString& first, const QString& middle, const QString& last,
+                        DisplayNameForm form)
 {
     const auto settle = [form](const QString& text) {
         return form == DisplayNameForm::Caption ? text.trimmed() : text;
@@ -94,7 +95,8 @@ DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, 
         }
     }
 
-    const QString name = UserDisplayName(row.firstName, row.middleInit, row.lastName, DisplayNameForm::Deletion);
+    const QString name =
+        UserDisplayName(row.firstName, row.middleInit, row.lastName, DisplayNameForm::Deletion);
     const QString line = u"User Entry: "_s + qv::formatMmDdYyHhMm(now) + u" -- CVT user deletion: "_s + name +
                          u" ("_s + row.subDir + u")"_s;
     result.notes = AddNoteLine(netDirPath, line);

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "common/Result.h"
-
 #include "common/UserDatabase.h"
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -19,7 +17,8 @@ enum class DisplayNameForm
 };
 
 // The user's name as the roster shows it: first name, middle initial and a point, last name.
-QString UserDisplayName(const QString& first, const QString& middle, const QString& last, DisplayNameForm form);
+QString UserDisplayName(const QString& first, const QString& middle, const QString& last,
+                        DisplayNameForm form);
 
 // The sort order after one press of the sort button: "" and " ASC" give " DESC", " DESC" gives " ASC".
 QString nextSortOrder(const QString& order);
@@ -44,8 +43,8 @@ struct DeletionResult
     bool alreadyFree = false; // nothing was done
     qv::Status reset;         // the row turned back into a free slot
     int filesDeleted = 0;
-    QStringList filesKept;    // files that could not be deleted
-    qv::Status notes;         // the two QVNOTES.TXT lines
+    QStringList filesKept; // files that could not be deleted
+    qv::Status notes;      // the two QVNOTES.TXT lines
 };
 
 // Writes the free slot into the user's row.

@@ -30,7 +30,8 @@ RosterModel::RosterModel(QObject* parent, const QSqlDatabase& db) : QSqlTableMod
 bool RosterModel::sortBy(const QString& column, bool descending)
 {
     const int index = fieldIndex(column);
-    setSort(index >= 0 ? index : fieldIndex(u"Last_Name"_s), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    setSort(index >= 0 ? index : fieldIndex(u"Last_Name"_s),
+            descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     return select();
 }
 

@@ -125,25 +125,28 @@ QString writeCheck(bool checked, CheckRule rule)
     return checked ? u"YES"_s : u"NO"_s;
 }
 
-QString mandatoryKey(int level) { return u"MANDATORY"_s + QString::number(level + 1); }
+QString mandatoryKey(int level)
+{
+    return u"MANDATORY"_s + QString::number(level + 1);
+}
 
 } // namespace
 
 const QStringList& ColourNames()
 {
     static const QStringList names{
-        u"GRAY"_s,      u"BLACK"_s,     u"BLUE"_s,       u"CYAN"_s,         u"GREEN"_s,    u"MAGENTA"_s,
-        u"RED"_s,       u"YELLOW"_s,    u"WHITE"_s,      u"DARK BLUE"_s,    u"DARK CYAN"_s, u"DARK GREEN"_s,
+        u"GRAY"_s,         u"BLACK"_s,    u"BLUE"_s,        u"CYAN"_s,      u"GREEN"_s,     u"MAGENTA"_s,
+        u"RED"_s,          u"YELLOW"_s,   u"WHITE"_s,       u"DARK BLUE"_s, u"DARK CYAN"_s, u"DARK GREEN"_s,
         u"DARK MAGENTA"_s, u"DARK RED"_s, u"DARK YELLOW"_s, u"DARK GRAY"_s,
     };
     return names;
 }
 
-QStringList shownColourNames(const qv::Language& language)
+QStringList shownColourNames(const qv::Language& language, int firstEntry)
 {
     QStringList shown;
     for (int i = 0; i < ColourNames().size(); ++i)
-        shown << (language.active() ? language.text(115 + i, ColourNames()[i]).toUpper() : ColourNames()[i]);
+        shown << (language.active() ? language.text(firstEntry + i, ColourNames()[i]).toUpper() : ColourNames()[i]);
     return shown;
 }
 
@@ -189,6 +192,69 @@ bool sliderShowable(int slider, const QString& text)
     return n && *n >= range.lowest && *n <= range.highest;
 }
 
+const QList<SettingKey>& settingKeys()
+{
+    static const QList<SettingKey> keys = [] {
+        QList<SettingKey> all;
+        for (const ColourKey& c : colourKeys())
+            all.append({SettingKey::Colour, c.list, c.section, c.key});
+        for (int i = 0; i < CheckBoxCount; ++i)
+            all.append({SettingKey::Check, i, checkKeys()[i].section, checkKeys()[i].key});
+        for (int level = 0; level < MandatoryLevels; ++level)
+            all.append({SettingKey::Mandatory, level, Main, mandatoryKey(level)});
+        all.append({SettingKey::Kalimbo, 0, Main, u"KALIMBO"_s});
+        for (const SliderKey& k : sliderKeys())
+            all.append({SettingKey::Slider, k.slider, k.section, k.key});
+        all.append({SettingKey::Pwver, 0, Main, u"PWVER"_s});
+        return all;
+    }();
+    return keys;
+}
+
+QString settingText(const UserSettings& s, const SettingKey& key)
+{
+    switch (key.kind) {
+    case SettingKey::Colour:
+        return s.colours[key.index];
+    case SettingKey::Check:
+        return writeCheck(s.checks[key.index], checkKeys()[key.index].rule);
+    case SettingKey::Mandatory:
+        return s.mandatory[key.index] ? u"YES"_s : u"NO"_s;
+    case SettingKey::Kalimbo:
+        return s.kalimbo;
+    case SettingKey::Slider:
+        return s.sliders[key.index];
+    case SettingKey::Pwver:
+        return s.pwver;
+    }
+    return {};
+}
+
+void readSetting(UserSettings& s, const SettingKey& key, const QString& stored)
+{
+    switch (key.kind) {
+    case SettingKey::Colour:
+        s.colours[key.index] = stored;
+        break;
+    case SettingKey::Check:
+        s.checks[key.index] = readCheck(stored, checkKeys()[key.index].rule);
+        break;
+    case SettingKey::Mandatory:
+        s.mandatory[key.index] = stored == u"YES"_s;
+        break;
+    case SettingKey::Kalimbo:
+        s.kalimbo = stored;
+        break;
+    case SettingKey::Slider:
+        // A value the slider can show is kept in the form the slider writes.
+        s.sliders[key.index] = sliderShowable(key.index, stored) ? QString::number(*sliderNumber(stored)) : stored;
+        break;
+    case SettingKey::Pwver:
+        s.pwver = stored;
+        break;
+    }
+}
+
 std::optional<UserSettings> loadUserSettings(const QString& lastIniPath)
 {
     if (!qv::fileExists(lastIniPath, true))
@@ -201,19 +267,8 @@ std::optional<UserSettings> loadUserSettings(const QString& lastIniPath)
         return std::nullopt;
 
     UserSettings s;
-    for (const ColourKey& c : colourKeys())
-        s.colours[c.list] = read(c.section, c.key);
-    for (int i = 0; i < CheckBoxCount; ++i)
-        s.checks[i] = readCheck(read(checkKeys()[i].section, checkKeys()[i].key), checkKeys()[i].rule);
-    for (int level = 0; level < MandatoryLevels; ++level)
-        s.mandatory[level] = read(Main, mandatoryKey(level)) == u"YES"_s;
-    s.kalimbo = read(Main, u"KALIMBO"_s);
-    for (const SliderKey& k : sliderKeys()) {
-        const QString text = read(k.section, k.key);
-        // A value the slider can show is kept in the form the slider writes.
-        s.sliders[k.slider] = sliderShowable(k.slider, text) ? QString::number(*sliderNumber(text)) : text;
-    }
-    s.pwver = read(Main, u"PWVER"_s);
+    for (const SettingKey& key : settingKeys())
+        readSetting(s, key, read(key.section, key.key));
     return s;
 }
 
@@ -233,24 +288,17 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
         if (!written)
             result.failedKeys << section + u'/' + key + u": "_s + written.error();
     };
-    for (const ColourKey& c : colourKeys())
-        write(c.section, c.key, s.colours[c.list]);
-    for (int i = 0; i < CheckBoxCount; ++i)
-        write(checkKeys()[i].section, checkKeys()[i].key, writeCheck(s.checks[i], checkKeys()[i].rule));
-    for (int level = 0; level < MandatoryLevels; ++level)
-        write(Main, mandatoryKey(level), s.mandatory[level] ? u"YES"_s : u"NO"_s);
-    write(Main, u"KALIMBO"_s, s.kalimbo);
-    for (const SliderKey& k : sliderKeys()) {
+    for (const SettingKey& key : settingKeys()) {
         // A slider whose key was missing and that was never moved stays missing.
-        if (!s.sliders[k.slider].isEmpty())
-            write(k.section, k.key, s.sliders[k.slider]);
+        if (key.kind != SettingKey::Slider || !s.sliders[key.index].isEmpty())
+            write(key.section, key.key, settingText(s, key));
     }
-    write(Main, u"PWVER"_s, s.pwver);
 
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
     if (startWindows != oldStartWindows) {
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord = qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
+        result.changeRecord =
+            qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
     }
     return result;
 }

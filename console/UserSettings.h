@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -14,7 +13,8 @@ namespace corvanta {
 // The 16 colours of the settings colour lists, by list position, as LAST.INI stores them.
 const QStringList& ColourNames();
 // What the lists show: the English names, or with a language the upper-cased texts 115 to 130.
-QStringList shownColourNames(const qv::Language& language);
+// The wizard's lists take the same texts from its own file, from firstEntry on.
+QStringList shownColourNames(const qv::Language& language, int firstEntry = 115);
 // The list position a stored colour selects: its English name, else (with a language) the shown
 // name equal to it; -1 when it is neither (the list then shows no selection).
 int colourPosition(const QString& stored, const QStringList& shown);
@@ -67,11 +67,11 @@ bool sliderShowable(int slider, const QString& text);
 // them, so that a save writes them back unchanged unless they were edited.
 struct UserSettings
 {
-    std::array<QString, 3> colours;             // English names, by ColourList
-    std::array<bool, CheckBoxCount> checks{};   // by CheckBox
+    std::array<QString, 3> colours;                // English names, by ColourList
+    std::array<bool, CheckBoxCount> checks{};      // by CheckBox
     std::array<bool, MandatoryLevels> mandatory{}; // true: "Yes" for the level
-    QString kalimbo;                            // the chosen stretch pack's path
-    std::array<QString, SliderCount> sliders;   // stored text by slider; empty when missing
+    QString kalimbo;                               // the chosen stretch pack's path
+    std::array<QString, SliderCount> sliders;      // stored text by slider; empty when missing
     QString pwver;
 
     UserSettings() { checks[chkWindowbar] = true; }
@@ -86,8 +86,8 @@ std::optional<UserSettings> loadUserSettings(const QString& lastIniPath);
 struct SettingsSaveResult
 {
     bool folderMissing = false;
-    QStringList failedKeys;   // "SECTION/KEY: reason"
-    qv::Status changeRecord;  // the QVSETUP.DEF append
+    QStringList failedKeys;  // "SECTION/KEY: reason"
+    qv::Status changeRecord; // the QVSETUP.DEF append
     bool ok() const { return !folderMissing && failedKeys.isEmpty() && changeRecord.ok(); }
 };
 
@@ -99,5 +99,29 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // the change record "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF
 // once the file has been written whole.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings);
+
+// One key of LAST.INI and the setting behind it.
+struct SettingKey
+{
+    enum Kind
+    {
+        Colour,
+        Check,
+        Mandatory,
+        Kalimbo,
+        Slider,
+        Pwver,
+    };
+    Kind kind;
+    int index; // the ColourList, CheckBox, level or slider; 0 for the others
+    QString section;
+    QString key;
+};
+// Every key a save writes, in the order of writing.
+const QList<SettingKey>& settingKeys();
+// The text a save writes for the key.
+QString settingText(const UserSettings& s, const SettingKey& key);
+// Sets the setting behind the key from its stored text by the key's reading rule.
+void readSetting(UserSettings& s, const SettingKey& key, const QString& stored);
 
 } // namespace corvanta

@@ -3,14 +3,14 @@
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "frmAlert.h"
-#include "frmSignOn.h"
-
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
+#include "frmSignOn.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,7 +34,8 @@ namespace {
 // Every numbered text the main window uses when a language is set.
 QList<int> neededTexts()
 {
-    QList<int> numbers{2, 9, 50, 70, 72, 73, 84, 91, 92, 144, 156, 157, 172, 174, 175, 177, 180, 181, 182, 183};
+    QList<int> numbers{2,   9,   50,  70,  72,  73,  84,  89,  91,  92,  144, 156,
+                       157, 172, 174, 175, 177, 180, 181, 182, 183, 214, 215};
     for (int n = 115; n <= 130; ++n)
         numbers << n;
     return numbers;
@@ -160,17 +161,18 @@ QWidget* frmCenter::buildToolsTab()
 
     cmdProgUp = laterButton(u"cmdProgUp"_s, u"Upgrade &Dalvento"_s, page);
     cmdCreateDisk = laterButton(u"cmdCreateDisk"_s, u"&Create User Install Disks"_s, page);
-    SSFrame1 = commandFrame(frame(u"SSFrame1"_s, u"System Upgrade"_s, page),
-                            description(u"Copy an upgrade disk into the network folder and hand its instructions to "
-                                        u"the users' workstations, or write the installation disks for a remote "
-                                        u"user."_s,
-                                        page),
-                            {cmdProgUp, cmdCreateDisk});
+    SSFrame1 =
+        commandFrame(frame(u"SSFrame1"_s, u"System Upgrade"_s, page),
+                     description(u"Copy an upgrade disk into the network folder and hand its instructions to "
+                                 u"the users' workstations, or write the installation disks for a remote "
+                                 u"user."_s,
+                                 page),
+                     {cmdProgUp, cmdCreateDisk});
 
     cmdArchive = laterButton(u"cmdArchive"_s, u"&Archive Talydata"_s, page);
-    SSFrame6 = commandFrame(frame(u"SSFrame6"_s, u"Archive"_s, page),
-                            description(u"Back up and remove the users' log files up to a chosen date."_s, page),
-                            {cmdArchive});
+    SSFrame6 = commandFrame(
+        frame(u"SSFrame6"_s, u"Archive"_s, page),
+        description(u"Back up and remove the users' log files up to a chosen date."_s, page), {cmdArchive});
 
     cmdLaunch[1] = laterButton(u"cmdLaunch_1"_s, u"&Distribute Customization"_s, page);
     Label1[7] = description(u"Hand the customisation disk's settings to every user's workstation."_s, page);
@@ -178,15 +180,17 @@ QWidget* frmCenter::buildToolsTab()
 
     cmdNetKalimbo = laterButton(u"cmdNetKalimbo"_s, u"&Administrator Guide"_s, page);
     Label1[10] = description(u"Open the administrator's guide."_s, page);
-    SSFrame2 = commandFrame(frame(u"SSFrame2"_s, u"Administrator's Guide"_s, page), Label1[10], {cmdNetKalimbo});
+    SSFrame2 =
+        commandFrame(frame(u"SSFrame2"_s, u"Administrator's Guide"_s, page), Label1[10], {cmdNetKalimbo});
 
     cmdNotes = laterButton(u"cmdNotes"_s, u"All &User Notes"_s, page);
     cmdReview = laterButton(u"cmdReview"_s, u"&User Notes Log"_s, page);
-    fraNotes = commandFrame(frame(u"fraNotes"_s, u"User Notes"_s, page),
-                            description(u"Read the notes the users typed into their logs: the new ones, the full "
-                                        u"log of all users, or the current user's history."_s,
-                                        page),
-                            {cmdNotes, cmdReview});
+    fraNotes =
+        commandFrame(frame(u"fraNotes"_s, u"User Notes"_s, page),
+                     description(u"Read the notes the users typed into their logs: the new ones, the full "
+                                 u"log of all users, or the current user's history."_s,
+                                 page),
+                     {cmdNotes, cmdReview});
 
     auto* grid = new QGridLayout(page);
     grid->setSpacing(12);
@@ -370,16 +374,19 @@ QWidget* frmCenter::buildLaunchTab()
     page->setObjectName(u"tabLaunch"_s);
 
     cmdLaunch[0] = laterButton(u"cmdLaunch_0"_s, u"Morlaine Analyzer"_s, page);
-    Label1[4] = description(u"Build reports from the users' logs and the history database: detail, comparisons, "
-                            u"alert levels, application activity and group analyses."_s,
-                            page);
+    Label1[4] =
+        description(u"Build reports from the users' logs and the history database: detail, comparisons, "
+                    u"alert levels, application activity and group analyses."_s,
+                    page);
     Frame3D4 = commandFrame(frame(u"Frame3D4"_s, u"Analysis"_s, page), Label1[4], {cmdLaunch[0]});
 
     cmdLaunch[2] = laterButton(u"cmdLaunch_2"_s, u"Authenti&cate Log Files"_s, page);
-    lblVerifier = description(u"Check every line of a user's alert logs against the check number the workstation "
-                              u"wrote into it."_s,
-                              page);
-    fraVerifier = commandFrame(frame(u"fraVerifier"_s, u"Log Verification"_s, page), lblVerifier, {cmdLaunch[2]});
+    lblVerifier =
+        description(u"Check every line of a user's alert logs against the check number the workstation "
+                    u"wrote into it."_s,
+                    page);
+    fraVerifier =
+        commandFrame(frame(u"fraVerifier"_s, u"Log Verification"_s, page), lblVerifier, {cmdLaunch[2]});
 
     cmdLaunch[3] = laterButton(u"cmdLaunch_3"_s, u"Tessaron"_s, page);
     Label1[0] = description(u"Build or bring up to date the history database from the users' daily alert and "
@@ -406,25 +413,30 @@ QWidget* frmCenter::buildAboutTab()
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setBold(true);
     title->setFont(big);
-    auto* product = new QLabel(u"The administration console of the Quorvane back office, version 5.00"_s, page);
+    auto* product =
+        new QLabel(u"The administration console of the Quorvane back office, version 5.00"_s, page);
     lblAlpha = new QLabel(page);
     lblAlpha->setObjectName(u"lblAlpha"_s);
     Label3[1] = new QLabel(u"Welcome!"_s, page);
     Label3[1]->setObjectName(u"Label3_1"_s);
-    Label3[0] = new QLabel(u"This program is free software: you can redistribute it and/or modify it under the "
-                           u"terms of the GNU General Public License, version 3 or later. It comes with "
-                           u"ABSOLUTELY NO WARRANTY."_s,
+    Label3[0] = new QLabel(u"This program is free software: you can redistribute it and/or modify it\n"
+                           u"under the terms of the GNU General Public License, version 3 or later.\n"
+                           u"It comes with ABSOLUTELY NO WARRANTY."_s,
                            page);
     Label3[0]->setObjectName(u"Label3_0"_s);
-    Label3[0]->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(page);
-    layout->setSpacing(10);
-    layout->addStretch();
+    auto* panel = new QFrame(page);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* inner = new QVBoxLayout(panel);
+    inner->setContentsMargins(32, 24, 32, 24);
+    inner->setSpacing(12);
     for (QLabel* label : {title, product, lblAlpha, Label3[1], Label3[0]}) {
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        inner->addWidget(label);
     }
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(panel, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     return page;
 }
@@ -461,6 +473,8 @@ qv::Status frmCenter::Form_Load()
         for (QWidget* hidden : {static_cast<QWidget*>(Label1[7]), static_cast<QWidget*>(Label1[10]),
                                 static_cast<QWidget*>(cmdLaunch[1]), static_cast<QWidget*>(cmdNetKalimbo)})
             hidden->hide();
+        for (QGroupBox* box : {SSFrame3, SSFrame2})
+            box->layout()->addWidget(description(u"No custom tools are installed."_s, box));
     }
 
     // Language: [MAIN] LANGUAGE, or NETDIR's LANGUAGE.SET; a file that cannot serve leaves the
@@ -473,6 +487,7 @@ qv::Status frmCenter::Form_Load()
     setLanguageTexts();
 
     lblAlpha->setText(alphaText(programDir));
+    lblAlpha->setVisible(!lblAlpha->text().isEmpty());
     if (state.language.active()) {
         const std::array<int, 6> tabTexts{9, 50, 73, 84, 92, 2};
         for (int i = 0; i < int(tabTexts.size()); ++i)
@@ -484,6 +499,9 @@ qv::Status frmCenter::Form_Load()
     Label1[0]->setEnabled(available.builder);
     Frame3D4->setEnabled(available.analysisFrame);
     Label1[4]->setEnabled(available.analysisFrame);
+    connectUserTransfer();
+    connectGroupPane();
+    connectLaunchPanel(available);
 
     show();
     QCoreApplication::processEvents();
@@ -550,9 +568,11 @@ qv::Status frmCenter::bindData()
     spreadUsers->setModel(Data1);
     connect(spreadUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (current.row() != previous.row())
+                if (current.isValid() && current.row() != previous.row())
                     Data1_Reposition();
             });
+    // An edited cell shows in the current user's labels at once.
+    connect(Data1, &QAbstractItemModel::dataChanged, this, [this] { showCurrentUserLabels(); });
     if (!Data1->sortBy(u"Last_Name"_s, false))
         return qv::Status::failure(startupFailureText(Data1->lastError().text(), 3051));
     spreadUsers->resizeColumnsToContents();

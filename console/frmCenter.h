@@ -1,15 +1,18 @@
 #pragma once
 
 #include "AdminGuide.h"
+#include "GroupPane.h"
+#include "Launcher.h"
+#include "NetworkList.h"
+#include "RestoreWatch.h"
 #include "UserSettings.h"
-
-#include "common/UserDatabase.h"
 #include "common/Result.h"
+#include "common/UserDatabase.h"
 
 #include <QPointer>
 #include <QWidget>
-
 #include <array>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -23,8 +26,10 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSqlError;
+class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
+class QTimer;
 
 namespace corvanta {
 
@@ -33,6 +38,7 @@ class frmAlert;
 class frmSignOn;
 class RosterModel;
 class AllUsersModel;
+struct LaunchAvailability;
 
 // The console's main window: tools, users, groups, user's settings, launch panel and about.
 class frmCenter : public QWidget
@@ -68,12 +74,41 @@ public:
     void setCurrentUserRow(int row);
     int currentUserRow() const;
 
+    // Import and export of the user list (frmCenterUsers.cpp).
+    void cmdImport_Click();
+    void cmdExportUsers_Click();
+
+    // The group pane (frmCenterGroups.cpp).
+    void cmdWorkShop_Click(int index);
+    void cmdAddRemove_Click(int index);
+    void spread1_DblClick();
+    // Key presses of the two grids (the character's code); true when the key was used up.
+    bool spread1_KeyPress(int keyAscii);
+    bool spread2_KeyPress(int keyAscii);
+    const GroupPane& groupPane() const { return m_groupPane; }
+
+    // Launching, the network selector and the restore poll (frmCenterLaunch.cpp).
+    void LoadNetworkList();
+    void cmdLaunch_Click(int index);
+    void cmdDatabase_Click();
+    void Label3_Click(int index);
+    void listSwitch_Click();
+    void listSwitch_DblClick();
+    void cmdSwitch_Click();
+    void Timer1_Timer();
+    const QList<NetworkEntry>& networkEntries() const { return m_networkEntries; }
+    // Tests start stand-in programs through a starter of their own.
+    void setProgramStarter(ProgramStarter starter) { m_starter = std::move(starter); }
+
     // The settings pane.
     void LoadUserSettings();
     bool SaveUserSettings(const QString& userDir);
     void SetSettingsEnabled(bool enabled);
     void cmdSave_Click();
     void cmdSelect_Click(int index);
+    void cmdSaveGroup_Click();
+    // The settings wizard over the pane's settings (cmdSelect(13)).
+    void ShowSettingsWizard();
     // The settings the pane holds (what a save writes).
     const UserSettings& shownSettings() const { return m_settings; }
 
@@ -145,7 +180,7 @@ public:
     QLabel* lblMiddle2 = nullptr;
     QLabel* lblId2 = nullptr;
     QLabel* lblSubDir2 = nullptr;
-    QLabel* pnlFile4 = nullptr; // the open group file
+    QLabel* pnlFile4 = nullptr;                // the open group file
     std::array<QPushButton*, 5> cmdWorkShop{}; // 0 Close, 2 New, 4 Open
     std::array<QPushButton*, 4> cmdAddRemove{};
 
@@ -176,6 +211,9 @@ public:
     QLabel* lblAlpha = nullptr;
     std::array<QLabel*, 2> Label3{}; // 0 rights notice, 1 "Welcome!"
 
+    QSqlQueryModel* Data3 = nullptr; // the members of the open group file
+    QTimer* Timer1 = nullptr;        // the restore poll
+
 private:
     void buildWindow();
     QWidget* buildToolsTab();
@@ -185,6 +223,23 @@ private:
     QWidget* buildLaunchTab();
     QWidget* buildAboutTab();
     void connectSettingsPane();
+
+    // Groups, import and export, launching (frmCenterGroups.cpp, frmCenterUsers.cpp,
+    // frmCenterLaunch.cpp).
+    void connectUserTransfer();
+    void connectGroupPane();
+    void connectLaunchPanel(const LaunchAvailability& available);
+    void CreateGroupFile();
+    void OpenGroupFile();
+    void CloseGroupFile();
+    void showOpenGroup();
+    void refreshMemberList();
+    void moveAllUsersRow(int row);
+    qv::UserRecord shownAllUsersRow() const;
+    void commitRosterEdit();
+    // Writes pending edits, closes the group file and the window; false when a window with
+    // unsaved work kept the console open.
+    bool endConsole();
 
     qv::Status bindData();
     void positionLastUser();
@@ -201,6 +256,12 @@ private:
     Corvanta1& m_module;
     frmSignOn* m_splash = nullptr;
     bool m_loadingMainWindow = false;
+    // The group pane's file and member list, the network list, the launcher and the restore poll.
+    GroupPane m_groupPane;
+    std::unique_ptr<QSqlQueryModel> m_memberList; // Data3; released before the group file closes
+    QList<NetworkEntry> m_networkEntries;
+    ProgramStarter m_starter = detachedStarter();
+    std::unique_ptr<RestoreWatch> m_restoreWatch;
     std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};

@@ -3,9 +3,8 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
-#include "frmCenter.h"
-
 #include "common/UserFolders.h"
+#include "frmCenter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -63,7 +62,9 @@ void frmCenter::setCurrentUserRow(int row)
 void frmCenter::showCurrentUserLabels()
 {
     const int row = currentUserRow();
-    const auto field = [this, row](const QString& name) { return row >= 0 ? Data1->text(row, name) : QString(); };
+    const auto field = [this, row](const QString& name) {
+        return row >= 0 ? Data1->text(row, name) : QString();
+    };
     lblLastName->setText(field(u"Last_Name"_s));
     lblFirstName->setText(field(u"First_Name"_s));
     lblMiddle->setText(field(u"Middle_Init"_s));
@@ -92,13 +93,14 @@ void frmCenter::Data1_Reposition()
 {
     ConsoleState& state = m_module.state;
     const QString previousName = Data1Caption->text();
+    Data1->submit(); // an edited row is written when another row becomes current
     showCurrentUserLabels();
 
     if (state.SettingsChanged) {
         const int answer = m_module.message(
             qv::PromptKind::Information,
-            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) + previousName +
-                u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
+            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) +
+                previousName + u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
             qv::PromptButtons::YesNo);
         if (answer == qv::AnswerYes)
             SaveUserSettings(state.CurrentUserDir);
@@ -124,8 +126,9 @@ void frmCenter::Data1_Reposition()
 void frmCenter::Data1_Error(const QSqlError& error)
 {
     if (qv::Database::classify(error) == qv::DbErrorKind::DuplicateKey) {
-        m_module.plainMessage(m_module.text(180, u"You have entered a User-Id which is already in the database.  "
-                                                 u"Each User-Id must be unique."_s) +
+        m_module.plainMessage(m_module.text(180,
+                                            u"You have entered a User-Id which is already in the database.  "
+                                            u"Each User-Id must be unique."_s) +
                               CR + CR + m_module.text(181, u"Please enter another User-Id."_s));
     } else {
         m_module.message(qv::PromptKind::Critical, error.text());
@@ -144,12 +147,13 @@ void frmCenter::cmdDelete_Click()
     user.firstName = Data1->text(row, u"First_Name"_s);
     user.subDir = Data1->text(row, u"Sub_Dir"_s);
     user.userId = Data1->text(row, u"User_Id"_s);
-    const QString name = UserDisplayName(user.firstName, user.middleInit, user.lastName, DisplayNameForm::Deletion);
+    const QString name =
+        UserDisplayName(user.firstName, user.middleInit, user.lastName, DisplayNameForm::Deletion);
 
     const int answer = m_module.message(
         qv::PromptKind::Information,
-        m_module.text(70, u"Delete current user including all ergonomic log file data"_s + CR + u"for:"_s) + u' ' +
-            name + u'.' + CR + CR + m_module.text(72, u"Are you sure?"_s),
+        m_module.text(70, u"Delete current user including all ergonomic log file data"_s + CR + u"for:"_s) +
+            u' ' + name + u'.' + CR + CR + m_module.text(72, u"Are you sure?"_s),
         qv::PromptButtons::YesNo);
     if (answer != qv::AnswerYes)
         return;
@@ -157,10 +161,10 @@ void frmCenter::cmdDelete_Click()
     // The row is reset through the roster, which reports a refused write itself.
     const auto resetRow = [this, row](const qv::UserRecord& free) {
         const std::array<std::pair<QString, QString>, 5> values{{{u"Last_Name"_s, free.lastName},
-                                                                {u"First_Name"_s, free.firstName},
-                                                                {u"Middle_Init"_s, free.middleInit},
-                                                                {u"Sub_Dir"_s, free.subDir},
-                                                                {u"User_Id"_s, free.userId}}};
+                                                                 {u"First_Name"_s, free.firstName},
+                                                                 {u"Middle_Init"_s, free.middleInit},
+                                                                 {u"Sub_Dir"_s, free.subDir},
+                                                                 {u"User_Id"_s, free.userId}}};
         // Empty text, not Null: the row is found again by its values once written.
         for (const auto& [field, value] : values)
             Data1->setData(Data1->index(row, Data1->fieldIndex(field)), value.isNull() ? u""_s : value);
@@ -170,8 +174,9 @@ void frmCenter::cmdDelete_Click()
     if (!result.reset)
         return;
     if (!result.filesKept.isEmpty())
-        m_module.message(qv::PromptKind::Exclamation,
-                         u"These files of "_s + name + u" could not be deleted:"_s + CR + result.filesKept.join(CR));
+        m_module.message(qv::PromptKind::Exclamation, u"These files of "_s + name +
+                                                          u" could not be deleted:"_s + CR +
+                                                          result.filesKept.join(CR));
     if (!result.notes)
         m_module.message(qv::PromptKind::Exclamation,
                          u"The deletion could not be written to the notes log: "_s + result.notes.error());

@@ -1,9 +1,8 @@
 // The "User's Settings" tab: one control per setting of the current user's LAST.INI.
 #include "Corvanta1.h"
 #include "Roster.h"
-#include "frmCenter.h"
-
 #include "common/UserFolders.h"
+#include "frmCenter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -62,9 +61,9 @@ const std::array<CheckCaption, CheckBoxCount>& checkCaptions()
 }
 
 const std::array<QString, 8> RowCaptions{
-    u"Work per minute, at least:"_s,      u"Rest per minute, at most:"_s,        RestMinutesCaption,
-    u" Work minutes to Level One:"_s,     u" Work minutes to Level Two:"_s,      u" Work minutes to Level Three:"_s,
-    u" Work minutes to Level Four:"_s,    u" Work minutes to Level Five:"_s,
+    u"Work per minute, at least:"_s,   u"Rest per minute, at most:"_s,    RestMinutesCaption,
+    u" Work minutes to Level One:"_s,  u" Work minutes to Level Two:"_s,  u" Work minutes to Level Three:"_s,
+    u" Work minutes to Level Four:"_s, u" Work minutes to Level Five:"_s,
 };
 
 const std::array<QString, MandatoryLevels> LevelCaptions{u"Level One:"_s, u"Level Two:"_s, u"Level Three:"_s,
@@ -123,8 +122,9 @@ QWidget* frmCenter::buildSettingsTab()
     // Colours and general behaviour.
     auto* general = new QGroupBox(u"General"_s, page);
     auto* generalLayout = new QGridLayout(general);
-    const std::array<std::pair<int, QString>, 3> colourRows{
-        {{WindowColour, u"Window color:"_s}, {TimerColour, u"Timer color:"_s}, {MessageColour, u"Message color:"_s}}};
+    const std::array<std::pair<int, QString>, 3> colourRows{{{WindowColour, u"Window color:"_s},
+                                                             {TimerColour, u"Timer color:"_s},
+                                                             {MessageColour, u"Message color:"_s}}};
     int row = 0;
     for (const auto& [list, caption] : colourRows) {
         lblColor[list] = panel(u"lblColor_%1"_s.arg(list), caption, general);
@@ -185,8 +185,8 @@ QWidget* frmCenter::buildSettingsTab()
     auto* stretch = new QGroupBox(u"Stretch Timer"_s, page);
     auto* stretchLayout = new QGridLayout(stretch);
     const std::array<std::pair<int, QString>, 3> stretchRows{{{34, u"Minutes before the stretch alert:"_s},
-                                                             {16, u"Idle minutes that reset the timer:"_s},
-                                                             {17, u"Busy allowance in seconds:"_s}}};
+                                                              {16, u"Idle minutes that reset the timer:"_s},
+                                                              {17, u"Busy allowance in seconds:"_s}}};
     const std::array<int, 3> stretchSliders{18, 16, 17};
     for (int r = 0; r < 3; ++r) {
         pnlKeyboard[stretchRows[r].first] =
@@ -268,11 +268,12 @@ void frmCenter::connectSettingsPane()
         });
     }
     for (int level = 0; level < MandatoryLevels; ++level) {
-        connect(m_levelGroups[level], &QButtonGroup::buttonToggled, this, [this, level](QAbstractButton*, bool) {
-            if (!m_module.state.LoadingSettings)
-                m_settings.mandatory[level] = optMandatoryYes[level]->isChecked();
-            mark();
-        });
+        connect(m_levelGroups[level], &QButtonGroup::buttonToggled, this,
+                [this, level](QAbstractButton*, bool) {
+                    if (!m_module.state.LoadingSettings)
+                        m_settings.mandatory[level] = optMandatoryYes[level]->isChecked();
+                    mark();
+                });
     }
     for (int list = 0; list < 3; ++list) {
         connect(comboColor[list], &QComboBox::currentIndexChanged, this, [this, list](int position) {
@@ -299,6 +300,8 @@ void frmCenter::connectSettingsPane()
     });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdSelect[12], &QPushButton::clicked, this, [this] { cmdSelect_Click(12); });
+    connect(cmdSelect[13], &QPushButton::clicked, this, [this] { cmdSelect_Click(13); });
+    connect(cmdSaveGroup, &QPushButton::clicked, this, [this] { cmdSaveGroup_Click(); });
 }
 
 void frmCenter::mark()
@@ -309,8 +312,8 @@ void frmCenter::mark()
 
 void frmCenter::SetSettingsEnabled(bool enabled)
 {
-    // The group save and the wizard arrive with their own windows; until then they stay off.
-    for (QWidget* control : {static_cast<QWidget*>(cmdSelect[12]), static_cast<QWidget*>(cmdSave),
+    for (QWidget* control : {static_cast<QWidget*>(cmdSelect[12]), static_cast<QWidget*>(cmdSelect[13]),
+                             static_cast<QWidget*>(cmdSave), static_cast<QWidget*>(cmdSaveGroup),
                              static_cast<QWidget*>(txtEntry4)})
         control->setEnabled(enabled);
     for (QCheckBox* box : checks)
@@ -399,7 +402,8 @@ bool frmCenter::SaveUserSettings(const QString& userDir)
     const auto folder = userFolderOfDir(m_module.netDirPath(), userDir);
     const QString path = QDir(folder.value_or(m_module.netDirPath() + userDir)).filePath(LastIniName);
     CurrentIniScope scope(state, path);
-    const QString cannot = m_module.text(174, u"Cannot fully update "_s) + path + m_module.text(175, u" file. "_s);
+    const QString cannot =
+        m_module.text(174, u"Cannot fully update "_s) + path + m_module.text(175, u" file. "_s);
     if (!folder) {
         m_module.message(qv::PromptKind::Critical,
                          cannot + CR + CR + u"\""_s + userDir + u"\" is not a user folder."_s);
@@ -428,11 +432,14 @@ void frmCenter::cmdSave_Click()
 
 void frmCenter::cmdSelect_Click(int index)
 {
+    if (index == 13)
+        ShowSettingsWizard();
     if (index != 12)
         return;
     const QString chosen = m_module.context()
-                               .prompter->openFileName(m_module.text(144, u"Select Kalimbo"_s),
-                                                       m_module.netDirPath(), u"Kalimbos (*.kmb)"_s)
+                               .prompter
+                               ->openFileName(m_module.text(144, u"Select Kalimbo"_s), m_module.netDirPath(),
+                                              u"Kalimbos (*.kmb)"_s)
                                .trimmed();
     if (chosen.isEmpty())
         return;

@@ -186,7 +186,7 @@ void frmCenter::cmdProgUp_Click()
 
 void frmCenter::DistributeCustomization()
 {
-    m_module.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, lblSubDir->text().trimmed());
+    cmdLaunch_Click(1); // what every launch button does first
     if (askDiskScope(u"Do you want to customize all user slots, free ones included?"_s + CR + CR +
                      u"Yes: every user slot.  No: only the user slots currently in use."_s) !=
         qv::AnswerCancel)

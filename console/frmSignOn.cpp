@@ -2,7 +2,6 @@
 
 #include "ConsoleState.h"
 #include "Corvanta1.h"
-
 #include "common/ui/TranslateForm.h"
 
 #include <QApplication>
@@ -66,7 +65,8 @@ void frmSignOn::Form_Load()
     // NETDIR is not known yet: the splash follows [MAIN] LANGUAGE alone. A language file that
     // cannot be used leaves the splash in English; the main window reports it.
     qv::Language language;
-    loadConsoleLanguage(language, m_module.context().programDir, qv::LoadLanguageName(state.qvnetIniPath()), {172});
+    loadConsoleLanguage(language, m_module.context().programDir, qv::LoadLanguageName(state.qvnetIniPath()),
+                        {172});
     state.language = language;
     if (language.active())
         setWindowTitle(language.title);

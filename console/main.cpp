@@ -1,9 +1,8 @@
 // Corvanta, the administration console of the Quorvane back office.
 #include "Corvanta1.h"
-#include "frmCenter.h"
-
 #include "common/IniFolder.h"
 #include "common/ui/QtPrompter.h"
+#include "frmCenter.h"
 
 #include <QApplication>
 

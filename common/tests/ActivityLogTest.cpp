@@ -1,8 +1,8 @@
 #include "common/ActivityLog.h"
+
 #include "tests/support/LogWriter.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -36,20 +36,33 @@ TEST(ParseActivityDataLine, NamesAndKeyPairs)
         QString window, app;
         std::map<int, int> keys;
     } cases[] = {
-        {"two names", u"001 0930 \"Document1\",\"WORDPAD\" 17 65,3 8,2"_s, defaults, u"Document1"_s, u"WORDPAD"_s,
+        {"two names",
+         u"001 0930 \"Document1\",\"WORDPAD\" 17 65,3 8,2"_s,
+         defaults,
+         u"Document1"_s,
+         u"WORDPAD"_s,
          {{65, 3}, {8, 2}}},
         {"one name", u"001 0930 \"Doc\" 3 65,3"_s, defaults, u"Doc"_s, u"Doc"_s, {{65, 3}}},
         {"blank second name", u"001 0930 \"Doc\",\"   \" 3 65,3"_s, defaults, u"Doc"_s, u"Doc"_s, {{65, 3}}},
         {"no names", u"001 0930 17 65,3 8,2"_s, defaults, u" "_s, u" "_s, {{65, 3}, {8, 2}}},
-        {"code above 256 ends the line", u"001 0930 17 65,3 300,1 8,2"_s, defaults, u" "_s, u" "_s, {{65, 3}}},
+        {"code above 256 ends the line",
+         u"001 0930 17 65,3 300,1 8,2"_s,
+         defaults,
+         u" "_s,
+         u" "_s,
+         {{65, 3}}},
         {"limit 100", u"001 0930 17 65,3 120,4 8,2"_s, limit100, u" "_s, u" "_s, {{65, 3}, {120, 4}}},
         {"limit 0 reads no pairs", u"001 0930 17 65,3"_s, ActivityOptions{0, true}, u" "_s, u" "_s, {}},
         {"names not read without app names", u"001 0930 17 65,3"_s, noNames, u" "_s, u" "_s, {{65, 3}}},
         {"same code twice", u"001 0930 5 8,2 8,3"_s, defaults, u" "_s, u" "_s, {{8, 5}}},
         {"pair without comma", u"001 0930 5 8,2 46"_s, defaults, u" "_s, u" "_s, {{8, 2}}},
         {"count beyond 16 bits", u"001 0930 5 8,2 46,40000 65,1"_s, defaults, u" "_s, u" "_s, {{8, 2}}},
-        {"name with a comma", u"001 0930 \"Report, final\",\"WORD\" 1 8,1"_s, defaults, u"Report, final"_s,
-         u"WORD"_s, {{8, 1}}},
+        {"name with a comma",
+         u"001 0930 \"Report, final\",\"WORD\" 1 8,1"_s,
+         defaults,
+         u"Report, final"_s,
+         u"WORD"_s,
+         {{8, 1}}},
     };
     for (const auto& c : cases) {
         qv::ActivityLineState state;
@@ -73,10 +86,11 @@ TEST(ParseActivityDataLine, UnfinishedNameKeepsThePreviousOne)
 
 TEST(ParseActivityLog, RowsCarryTheNamesOfTheLineBefore)
 {
-    const auto day = qv::parseActivityLines(
-        {activityDataLine(9, 0, u"Doc1"_s, u"EDIT"_s, {{8, 1}}), activityDataLine(9, 1, u"Sheet"_s, u"CALC"_s, {{46, 2}}),
-         activityDataLine(9, 2, u"Sheet"_s, u"CALC"_s, {{8, 2}, {46, 1}})},
-        {});
+    const auto day =
+        qv::parseActivityLines({activityDataLine(9, 0, u"Doc1"_s, u"EDIT"_s, {{8, 1}}),
+                                activityDataLine(9, 1, u"Sheet"_s, u"CALC"_s, {{46, 2}}),
+                                activityDataLine(9, 2, u"Sheet"_s, u"CALC"_s, {{8, 2}, {46, 1}})},
+                               {});
     ASSERT_EQ(day.projectRows.size(), 3);
     EXPECT_EQ(day.projectRows[0].appName, u"EDIT"_s); // the first line carries its own
     EXPECT_EQ(day.projectRows[1].appName, u"EDIT"_s);
@@ -93,11 +107,10 @@ TEST(ParseActivityLog, RowsCarryTheNamesOfTheLineBefore)
 TEST(ParseActivityLog, HourAndDayTotals)
 {
     // Five Backspace presses in three lines at nine o'clock, one at ten.
-    const auto day = qv::parseActivityLines({activityDataLine(9, 0, {}, {}, {{8, 1}, {65, 4}}),
-                                             activityDataLine(9, 10, {}, {}, {{8, 3}}),
-                                             activityDataLine(9, 59, {}, {}, {{8, 1}, {46, 2}}),
-                                             activityDataLine(10, 0, {}, {}, {{8, 1}})},
-                                            {});
+    const auto day = qv::parseActivityLines(
+        {activityDataLine(9, 0, {}, {}, {{8, 1}, {65, 4}}), activityDataLine(9, 10, {}, {}, {{8, 3}}),
+         activityDataLine(9, 59, {}, {}, {{8, 1}, {46, 2}}), activityDataLine(10, 0, {}, {}, {{8, 1}})},
+        {});
     EXPECT_EQ(day.count(10, 8), 5);
     EXPECT_EQ(day.count(10, 46), 2);
     EXPECT_EQ(day.count(10, 65), 4);
@@ -164,9 +177,10 @@ TEST(ParseActivityLog, ReadsTheFileAndFailsOnAMissingOne)
 {
     QTemporaryDir dir;
     qv::test::LogWriter writer(dir.path());
-    const QString path = writer.writeActivityLog(QDate(2001, 3, 5), {activityDataLine(9, 0, {}, {}, {{8, 2}}), u""_s,
-                                                                     activityDataLine(9, 1, {}, {}, {{8, 3}})},
-                                                 qv::test::LogNameForm::Old, qv::test::LineEnd::Cr);
+    const QString path = writer.writeActivityLog(
+        QDate(2001, 3, 5),
+        {activityDataLine(9, 0, {}, {}, {{8, 2}}), u""_s, activityDataLine(9, 1, {}, {}, {{8, 3}})},
+        qv::test::LogNameForm::Old, qv::test::LineEnd::Cr);
     const auto day = qv::ParseActivityLog(path, {});
     ASSERT_TRUE(day.ok()) << day.error().toStdString();
     EXPECT_EQ(day->count(0, 8), 5);

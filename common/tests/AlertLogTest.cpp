@@ -1,14 +1,14 @@
 #include "common/AlertLog.h"
+
 #include "tests/support/LogWriter.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using qv::AlertCounters;
-using qv::test::AlertMinute;
 using qv::test::alertDataLine;
+using qv::test::AlertMinute;
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(ParseAlertLog, LevelFiveWarningsCountOnlyAtLevelFive)
         {"twenty characters", 5, u"Mouse Warning level5"_s, 0},
     };
     for (const auto& c : cases) {
-        const auto day = qv::parseAlertLines({mouseLine(14, 0, 0), mouseLine(14, 1, c.mouseLevel), c.warning});
+        const auto day =
+            qv::parseAlertLines({mouseLine(14, 0, 0), mouseLine(14, 1, c.mouseLevel), c.warning});
         const int rise = c.mouseLevel == 5 ? 1 : 0;
         EXPECT_EQ(day.counters.at(15, AlertCounters::MouseGiven, 5), rise + c.counted) << c.name;
         EXPECT_EQ(day.counters.at(15, AlertCounters::MouseSkipped, 5), c.counted) << c.name;
@@ -130,9 +131,9 @@ TEST(ParseAlertLog, LevelFiveWarningsCountOnlyAtLevelFive)
 
 TEST(ParseAlertLog, EventLinesCountInTheHourOfTheLastDataLine)
 {
-    const auto day = qv::parseAlertLines({u"STA 07:59"_s, u"CYCLED"_s, keyLine(8, 0, 0), u"Stretch Alert"_s,
-                                          u"Stretch Alert "_s, u"stretch alert"_s, u"STARTED AGAIN"_s,
-                                          u"Cycled"_s});
+    const auto day =
+        qv::parseAlertLines({u"STA 07:59"_s, u"CYCLED"_s, keyLine(8, 0, 0), u"Stretch Alert"_s,
+                             u"Stretch Alert "_s, u"stretch alert"_s, u"STARTED AGAIN"_s, u"Cycled"_s});
     // Before the first data line: the day total only.
     EXPECT_EQ(day.counters.at(0, AlertCounters::Restarts), 2);
     EXPECT_EQ(day.counters.at(0, AlertCounters::SettingsCycled), 1);
@@ -175,7 +176,8 @@ TEST(ParseAlertLog, WorkMinutesSumsAndRecoveredLines)
 
 TEST(ParseAlertLog, IdleLinesAndShortLinesCountNothing)
 {
-    const auto idle = qv::parseAlertLines({u"001 090000 0 0 0 0 0 0 0 0 0 0 123"_s, u"002 090100 0 0 0 0 0 0 0 0 0 0 9"_s});
+    const auto idle =
+        qv::parseAlertLines({u"001 090000 0 0 0 0 0 0 0 0 0 0 123"_s, u"002 090100 0 0 0 0 0 0 0 0 0 0 9"_s});
     for (int h = 0; h < AlertCounters::HourCount; ++h)
         EXPECT_TRUE(idle.counters.hourIsEmpty(h)) << h;
     // A line that ends with field 6: its mouse seconds are not read.
@@ -186,8 +188,8 @@ TEST(ParseAlertLog, IdleLinesAndShortLinesCountNothing)
 
 TEST(ParseAlertLog, EmptyLinesDoNotEndTheFile)
 {
-    const auto day = qv::parseAlertLines({keyLine(9, 0, 0), u""_s, keyLine(9, 1, 1), u"User Action: Timer*"_s,
-                                          keyLine(9, 2, 2)});
+    const auto day = qv::parseAlertLines(
+        {keyLine(9, 0, 0), u""_s, keyLine(9, 1, 1), u"User Action: Timer*"_s, keyLine(9, 2, 2)});
     EXPECT_EQ(day.counters.at(10, AlertCounters::KeyGiven, 1), 1);
     EXPECT_EQ(day.counters.at(10, AlertCounters::KeyGiven, 2), 1);
 }

@@ -1,11 +1,10 @@
 #include "common/Database.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +38,17 @@ TEST_F(DatabaseTest, OpeningAMissingFileFailsAndCreatesNothing)
         ASSERT_FALSE(db.ok());
         EXPECT_FALSE(QFileInfo::exists(file(u"MASTER.MDB"_s)));
     }
+}
+
+TEST_F(DatabaseTest, PathsWithUriCharactersOpenTheRightFile)
+{
+    for (const QString& name : {u"a b#1?x=%20.mdb"_s, u"caf\u00e9 %.mdb"_s}) {
+        createWithTable(name).close();
+        auto db = Database::open(file(name));
+        ASSERT_TRUE(db.ok()) << name.toStdString() << ": " << db.error().toStdString();
+        EXPECT_TRUE(db.value().hasTable(u"T"_s));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DatabaseTest, AFileThatIsNoDatabaseIsRefused)
@@ -132,9 +142,10 @@ TEST_F(DatabaseTest, CreateReplacingKeepsTheOldFileWhenTheBuildFails)
         Database old = createWithTable(u"TALYDATA.MDB"_s);
         ASSERT_TRUE(old.exec(u"INSERT INTO T (Id) VALUES ('old')"_s));
     }
-    const qv::Status failed = Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
-        return db.exec(u"CREATE TABLE broken ("_s);
-    });
+    const qv::Status failed =
+        Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
+            return db.exec(u"CREATE TABLE broken ("_s);
+        });
     EXPECT_FALSE(failed.ok());
     {
         auto db = Database::open(file(u"TALYDATA.MDB"_s));
@@ -142,9 +153,10 @@ TEST_F(DatabaseTest, CreateReplacingKeepsTheOldFileWhenTheBuildFails)
         EXPECT_EQ(db.value().value(u"SELECT Id FROM T"_s).value().toString(), u"old"_s);
     }
 
-    const qv::Status replaced = Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
-        return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
-    });
+    const qv::Status replaced =
+        Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
+            return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+        });
     ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
     auto db = Database::open(file(u"TALYDATA.MDB"_s));
     ASSERT_TRUE(db.ok());
@@ -176,14 +188,15 @@ TEST_F(DatabaseTest, FieldTypesCheckRangeAndLength)
         QVariant value;
         bool accepted;
     } cases[] = {
-        {"L", 2147483647LL, true},  {"L", 2147483648LL, false}, {"I", -32768, true},
-        {"I", 32767, true},         {"I", 32768, false},        {"I", u"abc"_s, false},
-        {"S", u"abc"_s, true},      {"S", u"abcd"_s, false},    {"S", u""_s, false},
-        {"Z", u""_s, true},         {"S", QVariant(), true},
+        {"L", 2147483647LL, true}, {"L", 2147483648LL, false}, {"I", -32768, true},
+        {"I", 32767, true},        {"I", 32768, false},        {"I", u"abc"_s, false},
+        {"S", u"abc"_s, true},     {"S", u"abcd"_s, false},    {"S", u""_s, false},
+        {"Z", u""_s, true},        {"S", QVariant(), true},
     };
     for (const auto& c : cases) {
         const auto sql = u"INSERT INTO T (%1) VALUES (?)"_s.arg(QLatin1StringView(c.column));
-        EXPECT_EQ(db.exec(sql, {c.value}).ok(), c.accepted) << c.column << " " << c.value.toString().toStdString();
+        EXPECT_EQ(db.exec(sql, {c.value}).ok(), c.accepted)
+            << c.column << " " << c.value.toString().toStdString();
     }
     // Text compares without regard to letter case.
     EXPECT_EQ(db.value(u"SELECT count(*) FROM T WHERE S = 'ABC'"_s).value().toInt(), 1);

@@ -1,10 +1,10 @@
 #include "common/GroupFile.h"
+
 #include "common/UserDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,13 +62,18 @@ const QList<ExpectedTable>& expectedTables()
          false},
         {u"ActivitySystem"_s,
          9,
-         {{4, u"App_Id INTEGER"_s}, {7, u"Task_Id INTEGER"_s}, {8, u"Key_Num INTEGER"_s}, {9, u"Key_Count INTEGER"_s}},
+         {{4, u"App_Id INTEGER"_s},
+          {7, u"Task_Id INTEGER"_s},
+          {8, u"Key_Num INTEGER"_s},
+          {9, u"Key_Count INTEGER"_s}},
          u"ActivitySystem_User_Num_Ix"_s,
          u"User_Num"_s,
          false},
         {u"UserNotes"_s,
          7,
-         {{3, u"Data_Hour TEXT(2)"_s}, {4, u"Data_Minute TEXT(2)"_s}, {5, u"BodyPart_Id INTEGER"_s},
+         {{3, u"Data_Hour TEXT(2)"_s},
+          {4, u"Data_Minute TEXT(2)"_s},
+          {5, u"BodyPart_Id INTEGER"_s},
           {7, u"Note_Id INTEGER"_s}},
          u"UserNotes_User_Num_Ix"_s,
          u"User_Num"_s,
@@ -80,21 +84,50 @@ const QList<ExpectedTable>& expectedTables()
          u"ProjectNotes_User_Num_Ix"_s,
          u"User_Num"_s,
          false},
-        {u"ApplicationsList"_s, 2, {{1, u"App_Id INTEGER"_s}, {2, u"App_Name TEXT(255)"_s}}, u"App_Name_Ix"_s,
-         u"App_Name"_s, true},
-        {u"ProjectsList"_s, 2, {{1, u"Proj_Id INTEGER"_s}, {2, u"Proj_Name TEXT(255)"_s}}, u"Proj_Id_Ix"_s,
-         u"Proj_Id"_s, false},
-        {u"BodyPartsList"_s, 2, {{2, u"BodyPart_Name TEXT(255)"_s}}, u"BodyPart_Id_Ix"_s, u"BodyPart_Id"_s, false},
-        {u"WindowsList"_s, 2, {{1, u"Window_Id INTEGER"_s}, {2, u"Window_Name TEXT(255)"_s}}, u"Window_Name_Ix"_s,
-         u"Window_Name"_s, true},
-        {u"DiscomfortsList"_s, 2, {{2, u"Discomfort_Name TEXT(255)"_s}}, u"Discomfort_Id_Ix"_s, u"Discomfort_Id"_s,
+        {u"ApplicationsList"_s,
+         2,
+         {{1, u"App_Id INTEGER"_s}, {2, u"App_Name TEXT(255)"_s}},
+         u"App_Name_Ix"_s,
+         u"App_Name"_s,
+         true},
+        {u"ProjectsList"_s,
+         2,
+         {{1, u"Proj_Id INTEGER"_s}, {2, u"Proj_Name TEXT(255)"_s}},
+         u"Proj_Id_Ix"_s,
+         u"Proj_Id"_s,
+         false},
+        {u"BodyPartsList"_s,
+         2,
+         {{2, u"BodyPart_Name TEXT(255)"_s}},
+         u"BodyPart_Id_Ix"_s,
+         u"BodyPart_Id"_s,
+         false},
+        {u"WindowsList"_s,
+         2,
+         {{1, u"Window_Id INTEGER"_s}, {2, u"Window_Name TEXT(255)"_s}},
+         u"Window_Name_Ix"_s,
+         u"Window_Name"_s,
+         true},
+        {u"DiscomfortsList"_s,
+         2,
+         {{2, u"Discomfort_Name TEXT(255)"_s}},
+         u"Discomfort_Id_Ix"_s,
+         u"Discomfort_Id"_s,
          false},
         {u"ProjectTasksList"_s, 2, {{2, u"Task_Name TEXT(255)"_s}}, u"Task_Id_Ix"_s, u"Task_Id"_s, false},
         {u"NotesList"_s, 2, {{2, u"Note_Name TEXT(255)"_s}}, u"Note_Id_Ix"_s, u"Note_Id"_s, false},
-        {u"QVToolsList"_s, 2, {{1, u"Tool_Id INTEGER"_s}, {2, u"Tool_Name TEXT(255)"_s}}, u"Tool_Id_Ix"_s,
-         u"Tool_Id"_s, false},
-        {u"QVSystemUsage"_s, 4, {{3, u"Data_Hour TEXT(2)"_s}, {4, u"Tool_Id INTEGER"_s}},
-         u"QVSystemUsage_User_Num_Ix"_s, u"User_Num"_s, false},
+        {u"QVToolsList"_s,
+         2,
+         {{1, u"Tool_Id INTEGER"_s}, {2, u"Tool_Name TEXT(255)"_s}},
+         u"Tool_Id_Ix"_s,
+         u"Tool_Id"_s,
+         false},
+        {u"QVSystemUsage"_s,
+         4,
+         {{3, u"Data_Hour TEXT(2)"_s}, {4, u"Tool_Id INTEGER"_s}},
+         u"QVSystemUsage_User_Num_Ix"_s,
+         u"User_Num"_s,
+         false},
     };
     return tables;
 }
@@ -168,7 +201,9 @@ TEST_F(HistoryDatabaseTest, ColumnsRefuseWhatTheirFieldsCannotHold)
         {u"INSERT INTO AlertSystem (User_Num, Key_L1_Given) VALUES (?, ?)"_s, {1, 32767}, true},
         {u"INSERT INTO AlertSystem (User_Num, Key_L1_Given) VALUES (?, ?)"_s, {1, 32768}, false},
         {u"INSERT INTO AlertSystem (User_Num, Keystrokes) VALUES (?, ?)"_s, {1, 2000000}, true},
-        {u"INSERT INTO ActivitySystem (User_Num, App_Id, Key_Count) VALUES (?, ?, ?)"_s, {1, -1, 70000}, true},
+        {u"INSERT INTO ActivitySystem (User_Num, App_Id, Key_Count) VALUES (?, ?, ?)"_s,
+         {1, -1, 70000},
+         true},
         {u"INSERT INTO AlertSystem (User_Num, Data_Hour) VALUES (?, ?)"_s, {1, u"100"_s}, false},
         {u"INSERT INTO AlertSystem (User_Num, Data_Hour) VALUES (?, ?)"_s, {1, u""_s}, false},
         {u"INSERT INTO ApplicationsList (App_Id, App_Name) VALUES (?, ?)"_s, {1, u"Notepad"_s}, true},
@@ -202,6 +237,93 @@ TEST_F(HistoryDatabaseTest, AFailedCreateKeepsTheLoadedFile)
     EXPECT_FALSE(qv::CreateHistoryDatabase(m_dir.filePath(u"no/such/TALYDATA.MDB"_s)).ok());
     Database db = open();
     EXPECT_EQ(db.value(u"SELECT User_Num FROM AlertSystem"_s).value().toInt(), 7);
+}
+
+} // namespace
+
+namespace {
+
+class HistoryWriterTest : public HistoryDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+        auto db = Database::open(path());
+        ASSERT_TRUE(db.ok());
+        m_db = std::make_unique<Database>(std::move(db).value());
+        auto writer = qv::HistoryWriter::open(*m_db);
+        ASSERT_TRUE(writer.ok()) << writer.error().toStdString();
+        m_writer = std::make_unique<qv::HistoryWriter>(std::move(writer).value());
+    }
+    void TearDown() override
+    {
+        m_writer.reset();
+        m_db.reset();
+    }
+
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<qv::HistoryWriter> m_writer;
+};
+
+TEST_F(HistoryWriterTest, AlertRowsKeepTwoDigitHoursAndTheirDays)
+{
+    qv::AlertValues values{};
+    values[0] = 2;     // Key_L1_Given
+    values[16] = 1500; // Keystrokes
+    ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, 0, values));
+    ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, 1, values));
+    ASSERT_TRUE(m_writer->addAlertRow(7, 20240106, 24, values));
+    ASSERT_TRUE(m_writer->addAlertRow(8, 20240107, 24, values));
+
+    auto rows = m_db->select(u"SELECT Data_Hour, Key_L1_Given, Keystrokes, Error_Keys FROM AlertSystem "
+                             u"WHERE User_Num = 7 ORDER BY Data_Hour"_s);
+    QStringList seen;
+    while (rows.value().next())
+        seen << u"%1 %2 %3 %4"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString(),
+                                     rows.value().value(2).toString(), rows.value().value(3).toString());
+    EXPECT_EQ(seen, (QStringList{u"00 2 1500 0"_s, u"01 2 1500 0"_s, u"24 2 1500 0"_s}));
+    EXPECT_EQ(m_writer->alertDays(7).value(), (QSet<int>{20240105, 20240106}));
+    EXPECT_TRUE(m_writer->activityDays(7).value().isEmpty());
+
+    values[0] = 32768;
+    EXPECT_FALSE(m_writer->addAlertRow(7, 20240108, 0, values).ok());
+}
+
+TEST_F(HistoryWriterTest, NotesGetTheirNoteAfterwards)
+{
+    auto row = m_writer->addUserNote(7, 20240105, u"9"_s, u"05"_s, 1, 2);
+    ASSERT_TRUE(row.ok()) << row.error().toStdString();
+    ASSERT_TRUE(m_writer->setUserNoteId(row.value(), 3));
+    ASSERT_TRUE(m_writer->addProjectNote(7, 20240105, u"10"_s, u"00"_s, 1, 1, 4));
+    ASSERT_TRUE(m_writer->addToolUsage(7, 20240105, u"11"_s, 5));
+    EXPECT_EQ(m_db->value(u"SELECT Note_Id FROM UserNotes"_s).value().toInt(), 3);
+    EXPECT_EQ(m_db->value(u"SELECT Data_Hour FROM UserNotes"_s).value().toString(), u"9"_s);
+    EXPECT_EQ(m_db->value(u"SELECT Note_Id FROM ProjectNotes"_s).value().toInt(), 4);
+    EXPECT_EQ(m_db->value(u"SELECT Tool_Id FROM QVSystemUsage"_s).value().toInt(), 5);
+}
+
+TEST_F(HistoryWriterTest, ErrorKeysComeFromTheAllApplicationsRows)
+{
+    ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, 10, {}));
+    const qv::ActivityRow activity[] = {
+        {7, 20240105, 10, -1, -1, -1, -1, 8, 12},
+        {7, 20240105, 10, 3, -1, -1, -1, 8, 99}, // one application: not counted again
+        {7, 20240105, 11, -1, -1, -1, -1, 8, 4}, // no alert row for this hour
+        {7, 20240105, 10, -1, -1, -1, -1, 46, 5},
+    };
+    for (const auto& a : activity)
+        ASSERT_TRUE(m_writer->addActivityRow(a));
+    EXPECT_EQ(m_writer->activityDays(7).value(), QSet<int>{20240105});
+
+    for (qint16 key : {qint16(8), qint16(46)}) {
+        for (const qv::KeyCount& k : m_writer->keyCounts(7, key).value()) {
+            auto added = m_writer->addErrorKeys(7, k.date, k.hour, k.count);
+            ASSERT_TRUE(added.ok());
+            EXPECT_EQ(added.value(), k.hour == u"10"_s);
+        }
+    }
+    EXPECT_EQ(m_db->value(u"SELECT Error_Keys FROM AlertSystem"_s).value().toInt(), 17);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "common/LogFiles.h"
+
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -113,8 +113,8 @@ TEST(LogValue, PlainDigitsAndTheLongWay)
     {
         QString text;
         double value;
-    } cases[] = {{u"  42"_s, 42}, {u"-7 "_s, -7}, {u"12ab"_s, 12}, {u"abc"_s, 0}, {u""_s, 0}, {u"1.5"_s, 1.5},
-                 {u"009"_s, 9}};
+    } cases[] = {{u"  42"_s, 42}, {u"-7 "_s, -7},  {u"12ab"_s, 12}, {u"abc"_s, 0},
+                 {u""_s, 0},      {u"1.5"_s, 1.5}, {u"009"_s, 9}};
     for (const auto& c : cases)
         EXPECT_EQ(qv::logValue(c.text), c.value) << c.text.toStdString();
 }

@@ -1,9 +1,9 @@
 #include "common/MasterUpgrade.h"
+
 #include "common/UserDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -101,13 +101,15 @@ TEST_F(UserDefsTest, IdsMatchWithoutCaseUnknownIdsAreSkippedAndTheLastRecordWins
 TEST_F(UserDefsTest, AFailedRecordIsListedAndTheImportGoesOn)
 {
     const QByteArray tooLong(300, 'x');
-    writeDefs("\"AB000123\",\"" + tooLong + "\",\"Sales\",\"Clerk\"\r\n"
+    writeDefs("\"AB000123\",\"" + tooLong +
+              "\",\"Sales\",\"Clerk\"\r\n"
               "\"CD000456\",\"North\",\"Finance\",\"Manager\"\r\n"
               "\"AB000123\",\"South\"\r\n");
     const qv::UserDefsReport report = import();
     EXPECT_EQ(report.updated, 1);
     ASSERT_EQ(report.failures.size(), 2);
-    EXPECT_TRUE(report.failures.at(0).startsWith(u"record 1 (AB000123)"_s)) << report.failures.at(0).toStdString();
+    EXPECT_TRUE(report.failures.at(0).startsWith(u"record 1 (AB000123)"_s))
+        << report.failures.at(0).toStdString();
     EXPECT_TRUE(report.failures.at(1).startsWith(u"record 3"_s)) << report.failures.at(1).toStdString();
     EXPECT_EQ(placeOf(u"AB000123"_s), u"-/-/-"_s);
     EXPECT_EQ(placeOf(u"CD000456"_s), u"North/Finance/Manager"_s);

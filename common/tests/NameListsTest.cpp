@@ -1,8 +1,8 @@
-#include "common/HistoryDatabase.h"
 #include "common/NameLists.h"
 
-#include <QTemporaryDir>
+#include "common/HistoryDatabase.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -153,7 +153,8 @@ TEST_F(NameListsTest, OpeningAgainReadsTheCounterAgain)
     EXPECT_EQ(lookups.LookupNoteId(u"pass one"_s).value(), 1);
     {
         auto other = Database::open(m_dir.filePath(u"TALYDATA.MDB"_s));
-        ASSERT_TRUE(other.value().exec(u"INSERT INTO NotesList (Note_Id, Note_Name) VALUES (9, 'elsewhere')"_s));
+        ASSERT_TRUE(
+            other.value().exec(u"INSERT INTO NotesList (Note_Id, Note_Name) VALUES (9, 'elsewhere')"_s));
     }
     ASSERT_TRUE(lookups.openLists({NameList::Notes}));
     EXPECT_EQ(lookups.LookupNoteId(u"PASS ONE"_s).value(), 1);

@@ -1,13 +1,13 @@
+#include "tests/support/NetworkBuilder.h"
+
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
-#include "tests/support/NetworkBuilder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -1,11 +1,11 @@
-#include "common/MasterUpgrade.h"
 #include "common/UserDatabase.h"
+
+#include "common/MasterUpgrade.h"
 #include "common/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -84,9 +84,10 @@ TEST_F(UserDatabaseTest, UpdateDBGivesThirteenFieldsAndTheThreeListsOnce)
     ASSERT_TRUE(qv::UpdateDB(master()));
 
     const QStringList expected = {
-        u"Last_Name TEXT(30)"_s,    u"Middle_Init TEXT(1)"_s,  u"First_Name TEXT(30)"_s,  u"Sub_Dir TEXT(12)"_s,
-        u"User_Id TEXT(20)"_s,      u"Location_Id INTEGER"_s,  u"Department_Id INTEGER"_s, u"Position_Id INTEGER"_s,
-        u"LastRunDate DATETIME"_s,  u"SystemVer TEXT(10)"_s,   u"NetLoggingOff TEXT(2)"_s, u"MachineId TEXT(15)"_s,
+        u"Last_Name TEXT(30)"_s,    u"Middle_Init TEXT(1)"_s,   u"First_Name TEXT(30)"_s,
+        u"Sub_Dir TEXT(12)"_s,      u"User_Id TEXT(20)"_s,      u"Location_Id INTEGER"_s,
+        u"Department_Id INTEGER"_s, u"Position_Id INTEGER"_s,   u"LastRunDate DATETIME"_s,
+        u"SystemVer TEXT(10)"_s,    u"NetLoggingOff TEXT(2)"_s, u"MachineId TEXT(15)"_s,
         u"ComputerName TEXT(50)"_s,
     };
     EXPECT_EQ(columnTypes(u"Users"_s), expected);
@@ -115,8 +116,8 @@ TEST_F(UserDatabaseTest, TheFirstUpgradeToReachADatabaseFixesItsTypes)
     createCoreDatabase();
     ASSERT_TRUE(qv::ModifyMasterDatabase(netDir()));
     const QStringList builderColumns = {
-        u"Location_Id INTEGER"_s, u"Department_Id INTEGER"_s, u"Position_Id INTEGER"_s,
-        u"LastRunDate TEXT(20)"_s, u"SystemVer TEXT(10)"_s,   u"NetLoggingOff TEXT(1)"_s,
+        u"Location_Id INTEGER"_s,  u"Department_Id INTEGER"_s, u"Position_Id INTEGER"_s,
+        u"LastRunDate TEXT(20)"_s, u"SystemVer TEXT(10)"_s,    u"NetLoggingOff TEXT(1)"_s,
     };
     EXPECT_EQ(columnTypes(u"Users"_s).mid(5), builderColumns);
     EXPECT_EQ(indexes(u"LocationsList"_s), ListIndexes[0]);
@@ -202,8 +203,8 @@ TEST_F(UserDatabaseTest, NewNetworkDatabaseWithSlotsFoldersAndQueries)
     ASSERT_TRUE(qv::createMasterDatabase(netDir(), slots));
     EXPECT_FALSE(qv::createMasterDatabase(netDir(), slots).ok());
 
-    for (const auto& folder : {u"QV000001.DIR"_s, u"QV001000.DIR"_s, u"001000/QV001001.DIR"_s,
-                               u"001000/QV001002.DIR"_s})
+    for (const auto& folder :
+         {u"QV000001.DIR"_s, u"QV001000.DIR"_s, u"001000/QV001001.DIR"_s, u"001000/QV001002.DIR"_s})
         EXPECT_TRUE(QFileInfo(m_dir.filePath(folder)).isDir()) << folder.toStdString();
 
     auto db = UserDatabase::open(master(), Database::Access::ReadOnly);
@@ -244,6 +245,21 @@ TEST_F(UserDatabaseTest, FreeingASlotMakesTheSystemsPlaceholder)
     EXPECT_EQ(rows.first().firstName, QString());
     EXPECT_EQ(db.value().freeSlots().value().size(), 1);
     EXPECT_FALSE(db.value().freeSlot(smith.rowId + 100, 1).ok());
+}
+
+TEST_F(UserDatabaseTest, RemovingRowsAfterASubDirKeepsTheOnesBeforeAndThoseWithout)
+{
+    ASSERT_TRUE(qv::createMasterDatabase(netDir(), {user(u"Smith"_s, u"Ann"_s, u"AS1"_s, 1), {}}));
+    auto db = UserDatabase::open(master());
+    ASSERT_TRUE(db.ok());
+    int n = 0;
+    for (const auto& subDir : {u"QV000000.DIR"_s, u"qv000000.dir"_s, u"AAA"_s, QString()})
+        ASSERT_TRUE(db.value().appendSlot({0, u"Keep"_s, {}, {}, subDir, u"K%1"_s.arg(++n)}));
+    ASSERT_TRUE(db.value().removeRowsAfter(u"QV000000.DIR"_s));
+    const auto rows = db.value().users(qv::UserOrder::SubDir).value();
+    ASSERT_EQ(rows.size(), 4);
+    for (const auto& r : rows)
+        EXPECT_EQ(r.lastName, u"Keep"_s) << r.subDir.toStdString();
 }
 
 TEST_F(UserDatabaseTest, RosterQueryTakesOnlyCoreColumns)

@@ -1,10 +1,10 @@
 // Opens the console on a temporary network of many user slots and measures the start-up, the
 // first paint of the roster and a scroll to its last row.
 #include "Corvanta1.h"
-#include "frmCenter.h"
-
+#include "RosterQueries.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
+#include "frmCenter.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 
@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -66,20 +65,48 @@ int main(int argc, char** argv)
     qv::NetworkBuilder network(root.path());
     QElapsedTimer timer;
     timer.start();
-    if (!network.writeIniFiles() || !network.writeUsers(small ? qv::NetworkBuilder::demoUsers() : slots(count))) {
+    if (!network.writeIniFiles() ||
+        !network.writeUsers(small ? qv::NetworkBuilder::demoUsers() : slots(count))) {
         std::fprintf(stderr, "cannot write the network\n");
         return 1;
     }
     // A few users with settings, so the settings tab shows a real user.
-    const QStringList lastIni{u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=DARK BLUE"_s, u"TIMECOLOR=RED"_s,
-                              u"ICONSTARTUP=YES"_s, u"STARTUPSCREEN=YES"_s, u"MANDATORY1=YES"_s,
-                              u"MANDATORY2=YES"_s, u"STRETCHMINUTES=45"_s, u"STRETCHIDLERESET=5"_s,
-                              u"ALLOWANCESECONDS=20"_s, u"KALIMBO=/srv/quorvane/packs/OFFICE.KMB"_s,
-                              u"PWVER=5.00"_s, u"[MESSAGES]"_s, u"BACKCOLOR=YELLOW"_s, u"[KEYBOARD]"_s,
-                              u"WORK=30"_s, u"REST=5"_s, u"RESTTIME=3"_s, u"WARN1=20"_s, u"WARN2=40"_s,
-                              u"WARN3=60"_s, u"WARN4=80"_s, u"WARN5=100"_s, u"[MOUSE]"_s, u"WORK=20"_s,
-                              u"REST=2"_s, u"RESTTIME=3"_s, u"WARN1=25"_s, u"WARN2=45"_s, u"WARN3=65"_s,
-                              u"WARN4=85"_s, u"WARN5=110"_s};
+    const QStringList lastIni{u"[MAIN]"_s,
+                              u"LEVELS=5"_s,
+                              u"WINDOWCOLOR=DARK BLUE"_s,
+                              u"TIMECOLOR=RED"_s,
+                              u"ICONSTARTUP=YES"_s,
+                              u"STARTUPSCREEN=YES"_s,
+                              u"MANDATORY1=YES"_s,
+                              u"MANDATORY2=YES"_s,
+                              u"STRETCHMINUTES=45"_s,
+                              u"STRETCHIDLERESET=5"_s,
+                              u"ALLOWANCESECONDS=20"_s,
+                              u"KALIMBO=/srv/quorvane/packs/OFFICE.KMB"_s,
+                              u"PWVER=5.00"_s,
+                              u"[MESSAGES]"_s,
+                              u"BACKCOLOR=YELLOW"_s,
+                              u"[KEYBOARD]"_s,
+                              u"WORK=30"_s,
+                              u"REST=5"_s,
+                              u"RESTTIME=3"_s,
+                              u"WARN1=20"_s,
+                              u"WARN2=40"_s,
+                              u"WARN3=60"_s,
+                              u"WARN4=80"_s,
+                              u"WARN5=100"_s,
+                              u"[MOUSE]"_s,
+                              u"WORK=20"_s,
+                              u"REST=2"_s,
+                              u"RESTTIME=3"_s,
+                              u"WARN1=25"_s,
+                              u"WARN2=45"_s,
+                              u"WARN3=65"_s,
+                              u"WARN4=85"_s,
+                              u"WARN5=110"_s};
+    if (screenshotArg >= 0 &&
+        QDir().mkpath(network.programDir() + u"AdminGuide"_s)) // as installed with the guide
+        qv::writeTextLines(network.programDir() + u"AdminGuide/INDEX.HTM"_s, {u"<html></html>"_s});
     for (int n = 1; n <= 3; ++n)
         qv::writeTextLines(network.userFolder(n) + u"LAST.INI"_s, lastIni);
     qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LASTUSER"_s, u"QV000001.DIR"_s);
@@ -103,12 +130,26 @@ int main(int argc, char** argv)
     window->grab();
     const qint64 painted = timer.elapsed();
     timer.restart();
-    window->spreadUsers->scrollToBottom();
-    window->spreadUsers->verticalScrollBar()->setValue(window->spreadUsers->verticalScrollBar()->maximum());
-    window->grab();
+    // Page down to the last row: the grid fetches further rows as it nears the end.
+    QScrollBar* bar = window->spreadUsers->verticalScrollBar();
+    int pages = 0;
+    do {
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+        window->spreadUsers->viewport()->grab();
+        QCoreApplication::processEvents();
+        ++pages;
+    } while (bar->value() < bar->maximum() || window->Data1->canFetchMore());
     const qint64 scrolled = timer.elapsed();
-    std::printf("start-up %lld ms, first paint of the roster %lld ms after the start, scroll to the end %lld ms\n",
-                started, painted, scrolled);
+    std::printf("start-up %lld ms, first paint of the roster %lld ms after the start\n", started, painted);
+    std::printf("paging through all %d rows: %d pages in %lld ms (%.2f ms a page)\n",
+                window->Data1->rowCount(), pages, scrolled, double(scrolled) / pages);
+
+    // Moving from user to user: each move records the user and loads their settings.
+    const int moves = std::min(200, window->Data1->rowCount() - 1);
+    timer.restart();
+    for (int row = 1; row <= moves; ++row)
+        window->setCurrentUserRow(row);
+    std::printf("%d moves to the next user: %.2f ms a move\n", moves, double(timer.elapsed()) / moves);
 
     if (screenshotArg >= 0 && screenshotArg + 1 < args.size()) {
         window->spreadUsers->scrollToTop();

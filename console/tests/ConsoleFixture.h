@@ -1,17 +1,14 @@
 #pragma once
 
 #include "Corvanta1.h"
-#include "frmCenter.h"
-
 #include "common/TextFile.h"
+#include "frmCenter.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace corvanta::test {

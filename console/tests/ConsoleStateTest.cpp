@@ -1,13 +1,12 @@
-#include "ConsoleFixture.h"
 #include "ConsoleState.h"
 
+#include "ConsoleFixture.h"
 #include "common/Database.h"
 #include "common/IniFile.h"
 #include "common/UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -48,18 +47,16 @@ TEST_F(ConsoleStateTest, LanguageCodeOfTheMainWindow)
 {
     struct Case
     {
-        QString language;            // [MAIN] LANGUAGE
-        std::optional<QString> set;  // first line of LANGUAGE.SET
+        QString language;           // [MAIN] LANGUAGE
+        std::optional<QString> set; // first line of LANGUAGE.SET
         QString expected;
     };
     const Case cases[] = {
-        {u"DEU"_s, std::nullopt, u"DEU"_s},
-        {u"DE"_s, std::nullopt, QString()},
-        {u"DEUT"_s, std::nullopt, QString()},
-        {u"DEU"_s, u"FRA"_s, u"FRA"_s},
-        {u"DEU"_s, QString(), QString()},         // an empty line switches translation off
-        {u"DEU"_s, u"FRENCH"_s, QString()},       // the three-letter test applies here too
-        {QString(), u"../"_s, QString()},          // never a path
+        {u"DEU"_s, std::nullopt, u"DEU"_s},   {u"DE"_s, std::nullopt, QString()},
+        {u"DEUT"_s, std::nullopt, QString()}, {u"DEU"_s, u"FRA"_s, u"FRA"_s},
+        {u"DEU"_s, QString(), QString()},   // an empty line switches translation off
+        {u"DEU"_s, u"FRENCH"_s, QString()}, // the three-letter test applies here too
+        {QString(), u"../"_s, QString()},   // never a path
     };
     const QString set = network->netDir() + u"LANGUAGE.SET"_s;
     for (const Case& c : cases) {

@@ -1,13 +1,12 @@
-#include "ConsoleFixture.h"
 #include "Roster.h"
 
+#include "ConsoleFixture.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,9 +38,9 @@ TEST(RosterSort, OrderCycleAndColumns)
     EXPECT_EQ(nextSortOrder(QString()), u" DESC"_s);
     EXPECT_EQ(nextSortOrder(u" DESC"_s), u" ASC"_s);
     EXPECT_EQ(nextSortOrder(u" ASC"_s), u" DESC"_s);
-    const std::pair<int, QString> columns[] = {{0, u"Last_Name"_s}, {1, u"Last_Name"_s}, {2, u"Middle_Init"_s},
-                                               {3, u"First_Name"_s}, {4, u"Sub_Dir"_s},  {5, u"User_Id"_s},
-                                               {7, u"Last_Name"_s}};
+    const std::pair<int, QString> columns[] = {
+        {0, u"Last_Name"_s}, {1, u"Last_Name"_s}, {2, u"Middle_Init"_s}, {3, u"First_Name"_s},
+        {4, u"Sub_Dir"_s},   {5, u"User_Id"_s},   {7, u"Last_Name"_s}};
     for (const auto& [column, name] : columns)
         EXPECT_EQ(sortColumnName(column), name) << column;
 }
@@ -50,7 +49,8 @@ TEST(RosterFolders, UserFolderOfDirAcceptsOnlyTheFoldersOfUsers)
 {
     const QString net = u"/net/"_s;
     EXPECT_EQ(userFolderOfDir(net, u"QV000012.DIR"_s).value_or(QString()), u"/net/QV000012.DIR"_s);
-    EXPECT_EQ(userFolderOfDir(net, u"001000\\QV001001.DIR"_s).value_or(QString()), u"/net/001000/QV001001.DIR"_s);
+    EXPECT_EQ(userFolderOfDir(net, u"001000\\QV001001.DIR"_s).value_or(QString()),
+              u"/net/001000/QV001001.DIR"_s);
     for (const QString& bad : {u""_s, u"..\\QV000001.DIR"_s, u"QV001001.DIR"_s, u"002000\\QV001001.DIR"_s,
                                u"QVABCDEF.DIR"_s, u"/etc"_s})
         EXPECT_FALSE(userFolderOfDir(net, bad).has_value()) << bad.toStdString();
@@ -114,14 +114,16 @@ TEST_F(RosterDeletion, EmptiesOnlyThatUsersFolderAndWritesTheNotes)
     EXPECT_EQ(freed.lastName, qv::FreeSlotLastName);
     EXPECT_EQ(freed.userId, u"QV000002"_s);
     EXPECT_EQ(freed.firstName, QString());
-    EXPECT_EQ(notes(), (QStringList{u"User Entry: 03-14-02 09:05 -- CVT user deletion:  Q. Smith (QV000002.DIR)"_s,
-                                    u" "_s}));
+    EXPECT_EQ(notes(),
+              (QStringList{u"User Entry: 03-14-02 09:05 -- CVT user deletion:  Q. Smith (QV000002.DIR)"_s,
+                           u" "_s}));
 }
 
 TEST_F(RosterDeletion, FailedResetDeletesNothing)
 {
-    const DeletionResult result = deleteUser(user(2), network->netDir(), context.now(),
-                                             [](const qv::UserRecord&) { return qv::Status::failure(u"locked"_s); });
+    const DeletionResult result =
+        deleteUser(user(2), network->netDir(), context.now(),
+                   [](const qv::UserRecord&) { return qv::Status::failure(u"locked"_s); });
     EXPECT_FALSE(result.reset.ok());
     EXPECT_EQ(qv::listFiles(network->userFolder(2)).size(), 2);
     EXPECT_TRUE(notes().isEmpty());

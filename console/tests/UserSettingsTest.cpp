@@ -1,12 +1,11 @@
-#include "ConsoleFixture.h"
 #include "UserSettings.h"
 
+#include "ConsoleFixture.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -51,11 +50,11 @@ TEST_F(UserSettingsTest, CheckBoxesFollowEachKeysReadingRule)
         bool checked;
     };
     const Case cases[] = {
-        {u"PERSISTANT=yes"_s, chkPersist, false},       {u"PERSISTANT=YES"_s, chkPersist, true},
-        {u"ICONSTARTUP=yes"_s, chkIconStart, true},     {u"FULLSCREEN=Yes"_s, chkFullScreen, true},
-        {u"STARTUPSCREEN=no"_s, chkWindowbar, false},   {u"STARTUPSCREEN=maybe"_s, chkWindowbar, true},
-        {u"RESTSECS=YES"_s, chkSeconds, false},         {u"RESTSECS=y"_s, chkSeconds, true},
-        {u"STARTWINDOWS=Yes"_s, chkWinLoad, false},     {u"DATAONLY=YES"_s, chkErgonomic, true},
+        {u"PERSISTANT=yes"_s, chkPersist, false},     {u"PERSISTANT=YES"_s, chkPersist, true},
+        {u"ICONSTARTUP=yes"_s, chkIconStart, true},   {u"FULLSCREEN=Yes"_s, chkFullScreen, true},
+        {u"STARTUPSCREEN=no"_s, chkWindowbar, false}, {u"STARTUPSCREEN=maybe"_s, chkWindowbar, true},
+        {u"RESTSECS=YES"_s, chkSeconds, false},       {u"RESTSECS=y"_s, chkSeconds, true},
+        {u"STARTWINDOWS=Yes"_s, chkWinLoad, false},   {u"DATAONLY=YES"_s, chkErgonomic, true},
     };
     for (const Case& c : cases) {
         write({u"[MAIN]"_s, u"LEVELS=5"_s, c.line});
@@ -74,8 +73,8 @@ TEST_F(UserSettingsTest, CheckBoxesFollowEachKeysReadingRule)
 TEST_F(UserSettingsTest, SlidersKeepValuesTheyCannotShow)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STRETCHMINUTES= 45abc"_s, u"ALLOWANCESECONDS=12.5"_s,
-           u"STRETCHIDLERESET=13.5"_s, u"[KEYBOARD]"_s, u"WORK=900"_s, u"REST=0"_s, u"[MOUSE]"_s, u"WORK=61"_s,
-           u"REST=60"_s});
+           u"STRETCHIDLERESET=13.5"_s, u"[KEYBOARD]"_s, u"WORK=900"_s, u"REST=0"_s, u"[MOUSE]"_s,
+           u"WORK=61"_s, u"REST=60"_s});
     const auto s = loadUserSettings(lastIni());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->sliders[18], u"45"_s);
@@ -117,14 +116,14 @@ TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
     EXPECT_EQ(after.first(), u"; written by the workstation"_s);
     EXPECT_TRUE(after.contains(u"HOTKEY=F11"_s));
     EXPECT_EQ(value(u"MAIN"_s, u"LEVELS"_s), u"5"_s);
-    EXPECT_EQ(value(u"MAIN"_s, u"PERSISTANT"_s), u"NO"_s);   // "yes" read as unchecked
+    EXPECT_EQ(value(u"MAIN"_s, u"PERSISTANT"_s), u"NO"_s); // "yes" read as unchecked
     EXPECT_EQ(value(u"MAIN"_s, u"ICONSTARTUP"_s), u"YES"_s);
     EXPECT_EQ(value(u"MAIN"_s, u"RESTSECS"_s), u"Y"_s);
     EXPECT_EQ(value(u"MAIN"_s, u"MANDATORY2"_s), u"NO"_s);
     EXPECT_EQ(value(u"MAIN"_s, u"MANDATORY3"_s), u"NO"_s);
     EXPECT_EQ(value(u"MAIN"_s, u"STARTUPSCREEN"_s), u"YES"_s);
     EXPECT_EQ(value(u"MAIN"_s, u"ALLOWANCESECONDS"_s), u"12"_s);
-    EXPECT_EQ(value(u"KEYBOARD"_s, u"REST"_s), u"900"_s);          // out of range, kept
+    EXPECT_EQ(value(u"KEYBOARD"_s, u"REST"_s), u"900"_s);           // out of range, kept
     EXPECT_EQ(value(u"KEYBOARD"_s, u"RESTTIME"_s), u"<missing>"_s); // missing, not invented
     EXPECT_EQ(value(u"MAIN"_s, u"KALIMBO"_s), u"/srv/packs/STRETCH2.KMB"_s);
     EXPECT_EQ(value(u"MESSAGES"_s, u"BACKCOLOR"_s), u"YELLOW"_s);

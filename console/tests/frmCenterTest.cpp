@@ -1,9 +1,9 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
-
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
+#include "frmSignOn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
-
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,9 +63,6 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_EQ(lastUser(), u"<missing>"_s);
     EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
     EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
-    // Commands whose windows come later are present and off.
-    for (QPushButton* later : {window->cmdImport, window->cmdSaveGroup, window->cmdSelect[13], window->cmdWorkShop[2]})
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 
     // Every tab paints at the laptop size the window takes.
     for (int tab = 0; tab < window->SSIndexTab1->count(); ++tab) {
@@ -123,14 +120,48 @@ TEST_F(frmCenterTest, UpgradeMarkerIsCreatedOnce)
     EXPECT_EQ(qv::readTextLines(marker).value(), QStringList{u"left by the first start"_s});
 }
 
-TEST_F(frmCenterTest, MissingDatabaseEndsTheStartWithTheFailureMessage)
+TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
 {
-    QFile::remove(network->masterPath());
-    EXPECT_EQ(start(), nullptr);
-    ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"Please check your network connection and try again. "_s));
-    EXPECT_TRUE(prompter.messageTexts().first().endsWith(u"ErrNum= 3024"_s));
-    EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> breakNetwork;
+        QString errorNumber;
+    };
+    const Case cases[] = {
+        {"no user database", [this] { QFile::remove(network->masterPath()); }, u"ErrNum= 3024"_s},
+        {"not a database", [this] { writeFile(network->masterPath(), {u"text"_s}); }, u"ErrNum= 3051"_s},
+        {"no NETDIR",
+         [this] { ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"NETDIR"_s, QString()).ok()); },
+         u"ErrNum= 3044"_s},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(network->masterPath());
+        ASSERT_TRUE(network->writeUsers(users(3), false).ok());
+        ASSERT_TRUE(network->writeIniFiles().ok());
+        c.breakNetwork();
+        prompter.clear();
+        EXPECT_EQ(start(), nullptr) << c.what;
+        ASSERT_EQ(prompter.messages().size(), 1) << c.what;
+        const QString text = prompter.messageTexts().first();
+        EXPECT_TRUE(text.startsWith(u"Please check your network connection and try again. \r\rError code:"_s))
+            << c.what;
+        EXPECT_TRUE(text.endsWith(c.errorNumber)) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s)) << c.what;
+    }
+}
+
+TEST_F(frmCenterTest, DraggingASliderMarksOnRelease)
+{
+    ASSERT_NE(start(), nullptr);
+    QSlider* slider = window->hscrollKeyboard[4];
+    slider->setSliderDown(true);
+    slider->setSliderPosition(70);
+    EXPECT_EQ(window->lblKeyboard[4]->text(), u"70"_s);
+    EXPECT_FALSE(module->state.SettingsChanged);
+    slider->setSliderDown(false);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    EXPECT_EQ(window->shownSettings().sliders[4], u"70"_s);
 }
 
 TEST_F(frmCenterTest, ProgramFolderFilesShapeTheTabs)
@@ -175,7 +206,7 @@ TEST_F(frmCenterTest, LanguageFromLanguageSetOrEnglishWithAWarning)
     EXPECT_EQ(window->comboColor[0]->itemText(13), u"DARK RED"_s);
 
     QStringList file{u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s};
-    for (int n = 2; n <= 183; ++n)
+    for (int n = 2; n <= 215; ++n)
         file << u"%1,\"en\",\"t%1\""_s.arg(n);
     writeFile(context.programDir + u"Center.FRA"_s, file);
     writeFile(network->netDir() + u"LANGUAGE.SET"_s, {u"FRA"_s});
@@ -186,6 +217,31 @@ TEST_F(frmCenterTest, LanguageFromLanguageSetOrEnglishWithAWarning)
     EXPECT_EQ(window->SSIndexTab1->tabText(frmCenter::UsersTab), u"t50"_s);
     EXPECT_EQ(window->comboColor[0]->itemText(13), u"T128"_s);
     EXPECT_EQ(window->windowTitle(), u"Korvanta - First1 User01"_s);
+    // The file keeps the English colour name; messages take their numbered texts.
+    window->comboColor[MessageColour]->setCurrentIndex(13);
+    window->cmdSave_Click();
+    EXPECT_EQ(iniValue(lastIni(1), u"MESSAGES"_s, u"BACKCOLOR"_s), u"DARK RED"_s);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"t91"_s});
+}
+
+TEST_F(frmCenterTest, SplashFollowsTheLanguageOfQvnetIni)
+{
+    writeFile(context.programDir + u"Center.FRA"_s,
+              {u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s, u"172,\"Loading\",\"Chargement...\""_s});
+    Corvanta1 console(context);
+    console.state.IniDir = network->iniDir();
+    frmSignOn splash(console);
+    splash.Form_Load();
+    EXPECT_EQ(splash.Label4_26->text(), u"Corvanta"_s);
+    EXPECT_EQ(splash.Label1->text(), u"Loading Corvanta..."_s);
+
+    ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LANGUAGE"_s, u"FRA"_s).ok());
+    splash.Form_Load();
+    EXPECT_EQ(splash.windowTitle(), u"Korvanta"_s);
+    EXPECT_EQ(splash.Label4_26->text(), u"Korvanta"_s);
+    EXPECT_EQ(splash.Label1->text(), u"Chargement..."_s);
+    EXPECT_FALSE(splash.Label1->font().bold());
+    EXPECT_EQ(console.state.SplashText, u"Chargement..."_s);
 }
 
 TEST_F(frmCenterTest, SortCycleAfterStart)
@@ -214,8 +270,7 @@ TEST_F(frmCenterTest, LeavingUnsavedSettingsAsksAndYesSaves)
     prompter.queueAnswer(qv::AnswerYes);
     moveTo(1);
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+    EXPECT_EQ(prompter.messageTexts().first(), Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
     EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), u"YES"_s);
     EXPECT_FALSE(module->state.SettingsChanged);
     EXPECT_EQ(lastUser(), u"QV000002.DIR"_s);
@@ -238,15 +293,30 @@ TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
     ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"User_Id"_s)), u"id0002"_s));
     EXPECT_FALSE(roster->submit());
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
-              u"Please enter another User-Id."_s);
+    EXPECT_EQ(
+        prompter.messageTexts().first(),
+        u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
+        u"Please enter another User-Id."_s);
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"ID0001"_s);
     auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
     EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->lastName, u"User01"_s);
     // Sub_Dir names the folder and cannot be edited in the grid.
     EXPECT_FALSE(roster->flags(roster->index(0, roster->fieldIndex(u"Sub_Dir"_s))) & Qt::ItemIsEditable);
     EXPECT_TRUE(roster->flags(roster->index(0, roster->fieldIndex(u"Last_Name"_s))) & Qt::ItemIsEditable);
+}
+
+TEST_F(frmCenterTest, EditedRowIsWrittenWhenAnotherRowBecomesCurrent)
+{
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"Anna"_s));
+    EXPECT_EQ(window->lblFirstName->text(), u"Anna"_s);
+    auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+    EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"First1"_s);
+    moveTo(1);
+    EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"Anna"_s);
+    EXPECT_EQ(rosterText(0, u"First_Name"_s), u"Anna"_s);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
 TEST_F(frmCenterTest, DeletingTheCurrentUser)
@@ -262,8 +332,9 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdDelete_Click();
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messageTexts().first(),
-              u"Delete current user including all ergonomic log file data\rfor: First1 User01.\r\rAre you sure?"_s);
+    EXPECT_EQ(
+        prompter.messageTexts().first(),
+        u"Delete current user including all ergonomic log file data\rfor: First1 User01.\r\rAre you sure?"_s);
     EXPECT_EQ(rosterText(0, u"Last_Name"_s), qv::FreeSlotLastName);
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"QV000001"_s);
     EXPECT_TRUE(qv::listFiles(network->userFolder(1)).isEmpty());
@@ -306,8 +377,8 @@ TEST_F(frmCenterTest, SettingsFixtureLoadsIntoEveryControlAndSavesBack)
     EXPECT_EQ(window->comboColor[TimerColour]->currentText(), u"RED"_s);
     EXPECT_EQ(window->comboColor[MessageColour]->currentText(), u"YELLOW"_s);
     const std::pair<CheckBox, bool> boxes[] = {
-        {chkIconStart, true}, {chkPersist, false}, {chkWinLoad, true},   {chkPersistent, true},
-        {chkLogFile, false},  {chkSeconds, true},  {chkSoundOff, true},  {chkWindowbar, true},
+        {chkIconStart, true}, {chkPersist, false}, {chkWinLoad, true},  {chkPersistent, true},
+        {chkLogFile, false},  {chkSeconds, true},  {chkSoundOff, true}, {chkWindowbar, true},
     };
     for (const auto& [box, checked] : boxes)
         EXPECT_EQ(window->checks[box]->isChecked(), checked) << box;

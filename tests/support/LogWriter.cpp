@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <algorithm>
 #include <array>
 
@@ -15,8 +14,8 @@ namespace qv::test {
 namespace {
 
 const std::array Applications{u"WORDPAD"_s, u"EXCEL"_s, u"OUTLOOK"_s, u"NOTEPAD"_s, u"Browser"_s, u"CALC"_s};
-const std::array Documents{u"Budget.xls"_s, u"Letter.doc"_s, u"Inbox"_s, u"Notes.txt"_s, u"Intranet"_s,
-                           u"Report, final.doc"_s, u"Calculator"_s, u"Minutes.doc"_s};
+const std::array Documents{u"Budget.xls"_s, u"Letter.doc"_s,        u"Inbox"_s,      u"Notes.txt"_s,
+                           u"Intranet"_s,   u"Report, final.doc"_s, u"Calculator"_s, u"Minutes.doc"_s};
 const std::array Projects{u"Budget 2000"_s, u"Audit"_s, u"Migration"_s};
 const std::array Tasks{u"Review"_s, u"Drafting"_s, u"Meetings"_s};
 const std::array Tools{u"Stretch Pack"_s, u"Break Timer"_s, u"Posture Guide"_s};
@@ -48,8 +47,8 @@ bool LogWriter::setLastWrite(const QString& path, const QDateTime& when)
     return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-QString LogWriter::write(const QString& extension, const QDate& day, const QStringList& lines, LogNameForm form,
-                         LineEnd end, QDateTime lastWrite) const
+QString LogWriter::write(const QString& extension, const QDate& day, const QStringList& lines,
+                         LogNameForm form, LineEnd end, QDateTime lastWrite) const
 {
     const QString path = m_folder + u'/' + fileName(extension, day, form);
     const QString lineEnd = end == LineEnd::CrLf ? u"\r\n"_s : u"\r"_s;
@@ -64,12 +63,14 @@ QString LogWriter::write(const QString& extension, const QDate& day, const QStri
     return path;
 }
 
-QString LogWriter::writeAlertLog(const QDate& day, const QStringList& lines, LogNameForm form, LineEnd end) const
+QString LogWriter::writeAlertLog(const QDate& day, const QStringList& lines, LogNameForm form,
+                                 LineEnd end) const
 {
     return write(u"QVL"_s, day, lines, form, end);
 }
 
-QString LogWriter::writeActivityLog(const QDate& day, const QStringList& lines, LogNameForm form, LineEnd end) const
+QString LogWriter::writeActivityLog(const QDate& day, const QStringList& lines, LogNameForm form,
+                                    LineEnd end) const
 {
     return write(u"QVT"_s, day, lines, form, end);
 }
@@ -77,8 +78,8 @@ QString LogWriter::writeActivityLog(const QDate& day, const QStringList& lines, 
 QString alertDataLine(int hour, int minute, const AlertMinute& c, int number, const QString& check)
 {
     QString line = u"%1 "_s.arg(number, 3, 10, QChar(u'0')) + twoDigits(hour) + twoDigits(minute) + u"00"_s;
-    for (int value : {c.keystrokes, c.keyLevel, c.keyWork, c.keyRest, c.mouseSeconds, c.mouseLevel, c.mouseWork,
-                      c.mouseRest, c.stretchWork, c.stretchIdle})
+    for (int value : {c.keystrokes, c.keyLevel, c.keyWork, c.keyRest, c.mouseSeconds, c.mouseLevel,
+                      c.mouseWork, c.mouseRest, c.stretchWork, c.stretchIdle})
         line += u' ' + QString::number(value);
     return line + u' ' + check;
 }
@@ -144,11 +145,11 @@ QStringList DayGenerator::alertLog(const QDate& day)
         if (bounded(199) == 0)
             lines.append(u"CYCLED"_s);
         if (bounded(99) == 0)
-            lines.append(u"User Action: "_s + Tools[bounded(int(Tools.size()) - 1)] + u'*' + dateText + u' '
-                         + twoDigits(t / 60));
+            lines.append(u"User Action: "_s + Tools[bounded(int(Tools.size()) - 1)] + u'*' + dateText + u' ' +
+                         twoDigits(t / 60));
         if (bounded(149) == 0) {
-            lines.append(u"User Entry: "_s + Discomforts[bounded(int(Discomforts.size()) - 1)] + u" -- "_s
-                         + BodyParts[bounded(int(BodyParts.size()) - 1)]);
+            lines.append(u"User Entry: "_s + Discomforts[bounded(int(Discomforts.size()) - 1)] + u" -- "_s +
+                         BodyParts[bounded(int(BodyParts.size()) - 1)]);
             if (bounded(1) == 0)
                 lines.append(u"User Notes: worse after the meeting"_s);
         }
@@ -161,8 +162,8 @@ QStringList DayGenerator::activityLog(const QDate& day)
     Q_UNUSED(day);
     QStringList lines;
     const auto project = [this]() -> QString {
-        return u"User Project: "_s + Projects[bounded(int(Projects.size()) - 1)] + u" ("_s
-               + Tasks[bounded(int(Tasks.size()) - 1)] + u')';
+        return u"User Project: "_s + Projects[bounded(int(Projects.size()) - 1)] + u" ("_s +
+               Tasks[bounded(int(Tasks.size()) - 1)] + u')';
     };
     lines.append(project());
     int app = 0;
@@ -180,7 +181,8 @@ QStringList DayGenerator::activityLog(const QDate& day)
             pairs.append({8, bounded(4) + 1});
         if (bounded(19) == 0)
             pairs.append({46, bounded(2) + 1});
-        lines.append(activityDataLine(t / 60, t % 60, Documents[document], Applications[app], pairs, i % 999 + 1));
+        lines.append(
+            activityDataLine(t / 60, t % 60, Documents[document], Applications[app], pairs, i % 999 + 1));
         if (i == dataLines / 2)
             lines.append(project());
         if (bounded(199) == 0)

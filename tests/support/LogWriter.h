@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <utility>
 
@@ -36,7 +35,8 @@ public:
     // path. The file's last-write time is lastWrite when given, else noon of the day, so that an
     // old-form name stands for that day.
     QString write(const QString& extension, const QDate& day, const QStringList& lines,
-                  LogNameForm form = LogNameForm::New, LineEnd end = LineEnd::CrLf, QDateTime lastWrite = {}) const;
+                  LogNameForm form = LogNameForm::New, LineEnd end = LineEnd::CrLf,
+                  QDateTime lastWrite = {}) const;
     QString writeAlertLog(const QDate& day, const QStringList& lines, LogNameForm form = LogNameForm::New,
                           LineEnd end = LineEnd::CrLf) const;
     QString writeActivityLog(const QDate& day, const QStringList& lines, LogNameForm form = LogNameForm::New,

@@ -6,7 +6,6 @@
 #include "common/UserFolders.h"
 
 #include <QDir>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -121,25 +120,44 @@ QList<UserRecord> NetworkBuilder::demoUsers()
         const char16_t* first;
         const char16_t* id;
     } people[] = {
-        {u"Anderson", u"J", u"Mary", u"MA000101"},   {u"Baker", u"", u"Thomas", u"TB000102"},
-        {u"Chen", u"L", u"Wei", u"WC000103"},        {u"Davies", u"", u"Sarah", u"SD000104"},
-        {u"", u"", u"", u""},                        {u"Evans", u"R", u"Michael", u"ME000106"},
-        {u"Fischer", u"", u"Anna", u"AF000107"},     {u"Garcia", u"M", u"Lucia", u"LG000108"},
-        {u"Harris", u"", u"James", u"JH000109"},     {u"Ito", u"", u"Kenji", u"KI000110"},
-        {u"Johnson", u"A", u"Emily", u"EJ000111"},   {u"Kowalski", u"", u"Piotr", u"PK000112"},
-        {u"", u"", u"", u""},                        {u"Lewis", u"D", u"Daniel", u"DL000114"},
-        {u"Martin", u"", u"Claire", u"CM000115"},    {u"Nguyen", u"T", u"Linh", u"LN000116"},
-        {u"O'Brien", u"", u"Patrick", u"PO000117"},  {u"Patel", u"K", u"Priya", u"PP000118"},
-        {u"Quinn", u"", u"Fiona", u"FQ000119"},      {u"Robinson", u"", u"George", u"GR000120"},
-        {u"Schmidt", u"H", u"Katrin", u"KS000121"},  {u"Taylor", u"", u"Olivia", u"OT000122"},
-        {u"", u"", u"", u""},                        {u"Umar", u"", u"Hassan", u"HU000124"},
-        {u"Vasquez", u"E", u"Carlos", u"CV000125"},  {u"Walker", u"", u"Hannah", u"HW000126"},
-        {u"Xu", u"", u"Ming", u"MX000127"},          {u"Young", u"P", u"Rebecca", u"RY000128"},
-        {u"Zimmermann", u"", u"Felix", u"FZ000129"}, {u"Brown", u"S", u"Laura", u"LB000130"},
-        {u"Clarke", u"", u"Oliver", u"OC000131"},    {u"Dubois", u"", u"Isabelle", u"ID000132"},
-        {u"", u"", u"", u""},                        {u"Edwards", u"W", u"Sophie", u"SE000134"},
-        {u"Foster", u"", u"Liam", u"LF000135"},      {u"Green", u"", u"Ava", u"AG000136"},
-        {u"", u"", u"", u""},                        {u"", u"", u"", u""},
+        {u"Anderson", u"J", u"Mary", u"MA000101"},
+        {u"Baker", u"", u"Thomas", u"TB000102"},
+        {u"Chen", u"L", u"Wei", u"WC000103"},
+        {u"Davies", u"", u"Sarah", u"SD000104"},
+        {u"", u"", u"", u""},
+        {u"Evans", u"R", u"Michael", u"ME000106"},
+        {u"Fischer", u"", u"Anna", u"AF000107"},
+        {u"Garcia", u"M", u"Lucia", u"LG000108"},
+        {u"Harris", u"", u"James", u"JH000109"},
+        {u"Ito", u"", u"Kenji", u"KI000110"},
+        {u"Johnson", u"A", u"Emily", u"EJ000111"},
+        {u"Kowalski", u"", u"Piotr", u"PK000112"},
+        {u"", u"", u"", u""},
+        {u"Lewis", u"D", u"Daniel", u"DL000114"},
+        {u"Martin", u"", u"Claire", u"CM000115"},
+        {u"Nguyen", u"T", u"Linh", u"LN000116"},
+        {u"O'Brien", u"", u"Patrick", u"PO000117"},
+        {u"Patel", u"K", u"Priya", u"PP000118"},
+        {u"Quinn", u"", u"Fiona", u"FQ000119"},
+        {u"Robinson", u"", u"George", u"GR000120"},
+        {u"Schmidt", u"H", u"Katrin", u"KS000121"},
+        {u"Taylor", u"", u"Olivia", u"OT000122"},
+        {u"", u"", u"", u""},
+        {u"Umar", u"", u"Hassan", u"HU000124"},
+        {u"Vasquez", u"E", u"Carlos", u"CV000125"},
+        {u"Walker", u"", u"Hannah", u"HW000126"},
+        {u"Xu", u"", u"Ming", u"MX000127"},
+        {u"Young", u"P", u"Rebecca", u"RY000128"},
+        {u"Zimmermann", u"", u"Felix", u"FZ000129"},
+        {u"Brown", u"S", u"Laura", u"LB000130"},
+        {u"Clarke", u"", u"Oliver", u"OC000131"},
+        {u"Dubois", u"", u"Isabelle", u"ID000132"},
+        {u"", u"", u"", u""},
+        {u"Edwards", u"W", u"Sophie", u"SE000134"},
+        {u"Foster", u"", u"Liam", u"LF000135"},
+        {u"Green", u"", u"Ava", u"AG000136"},
+        {u"", u"", u"", u""},
+        {u"", u"", u"", u""},
     };
     QList<UserRecord> slots;
     for (const auto& p : people) {

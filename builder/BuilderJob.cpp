@@ -1,0 +1,238 @@
+#include "BuilderJob.h"
+
+#include "common/HistoryDatabase.h"
+#include "common/IniFile.h"
+#include "common/MasterUpgrade.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/UserDatabase.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+namespace {
+
+constexpr int ListedProblems = 5;
+const QChar Cr = QChar(13);
+
+// The first few lines of a list, then how many more there are.
+QString firstFew(const QString& heading, const QStringList& lines, qsizetype total = -1)
+{
+    if (total < 0)
+        total = lines.size();
+    QString text = heading;
+    qsizetype shown = 0;
+    for (; shown < lines.size() && shown < ListedProblems; ++shown)
+        text += Cr + lines[shown];
+    if (total > shown)
+        text += Cr + u"... and %1 more."_s.arg(total - shown);
+    return text;
+}
+
+// The whole number of a range text, rounded half to even as the loading job takes it.
+int rangeNumber(const QString& text)
+{
+    return qv::toInt32(qv::Val(text)).value_or(0);
+}
+
+qv::Expected<int> userSlotCount(const QString& netDir)
+{
+    auto users = qv::UserDatabase::open(netDir + qv::MasterDbFileName, qv::Database::Access::ReadOnly);
+    if (!users)
+        return users.status();
+    return users.value().highestUserNumber();
+}
+
+JobResult failed(JobResult result, const QString& step, const QString& error)
+{
+    result.outcome = JobResult::Outcome::Failed;
+    result.error = step + u": "_s + error;
+    return result;
+}
+
+JobResult runSteps(const JobRequest& request, LoadProgress& progress)
+{
+    JobResult result;
+    if (const qv::Status checked = CheckJob(request); !checked)
+        return failed(result, u"Checking the job"_s, checked.error());
+
+    if (request.mergesNetworks()) {
+        auto merged = MergeNetworks(request.netDir, request.networks, progress);
+        if (!merged)
+            return failed(result, u"Merging the networks"_s, merged.error());
+        result.merge = *merged;
+    }
+    if (request.createFresh) {
+        progress.status(u"Creating new database."_s);
+        progress.executeProgress(0);
+        progress.databaseProgress(0);
+        if (const qv::Status created = qv::CreateHistoryDatabase(request.netDir + qv::HistoryDbFileName);
+            !created)
+            return failed(result, u"Creating the history database"_s, created.error());
+    }
+    if (request.createOnly) {
+        result.outcome = JobResult::Outcome::Created;
+        return result;
+    }
+    const auto slots = userSlotCount(request.netDir);
+    if (!slots)
+        return failed(result, u"Reading the user database"_s, slots.error());
+
+    progress.status(u"Altering Master database."_s);
+    if (const qv::Status altered = qv::ModifyMasterDatabase(request.netDir); !altered)
+        return failed(result, u"Altering the user database"_s, altered.error());
+    if (request.updateMaster) {
+        progress.status(u"Updating Master database."_s);
+        auto imported = qv::UpdateMasterDatabase(request.netDir);
+        if (!imported)
+            return failed(result, u"Importing UserDefs.Prn"_s, imported.error());
+        result.userDefsFailures = imported->failures;
+    }
+
+    LoadOptions options;
+    options.netDir = request.netDir;
+    options.allUsers = request.universe != Universe::Range;
+    options.firstUser = rangeNumber(request.startText);
+    options.lastUser = rangeNumber(request.endText);
+    options.userSlotCount = *slots;
+    options.keyCodeLimit = request.keyCodeLimit;
+    options.useAppNames = request.useAppNames;
+    options.today = request.now().date();
+    auto loaded = request.load(options, progress);
+    if (!loaded)
+        return failed(result, u"Loading the history database"_s, loaded.error());
+    result.load = *loaded;
+    result.outcome = JobResult::Outcome::Updated;
+
+    if (result.completed()) {
+        // Each copy takes its own time, NETDIR's first.
+        for (const QString& folder : {request.netDir, request.programDir}) {
+            const qv::Status written = WriteUpdatedStamp(folder + UpdatedStampFileName, request.now());
+            if (!written && result.stampError.isEmpty())
+                result.stampError = written.error();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<QString> RangeCheckMessage(const QString& startText, const QString& endText)
+{
+    const double start = qv::Val(startText);
+    const double end = qv::Val(endText);
+    if (start < 1)
+        return u"You have selected a starting record number of less than 1.  Please change the starting "
+               u"record "
+               "number and try again."_s;
+    if (end < 1)
+        return u"You have selected an ending record number of less than 1.  Please change the ending record "
+               "number and try again."_s;
+    if (end < start)
+        return u"You have selected a starting record number greater than the ending record number.  Please "
+               "change the either number and try again."_s;
+    return std::nullopt;
+}
+
+qv::Expected<QString> NetDirFolder(const QString& setting, const QString& iniPath)
+{
+    if (setting.trimmed().isEmpty() || setting.startsWith(qv::IniFile::NotUsed, Qt::CaseInsensitive))
+        return qv::Expected<QString>::failure(
+            u"The network folder is not set: [MAIN] NETDIR in %1 has no value. Nothing was changed."_s.arg(
+                iniPath));
+    const QString folder = LocalFolder(setting);
+    if (!qv::folderExists(folder))
+        return qv::Expected<QString>::failure(
+            u"The network folder %1 set in [MAIN] NETDIR of %2 does not exist. Nothing was changed."_s.arg(
+                setting, iniPath));
+    return QString(qv::resolvePath(folder.chopped(1)) + u'/');
+}
+
+QString ConfirmationText(bool mergeNetworks, const QString& netDir)
+{
+    QString text =
+        u"You have selected to create a new database.  This will erase the current database, if one exists."_s;
+    if (mergeNetworks)
+        text +=
+            Cr + Cr +
+            u"Merging the networks first deletes everything in %1 except Networks.Lst: the user database, "
+            "the group files, every user folder with its logs, and all other files there."_s.arg(netDir);
+    return text + Cr + Cr + u"Do you wish to proceeed?"_s;
+}
+
+bool JobResult::completed() const
+{
+    return outcome != Outcome::Failed && load.failedDays.isEmpty() && merge.problems.isEmpty() &&
+           userDefsFailures.isEmpty();
+}
+
+QString JobResult::finalStatus() const
+{
+    switch (outcome) {
+    case Outcome::Failed:
+        return u"Job failed. "_s + error;
+    case Outcome::Created:
+        return u"Database Created."_s;
+    case Outcome::Updated:
+        break;
+    }
+    if (completed())
+        return u"Database Updated."_s;
+    QStringList parts;
+    if (!load.failedDays.isEmpty())
+        parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
+    if (!merge.problems.isEmpty())
+        parts << u"%1 merge problem(s)"_s.arg(merge.problems.size());
+    if (!userDefsFailures.isEmpty())
+        parts << u"%1 UserDefs.Prn record(s) not stored"_s.arg(userDefsFailures.size());
+    return u"Database Updated with problems: "_s + parts.join(u", "_s) + u'.';
+}
+
+QString JobResult::problemMessage() const
+{
+    QStringList paragraphs;
+    if (outcome == Outcome::Failed)
+        paragraphs << u"The job stopped. "_s + error;
+    if (!merge.problems.isEmpty())
+        paragraphs << firstFew(u"The merge met %1 problem(s):"_s.arg(merge.problems.size()), merge.problems);
+    if (!userDefsFailures.isEmpty())
+        paragraphs << firstFew(
+            u"%1 record(s) of UserDefs.Prn could not be stored:"_s.arg(userDefsFailures.size()),
+            userDefsFailures);
+    if (!load.failedDays.isEmpty())
+        paragraphs << firstFew(
+            u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
+            load.failedDays);
+    if (load.linesSkipped > 0)
+        paragraphs << firstFew(
+            u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),
+            load.skippedLines, load.linesSkipped);
+    if (outcome == Outcome::Updated && !completed())
+        paragraphs << u"UPDATED.DAT was not written."_s;
+    if (!stampError.isEmpty())
+        paragraphs << u"UPDATED.DAT could not be written: "_s + stampError;
+    return paragraphs.join(QString(Cr) + Cr);
+}
+
+qv::Status CheckJob(const JobRequest& request)
+{
+    if (request.netDir.isEmpty() || !qv::folderExists(request.netDir))
+        return qv::Status::failure(u"The network folder %1 does not exist."_s.arg(request.netDir));
+    if (request.mergesNetworks())
+        return CheckMergeList(request.netDir, request.networks);
+    return {};
+}
+
+JobResult RunBuilderJob(const JobRequest& request, LoadProgress& progress)
+{
+    try {
+        return runSteps(request, progress);
+    } catch (const std::exception& e) {
+        return failed(JobResult(), u"The job"_s, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace tessaron

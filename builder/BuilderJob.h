@@ -1,0 +1,89 @@
+#pragma once
+
+#include "BuilderFiles.h"
+#include "HistoryLoader.h"
+#include "NetworkMerge.h"
+#include "common/Result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tessaron {
+
+// optUniverse: which users the job processes.
+enum class Universe
+{
+    Full = 0,
+    Range = 1,
+    MultipleNetworks = 2,
+};
+
+// The message of the first range check that fails, nullopt when the range is sound. The checks
+// take the leading numeric value of each text (none counts as 0).
+std::optional<QString> RangeCheckMessage(const QString& startText, const QString& endText);
+
+// NETDIR in local form, ending with '/', or a message naming the setting when it is not set or
+// names no existing folder. setting is the cleaned value of [MAIN] NETDIR, iniPath the file.
+qv::Expected<QString> NetDirFolder(const QString& setting, const QString& iniPath);
+
+// What the confirmation of a fresh create asks; a merge names the folder it empties.
+QString ConfirmationText(bool mergeNetworks, const QString& netDir);
+
+struct JobRequest
+{
+    QString netDir;     // NETDIR, local form, ending with '/'
+    QString programDir; // ending with '/': the second copy of UPDATED.DAT goes here
+    Universe universe = Universe::Full;
+    QString startText; // the range, read when universe is Range
+    QString endText;
+    bool createFresh = true;      // optFresh(0)
+    bool createOnly = false;      // chkMultCreateOnly
+    bool updateMaster = true;     // chkMaster
+    QList<NetworkEntry> networks; // Networks.Lst as read at start
+    int keyCodeLimit = qv::DefaultKeyCodeLimit;
+    bool useAppNames = true;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The loading of the history (tests put in their own).
+    std::function<qv::Expected<LoadReport>(const LoadOptions&, LoadProgress&)> load = LoadHistoryDatabase;
+
+    bool mergesNetworks() const { return universe == Universe::MultipleNetworks && createFresh; }
+};
+
+struct JobResult
+{
+    enum class Outcome
+    {
+        Failed,  // a step failed: error says which; nothing after it ran
+        Created, // "Only Create": the job ended after the creation
+        Updated, // the history was loaded
+    };
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    MergeReport merge;
+    LoadReport load;
+    QStringList userDefsFailures;
+    QString stampError; // UPDATED.DAT could not be written
+
+    // A job that ran to its end with nothing left out; only such a job writes UPDATED.DAT.
+    bool completed() const;
+    // The status line's text at the end of the job.
+    QString finalStatus() const;
+    // What the user should be told beyond the status line (failed days, users left out, the
+    // failed step), or empty.
+    QString problemMessage() const;
+};
+
+// The checks a job makes before anything is touched: NETDIR exists, and a merge's list is sound.
+qv::Status CheckJob(const JobRequest& request);
+
+// The job of the Execute button, in order: the merge (multiple networks with a fresh create),
+// the creation of TALYDATA.MDB (fresh create), the end for "Only Create", the upgrade of the user
+// database, the import of UserDefs.Prn (chkMaster), the loading of the history and, for a
+// completed job, UPDATED.DAT in NETDIR and then in the program folder.
+JobResult RunBuilderJob(const JobRequest& request, LoadProgress& progress);
+
+} // namespace tessaron

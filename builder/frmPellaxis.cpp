@@ -1,0 +1,389 @@
+#include "frmPellaxis.h"
+
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/Prompter.h"
+#include "common/RestoreMarker.h"
+#include "common/Strings.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+namespace {
+
+const QString ProgramTitle = u"Tessaron"_s;
+const QString ExecuteCaption = u"Execute"_s;
+const QString CloseCaption = u"Close"_s;
+
+QString percentText(int percent)
+{
+    return qv::Str(static_cast<long long>(percent)) + u"% "_s;
+}
+
+QProgressBar* newProgressBar(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+} // namespace
+
+frmPellaxis::frmPellaxis(const qv::AppContext& context, JobRunner runner, QWidget* parent)
+    : QWidget(parent), m_context(context), m_runner(std::move(runner)),
+      m_progress(new JobProgressSignals(this))
+{
+    buildLayout();
+    connect(cmdExecute, &QPushButton::clicked, this, &frmPellaxis::cmdExecute_Click);
+    connect(m_progress, &JobProgressSignals::statusChanged, this, &frmPellaxis::ShowStatus,
+            Qt::QueuedConnection);
+    connect(m_progress, &JobProgressSignals::databaseProgressChanged, this, &frmPellaxis::setDatabaseProgress,
+            Qt::QueuedConnection);
+    connect(m_progress, &JobProgressSignals::executeProgressChanged, this, &frmPellaxis::setExecuteProgress,
+            Qt::QueuedConnection);
+    connect(m_progress, &JobProgressSignals::loadingChanged, lblLoading, &QLabel::setText,
+            Qt::QueuedConnection);
+    Form_Load();
+}
+
+frmPellaxis::~frmPellaxis()
+{
+    // The window cannot close while a job runs, but its owner may still destroy it.
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+    if (m_pointerBusy)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void frmPellaxis::buildLayout()
+{
+    setWindowTitle(ProgramTitle);
+
+    SSFrame1 = new QGroupBox(u"Set the universe to process"_s, this);
+    optUniverse[0] = new QRadioButton(u"Full Universe"_s, SSFrame1);
+    // The caption's gap once held the first box; here the boxes sit in a layout beside it.
+    optUniverse[1] = new QRadioButton(u"Range of users from:"_s, SSFrame1);
+    lblTo = new QLabel(u"to:"_s, SSFrame1);
+    optUniverse[2] = new QRadioButton(u"Multiple Networks:"_s, SSFrame1);
+    txtStart = new QLineEdit(SSFrame1);
+    txtEnd = new QLineEdit(SSFrame1);
+    comboNetworks = new QComboBox(SSFrame1);
+    comboNetworks->setMinimumContentsLength(24);
+    chkMultCreateOnly = new QCheckBox(u"Only Create"_s, SSFrame1);
+    imgLogo = new QLabel(SSFrame1);
+    auto* universeGroup = new QButtonGroup(this);
+    for (int i = 0; i < int(optUniverse.size()); ++i)
+        universeGroup->addButton(optUniverse[i], i);
+    optUniverse[0]->setChecked(true);
+
+    for (QLineEdit* number : {txtStart, txtEnd})
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(u"000000000"_s));
+    auto* range = new QHBoxLayout;
+    range->addWidget(optUniverse[1]);
+    range->addWidget(txtStart);
+    range->addWidget(lblTo);
+    range->addWidget(txtEnd);
+    range->addStretch(1);
+    auto* networks = new QHBoxLayout;
+    networks->addWidget(optUniverse[2]);
+    networks->addWidget(comboNetworks, 1);
+    networks->addWidget(chkMultCreateOnly);
+    auto* frame1 = new QGridLayout(SSFrame1);
+    frame1->addWidget(optUniverse[0], 0, 0);
+    frame1->addLayout(range, 1, 0);
+    frame1->addLayout(networks, 2, 0);
+    frame1->addWidget(imgLogo, 0, 1, 3, 1, Qt::AlignTop | Qt::AlignRight);
+    frame1->setColumnStretch(0, 1);
+
+    SSFrame2 = new QGroupBox(u"Set the database creation rules"_s, this);
+    optFresh[0] = new QRadioButton(
+        u"Create fresh database and update with any new data   (Warning! This erases current database!)"_s,
+        SSFrame2);
+    optFresh[1] = new QRadioButton(u"Update existing database with any new data"_s, SSFrame2);
+    chkMaster = new QCheckBox(u"Update Master database with UserDefs.Prn"_s, SSFrame2);
+    auto* freshGroup = new QButtonGroup(this);
+    freshGroup->addButton(optFresh[0], 0);
+    freshGroup->addButton(optFresh[1], 1);
+    optFresh[0]->setChecked(true);
+    chkMaster->setChecked(true);
+    auto* frame2 = new QVBoxLayout(SSFrame2);
+    frame2->addWidget(optFresh[0]);
+    frame2->addWidget(optFresh[1]);
+    frame2->addWidget(chkMaster);
+
+    SSFrame3 = new QGroupBox(u"Process database"_s, this);
+    cmdExecute = new QPushButton(ExecuteCaption, SSFrame3);
+    lblLoading = new QLabel(u"Current User:"_s, SSFrame3);
+    lblMessage = new QLabel(u"Status:"_s, SSFrame3);
+    lblDatabase = new QLabel(u"Database:"_s, SSFrame3);
+    progDatabase = newProgressBar(SSFrame3);
+    lblData = new QLabel(SSFrame3);
+    progExecute = newProgressBar(SSFrame3);
+    lblExecute = new QLabel(SSFrame3);
+    for (QLabel* percent : {lblData, lblExecute})
+        percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(u" 100% "_s));
+    auto* frame3 = new QGridLayout(SSFrame3);
+    frame3->addWidget(cmdExecute, 0, 0, 3, 1, Qt::AlignTop);
+    frame3->addWidget(lblLoading, 0, 1, 1, 3);
+    frame3->addWidget(lblMessage, 1, 1, 1, 3);
+    frame3->addWidget(lblDatabase, 2, 1);
+    frame3->addWidget(progDatabase, 2, 2);
+    frame3->addWidget(lblData, 2, 3);
+    frame3->addWidget(progExecute, 3, 2);
+    frame3->addWidget(lblExecute, 3, 3);
+    frame3->setColumnStretch(2, 1);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(SSFrame1);
+    main->addWidget(SSFrame2);
+    main->addWidget(SSFrame3);
+}
+
+QString frmPellaxis::qvnetIniPath() const
+{
+    return qv::iniFilePath(m_iniDir, u"QVNET.INI"_s);
+}
+
+void frmPellaxis::readNetDir()
+{
+    m_netDir = qv::StripNullAndColon(qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s));
+}
+
+void frmPellaxis::Form_Load()
+{
+    const QString& programDir = m_context.programDir;
+    m_iniDir = qv::iniFolder(programDir, QString());
+
+    const QString logo = qv::resolvePath(programDir + LogoFileName);
+    const QPixmap picture = qv::fileExists(logo) ? QPixmap(logo) : QPixmap();
+    if (!picture.isNull()) {
+        imgLogo->setPixmap(picture);
+        imgLogo->raise();
+        imgLogo->show();
+    } else {
+        imgLogo->hide();
+    }
+
+    readNetDir();
+    loadNetworkList();
+    if (comboNetworks->count() > 0)
+        comboNetworks->setCurrentIndex(0);
+    ReadJobSettings();
+
+    if (const auto stamp = ReadUpdatedStamp(qv::resolvePath(programDir + UpdatedStampFileName)))
+        setWindowTitle(ProgramTitle + *stamp);
+    else
+        optFresh[1]->setEnabled(false);
+    m_useAppNames = !qv::fileExists(qv::resolvePath(programDir + NoAppNamesFileName));
+    m_keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
+}
+
+void frmPellaxis::loadNetworkList()
+{
+    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    const QString path = netDir ? qv::resolvePath(*netDir + NetworkListFileName) : QString();
+    if (netDir && qv::fileExists(path, true)) {
+        auto entries = tessaron::ReadNetworkList(path);
+        if (entries)
+            m_networks = *entries;
+        else
+            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, entries.error());
+        for (const NetworkEntry& network : m_networks)
+            comboNetworks->addItem(network.folder);
+    }
+    // Without a usable list there is nothing to merge.
+    if (m_networks.isEmpty()) {
+        optUniverse[2]->setEnabled(false);
+        comboNetworks->setEnabled(false);
+        chkMultCreateOnly->setEnabled(false);
+        comboNetworks->addItem(m_netDir);
+    }
+}
+
+void frmPellaxis::ReadJobSettings()
+{
+    const auto settings = tessaron::ReadJobSettings(m_context.programDir + JobSettingsFileName);
+    if (!settings)
+        return;
+    optUniverse[std::size_t(settings->universe)]->setChecked(true);
+    txtStart->setText(settings->startText);
+    txtEnd->setText(settings->endText);
+    optFresh[std::size_t(settings->fresh)]->setChecked(true);
+    chkMaster->setChecked(settings->updateMaster);
+}
+
+void frmPellaxis::WriteJobSettings()
+{
+    JobSettings settings;
+    for (std::size_t i = 0; i < optUniverse.size(); ++i) {
+        if (optUniverse[i]->isChecked())
+            settings.universe = int(i);
+    }
+    settings.startText = txtStart->text();
+    settings.endText = txtEnd->text();
+    settings.updateMaster = chkMaster->isChecked();
+    (void)tessaron::WriteJobSettings(m_context.programDir + JobSettingsFileName, settings);
+}
+
+void frmPellaxis::ShowStatus(const QString& text)
+{
+    lblMessage->setText(u"Status: "_s + text);
+    if (m_jobRunning && !m_pointerBusy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_pointerBusy = true;
+    }
+}
+
+void frmPellaxis::RestorePointer()
+{
+    if (!m_jobRunning && m_pointerBusy) {
+        QGuiApplication::restoreOverrideCursor();
+        m_pointerBusy = false;
+    }
+}
+
+void frmPellaxis::setDatabaseProgress(int percent)
+{
+    progDatabase->setValue(qBound(0, percent, 100));
+    lblData->setText(percentText(percent));
+}
+
+void frmPellaxis::setExecuteProgress(int percent)
+{
+    progExecute->setValue(qBound(0, percent, 100));
+    lblExecute->setText(percentText(percent));
+}
+
+JobRequest frmPellaxis::jobRequest() const
+{
+    JobRequest request;
+    request.programDir = m_context.programDir;
+    if (optUniverse[1]->isChecked())
+        request.universe = Universe::Range;
+    else if (optUniverse[2]->isChecked())
+        request.universe = Universe::MultipleNetworks;
+    request.startText = txtStart->text();
+    request.endText = txtEnd->text();
+    request.createFresh = optFresh[0]->isChecked();
+    request.createOnly = chkMultCreateOnly->isChecked();
+    request.updateMaster = chkMaster->isChecked();
+    request.networks = m_networks;
+    request.keyCodeLimit = m_keyCodeLimit;
+    request.useAppNames = m_useAppNames;
+    request.now = m_context.now;
+    return request;
+}
+
+void frmPellaxis::cmdExecute_Click()
+{
+    qv::Prompter& prompter = *m_context.prompter;
+    readNetDir();
+    if (optUniverse[1]->isChecked()) {
+        if (const auto message = RangeCheckMessage(txtStart->text(), txtEnd->text())) {
+            prompter.message(qv::PromptKind::Information, ProgramTitle, *message);
+            return;
+        }
+    }
+    if (cmdExecute->text() == CloseCaption) {
+        close();
+        return;
+    }
+
+    // Nothing is touched unless NETDIR names an existing folder and a merge's list is sound.
+    JobRequest request = jobRequest();
+    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    if (!netDir) {
+        prompter.message(qv::PromptKind::Critical, ProgramTitle, netDir.error());
+        return;
+    }
+    request.netDir = *netDir;
+    if (const qv::Status checked = CheckJob(request); !checked) {
+        prompter.message(qv::PromptKind::Critical, ProgramTitle, checked.error());
+        return;
+    }
+
+    cmdExecute->setEnabled(false);
+    if (request.createFresh) {
+        const int answer = prompter.message(qv::PromptKind::Critical, ProgramTitle,
+                                            ConfirmationText(request.mergesNetworks(), request.netDir),
+                                            qv::PromptButtons::YesNo);
+        if (answer != qv::AnswerYes) {
+            cmdExecute->setEnabled(true);
+            return;
+        }
+    }
+    startJob(request);
+}
+
+void frmPellaxis::startJob(const JobRequest& request)
+{
+    m_jobRunning = true;
+    ShowStatus(QString());
+    m_thread = QThread::create([this, request] { m_result = m_runner(request, *m_progress); });
+    connect(m_thread, &QThread::finished, this, &frmPellaxis::jobDone);
+    m_thread->start();
+}
+
+void frmPellaxis::jobDone()
+{
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    if (m_result.outcome != JobResult::Outcome::Failed) {
+        setDatabaseProgress(100);
+        setExecuteProgress(100);
+    }
+    ShowStatus(m_result.finalStatus());
+    m_jobRunning = false;
+    RestorePointer();
+    cmdExecute->setText(CloseCaption);
+    cmdExecute->setEnabled(true);
+    const QString problems = m_result.problemMessage();
+    if (!problems.isEmpty()) {
+        auto kind = qv::PromptKind::Information;
+        if (m_result.outcome == JobResult::Outcome::Failed)
+            kind = qv::PromptKind::Critical;
+        else if (!m_result.completed())
+            kind = qv::PromptKind::Exclamation;
+        m_context.prompter->message(kind, ProgramTitle, problems);
+    }
+    Q_EMIT jobFinished();
+}
+
+void frmPellaxis::closeEvent(QCloseEvent* event)
+{
+    if (!cmdExecute->isEnabled()) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    // Failures here are ignored: the window closes all the same.
+    WriteJobSettings();
+    (void)qv::writeRestoreMarker(m_context.programDir);
+    event->accept();
+}
+
+} // namespace tessaron

@@ -1,0 +1,19 @@
+// Tessaron: builds the history database of a network from its users' logs.
+#include "common/AppContext.h"
+#include "common/ui/QtPrompter.h"
+#include "frmPellaxis.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qv::QtPrompter prompter;
+    qv::AppContext context;
+    context.programDir = QCoreApplication::applicationDirPath() + u'/';
+    context.prompter = &prompter;
+    tessaron::frmPellaxis window(context);
+    prompter.setParent(&window);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,133 @@
+#include "BuilderFiles.h"
+
+#include "BuilderFixture.h"
+#include "common/Dates.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+
+namespace {
+
+class BuilderFilesTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(BuilderFilesTest, JobSettingsAreWrittenLineByLineAndReadBack)
+{
+    JobSettings settings;
+    settings.universe = 1;
+    settings.startText = u"5"_s;
+    settings.endText = u"12, east"_s;
+    settings.fresh = 0; // never written: the next start updates
+    settings.updateMaster = false;
+    ASSERT_TRUE(WriteJobSettings(path(JobSettingsFileName), settings).ok());
+    EXPECT_EQ(readBytes(path(JobSettingsFileName)), QByteArray("2\r\n1\r\n\"5\",\"12, east\"\r\n1\r\n0\r\n"));
+
+    const auto read = ReadJobSettings(path(JobSettingsFileName));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->universe, 1);
+    EXPECT_EQ(read->startText, u"5"_s);
+    EXPECT_EQ(read->endText, u"12, east"_s);
+    EXPECT_EQ(read->fresh, 1);
+    EXPECT_FALSE(read->updateMaster);
+}
+
+TEST_F(BuilderFilesTest, JobSettingsThatCannotBeUsedLeaveTheDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool used;
+        int universe;
+    };
+    const QList<Case> cases = {
+        {"format other than 2", "1\r\n1\r\n\"1\",\"2\"\r\n1\r\n0\r\n", false, 0},
+        {"ends before its last value", "2\r\n1\r\n\"1\",\"2\"\r\n", false, 0},
+        {"option index outside its group", "2\r\n7\r\n\"\",\"\"\r\n1\r\n1\r\n", true, 0},
+        {"multiple networks", "2\r\n2\r\n\"\",\"\"\r\n1\r\n1\r\n", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path(JobSettingsFileName), c.bytes);
+        const auto read = ReadJobSettings(path(JobSettingsFileName));
+        ASSERT_EQ(read.has_value(), c.used);
+        if (read) {
+            EXPECT_EQ(read->universe, c.universe);
+        }
+    }
+    EXPECT_FALSE(ReadJobSettings(path(u"missing.SET"_s)).has_value());
+}
+
+TEST_F(BuilderFilesTest, TheTimeStampIsOneQuotedTextAndReadsBackWithoutQuotes)
+{
+    const QDateTime moment(QDate(2026, 3, 4), QTime(17, 5, 9));
+    ASSERT_TRUE(WriteUpdatedStamp(path(UpdatedStampFileName), moment).ok());
+    const QString expected = u"        DB Updated Last: "_s + qv::formatGeneralDate(moment);
+    EXPECT_EQ(readBytes(path(UpdatedStampFileName)), u"\"%1\"\r\n"_s.arg(expected).toLatin1());
+    EXPECT_EQ(ReadUpdatedStamp(path(UpdatedStampFileName)), expected);
+    EXPECT_FALSE(ReadUpdatedStamp(path(u"missing.DAT"_s)).has_value());
+}
+
+TEST_F(BuilderFilesTest, KeyCodeLimit)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> bytes;
+        int limit;
+    };
+    const QList<Case> cases = {
+        {"missing file", std::nullopt, 260},
+        {"a number", "300\r\n", 300},
+        {"first value of several", " 120, 9\r\n", 120},
+        {"beyond 16 bits", "70000\r\n", 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(KeyLimitFileName));
+        if (c.bytes)
+            writeBytes(path(KeyLimitFileName), *c.bytes);
+        EXPECT_EQ(ReadKeyCodeLimit(path(KeyLimitFileName)), c.limit);
+    }
+}
+
+TEST_F(BuilderFilesTest, NetworkListRecordsInFileOrder)
+{
+    writeBytes(path(NetworkListFileName), "\"N:\\NET1\\\",\"AB\",\"Sales, East\"\r\n"
+                                          "/srv/net2/, CD\r\nSupport\r\n");
+    const auto list = ReadNetworkList(path(NetworkListFileName));
+    ASSERT_TRUE(list.ok()) << list.error().toStdString();
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ((*list)[0].folder, u"N:\\NET1\\"_s);
+    EXPECT_EQ((*list)[0].idPrefix, u"AB"_s);
+    EXPECT_EQ((*list)[0].groupName, u"Sales, East"_s);
+    EXPECT_EQ((*list)[1].folder, u"/srv/net2/"_s);
+    EXPECT_EQ((*list)[1].idPrefix, u"CD"_s);
+    EXPECT_EQ((*list)[1].groupName, u"Support"_s);
+
+    writeBytes(path(NetworkListFileName), "");
+    const auto empty = ReadNetworkList(path(NetworkListFileName));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->isEmpty());
+
+    writeBytes(path(NetworkListFileName), "\"/a/\",\"AB\",\"One\"\r\n\"/b/\",\"CD\"\r\n");
+    const auto cut = ReadNetworkList(path(NetworkListFileName));
+    ASSERT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.error().contains(u"record 2"_s)) << cut.error().toStdString();
+}
+
+TEST(LocalFolder, StoredFoldersGetForwardSlashesAndOneTrailingSeparator)
+{
+    EXPECT_EQ(LocalFolder(u"\\\\srv\\qv\\net"_s), u"//srv/qv/net/"_s);
+    EXPECT_EQ(LocalFolder(u"/srv/qv/"_s), u"/srv/qv/"_s);
+    EXPECT_EQ(LocalFolder(QString()), QString());
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+#include "BuilderFixture.h"
+#include "frmPellaxis.h"
+#include "tests/support/NetworkBuilder.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+
+namespace {
+
+class BuilderWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_network.writeIniFiles().ok());
+        ASSERT_TRUE(
+            m_network.writeUsers({person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s)}, false).ok());
+        m_context.programDir = programDir();
+        m_context.prompter = &m_prompter;
+        m_context.now = [] { return QDateTime(QDate(2026, 5, 6), QTime(9, 0, 0)); };
+    }
+
+    QString programDir() const { return m_network.programDir(); }
+    QString netDir() const { return m_network.netDir(); }
+    void setNetDirLine(const QByteArray& line)
+    {
+        writeBytes(m_network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\n" + line + "\r\n");
+    }
+
+    std::unique_ptr<frmPellaxis> openWindow(JobRunner runner = RunBuilderJob)
+    {
+        auto window = std::make_unique<frmPellaxis>(m_context, std::move(runner));
+        window->show();
+        return window;
+    }
+
+    // Presses Execute and waits until the job has ended.
+    static void executeAndWait(frmPellaxis& window)
+    {
+        QSignalSpy finished(&window, &frmPellaxis::jobFinished);
+        window.cmdExecute->click();
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    }
+
+    QTemporaryDir m_root;
+    qv::NetworkBuilder m_network{m_root.path()};
+    qv::TestPrompter m_prompter;
+    qv::AppContext m_context;
+};
+
+TEST_F(BuilderWindowTest, StartsWithItsControlsAndBuiltInChoices)
+{
+    auto window = openWindow();
+    EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
+    const QList<std::pair<QString, QString>> captions = {
+        {window->SSFrame1->title(), u"Set the universe to process"_s},
+        {window->optUniverse[0]->text(), u"Full Universe"_s},
+        {window->optUniverse[1]->text(), u"Range of users from:"_s},
+        {window->lblTo->text(), u"to:"_s},
+        {window->optUniverse[2]->text(), u"Multiple Networks:"_s},
+        {window->chkMultCreateOnly->text(), u"Only Create"_s},
+        {window->SSFrame2->title(), u"Set the database creation rules"_s},
+        {window->optFresh[0]->text(),
+         u"Create fresh database and update with any new data   (Warning! This erases current database!)"_s},
+        {window->optFresh[1]->text(), u"Update existing database with any new data"_s},
+        {window->chkMaster->text(), u"Update Master database with UserDefs.Prn"_s},
+        {window->SSFrame3->title(), u"Process database"_s},
+        {window->cmdExecute->text(), u"Execute"_s},
+        {window->lblLoading->text(), u"Current User:"_s},
+        {window->lblMessage->text(), u"Status:"_s},
+        {window->lblDatabase->text(), u"Database:"_s},
+    };
+    for (const auto& [shown, expected] : captions)
+        EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(window->optUniverse[0]->isChecked());
+    EXPECT_TRUE(window->optFresh[0]->isChecked());
+    EXPECT_TRUE(window->chkMaster->isChecked());
+    EXPECT_FALSE(window->chkMultCreateOnly->isChecked());
+
+    // No Networks.Lst: nothing to merge, and the list shows NETDIR.
+    EXPECT_FALSE(window->optUniverse[2]->isEnabled());
+    EXPECT_FALSE(window->comboNetworks->isEnabled());
+    EXPECT_FALSE(window->chkMultCreateOnly->isEnabled());
+    EXPECT_EQ(window->comboNetworks->count(), 1);
+    EXPECT_EQ(window->comboNetworks->currentText(), netDir());
+    // No UPDATED.DAT: there is nothing to update yet.
+    EXPECT_FALSE(window->optFresh[1]->isEnabled());
+    EXPECT_FALSE(window->imgLogo->isVisible());
+    EXPECT_EQ(window->KeyCodeLimit(), 260);
+    EXPECT_TRUE(window->UseAppNames());
+    EXPECT_TRUE(m_prompter.prompts().isEmpty());
+}
+
+TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
+{
+    writeBytes(netDir() + u"Networks.Lst"_s,
+               "\"/srv/one/\",\"AB\",\"One\"\r\n\"/srv/two/\",\"CD\",\"Two\"\r\n");
+    writeBytes(programDir() + u"Tessaron.SET"_s, "2\r\n1\r\n\"3\",\"9\"\r\n1\r\n0\r\n");
+    writeBytes(programDir() + u"UPDATED.DAT"_s, "\"        DB Updated Last: 05/06/2026 09:00:00\"\r\n");
+    writeBytes(programDir() + u"KEYS.MAX"_s, "300\r\n");
+    writeBytes(programDir() + u"APPS.NO"_s, "");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(programDir() + u"SrvLogo.BMP"_s, "BMP"));
+
+    auto window = openWindow();
+    EXPECT_EQ(window->windowTitle(), u"Tessaron        DB Updated Last: 05/06/2026 09:00:00"_s);
+    EXPECT_TRUE(window->optUniverse[2]->isEnabled());
+    ASSERT_EQ(window->comboNetworks->count(), 2);
+    EXPECT_EQ(window->comboNetworks->currentText(), u"/srv/one/"_s);
+    EXPECT_EQ(window->comboNetworks->itemText(1), u"/srv/two/"_s);
+    EXPECT_TRUE(window->optUniverse[1]->isChecked());
+    EXPECT_EQ(window->txtStart->text(), u"3"_s);
+    EXPECT_EQ(window->txtEnd->text(), u"9"_s);
+    EXPECT_TRUE(window->optFresh[1]->isChecked());
+    EXPECT_TRUE(window->optFresh[1]->isEnabled());
+    EXPECT_FALSE(window->chkMaster->isChecked());
+    EXPECT_TRUE(window->imgLogo->isVisible());
+    EXPECT_EQ(window->KeyCodeLimit(), 300);
+    EXPECT_FALSE(window->UseAppNames());
+}
+
+TEST_F(BuilderWindowTest, ANetworkListWithoutACompleteRecordOffersNoMerge)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int warnings;
+    };
+    const QList<Case> cases = {
+        {"no record", "", 0},
+        {"a record cut short", "\"/srv/one/\",\"AB\"\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        writeBytes(netDir() + u"Networks.Lst"_s, c.bytes);
+        auto window = openWindow();
+        EXPECT_EQ(m_prompter.messages().size(), c.warnings);
+        EXPECT_FALSE(window->optUniverse[2]->isEnabled());
+        EXPECT_FALSE(window->chkMultCreateOnly->isEnabled());
+        EXPECT_EQ(window->comboNetworks->count(), 1);
+        EXPECT_EQ(window->comboNetworks->currentText(), netDir());
+    }
+}
+
+TEST_F(BuilderWindowTest, ARangeThatFailsItsCheckStartsNothing)
+{
+    struct Case
+    {
+        QString start, end, messageStart;
+    };
+    const QList<Case> cases = {
+        {u"0"_s, u"5"_s, u"You have selected a starting record number of less than 1."_s},
+        {u"2"_s, QString(), u"You have selected an ending record number of less than 1."_s},
+        {u"5"_s, u"3"_s,
+         u"You have selected a starting record number greater than the ending record number."_s},
+    };
+    auto window = openWindow();
+    window->optUniverse[1]->setChecked(true);
+    for (const Case& c : cases) {
+        m_prompter.clear();
+        window->txtStart->setText(c.start);
+        window->txtEnd->setText(c.end);
+        window->cmdExecute->click();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(m_prompter.messages()[0].title, u"Tessaron"_s);
+        EXPECT_TRUE(m_prompter.messages()[0].text.startsWith(c.messageStart))
+            << m_prompter.messages()[0].text.toStdString();
+        EXPECT_FALSE(window->JobRunning());
+        EXPECT_TRUE(window->cmdExecute->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
+}
+
+TEST_F(BuilderWindowTest, ADeclinedConfirmationLeavesTheWindowReady)
+{
+    auto window = openWindow();
+    m_prompter.queueAnswer(qv::AnswerNo);
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
+    EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::YesNo);
+    EXPECT_TRUE(m_prompter.messages()[0].text.startsWith(u"You have selected to create a new database."_s));
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_EQ(window->cmdExecute->text(), u"Execute"_s);
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
+}
+
+TEST_F(BuilderWindowTest, AMergeIsCheckedAndNamesWhatItDeletesBeforeItStarts)
+{
+    makeNetwork(m_root.path() + u"/other/"_s, {person(u"Owen"_s, u"Olga"_s)});
+    makeNetwork(netDir() + u"inner/"_s, {person(u"Inner"_s, u"Ian"_s)});
+    writeBytes(netDir() + u"Networks.Lst"_s, "\"" + m_root.path().toUtf8() +
+                                                 "/other/\",\"AB\",\"Other\"\r\n\"" + netDir().toUtf8() +
+                                                 "inner/\",\"CD\",\"Inner\"\r\n");
+    auto window = openWindow();
+    window->optUniverse[2]->setChecked(true);
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"lies inside it"_s))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::Ok);
+
+    writeBytes(netDir() + u"Networks.Lst"_s,
+               "\"" + m_root.path().toUtf8() + "/other/\",\"AB\",\"Other\"\r\n");
+    window = openWindow();
+    window->optUniverse[2]->setChecked(true);
+    m_prompter.clear();
+    m_prompter.queueAnswer(qv::AnswerNo);
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"deletes everything in "_s + netDir()))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_EQ(usersBySubDir(netDir() + u"MASTER.MDB"_s).size(), 2);
+}
+
+TEST_F(BuilderWindowTest, AnUnsetNetworkFolderStopsBeforeAnythingIsTouched)
+{
+    setNetDirLine("LASTUSER=QV000001.DIR");
+    auto window = openWindow();
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"NETDIR"_s))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_EQ(window->cmdExecute->text(), u"Execute"_s);
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
+}
+
+TEST_F(BuilderWindowTest, OnlyCreateWithUpdateEndsAtOnceAndTurnsTheButtonToClose)
+{
+    auto window = openWindow();
+    window->optFresh[1]->setChecked(true);
+    window->chkMultCreateOnly->setChecked(true);
+    executeAndWait(*window);
+    EXPECT_TRUE(m_prompter.prompts().isEmpty()) << m_prompter.messageTexts().join(u'\n').toStdString();
+    EXPECT_EQ(window->lblMessage->text(), u"Status: Database Created."_s);
+    EXPECT_EQ(window->lblData->text(), u" 100% "_s);
+    EXPECT_EQ(window->lblExecute->text(), u" 100% "_s);
+    EXPECT_EQ(window->progDatabase->value(), 100);
+    EXPECT_EQ(window->progExecute->value(), 100);
+    EXPECT_EQ(window->cmdExecute->text(), u"Close"_s);
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_FALSE(window->JobRunning());
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s));
+    EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+
+    // A failing range check still comes first; otherwise Close closes, leaving the settings and
+    // the marker for the console.
+    window->optUniverse[1]->setChecked(true);
+    window->txtStart->setText(u"0"_s);
+    window->txtEnd->setText(u"4"_s);
+    window->cmdExecute->click();
+    EXPECT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    window->txtStart->setText(u"1"_s);
+    window->cmdExecute->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readBytes(programDir() + u"Restore.CVT"_s), QByteArray("\r\n"));
+}
+
+TEST_F(BuilderWindowTest, ClosingIsRefusedWhileTheJobRunsAndTheWindowFollowsItsProgress)
+{
+    QSemaphore release;
+    auto window = openWindow([&release](const JobRequest&, LoadProgress& progress) {
+        progress.loadingLabel(u"Pass 2, User 4:"_s);
+        progress.status(u"Half way"_s);
+        progress.databaseProgress(50);
+        progress.executeProgress(150); // a range beyond the slots: the bar stays full
+        release.acquire();
+        JobResult result;
+        result.outcome = JobResult::Outcome::Updated;
+        return result;
+    });
+    window->optUniverse[1]->setChecked(true);
+    window->txtStart->setText(u"3"_s);
+    window->txtEnd->setText(u"9"_s);
+    window->chkMaster->setChecked(false);
+    window->optFresh[1]->setChecked(true);
+    QSignalSpy finished(window.get(), &frmPellaxis::jobFinished);
+    window->cmdExecute->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->lblMessage->text(), u"Status: Half way"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lblData->text(), u" 50% "_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lblLoading->text(), u"Pass 2, User 4:"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->progExecute->value(), 100, 10000);
+    EXPECT_TRUE(window->JobRunning());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
+
+    release.release();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readBytes(programDir() + u"Restore.CVT"_s), QByteArray("\r\n"));
+    EXPECT_EQ(readBytes(programDir() + u"Tessaron.SET"_s), QByteArray("2\r\n1\r\n\"3\",\"9\"\r\n1\r\n0\r\n"));
+}
+
+TEST_F(BuilderWindowTest, AFailingJobSaysWhatFailedAndLeavesTheWindowClosable)
+{
+    // Updating a history database that was never created.
+    auto window = openWindow();
+    window->optFresh[1]->setChecked(true);
+    executeAndWait(*window);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
+    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"Loading the history database"_s))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(window->lblMessage->text().startsWith(u"Status: Job failed."_s));
+    EXPECT_FALSE(window->JobRunning());
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "HistoryLoader.h"
+
+#include "common/Database.h"
+#include "common/HistoryDatabase.h"
+#include "tests/support/LogWriter.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using qv::test::activityDataLine;
+using qv::test::alertDataLine;
+using qv::test::AlertMinute;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+
+// Readable failures of row comparisons.
+void PrintTo(const QVariant& value, std::ostream* out)
+{
+    *out << (value.isNull() ? std::string("NULL") : value.toString().toStdString());
+}
+
+namespace {
+
+const QStringList HistoryTableNames{
+    u"AlertSystem"_s,      u"ActivitySystem"_s, u"UserNotes"_s,    u"ProjectNotes"_s,     u"QVSystemUsage"_s,
+    u"ApplicationsList"_s, u"WindowsList"_s,    u"ProjectsList"_s, u"ProjectTasksList"_s, u"BodyPartsList"_s,
+    u"DiscomfortsList"_s,  u"NotesList"_s,      u"QVToolsList"_s};
+
+class RecordingProgress : public tessaron::LoadProgress
+{
+public:
+    void status(const QString& text) override { statuses.append(text); }
+    void databaseProgress(int percent) override { database.push_back(percent); }
+    void executeProgress(int percent) override { execute.push_back(percent); }
+    void loadingLabel(const QString& text) override { labels.append(text); }
+
+    QStringList statuses;
+    QStringList labels;
+    std::vector<int> database;
+    std::vector<int> execute;
+};
+
+QString keyMinute(int hour, int minute, int keystrokes = 10)
+{
+    AlertMinute m;
+    m.keystrokes = keystrokes;
+    return alertDataLine(hour, minute, m);
+}
+
+class HistoryLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        netDir = m_dir.path() + u'/';
+        ASSERT_TRUE(qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName).ok());
+        options.netDir = netDir;
+        options.userSlotCount = 2;
+        options.today = QDate(2001, 12, 31);
+    }
+
+    LogWriter user(int number) const
+    {
+        const QString subDir = u"QV%1.DIR"_s.arg(number, 6, 10, QChar(u'0'));
+        const QString level =
+            number > 1000 ? u"%1/"_s.arg(number / 1000 * 1000, 6, 10, QChar(u'0')) : QString();
+        return LogWriter(netDir + level + subDir);
+    }
+
+    tessaron::LoadReport load()
+    {
+        auto report = tessaron::LoadHistoryDatabase(options, progress);
+        EXPECT_TRUE(report.ok()) << report.error().toStdString();
+        return report.ok() ? report.value() : tessaron::LoadReport{};
+    }
+
+    qv::Database open()
+    {
+        auto db = qv::Database::open(netDir + qv::HistoryDbFileName);
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        return std::move(db).value();
+    }
+
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {})
+    {
+        qv::Database db = open();
+        auto query = db.select(sql, params);
+        EXPECT_TRUE(query.ok()) << query.error().toStdString();
+        std::vector<QVariantList> result;
+        while (query.ok() && query.value().next()) {
+            QVariantList row;
+            for (int i = 0; i < query.value().record().count(); ++i)
+                row.append(query.value().isNull(i) ? QVariant() : query.value().value(i));
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    int count(const QString& table) { return rows(u"SELECT COUNT(*) FROM "_s + table).at(0).at(0).toInt(); }
+
+    std::map<QString, int> tableCounts()
+    {
+        std::map<QString, int> counts;
+        for (const QString& table : HistoryTableNames)
+            counts[table] = count(table);
+        return counts;
+    }
+
+    QStringList hours(int user, int dataDate)
+    {
+        QStringList result;
+        for (const auto& row : rows(u"SELECT Data_Hour FROM AlertSystem WHERE User_Num = ? AND Data_Date = ? "
+                                    "ORDER BY rowid"_s,
+                                    {user, dataDate}))
+            result.append(row.at(0).toString());
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+    QString netDir;
+    tessaron::LoadOptions options;
+    RecordingProgress progress;
+};
+
+} // namespace
+
+TEST_F(HistoryLoaderTest, OneRowForTheDayAndEachHourWithData)
+{
+    QStringList lines{u"STA"_s, u"CYCLED"_s};
+    for (int t = 9 * 60; t < 12 * 60; ++t)
+        lines.append(keyMinute(t / 60, t % 60));
+    user(1).writeAlertLog(QDate(2001, 3, 5), lines);
+
+    const auto report = load();
+    EXPECT_EQ(report.daysLoaded, 1);
+    EXPECT_TRUE(report.failedDays.isEmpty());
+    EXPECT_EQ(hours(1, 20010305), (QStringList{u"00"_s, u"10"_s, u"11"_s, u"12"_s}));
+    const auto total =
+        rows(u"SELECT Keystrokes, Restarts, Settings_Cycled, Error_Keys FROM AlertSystem WHERE "
+             "Data_Hour = '00'"_s);
+    EXPECT_EQ(total.at(0), (QVariantList{1800, 1, 1, 0}));
+    EXPECT_EQ(rows(u"SELECT SUM(Restarts) FROM AlertSystem WHERE Data_Hour <> '00'"_s).at(0).at(0).toInt(),
+              0);
+}
+
+TEST_F(HistoryLoaderTest, UserLinesBecomeUsageAndNoteRowsWithListIds)
+{
+    user(2).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 15), u"User Action: Stretch Pack*010305 09"_s,
+                                              u"User Entry: Stiffness -- Neck"_s,
+                                              u"User Notes: after lunch"_s, u"User Entry: Ache -- Neck"_s});
+    load();
+    EXPECT_EQ(rows(u"SELECT u.User_Num, u.Data_Date, u.Data_Hour, t.Tool_Name FROM QVSystemUsage u "
+                   "JOIN QVToolsList t ON t.Tool_Id = u.Tool_Id"_s),
+              (std::vector<QVariantList>{{2, 20010305, u"09"_s, u"Stretch Pack"_s}}));
+    EXPECT_EQ(rows(u"SELECT n.Data_Hour, n.Data_Minute, b.BodyPart_Name, d.Discomfort_Name, l.Note_Name "
+                   "FROM UserNotes n JOIN BodyPartsList b ON b.BodyPart_Id = n.BodyPart_Id "
+                   "JOIN DiscomfortsList d ON d.Discomfort_Id = n.Discomfort_Id "
+                   "LEFT JOIN NotesList l ON l.Note_Id = n.Note_Id ORDER BY n.rowid"_s),
+              (std::vector<QVariantList>{{u" 9"_s, u"15"_s, u"Neck"_s, u"Stiffness"_s, u"after lunch"_s},
+                                         {u" 9"_s, u"15"_s, u"Neck"_s, u"Ache"_s, QVariant()}}));
+    EXPECT_EQ(count(u"BodyPartsList"_s), 1);
+}
+
+TEST_F(HistoryLoaderTest, ActivityRowsCarryTheIdsOfTheLineBefore)
+{
+    user(1).writeActivityLog(QDate(2001, 3, 5),
+                             {u"User Project: Budget 2000 (Review)"_s,
+                              activityDataLine(9, 0, u"Doc1"_s, u"EDIT"_s, {{8, 1}}),
+                              activityDataLine(9, 1, u"Sheet"_s, u"CALC"_s, {{8, 2}, {46, 1}})});
+    load();
+    const auto lineRows =
+        rows(u"SELECT a.App_Name, w.Window_Name, p.Proj_Name, t.Task_Name, s.Key_Num, s.Key_Count "
+             "FROM ActivitySystem s JOIN ApplicationsList a ON a.App_Id = s.App_Id "
+             "JOIN WindowsList w ON w.Window_Id = s.Window_Id "
+             "JOIN ProjectsList p ON p.Proj_Id = s.Proj_Id "
+             "JOIN ProjectTasksList t ON t.Task_Id = s.Task_Id ORDER BY s.rowid"_s);
+    EXPECT_EQ(lineRows, (std::vector<QVariantList>{
+                            {u"EDIT"_s, u"Doc1"_s, u"Budget 2000"_s, u"Review"_s, 8, 1},
+                            {u"EDIT"_s, u"Doc1"_s, u"Budget 2000"_s, u"Review"_s, 8, 2},
+                            {u"EDIT"_s, u"Doc1"_s, u"Budget 2000"_s, u"Review"_s, 46, 1},
+                        }));
+    // Names are looked up as the next line's rows carry them: the last line's are not needed.
+    EXPECT_EQ(rows(u"SELECT App_Id, App_Name FROM ApplicationsList ORDER BY App_Id"_s),
+              (std::vector<QVariantList>{{1, u"EDIT"_s}}));
+    EXPECT_EQ(
+        rows(u"SELECT Data_Hour, Key_Num, Key_Count FROM ActivitySystem WHERE App_Id = -1 AND Window_Id = -1 "
+             "AND Proj_Id = -1 AND Task_Id = -1 ORDER BY rowid"_s),
+        (std::vector<QVariantList>{{u"00"_s, 8, 3}, {u"00"_s, 46, 1}, {u"10"_s, 8, 3}, {u"10"_s, 46, 1}}));
+}
+
+TEST_F(HistoryLoaderTest, KeyCodeLimitAndLogsWithoutNames)
+{
+    // KEYS.MAX 8: the Backspace pair ends the line, so the Delete presses after it are not read.
+    // APPS.NO: no names are read, and the rows carry no application, window, project or task.
+    options.keyCodeLimit = 8;
+    options.useAppNames = false;
+    user(1).writeActivityLog(QDate(2001, 3, 5), {activityDataLine(9, 0, {}, {}, {{8, 2}, {46, 3}, {65, 1}})});
+    load();
+    EXPECT_EQ(
+        rows(u"SELECT Data_Hour, App_Id, Window_Id, Proj_Id, Task_Id, Key_Num, Key_Count FROM ActivitySystem "
+             "ORDER BY rowid"_s),
+        (std::vector<QVariantList>{{u"10"_s, 0, -1, -1, -1, 8, 2},
+                                   {u"00"_s, -1, -1, -1, -1, 8, 2},
+                                   {u"10"_s, -1, -1, -1, -1, 8, 2}}));
+    EXPECT_EQ(count(u"ApplicationsList"_s) + count(u"WindowsList"_s), 0);
+}
+
+TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
+{
+    const QDate day(2001, 3, 5);
+    user(1).writeAlertLog(day, {keyMinute(7, 0), keyMinute(8, 0)});
+    // Hour 07: 12 Backspace and 3 Delete presses; another application's presses count too.
+    user(1).writeActivityLog(day, {activityDataLine(7, 0, u"Doc"_s, u"EDIT"_s, {{8, 5}, {46, 3}}),
+                                   activityDataLine(7, 1, u"Sheet"_s, u"CALC"_s, {{8, 7}}),
+                                   activityDataLine(8, 0, u"Sheet"_s, u"CALC"_s, {{65, 7}})});
+    load();
+    const auto errorKeys = [this] {
+        return rows(u"SELECT Data_Hour, Error_Keys FROM AlertSystem ORDER BY Data_Hour"_s);
+    };
+    const std::vector<QVariantList> expected{{u"00"_s, 15}, {u"08"_s, 15}, {u"09"_s, 0}};
+    EXPECT_EQ(errorKeys(), expected);
+
+    // A later run that adds another day leaves the first day's error keys as they are.
+    user(1).writeAlertLog(day.addDays(1), {keyMinute(7, 0)});
+    user(1).writeActivityLog(day.addDays(1), {activityDataLine(7, 0, u"Doc"_s, u"EDIT"_s, {{8, 2}})});
+    load();
+    EXPECT_EQ(
+        rows(
+            u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010305 ORDER BY Data_Hour"_s),
+        expected);
+    EXPECT_EQ(
+        rows(
+            u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010306 ORDER BY Data_Hour"_s),
+        (std::vector<QVariantList>{{u"00"_s, 2}, {u"08"_s, 2}}));
+}
+
+TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
+{
+    qv::test::DayGenerator generator(7);
+    generator.dataLines = 120;
+    for (int number : {1, 2}) {
+        for (int d = 0; d < 3; ++d) {
+            const QDate day = QDate(2001, 3, 5).addDays(d);
+            user(number).writeAlertLog(day, generator.alertLog(day),
+                                       d == 1 ? LogNameForm::Old : LogNameForm::New);
+            user(number).writeActivityLog(day, generator.activityLog(day));
+        }
+    }
+    // Days that write side rows only: no AlertSystem or ActivitySystem row marks them loaded.
+    user(1).writeAlertLog(QDate(2001, 4, 1), {u"User Action: Stretch Pack*010401 09"_s,
+                                              u"User Entry: Stiffness -- Neck"_s, u"User Notes: morning"_s});
+    user(1).writeActivityLog(QDate(2001, 4, 1),
+                             {u"User Project: Audit (Review)"_s, u"User Notes: started"_s});
+
+    const auto first = load();
+    EXPECT_TRUE(first.failedDays.isEmpty()) << first.failedDays.join(u'\n').toStdString();
+    EXPECT_EQ(first.daysLoaded, 14);
+    const auto counts = tableCounts();
+    const auto errorKeys =
+        rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
+    EXPECT_GT(counts.at(u"AlertSystem"_s), 6);
+    EXPECT_GT(counts.at(u"ActivitySystem"_s), 6);
+    EXPECT_GE(counts.at(u"QVSystemUsage"_s), 1);
+    EXPECT_GE(counts.at(u"ProjectNotes"_s), 1);
+
+    const auto second = load();
+    EXPECT_EQ(second.daysSkipped, 12);
+    EXPECT_EQ(tableCounts(), counts);
+    EXPECT_EQ(rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s),
+              errorKeys);
+}
+
+TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
+{
+    // 40000 level-5 warnings overflow the 16-bit Key_L5_Given column: the store refuses the row.
+    QStringList flood{keyMinute(9, 0), u"User Entry: Ache -- Elbow"_s};
+    AlertMinute atFive;
+    atFive.keyLevel = 5;
+    flood.append(alertDataLine(9, 1, atFive));
+    for (int i = 0; i < 40000; ++i)
+        flood.append(u"Keyboard Warning at level 5"_s);
+    user(1).writeAlertLog(QDate(2001, 3, 5), flood);
+    user(1).writeAlertLog(QDate(2001, 3, 6), {keyMinute(9, 0), u"User Entry: Ache -- Knee"_s});
+
+    const auto report = load();
+    ASSERT_EQ(report.failedDays.size(), 1);
+    EXPECT_TRUE(report.failedDays[0].contains(u"user 1, 20010305"_s)) << report.failedDays[0].toStdString();
+    EXPECT_EQ(report.daysLoaded, 1);
+    EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem"_s), (std::vector<QVariantList>{{20010306}}));
+    EXPECT_EQ(rows(u"SELECT BodyPart_Name FROM BodyPartsList"_s), (std::vector<QVariantList>{{u"Knee"_s}}));
+    EXPECT_EQ(rows(u"SELECT BodyPart_Id FROM UserNotes"_s), (std::vector<QVariantList>{{1}}));
+}
+
+TEST_F(HistoryLoaderTest, DaysNotOverYetWait)
+{
+    options.today = QDate(2001, 3, 6);
+    for (int d : {4, 5, 6, 7})
+        user(1).writeAlertLog(QDate(2001, 3, d), {keyMinute(9, 0)});
+    const auto report = load();
+    EXPECT_EQ(report.daysLoaded, 2);
+    EXPECT_EQ(report.daysNotYet, 2);
+    EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s),
+              (std::vector<QVariantList>{{20010304}, {20010305}}));
+}
+
+TEST_F(HistoryLoaderTest, TheSameDayUnderBothNamesLoadsOnce)
+{
+    const QDate day(2001, 3, 5);
+    user(1).writeAlertLog(day, {keyMinute(9, 0, 5)}, LogNameForm::New);
+    user(1).writeAlertLog(day, {keyMinute(9, 0, 7)}, LogNameForm::Old);
+    const auto report = load();
+    EXPECT_EQ(report.daysLoaded, 1);
+    EXPECT_EQ(report.daysSkipped, 1);
+    EXPECT_EQ(rows(u"SELECT Keystrokes FROM AlertSystem WHERE Data_Hour = '00'"_s),
+              (std::vector<QVariantList>{{5}}));
+}
+
+TEST_F(HistoryLoaderTest, ProgressOfUsersAndLogs)
+{
+    options.userSlotCount = 4;
+    for (int d : {5, 6, 7})
+        user(3).writeAlertLog(QDate(2001, 3, d), {keyMinute(9, 0)});
+    load();
+    EXPECT_EQ(progress.database, (std::vector<int>{25, 50, 75, 100, 25, 50, 75, 100}));
+    EXPECT_EQ(progress.execute, (std::vector<int>{33, 66, 100}));
+    EXPECT_TRUE(progress.labels.contains(u"Pass 1, User 3:"_s));
+    EXPECT_TRUE(progress.labels.contains(u"Pass 3, User 3:"_s));
+    EXPECT_FALSE(progress.labels.contains(u"Pass 3, User 2:"_s));
+    EXPECT_EQ(progress.statuses, QStringList{u"Updating history database from AlertSystem..."_s});
+
+    const struct
+    {
+        const char* name;
+        int slots, first, last;
+        std::vector<int> percents;
+    } ranges[] = {
+        {"range 2 to 3", 4, 2, 3, {50, 75}},
+        {"range beyond the slots", 4, 4, 6, {100, 100, 100}},
+        {"no slot count", 0, 1, 2, {50, 100}},
+    };
+    for (const auto& r : ranges) {
+        options.allUsers = false;
+        options.userSlotCount = r.slots;
+        options.firstUser = r.first;
+        options.lastUser = r.last;
+        progress.database.clear();
+        load();
+        std::vector<int> twice = r.percents;
+        twice.insert(twice.end(), r.percents.begin(), r.percents.end());
+        EXPECT_EQ(progress.database, twice) << r.name;
+    }
+}
+
+TEST_F(HistoryLoaderTest, UsersAboveOneThousandLieInTheirThousandFolder)
+{
+    options.allUsers = false;
+    options.firstUser = 1000;
+    options.lastUser = 1001;
+    user(1000).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 0)});
+    user(1001).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 0)});
+    ASSERT_TRUE(QDir(netDir + u"001000/QV001001.DIR"_s).exists());
+    load();
+    EXPECT_EQ(rows(u"SELECT DISTINCT User_Num FROM AlertSystem ORDER BY User_Num"_s),
+              (std::vector<QVariantList>{{1000}, {1001}}));
+}
+
+TEST_F(HistoryLoaderTest, AMissingDatabaseFailsTheJob)
+{
+    QFile::remove(netDir + qv::HistoryDbFileName);
+    EXPECT_FALSE(tessaron::LoadHistoryDatabase(options, progress).ok());
+}

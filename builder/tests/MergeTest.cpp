@@ -1,0 +1,202 @@
+#include "BuilderFixture.h"
+#include "NetworkMerge.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+
+namespace {
+
+const QDateTime OldTime(QDate(2025, 1, 2), QTime(10, 30, 0));
+
+class MergeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QDir().mkpath(netDir()); }
+
+    QString path(const QString& relative) const { return m_root.path() + u'/' + relative; }
+    QString netDir() const { return path(u"merged/"_s); }
+
+    void writeOldFile(const QString& relative, const QByteArray& bytes)
+    {
+        writeBytes(path(relative), bytes);
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(OldTime, QFileDevice::FileModificationTime));
+    }
+
+    // Network 1: three real users around a free slot; network 2: one user and one above 1000.
+    void makeTwoNetworks()
+    {
+        makeNetwork(path(u"net1/"_s), {person(u"Adams"_s, u"Ann"_s, u"A"_s), person(QString(), QString()),
+                                       person(u"Baker"_s, u"Bob"_s), person(u"Clark"_s, u"Cy"_s)});
+        makeNetwork(path(u"net2/"_s), {person(u"Davis"_s, u"Di"_s)});
+        qv::UserRecord evans = person(u"Evans"_s, QString()); // no first name, no middle initial
+        evans.subDir = u"QV001001.DIR"_s;
+        addUser(path(u"net2/"_s), evans);
+        writeOldFile(u"net1/QV000001.DIR/20250102.QVL"_s, "alert log of Adams\r\n");
+        writeOldFile(u"net1/QV000001.DIR/.hidden"_s, "hidden\r\n");
+        writeOldFile(u"net1/QV000001.DIR/old/20200101.QVL"_s, "in a sub-folder\r\n");
+        writeOldFile(u"net2/001000/QV001001.DIR/TALY005.QVT"_s, "activity log of Evans\r\n");
+    }
+
+    QList<NetworkEntry> twoNetworks() const
+    {
+        // The second folder lacks its trailing separator, as a hand-written list may.
+        return {{path(u"net1/"_s), u"AB"_s, u"Sales"_s}, {path(u"net2"_s), u"CD"_s, u"Support"_s}};
+    }
+
+    QTemporaryDir m_root;
+    RecordingProgress m_progress;
+};
+
+TEST_F(MergeTest, TwoNetworksGiveRenumberedUsersGroupsAndCopiedFolders)
+{
+    makeTwoNetworks();
+    // What an earlier network left in the merged folder.
+    writeBytes(path(u"merged/TALYDATA.MDB"_s), "old history");
+    writeBytes(path(u"merged/QV000009.DIR/20240101.QVL"_s), "old log");
+    writeBytes(path(u"merged/001000/QV001500.DIR/20240101.QVL"_s), "old log above 1000");
+    writeBytes(path(u"merged/Samples/Old.Rep"_s), "preview");
+    writeBytes(path(u"merged/NETWORKS.LST"_s), "\"x\",\"y\",\"z\"\r\n");
+
+    const auto merged = MergeNetworks(netDir(), twoNetworks(), m_progress);
+    ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
+    EXPECT_EQ(merged->usersMerged, 5);
+    EXPECT_TRUE(merged->problems.isEmpty()) << merged->problems.join(u'\n').toStdString();
+
+    QStringList rows;
+    for (const qv::UserRecord& user : usersBySubDir(netDir() + u"MASTER.MDB"_s))
+        rows << user.subDir + u' ' + user.userId + u' ' + user.lastName;
+    EXPECT_EQ(rows, QStringList({u"QV000001.DIR AB000001 Adams"_s, u"QV000002.DIR AB000003 Baker"_s,
+                                 u"QV000003.DIR AB000004 Clark"_s, u"QV000004.DIR CD000001 Davis"_s,
+                                 u"QV000005.DIR CD001001 Evans"_s}));
+
+    EXPECT_EQ(memberIds(groupMembers(netDir() + u"Everyone.grp"_s)),
+              QStringList({u"QV000001.DIR=AB000001"_s, u"QV000002.DIR=AB000003"_s, u"QV000003.DIR=AB000004"_s,
+                           u"QV000004.DIR=CD000001"_s, u"QV000005.DIR=CD001001"_s}));
+    EXPECT_EQ(
+        memberIds(groupMembers(netDir() + u"Sales.Grp"_s)),
+        QStringList({u"QV000001.DIR=AB000001"_s, u"QV000002.DIR=AB000003"_s, u"QV000003.DIR=AB000004"_s}));
+    const auto support = groupMembers(netDir() + u"Support.Grp"_s);
+    EXPECT_EQ(memberIds(support), QStringList({u"QV000004.DIR=CD000001"_s, u"QV000005.DIR=CD001001"_s}));
+    // Empty name parts are stored as the console stores them, as one blank.
+    ASSERT_EQ(support.size(), 2);
+    EXPECT_EQ(support[1].lastName, u"Evans"_s);
+    EXPECT_EQ(support[1].firstName, u" "_s);
+    EXPECT_EQ(support[1].middleInit, u" "_s);
+
+    // Files are copied with their last-write time, hidden ones included, sub-folders not;
+    // the user above 1000 is found in its thousand-level folder.
+    const QFileInfo copied(path(u"merged/QV000001.DIR/20250102.QVL"_s));
+    ASSERT_TRUE(copied.exists());
+    EXPECT_EQ(copied.lastModified(), OldTime);
+    EXPECT_TRUE(QFileInfo::exists(path(u"merged/QV000001.DIR/.hidden"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000001.DIR/old"_s)));
+    EXPECT_EQ(readBytes(path(u"merged/QV000005.DIR/TALY005.QVT"_s)), QByteArray("activity log of Evans\r\n"));
+    EXPECT_EQ(QFileInfo(path(u"merged/QV000005.DIR/TALY005.QVT"_s)).lastModified(), OldTime);
+    for (const QString& folder : {u"QV000002.DIR"_s, u"QV000003.DIR"_s, u"QV000004.DIR"_s})
+        EXPECT_TRUE(QFileInfo(path(u"merged/"_s + folder)).isDir()) << folder.toStdString();
+
+    // The earlier content is gone, thousand-level folders included; the list file stays.
+    for (const QString& gone : {u"TALYDATA.MDB"_s, u"QV000009.DIR"_s, u"001000"_s, u"Samples"_s})
+        EXPECT_FALSE(QFileInfo::exists(path(u"merged/"_s + gone))) << gone.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path(u"merged/NETWORKS.LST"_s)));
+    // The old networks are only read.
+    EXPECT_EQ(usersBySubDir(path(u"net1/MASTER.MDB"_s)).size(), 4);
+
+    EXPECT_EQ(m_progress.statuses(),
+              QStringList({u"Merging: "_s + path(u"net1/"_s), u"Merging: "_s + path(u"net2"_s)}));
+    EXPECT_EQ(m_progress.databaseValues(), QList<int>({0, 50}));
+    // Network 1 has four slots (one free), network 2 two.
+    EXPECT_EQ(m_progress.executeValues(), QList<int>({25, 50, 75, 50, 100}));
+}
+
+TEST_F(MergeTest, AUserWhoseRowIsRefusedIsLeftOutWhole)
+{
+    // The same prefix and old number in two networks give the same User_Id; a last name that
+    // merely begins with "z-" is a real user, the placeholder of free slots is not.
+    makeNetwork(path(u"net1/"_s), {person(u"Adams"_s, u"Ann"_s)});
+    makeNetwork(path(u"net2/"_s),
+                {person(u"Twin"_s, u"Tim"_s), person(u"z-Zed"_s, u"Zoe"_s), person(QString(), QString())});
+    const QList<NetworkEntry> networks = {{path(u"net1/"_s), u"AB"_s, u"One"_s},
+                                          {path(u"net2/"_s), u"AB"_s, u"Two"_s}};
+
+    const auto merged = MergeNetworks(netDir(), networks, m_progress);
+    ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
+    EXPECT_EQ(merged->usersMerged, 2);
+    ASSERT_EQ(merged->problems.size(), 3) << merged->problems.join(u'\n').toStdString();
+    EXPECT_TRUE(merged->problems[0].contains(u"Twin"_s)) << merged->problems[0].toStdString();
+    // The z- user is merged into Users, but both group files refuse free-slot names, and say so.
+    EXPECT_TRUE(merged->problems[1].contains(u"QV000002.DIR"_s)) << merged->problems[1].toStdString();
+    EXPECT_TRUE(merged->problems[2].contains(u"Two.Grp"_s)) << merged->problems[2].toStdString();
+
+    QStringList rows;
+    for (const qv::UserRecord& user : usersBySubDir(netDir() + u"MASTER.MDB"_s))
+        rows << user.subDir + u' ' + user.userId + u' ' + user.lastName;
+    EXPECT_EQ(rows, QStringList({u"QV000001.DIR AB000001 Adams"_s, u"QV000002.DIR AB000002 z-Zed"_s}));
+    EXPECT_EQ(memberIds(groupMembers(netDir() + u"Everyone.grp"_s)),
+              QStringList({u"QV000001.DIR=AB000001"_s}));
+    EXPECT_TRUE(groupMembers(netDir() + u"Two.Grp"_s).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000003.DIR"_s)));
+}
+
+TEST_F(MergeTest, AnUnsoundListIsRefusedBeforeAnythingIsTouched)
+{
+    makeNetwork(path(u"net1/"_s), {person(u"Adams"_s, u"Ann"_s)});
+    QDir().mkpath(path(u"empty"_s));
+    makeNetwork(path(u"merged/inner/"_s), {person(u"Inner"_s, u"Ian"_s)});
+    writeBytes(path(u"merged/MASTER.MDB"_s), "the merged network's current user database");
+
+    struct Case
+    {
+        const char* name;
+        NetworkEntry entry;
+        QString expected; // part of the message
+    };
+    const QList<Case> cases = {
+        {"the merged folder itself", {path(u"merged/"_s), u"AB"_s, u"G"_s}, u"lies inside it"_s},
+        {"inside the merged folder", {path(u"merged/inner"_s), u"AB"_s, u"G"_s}, u"lies inside it"_s},
+        {"missing folder", {path(u"nowhere/"_s), u"AB"_s, u"G"_s}, u"does not exist"_s},
+        {"no user database", {path(u"empty/"_s), u"AB"_s, u"G"_s}, u"holds no MASTER.MDB"_s},
+        {"parent in group name", {path(u"net1/"_s), u"AB"_s, u"../Sales"_s}, u"not a plain file name"_s},
+        {"separator in group name", {path(u"net1/"_s), u"AB"_s, u"a\\b"_s}, u"not a plain file name"_s},
+        {"dot-dot group name", {path(u"net1/"_s), u"AB"_s, u".."_s}, u"not a plain file name"_s},
+        {"group of everyone", {path(u"net1/"_s), u"AB"_s, u"EVERYONE"_s}, u"kept for the group"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A sound first record does not let a bad later one through.
+        const QList<NetworkEntry> networks = {{path(u"net1/"_s), u"AB"_s, u"One"_s}, c.entry};
+        const auto merged = MergeNetworks(netDir(), networks, m_progress);
+        ASSERT_FALSE(merged.ok());
+        EXPECT_TRUE(merged.error().contains(c.expected)) << merged.error().toStdString();
+        EXPECT_EQ(readBytes(path(u"merged/MASTER.MDB"_s)),
+                  QByteArray("the merged network's current user database"));
+    }
+    const auto none = MergeNetworks(netDir(), {}, m_progress);
+    ASSERT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().contains(u"lists no network"_s));
+    EXPECT_TRUE(m_progress.statuses().isEmpty());
+}
+
+TEST_F(MergeTest, ClearingKeepsTheListAndForeignFoldersAndRemovesSymlinksNotTheirTargets)
+{
+    writeBytes(path(u"outside/keep.txt"_s), "not part of the network");
+    writeBytes(path(u"merged/Networks.Lst"_s), "list");
+    writeBytes(path(u"merged/AdminNotes/a.txt"_s), "a folder the merge does not know");
+    writeBytes(path(u"merged/QV000001.DIR/deep/deeper/x.QVL"_s), "nested");
+    ASSERT_TRUE(QFile::link(path(u"outside"_s), path(u"merged/QV000002.DIR"_s)));
+
+    const qv::Status cleared = ClearMergeFolder(netDir());
+    ASSERT_TRUE(cleared.ok()) << cleared.error().toStdString();
+    EXPECT_EQ(QDir(netDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({u"AdminNotes"_s, u"Networks.Lst"_s}));
+    EXPECT_TRUE(QFileInfo::exists(path(u"outside/keep.txt"_s)));
+}
+
+} // namespace

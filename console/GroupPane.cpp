@@ -1,0 +1,117 @@
+#include "GroupPane.h"
+
+#include "common/UserDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list, const QString& text)
+{
+    using Result = qv::Expected<std::optional<int>>;
+    const QString table = list == TypeAheadList::AllUsers ? u"Users"_s : u"Members"_s;
+    // The rows before the first name at or after the text are those whose name sorts below it;
+    // the column's own collation (letter case ignored) decides, as it does for the list's order.
+    QSqlQuery query(db);
+    if (!query.prepare(u"SELECT COUNT(*), SUM(Last_Name < ? OR Last_Name IS NULL) FROM "_s + table))
+        return Result::failure(query.lastError().text());
+    query.addBindValue(text);
+    if (!query.exec() || !query.next())
+        return Result::failure(query.lastError().text());
+    const int total = query.value(0).toInt();
+    const int before = query.value(1).toInt();
+    if (before >= total)
+        return std::optional<int>();
+    return std::optional<int>(before);
+}
+
+QString GroupPane::memberGridSql()
+{
+    return u"SELECT Last_Name, First_Name, Middle_Init, User_Id FROM Members ORDER BY Last_Name"_s;
+}
+
+QString GroupPane::path() const
+{
+    return m_file ? m_file->path() : QString();
+}
+
+QSqlDatabase GroupPane::connection()
+{
+    return m_file ? m_file->database().connection() : QSqlDatabase();
+}
+
+qv::Status GroupPane::create(const QString& path)
+{
+    close();
+    auto created = qv::GroupFile::create(path.trimmed());
+    if (!created)
+        return qv::Status::failure(u"The group file %1 could not be created: %2"_s.arg(
+            qv::GroupFile::withExtension(path.trimmed()), created.error()));
+    m_file.emplace(std::move(created).value());
+    return {};
+}
+
+qv::Status GroupPane::open(const QString& path)
+{
+    auto opened = qv::GroupFile::open(qv::GroupFile::withExtension(path.trimmed()));
+    if (!opened)
+        return qv::Status::failure(
+            u"%1 is not a group file that can be opened: %2"_s.arg(path.trimmed(), opened.error()));
+    close();
+    m_file.emplace(std::move(opened).value());
+    return {};
+}
+
+void GroupPane::close()
+{
+    m_file.reset();
+}
+
+qv::Status GroupPane::notOpen() const
+{
+    return qv::Status::failure(u"No group file is open."_s);
+}
+
+qv::Status GroupPane::add(const qv::UserRecord& user)
+{
+    if (!m_file)
+        return notOpen();
+    if (user.isFree())
+        return {};
+    qv::DbStatus added = m_file->add(qv::GroupMember::fromUser(user));
+    if (added.isDuplicateKey())
+        return {};
+    return added;
+}
+
+qv::Expected<int> GroupPane::addAll(const QString& masterDbPath)
+{
+    if (!m_file)
+        return notOpen();
+    auto users = qv::UserDatabase::open(masterDbPath, qv::Database::Access::ReadOnly);
+    if (!users)
+        return qv::Expected<int>::failure(users.error());
+    auto rows = users.value().users(qv::UserOrder::SubDir);
+    if (!rows)
+        return qv::Expected<int>::failure(rows.error());
+    return m_file->addAll(rows.value());
+}
+
+qv::Status GroupPane::remove(const QString& userId)
+{
+    if (!m_file)
+        return notOpen();
+    return m_file->remove(userId);
+}
+
+qv::Status GroupPane::removeAll()
+{
+    if (!m_file)
+        return notOpen();
+    return m_file->removeAll();
+}
+
+} // namespace corvanta

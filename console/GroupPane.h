@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/GroupFile.h"
+#include "common/Result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace qv {
+struct UserRecord;
+}
+
+namespace corvanta {
+
+// The two lists of the group pane that answer type-ahead keys; both are ordered by last name.
+enum class TypeAheadList
+{
+    AllUsers, // Users
+    Members,  // Members of the open group file
+};
+
+// The row of the list (ordered by Last_Name, letter case ignored) that type-ahead makes current:
+// the first whose Last_Name is at or after text. nullopt when every name comes before it. The
+// text is a bound parameter, so any character (an apostrophe too) is a search like any other.
+qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list,
+                                              const QString& text);
+
+// The open group file of the console's group pane (at most one at a time) and what the pane's
+// buttons do to it.
+class GroupPane
+{
+public:
+    // The member grid: last name, first name and middle initial by last name, and the user id
+    // in a fourth column kept hidden, which says which member a row is.
+    static QString memberGridSql();
+
+    bool isOpen() const { return m_file.has_value(); }
+    // The open file's path; empty when none is open.
+    QString path() const;
+    // The open file's connection, for the member grid; invalid when none is open.
+    QSqlDatabase connection();
+
+    // Creates an empty group file at path (".GRP" appended when the path holds no '.'),
+    // replacing one of that name, and opens it. The open file is closed first; on failure the
+    // pane stays closed.
+    qv::Status create(const QString& path);
+    // Opens an existing group file. A file that is no group file is refused, saying what is
+    // wrong, and the file open before stays open.
+    qv::Status open(const QString& path);
+    void close();
+
+    // Makes the user a member. A free slot is skipped and a user who is a member already adds
+    // nothing; both succeed without change.
+    qv::Status add(const qv::UserRecord& user);
+    // Adds every real user of the user database who is not a member yet; returns how many.
+    qv::Expected<int> addAll(const QString& masterDbPath);
+    qv::Status remove(const QString& userId);
+    qv::Status removeAll();
+
+private:
+    qv::Status notOpen() const;
+
+    std::optional<qv::GroupFile> m_file;
+};
+
+} // namespace corvanta

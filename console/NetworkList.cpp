@@ -1,0 +1,155 @@
+#include "NetworkList.h"
+
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/ListInput.h"
+#include "common/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+NetworkList LoadNetworkList(const QString& iniDir)
+{
+    NetworkList list;
+    const QString path = qv::resolvePath(qv::localPath(qv::iniFilePath(iniDir, NetworkListFileName)));
+    if (!qv::fileExists(path))
+        return list;
+    list.present = true;
+    auto reader = qv::ListReader::open(path);
+    if (!reader) {
+        list.error = reader.error();
+        return list;
+    }
+    while (!reader.value().atEnd()) {
+        if (list.entries.size() >= MaxNetworkEntries) {
+            list.error = u"%1 holds more than %2 networks; the rest are not listed."_s.arg(path).arg(
+                MaxNetworkEntries);
+            break;
+        }
+        NetworkEntry entry;
+        int fields = 0;
+        QString problem;
+        for (QString* field :
+             {&entry.Folder, &entry.Label, &entry.Company, &entry.UserName, &entry.LogoFile}) {
+            auto text = reader.value().nextText();
+            if (!text) {
+                problem = text.error();
+                break;
+            }
+            *field = text.value();
+            ++fields;
+        }
+        if (!problem.isEmpty()) {
+            list.error = u"Record %1 of %2 cannot be read whole (%3 of 5 fields: %4); it and what follows "
+                         "are not listed."_s.arg(list.entries.size() + 1)
+                             .arg(path)
+                             .arg(fields)
+                             .arg(problem);
+            break;
+        }
+        list.entries.append(entry);
+    }
+    return list;
+}
+
+QString networkItemText(const NetworkEntry& entry)
+{
+    return entry.UserName + u"   "_s + entry.Company + u"   "_s + entry.Label;
+}
+
+std::optional<QString> currentDatabaseText(const QList<NetworkEntry>& entries, const QString& netDir)
+{
+    std::optional<QString> text;
+    for (const NetworkEntry& entry : entries)
+        if (entry.Folder == netDir)
+            text = u"Current database: "_s + entry.Company;
+    return text;
+}
+
+namespace {
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+// Puts source in place of target in one step (the target, when there is one, is replaced).
+qv::Status replaceFile(const QString& source, const QString& target)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(),
+                            error);
+    if (error)
+        return qv::Status::failure(
+            u"%1 could not be replaced: %2"_s.arg(target, QString::fromStdString(error.message())));
+    return {};
+}
+
+// The three keys written into a copy of QVNET.INI beside it; the copy's path.
+qv::Expected<QString> writeNetworkKeys(const NetworkEntry& entry, const QString& iniPath)
+{
+    const QString copy = iniPath + u".switch"_s;
+    QFile::remove(copy);
+    if (QFile::exists(iniPath)) {
+        if (qv::Status copied = qv::copyFileKeepTime(iniPath, copy); !copied)
+            return qv::Expected<QString>::failure(copied.error());
+    }
+    const qv::IniFile ini(copy);
+    const std::pair<QString, QString> keys[] = {
+        {u"USERNAME"_s, entry.UserName},
+        {u"USERCOMPANY"_s, entry.Company},
+        {u"NETDIR"_s, entry.Folder},
+    };
+    for (const auto& [key, value] : keys) {
+        if (qv::Status written = ini.write(u"MAIN"_s, key, value); !written) {
+            QFile::remove(copy);
+            return qv::Expected<QString>::failure(written.error());
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath)
+{
+    const QString logoName = entry.LogoFile.trimmed();
+    const QString logoTarget = qv::resolvePath(programDir + LogoFileName);
+    const QString logoCopy = programDir + LogoFileName + u".switch"_s;
+    if (!logoName.isEmpty()) {
+        const QString source = qv::resolvePath(programDir + logoName);
+        if (!isPlainFileName(logoName) || !qv::fileExists(source, true) || !qv::isInside(source, programDir))
+            return qv::Status::failure(
+                u"The logo file \"%1\" of the network %2 is not a file of the program folder %3."_s.arg(
+                    logoName, entry.Folder, programDir));
+        if (qv::Status copied = qv::copyFileKeepTime(source, logoCopy); !copied)
+            return qv::Status::failure(
+                u"The logo file %1 could not be copied: %2"_s.arg(source, copied.error()));
+    }
+
+    const QString iniPath = qv::resolvePath(qvnetIniPath);
+    auto iniCopy = writeNetworkKeys(entry, iniPath);
+    qv::Status done = iniCopy ? replaceFile(iniCopy.value(), iniPath) : iniCopy.status();
+    if (!done) {
+        if (iniCopy)
+            QFile::remove(iniCopy.value());
+        QFile::remove(logoCopy);
+        return qv::Status::failure(
+            u"The network settings in %1 could not be written: %2"_s.arg(iniPath, done.error()));
+    }
+
+    if (!logoName.isEmpty())
+        return replaceFile(logoCopy, logoTarget);
+    if (QFileInfo::exists(logoTarget) && !QFile::remove(logoTarget))
+        return qv::Status::failure(u"%1 could not be removed."_s.arg(logoTarget));
+    return {};
+}
+
+} // namespace corvanta

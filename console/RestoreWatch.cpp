@@ -1,0 +1,48 @@
+#include "RestoreWatch.h"
+
+#include "common/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+RestoreWatch::RestoreWatch(QString programDir, Remover remover)
+    : m_programDir(std::move(programDir)), m_remover(std::move(remover))
+{
+    if (!m_remover)
+        m_remover = [](const QString& path) { return QFile::remove(path); };
+}
+
+QString RestoreWatch::markerPath() const
+{
+    return qv::resolvePath(m_programDir + RestoreMarkerName);
+}
+
+RestoreWatch::Tick RestoreWatch::poll()
+{
+    const QString path = markerPath();
+    if (!qv::fileExists(path)) {
+        m_stuckMarker.reset();
+        return {};
+    }
+    if (m_remover(path)) {
+        m_stuckMarker.reset();
+        return {true, {}};
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    if (m_stuckMarker == written)
+        return {};
+    m_stuckMarker = written;
+    Tick tick{true, {}};
+    if (!m_warned) {
+        m_warned = true;
+        tick.warning = u"The restore marker %1 could not be deleted. Please delete it; until then the "
+                       "console comes back only when a program writes it anew."_s.arg(path);
+    }
+    return tick;
+}
+
+} // namespace corvanta

@@ -1,0 +1,260 @@
+#include "UserTransfer.h"
+
+#include "common/ListInput.h"
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+
+#include <QLocale>
+#include <QSqlRecord>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+const QStringList& exportColumns()
+{
+    static const QStringList columns = {
+        u"Last_Name"_s,     u"Middle_Init"_s,   u"First_Name"_s,   u"Sub_Dir"_s,     u"User_Id"_s,
+        u"Location_Id"_s,   u"Department_Id"_s, u"Position_Id"_s,  u"LastRunDate"_s, u"SystemVer"_s,
+        u"NetLoggingOff"_s, u"MachineId"_s,     u"ComputerName"_s,
+    };
+    return columns;
+}
+
+QString exportLine(const QStringList& values)
+{
+    QString line;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += u", "_s;
+        line += u'"' + values[i] + u'"';
+    }
+    return line;
+}
+
+qv::Expected<int> exportUsers(const QString& masterDbPath, const QString& targetPath,
+                              const ExportProgress& progress)
+{
+    auto db = qv::Database::openReadOnly(masterDbPath);
+    if (!db)
+        return qv::Expected<int>::failure(db.error());
+    auto query = db.value().select(u"SELECT * FROM Users"_s);
+    if (!query)
+        return qv::Expected<int>::failure(query.error());
+
+    // A database that was never upgraded lacks the later columns: they export as empty values.
+    QList<int> fieldIndex;
+    const QSqlRecord record = query.value().record();
+    for (const QString& column : exportColumns())
+        fieldIndex.append(record.indexOf(column));
+
+    QList<QStringList> rows;
+    while (query.value().next()) {
+        QStringList values;
+        for (int index : std::as_const(fieldIndex))
+            values.append(index < 0 ? QString() : query.value().value(index).toString());
+        rows.append(values);
+    }
+    if (query.value().lastError().isValid())
+        return qv::Expected<int>::failure(query.value().lastError().text());
+
+    QStringList lines{exportLine(exportColumns())};
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        lines.append(exportLine(rows[i]));
+        if (progress)
+            progress(i + 1, total);
+    }
+    if (qv::Status written = qv::writeTextLines(targetPath, lines); !written)
+        return qv::Expected<int>::failure(written.error());
+    return total;
+}
+
+QString noFreeSlotStatus()
+{
+    return FailedPrefix + u"no free user slot was left for this user"_s;
+}
+
+QString importReportLine(const QString& status, const ImportRecord& record)
+{
+    const QStringList values = {status, record.lastName, record.firstName, record.middleInit, record.userId};
+    QString line;
+    for (const QString& value : values) {
+        if (!line.isEmpty())
+            line += u',';
+        line += u'"' + value + u'"';
+    }
+    return line;
+}
+
+namespace {
+
+// Reads the next record; nullopt at the end of the input. A record that cannot be read whole
+// (the input ends inside it, or a quote is left open) comes back with `problem` set.
+std::optional<ImportRecord> readRecord(qv::ListReader& reader, QString& problem)
+{
+    problem.clear();
+    if (reader.atEnd())
+        return std::nullopt;
+    ImportRecord record;
+    int fieldsRead = 0;
+    for (QString* field : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
+        auto text = reader.nextText();
+        if (!text) {
+            problem = u"the record is incomplete (%1 of 4 fields): %2"_s.arg(fieldsRead).arg(text.error());
+            break;
+        }
+        *field = text.value();
+        ++fieldsRead;
+    }
+    return record;
+}
+
+int fieldSize(const QString& name)
+{
+    for (const qv::FieldDef& field : qv::userCoreFields())
+        if (field.name == name)
+            return field.size;
+    return 0;
+}
+
+// The slot with the record's trimmed, non-empty values stored over its own; or the reason why
+// the record cannot go into it.
+qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& record)
+{
+    const QString lastName = record.lastName.trimmed();
+    if (lastName.isEmpty())
+        return qv::Expected<qv::UserRecord>::failure(u"the record has no last name"_s);
+    struct Target
+    {
+        QString field;
+        QString value;
+        QString* slotValue;
+    };
+    const Target targets[] = {
+        {u"Last_Name"_s, lastName, &slot.lastName},
+        {u"First_Name"_s, record.firstName.trimmed(), &slot.firstName},
+        {u"Middle_Init"_s, record.middleInit.trimmed(), &slot.middleInit},
+        {u"User_Id"_s, record.userId.trimmed(), &slot.userId},
+    };
+    for (const Target& target : targets) {
+        if (target.value.isEmpty())
+            continue;
+        const int size = fieldSize(target.field);
+        if (size > 0 && target.value.size() > size)
+            return qv::Expected<qv::UserRecord>::failure(
+                u"%1 \"%2\" is longer than %3 characters"_s.arg(target.field, target.value).arg(size));
+        *target.slotValue = target.value;
+    }
+    return slot;
+}
+
+} // namespace
+
+qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
+                                        const QString& reportPath, const QDateTime& now)
+{
+    using Result = qv::Expected<ImportSummary>;
+    auto reader = qv::ListReader::open(inputPath);
+    if (!reader)
+        return Result::failure(u"The file %1 could not be read: %2"_s.arg(inputPath, reader.error()));
+    auto users = qv::UserDatabase::open(masterDbPath);
+    if (!users)
+        return Result::failure(u"The user database could not be opened: %1"_s.arg(users.error()));
+    auto slots = users.value().freeSlots();
+    if (!slots)
+        return Result::failure(u"The free user slots could not be read: %1"_s.arg(slots.error()));
+
+    const QStringList heading = {
+        QString(48, u'-'),
+        u"Import of: "_s + inputPath + u" , Date: "_s + QLocale::system().toString(now, QLocale::ShortFormat),
+    };
+    if (qv::Status opened = qv::appendTextLines(reportPath, heading); !opened)
+        return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
+
+    ImportSummary summary;
+    QStringList lines;
+    qsizetype nextSlot = 0;
+    QString problem;
+    while (auto record = readRecord(reader.value(), problem)) {
+        QString status;
+        if (!problem.isEmpty()) {
+            status = FailedPrefix + problem;
+        } else if (nextSlot >= slots.value().size()) {
+            status = noFreeSlotStatus();
+        } else if (auto filled = fillSlot(slots.value()[nextSlot], *record); !filled) {
+            status = FailedPrefix + filled.error();
+        } else if (qv::DbStatus stored = users.value().updateSlot(filled.value()); !stored) {
+            status = FailedPrefix + (stored.isDuplicateKey()
+                                         ? u"the user id %1 is held by another user"_s.arg(filled->userId)
+                                         : stored.error());
+        } else {
+            status = ImportedStatus;
+            ++nextSlot;
+        }
+        if (status.startsWith(u' '))
+            ++summary.imported;
+        else
+            ++summary.failed;
+        lines.append(importReportLine(status, *record));
+        if (!problem.isEmpty())
+            break; // the rest of the input cannot be told apart into records
+    }
+    lines.append(QString());
+    if (qv::Status written = qv::appendTextLines(reportPath, lines); !written)
+        summary.reportError = written.error();
+    return summary;
+}
+
+QString UserTransferTexts::exportTitle(const qv::Language& language)
+{
+    return language.text(210, u"Select a File To Export To"_s);
+}
+
+QString UserTransferTexts::fileFilter(const qv::Language& language)
+{
+    return language.text(211, u"Comma-Delimited Files"_s) + u" (*.prn)"_s;
+}
+
+QString UserTransferTexts::exporting(const qv::Language& language)
+{
+    return language.text(212, u"Exporting user list..."_s);
+}
+
+QString UserTransferTexts::exportSaved(const qv::Language& language)
+{
+    return language.text(179, u"User file saved."_s);
+}
+
+QString UserTransferTexts::importTitle(const qv::Language& language)
+{
+    return language.text(213, u"Select a File To Import"_s);
+}
+
+QString UserTransferTexts::importExplanation(const qv::Language& language)
+{
+    const QString paragraph = u"\r\r"_s;
+    return language.text(65, u"You can load lists of users created from other systems."_s) + paragraph +
+           language.text(66,
+                         u"The input file format must be a comma-delimited text file, all fields enclosed in "
+                         "quotation marks, one employee per line and data fields in this order:"_s) +
+           paragraph + QString(11, u' ') +
+           language.text(67, u"Last_Name, First_Name, Middle_Initial, User_Id"_s) + paragraph +
+           language.text(68, u"Existing users will not be overwritten: only free user slots are filled with "
+                             "data from the input file."_s) +
+           u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
+}
+
+QString UserTransferTexts::importDone(const ImportSummary& summary, const QString& reportPath)
+{
+    if (!summary.hasErrors())
+        return u"All records were imported without error."_s;
+    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s +
+                   u"Details of the import operation can be found in the file: "_s + reportPath;
+    if (!summary.reportError.isEmpty())
+        text += u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
+    return text;
+}
+
+} // namespace corvanta

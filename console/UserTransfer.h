@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace corvanta {
+
+// The export file's proposed name and the import's report in the program folder.
+inline const QString DefaultExportFileName = QStringLiteral("QVUSERS.PRN");
+inline const QString ImportReportFileName = QStringLiteral("ImportResults.Txt");
+
+// The thirteen columns of Users in table order, as the export writes them.
+const QStringList& exportColumns();
+
+// One line of the export file: every value in double quotes, separated by a comma and a blank;
+// a double quote inside a value is written as it stands.
+QString exportLine(const QStringList& values);
+
+// Called after each exported row with the rows written so far and the row count.
+using ExportProgress = std::function<void(int done, int total)>;
+
+// Writes every row of Users of the user database at masterDbPath, in stored order, to
+// targetPath (replaced whole): the header line, then one value line per row. Returns the number
+// of rows (the console's UserSlotCount). Fails, writing nothing, when the database cannot be
+// read or the file cannot be written.
+qv::Expected<int> exportUsers(const QString& masterDbPath, const QString& targetPath,
+                              const ExportProgress& progress = {});
+
+// The status texts of the import's report lines. A status that does not begin with a blank
+// is an error.
+inline const QString ImportedStatus = QStringLiteral("   Imported");
+inline const QString FailedPrefix = QStringLiteral("-> Failed: ");
+QString noFreeSlotStatus();
+
+// One record of an import file as it was read, before trimming.
+struct ImportRecord
+{
+    QString lastName;
+    QString firstName;
+    QString middleInit;
+    QString userId;
+};
+
+// A report line: status, last name, first name, middle initial and user id, each in double
+// quotes, separated by commas.
+QString importReportLine(const QString& status, const ImportRecord& record);
+
+struct ImportSummary
+{
+    int imported = 0;
+    int failed = 0;
+    // Set when the records were stored but their report lines could not be appended.
+    QString reportError;
+
+    bool hasErrors() const { return failed > 0 || !reportError.isEmpty(); }
+};
+
+// Reads the import file at inputPath (four fields a record: last name, first name, middle
+// initial, user id) and stores each record in the next free slot of the user database at
+// masterDbPath, in Sub_Dir order. A record that fails (no free slot, a user id another row
+// holds, a value longer than its field, no last name, a record cut short at the end of the file)
+// leaves its slot as it was, and the slot stays the next one to fill. Every record is reported
+// in reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
+// stamped with `now`. Fails before changing anything when the input file, the report or the
+// user database cannot be opened.
+qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
+                                        const QString& reportPath, const QDateTime& now);
+
+// The texts of the two commands, in the given language (English when none is set). The parts
+// of a message are joined by carriage returns.
+struct UserTransferTexts
+{
+    static QString exportTitle(const qv::Language& language);
+    static QString fileFilter(const qv::Language& language);
+    static QString exporting(const qv::Language& language);
+    static QString exportSaved(const qv::Language& language);
+    static QString importTitle(const qv::Language& language);
+    static QString importExplanation(const qv::Language& language);
+    static QString importDone(const ImportSummary& summary, const QString& reportPath);
+};
+
+} // namespace corvanta

@@ -1,0 +1,258 @@
+// The groups tab: the open group file, its members, and the keys of the two grids.
+#include "Corvanta1.h"
+#include "EventHook.h"
+#include "GroupPane.h"
+#include "RosterQueries.h"
+#include "common/UserFolders.h"
+#include "frmCenter.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+// The character of a key press on a grid, or 0 for keys without one (arrows, page keys) and
+// control characters other than Enter, which stay with the grid.
+int typedCharacter(QEvent* event)
+{
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    const int code = text.isEmpty() ? 0 : text.at(0).unicode();
+    return code == 13 || code >= 32 ? code : 0;
+}
+
+// Makes row `row` of a lazily fetched list current; false when the list is shorter.
+bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
+{
+    while (row >= model->rowCount() && model->canFetchMore())
+        model->fetchMore();
+    if (row < 0 || row >= model->rowCount())
+        return false;
+    grid->setCurrentIndex(model->index(row, 0));
+    return true;
+}
+
+// The group file the administrator names in the save (new file) or open dialog, starting in
+// NETDIR; empty when cancelled.
+QString groupFileDialog(const Corvanta1& module, bool create)
+{
+    const qv::Language& language = module.state.language;
+    QString folder = module.netDirPath();
+    folder.chop(1);
+    const QString filter = language.text(214, u"Group Files"_s) + u" (*.grp)"_s;
+    qv::Prompter& prompter = *module.context().prompter;
+    const QString path =
+        create ? prompter.saveFileName(language.text(216, u"Create A New Group File"_s), folder, filter)
+               : prompter.openFileName(language.text(217, u"Open a Group File"_s), folder, filter);
+    return path.trimmed();
+}
+
+} // namespace
+
+void frmCenter::connectGroupPane()
+{
+    m_memberList = std::make_unique<QSqlQueryModel>();
+    Data3 = m_memberList.get();
+    spread2->setModel(Data3);
+    spread2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    spread2->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    for (int index : {0, 2, 4})
+        connect(cmdWorkShop[index], &QPushButton::clicked, this, [this, index] { cmdWorkShop_Click(index); });
+    cmdWorkShop[2]->setEnabled(true);
+    cmdWorkShop[4]->setEnabled(true);
+    for (int index = 0; index < int(cmdAddRemove.size()); ++index)
+        connect(cmdAddRemove[index], &QPushButton::clicked, this,
+                [this, index] { cmdAddRemove_Click(index); });
+    connect(spread1, &QTableView::doubleClicked, this, [this] { spread1_DblClick(); });
+    EventHook::install(spread1, QEvent::KeyPress, [this](QEvent* event) {
+        const int key = typedCharacter(event);
+        return key != 0 && spread1_KeyPress(key);
+    });
+    EventHook::install(spread2, QEvent::KeyPress, [this](QEvent* event) {
+        const int key = typedCharacter(event);
+        return key != 0 && spread2_KeyPress(key);
+    });
+}
+
+void frmCenter::cmdWorkShop_Click(int index)
+{
+    switch (index) {
+    case 0:
+        CloseGroupFile();
+        cmdWorkShop[0]->setEnabled(false);
+        break;
+    case 2:
+        CreateGroupFile();
+        cmdWorkShop[0]->setEnabled(true);
+        break;
+    case 4:
+        OpenGroupFile();
+        cmdWorkShop[0]->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void frmCenter::CreateGroupFile()
+{
+    const QString path = groupFileDialog(m_module, true);
+    if (path.isEmpty())
+        return;
+    Data3->clear(); // the list lets go of the open file before it closes
+    if (const qv::Status created = m_groupPane.create(path); !created) {
+        CloseGroupFile();
+        m_module.message(qv::PromptKind::Exclamation, created.error());
+        return;
+    }
+    showOpenGroup();
+}
+
+void frmCenter::OpenGroupFile()
+{
+    const QString path = groupFileDialog(m_module, false);
+    if (path.isEmpty())
+        return;
+    Data3->clear();
+    if (const qv::Status opened = m_groupPane.open(path); !opened) {
+        if (m_groupPane.isOpen())
+            refreshMemberList();
+        m_module.message(qv::PromptKind::Exclamation, opened.error());
+        return;
+    }
+    showOpenGroup();
+}
+
+void frmCenter::showOpenGroup()
+{
+    spread2->setEnabled(true);
+    pnlFile4->setText(m_groupPane.path());
+    refreshMemberList();
+    for (QPushButton* b : cmdAddRemove)
+        b->setEnabled(true);
+}
+
+void frmCenter::CloseGroupFile()
+{
+    if (m_groupPane.isOpen()) {
+        Data3->clear();
+        m_groupPane.close();
+        pnlFile4->clear();
+    }
+    for (QPushButton* b : cmdAddRemove)
+        b->setEnabled(false);
+}
+
+void frmCenter::refreshMemberList()
+{
+    if (!m_groupPane.isOpen())
+        return;
+    Data3->setQuery(GroupPane::memberGridSql(), m_groupPane.connection());
+    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
+    for (int c = 0; c < int(headers.size()); ++c)
+        Data3->setHeaderData(c, Qt::Horizontal, headers[c]);
+    spread2->setColumnHidden(3, true);
+}
+
+qv::UserRecord frmCenter::shownAllUsersRow() const
+{
+    qv::UserRecord user;
+    user.lastName = lblLast2->text();
+    user.firstName = lblFirst2->text();
+    user.middleInit = lblMiddle2->text();
+    user.subDir = lblSubDir2->text();
+    user.userId = lblId2->text();
+    return user;
+}
+
+void frmCenter::moveAllUsersRow(int row)
+{
+    moveTo(spread1, Data2, row);
+}
+
+void frmCenter::cmdAddRemove_Click(int index)
+{
+    switch (index) {
+    case 0: {
+        const qv::UserRecord user = shownAllUsersRow();
+        if (m_groupPane.isOpen() && !user.lastName.isEmpty()) {
+            if (const qv::Status added = m_groupPane.add(user); !added)
+                m_module.message(qv::PromptKind::Exclamation, added.error());
+        }
+        // The next user becomes current, so that repeated presses add a run of users.
+        spread1->setFocus();
+        moveAllUsersRow(spread1->currentIndex().row() + 1);
+        refreshMemberList();
+        break;
+    }
+    case 1: {
+        const QModelIndex current = spread2->currentIndex();
+        if (m_groupPane.isOpen() && current.isValid()) {
+            const QString userId = Data3->data(Data3->index(current.row(), 3)).toString();
+            if (const qv::Status removed = m_groupPane.remove(userId); !removed)
+                m_module.message(qv::PromptKind::Exclamation, removed.error());
+            refreshMemberList();
+            moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
+        }
+        spread2->setFocus();
+        break;
+    }
+    case 2:
+        if (auto added = m_groupPane.addAll(MasterDbPath(m_module.state)); !added)
+            m_module.message(qv::PromptKind::Exclamation, added.error());
+        refreshMemberList();
+        break;
+    case 3:
+        if (m_module.message(qv::PromptKind::Information,
+                             m_module.text(178, u"Delete all users from this group?"_s),
+                             qv::PromptButtons::YesNo) == qv::AnswerYes) {
+            if (const qv::Status removed = m_groupPane.removeAll(); !removed)
+                m_module.message(qv::PromptKind::Exclamation, removed.error());
+        }
+        refreshMemberList();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmCenter::spread1_DblClick()
+{
+    cmdAddRemove_Click(0);
+}
+
+bool frmCenter::spread1_KeyPress(int keyAscii)
+{
+    if (cmdAddRemove[0]->isEnabled() && (keyAscii == 13 || keyAscii == 32)) {
+        cmdAddRemove_Click(0);
+        return true;
+    }
+    if (!m_userDb)
+        return false;
+    const auto row =
+        typeAheadRow(m_userDb->database().connection(), TypeAheadList::AllUsers, QString(QChar(keyAscii)));
+    if (row && row.value())
+        moveAllUsersRow(*row.value());
+    return true;
+}
+
+bool frmCenter::spread2_KeyPress(int keyAscii)
+{
+    if (!cmdAddRemove[0]->isEnabled() || !m_groupPane.isOpen())
+        return false;
+    const auto row = typeAheadRow(m_groupPane.connection(), TypeAheadList::Members, QString(QChar(keyAscii)));
+    if (row && row.value())
+        moveTo(spread2, Data3, *row.value());
+    return true;
+}
+
+} // namespace corvanta

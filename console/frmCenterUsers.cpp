@@ -1,0 +1,99 @@
+// The users tab's import and export of user lists.
+#include "Corvanta1.h"
+#include "RosterQueries.h"
+#include "UserTransfer.h"
+#include "common/ui/frmMessage.h"
+#include "frmCenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+// A chosen file name without a folder lies in the program folder.
+QString inProgramFolder(const QString& programDir, const QString& chosen)
+{
+    return QDir::isAbsolutePath(chosen) ? chosen : programDir + chosen;
+}
+
+} // namespace
+
+void frmCenter::connectUserTransfer()
+{
+    cmdImport->setEnabled(true);
+    cmdExportUsers->setEnabled(true);
+    connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+    connect(cmdExportUsers, &QPushButton::clicked, this, [this] { cmdExportUsers_Click(); });
+}
+
+void frmCenter::cmdExportUsers_Click()
+{
+    ConsoleState& state = m_module.state;
+    const QString programDir = m_module.context().programDir;
+    const QString chosen =
+        m_module.context()
+            .prompter
+            ->saveFileName(UserTransferTexts::exportTitle(state.language), programDir + DefaultExportFileName,
+                           UserTransferTexts::fileFilter(state.language))
+            .trimmed();
+    if (chosen.isEmpty())
+        return;
+    const QString target = inProgramFolder(programDir, chosen);
+
+    qv::ShowWaitMessage(UserTransferTexts::exporting(state.language), state.language);
+    auto exported = exportUsers(MasterDbPath(state), target, [](int done, int total) {
+        qv::SetWaitProgress(done * 100 / total);
+        QCoreApplication::processEvents();
+    });
+    qv::HideWaitMessage();
+
+    if (!exported) {
+        m_module.message(qv::PromptKind::Critical, u"The user list could not be exported to "_s + target +
+                                                       u"."_s + QChar(13) + QChar(13) + exported.error());
+        return;
+    }
+    state.UserSlotCount = exported.value();
+    m_module.plainMessage(UserTransferTexts::exportSaved(state.language));
+}
+
+void frmCenter::cmdImport_Click()
+{
+    ConsoleState& state = m_module.state;
+    const QString programDir = m_module.context().programDir;
+    qv::Prompter& prompter = *m_module.context().prompter;
+    if (m_module.message(qv::PromptKind::Information, UserTransferTexts::importExplanation(state.language),
+                         qv::PromptButtons::OkCancel) != qv::AnswerOk)
+        return;
+    const QString chosen = prompter
+                               .openFileName(UserTransferTexts::importTitle(state.language), QString(),
+                                             UserTransferTexts::fileFilter(state.language))
+                               .trimmed();
+    if (chosen.isEmpty())
+        return;
+
+    // A roster edit not yet written goes in before the slots are filled.
+    commitRosterEdit();
+    const QString report = programDir + ImportReportFileName;
+    auto imported = importUsers(MasterDbPath(state), inProgramFolder(programDir, chosen), report,
+                                m_module.context().now());
+    if (!imported)
+        m_module.message(qv::PromptKind::Critical, imported.error());
+    else
+        m_module.plainMessage(UserTransferTexts::importDone(imported.value(), report));
+
+    QCoreApplication::processEvents();
+    Data1->select();
+    Data2->requery();
+    if (Data1->rowCount() > 0)
+        setCurrentUserRow(0);
+    if (Data2->rowCount() > 0)
+        moveAllUsersRow(0);
+    QCoreApplication::processEvents();
+}
+
+} // namespace corvanta

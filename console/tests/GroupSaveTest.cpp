@@ -1,0 +1,243 @@
+#include "ConsoleFixture.h"
+#include "GroupSettingsSave.h"
+#include "SettingsFixture.h"
+#include "common/GroupFile.h"
+#include "common/UserFolders.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+using test::fullLastIni;
+using test::fullSettings;
+using test::readFile;
+using test::writeFile;
+
+qv::GroupMember member(const QString& last, const QString& subDir)
+{
+    return {last, QString(), u"Ann"_s, subDir, subDir.left(8)};
+}
+
+// A network folder with the users of a group: one with settings, one whose folder holds no
+// LAST.INI yet, user 1005 in its thousands folder, one whose folder is missing, and a free slot
+// whose folder must stay untouched.
+class GroupSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_net = m_dir.path() + u'/';
+        writeFile(m_net + u"QV000001.DIR/LAST.INI"_s, fullLastIni());
+        QDir().mkpath(m_net + u"QV000002.DIR"_s);
+        writeFile(m_net + u"001000/QV001005.DIR/LAST.INI"_s, "[MAIN]\r\nLEVELS=5\r\n");
+        writeFile(m_net + u"QV000004.DIR/LAST.INI"_s, "[MAIN]\r\nLEVELS=5\r\n");
+        m_settings = fullSettings();
+        m_settings.colours[TimerColour] = u"GREEN"_s;
+        m_settings.sliders[0] = u"99"_s;
+    }
+
+    QString lastIni(const QString& folder) const { return m_net + folder + u"/LAST.INI"_s; }
+
+    QTemporaryDir m_dir;
+    QString m_net;
+    UserSettings m_settings;
+};
+
+TEST_F(GroupSaveTest, WritesEveryMemberButFreeSlotsAndReportsTheMissingFolder)
+{
+    const QList<qv::GroupMember> members{
+        member(u"Adams"_s, u"QV000001.DIR"_s), member(u"Baker"_s, u"QV000002.DIR"_s),
+        member(u"Clark"_s, u"QV000003.DIR"_s), member(u"z-Free Slot"_s, u"QV000004.DIR"_s),
+        member(u"Evans"_s, u"qv001005.dir"_s),
+    };
+    QList<int> progress;
+    const GroupSaveReport report =
+        saveSettingsToGroup(members, m_net, m_settings, [&progress](int percent) { progress << percent; });
+
+    EXPECT_EQ(report.saved, QStringList({u"Adams, Ann (QV000001.DIR)"_s, u"Baker, Ann (QV000002.DIR)"_s,
+                                         u"Evans, Ann (qv001005.dir)"_s}));
+    EXPECT_EQ(report.newFiles, QStringList({u"Baker, Ann (QV000002.DIR)"_s}));
+    EXPECT_EQ(report.failed,
+              QStringList({u"Clark, Ann (QV000003.DIR): the folder QV000003.DIR was not found"_s}));
+    EXPECT_EQ(report.freeSlots, 1);
+    EXPECT_EQ(progress, QList<int>({20, 40, 60, 80, 100}));
+
+    // The member's own keys survive; the pane's values replace the console's keys.
+    const QByteArray adams = readFile(lastIni(u"QV000001.DIR"_s));
+    EXPECT_TRUE(adams.contains("LEVELS=5\r\nLASTRUN=20260101\r\n")) << adams.toStdString();
+    EXPECT_TRUE(adams.contains("TIMECOLOR=GREEN\r\n"));
+    EXPECT_TRUE(adams.contains("[KEYBOARD]\r\nWORK=99\r\n"));
+    // A member without settings gets a file with the pane's keys and no LEVELS.
+    const QByteArray baker = readFile(lastIni(u"QV000002.DIR"_s));
+    EXPECT_TRUE(baker.contains("TIMECOLOR=GREEN\r\n"));
+    EXPECT_FALSE(baker.contains("LEVELS"));
+    EXPECT_TRUE(readFile(lastIni(u"001000/QV001005.DIR"_s)).contains("TIMECOLOR=GREEN\r\n"));
+    EXPECT_EQ(readFile(lastIni(u"QV000004.DIR"_s)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(m_net + u"QV000003.DIR"_s));
+
+    EXPECT_EQ(groupSaveMessage(report, u"Settings were saved."_s),
+              u"Settings were saved to 3 of 4 group members.\r\rNot saved:\r"
+              "Clark, Ann (QV000003.DIR): the folder QV000003.DIR was not found\r\r"
+              "These members had no settings file; a new one was made that holds only these settings:\r"
+              "Baker, Ann (QV000002.DIR)"_s);
+}
+
+TEST_F(GroupSaveTest, ASubDirNotOfTheUserFolderFormIsRefused)
+{
+    QDir().mkpath(m_net + u"QV000001.DIR/x"_s);
+    const QString outside = m_dir.path() + u"/../QV000001.DIR"_s;
+    const QList<qv::GroupMember> members{
+        member(u"Evil"_s, u"..\\QV000001.DIR"_s), member(u"Deep"_s, u"QV000001.DIR\\x"_s),
+        member(u"Short"_s, u"QV1.DIR"_s),         member(u"Blank"_s, QString()),
+        member(u"Z-Upper"_s, u"QV000002.DIR"_s), // only a lower-case "z-" marks a free slot
+    };
+    const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
+
+    EXPECT_EQ(report.failed.size(), 4);
+    for (const QString& failure : report.failed)
+        EXPECT_TRUE(failure.endsWith(u"the user folder name is not of the form QV000000.DIR"_s))
+            << failure.toStdString();
+    EXPECT_EQ(report.saved, QStringList({u"Z-Upper, Ann (QV000002.DIR)"_s}));
+    EXPECT_FALSE(QFileInfo::exists(m_net + u"QV000001.DIR/x/LAST.INI"_s));
+    EXPECT_FALSE(QFileInfo::exists(outside + u"/LAST.INI"_s));
+}
+
+TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
+{
+    QList<int> progress;
+    const GroupSaveReport report = saveSettingsToGroup(
+        {member(u"z-Free Slot"_s, u"QV000004.DIR"_s), member(u"z-Free Slot"_s, u"QV000005.DIR"_s)}, m_net,
+        m_settings, [&progress](int percent) { progress << percent; });
+    EXPECT_TRUE(report.ok());
+    EXPECT_TRUE(report.saved.isEmpty());
+    EXPECT_EQ(progress, QList<int>({50, 100}));
+    EXPECT_EQ(groupSaveMessage(report, u"Settings were saved."_s), u"Settings were saved."_s);
+    EXPECT_EQ(readFile(lastIni(u"QV000004.DIR"_s)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+}
+
+TEST_F(GroupSaveTest, MembersComeFromAGroupFile)
+{
+    auto created = qv::GroupFile::create(m_net + u"TEAM.GRP"_s);
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    qv::GroupFile group = std::move(created).value();
+    ASSERT_TRUE(group.add(member(u"Adams"_s, u"QV000001.DIR"_s)).ok());
+    // Free slots are no members the console adds, but older group files may hold them.
+    ASSERT_TRUE(group.database()
+                    .exec(u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
+                          "VALUES (?, ' ', ' ', ?, ?)"_s,
+                          {u"z-Free Slot"_s, u"QV000004.DIR"_s, u"QV000004"_s})
+                    .ok());
+    group.database().close();
+
+    auto opened = qv::GroupFile::open(m_net + u"team.grp"_s, qv::Database::Access::ReadOnly);
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    const auto members = opened.value().members();
+    ASSERT_TRUE(members.ok());
+    const GroupSaveReport report = saveSettingsToGroup(members.value(), m_net, m_settings);
+    EXPECT_EQ(report.rows, 2);
+    EXPECT_EQ(report.freeSlots, 1);
+    EXPECT_EQ(report.saved.size(), 1);
+    EXPECT_EQ(readFile(lastIni(u"QV000004.DIR"_s)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+}
+
+} // namespace
+} // namespace corvanta
+
+namespace corvanta {
+namespace {
+
+// The group save behind the pane's "Group Save", on a console started over a network: users 1
+// to 4 (3 a free slot), user 1 with settings and current in the pane, user 2 without settings,
+// user 4 without a folder, and user 1005 of another network part in its thousands folder.
+class GroupSaveFromPane : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        ASSERT_TRUE(network->writeUsers(users(4, {3})).ok());
+        writeFile(lastIni(1), test::sampleLastIni());
+        writeFile(lastIni(3), {u"[MAIN]"_s, u"LEVELS=5"_s});
+        QDir(network->userFolder(4)).removeRecursively();
+        writeFile(network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s, {u"[MAIN]"_s, u"LEVELS=5"_s});
+
+        auto created = qv::GroupFile::create(network->netDir() + u"TEAM.GRP"_s);
+        ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        qv::GroupFile group = std::move(created).value();
+        for (const auto& [last, number] :
+             {std::pair{u"User01"_s, 1}, {u"User02"_s, 2}, {u"User04"_s, 4}, {u"Zeta"_s, 1005}})
+            ASSERT_TRUE(group
+                            .add({last, u" "_s, u"Ann"_s, qv::subDirForNumber(number),
+                                  u"ID"_s + QString::number(number)})
+                            .ok());
+        ASSERT_TRUE(group.database()
+                        .exec(u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
+                              "VALUES ('z-Free Slot', ' ', ' ', 'QV000003.DIR', 'QV000003')"_s)
+                        .ok());
+        group.database().close();
+
+        ASSERT_NE(start(), nullptr);
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+        ASSERT_TRUE(window->cmdSaveGroup->isEnabled());
+        prompter.clear();
+    }
+};
+
+TEST_F(GroupSaveFromPane, WritesTheMembersAndNamesTheOneWithoutAFolder)
+{
+    module->state.UserSlotCount = 4;
+    window->checks[chkBattery]->click();
+    ASSERT_TRUE(module->state.SettingsChanged);
+    prompter.queuePath(network->netDir() + u"team.grp"_s);
+    window->cmdSaveGroup->click();
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const qv::RecordedPrompt& shown = prompter.messages().first();
+    EXPECT_EQ(shown.kind, qv::PromptKind::Exclamation);
+    EXPECT_TRUE(shown.text.startsWith(u"Settings were saved to 3 of 4 group members.\r\rNot saved:\r"
+                                      "User04, Ann (QV000004.DIR): the folder QV000004.DIR was not found"_s))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.endsWith(u"only these settings:\rUser02, Ann (QV000002.DIR)"_s));
+
+    for (const QString& file :
+         QStringList{lastIni(1), lastIni(2), network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s}) {
+        const QByteArray text = readFile(file);
+        EXPECT_TRUE(text.contains("BATTERY=YES\r\n")) << file.toStdString();
+        EXPECT_TRUE(text.contains("WINDOWCOLOR=DARK BLUE\r\n")) << file.toStdString();
+    }
+    EXPECT_FALSE(readFile(lastIni(2)).contains("LEVELS"));
+    EXPECT_EQ(readFile(lastIni(3)), QByteArray("[MAIN]\r\nLEVELS=5\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(network->userFolder(4)));
+    // The console's own count of slots stays; the pane still counts as changed.
+    EXPECT_EQ(module->state.UserSlotCount, 4);
+    EXPECT_TRUE(module->state.SettingsChanged);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)
+{
+    const QByteArray before = readFile(lastIni(1));
+    prompter.queuePath(QString());
+    window->cmdSaveGroup_Click();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    writeFile(network->netDir() + u"BROKEN.GRP"_s, {u"not a database"_s});
+    prompter.queuePath(network->netDir() + u"BROKEN.GRP"_s);
+    window->cmdSaveGroup_Click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().text.startsWith(u"No settings were saved: the group file "_s));
+    EXPECT_EQ(readFile(lastIni(1)), before);
+    EXPECT_FALSE(QFileInfo::exists(lastIni(2)));
+}
+
+} // namespace
+} // namespace corvanta

@@ -1,0 +1,255 @@
+#include "SettingsFixture.h"
+#include "SettingsProfile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+using test::fullLastIni;
+using test::fullSettings;
+using test::readFile;
+using test::writeFile;
+
+class ProfileTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Loads a profile holding the given lines into default settings.
+    ProfileLoadResult load(const QByteArray& profile, UserSettings& target) const
+    {
+        return loadProfile(writeFile(path(u"P.QVP"_s), profile), ColourNames(), target);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ProfileTest, SaveWritesTheWizardKeysInOrderAndNothingElse)
+{
+    UserSettings s = fullSettings();
+    s.colours[WindowColour] = u"DARK RED"_s;
+    s.checks[chkPersistent] = false;
+    s.checks[chkSeconds] = false;
+    const ProfileSaveResult saved = saveProfile(path(u"NEW.QVP"_s), s);
+    ASSERT_TRUE(saved.ok()) << saved.failedKeys.join(u'\n').toStdString();
+
+    // A new file gets its sections in the order they are first written, each key at the end of
+    // its section: the save's key order shows in the order of the lines.
+    EXPECT_EQ(
+        readFile(path(u"NEW.QVP"_s)).toStdString(),
+        std::string("[MAIN]\r\nWINDOWCOLOR=DARK RED\r\nTIMECOLOR=RED\r\nICONSTARTUP=YES\r\nPERSISTANT=YES\r\n"
+                    "ALWAYSONTOP=NO\r\nTAKEFOCUS=YES\r\nBATTERY=YES\r\nCURRENTTIME=YES\r\nFULLSCREEN=YES\r\n"
+                    "RESTSECS=N\r\nMANDATORY1=YES\r\nMANDATORY2=NO\r\nMANDATORY3=YES\r\nMANDATORY4=NO\r\n"
+                    "MANDATORY5=YES\r\nSTRETCHMINUTES=45\r\nSTRETCHIDLERESET=6\r\nALLOWANCESECONDS=12\r\n"
+                    "[MESSAGES]\r\nBACKCOLOR=CYAN\r\n[SOUNDS]\r\nSOUNDOFF=YES\r\n[KEYBOARD]\r\n"
+                    "WORK=40\r\nREST=8\r\nRESTTIME=3\r\nWARN1=20\r\nWARN2=30\r\nWARN3=40\r\nWARN4=50\r\n"
+                    "WARN5=60\r\n[MOUSE]\r\nWORK=30\r\nREST=5\r\nRESTTIME=4\r\nWARN1=21\r\nWARN2=22\r\n"
+                    "WARN3=23\r\nWARN4=24\r\nWARN5=25\r\n"));
+
+    QStringList order;
+    for (const SettingKey& key : profileKeys())
+        order << key.section + u' ' + key.key;
+    EXPECT_EQ(order, QStringList({u"MAIN WINDOWCOLOR"_s,
+                                  u"MAIN TIMECOLOR"_s,
+                                  u"MESSAGES BACKCOLOR"_s,
+                                  u"MAIN ICONSTARTUP"_s,
+                                  u"MAIN PERSISTANT"_s,
+                                  u"MAIN ALWAYSONTOP"_s,
+                                  u"MAIN TAKEFOCUS"_s,
+                                  u"MAIN BATTERY"_s,
+                                  u"MAIN CURRENTTIME"_s,
+                                  u"MAIN FULLSCREEN"_s,
+                                  u"MAIN RESTSECS"_s,
+                                  u"SOUNDS SOUNDOFF"_s,
+                                  u"MAIN MANDATORY1"_s,
+                                  u"MAIN MANDATORY2"_s,
+                                  u"MAIN MANDATORY3"_s,
+                                  u"MAIN MANDATORY4"_s,
+                                  u"MAIN MANDATORY5"_s,
+                                  u"KEYBOARD WORK"_s,
+                                  u"KEYBOARD REST"_s,
+                                  u"KEYBOARD RESTTIME"_s,
+                                  u"KEYBOARD WARN1"_s,
+                                  u"KEYBOARD WARN2"_s,
+                                  u"KEYBOARD WARN3"_s,
+                                  u"KEYBOARD WARN4"_s,
+                                  u"KEYBOARD WARN5"_s,
+                                  u"MOUSE WORK"_s,
+                                  u"MOUSE REST"_s,
+                                  u"MOUSE RESTTIME"_s,
+                                  u"MOUSE WARN1"_s,
+                                  u"MOUSE WARN2"_s,
+                                  u"MOUSE WARN3"_s,
+                                  u"MOUSE WARN4"_s,
+                                  u"MOUSE WARN5"_s,
+                                  u"MAIN STRETCHMINUTES"_s,
+                                  u"MAIN STRETCHIDLERESET"_s,
+                                  u"MAIN ALLOWANCESECONDS"_s}));
+}
+
+TEST_F(ProfileTest, SavingIntoAnExistingProfileReplacesItsKeysAndKeepsOthers)
+{
+    const QString file = writeFile(path(u"OLD.QVP"_s), "; kept\r\n[MAIN]\r\nOWNER=Ann\r\nTIMECOLOR=BLUE\r\n");
+    ASSERT_TRUE(saveProfile(file, fullSettings()).ok());
+    ASSERT_TRUE(saveProfile(file, fullSettings()).ok());
+    const QByteArray text = readFile(file);
+    EXPECT_TRUE(text.startsWith("; kept\r\n[MAIN]\r\nOWNER=Ann\r\nTIMECOLOR=RED\r\n")) << text.toStdString();
+    EXPECT_EQ(text.count("TIMECOLOR="), 1);
+    EXPECT_EQ(text.count("WORK="), 2); // one in [KEYBOARD], one in [MOUSE]
+    EXPECT_FALSE(text.contains("KALIMBO") || text.contains("PWVER") || text.contains("STARTWINDOWS"));
+}
+
+TEST_F(ProfileTest, SaveIntoAMissingFolderNamesEveryKeyThatFailed)
+{
+    const ProfileSaveResult saved = saveProfile(path(u"nowhere/P.QVP"_s), fullSettings());
+    EXPECT_EQ(saved.failedKeys.size(), profileKeys().size());
+    EXPECT_TRUE(saved.failedKeys.first().startsWith(u"MAIN WINDOWCOLOR: "_s));
+}
+
+TEST_F(ProfileTest, AUsersLastIniLoadsFullyAsAProfile)
+{
+    UserSettings target; // what the wizard showed before: defaults
+    target.kalimbo = u"keep.kmb"_s;
+    const ProfileLoadResult loaded = load(fullLastIni(), target);
+    EXPECT_TRUE(loaded.ok()) << loaded.skippedKeys.join(u' ').toStdString();
+
+    UserSettings expected = fullSettings();
+    // The keys a profile does not carry stay as the wizard had them.
+    expected.kalimbo = u"keep.kmb"_s;
+    expected.pwver.clear();
+    for (CheckBox box : {chkWinLoad, chkLogFile, chkErgonomic})
+        expected.checks[box] = false;
+    expected.checks[chkWindowbar] = true;
+    EXPECT_EQ(target, expected);
+}
+
+TEST_F(ProfileTest, ReadingRulesOfTheYesNoKeys)
+{
+    struct Case
+    {
+        QByteArray line;
+        CheckBox box;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"[MAIN]\r\nRESTSECS=Y", chkSeconds, true},
+        {"[MAIN]\r\nRESTSECS=y", chkSeconds, true},
+        {"[MAIN]\r\nRESTSECS=YES", chkSeconds, false},
+        {"[MAIN]\r\nRESTSECS=N", chkSeconds, false},
+        {"[MAIN]\r\nICONSTARTUP=yes", chkIconStart, true},
+        {"[MAIN]\r\nCURRENTTIME=Yes", chkCurrentTime, true},
+        {"[MAIN]\r\nFULLSCREEN=yEs", chkFullScreen, true},
+        {"[SOUNDS]\r\nSOUNDOFF=yes", chkSoundOff, true},
+        {"[MAIN]\r\nPERSISTANT=yes", chkPersist, false},
+        {"[MAIN]\r\nPERSISTANT=YES", chkPersist, true},
+        {"[MAIN]\r\nTAKEFOCUS=Yes", chkTakeFocus, false},
+        {"[MAIN]\r\nTAKEFOCUS=YES", chkTakeFocus, true},
+        {"[MAIN]\r\nALWAYSONTOP=yes", chkPersistent, false},
+        {"[MAIN]\r\nALWAYSONTOP=YES", chkPersistent, true},
+        {"[MAIN]\r\nBATTERY=yes", chkBattery, false},
+        {"[MAIN]\r\nBATTERY=YES", chkBattery, true},
+        {"[MAIN]\r\nICONSTARTUP=", chkIconStart, false},
+        {"[MAIN]\r\nOTHER=YES", chkIconStart, false},
+    };
+    for (const Case& c : cases) {
+        UserSettings target;
+        target.checks.fill(!c.checked);
+        load(c.line + "\r\n", target);
+        EXPECT_EQ(target.checks[c.box], c.checked) << c.line.toStdString();
+    }
+
+    struct Level
+    {
+        QByteArray value; // empty: the key is missing
+        bool yes;
+    };
+    for (const Level& level :
+         {Level{"YES", true}, Level{"NO", false}, Level{"yes", false}, Level{"", false}}) {
+        UserSettings target;
+        target.mandatory.fill(true);
+        const QByteArray profile = level.value.isEmpty()
+                                       ? QByteArray("[MAIN]\r\n")
+                                       : QByteArray("[MAIN]\r\nMANDATORY2=" + level.value + "\r\n");
+        load(profile, target);
+        EXPECT_EQ(target.mandatory[1], level.yes) << level.value.toStdString();
+    }
+}
+
+TEST_F(ProfileTest, SlidersOutsideTheirRangeAreSkippedAndNamedTheRestLoads)
+{
+    QByteArray profile = fullLastIni();
+    profile.replace("[KEYBOARD]\r\nWORK=40", "[KEYBOARD]\r\nWORK=0");                 // lowest is 1
+    profile.replace("[MOUSE]\r\nWORK=30\r\nREST=5", "[MOUSE]\r\nWORK=30\r\nREST=61"); // highest is 60
+    profile.replace("STRETCHMINUTES=45\r\n", "");                                     // missing
+    profile.replace("WARN1=20", "WARN1= 2.5");                                        // halves to even
+    profile.replace("WARN2=30", "WARN2=3.5x");
+    UserSettings target;
+    target.sliders[0] = u"77"_s;
+    target.sliders[18] = u"9"_s;
+    const ProfileLoadResult loaded = load(profile, target);
+
+    EXPECT_TRUE(loaded.file.ok());
+    EXPECT_EQ(loaded.skippedKeys,
+              QStringList({u"KEYBOARD WORK=0"_s, u"MOUSE REST=61"_s, u"MAIN STRETCHMINUTES="_s}));
+    EXPECT_EQ(target.sliders[0], u"77"_s);
+    EXPECT_EQ(target.sliders[14], QString());
+    EXPECT_EQ(target.sliders[18], u"9"_s);
+    EXPECT_EQ(target.sliders[3], u"2"_s);
+    EXPECT_EQ(target.sliders[4], u"4"_s);
+    // Keys after the refused ones are loaded.
+    EXPECT_EQ(target.sliders[1], u"8"_s);
+    EXPECT_EQ(target.sliders[8], u"25"_s);
+    EXPECT_EQ(target.sliders[17], u"12"_s);
+    EXPECT_EQ(target.colours[WindowColour], u"DARK BLUE"_s);
+}
+
+TEST_F(ProfileTest, ColoursLoadByEnglishNameOrByTheTextTheListsShow)
+{
+    const QStringList shown{u"GRAU"_s,          u"SCHWARZ"_s,    u"BLAU"_s,       u"ZYAN"_s,
+                            u"GRÜN"_s,          u"MAGENTA"_s,    u"ROT"_s,        u"GELB"_s,
+                            u"WEISS"_s,         u"DUNKELBLAU"_s, u"DUNKELZYAN"_s, u"DUNKELGRÜN"_s,
+                            u"DUNKELMAGENTA"_s, u"DUNKELROT"_s,  u"DUNKELGELB"_s, u"DUNKELGRAU"_s};
+    UserSettings target;
+    target.colours = {u"GRAY"_s, u"GRAY"_s, u"GRAY"_s};
+    const QString file = writeFile(path(u"C.QVP"_s), u"[MAIN]\r\nWINDOWCOLOR=DUNKELROT\r\nTIMECOLOR=Red\r\n"
+                                                     "[MESSAGES]\r\nBACKCOLOR=GELB\r\n"_s.toUtf8());
+    // Old profiles hold the lists' texts; case counts, so "Red" is no colour.
+    const ProfileLoadResult loaded = loadProfile(file, shown, target);
+    EXPECT_EQ(target.colours, (std::array<QString, 3>{u"YELLOW"_s, u"GRAY"_s, u"DARK RED"_s}));
+    EXPECT_TRUE(loaded.skippedKeys.contains(u"MAIN TIMECOLOR=Red"_s));
+
+    // Without that language the translated names mean nothing and the lists keep their colours.
+    UserSettings english;
+    english.colours = {u"GRAY"_s, u"GRAY"_s, u"GRAY"_s};
+    loadProfile(file, ColourNames(), english);
+    EXPECT_EQ(english.colours, (std::array<QString, 3>{u"GRAY"_s, u"GRAY"_s, u"GRAY"_s}));
+}
+
+TEST_F(ProfileTest, AMissingProfileLoadsNothing)
+{
+    UserSettings target = fullSettings();
+    const ProfileLoadResult loaded = loadProfile(path(u"NONE.QVP"_s), ColourNames(), target);
+    EXPECT_FALSE(loaded.file.ok());
+    EXPECT_TRUE(loaded.file.error().contains(u"NONE.QVP"_s));
+    EXPECT_EQ(target, fullSettings());
+}
+
+TEST(ProfileFileName, ADotAnywhereKeepsTheNameAsTyped)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"  /home/ann/standard  "_s, u"/home/ann/standard.QVP"_s},
+        {u"/home/ann/Profiles.2001/standard"_s, u"/home/ann/Profiles.2001/standard"_s},
+        {u"/home/ann/office.qvp"_s, u"/home/ann/office.qvp"_s},
+        {u"   "_s, QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [chosen, expected] : cases)
+        EXPECT_EQ(profileFileName(chosen), expected) << chosen.toStdString();
+}
+
+} // namespace
+} // namespace corvanta

@@ -1,0 +1,261 @@
+#include "UserTransfer.h"
+
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace corvanta;
+
+namespace {
+
+qv::UserRecord user(const QString& last, const QString& middle, const QString& first, int number,
+                    const QString& id)
+{
+    qv::UserRecord r;
+    r.lastName = last;
+    r.middleInit = middle;
+    r.firstName = first;
+    r.subDir = u"QV%1.DIR"_s.arg(number, 6, 10, QChar(u'0'));
+    r.userId = id;
+    return r;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class UserTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_db = m_dir.filePath(u"MASTER.MDB"_s);
+    }
+
+    void makeDatabase(const QList<qv::UserRecord>& rows, bool upgraded = true)
+    {
+        auto users = qv::UserDatabase::create(m_db);
+        ASSERT_TRUE(users.ok()) << users.error().toStdString();
+        for (const qv::UserRecord& r : rows)
+            ASSERT_TRUE(users.value().appendSlot(r).ok());
+        users.value().database().close();
+        if (upgraded) {
+            ASSERT_TRUE(qv::UpdateDB(m_db));
+        }
+    }
+
+    QList<qv::UserRecord> rowsBySubDir()
+    {
+        auto users = qv::UserDatabase::open(m_db, qv::Database::Access::ReadOnly);
+        EXPECT_TRUE(users.ok());
+        auto rows = users.value().users(qv::UserOrder::SubDir);
+        EXPECT_TRUE(rows.ok());
+        return rows.value();
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+TEST_F(UserTransferTest, ExportWritesHeaderAndOneQuotedLinePerRow)
+{
+    makeDatabase({user(u"Smith"_s, u"Q"_s, u"John"_s, 17, u"A1234"_s),
+                  user(u"Say \"Hi\""_s, {}, u"Ann"_s, 3, u"B7"_s)});
+    {
+        auto db = qv::Database::open(m_db);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"UPDATE Users SET Location_Id = 3 WHERE User_Id = 'A1234'"_s).ok());
+    }
+    QList<std::pair<int, int>> progress;
+    auto exported = exportUsers(m_db, path(u"out.prn"_s), [&](int done, int total) {
+        progress.append({done, total});
+    });
+    ASSERT_TRUE(exported.ok()) << exported.error().toStdString();
+    EXPECT_EQ(exported.value(), 2);
+
+    const QByteArray expected =
+        "\"Last_Name\", \"Middle_Init\", \"First_Name\", \"Sub_Dir\", \"User_Id\", \"Location_Id\", "
+        "\"Department_Id\", \"Position_Id\", \"LastRunDate\", \"SystemVer\", \"NetLoggingOff\", "
+        "\"MachineId\", "
+        "\"ComputerName\"\r\n"
+        "\"Smith\", \"Q\", \"John\", \"QV000017.DIR\", \"A1234\", \"3\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        "\"\"\r\n"
+        "\"Say \"Hi\"\", \"\", \"Ann\", \"QV000003.DIR\", \"B7\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        "\"\"\r\n";
+    EXPECT_EQ(readBytes(path(u"out.prn"_s)), expected);
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
+TEST_F(UserTransferTest, ExportOfAnEmptyOrNeverUpgradedTable)
+{
+    makeDatabase({}, true);
+    auto empty = exportUsers(m_db, path(u"empty.prn"_s));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(empty.value(), 0);
+    EXPECT_EQ(qv::readTextLines(path(u"empty.prn"_s)).value().size(), 1);
+
+    QFile::remove(m_db);
+    makeDatabase({user(u"Smith"_s, u"Q"_s, u"John"_s, 1, u"A1"_s)}, false);
+    ASSERT_TRUE(exportUsers(m_db, path(u"old.prn"_s)).ok());
+    EXPECT_EQ(
+        qv::readTextLines(path(u"old.prn"_s)).value().value(1),
+        u"\"Smith\", \"Q\", \"John\", \"QV000001.DIR\", \"A1\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\""_s);
+}
+
+TEST_F(UserTransferTest, ExportFailureIsReportedAndLeavesTheTargetAlone)
+{
+    makeDatabase({user(u"Smith"_s, u"Q"_s, u"John"_s, 1, u"A1"_s)});
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"folder.prn"_s));
+    ASSERT_TRUE(qv::writeTextLines(path(u"kept.prn"_s), {u"old"_s}).ok());
+
+    struct Case
+    {
+        const char* name;
+        QString database;
+        QString target;
+    };
+    const Case cases[] = {
+        {"missing folder", m_db, path(u"no/such/folder/out.prn"_s)},
+        {"target is a folder", m_db, path(u"folder.prn"_s)},
+        {"no user database", path(u"none.mdb"_s), path(u"kept.prn"_s)},
+    };
+    for (const Case& c : cases) {
+        auto exported = exportUsers(c.database, c.target);
+        EXPECT_FALSE(exported.ok()) << c.name;
+        EXPECT_FALSE(exported.error().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(qv::readTextLines(path(u"kept.prn"_s)).value(), QStringList{u"old"_s});
+}
+
+class UserImportTest : public UserTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        UserTransferTest::SetUp();
+        makeDatabase({user(u"Taken"_s, {}, u"Tom"_s, 1, u"TAKEN1"_s), qv::UserRecord::freeSlot(12),
+                      qv::UserRecord::freeSlot(5), user(u"z-Retired"_s, {}, {}, 7, u"QV000007"_s),
+                      qv::UserRecord::freeSlot(9)});
+        m_report = path(ImportReportFileName);
+    }
+
+    qv::Expected<ImportSummary> import(const QByteArray& content)
+    {
+        QFile f(path(u"in.prn"_s));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        return importUsers(m_db, path(u"in.prn"_s), m_report, QDateTime({2024, 3, 14}, {9, 5}));
+    }
+
+    QString m_report;
+};
+
+TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
+{
+    auto summary = import("\"Smith\",\"John\",\"Q\",\"A1234\"\r\n"
+                          "\"Dupont\",\"Dan\",\"\",\"taken1\"\r\n"
+                          "\"Long\",\"Laura\",\"QR\",\"L1\"\r\n"
+                          "\"\",\"Emma\",\"E\",\"E1\"\r\n"
+                          "  Jones ,\"Jane, J.\"\r\n,\"J1\"\r\n"
+                          "\"Brown\",\"\",\"B\",\"\"\r\n"
+                          "\"Extra\",\"Ed\",\"\",\"X1\"\r\n");
+    ASSERT_TRUE(summary.ok()) << summary.error().toStdString();
+    EXPECT_EQ(summary.value().imported, 3);
+    EXPECT_EQ(summary.value().failed, 4);
+    EXPECT_TRUE(summary.value().hasErrors());
+
+    const QList<qv::UserRecord> rows = rowsBySubDir();
+    ASSERT_EQ(rows.size(), 5);
+    auto fields = [](const qv::UserRecord& r) {
+        return QStringList{r.lastName, r.firstName, r.middleInit, r.subDir, r.userId};
+    };
+    EXPECT_EQ(fields(rows[1]), (QStringList{u"Smith"_s, u"John"_s, u"Q"_s, u"QV000005.DIR"_s, u"A1234"_s}));
+    EXPECT_EQ(fields(rows[2]), (QStringList{u"z-Retired"_s, {}, {}, u"QV000007.DIR"_s, u"QV000007"_s}));
+    EXPECT_EQ(fields(rows[3]), (QStringList{u"Jones"_s, u"Jane, J."_s, {}, u"QV000009.DIR"_s, u"J1"_s}));
+    EXPECT_EQ(fields(rows[4]), (QStringList{u"Brown"_s, {}, u"B"_s, u"QV000012.DIR"_s, u"QV000012"_s}));
+
+    const QStringList report = qv::readTextLines(m_report).value();
+    ASSERT_EQ(report.size(), 10);
+    EXPECT_EQ(report[0], QString(48, u'-'));
+    EXPECT_TRUE(report[1].startsWith(u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s))
+        << report[1].toStdString();
+    EXPECT_EQ(report[2], u"\"   Imported\",\"Smith\",\"John\",\"Q\",\"A1234\""_s);
+    EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"taken1"_s));
+    EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
+    EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init"_s)) << report[4].toStdString();
+    EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) &&
+                report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
+    EXPECT_EQ(report[6], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
+    EXPECT_EQ(report[7], u"\"   Imported\",\"Brown\",\"\",\"B\",\"\""_s);
+    EXPECT_EQ(report[8], u"\""_s + noFreeSlotStatus() + u"\",\"Extra\",\"Ed\",\"\",\"X1\""_s);
+    EXPECT_EQ(report[9], QString());
+}
+
+TEST_F(UserImportTest, ASecondImportAppendsItsReport)
+{
+    ASSERT_TRUE(import("\"Smith\",\"John\",\"Q\",\"A1\"\r\n").ok());
+    auto second = import("\"Smith\",\"John\",\"Q\",\"A1\"\r\n");
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second.value().imported, 0);
+    EXPECT_EQ(second.value().failed, 1);
+    const QStringList report = qv::readTextLines(m_report).value();
+    EXPECT_EQ(report.count(QString(48, u'-')), 2);
+    EXPECT_EQ(report.size(), 8);
+}
+
+TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImport)
+{
+    struct Case
+    {
+        QByteArray cut;
+        QString reported;
+    };
+    const Case cases[] = {
+        {"\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n", u"2 of 4"_s},
+        {"\"Jones\",\"Jane\",\"\",\"J1\"\r\n\"Open\",\"never closed, X\r\nNext, N\r\n", u"1 of 4"_s},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(m_report);
+        auto summary = import(c.cut);
+        ASSERT_TRUE(summary.ok());
+        EXPECT_EQ(summary.value().imported, 1);
+        EXPECT_EQ(summary.value().failed, 1);
+        const QStringList report = qv::readTextLines(m_report).value();
+        ASSERT_EQ(report.size(), 5) << c.reported.toStdString();
+        EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(c.reported))
+            << report[3].toStdString();
+    }
+    EXPECT_EQ(rowsBySubDir()[4].lastName, qv::FreeSlotLastName);
+}
+
+TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)
+{
+    auto missingInput = importUsers(m_db, path(u"none.prn"_s), m_report, QDateTime::currentDateTime());
+    EXPECT_FALSE(missingInput.ok());
+    EXPECT_FALSE(QFile::exists(m_report));
+
+    auto missingDb = importUsers(path(u"none.mdb"_s), m_report, m_report, QDateTime::currentDateTime());
+    EXPECT_FALSE(missingDb.ok());
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"report"_s));
+    QFile f(path(u"in.prn"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"Smith\",\"John\",\"Q\",\"A1\"\r\n");
+    f.close();
+    auto noReport = importUsers(m_db, path(u"in.prn"_s), path(u"report"_s), QDateTime::currentDateTime());
+    EXPECT_FALSE(noReport.ok());
+    EXPECT_EQ(rowsBySubDir()[1].lastName, qv::FreeSlotLastName);
+}
+
+} // namespace

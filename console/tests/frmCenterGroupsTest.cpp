@@ -1,0 +1,205 @@
+#include "ConsoleFixture.h"
+#include "RosterQueries.h"
+#include "common/GroupFile.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+qv::UserRecord named(const QString& last, const QString& first = u"F"_s)
+{
+    qv::UserRecord r;
+    r.lastName = last;
+    r.firstName = first;
+    r.userId = last.toUpper();
+    return r;
+}
+
+class frmCenterGroupsTest : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        // By last name: Adams, Baker, O'Brien, Smith, then the free slot.
+        ASSERT_TRUE(
+            network
+                ->writeUsers(
+                    {named(u"Smith"_s), named(u"Adams"_s, {}), {}, named(u"O'Brien"_s), named(u"Baker"_s)})
+                .ok());
+        ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        window->SSIndexTab1->setCurrentIndex(frmCenter::GroupsTab);
+    }
+
+    void newGroup(const QString& name)
+    {
+        prompter.queuePath(network->netDir() + name);
+        window->cmdWorkShop_Click(2);
+    }
+
+    QStringList members() const
+    {
+        QStringList names;
+        for (int row = 0; row < window->Data3->rowCount(); ++row)
+            names << window->Data3->data(window->Data3->index(row, 0)).toString();
+        return names;
+    }
+    QStringList storedMembers() const
+    {
+        auto file = qv::GroupFile::open(window->groupPane().path(), qv::Database::Access::ReadOnly);
+        EXPECT_TRUE(file.ok());
+        QStringList names;
+        for (const qv::GroupMember& m : file.value().members().value())
+            names << m.lastName;
+        return names;
+    }
+    int allUsersRow() const { return window->spread1->currentIndex().row(); }
+    bool memberButtonsEnabled() const
+    {
+        for (QPushButton* b : window->cmdAddRemove)
+            if (!b->isEnabled())
+                return false;
+        return true;
+    }
+};
+
+TEST_F(frmCenterGroupsTest, NewGroupOpensEmptyAndAddTakesARunOfUsers)
+{
+    EXPECT_FALSE(memberButtonsEnabled());
+    newGroup(u"Team"_s);
+    EXPECT_EQ(window->pnlFile4->text(), window->groupPane().path());
+    EXPECT_TRUE(window->pnlFile4->text().endsWith(u"/Team.GRP"_s));
+    EXPECT_TRUE(memberButtonsEnabled());
+    EXPECT_TRUE(window->cmdWorkShop[0]->isEnabled());
+    EXPECT_TRUE(members().isEmpty());
+
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(allUsersRow(), 1);
+    QTest::keyClick(window->spread1, Qt::Key_Return);
+    QTest::keyClick(window->spread1, Qt::Key_Space);
+    EXPECT_EQ(members(), (QStringList{u"Adams"_s, u"Baker"_s, u"O'Brien"_s}));
+    EXPECT_EQ(storedMembers(), members());
+    EXPECT_EQ(allUsersRow(), 3);
+
+    // Adding a member again changes nothing and says nothing; the list still moves on.
+    window->spread1->setCurrentIndex(window->Data2->index(1, 0));
+    window->spread1_DblClick();
+    EXPECT_EQ(members().size(), 3);
+    EXPECT_EQ(allUsersRow(), 2);
+    // The free slot is never a member.
+    window->spread1->setCurrentIndex(window->Data2->index(4, 0));
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(members().size(), 3);
+    EXPECT_EQ(prompter.prompts().size(), 1)
+        << prompter.messageTexts().join(u" | "_s).toStdString(); // the New dialog alone
+}
+
+TEST_F(frmCenterGroupsTest, AddAllRemoveAndRemoveAll)
+{
+    newGroup(u"Team"_s);
+    window->spread1->setCurrentIndex(window->Data2->index(3, 0));
+    window->cmdAddRemove_Click(0);
+    window->cmdAddRemove_Click(2);
+    EXPECT_EQ(members(), (QStringList{u"Adams"_s, u"Baker"_s, u"O'Brien"_s, u"Smith"_s}));
+
+    window->spread2->setCurrentIndex(window->Data3->index(1, 0));
+    window->cmdAddRemove_Click(1);
+    EXPECT_EQ(storedMembers(), (QStringList{u"Adams"_s, u"O'Brien"_s, u"Smith"_s}));
+    EXPECT_EQ(members(), storedMembers());
+
+    prompter.queueAnswer(qv::AnswerNo);
+    window->cmdAddRemove_Click(3);
+    EXPECT_EQ(members().size(), 3);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdAddRemove_Click(3);
+    EXPECT_TRUE(members().isEmpty());
+    EXPECT_TRUE(storedMembers().isEmpty());
+    EXPECT_EQ(prompter.messages().last().text, u"Delete all users from this group?"_s);
+}
+
+TEST_F(frmCenterGroupsTest, OpenRefusesAFileThatIsNoGroupFile)
+{
+    ASSERT_TRUE(network->writeGroup(u"Sales"_s, {1, 5}).ok());
+    prompter.queuePath(network->masterPath());
+    window->cmdWorkShop_Click(4);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].text.contains(network->masterPath()))
+        << prompter.messages()[0].text.toStdString();
+    EXPECT_FALSE(window->groupPane().isOpen());
+    EXPECT_FALSE(memberButtonsEnabled());
+    EXPECT_TRUE(window->pnlFile4->text().isEmpty());
+
+    prompter.queuePath(network->netDir() + u"Sales"_s);
+    window->cmdWorkShop_Click(4);
+    EXPECT_EQ(members(), (QStringList{u"Baker"_s, u"Smith"_s}));
+
+    // A refused file leaves the open group as it was.
+    prompter.queuePath(network->masterPath());
+    window->cmdWorkShop_Click(4);
+    EXPECT_TRUE(window->pnlFile4->text().endsWith(u"Sales.GRP"_s));
+    EXPECT_EQ(members(), (QStringList{u"Baker"_s, u"Smith"_s}));
+    EXPECT_TRUE(memberButtonsEnabled());
+}
+
+TEST_F(frmCenterGroupsTest, CancelAndClose)
+{
+    prompter.queuePath(QString());
+    window->cmdWorkShop_Click(2);
+    EXPECT_TRUE(window->cmdWorkShop[0]->isEnabled());
+    EXPECT_FALSE(memberButtonsEnabled());
+    window->cmdWorkShop_Click(0);
+    EXPECT_FALSE(window->cmdWorkShop[0]->isEnabled());
+
+    newGroup(u"Team"_s);
+    window->cmdAddRemove_Click(2);
+    window->cmdWorkShop_Click(0);
+    EXPECT_FALSE(window->groupPane().isOpen());
+    EXPECT_EQ(window->Data3->rowCount(), 0);
+    EXPECT_TRUE(window->pnlFile4->text().isEmpty());
+    EXPECT_FALSE(memberButtonsEnabled());
+
+    // With no group open a double click adds nothing and moves on.
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->spread1_DblClick();
+    EXPECT_EQ(allUsersRow(), 1);
+}
+
+TEST_F(frmCenterGroupsTest, TypeAheadInBothGridsTakesAnyCharacter)
+{
+    struct Case
+    {
+        QString typed;
+        int allUsersRow;
+    };
+    const Case cases[] = {{u"s"_s, 3}, {u"O"_s, 2}, {u"'"_s, 0}, {u"b"_s, 1}, {u"z"_s, 4}, {u" "_s, 0}};
+    for (const Case& c : cases) {
+        window->spread1->setCurrentIndex(window->Data2->index(2, 0));
+        QTest::keyClicks(window->spread1, c.typed);
+        EXPECT_EQ(allUsersRow(), c.allUsersRow) << c.typed.toStdString();
+    }
+    // Beyond every name the list stays where it was.
+    window->spread1->setCurrentIndex(window->Data2->index(1, 0));
+    QTest::keyClicks(window->spread1, u"~"_s);
+    EXPECT_EQ(allUsersRow(), 1);
+
+    newGroup(u"Team"_s);
+    window->cmdAddRemove_Click(2);
+    window->spread2->setCurrentIndex(window->Data3->index(0, 0));
+    QTest::keyClicks(window->spread2, u"s"_s);
+    EXPECT_EQ(window->spread2->currentIndex().row(), 3);
+    QTest::keyClicks(window->spread2, u"'"_s);
+    EXPECT_EQ(window->spread2->currentIndex().row(), 0);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+} // namespace
+} // namespace corvanta
