@@ -142,14 +142,13 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
         const QString relative = archiveUserRelativeFolder(n);
         const QString userFolder = archiveUserFolder(request.netDir, n);
         const QString backupUserFolder = qv::localPath(outcome.backupFolder) + relative + u'/';
-        if (backup)
-            QDir().mkpath(backupUserFolder);
         for (const LogFile& log : logsOf(userFolder)) {
             if (log.date > request.lastDate || log.date == todayText)
                 continue;
             const QString logPath = netDir + relative + u'/' + log.name;
             const QString sourcePath = userFolder + u'/' + log.name;
             if (backup) {
+                QDir().mkpath(backupUserFolder); // only users with something to keep get one
                 const int year = QFileInfo(sourcePath).lastModified().date().year();
                 const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
                 if (!qv::copyFileKeepTime(sourcePath, target)) {

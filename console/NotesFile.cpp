@@ -113,18 +113,18 @@ QStringList wrapPrintLine(const QString& line, int widthLimit,
 {
     if (width(line) <= widthLimit)
         return {line};
-    QStringList pieces;
-    QString piece;
+    QStringList chunks;
+    QString chunk;
     for (const QChar c : line) {
-        if (width(piece + c) < widthLimit) {
-            piece += c;
+        if (width(chunk + c) < widthLimit) {
+            chunk += c;
         } else {
-            pieces << piece;
-            piece = c;
+            chunks << chunk;
+            chunk = c;
         }
     }
-    pieces << piece;
-    return pieces;
+    chunks << chunk;
+    return chunks;
 }
 
 qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList& lines, const QDateTime& now)
@@ -155,8 +155,8 @@ qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList
               now.toString(u"HH:mm"_s));
     printLine(QString());
     for (const QString& line : lines) {
-        for (const QString& piece : wrapPrintLine(line, limit, width))
-            printLine(indent + piece);
+        for (const QString& chunk : wrapPrintLine(line, limit, width))
+            printLine(indent + chunk);
     }
     printLine(QString());
     printLine(indent + u"End of printout."_s);

@@ -57,7 +57,7 @@ struct NotesFile
 // "mm-dd-yy hh:mm -- " and the user name.
 QString notesStampLine(const QDateTime& now, const QString& userName);
 
-// A printed line cut by characters (not by words) into pieces narrower than widthLimit; a line
+// A printed line cut by characters (not by words) into chunks narrower than widthLimit; a line
 // no wider than the limit stays whole.
 QStringList wrapPrintLine(const QString& line, int widthLimit,
                           const std::function<int(const QString&)>& width);

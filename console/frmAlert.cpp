@@ -56,6 +56,7 @@ void frmAlert::Form_Load()
         Label1->hide();
     } else {
         cmdEntry->hide();
+        txtNotes->setReadOnly(true); // its text is never written back
         txtNotes->setStyleSheet(u"QPlainTextEdit { background-color: #C0C0C0; }"_s);
     }
     txtNotes->setPlainText(m_notes.text);

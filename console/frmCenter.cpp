@@ -2,6 +2,7 @@
 
 #include "Corvanta1.h"
 #include "RosterQueries.h"
+#include "frmAlert.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
@@ -92,6 +93,7 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
     setObjectName(u"frmCenter"_s);
     setWindowTitle(u"Corvanta"_s);
     buildWindow();
+    connectToolCommands();
 }
 
 frmCenter::~frmCenter()
@@ -531,11 +533,15 @@ qv::Status frmCenter::Form_Load()
         QGuiApplication::restoreOverrideCursor();
 
     const QString notes = qv::resolvePath(m_module.netDirPath() + u"NOTES.LOG"_s);
-    if (qv::fileExists(notes, true))
+    if (qv::fileExists(notes, true)) {
         state.NotesFilePath = notes;
+        QApplication::beep();
+        ShowNotesWindow();
+    }
 
     positionLastUser();
     m_loadingMainWindow = false;
+    openGuideOnFirstRun(programDir, openDocument);
     update();
     QCoreApplication::processEvents();
     return {};
@@ -599,6 +605,9 @@ void frmCenter::positionLastUser()
 
 void frmCenter::cmdClose_Click()
 {
+    // The notes window asks before edits are lost; kept open, it keeps the console open too.
+    if (m_notesWindow && !m_notesWindow->close())
+        return;
     close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdminGuide.h"
 #include "GroupPane.h"
 #include "Launcher.h"
 #include "NetworkList.h"
@@ -8,6 +9,7 @@
 #include "common/Result.h"
 #include "common/UserDatabase.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -32,6 +34,7 @@ class QTimer;
 namespace corvanta {
 
 class Corvanta1;
+class frmAlert;
 class frmSignOn;
 class RosterModel;
 class AllUsersModel;
@@ -111,6 +114,22 @@ public:
 
     void cmdClose_Click();
     void SSIndexTab1_Click();
+
+    // The tools: notes, guide and disk operations (frmCenterTools.cpp).
+    void cmdNotes_Click();
+    void cmdReview_Click();
+    void cmdNetKalimbo_Click();
+    void cmdArchive_Click();
+    void cmdCreateDisk_Click();
+    void cmdProgUp_Click();
+    void cmdSearch_Click();
+    // cmdLaunch(1): the customisation disk.
+    void DistributeCustomization();
+    // Shows the notes window on NotesFilePath; a window that shows that file already is raised.
+    void ShowNotesWindow();
+    frmAlert* notesWindow() const;
+    // Opens the administrator's guide; tests replace it.
+    DocumentOpener openDocument = desktopOpener();
 
     // Controls.
     QTabWidget* SSIndexTab1 = nullptr;
@@ -230,6 +249,9 @@ private:
     void showSlider(int slider, const QString& stored);
     void mark();
     void setLanguageTexts();
+    void connectToolCommands();
+    void ShowDiskOp(int mode);
+    int askDiskScope(const QString& english);
 
     Corvanta1& m_module;
     frmSignOn* m_splash = nullptr;
@@ -243,6 +265,7 @@ private:
     std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
+    QPointer<frmAlert> m_notesWindow;
 };
 
 } // namespace corvanta

@@ -221,6 +221,31 @@ TEST(InstallDiskTexts, LanguageEntriesJoinTheNumbersAsTheFileGivesThem)
     EXPECT_EQ(texts.hint, u"Klicke 2 zum Start."_s);
 }
 
+TEST_F(DiskOpTest, WithALanguageTheDialogAndMessagesTakeItsTexts)
+{
+    DiskOpSetup s = setup(DiskOpInstallDisks);
+    s.language.code = u"DEU"_s;
+    s.language.table.resize(240);
+    s.language.table[34] = u"Installationsdisketten"_s;
+    s.language.table[37] = u"Diskette eins"_s;
+    s.language.table[18] = u"Keine Diskette unter"_s;
+    s.language.table[198] = u"Fertig."_s;
+    frmDiskOp dialog(s);
+    EXPECT_EQ(dialog.windowTitle(), u"Installationsdisketten"_s);
+    EXPECT_EQ(dialog.cmdOp->text(), u"Diskette eins"_s);
+    EXPECT_FALSE(dialog.cmdOp->font().bold());
+    EXPECT_TRUE(dialog.Label8->font().bold());
+    EXPECT_TRUE(dialog.Label9->font().bold());
+
+    // Both disk kinds share the entries.
+    for (DiskKind kind : {DiskKind::Upgrade, DiskKind::Customize}) {
+        const UpgradeTexts texts = upgradeTexts(kind, s.language);
+        EXPECT_EQ(texts.markerMissing(u"/media/x/"_s), u"Keine Diskette unter /media/x/."_s);
+        EXPECT_EQ(texts.failed(u"/media/x/"_s), u"Keine Diskette unter /media/x/."_s);
+        EXPECT_EQ(texts.complete, u"Fertig."_s);
+    }
+}
+
 // --- Opening the dialog ----------------------------------------------------------------------
 
 TEST_F(DiskOpTest, EachModeSetsItsTextsAndPath)

@@ -264,7 +264,7 @@ TEST(NotesPrint, LongLinesAreCutByCharacters)
     struct Case
     {
         QString line;
-        QStringList pieces;
+        QStringList chunks;
     };
     const Case cases[] = {
         {u"abcde"_s, {u"abcde"_s}}, // exactly as wide as the limit
@@ -273,7 +273,7 @@ TEST(NotesPrint, LongLinesAreCutByCharacters)
         {QString(), {QString()}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(wrapPrintLine(c.line, 5, width), c.pieces) << c.line.toStdString();
+        EXPECT_EQ(wrapPrintLine(c.line, 5, width), c.chunks) << c.line.toStdString();
 }
 
 TEST(NotesPrint, PrintsToAPdfFile)

@@ -63,9 +63,6 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_EQ(lastUser(), u"<missing>"_s);
     EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Master.V50"_s));
     EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
-    // Commands whose windows come later are present and off.
-    for (QPushButton* later : {window->cmdProgUp, window->cmdArchive, window->cmdSearch})
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
 
     // Every tab paints at the laptop size the window takes.
     for (int tab = 0; tab < window->SSIndexTab1->count(); ++tab) {
@@ -185,8 +182,8 @@ TEST_F(frmCenterTest, ProgramFolderFilesShapeTheTabs)
     EXPECT_TRUE(window->cmdNetKalimbo->isHidden());
     EXPECT_EQ(module->state.NotesFilePath, qv::resolvePath(network->netDir() + u"NOTES.LOG"_s));
     EXPECT_FALSE(QFileInfo::exists(context.programDir + u"Restore.CVT"_s));
-    // The guide is not opened yet, so its first-run marker stays for it.
-    EXPECT_TRUE(QFileInfo::exists(context.programDir + u"JUST.IN"_s));
+    // The first-run marker goes once the guide has been offered (here there is none to open).
+    EXPECT_FALSE(QFileInfo::exists(context.programDir + u"JUST.IN"_s));
 
     window.reset();
     QFile::remove(context.programDir + u"tessaron"_s);

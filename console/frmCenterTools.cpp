@@ -1,0 +1,196 @@
+// The main window's tools: the notes commands, the administrator's guide and the disk
+// operations (installation disks, upgrade, customisation, user search, archive).
+#include "Corvanta1.h"
+#include "Roster.h"
+#include "RosterQueries.h"
+#include "UserSearch.h"
+#include "common/Paths.h"
+#include "frmAlert.h"
+#include "frmArchive.h"
+#include "frmCenter.h"
+#include "frmDiskOp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+
+namespace {
+
+const QString CR = QString(QChar(13));
+
+QString noNewNotesText()
+{
+    return u"There are no new user notes to read."_s;
+}
+
+} // namespace
+
+void frmCenter::connectToolCommands()
+{
+    const std::pair<QPushButton*, void (frmCenter::*)()> commands[] = {
+        {cmdNotes, &frmCenter::cmdNotes_Click},           {cmdReview, &frmCenter::cmdReview_Click},
+        {cmdNetKalimbo, &frmCenter::cmdNetKalimbo_Click}, {cmdArchive, &frmCenter::cmdArchive_Click},
+        {cmdCreateDisk, &frmCenter::cmdCreateDisk_Click}, {cmdProgUp, &frmCenter::cmdProgUp_Click},
+        {cmdSearch, &frmCenter::cmdSearch_Click},         {cmdLaunch[1], &frmCenter::DistributeCustomization},
+    };
+    for (const auto& [button, handler] : commands) {
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, handler);
+    }
+}
+
+frmAlert* frmCenter::notesWindow() const
+{
+    return m_notesWindow;
+}
+
+void frmCenter::ShowNotesWindow()
+{
+    const ConsoleState& state = m_module.state;
+    if (m_notesWindow) {
+        if (m_notesWindow->notesPath() == state.NotesFilePath) {
+            m_notesWindow->show();
+            m_notesWindow->raise();
+            m_notesWindow->activateWindow();
+            return;
+        }
+        // Another file: the open window goes first (asking when its edits would be lost), so
+        // that one file's text never reaches another.
+        if (!m_notesWindow->close())
+            return;
+    }
+    NotesSetup setup;
+    setup.path = state.NotesFilePath;
+    setup.qvnetIniPath = state.qvnetIniPath();
+    setup.userName = lblUser->text();
+    setup.language = state.language;
+    setup.prompter = m_module.context().prompter;
+    setup.now = m_module.context().now;
+    m_notesWindow = new frmAlert(setup, this);
+    m_notesWindow->show();
+}
+
+void frmCenter::cmdNotes_Click()
+{
+    ConsoleState& state = m_module.state;
+    const QString netDir = m_module.netDirPath();
+    const QString newNotes = qv::resolvePath(netDir + u"NOTES.LOG"_s);
+    if (qv::fileExists(newNotes, true)) {
+        QApplication::beep();
+        state.NotesFilePath = newNotes;
+        ShowNotesWindow();
+        return;
+    }
+    m_module.message(
+        qv::PromptKind::Information,
+        m_module.text(106, noNewNotesText() + CR + CR +
+                               u"Click OK and you will be presented with the full User Notes Log."_s));
+    QApplication::beep();
+    state.NotesFilePath = qv::resolvePath(netDir + u"QVNOTES.TXT"_s);
+    ShowNotesWindow();
+}
+
+void frmCenter::cmdReview_Click()
+{
+    ConsoleState& state = m_module.state;
+    const std::optional<QString> folder = userFolderOfDir(m_module.netDirPath(), state.CurrentUserDir);
+    const QString path = folder ? qv::resolvePath(*folder + u"/PRNOTES.TXT"_s) : QString();
+    if (path.isEmpty() || !qv::fileExists(path, true)) {
+        m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText()));
+        return;
+    }
+    QApplication::beep();
+    state.NotesFilePath = path;
+    ShowNotesWindow();
+}
+
+void frmCenter::cmdNetKalimbo_Click()
+{
+    ShowAdminGuide(m_module.context().programDir, openDocument);
+}
+
+void frmCenter::cmdArchive_Click()
+{
+    ArchiveSetup setup;
+    setup.programDir = m_module.context().programDir;
+    setup.netDir = m_module.netDirPath();
+    // Every user folder is walked: the highest user number of Users, read now.
+    if (m_userDb) {
+        const auto highest = m_userDb->highestUserNumber();
+        const auto rows = m_userDb->rowCount();
+        setup.userCount = std::max(highest ? *highest : 0, rows ? *rows : 0);
+    }
+    setup.language = m_module.state.language;
+    setup.prompter = m_module.context().prompter;
+    setup.now = m_module.context().now;
+    frmArchive window(setup, this);
+    window.exec();
+}
+
+void frmCenter::ShowDiskOp(int mode)
+{
+    ConsoleState& state = m_module.state;
+    state.DiskOpMode = mode;
+    DiskOpSetup setup;
+    setup.mode = mode;
+    setup.scopeAnswer = state.DiskOpScopeAnswer;
+    setup.netDir = m_module.netDirPath();
+    setup.masterDbName = state.MasterDbName;
+    setup.qvnetIniPath = state.qvnetIniPath();
+    setup.language = state.language;
+    setup.prompter = m_module.context().prompter;
+    setup.searchRoster = [this](const QString& text) {
+        if (!Data1)
+            return;
+        while (Data1->canFetchMore())
+            Data1->fetchMore();
+        QStringList lastNames;
+        for (int row = 0; row < Data1->rowCount(); ++row)
+            lastNames << Data1->text(row, u"Last_Name"_s);
+        if (const int row = firstUserAtOrAfter(lastNames, text); row >= 0)
+            setCurrentUserRow(row);
+    };
+    frmDiskOp dialog(setup, this);
+    dialog.exec();
+}
+
+void frmCenter::cmdCreateDisk_Click()
+{
+    ShowDiskOp(DiskOpInstallDisks);
+}
+
+void frmCenter::cmdSearch_Click()
+{
+    ShowDiskOp(DiskOpSearch);
+}
+
+int frmCenter::askDiskScope(const QString& english)
+{
+    const int answer = m_module.message(qv::PromptKind::Question, m_module.text(227, english),
+                                        qv::PromptButtons::YesNoCancel);
+    m_module.state.DiskOpScopeAnswer = answer;
+    return answer;
+}
+
+void frmCenter::cmdProgUp_Click()
+{
+    if (askDiskScope(u"Do you want to upgrade all user slots, free ones included?"_s + CR + CR +
+                     u"Yes: every user slot.  No: only the user slots currently in use."_s) !=
+        qv::AnswerCancel)
+        ShowDiskOp(DiskOpUpgrade);
+}
+
+void frmCenter::DistributeCustomization()
+{
+    cmdLaunch_Click(1); // what every launch button does first
+    if (askDiskScope(u"Do you want to customize all user slots, free ones included?"_s + CR + CR +
+                     u"Yes: every user slot.  No: only the user slots currently in use."_s) !=
+        qv::AnswerCancel)
+        ShowDiskOp(DiskOpCustomize);
+}
+
+} // namespace corvanta

@@ -1,0 +1,255 @@
+// The main window's tools: the notes commands, the guide and the disk-operation commands.
+#include "ConsoleFixture.h"
+#include "RosterQueries.h"
+#include "common/Paths.h"
+#include "frmAlert.h"
+#include "frmArchive.h"
+#include "frmDiskOp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace corvanta {
+namespace {
+
+const QString CR = QString(QChar(13));
+
+class ToolsTabTest : public test::ConsoleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        QList<qv::UserRecord> slots = users(4, {3});
+        slots[0].lastName = u"Adams"_s;
+        slots[1].lastName = u"O'Brien"_s;
+        slots[3].lastName = u"Young"_s;
+        ASSERT_TRUE(network->writeUsers(slots).ok());
+    }
+
+    // Runs `act` on the next modal window of the kind once it shows, then closes it. A window
+    // may let events run while it loads, so this waits until it is modal.
+    template <class Window> void onModal(const std::function<void(Window*)>& act)
+    {
+        auto* poll = new QTimer(qApp);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll, act, tries] {
+            auto* modal = qobject_cast<Window*>(QApplication::activeModalWidget());
+            if (!modal) {
+                if (++*tries > 500) {
+                    poll->deleteLater();
+                    ADD_FAILURE() << "no modal window came";
+                }
+                return;
+            }
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+            if (modal->isVisible())
+                modal->reject();
+        });
+        poll->start(10);
+    }
+
+    QString newNotes() const { return network->netDir() + u"NOTES.LOG"_s; }
+    QString allNotes() const { return network->netDir() + u"QVNOTES.TXT"_s; }
+    QString userNotes(int n) const { return network->userFolder(n) + u"PRNOTES.TXT"_s; }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(ToolsTabTest, ToolCommandsAreOffered)
+{
+    ASSERT_NE(start(), nullptr);
+    for (QPushButton* command :
+         {window->cmdNotes, window->cmdReview, window->cmdArchive, window->cmdCreateDisk, window->cmdProgUp,
+          window->cmdSearch, window->cmdLaunch[1], window->cmdNetKalimbo})
+        EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+}
+
+TEST_F(ToolsTabTest, NewNotesAtStartThenTheFullLog)
+{
+    writeFile(newNotes(), {u"Ann: chair"_s});
+    writeFile(allNotes(), {u"old note"_s});
+    ASSERT_NE(start(), nullptr);
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(newNotes()));
+    window->notesWindow()->cmdClose_Click();
+    settle();
+    EXPECT_FALSE(QFile::exists(newNotes()));
+
+    window->cmdNotes->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"There are no new user notes to read."_s + CR + CR +
+                          u"Click OK and you will be presented with the full User Notes Log."_s});
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
+    EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"old note"_s);
+
+    // A second press raises the same window.
+    frmAlert* shown = window->notesWindow();
+    window->cmdNotes->click();
+    EXPECT_EQ(window->notesWindow(), shown);
+}
+
+TEST_F(ToolsTabTest, UserLogAndASecondNotesCommandNeverMixFiles)
+{
+    ASSERT_NE(start(), nullptr);
+    window->cmdReview->click(); // user 1 has no PRNOTES.TXT
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"There are no new user notes to read."_s});
+    EXPECT_EQ(window->notesWindow(), nullptr);
+
+    writeFile(userNotes(1), {u"my note"_s});
+    writeFile(allNotes(), {u"everyone's"_s});
+    window->cmdReview->click();
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->windowTitle(), u"User Notes Log for: "_s + window->lblUser->text());
+    window->notesWindow()->txtNotes->setPlainText(u"my note\nedited"_s);
+
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerOk); // no new notes: the full log
+    prompter.queueAnswer(qv::AnswerNo); // the edits of the user's log are not saved
+    window->cmdNotes->click();
+    settle();
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
+    window->notesWindow()->cmdClose_Click();
+    EXPECT_EQ(qv::readTextLines(userNotes(1)).value(), QStringList{u"my note"_s});
+    EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"everyone's"_s});
+}
+
+TEST_F(ToolsTabTest, ClosingTheConsoleAsksForUnsavedNotes)
+{
+    writeFile(allNotes(), {u"note"_s});
+    ASSERT_NE(start(), nullptr);
+    prompter.queueAnswer(qv::AnswerOk);
+    window->cmdNotes->click();
+    window->notesWindow()->txtNotes->setPlainText(u"note\nmore"_s);
+    prompter.queueAnswer(qv::AnswerCancel);
+    window->cmdClose_Click();
+    EXPECT_TRUE(window->isVisible());
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdClose_Click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+}
+
+TEST_F(ToolsTabTest, UpgradeScopeCancelOpensNothing)
+{
+    ASSERT_NE(start(), nullptr);
+    module->state.DiskOpMode = DiskOpSearch;
+    prompter.queueAnswer(qv::AnswerCancel);
+    window->cmdProgUp->click();
+    EXPECT_EQ(module->state.DiskOpScopeAnswer, qv::AnswerCancel);
+    EXPECT_EQ(module->state.DiskOpMode, DiskOpSearch);
+
+    prompter.queueAnswer(qv::AnswerYes);
+    QString title;
+    onModal<frmDiskOp>([&title](frmDiskOp* dialog) { title = dialog->windowTitle(); });
+    window->cmdProgUp->click();
+    EXPECT_EQ(title, u"Dalvento System Upgrade"_s);
+    EXPECT_EQ(module->state.DiskOpMode, DiskOpUpgrade);
+    EXPECT_EQ(module->state.DiskOpScopeAnswer, qv::AnswerYes);
+}
+
+TEST_F(ToolsTabTest, CustomisationAndInstallDisksOpenTheirOperations)
+{
+    ASSERT_NE(start(), nullptr);
+    prompter.queueAnswer(qv::AnswerNo);
+    QString button;
+    onModal<frmDiskOp>([&button](frmDiskOp* dialog) { button = dialog->cmdOp->text(); });
+    window->cmdLaunch[1]->click();
+    EXPECT_EQ(button, u"Customize System"_s);
+    EXPECT_EQ(module->state.DiskOpMode, DiskOpCustomize);
+    EXPECT_EQ(module->state.DiskOpScopeAnswer, qv::AnswerNo);
+
+    onModal<frmDiskOp>([&button](frmDiskOp* dialog) { button = dialog->cmdOp->text(); });
+    window->cmdCreateDisk->click();
+    EXPECT_EQ(button, u"Make Disk One"_s);
+    EXPECT_EQ(module->state.DiskOpMode, DiskOpInstallDisks);
+}
+
+TEST_F(ToolsTabTest, SearchMovesTheRoster)
+{
+    ASSERT_NE(start(), nullptr);
+    struct Case
+    {
+        QString text;
+        QString lastName;
+    };
+    const Case cases[] = {
+        {u"o'b"_s, u"O'Brien"_s}, {u"x"_s, u"Young"_s}, {u"zz"_s, u"Young"_s}, {u" a"_s, u"Adams"_s}};
+    for (const Case& c : cases) {
+        onModal<frmDiskOp>([&c](frmDiskOp* dialog) {
+            dialog->txtSearch->setText(c.text);
+            dialog->cmdOp_Click();
+        });
+        window->cmdSearch->click();
+        EXPECT_EQ(window->lblLastName->text(), c.lastName) << c.text.toStdString();
+    }
+}
+
+TEST_F(ToolsTabTest, ArchiveWalksEveryUserFolder)
+{
+    ASSERT_NE(start(), nullptr);
+    QStringList dates;
+    onModal<frmArchive>([&dates](frmArchive* archive) {
+        for (int i = 0; i < archive->ListDates->count(); ++i)
+            dates << archive->ListDates->item(i)->text();
+    });
+    writeFile(network->userFolder(4) + u"20020101.QVL"_s, {u"x"_s});
+    QFile log(network->userFolder(4) + u"20020101.QVL"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadWrite));
+    log.setFileTime(QDateTime(QDate(2002, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime);
+    log.close();
+    window->cmdArchive->click();
+    EXPECT_EQ(dates, QStringList{u"2002/01/01"_s});
+}
+
+TEST_F(ToolsTabTest, GuideOpensOnlyWhenPresent)
+{
+    ASSERT_NE(start(), nullptr);
+    QList<QUrl> opened;
+    window->openDocument = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    window->cmdNetKalimbo->click();
+    EXPECT_TRUE(opened.isEmpty());
+    writeFile(context.programDir + u"AdminGuide/index.htm"_s, {u"<html></html>"_s});
+    window->cmdNetKalimbo->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(context.programDir + u"AdminGuide/index.htm"_s));
+}
+
+TEST(AdminGuide, FirstRunOpensTheGuideAndRemovesTheMarker)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + u'/';
+    int opened = 0;
+    const DocumentOpener open = [&opened](const QUrl&) { return ++opened > 0; };
+    openGuideOnFirstRun(program, open); // no marker: nothing
+    EXPECT_EQ(opened, 0);
+    QDir().mkpath(program + u"AdminGuide"_s);
+    QFile(program + u"AdminGuide/INDEX.HTM"_s).open(QIODevice::WriteOnly);
+    QFile(program + u"JUST.IN"_s).open(QIODevice::WriteOnly);
+    openGuideOnFirstRun(program, open);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(QFile::exists(program + u"JUST.IN"_s));
+    openGuideOnFirstRun(program, open);
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+} // namespace corvanta
