@@ -6,6 +6,7 @@
 #include "common/UserDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -58,7 +59,15 @@ TEST(NetworkBuilder, DemoNetworkIsUpgradedAndRefusesToOverwrite)
     ASSERT_TRUE(users.ok());
     EXPECT_EQ(users.value().database().columns(u"Users"_s).value().size(), 13);
     EXPECT_EQ(users.value().highestUserNumber().value(), qv::NetworkBuilder::demoUsers().size());
-    EXPECT_FALSE(network.writeDemoNetwork().ok());
+
+    // A second demo over it is refused before anything is written, the INI files included.
+    const QString qvnet = network.iniDir() + u"QVNET.INI"_s;
+    ASSERT_TRUE(qv::IniFile(qvnet).write(u"MAIN"_s, u"NETDIR"_s, u"/srv/real/"_s));
+    ASSERT_TRUE(QFile::rename(network.masterPath(), network.netDir() + u"master.mdb"_s));
+    const qv::Status again = network.writeDemoNetwork();
+    EXPECT_FALSE(again.ok());
+    EXPECT_TRUE(again.error().contains(u"master.mdb"_s)) << again.error().toStdString();
+    EXPECT_EQ(qv::IniFile(qvnet).read(u"MAIN"_s, u"NETDIR"_s), u"/srv/real/"_s);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
+#include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/UserFolders.h"
 
@@ -173,6 +174,9 @@ QList<UserRecord> NetworkBuilder::demoUsers()
 
 Status NetworkBuilder::writeDemoNetwork(const QString& programFolder)
 {
+    // A network is there already: leave it, its INI files included, as it is.
+    if (const QString master = databasePath(netDir(), MasterDbFileName); fileExists(master, true))
+        return Status::failure(u"%1 exists already: no demo network is written over it."_s.arg(master));
     if (Status ini = writeIniFiles(programFolder); !ini)
         return ini;
     if (Status users = writeUsers(demoUsers()); !users)
