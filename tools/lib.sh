@@ -37,7 +37,9 @@ qv_install_missing() {
 qv_build() {
     local werror=OFF
     [ -n "${CI:-}" ] && werror=ON
-    if [ ! -f "$QV_BUILD/build.ninja" ]; then
+    # Configure once; again only when CI finds a build made without warnings as errors.
+    if [ ! -f "$QV_BUILD/build.ninja" ] ||
+        { [ $werror = ON ] && ! grep -q '^QV_WERROR:BOOL=ON$' "$QV_BUILD/CMakeCache.txt"; }; then
         cmake -S "$QV_ROOT" -B "$QV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$werror
     fi
     cmake --build "$QV_BUILD" -j "$(nproc)"
