@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +135,32 @@ TEST_F(DatabaseTest, SeveralFilesOpenAtOnceAndOnWorkerThreads)
     worker->wait();
     delete worker;
     EXPECT_TRUE(workerSaw);
+}
+
+TEST_F(DatabaseTest, AWriterWaitsForAnotherProgramsTransactionInsteadOfFailing)
+{
+    Database holder = createWithTable(u"a.mdb"_s);
+    qv::Transaction held(holder);
+    ASSERT_TRUE(held.begun());
+    ASSERT_TRUE(holder.exec(u"INSERT INTO T (Id) VALUES ('first')"_s));
+
+    // Another connection writes while the file is locked: it waits for the lock to go.
+    std::promise<void> connected;
+    qv::DbStatus written = qv::DbStatus::failure(DbErrorKind::Failed, u"not run"_s);
+    QThread* writer = QThread::create([&] {
+        auto db = Database::open(file(u"a.mdb"_s));
+        connected.set_value();
+        if (db)
+            written = db.value().exec(u"INSERT INTO T (Id) VALUES ('second')"_s);
+    });
+    writer->start();
+    connected.get_future().wait();
+    QThread::msleep(200);
+    ASSERT_TRUE(held.commit());
+    writer->wait();
+    delete writer;
+    EXPECT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(holder.value(u"SELECT count(*) FROM T"_s).value().toInt(), 2);
 }
 
 TEST_F(DatabaseTest, CreateReplacingKeepsTheOldFileWhenTheBuildFails)
