@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -78,10 +77,7 @@ QString netDirPath(const QString& netDir)
 
 QString acceptedLanguageCode(const QString& code)
 {
-    const bool letters = std::all_of(code.begin(), code.end(), [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    });
-    return code.size() == 3 && letters ? code : QString();
+    return qv::isLanguageCode(code) ? code : QString();
 }
 
 QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir)
