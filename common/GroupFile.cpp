@@ -45,7 +45,7 @@ const QList<FieldDef>& GroupFile::memberFields()
 
 QString GroupFile::memberListSql()
 {
-    return u"Select Last_Name, First_Name, Middle_Init from Members order by Last_Name"_s;
+    return u"SELECT Last_Name, First_Name, Middle_Init, User_Id FROM Members ORDER BY Last_Name"_s;
 }
 
 Expected<GroupFile> GroupFile::create(const QString& path)

@@ -31,7 +31,8 @@ public:
     static QString withExtension(const QString& path);
     // The fields of Members in creation order.
     static const QList<FieldDef>& memberFields();
-    // The member list of the group pane, ordered by last name.
+    // The member list of the group pane, ordered by last name: the three name fields shown, and
+    // User_Id, which names the member to remove.
     static QString memberListSql();
 
     // Creates an empty group file at withExtension(path), replacing a file of that name. The

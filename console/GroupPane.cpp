@@ -30,7 +30,7 @@ qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadL
 
 QString GroupPane::memberGridSql()
 {
-    return u"SELECT Last_Name, First_Name, Middle_Init, User_Id FROM Members ORDER BY Last_Name"_s;
+    return qv::GroupFile::memberListSql();
 }
 
 QString GroupPane::path() const
