@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 
 namespace qv {
@@ -13,8 +12,8 @@ class Prompter;
 // sources in main() and from a temporary network in tests.
 struct AppContext
 {
-    QString programDir;                      // folder of the running executable, ends with '/'
-    Prompter* prompter = nullptr;            // message boxes and dialogs
+    QString programDir;           // folder of the running executable, ends with '/'
+    Prompter* prompter = nullptr; // message boxes and dialogs
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Home of QVNET.INI when INIPATH.TXT is missing (console only); ends with '/'.
     QString fallbackIniDir;

@@ -25,7 +25,7 @@ double dateSerial(const QDate& day);
 QDateTime fromDateSerial(double serial);
 
 // Fixed formats.
-QString formatYyMmDd(const QDate& day);          // "yy-mm-dd"
+QString formatYyMmDd(const QDate& day);            // "yy-mm-dd"
 QString formatMmDdYyHhMm(const QDateTime& moment); // "mm-dd-yy hh:mm"
 
 // Locale-dependent forms ("Short Date", "Long Date", general date) go through here, so tests can

@@ -11,10 +11,10 @@ namespace qv {
 // An empty code switches every translation step off.
 struct Language
 {
-    QString code;        // three letters, or empty
+    QString code; // three letters, or empty
     QString font;
     QString title;
-    QStringList table;   // entry n is the translation numbered n; missing numbers are empty
+    QStringList table; // entry n is the translation numbered n; missing numbers are empty
 
     bool active() const { return !code.isEmpty(); }
     // Entry n when a language is set and the entry exists, otherwise the English text.

@@ -112,8 +112,7 @@ Status copyFileKeepTime(const QString& source, const QString& target)
 
 QStringList listFiles(const QString& folder)
 {
-    return QDir(resolvePath(folder))
-        .entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    return QDir(resolvePath(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
 }
 
 QStringList listFolders(const QString& folder)

@@ -7,10 +7,28 @@ class QPrinter;
 namespace qv {
 
 // The message-box codes the system stores and compares (Yes/No/Cancel answers are kept as these).
-enum PromptAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+enum PromptAnswer : int
+{
+    AnswerOk = 1,
+    AnswerCancel = 2,
+    AnswerYes = 6,
+    AnswerNo = 7
+};
 
-enum class PromptKind { Information, Exclamation, Critical, Question };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptKind
+{
+    Information,
+    Exclamation,
+    Critical,
+    Question
+};
+enum class PromptButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel
+};
 
 // The one place where programs ask the user something: message boxes, file and printer dialogs.
 // Windows get it from their program's context; tests give a queue-driven implementation.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -13,7 +12,12 @@ class Status
 {
 public:
     Status() = default;
-    static Status failure(QString message) { Status s; s.m_error = std::move(message); return s; }
+    static Status failure(QString message)
+    {
+        Status s;
+        s.m_error = std::move(message);
+        return s;
+    }
 
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
@@ -24,8 +28,7 @@ private:
 };
 
 // A value, or a message saying why there is none.
-template <class T>
-class Expected
+template <class T> class Expected
 {
 public:
     Expected(T value) : m_value(std::move(value)) {}
