@@ -40,11 +40,10 @@ bool diskHasMarker(const QString& diskPath, DiskKind kind)
 
 bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName)
 {
-    for (const QString& database : {qv::MasterDbFileName, u"TALYDATA.MDB"_s, masterDbName}) {
-        if (!database.isEmpty() && fileName.compare(database, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    for (const QString& extension : {u".GRP"_s, u".RPT"_s, u".RPB"_s}) {
+    if (!masterDbName.isEmpty() && fileName.compare(masterDbName, Qt::CaseInsensitive) == 0)
+        return true;
+    // Every database of the network (users, history, surveys, postures) is an .MDB file.
+    for (const QString& extension : {u".MDB"_s, u".GRP"_s, u".RPT"_s, u".RPB"_s}) {
         if (fileName.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }
