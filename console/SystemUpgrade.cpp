@@ -159,10 +159,10 @@ QString diskPlanQuestion(const DiskPlan& plan, const QString& netDir, DiskKind k
     QString text = u"These files of the disk will be copied into "_s + netDir +
                    u", replacing files of the same names:"_s + CR + plan.copy.join(CR);
     if (!plan.refused.isEmpty()) {
-        text +=
-            CR + CR +
-            u"These files are left out, they would replace the network's databases, groups or analyses:"_s +
-            CR + plan.refused.join(CR);
+        text += CR + CR +
+                u"These files are left out, they would replace the network's databases, groups, analyses "
+                "or batches:"_s +
+                CR + plan.refused.join(CR);
     }
     text += CR + CR + diskMarkerFile(kind) + u" will then be copied as "_s + userInstructionFile(kind) +
             (allSlots ? u" into the folder of every user slot."_s

@@ -137,7 +137,8 @@ QString QtPrompter::saveFileName(const QString& title, const QString& folder, co
 QWidget* QtPrompter::owner() const
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && active->windowType() == Qt::Window && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (active && active->windowType() == Qt::Window &&
+        active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         return active;
     return m_parent;
 }

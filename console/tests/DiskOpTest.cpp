@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,20 @@ TEST_F(DiskOpTest, EachModeSetsItsTextsAndPath)
     }
 }
 
+TEST_F(DiskOpTest, TheShownDialogHasTheCaretAfterThePath)
+{
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/media/Floppy/"_s);
+    frmDiskOp dialog(setup(DiskOpUpgrade));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog.txtSearch->hasFocus());
+    // Typing adds to the stored path rather than replacing it.
+    EXPECT_FALSE(dialog.txtSearch->hasSelectedText());
+    EXPECT_EQ(dialog.txtSearch->cursorPosition(), dialog.txtSearch->text().size());
+}
+
 TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheFirstDiskette)
 {
     frmDiskOp dialog(setup(DiskOpUpgrade));
@@ -415,8 +430,8 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
 TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 {
     const QString disk = makeDisk(DiskKind::Upgrade);
-    const QStringList protectedFiles = {u"MASTER.MDB"_s, u"talydata.mdb"_s, u"SURVEY.MDB"_s,
-                                        u"Accounts.GRP"_s, u"Weekly.rpt"_s, u"Monday.RPB"_s};
+    const QStringList protectedFiles = {u"MASTER.MDB"_s,   u"talydata.mdb"_s, u"SURVEY.MDB"_s,
+                                        u"Accounts.GRP"_s, u"Weekly.rpt"_s,   u"Monday.RPB"_s};
     for (const QString& name : protectedFiles)
         writeBytes(disk + name, "from the disk");
     writeBytes(netDir() + u"Accounts.GRP"_s, "our group");
@@ -424,8 +439,8 @@ TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 
     const DiskPlan plan = planDiskCopy(disk, u"Master.Mdb"_s);
     EXPECT_EQ(plan.copy, (QStringList{u".hidden"_s, u"QVWORK.EXE"_s, u"UPGRADE.DEF"_s}));
-    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s,
-                                         u"SURVEY.MDB"_s, u"talydata.mdb"_s, u"Weekly.rpt"_s}));
+    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s, u"SURVEY.MDB"_s,
+                                         u"talydata.mdb"_s, u"Weekly.rpt"_s}));
 
     frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
     dialog.txtSearch->setText(disk);

@@ -112,8 +112,9 @@ TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
         EXPECT_EQ(window->txtNotes->textCursor().position(), c.text.size());
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         // Centred on the screen, give or take the frame.
-        EXPECT_LE((window->geometry().center() - window->screen()->availableGeometry().center()).manhattanLength(),
-                  8);
+        EXPECT_LE(
+            (window->geometry().center() - window->screen()->availableGeometry().center()).manhattanLength(),
+            8);
         delete window;
     }
 }
