@@ -36,6 +36,7 @@ void frmCenter::cmdRefresh_Click()
     QCoreApplication::processEvents();
     state.UserSortOrder = nextSortOrder(state.UserSortOrder);
     if (Data1) {
+        commitRosterEdit(); // the re-query would drop an edited row
         Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s);
         Data2->requery();
         QCoreApplication::processEvents();

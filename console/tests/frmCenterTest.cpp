@@ -317,6 +317,16 @@ TEST_F(frmCenterTest, EditedRowIsWrittenWhenAnotherRowBecomesCurrent)
     EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"Anna"_s);
     EXPECT_EQ(rosterText(0, u"First_Name"_s), u"Anna"_s);
     EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    // A re-sort and the closing of the window write the edited row too.
+    const auto firstNameOf = [&db](const QString& id) { return db.value().findByUserId(id).value()->firstName; };
+    const int row = window->currentUserRow();
+    ASSERT_TRUE(roster->setData(roster->index(row, roster->fieldIndex(u"First_Name"_s)), u"Bea"_s));
+    window->cmdRefresh_Click();
+    EXPECT_EQ(firstNameOf(u"ID0002"_s), u"Bea"_s);
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"Cleo"_s));
+    window->close();
+    EXPECT_EQ(firstNameOf(u"ID0001"_s), u"Cleo"_s);
 }
 
 TEST_F(frmCenterTest, DeletingTheCurrentUser)
