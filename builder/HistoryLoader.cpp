@@ -220,10 +220,12 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
                     UpdateActivityHistory(job, activities.value(), user, folder, entries);
                 });
 
+    // Every user of the range is shown; only the users who got new days are counted again, as
+    // the error keys of the others are already their days' sums.
     for (int user = first; user <= last; ++user) {
+        progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
         if (!job.usersLoaded.contains(user))
             continue;
-        progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
         if (qv::Status counted = recountErrorKeys(db.value(), user); !counted)
             report.failedDays.append(u"user %1, error keys: %2"_s.arg(user).arg(counted.error()));
     }

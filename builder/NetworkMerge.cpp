@@ -215,9 +215,7 @@ qv::Expected<MergeReport> MergeNetworks(const QString& netDir, const QList<Netwo
         return everyone.status();
     // The first network's users go; rows sorting up to QV000000.DIR, and rows without a Sub_Dir,
     // stay with the first network's lists.
-    if (const qv::DbStatus removed =
-            merged.value().database().exec(u"DELETE FROM Users WHERE Sub_Dir > ?"_s, {u"QV000000.DIR"_s});
-        !removed)
+    if (const qv::DbStatus removed = merged.value().removeRowsAfter(u"QV000000.DIR"_s); !removed)
         return qv::Status(removed);
 
     MergeReport report;

@@ -15,6 +15,30 @@ namespace qv {
 
 namespace {
 
+// The upgrade columns of Users (whichever upgrade added them, with its types) and the three id
+// lists that the database at path lacks; all of them when it cannot be read.
+QStringList missingUpgradeParts(const QString& path)
+{
+    QStringList missing;
+    for (const FieldDef& field : consoleUpgradeFields())
+        missing << field.name;
+    missing << u"LocationsList"_s << u"PositionsList"_s << u"DepartmentsList"_s;
+    auto db = Database::openReadOnly(path);
+    if (!db)
+        return missing;
+    const auto columns = db.value().columns(u"Users"_s);
+    if (!columns)
+        return missing;
+    missing.removeIf([&](const QString& part) {
+        if (part.endsWith(u"List"_s))
+            return db.value().hasTable(part);
+        return std::any_of(columns->begin(), columns->end(), [&part](const Database::ColumnInfo& c) {
+            return c.name.compare(part, Qt::CaseInsensitive) == 0;
+        });
+    });
+    return missing;
+}
+
 const QString UserColumns = u"rowid, Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id"_s;
 const QString InsertUserSql =
     u"INSERT INTO Users (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) VALUES (?, ?, ?, ?, ?)"_s;
@@ -271,9 +295,12 @@ Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbNam
     if (fileExists(marker, true))
         return {};
     const QString database = databasePath(netDir, masterDbName);
+    const QString shown = QDir::toNativeSeparators(database);
     if (!UpdateDB(database))
-        return Status::failure(u"The user database %1 could not be opened for its upgrade."_s.arg(
-            QDir::toNativeSeparators(database)));
+        return Status::failure(u"The user database %1 could not be opened for its upgrade."_s.arg(shown));
+    if (const QStringList missing = missingUpgradeParts(database); !missing.isEmpty())
+        return Status::failure(
+            u"The user database %1 still lacks %2 after its upgrade."_s.arg(shown, missing.join(u", "_s)));
     return writeTextLines(marker, {QString()});
 }
 

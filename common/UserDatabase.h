@@ -109,7 +109,8 @@ bool UpdateDB(const QString& NetDrive);
 
 // The start-up's upgrade once per network: when Master.V50 is missing in netDir, runs UpdateDB
 // on netDir + masterDbName and then creates the marker. The marker is written only when the
-// database could be opened, so a network whose database appears later still gets upgraded.
+// database then holds every upgrade column and the three lists, so a network whose database
+// appears later, or could not be changed this time, still gets upgraded at a later start.
 Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName);
 
 // Creates netDir + fileName with one Users row per slot (slot i has user number i + 1 and its

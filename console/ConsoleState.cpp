@@ -133,28 +133,8 @@ bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbN
     const QString folder = netDirPath(netDir);
     if (folder.isEmpty() || qv::fileExists(inFolder(folder, qv::MasterUpgradeMarker), true))
         return false;
-    const QString dbPath = inFolder(folder, masterDbName);
-    qv::UpdateDB(dbPath);
-
-    auto db = qv::Database::openReadOnly(dbPath);
-    if (!db)
-        return true;
-    const auto columns = db.value().columns(u"Users"_s);
-    if (!columns)
-        return true;
-    for (const qv::FieldDef& field : qv::consoleUpgradeFields()) {
-        const bool present = std::any_of(columns->begin(), columns->end(), [&](const auto& c) {
-            return c.name.compare(field.name, Qt::CaseInsensitive) == 0;
-        });
-        if (!present)
-            return true;
-    }
-    for (const QString& list : {u"LocationsList"_s, u"PositionsList"_s, u"DepartmentsList"_s}) {
-        if (!db.value().hasTable(list))
-            return true;
-    }
-    db.value().close();
-    qv::writeTextLines(folder + qv::MasterUpgradeMarker, {u"Users upgraded by Corvanta"_s});
+    // A failure shows nothing: the marker stays missing and the next start tries again.
+    qv::upgradeUserDatabaseOnce(folder, masterDbName);
     return true;
 }
 

@@ -92,30 +92,6 @@ qv::Status replaceFile(const QString& source, const QString& target)
     return {};
 }
 
-// The three keys written into a copy of QVNET.INI beside it; the copy's path.
-qv::Expected<QString> writeNetworkKeys(const NetworkEntry& entry, const QString& iniPath)
-{
-    const QString copy = iniPath + u".switch"_s;
-    QFile::remove(copy);
-    if (QFile::exists(iniPath)) {
-        if (qv::Status copied = qv::copyFileKeepTime(iniPath, copy); !copied)
-            return qv::Expected<QString>::failure(copied.error());
-    }
-    const qv::IniFile ini(copy);
-    const std::pair<QString, QString> keys[] = {
-        {u"USERNAME"_s, entry.UserName},
-        {u"USERCOMPANY"_s, entry.Company},
-        {u"NETDIR"_s, entry.Folder},
-    };
-    for (const auto& [key, value] : keys) {
-        if (qv::Status written = ini.write(u"MAIN"_s, key, value); !written) {
-            QFile::remove(copy);
-            return qv::Expected<QString>::failure(written.error());
-        }
-    }
-    return copy;
-}
-
 } // namespace
 
 qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath)
@@ -134,12 +110,14 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
                 u"The logo file %1 could not be copied: %2"_s.arg(source, copied.error()));
     }
 
+    // The three keys go in together, or none of them does (a read-only file refuses them all).
     const QString iniPath = qv::resolvePath(qvnetIniPath);
-    auto iniCopy = writeNetworkKeys(entry, iniPath);
-    qv::Status done = iniCopy ? replaceFile(iniCopy.value(), iniPath) : iniCopy.status();
+    const qv::Status done = qv::IniFile(iniPath).writeAll({
+        {u"MAIN"_s, u"USERNAME"_s, entry.UserName},
+        {u"MAIN"_s, u"USERCOMPANY"_s, entry.Company},
+        {u"MAIN"_s, u"NETDIR"_s, entry.Folder},
+    });
     if (!done) {
-        if (iniCopy)
-            QFile::remove(iniCopy.value());
         QFile::remove(logoCopy);
         return qv::Status::failure(
             u"The network settings in %1 could not be written: %2"_s.arg(iniPath, done.error()));

@@ -40,11 +40,10 @@ bool diskHasMarker(const QString& diskPath, DiskKind kind)
 
 bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName)
 {
-    for (const QString& database : {qv::MasterDbFileName, u"TALYDATA.MDB"_s, masterDbName}) {
-        if (!database.isEmpty() && fileName.compare(database, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    for (const QString& extension : {u".GRP"_s, u".RPT"_s, u".RPB"_s}) {
+    if (!masterDbName.isEmpty() && fileName.compare(masterDbName, Qt::CaseInsensitive) == 0)
+        return true;
+    // Every database of the network (users, history, surveys, postures) is an .MDB file.
+    for (const QString& extension : {u".MDB"_s, u".GRP"_s, u".RPT"_s, u".RPB"_s}) {
         if (fileName.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }
@@ -160,10 +159,10 @@ QString diskPlanQuestion(const DiskPlan& plan, const QString& netDir, DiskKind k
     QString text = u"These files of the disk will be copied into "_s + netDir +
                    u", replacing files of the same names:"_s + CR + plan.copy.join(CR);
     if (!plan.refused.isEmpty()) {
-        text +=
-            CR + CR +
-            u"These files are left out, they would replace the network's databases, groups or analyses:"_s +
-            CR + plan.refused.join(CR);
+        text += CR + CR +
+                u"These files are left out, they would replace the network's databases, groups, analyses "
+                "or batches:"_s +
+                CR + plan.refused.join(CR);
     }
     text += CR + CR + diskMarkerFile(kind) + u" will then be copied as "_s + userInstructionFile(kind) +
             (allSlots ? u" into the folder of every user slot."_s

@@ -23,8 +23,9 @@ QString userInstructionFile(DiskKind kind);
 // The marker file lies on the disk (hidden files count).
 bool diskHasMarker(const QString& diskPath, DiskKind kind);
 
-// A file of the network folder that a disk must never replace: the user database (its default
-// name and the name the console uses), the history database, group files and saved analyses.
+// A file of the network folder that a disk must never replace: the user database under the name
+// the console uses, every .MDB database (users, history, surveys), group files, saved analyses
+// and their batches.
 bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName);
 
 // What applying a disk would copy into NETDIR: its plain files (hidden ones too; folders,

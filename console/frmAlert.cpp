@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -40,6 +41,8 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
     layout->addWidget(Label1);
     layout->addLayout(buttons);
     resize(560, 400);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 
     connect(cmdEntry, &QPushButton::clicked, this, &frmAlert::cmdEntry_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmAlert::cmdPrint_Click);

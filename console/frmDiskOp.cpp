@@ -1,12 +1,14 @@
 #include "frmDiskOp.h"
 
 #include "DiskPath.h"
+#include "EventHook.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/ui/TranslateForm.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,6 +139,14 @@ frmDiskOp::frmDiskOp(DiskOpSetup setup, QWidget* parent) : QDialog(parent), m_se
     connect(cmdClose, &QPushButton::clicked, this, &frmDiskOp::cmdClose_Click);
     connect(txtSearch, &QLineEdit::returnPressed, this, &frmDiskOp::cmdOp_Click);
     connect(cmdBrowse, &QToolButton::clicked, this, &frmDiskOp::cmdBrowse_Click);
+    // Focus that comes by the keyboard or with the window would select the whole path; the caret
+    // goes after its last character instead, so that typing adds to it.
+    EventHook::install(txtSearch, QEvent::FocusIn, [this](QEvent* event) {
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(
+                txtSearch, [this] { txtSearch->end(false); }, Qt::QueuedConnection);
+        return false;
+    });
     Form_Load();
 }
 

@@ -4,11 +4,15 @@
 QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QV_BUILD=${QV_BUILD:-$QV_ROOT/build}
 
+# What the build links and runs, nothing more: the compiler and build tools; Qt Widgets, Sql,
+# PrintSupport and Test (qt6-base-dev), Charts, and the SQLite driver the programs load; GoogleTest
+# and GoogleMock; Google Benchmark; sqlite3, with which a test reads the demo network. Window
+# tests run on Qt's offscreen platform, so no X server is needed.
 QV_PACKAGES=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
-    sqlite3 xvfb xauth
+    g++ cmake ninja-build
+    qt6-base-dev qt6-charts-dev libqt6sql6-sqlite
+    libgtest-dev libgmock-dev libbenchmark-dev
+    sqlite3
 )
 
 qv_install_missing() {
@@ -19,7 +23,13 @@ qv_install_missing() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages need root to install, and sudo is not there: run as root once." >&2
+            return 1
+        fi
+        sudo=sudo
+    fi
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

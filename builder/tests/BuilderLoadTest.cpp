@@ -129,4 +129,42 @@ TEST_F(BuilderLoadTest, TheWindowCreatesAndLoadsThenShowsTheStampAtTheNextStart)
     EXPECT_TRUE(next.optFresh[1]->isChecked());
 }
 
+// The demo network's generated logs are in the format the loader reads: every line is taken,
+// every real user gets days, and the users' actions, entries and notes become rows.
+TEST_F(BuilderLoadTest, TheDemoNetworkLoadsWholeWithItsUsersNotes)
+{
+    qv::NetworkBuilder network(m_root.path());
+    const QDate lastDay(2026, 3, 20);
+    ASSERT_TRUE(network.writeDemoNetwork(QString(), lastDay).ok());
+
+    JobRequest request;
+    request.netDir = network.netDir();
+    request.programDir = network.programDir();
+    request.now = [lastDay] { return QDateTime(lastDay.addDays(1), QTime(7, 0)); };
+    const JobResult result = RunBuilderJob(request, m_progress);
+    ASSERT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
+    EXPECT_EQ(result.load.linesSkipped, 0) << result.load.skippedLines.join(u'\n').toStdString();
+    EXPECT_EQ(result.load.daysNotYet, 0);
+
+    std::set<int> users;
+    for (const auto& [user, day] : alertDays(request.netDir))
+        users.insert(user);
+    int realUsers = 0;
+    for (const qv::UserRecord& slot : qv::NetworkBuilder::demoUsers())
+        realUsers += slot.lastName.isEmpty() ? 0 : 1;
+    EXPECT_EQ(int(users.size()), realUsers);
+
+    auto db = qv::Database::openReadOnly(request.netDir + u"TALYDATA.MDB"_s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    for (const QString& table : {u"QVSystemUsage"_s, u"UserNotes"_s, u"ProjectNotes"_s}) {
+        auto rows = db.value().select(u"SELECT count(*) FROM "_s + table);
+        ASSERT_TRUE(rows.ok() && rows.value().next()) << table.toStdString();
+        EXPECT_GT(rows.value().value(0).toInt(), 0) << table.toStdString();
+    }
+    auto noted = db.value().select(u"SELECT count(*) FROM UserNotes WHERE Note_Id > 0"_s);
+    ASSERT_TRUE(noted.ok() && noted.value().next());
+    EXPECT_GT(noted.value().value(0).toInt(), 0);
+}
+
 } // namespace

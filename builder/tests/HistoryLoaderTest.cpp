@@ -329,8 +329,8 @@ TEST_F(HistoryLoaderTest, ProgressOfUsersAndLogs)
     EXPECT_EQ(progress.database, (std::vector<int>{25, 50, 75, 100, 25, 50, 75, 100}));
     EXPECT_EQ(progress.execute, (std::vector<int>{33, 66, 100}));
     EXPECT_TRUE(progress.labels.contains(u"Pass 1, User 3:"_s));
-    EXPECT_TRUE(progress.labels.contains(u"Pass 3, User 3:"_s));
-    EXPECT_FALSE(progress.labels.contains(u"Pass 3, User 2:"_s));
+    EXPECT_TRUE(progress.labels.contains(u"Pass 3, User 2:"_s));
+    EXPECT_EQ(progress.labels.back(), u"Pass 3, User 4:"_s);
     EXPECT_EQ(progress.statuses, QStringList{u"Updating history database from AlertSystem..."_s});
 
     const struct

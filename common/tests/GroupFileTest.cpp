@@ -2,6 +2,7 @@
 
 #include "common/UserDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -77,8 +78,13 @@ TEST_F(GroupFileTest, AFailedCreateKeepsTheOldGroup)
         GroupFile group = create(u"Team.GRP"_s);
         ASSERT_TRUE(group.add(member(u"Smith"_s, u"Ann"_s, u"AS1"_s)));
     }
-    // A folder in the way of the temporary file's rename.
+    // The old file's journal cannot be cleared away (a folder stands in its place), so the new
+    // file cannot take the old one's place: the create fails and the old group stays whole.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"Team.GRP-journal/busy"_s));
+    EXPECT_FALSE(GroupFile::create(path(u"Team"_s)).ok());
     EXPECT_FALSE(GroupFile::create(m_dir.path() + u"/missing/Team"_s).ok());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Team.GRP"_s});
+    ASSERT_TRUE(QDir(path(u"Team.GRP-journal"_s)).removeRecursively());
     auto old = GroupFile::open(path(u"Team.GRP"_s));
     ASSERT_TRUE(old.ok());
     EXPECT_EQ(old.value().memberCount().value(), 1);

@@ -327,3 +327,119 @@ TEST_F(HistoryWriterTest, ErrorKeysComeFromTheAllApplicationsRows)
 }
 
 } // namespace
+
+namespace {
+
+// Every field of every table in its order, as "name kind": L a 32-bit number, I a 16-bit number,
+// Tn a text of at most n characters.
+QStringList historyFields(const QString& table)
+{
+    const QStringList day{u"User_Num L"_s, u"Data_Date L"_s, u"Data_Hour T2"_s};
+    if (table == u"AlertSystem"_s) {
+        QStringList fields = day;
+        for (const QString& device : {u"Key"_s, u"Mouse"_s}) {
+            for (const QString& kind : {u"Given"_s, u"Taken"_s, u"Skipped"_s}) {
+                for (int level = 1; level <= 5; ++level)
+                    fields << u"%1_L%2_%3 I"_s.arg(device).arg(level).arg(kind);
+            }
+            fields << device + u"_Work_Mins I"_s
+                   << (device == u"Key"_s ? u"Keystrokes L"_s : u"Mouse_Seconds L"_s);
+        }
+        return fields << u"StretchTimers_Given I"_s << u"Restarts I"_s << u"Settings_Cycled I"_s
+                      << u"Error_Keys I"_s;
+    }
+    if (table == u"ActivitySystem"_s)
+        return day + QStringList{u"App_Id I"_s,  u"Window_Id I"_s, u"Proj_Id I"_s,
+                                 u"Task_Id I"_s, u"Key_Num I"_s,   u"Key_Count L"_s};
+    if (table == u"UserNotes"_s)
+        return day +
+               QStringList{u"Data_Minute T2"_s, u"BodyPart_Id I"_s, u"Discomfort_Id I"_s, u"Note_Id I"_s};
+    if (table == u"ProjectNotes"_s)
+        return day + QStringList{u"Data_Minute T2"_s, u"Project_Id I"_s, u"Task_Id I"_s, u"Note_Id I"_s};
+    if (table == u"QVSystemUsage"_s)
+        return day + QStringList{u"Tool_Id I"_s};
+    // The eight name lists: the id, then the name.
+    QString stem = table.chopped(4); // "ApplicationsList" -> "Applications"
+    const QHash<QString, QString> idStems{{u"Applications"_s, u"App"_s},
+                                          {u"Projects"_s, u"Proj"_s},
+                                          {u"BodyParts"_s, u"BodyPart"_s},
+                                          {u"Windows"_s, u"Window"_s},
+                                          {u"Discomforts"_s, u"Discomfort"_s},
+                                          {u"ProjectTasks"_s, u"Task"_s},
+                                          {u"Notes"_s, u"Note"_s},
+                                          {u"QVTools"_s, u"Tool"_s}};
+    stem = idStems.value(stem);
+    return {stem + u"_Id I"_s, stem + u"_Name T255"_s};
+}
+
+struct Probe
+{
+    QVariant value;
+    bool accepted;
+};
+
+// The values that show a field's kind: the ends of its range or its length, one step beyond
+// each, and for texts the zero-length text that every text field refuses.
+QList<Probe> probesFor(const QString& kind)
+{
+    if (kind == u"L"_s)
+        return {{qint64(2147483647), true},
+                {qint64(-2147483648LL), true},
+                {qint64(2147483648LL), false},
+                {qint64(-2147483649LL), false}};
+    if (kind == u"I"_s)
+        return {{32767, true}, {-32768, true}, {32768, false}, {-32769, false}};
+    const int size = kind.mid(1).toInt();
+    return {{QString(size, u'x'), true}, {QString(size + 1, u'x'), false}, {u""_s, false}};
+}
+
+} // namespace
+
+TEST_F(HistoryDatabaseTest, EveryFieldHoldsWhatItsTypeAndSizeAllowAndNoMore)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    Database db = open();
+    for (const ExpectedTable& table : expectedTables()) {
+        SCOPED_TRACE(table.name.toStdString());
+        const QStringList fields = historyFields(table.name);
+        const auto columns = db.columns(table.name).value();
+        QStringList names;
+        QStringList required;
+        for (const auto& c : columns) {
+            names << c.name;
+            if (c.notNull)
+                required << c.name;
+        }
+        QStringList expectedNames;
+        for (const QString& f : fields)
+            expectedNames << f.section(u' ', 0, 0);
+        ASSERT_EQ(names, expectedNames);
+        // Only the name of a list indexed on its name is required.
+        EXPECT_EQ(required, table.unique ? QStringList{table.indexField} : QStringList());
+
+        qv::Transaction probing(db);
+        ASSERT_TRUE(probing.begun().ok());
+        int filler = 0;
+        for (const QString& f : fields) {
+            const QString name = f.section(u' ', 0, 0);
+            for (const Probe& p : probesFor(f.section(u' ', 1, 1))) {
+                QStringList insertColumns{name};
+                QVariantList values{p.value};
+                for (const QString& r : required) {
+                    if (r != name) {
+                        insertColumns << r;
+                        values << u"filler %1"_s.arg(++filler);
+                    }
+                }
+                const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
+                    table.name, insertColumns.join(u", "_s),
+                    QStringList(values.size(), u"?"_s).join(u", "_s));
+                const qv::DbStatus done = db.exec(sql, values);
+                EXPECT_EQ(done.ok(), p.accepted)
+                    << name.toStdString() << " = " << p.value.toString().left(12).toStdString() << ": "
+                    << done.error().toStdString();
+            }
+        }
+        probing.rollback();
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
+#include "common/LogFiles.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 
@@ -52,13 +53,57 @@ TEST(NetworkBuilder, DemoNetworkIsUpgradedAndRefusesToOverwrite)
 {
     QTemporaryDir dir;
     qv::NetworkBuilder network(dir.path());
-    ASSERT_TRUE(network.writeDemoNetwork());
+    // Three weeks up to a Friday early in January: the logs run across the turn of the year.
+    const QDate lastDay(2026, 1, 9);
+    ASSERT_TRUE(network.writeDemoNetwork(QString(), lastDay));
     EXPECT_TRUE(QFileInfo::exists(network.netDir() + u"Master.V50"_s));
     auto users = qv::UserDatabase::open(network.masterPath());
     ASSERT_TRUE(users.ok());
     EXPECT_EQ(users.value().database().columns(u"Users"_s).value().size(), 13);
     EXPECT_EQ(users.value().highestUserNumber().value(), qv::NetworkBuilder::demoUsers().size());
-    EXPECT_FALSE(network.writeDemoNetwork().ok());
+    EXPECT_FALSE(network.writeDemoNetwork(QString(), lastDay).ok());
+}
+
+TEST(NetworkBuilder, DemoUsersHaveWeeksOfLogsInBothNameFormsAndTheirSettings)
+{
+    QTemporaryDir dir;
+    qv::NetworkBuilder network(dir.path());
+    const QDate lastDay(2026, 1, 9);
+    ASSERT_TRUE(network.writeDemoNetwork(QString(), lastDay));
+
+    bool oldForm = false;
+    bool newForm = false;
+    const QList<qv::UserRecord> slots = qv::NetworkBuilder::demoUsers();
+    for (int i = 0; i < slots.size(); ++i) {
+        const QString folder = network.userFolder(i + 1);
+        const auto alerts = qv::ListLogFiles(folder, qv::AlertLogExtension);
+        const auto activities = qv::ListLogFiles(folder, qv::ActivityLogExtension);
+        SCOPED_TRACE(folder.toStdString());
+        if (slots.at(i).lastName.isEmpty()) {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(folder + u"LAST.INI"_s));
+            continue;
+        }
+        // Working days only, none after the last day, none before the three weeks; the old
+        // form's year comes from the last-write time, so December stays in 2025.
+        ASSERT_GE(alerts.size(), 12);
+        EXPECT_EQ(alerts.size(), activities.size());
+        for (const qv::LogFileEntry& log : alerts) {
+            EXPECT_LE(log.day, lastDay) << log.fileName.toStdString();
+            EXPECT_GT(log.day, lastDay.addDays(-qv::NetworkBuilder::DemoLogDays)) << log.fileName.toStdString();
+            EXPECT_LE(log.day.dayOfWeek(), 5) << log.fileName.toStdString();
+            (log.isNewForm() ? newForm : oldForm) = true;
+        }
+        const auto lines = qv::readTextLines(folder + alerts.last().fileName);
+        ASSERT_TRUE(lines.ok());
+        EXPECT_GT(lines->size(), 400);
+
+        const qv::IniFile settings(folder + u"LAST.INI"_s);
+        EXPECT_EQ(settings.read(u"MAIN"_s, u"LEVELS"_s), u"5"_s);
+        EXPECT_EQ(settings.read(u"MOUSE"_s, u"WARN5"_s), u"110"_s);
+    }
+    EXPECT_TRUE(oldForm);
+    EXPECT_TRUE(newForm);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/UserFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -175,6 +176,32 @@ TEST_F(UserDatabaseTest, UpgradeOnceRunsOnlyWhileTheMarkerIsMissing)
     }
     ASSERT_TRUE(qv::upgradeUserDatabaseOnce(netDir(), u"Master.Mdb"_s));
     EXPECT_EQ(columnTypes(u"Users"_s).size(), 12);
+}
+
+TEST_F(UserDatabaseTest, NoMarkerUntilTheUpgradeHasReallyTakenPlace)
+{
+    const QString marker = m_dir.filePath(u"Master.V50"_s);
+    // A file that is no database, and a database whose Users is a view and so cannot take the
+    // new columns: the marker stays away, so a later start tries again.
+    QFile notADatabase(master());
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray(2048, 'x'));
+    notADatabase.close();
+    EXPECT_FALSE(qv::upgradeUserDatabaseOnce(netDir(), u"MASTER.MDB"_s).ok());
+    EXPECT_FALSE(QFileInfo::exists(marker));
+
+    ASSERT_TRUE(QFile::remove(master()));
+    {
+        auto db = Database::create(master());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"CREATE TABLE People (Last_Name TEXT, User_Id TEXT)"_s));
+        ASSERT_TRUE(db.value().exec(u"CREATE VIEW Users AS SELECT * FROM People"_s));
+    }
+    const qv::Status lacking = qv::upgradeUserDatabaseOnce(netDir(), u"MASTER.MDB"_s);
+    ASSERT_FALSE(lacking.ok());
+    EXPECT_TRUE(lacking.error().contains(u"Location_Id"_s)) << lacking.error().toStdString();
+    EXPECT_FALSE(lacking.error().contains(u"LocationsList"_s)) << lacking.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(UserDatabaseTest, UserIdIsUniqueWithoutRegardToCase)

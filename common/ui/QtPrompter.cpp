@@ -117,7 +117,7 @@ int answerOf(QMessageBox::StandardButton button, PromptButtons buttons)
 int QtPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
 {
     const auto [standardButtons, defaultButton] = buttonsOf(buttons);
-    QMessageBox box(iconOf(kind), title, MessageBoxText(text), standardButtons, m_parent);
+    QMessageBox box(iconOf(kind), title, MessageBoxText(text), standardButtons, owner());
     box.setDefaultButton(defaultButton);
     QApplication::beep();
     box.exec();
@@ -126,22 +126,31 @@ int QtPrompter::message(PromptKind kind, const QString& title, const QString& te
 
 QString QtPrompter::openFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, folder, BothCaseFilter(filter));
+    return QFileDialog::getOpenFileName(owner(), title, folder, BothCaseFilter(filter));
 }
 
 QString QtPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, folder, BothCaseFilter(filter));
+    return QFileDialog::getSaveFileName(owner(), title, folder, BothCaseFilter(filter));
+}
+
+QWidget* QtPrompter::owner() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::Window &&
+        active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return active;
+    return m_parent;
 }
 
 QString QtPrompter::folderName(const QString& title, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+    return QFileDialog::getExistingDirectory(owner(), title, folder);
 }
 
 bool QtPrompter::choosePrinter(QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, m_parent);
+    QPrintDialog dialog(&printer, owner());
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -33,6 +33,10 @@ public:
     bool choosePrinter(QPrinter& printer) override;
 
 private:
+    // The window a box or dialog is shown over: the given one, unless the active window is kept
+    // on top of the others (a dialog owned by another window would stay hidden behind it).
+    QWidget* owner() const;
+
     QPointer<QWidget> m_parent;
 };
 

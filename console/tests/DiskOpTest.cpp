@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -282,6 +283,20 @@ TEST_F(DiskOpTest, EachModeSetsItsTextsAndPath)
     }
 }
 
+TEST_F(DiskOpTest, TheShownDialogHasTheCaretAfterThePath)
+{
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/media/Floppy/"_s);
+    frmDiskOp dialog(setup(DiskOpUpgrade));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog.txtSearch->hasFocus());
+    // Typing adds to the stored path rather than replacing it.
+    EXPECT_FALSE(dialog.txtSearch->hasSelectedText());
+    EXPECT_EQ(dialog.txtSearch->cursorPosition(), dialog.txtSearch->text().size());
+}
+
 TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheFirstDiskette)
 {
     frmDiskOp dialog(setup(DiskOpUpgrade));
@@ -415,8 +430,8 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
 TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 {
     const QString disk = makeDisk(DiskKind::Upgrade);
-    const QStringList protectedFiles = {u"MASTER.MDB"_s, u"talydata.mdb"_s, u"Accounts.GRP"_s,
-                                        u"Weekly.rpt"_s, u"Monday.RPB"_s};
+    const QStringList protectedFiles = {u"MASTER.MDB"_s,   u"talydata.mdb"_s, u"SURVEY.MDB"_s,
+                                        u"Accounts.GRP"_s, u"Weekly.rpt"_s,   u"Monday.RPB"_s};
     for (const QString& name : protectedFiles)
         writeBytes(disk + name, "from the disk");
     writeBytes(netDir() + u"Accounts.GRP"_s, "our group");
@@ -424,7 +439,7 @@ TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 
     const DiskPlan plan = planDiskCopy(disk, u"Master.Mdb"_s);
     EXPECT_EQ(plan.copy, (QStringList{u".hidden"_s, u"QVWORK.EXE"_s, u"UPGRADE.DEF"_s}));
-    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s,
+    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s, u"SURVEY.MDB"_s,
                                          u"talydata.mdb"_s, u"Weekly.rpt"_s}));
 
     frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
@@ -438,9 +453,31 @@ TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 
     EXPECT_EQ(readBytes(netDir() + u"MASTER.MDB"_s), readBytes(netDir() + u"MASTER.MDB.keep"_s));
     EXPECT_EQ(readBytes(netDir() + u"Accounts.GRP"_s), "our group");
-    for (const QString& name : {u"talydata.mdb"_s, u"Weekly.rpt"_s, u"Monday.RPB"_s, u"LINK.EXE"_s})
+    for (const QString& name :
+         {u"talydata.mdb"_s, u"SURVEY.MDB"_s, u"Weekly.rpt"_s, u"Monday.RPB"_s, u"LINK.EXE"_s})
         EXPECT_FALSE(QFileInfo::exists(netDir() + name)) << name.toStdString();
     EXPECT_EQ(readBytes(userFile(u"QV000001.DIR"_s, DiskKind::Upgrade)), "instructions");
+}
+
+TEST_F(UpgradeTest, TheUserDatabaseOfTheWorkingFolderIsNeverUsed)
+{
+    // A user database of the same name in the working folder, whose only user has a folder.
+    const QString elsewhere = folder(u"cwd"_s);
+    {
+        auto other = qv::UserDatabase::create(elsewhere + u"/MASTER.MDB"_s);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other.value().appendSlot({0, u"Other"_s, {}, {}, u"QV000002.DIR"_s, u"OTHER"_s}));
+    }
+    writeBytes(netDir() + diskMarkerFile(DiskKind::Upgrade), "instructions");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    auto served = distributeToUsers(netDir(), u"MASTER.MDB"_s, DiskKind::Upgrade, false);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(served) << served.error().toStdString();
+    // NETDIR's users in use with a folder: QV000001 and QV001001.
+    EXPECT_EQ(served.value().served, 2);
+    EXPECT_EQ(readBytes(userFile(u"001000/QV001001.DIR"_s, DiskKind::Upgrade)), "instructions");
+    EXPECT_FALSE(QFile::exists(userFile(u"QV000002.DIR"_s, DiskKind::Upgrade)));
 }
 
 TEST_F(UpgradeTest, DecliningTheFileListCopiesNothing)

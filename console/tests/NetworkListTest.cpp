@@ -122,6 +122,7 @@ TEST_F(NetworkListTest, ASwitchThatCannotCompleteChangesNothing)
         const char* name;
         QString logo;
         QString ini;
+        bool readOnlyIni = false;
     };
     const Case cases[] = {
         {"missing logo", u"Missing.bmp"_s, m_ini},
@@ -129,10 +130,15 @@ TEST_F(NetworkListTest, ASwitchThatCannotCompleteChangesNothing)
         {"logo with a folder", u"sub\\x.bmp"_s, m_ini},
         {"logo that is a folder", u"sub"_s, m_ini},
         {"INI folder missing", u"East.bmp"_s, m_dir.path() + u"/gone/QVNET.INI"_s},
+        // No write bit: read-only for the super-user too.
+        {"read-only QVNET.INI", u"East.bmp"_s, m_ini, true},
     };
+    const QFile::Permissions writable = QFile::permissions(m_ini);
     for (const Case& c : cases) {
+        QFile::setPermissions(m_ini, c.readOnlyIni ? QFile::ReadOwner : writable);
         qv::Status switched =
             switchNetwork({u"F:\\EAST\\"_s, u"East"_s, u"Acme"_s, u"J Doe"_s, c.logo}, m_programDir, c.ini);
+        QFile::setPermissions(m_ini, writable);
         EXPECT_FALSE(switched.ok()) << c.name;
         EXPECT_FALSE(switched.error().isEmpty()) << c.name;
         EXPECT_EQ(qv::IniFile(m_ini).read(u"MAIN"_s, u"NETDIR"_s), u"F:\\OLD\\"_s) << c.name;

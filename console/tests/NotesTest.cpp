@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,10 @@ TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
         EXPECT_EQ(window->txtNotes->toPlainText(), c.text);
         EXPECT_EQ(window->txtNotes->textCursor().position(), c.text.size());
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Centred on the screen, give or take the frame.
+        EXPECT_LE(
+            (window->geometry().center() - window->screen()->availableGeometry().center()).manhattanLength(),
+            8);
         delete window;
     }
 }

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/UserFolders.h"
+#include "tests/support/LogWriter.h"
 
 #include <QDir>
 #include <algorithm>
@@ -171,7 +172,7 @@ QList<UserRecord> NetworkBuilder::demoUsers()
     return slots;
 }
 
-Status NetworkBuilder::writeDemoNetwork(const QString& programFolder)
+Status NetworkBuilder::writeDemoNetwork(const QString& programFolder, QDate lastLogDay)
 {
     if (Status ini = writeIniFiles(programFolder); !ini)
         return ini;
@@ -179,7 +180,73 @@ Status NetworkBuilder::writeDemoNetwork(const QString& programFolder)
         return users;
     if (Status group = writeGroup(u"Accounts"_s, {1, 4, 8, 11, 15, 18, 21}); !group)
         return group;
-    return writeGroup(u"Design"_s, {2, 3, 7, 10, 17, 25, 27, 30});
+    if (Status group = writeGroup(u"Design"_s, {2, 3, 7, 10, 17, 25, 27, 30}); !group)
+        return group;
+    if (Status logs = writeDemoLogs(lastLogDay.isValid() ? lastLogDay : QDate::currentDate().addDays(-1)); !logs)
+        return logs;
+    return writeDemoSettings();
+}
+
+namespace {
+
+// User numbers of the demo users that are not free slots.
+QList<int> demoUserNumbers()
+{
+    QList<int> numbers;
+    const QList<UserRecord> slots = NetworkBuilder::demoUsers();
+    for (int i = 0; i < slots.size(); ++i) {
+        if (!slots.at(i).lastName.isEmpty())
+            numbers.append(i + 1);
+    }
+    return numbers;
+}
+
+} // namespace
+
+Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
+{
+    for (int number : demoUserNumbers()) {
+        const test::LogWriter writer(userFolder(number));
+        // Every fifth user's workstation still writes the old name form.
+        const test::LogNameForm form = number % 5 == 2 ? test::LogNameForm::Old : test::LogNameForm::New;
+        test::DayGenerator days{quint32(number)};
+        for (QDate day = lastDay.addDays(1 - DemoLogDays); day <= lastDay; day = day.addDays(1)) {
+            // Nobody works at weekends; now and then someone is away for a day.
+            if (day.dayOfWeek() > 5 || (number * 7 + day.day()) % 23 == 0)
+                continue;
+            // A working day of seven to eight and a half hours.
+            days.dataLines = 420 + (number * 13 + day.day() * 7) % 90;
+            const QDateTime endOfDay(day, QTime(8, 0).addSecs(days.dataLines * 60 + 90));
+            if (writer.write(u"QVL"_s, day, days.alertLog(day), form, test::LineEnd::CrLf, endOfDay).isEmpty() ||
+                writer.write(u"QVT"_s, day, days.activityLog(day), form, test::LineEnd::CrLf, endOfDay).isEmpty())
+                return Status::failure(u"Cannot write the logs of %1 in %2."_s.arg(day.toString(Qt::ISODate),
+                                                                                   writer.folder()));
+        }
+    }
+    return {};
+}
+
+Status NetworkBuilder::writeDemoSettings()
+{
+    // The workstation settings as the workstation program leaves them after its set-up.
+    const QStringList lines{
+        u"[MAIN]"_s,           u"LEVELS=5"_s,           u"WINDOWCOLOR=DARK BLUE"_s, u"TIMECOLOR=RED"_s,
+        u"ICONSTARTUP=NO"_s,   u"PERSISTANT=YES"_s,     u"STARTWINDOWS=YES"_s,      u"ALWAYSONTOP=YES"_s,
+        u"LOG=YES"_s,          u"STARTUPSCREEN=YES"_s,  u"RESTSECS=N"_s,            u"MANDATORY1=NO"_s,
+        u"MANDATORY2=NO"_s,    u"MANDATORY3=YES"_s,     u"MANDATORY4=YES"_s,        u"MANDATORY5=YES"_s,
+        u"KALIMBO="_s,         u"STRETCHMINUTES=45"_s,  u"STRETCHIDLERESET=5"_s,    u"ALLOWANCESECONDS=20"_s,
+        u"PWVER=5.00"_s,       u"[MESSAGES]"_s,         u"BACKCOLOR=YELLOW"_s,      u"[SOUNDS]"_s,
+        u"SOUNDOFF=NO"_s,      u"[KEYBOARD]"_s,         u"WORK=30"_s,               u"REST=5"_s,
+        u"RESTTIME=3"_s,       u"WARN1=20"_s,           u"WARN2=40"_s,              u"WARN3=60"_s,
+        u"WARN4=80"_s,         u"WARN5=100"_s,          u"[MOUSE]"_s,               u"WORK=20"_s,
+        u"REST=2"_s,           u"RESTTIME=3"_s,         u"WARN1=25"_s,              u"WARN2=45"_s,
+        u"WARN3=65"_s,         u"WARN4=85"_s,           u"WARN5=110"_s,
+    };
+    for (int number : demoUserNumbers()) {
+        if (Status written = writeTextLines(userFolder(number) + u"LAST.INI"_s, lines); !written)
+            return written;
+    }
+    return {};
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "common/Result.h"
 #include "common/UserDatabase.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -37,9 +38,17 @@ public:
     // <name>.GRP in NETDIR holding the users of the given numbers (from MASTER.MDB).
     Status writeGroup(const QString& name, const QList<int>& userNumbers);
 
-    // A few dozen users with everyday names, some free slots and two groups.
+    // A few dozen users with everyday names and some free slots.
     static QList<UserRecord> demoUsers();
-    Status writeDemoNetwork(const QString& programFolder = QString());
+    // The demo users, two groups, the users' logs up to lastLogDay (yesterday when not given)
+    // and their workstation settings.
+    Status writeDemoNetwork(const QString& programFolder = QString(), QDate lastLogDay = {});
+    // Three weeks of working days up to lastDay of alert and activity logs for every demo user,
+    // generated from the user number; a few users' workstations write the old name form.
+    Status writeDemoLogs(const QDate& lastDay);
+    // LAST.INI in every demo user's folder, as the workstation program leaves it.
+    Status writeDemoSettings();
+    static constexpr int DemoLogDays = 21;
 
 private:
     QString m_root;

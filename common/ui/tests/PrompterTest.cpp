@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ struct BoxPresser
     QString shownText;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QStringList shownButtons;
+    QWidget* shownOver = nullptr;
 
     void arm()
     {
@@ -68,6 +70,7 @@ struct BoxPresser
             ASSERT_NE(box, nullptr);
             shownText = box->text();
             shownIcon = box->icon();
+            shownOver = box->parentWidget();
             QAbstractButton* press = nullptr;
             for (QAbstractButton* b : box->buttons()) {
                 shownButtons.append(b->text().remove(u'&'));
@@ -135,6 +138,31 @@ TEST(QtPrompter, ClosingABoxWithoutAButtonGivesItsWayOut)
         BoxPresser presser; // no such button: the box is closed
         presser.arm();
         EXPECT_EQ(prompter.message(PromptKind::Question, u"T"_s, u"?"_s, c.buttons), c.answer);
+    }
+}
+
+TEST(QtPrompter, ABoxOpenedFromAWindowKeptOnTopIsShownOverIt)
+{
+    QWidget main;
+    qv::QtPrompter prompter(&main);
+    const struct
+    {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool overActive;
+    } cases[] = {
+        {"ordinary window", Qt::Window, false},
+        {"window kept on top", Qt::Window | Qt::WindowStaysOnTopHint, true},
+    };
+    for (const auto& c : cases) {
+        QWidget active(&main, c.flags);
+        active.show();
+        active.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&active)) << c.name;
+        BoxPresser presser(u"OK"_s);
+        presser.arm();
+        prompter.message(PromptKind::Information, u"T"_s, u"!"_s);
+        EXPECT_EQ(presser.shownOver, c.overActive ? &active : &main) << c.name;
     }
 }
 
