@@ -167,6 +167,8 @@ void frmCenter::cmdDelete_Click()
     const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
     if (!result.reset)
         return;
+    // The user's settings went with the user: the move below offers no save into the emptied folder.
+    m_module.state.SettingsChanged = false;
     if (!result.filesKept.isEmpty())
         m_module.message(qv::PromptKind::Exclamation, u"These files of "_s + name +
                                                           u" could not be deleted:"_s + CR +

@@ -338,6 +338,9 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     EXPECT_EQ(rosterText(0, u"Last_Name"_s), u"User01"_s);
     EXPECT_TRUE(QFileInfo::exists(lastIni(1)));
 
+    // Unsaved settings of the deleted user are not offered for saving into the emptied folder.
+    window->checks[chkLogFile]->setChecked(true);
+    ASSERT_TRUE(module->state.SettingsChanged);
     prompter.clear();
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdDelete_Click();
