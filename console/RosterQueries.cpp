@@ -1,8 +1,8 @@
 #include "RosterQueries.h"
 
 #include <QSqlQuery>
-#include <array>
 #include <QSqlRecord>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -85,8 +85,8 @@ bool RosterModel::writeFreeSlot(int row, const qv::UserRecord& freeSlot)
     m_writingFreeSlot = false;
     if (!set) {
         revertAll();
-        Q_EMIT writeFailed(QSqlError(u"The user's row could not be changed."_s, QString(),
-                                     QSqlError::UnknownError));
+        Q_EMIT writeFailed(
+            QSqlError(u"The user's row could not be changed."_s, QString(), QSqlError::UnknownError));
         return false;
     }
     return submit();

@@ -3,8 +3,8 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -199,8 +199,8 @@ TEST_F(ProfileTest, YesNoKeysReadTheSameInSettingsFilesAndProfiles)
         target.checks.fill(!c.set);
         target.mandatory.fill(!c.set);
         load((sectionLine + line).toUtf8(), target);
-        const bool carried = c.box == CheckBoxCount || std::ranges::find(profileCheckBoxes(), c.box) !=
-                                                            profileCheckBoxes().end();
+        const bool carried = c.box == CheckBoxCount ||
+                             std::ranges::find(profileCheckBoxes(), c.box) != profileCheckBoxes().end();
         EXPECT_EQ(isSet(target, c.box), carried ? c.set : !c.set) << "profile " << what;
     }
 }

@@ -319,7 +319,9 @@ TEST_F(frmCenterTest, EditedRowIsWrittenWhenAnotherRowBecomesCurrent)
     EXPECT_TRUE(prompter.prompts().isEmpty());
 
     // A re-sort and the closing of the window write the edited row too.
-    const auto firstNameOf = [&db](const QString& id) { return db.value().findByUserId(id).value()->firstName; };
+    const auto firstNameOf = [&db](const QString& id) {
+        return db.value().findByUserId(id).value()->firstName;
+    };
     const int row = window->currentUserRow();
     ASSERT_TRUE(roster->setData(roster->index(row, roster->fieldIndex(u"First_Name"_s)), u"Bea"_s));
     window->cmdRefresh_Click();
