@@ -611,6 +611,12 @@ void frmCenter::cmdClose_Click()
     close();
 }
 
+void frmCenter::closeEvent(QCloseEvent* event)
+{
+    commitRosterEdit(); // an edited row is written as a move to another row would write it
+    QWidget::closeEvent(event);
+}
+
 void frmCenter::SSIndexTab1_Click()
 {
     if (SSIndexTab1->currentIndex() == UsersTab)

@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -213,6 +214,9 @@ public:
 
     QSqlQueryModel* Data3 = nullptr; // the members of the open group file
     QTimer* Timer1 = nullptr;        // the restore poll
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWindow();

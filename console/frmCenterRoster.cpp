@@ -36,6 +36,7 @@ void frmCenter::cmdRefresh_Click()
     QCoreApplication::processEvents();
     state.UserSortOrder = nextSortOrder(state.UserSortOrder);
     if (Data1) {
+        commitRosterEdit(); // the re-query would drop an edited row
         Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s);
         Data2->requery();
         QCoreApplication::processEvents();
@@ -160,15 +161,8 @@ void frmCenter::cmdDelete_Click()
 
     // The row is reset through the roster, which reports a refused write itself.
     const auto resetRow = [this, row](const qv::UserRecord& free) {
-        const std::array<std::pair<QString, QString>, 5> values{{{u"Last_Name"_s, free.lastName},
-                                                                 {u"First_Name"_s, free.firstName},
-                                                                 {u"Middle_Init"_s, free.middleInit},
-                                                                 {u"Sub_Dir"_s, free.subDir},
-                                                                 {u"User_Id"_s, free.userId}}};
-        // Empty text, not Null: the row is found again by its values once written.
-        for (const auto& [field, value] : values)
-            Data1->setData(Data1->index(row, Data1->fieldIndex(field)), value.isNull() ? u""_s : value);
-        return Data1->submit() ? qv::Status() : qv::Status::failure(Data1->lastError().text());
+        return Data1->writeFreeSlot(row, free) ? qv::Status()
+                                               : qv::Status::failure(Data1->lastError().text());
     };
     const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
     if (!result.reset)
