@@ -159,7 +159,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 ++outcome.copied;
                 logLines << u"Copied from"_s + logPath + u" -> "_s + target;
             }
-            if (!QFile::remove(sourcePath)) {
+            if (!request.removeFile(sourcePath)) {
                 outcome.failure = u"Could not delete files."_s;
                 logLines << u"Failure:  Attempt to delete file: "_s + logPath;
             } else {

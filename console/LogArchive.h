@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,6 +47,8 @@ struct ArchiveRequest
     QDate today;      // logs of this day are never archived
     QString logPath;  // Archive.log to append to; empty for none
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Deletes a log; false when it could not (a workstation holds it, the folder is read-only).
+    std::function<bool(const QString&)> removeFile = [](const QString& path) { return QFile::remove(path); };
 };
 
 struct ArchiveOutcome

@@ -201,6 +201,23 @@ TEST_F(ArchiveTest, FailuresLeaveTheLogsInPlace)
     EXPECT_TRUE(QFile::exists(user(2) + u"20260101.QVL"_s));
 }
 
+TEST_F(ArchiveTest, ALogThatCannotBeDeletedStaysAndKeepsItsBackup)
+{
+    writeNetwork();
+    ArchiveRequest held = request(u"2026/01/01"_s, root() + u"backup"_s);
+    const QString heldLog = user(2) + u"20260101.QVL"_s;
+    held.removeFile = [heldLog](const QString& path) { return path != heldLog && QFile::remove(path); };
+    const ArchiveOutcome outcome = runArchive(held);
+    EXPECT_EQ(outcome.failure, u"Could not delete files."_s);
+    EXPECT_EQ(outcome.deleted, 3);
+    EXPECT_TRUE(QFile::exists(heldLog));
+    EXPECT_TRUE(QFile::exists(root() + u"backup/QVBackup/QV000002.DIR/20260101.QVL"_s));
+    const QStringList log = archiveLog();
+    const QString logged = netDir() + u"QV000002.DIR/20260101.QVL"_s;
+    EXPECT_TRUE(log.contains(u"Failure:  Attempt to delete file: "_s + logged));
+    EXPECT_FALSE(log.contains(u"Deleted file: "_s + logged));
+}
+
 TEST_F(ArchiveTest, LocationIsKeptAsTyped)
 {
     ASSERT_TRUE(saveArchiveLocation(programDir(), u"  /media/backup, weekly"_s));
