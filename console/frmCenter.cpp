@@ -614,6 +614,8 @@ void frmCenter::cmdClose_Click()
 void frmCenter::closeEvent(QCloseEvent* event)
 {
     commitRosterEdit(); // an edited row is written as a move to another row would write it
+    // Closing would drop unsaved settings silently; ask as a move to another user does.
+    offerToSaveSettings(Data1Caption->text());
     QWidget::closeEvent(event);
 }
 

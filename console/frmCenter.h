@@ -241,6 +241,8 @@ private:
     void moveAllUsersRow(int row);
     qv::UserRecord shownAllUsersRow() const;
     void commitRosterEdit();
+    // Asks whether to save the settings pane's unsaved changes (Yes saves) and clears the mark.
+    void offerToSaveSettings(const QString& userName);
     // Writes pending edits, closes the group file and the window; false when a window with
     // unsaved work kept the console open.
     bool endConsole();

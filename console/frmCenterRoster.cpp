@@ -90,6 +90,21 @@ void frmCenter::showAllUsersLabels()
     lblSubDir2->setText(field(u"Sub_Dir"_s));
 }
 
+void frmCenter::offerToSaveSettings(const QString& userName)
+{
+    ConsoleState& state = m_module.state;
+    if (state.SettingsChanged) {
+        const int answer = m_module.message(
+            qv::PromptKind::Information,
+            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) + userName +
+                u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
+            qv::PromptButtons::YesNo);
+        if (answer == qv::AnswerYes)
+            SaveUserSettings(state.CurrentUserDir);
+    }
+    state.SettingsChanged = false;
+}
+
 void frmCenter::Data1_Reposition()
 {
     ConsoleState& state = m_module.state;
@@ -97,16 +112,7 @@ void frmCenter::Data1_Reposition()
     Data1->submit(); // an edited row is written when another row becomes current
     showCurrentUserLabels();
 
-    if (state.SettingsChanged) {
-        const int answer = m_module.message(
-            qv::PromptKind::Information,
-            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) +
-                previousName + u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
-            qv::PromptButtons::YesNo);
-        if (answer == qv::AnswerYes)
-            SaveUserSettings(state.CurrentUserDir);
-    }
-    state.SettingsChanged = false;
+    offerToSaveSettings(previousName);
 
     const QString name = UserDisplayName(lblFirstName->text(), lblMiddle->text(), lblLastName->text(),
                                          DisplayNameForm::Caption);

@@ -286,6 +286,24 @@ TEST_F(frmCenterTest, LeavingUnsavedSettingsAsksAndYesSaves)
     EXPECT_EQ(module->state.CurrentUserDir, u"QV000003.DIR"_s);
 }
 
+TEST_F(frmCenterTest, ClosingWithUnsavedSettingsAsksAsAMoveDoes)
+{
+    // The sample file has LOG=NO; the edit turns it on. Yes saves it, No leaves the file alone.
+    const std::pair<int, QString> cases[] = {{qv::AnswerNo, u"NO"_s}, {qv::AnswerYes, u"YES"_s}};
+    for (const auto& [answer, logValue] : cases) {
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        window->checks[chkLogFile]->setChecked(true);
+        prompter.queueAnswer(answer);
+        window->close();
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messageTexts().first(), Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+        EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), logValue);
+        EXPECT_FALSE(module->state.SettingsChanged);
+        prompter.clear();
+    }
+}
+
 TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
 {
     ASSERT_NE(start(), nullptr);
