@@ -1,9 +1,8 @@
 #include "RosterQueries.h"
 
-#include "common/UserDatabase.h"
-
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +37,7 @@ bool RosterModel::sortBy(const QString& column, bool descending)
 Qt::ItemFlags RosterModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QSqlTableModel::flags(index);
-    if (index.column() == fieldIndex(u"Sub_Dir"_s))
+    if (index.column() == fieldIndex(u"Sub_Dir"_s) && !m_writingFreeSlot)
         f &= ~Qt::ItemIsEditable;
     return f;
 }
@@ -69,6 +68,28 @@ int RosterModel::findSubDir(const QString& subDir)
         if (data(index(row, column)).toString().trimmed().compare(subDir, Qt::CaseInsensitive) == 0)
             return row;
     }
+}
+
+bool RosterModel::writeFreeSlot(int row, const qv::UserRecord& freeSlot)
+{
+    const std::array<std::pair<QString, QString>, 5> values{{{u"Last_Name"_s, freeSlot.lastName},
+                                                             {u"First_Name"_s, freeSlot.firstName},
+                                                             {u"Middle_Init"_s, freeSlot.middleInit},
+                                                             {u"Sub_Dir"_s, freeSlot.subDir},
+                                                             {u"User_Id"_s, freeSlot.userId}}};
+    m_writingFreeSlot = true;
+    bool set = true;
+    // Empty text, not Null: the row is found again by its values once written.
+    for (const auto& [field, value] : values)
+        set = setData(index(row, fieldIndex(field)), value.isNull() ? u""_s : value) && set;
+    m_writingFreeSlot = false;
+    if (!set) {
+        revertAll();
+        Q_EMIT writeFailed(
+            QSqlError(u"The user's row could not be changed."_s, QString(), QSqlError::UnknownError));
+        return false;
+    }
+    return submit();
 }
 
 AllUsersModel::AllUsersModel(QObject* parent, const QSqlDatabase& db) : QSqlQueryModel(parent), m_db(db)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UserDatabase.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQueryModel>
@@ -26,10 +28,16 @@ public:
     // The first row whose Sub_Dir equals subDir (letter case ignored), fetching as far as needed;
     // -1 when there is none.
     int findSubDir(const QString& subDir);
+    // Turns a row back into the free slot given (Sub_Dir included) and writes it; false, with
+    // writeFailed raised, when the row could not be written.
+    bool writeFreeSlot(int row, const qv::UserRecord& freeSlot);
 
 Q_SIGNALS:
     // A row could not be written; the row's edit has been undone.
     void writeFailed(const QSqlError& error);
+
+private:
+    bool m_writingFreeSlot = false; // Sub_Dir takes a value only from writeFreeSlot
 };
 
 // The all-users list of the group pane: Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir by

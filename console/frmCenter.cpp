@@ -611,6 +611,14 @@ void frmCenter::cmdClose_Click()
     close();
 }
 
+void frmCenter::closeEvent(QCloseEvent* event)
+{
+    commitRosterEdit(); // an edited row is written as a move to another row would write it
+    // Closing would drop unsaved settings silently; ask as a move to another user does.
+    offerToSaveSettings(Data1Caption->text());
+    QWidget::closeEvent(event);
+}
+
 void frmCenter::SSIndexTab1_Click()
 {
     if (SSIndexTab1->currentIndex() == UsersTab)

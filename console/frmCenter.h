@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -214,6 +215,9 @@ public:
     QSqlQueryModel* Data3 = nullptr; // the members of the open group file
     QTimer* Timer1 = nullptr;        // the restore poll
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildWindow();
     QWidget* buildToolsTab();
@@ -237,6 +241,8 @@ private:
     void moveAllUsersRow(int row);
     qv::UserRecord shownAllUsersRow() const;
     void commitRosterEdit();
+    // Asks whether to save the settings pane's unsaved changes (Yes saves) and clears the mark.
+    void offerToSaveSettings(const QString& userName);
     // Writes pending edits, closes the group file and the window; false when a window with
     // unsaved work kept the console open.
     bool endConsole();

@@ -36,6 +36,7 @@ void frmCenter::cmdRefresh_Click()
     QCoreApplication::processEvents();
     state.UserSortOrder = nextSortOrder(state.UserSortOrder);
     if (Data1) {
+        commitRosterEdit(); // the re-query would drop an edited row
         Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s);
         Data2->requery();
         QCoreApplication::processEvents();
@@ -89,6 +90,21 @@ void frmCenter::showAllUsersLabels()
     lblSubDir2->setText(field(u"Sub_Dir"_s));
 }
 
+void frmCenter::offerToSaveSettings(const QString& userName)
+{
+    ConsoleState& state = m_module.state;
+    if (state.SettingsChanged) {
+        const int answer = m_module.message(
+            qv::PromptKind::Information,
+            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) + userName +
+                u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
+            qv::PromptButtons::YesNo);
+        if (answer == qv::AnswerYes)
+            SaveUserSettings(state.CurrentUserDir);
+    }
+    state.SettingsChanged = false;
+}
+
 void frmCenter::Data1_Reposition()
 {
     ConsoleState& state = m_module.state;
@@ -96,16 +112,7 @@ void frmCenter::Data1_Reposition()
     Data1->submit(); // an edited row is written when another row becomes current
     showCurrentUserLabels();
 
-    if (state.SettingsChanged) {
-        const int answer = m_module.message(
-            qv::PromptKind::Information,
-            m_module.text(182, u"You have unsaved changes in the 'User's Settings' folder for "_s) +
-                previousName + u". "_s + CR + CR + m_module.text(183, u"Do you wish to save them?"_s),
-            qv::PromptButtons::YesNo);
-        if (answer == qv::AnswerYes)
-            SaveUserSettings(state.CurrentUserDir);
-    }
-    state.SettingsChanged = false;
+    offerToSaveSettings(previousName);
 
     const QString name = UserDisplayName(lblFirstName->text(), lblMiddle->text(), lblLastName->text(),
                                          DisplayNameForm::Caption);
@@ -160,19 +167,14 @@ void frmCenter::cmdDelete_Click()
 
     // The row is reset through the roster, which reports a refused write itself.
     const auto resetRow = [this, row](const qv::UserRecord& free) {
-        const std::array<std::pair<QString, QString>, 5> values{{{u"Last_Name"_s, free.lastName},
-                                                                 {u"First_Name"_s, free.firstName},
-                                                                 {u"Middle_Init"_s, free.middleInit},
-                                                                 {u"Sub_Dir"_s, free.subDir},
-                                                                 {u"User_Id"_s, free.userId}}};
-        // Empty text, not Null: the row is found again by its values once written.
-        for (const auto& [field, value] : values)
-            Data1->setData(Data1->index(row, Data1->fieldIndex(field)), value.isNull() ? u""_s : value);
-        return Data1->submit() ? qv::Status() : qv::Status::failure(Data1->lastError().text());
+        return Data1->writeFreeSlot(row, free) ? qv::Status()
+                                               : qv::Status::failure(Data1->lastError().text());
     };
     const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
     if (!result.reset)
         return;
+    // The user's settings went with the user: the move below offers no save into the emptied folder.
+    m_module.state.SettingsChanged = false;
     if (!result.filesKept.isEmpty())
         m_module.message(qv::PromptKind::Exclamation, u"These files of "_s + name +
                                                           u" could not be deleted:"_s + CR +

@@ -129,8 +129,11 @@ int main(int argc, char** argv)
     window->SSIndexTab1->setCurrentIndex(corvanta::frmCenter::UsersTab);
     window->grab();
     const qint64 painted = timer.elapsed();
+    // The last user sorts last here, so the start-up has fetched every row to find it and the
+    // grid shows the end of the list. Page from the top down to the last row.
+    window->spreadUsers->scrollToTop();
+    QCoreApplication::processEvents();
     timer.restart();
-    // Page down to the last row: the grid fetches further rows as it nears the end.
     QScrollBar* bar = window->spreadUsers->verticalScrollBar();
     int pages = 0;
     do {
@@ -141,8 +144,10 @@ int main(int argc, char** argv)
     } while (bar->value() < bar->maximum() || window->Data1->canFetchMore());
     const qint64 scrolled = timer.elapsed();
     std::printf("start-up %lld ms, first paint of the roster %lld ms after the start\n", started, painted);
-    std::printf("paging through all %d rows: %d pages in %lld ms (%.2f ms a page)\n",
-                window->Data1->rowCount(), pages, scrolled, double(scrolled) / pages);
+    const QTableView* grid = window->spreadUsers;
+    const int rowsShown = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
+    std::printf("paging through all %d rows (%d rows in view): %d pages in %lld ms (%.2f ms a page)\n",
+                window->Data1->rowCount(), rowsShown, pages, scrolled, double(scrolled) / pages);
 
     // Moving from user to user: each move records the user and loads their settings.
     const int moves = std::min(200, window->Data1->rowCount() - 1);

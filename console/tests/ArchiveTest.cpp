@@ -1,6 +1,7 @@
 // The archive of old logs: the date list, the run with and without a backup location,
 // Archive.log, and the window around them.
 #include "LogArchive.h"
+#include "tests/support/FileBytes.h"
 #include "common/Dates.h"
 #include "common/TextFile.h"
 #include "frmArchive.h"
@@ -20,14 +21,10 @@ using namespace corvanta;
 
 namespace {
 
+using qv::test::readBytes;
+
 const QString CR = QString(QChar(13));
 const QDateTime Now(QDate(2026, 12, 10), QTime(18, 30));
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ArchiveTest : public ::testing::Test
 {

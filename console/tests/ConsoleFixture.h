@@ -88,6 +88,16 @@ protected:
         ASSERT_TRUE(qv::writeTextLines(path, lines).ok()) << path.toStdString();
     }
 
+    // Center.<code> in the program folder: title "Korvanta", text n reads "t<n>" (texts 115 to
+    // 130, the colour names, show upper-cased as "T115" ...).
+    void writeConsoleLanguage(const QString& code)
+    {
+        QStringList file{u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s};
+        for (int n = 2; n <= 215; ++n)
+            file << u"%1,\"en\",\"t%1\""_s.arg(n);
+        writeFile(context.programDir + u"Center."_s + code, file);
+    }
+
     QString qvnetIni() const { return network->iniDir() + u"QVNET.INI"_s; }
     QString lastIni(int user) const { return network->userFolder(user) + u"LAST.INI"_s; }
 

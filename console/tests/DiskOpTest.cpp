@@ -1,6 +1,7 @@
 // The disk-operation window and its cores: installation diskettes, upgrade and customisation
 // disks, and the search by last name.
 #include "InstallDisk.h"
+#include "tests/support/FileBytes.h"
 #include "SystemUpgrade.h"
 #include "UserSearch.h"
 #include "common/IniFile.h"
@@ -24,21 +25,10 @@ using namespace corvanta;
 
 namespace {
 
+using qv::test::readBytes;
+using qv::test::writeBytes;
+
 const QString CR = QString(QChar(13));
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 QStringList filesIn(const QString& folder)
 {

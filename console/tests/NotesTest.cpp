@@ -1,6 +1,7 @@
 // The user-notes window and its notes file: the three kinds, the stamp, Close writing back or
 // deleting, other closes, and the printout.
 #include "NotesFile.h"
+#include "tests/support/FileBytes.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "frmAlert.h"
@@ -23,21 +24,10 @@ using namespace corvanta;
 
 namespace {
 
+using qv::test::readBytes;
+using qv::test::writeBytes;
+
 const QDateTime Now(QDate(2026, 12, 10), QTime(18, 30));
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class NotesTest : public ::testing::Test
 {

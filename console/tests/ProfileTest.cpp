@@ -2,7 +2,9 @@
 #include "SettingsProfile.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -135,55 +137,71 @@ TEST_F(ProfileTest, AUsersLastIniLoadsFullyAsAProfile)
     EXPECT_EQ(target, expected);
 }
 
-TEST_F(ProfileTest, ReadingRulesOfTheYesNoKeys)
+// One table for the yes/no keys of a user's LAST.INI and of a profile, which read them by the
+// same rules; the keys a profile does not carry leave the wizard's box as it was.
+TEST_F(ProfileTest, YesNoKeysReadTheSameInSettingsFilesAndProfiles)
 {
     struct Case
     {
-        QByteArray line;
-        CheckBox box;
-        bool checked;
+        QString section, key;
+        std::optional<QString> value; // nullopt: the key is missing
+        CheckBox box;                 // CheckBoxCount: the key is MANDATORY2, level 2's "Yes"
+        bool set;
     };
+    const QString MAIN = u"MAIN"_s;
     const Case cases[] = {
-        {"[MAIN]\r\nRESTSECS=Y", chkSeconds, true},
-        {"[MAIN]\r\nRESTSECS=y", chkSeconds, true},
-        {"[MAIN]\r\nRESTSECS=YES", chkSeconds, false},
-        {"[MAIN]\r\nRESTSECS=N", chkSeconds, false},
-        {"[MAIN]\r\nICONSTARTUP=yes", chkIconStart, true},
-        {"[MAIN]\r\nCURRENTTIME=Yes", chkCurrentTime, true},
-        {"[MAIN]\r\nFULLSCREEN=yEs", chkFullScreen, true},
-        {"[SOUNDS]\r\nSOUNDOFF=yes", chkSoundOff, true},
-        {"[MAIN]\r\nPERSISTANT=yes", chkPersist, false},
-        {"[MAIN]\r\nPERSISTANT=YES", chkPersist, true},
-        {"[MAIN]\r\nTAKEFOCUS=Yes", chkTakeFocus, false},
-        {"[MAIN]\r\nTAKEFOCUS=YES", chkTakeFocus, true},
-        {"[MAIN]\r\nALWAYSONTOP=yes", chkPersistent, false},
-        {"[MAIN]\r\nALWAYSONTOP=YES", chkPersistent, true},
-        {"[MAIN]\r\nBATTERY=yes", chkBattery, false},
-        {"[MAIN]\r\nBATTERY=YES", chkBattery, true},
-        {"[MAIN]\r\nICONSTARTUP=", chkIconStart, false},
-        {"[MAIN]\r\nOTHER=YES", chkIconStart, false},
+        {MAIN, u"RESTSECS"_s, u"Y"_s, chkSeconds, true},
+        {MAIN, u"RESTSECS"_s, u"y"_s, chkSeconds, true},
+        {MAIN, u"RESTSECS"_s, u"YES"_s, chkSeconds, false},
+        {MAIN, u"RESTSECS"_s, u"N"_s, chkSeconds, false},
+        {MAIN, u"ICONSTARTUP"_s, u"yes"_s, chkIconStart, true},
+        {MAIN, u"ICONSTARTUP"_s, QString(), chkIconStart, false},
+        {MAIN, u"ICONSTARTUP"_s, std::nullopt, chkIconStart, false},
+        {MAIN, u"CURRENTTIME"_s, u"Yes"_s, chkCurrentTime, true},
+        {MAIN, u"FULLSCREEN"_s, u"yEs"_s, chkFullScreen, true},
+        {u"SOUNDS"_s, u"SOUNDOFF"_s, u"yes"_s, chkSoundOff, true},
+        {MAIN, u"PERSISTANT"_s, u"yes"_s, chkPersist, false},
+        {MAIN, u"PERSISTANT"_s, u"YES"_s, chkPersist, true},
+        {MAIN, u"TAKEFOCUS"_s, u"Yes"_s, chkTakeFocus, false},
+        {MAIN, u"TAKEFOCUS"_s, u"YES"_s, chkTakeFocus, true},
+        {MAIN, u"ALWAYSONTOP"_s, u"yes"_s, chkPersistent, false},
+        {MAIN, u"ALWAYSONTOP"_s, u"YES"_s, chkPersistent, true},
+        {MAIN, u"BATTERY"_s, u"yes"_s, chkBattery, false},
+        {MAIN, u"BATTERY"_s, u"YES"_s, chkBattery, true},
+        {MAIN, u"STARTWINDOWS"_s, u"Yes"_s, chkWinLoad, false},
+        {MAIN, u"LOG"_s, u"YES"_s, chkLogFile, true},
+        {MAIN, u"DATAONLY"_s, u"YES"_s, chkErgonomic, true},
+        {MAIN, u"STARTUPSCREEN"_s, u"no"_s, chkWindowbar, false},
+        {MAIN, u"STARTUPSCREEN"_s, u"maybe"_s, chkWindowbar, true},
+        {MAIN, u"STARTUPSCREEN"_s, std::nullopt, chkWindowbar, true},
+        {MAIN, u"MANDATORY2"_s, u"YES"_s, CheckBoxCount, true},
+        {MAIN, u"MANDATORY2"_s, u"NO"_s, CheckBoxCount, false},
+        {MAIN, u"MANDATORY2"_s, u"yes"_s, CheckBoxCount, false},
+        {MAIN, u"MANDATORY2"_s, std::nullopt, CheckBoxCount, false},
+    };
+    const auto isSet = [](const UserSettings& s, CheckBox box) {
+        return box == CheckBoxCount ? s.mandatory[1] : s.checks[box];
     };
     for (const Case& c : cases) {
-        UserSettings target;
-        target.checks.fill(!c.checked);
-        load(c.line + "\r\n", target);
-        EXPECT_EQ(target.checks[c.box], c.checked) << c.line.toStdString();
-    }
+        const std::string what = QString(c.key + u'=' + c.value.value_or(u"<missing>"_s)).toStdString();
+        const QString line = c.value ? c.key + u'=' + *c.value + u"\r\n"_s : QString();
+        const QString sectionLine = u'[' + c.section + u"]\r\n"_s;
 
-    struct Level
-    {
-        QByteArray value; // empty: the key is missing
-        bool yes;
-    };
-    for (const Level& level :
-         {Level{"YES", true}, Level{"NO", false}, Level{"yes", false}, Level{"", false}}) {
+        // LAST.INI: LEVELS makes the file usable.
+        QString lastIni = u"[MAIN]\r\nLEVELS=5\r\n"_s;
+        lastIni += c.section == MAIN ? line : sectionLine + line;
+        const auto loaded = loadUserSettings(writeFile(path(u"LAST.INI"_s), lastIni.toUtf8()));
+        ASSERT_TRUE(loaded.has_value()) << what;
+        EXPECT_EQ(isSet(*loaded, c.box), c.set) << "LAST.INI " << what;
+
+        // A profile, loaded over a wizard whose every box shows the other state.
         UserSettings target;
-        target.mandatory.fill(true);
-        const QByteArray profile = level.value.isEmpty()
-                                       ? QByteArray("[MAIN]\r\n")
-                                       : QByteArray("[MAIN]\r\nMANDATORY2=" + level.value + "\r\n");
-        load(profile, target);
-        EXPECT_EQ(target.mandatory[1], level.yes) << level.value.toStdString();
+        target.checks.fill(!c.set);
+        target.mandatory.fill(!c.set);
+        load((sectionLine + line).toUtf8(), target);
+        const bool carried = c.box == CheckBoxCount ||
+                             std::ranges::find(profileCheckBoxes(), c.box) != profileCheckBoxes().end();
+        EXPECT_EQ(isSet(target, c.box), carried ? c.set : !c.set) << "profile " << what;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FileBytes.h"
+
 // Small settings files for the console's settings tests.
 
 #include "UserSettings.h"
@@ -48,19 +50,12 @@ inline UserSettings fullSettings()
 
 inline QString writeFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile out(path);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
-    out.write(bytes);
-    return path;
+    return qv::test::writeBytes(path, bytes);
 }
 
 inline QByteArray readFile(const QString& path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return in.readAll();
+    return qv::test::readBytes(path);
 }
 
 } // namespace corvanta::test

@@ -41,27 +41,9 @@ TEST_F(UserSettingsTest, NoUsableSettingsWithoutFileOrLevels)
     EXPECT_TRUE(loadUserSettings(lastIni()).has_value());
 }
 
-TEST_F(UserSettingsTest, CheckBoxesFollowEachKeysReadingRule)
+// The reading rule of each yes/no key is in the table shared with profiles (ProfileTest).
+TEST_F(UserSettingsTest, MissingKeysReadAsUncheckedButTheSignOnScreen)
 {
-    struct Case
-    {
-        QString line;
-        CheckBox box;
-        bool checked;
-    };
-    const Case cases[] = {
-        {u"PERSISTANT=yes"_s, chkPersist, false},     {u"PERSISTANT=YES"_s, chkPersist, true},
-        {u"ICONSTARTUP=yes"_s, chkIconStart, true},   {u"FULLSCREEN=Yes"_s, chkFullScreen, true},
-        {u"STARTUPSCREEN=no"_s, chkWindowbar, false}, {u"STARTUPSCREEN=maybe"_s, chkWindowbar, true},
-        {u"RESTSECS=YES"_s, chkSeconds, false},       {u"RESTSECS=y"_s, chkSeconds, true},
-        {u"STARTWINDOWS=Yes"_s, chkWinLoad, false},   {u"DATAONLY=YES"_s, chkErgonomic, true},
-    };
-    for (const Case& c : cases) {
-        write({u"[MAIN]"_s, u"LEVELS=5"_s, c.line});
-        const auto s = loadUserSettings(lastIni());
-        ASSERT_TRUE(s.has_value());
-        EXPECT_EQ(s->checks[c.box], c.checked) << c.line.toStdString();
-    }
     // Missing keys: only the sign-on screen reads as checked.
     write({u"[MAIN]"_s, u"LEVELS=5"_s});
     const auto empty = loadUserSettings(lastIni());

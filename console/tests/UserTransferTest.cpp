@@ -1,4 +1,5 @@
 #include "UserTransfer.h"
+#include "tests/support/FileBytes.h"
 
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
@@ -13,6 +14,8 @@ using namespace corvanta;
 
 namespace {
 
+using qv::test::readBytes;
+
 qv::UserRecord user(const QString& last, const QString& middle, const QString& first, int number,
                     const QString& id)
 {
@@ -23,12 +26,6 @@ qv::UserRecord user(const QString& last, const QString& middle, const QString& f
     r.subDir = u"QV%1.DIR"_s.arg(number, 6, 10, QChar(u'0'));
     r.userId = id;
     return r;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class UserTransferTest : public ::testing::Test

@@ -369,3 +369,46 @@ TEST_F(WizardFromPane, CancelOrAnUnchangedApplyLeavesThePaneAsItWas)
 
 } // namespace
 } // namespace corvanta
+
+namespace corvanta {
+namespace {
+
+// The wizard translates itself from its own file into a table of its own, so the main window's
+// texts, taken from the console's file, are the same during and after the wizard.
+TEST_F(WizardFromPane, TheMainWindowKeepsItsOwnTextsAfterTheWizard)
+{
+    writeConsoleLanguage(u"FRA"_s);
+    test::writeFile(context.programDir + u"Wizard.FRA"_s, wizardLanguageFile("farbe "));
+    writeFile(network->netDir() + u"LANGUAGE.SET"_s, {u"FRA"_s});
+    window.reset();
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(prompter.prompts().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+    const auto texts = [this] {
+        QStringList shown{window->windowTitle(), window->pnlKeyboard[20]->text(), window->lblUser->text()};
+        for (int tab = 0; tab < window->SSIndexTab1->count(); ++tab)
+            shown << window->SSIndexTab1->tabText(tab);
+        for (int i = 0; i < window->comboColor[MessageColour]->count(); ++i)
+            shown << window->comboColor[MessageColour]->itemText(i);
+        return shown;
+    };
+    const QStringList before = texts();
+    ASSERT_EQ(before.first(), u"Korvanta - First1 User01"_s);
+    ASSERT_EQ(before[1], u"t156"_s);
+
+    runWizard([](frmQuickSet& wizard) {
+        EXPECT_EQ(wizard.Label6[5]->text(), u"Seite 1 von 7"_s);
+        EXPECT_EQ(wizard.comboColor[MessageColour]->itemText(13), u"FARBE 13"_s);
+        wizard.comboColor[MessageColour]->setCurrentIndex(13);
+        wizard.cmdApply->click();
+    });
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(window->comboColor[MessageColour]->currentText(), u"T128"_s);
+
+    prompter.clear();
+    window->cmdSave_Click();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"t91"_s});
+    EXPECT_TRUE(readFile(lastIni(1)).contains("BACKCOLOR=DARK RED\r\n"));
+}
+
+} // namespace
+} // namespace corvanta

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
+#include "frmAlert.h"
 #include "frmSignOn.h"
 
 #include <QCheckBox>
@@ -181,6 +182,8 @@ TEST_F(frmCenterTest, ProgramFolderFilesShapeTheTabs)
     EXPECT_EQ(window->SSFrame3->title(), u"Custom Tools"_s);
     EXPECT_TRUE(window->cmdNetKalimbo->isHidden());
     EXPECT_EQ(module->state.NotesFilePath, qv::resolvePath(network->netDir() + u"NOTES.LOG"_s));
+    ASSERT_NE(window->notesWindow(), nullptr); // the new notes are shown at once
+    EXPECT_TRUE(window->notesWindow()->isVisible());
     EXPECT_FALSE(QFileInfo::exists(context.programDir + u"Restore.CVT"_s));
     // The first-run marker goes once the guide has been offered (here there is none to open).
     EXPECT_FALSE(QFileInfo::exists(context.programDir + u"JUST.IN"_s));
@@ -205,10 +208,7 @@ TEST_F(frmCenterTest, LanguageFromLanguageSetOrEnglishWithAWarning)
     EXPECT_EQ(window->SSIndexTab1->tabText(frmCenter::UsersTab), u"&Users"_s);
     EXPECT_EQ(window->comboColor[0]->itemText(13), u"DARK RED"_s);
 
-    QStringList file{u"\"Sans\""_s, u"1,\"Corvanta\",\"Korvanta\""_s};
-    for (int n = 2; n <= 215; ++n)
-        file << u"%1,\"en\",\"t%1\""_s.arg(n);
-    writeFile(context.programDir + u"Center.FRA"_s, file);
+    writeConsoleLanguage(u"FRA"_s);
     writeFile(network->netDir() + u"LANGUAGE.SET"_s, {u"FRA"_s});
     window.reset();
     prompter.clear();
@@ -286,6 +286,24 @@ TEST_F(frmCenterTest, LeavingUnsavedSettingsAsksAndYesSaves)
     EXPECT_EQ(module->state.CurrentUserDir, u"QV000003.DIR"_s);
 }
 
+TEST_F(frmCenterTest, ClosingWithUnsavedSettingsAsksAsAMoveDoes)
+{
+    // The sample file has LOG=NO; the edit turns it on. Yes saves it, No leaves the file alone.
+    const std::pair<int, QString> cases[] = {{qv::AnswerNo, u"NO"_s}, {qv::AnswerYes, u"YES"_s}};
+    for (const auto& [answer, logValue] : cases) {
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        window->checks[chkLogFile]->setChecked(true);
+        prompter.queueAnswer(answer);
+        window->close();
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messageTexts().first(), Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+        EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), logValue);
+        EXPECT_FALSE(module->state.SettingsChanged);
+        prompter.clear();
+    }
+}
+
 TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
 {
     ASSERT_NE(start(), nullptr);
@@ -317,6 +335,18 @@ TEST_F(frmCenterTest, EditedRowIsWrittenWhenAnotherRowBecomesCurrent)
     EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"Anna"_s);
     EXPECT_EQ(rosterText(0, u"First_Name"_s), u"Anna"_s);
     EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    // A re-sort and the closing of the window write the edited row too.
+    const auto firstNameOf = [&db](const QString& id) {
+        return db.value().findByUserId(id).value()->firstName;
+    };
+    const int row = window->currentUserRow();
+    ASSERT_TRUE(roster->setData(roster->index(row, roster->fieldIndex(u"First_Name"_s)), u"Bea"_s));
+    window->cmdRefresh_Click();
+    EXPECT_EQ(firstNameOf(u"ID0002"_s), u"Bea"_s);
+    ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"Cleo"_s));
+    window->close();
+    EXPECT_EQ(firstNameOf(u"ID0001"_s), u"Cleo"_s);
 }
 
 TEST_F(frmCenterTest, DeletingTheCurrentUser)
@@ -328,6 +358,9 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     EXPECT_EQ(rosterText(0, u"Last_Name"_s), u"User01"_s);
     EXPECT_TRUE(QFileInfo::exists(lastIni(1)));
 
+    // Unsaved settings of the deleted user are not offered for saving into the emptied folder.
+    window->checks[chkLogFile]->setChecked(true);
+    ASSERT_TRUE(module->state.SettingsChanged);
     prompter.clear();
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdDelete_Click();
@@ -350,6 +383,43 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     prompter.clear();
     window->cmdDelete_Click();
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+TEST_F(frmCenterTest, DeletionWritesTheFreeSlotsOwnFolderName)
+{
+    // Sub_Dir is never edited in the grid, but the deletion resets it with the rest of the row.
+    // A name without a user number gives number 0 and empties no folder.
+    struct Case
+    {
+        QString stored, subDir, userId;
+    };
+    const Case cases[] = {
+        {u"qv000002.dir"_s, u"QV000002.DIR"_s, u"QV000002"_s},
+        {u"QVABCDEF.DIR"_s, u"QV000000.DIR"_s, u"QV000000"_s},
+    };
+    writeFile(network->netDir() + u"keep.txt"_s);
+    for (const Case& c : cases) {
+        {
+            auto db = qv::Database::open(network->masterPath());
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db.value()
+                            .exec(u"UPDATE Users SET Last_Name = 'User02', Sub_Dir = ?, User_Id = 'ID0002' "
+                                  "WHERE rowid = 2"_s,
+                                  {c.stored})
+                            .ok());
+        }
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        moveTo(1);
+        ASSERT_EQ(window->lblSubDir->text(), c.stored);
+        prompter.queueAnswer(qv::AnswerYes);
+        window->cmdDelete_Click();
+        EXPECT_EQ(rosterText(1, u"Sub_Dir"_s), c.subDir) << c.stored.toStdString();
+        EXPECT_EQ(rosterText(1, u"User_Id"_s), c.userId) << c.stored.toStdString();
+        EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
+    }
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"keep.txt"_s));
+    EXPECT_TRUE(QFileInfo::exists(network->masterPath()));
 }
 
 TEST_F(frmCenterTest, FailedResetIsReportedOnceAndDeletesNoFile)
