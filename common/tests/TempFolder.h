@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tests/support/FileBytes.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,19 +18,13 @@ public:
 
     QString write(const QString& relative, const QByteArray& bytes) const
     {
-        const QString file = path(relative);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
-        out.write(bytes);
-        return file;
+        return qv::test::writeBytes(path(relative), bytes);
     }
 
     QByteArray read(const QString& relative) const
     {
-        QFile in(path(relative));
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << relative.toStdString();
-        return in.readAll();
+        EXPECT_TRUE(QFileInfo(path(relative)).isFile()) << relative.toStdString();
+        return qv::test::readBytes(path(relative));
     }
 
     QString mkdir(const QString& relative) const
