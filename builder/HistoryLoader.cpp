@@ -6,9 +6,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/UserFolders.h"
 
-#include <QHash>
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -48,42 +46,16 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
 
 // Sets Error_Keys of every AlertSystem row of the user to the Backspace and Delete presses of
 // its day and hour over all applications.
-qv::Status recountErrorKeys(qv::Database& db, int user)
+qv::Status recountErrorKeys(LoadJob& job, int user)
 {
-    qv::Transaction transaction(db);
+    qv::Transaction transaction(job.db);
     if (!transaction.begun())
         return transaction.begun();
-    auto sums =
-        db.select(u"SELECT Data_Date, Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE User_Num = ? "
-                  "AND App_Id = -1 AND Key_Num IN (8, 46) GROUP BY Data_Date, Data_Hour"_s,
-                  {user});
-    if (!sums)
-        return sums.status();
-    QHash<std::pair<int, QString>, qint64> errorKeys;
-    while (sums.value().next())
-        errorKeys.insert({sums.value().value(0).toInt(), sums.value().value(1).toString()},
-                         sums.value().value(2).toLongLong());
-
-    auto rows = db.select(
-        u"SELECT rowid, Data_Date, Data_Hour, Error_Keys FROM AlertSystem WHERE User_Num = ?"_s, {user});
-    if (!rows)
-        return rows.status();
-    QList<std::pair<qint64, int>> changes;
-    while (rows.value().next()) {
-        const auto key = std::pair{rows.value().value(1).toInt(), rows.value().value(2).toString()};
-        // The column holds 16 bits.
-        const int wanted = int(std::min<qint64>(errorKeys.value(key, 0), std::numeric_limits<qint16>::max()));
-        if (rows.value().value(3).isNull() || rows.value().value(3).toInt() != wanted)
-            changes.append({rows.value().value(0).toLongLong(), wanted});
-    }
-    if (!changes.isEmpty()) {
-        auto update = db.prepare(u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s);
-        if (!update)
-            return update.status();
-        for (const auto& [rowid, wanted] : changes)
-            if (const qv::DbStatus stored = qv::Database::run(update.value(), {wanted, rowid}); !stored)
-                return stored;
-    }
+    auto totals = job.history.errorKeyTotals(user);
+    if (!totals)
+        return totals.status();
+    if (const qv::DbStatus set = job.history.setErrorKeys(user, *totals); !set)
+        return set;
     return transaction.commit();
 }
 
@@ -117,28 +89,11 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-namespace {
-
-// The distinct Data_Date values of a user in a table.
-qv::Expected<QSet<int>> loadedDaysOf(qv::Database& db, const QString& table, int user)
-{
-    // The table name is one of the two fixed names of the callers, never data.
-    auto rows = db.select(u"SELECT DISTINCT Data_Date FROM %1 WHERE User_Num = ?"_s.arg(table), {user});
-    if (!rows)
-        return rows.status();
-    QSet<int> days;
-    while (rows.value().next())
-        days.insert(rows.value().value(0).toInt());
-    return days;
-}
-
-} // namespace
-
-void walkDays(LoadJob& job, int user, const QString& statusText, const QString& markTable,
+void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.progress.status(statusText);
-    auto marked = loadedDaysOf(job.db, markTable, user);
+    auto marked = job.history.loadedDays(markTable, user);
     if (!marked) {
         job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
         return;
@@ -187,10 +142,18 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     auto db = qv::Database::open(options.netDir + qv::HistoryDbFileName);
     if (!db)
         return db.status();
+    auto history = qv::HistoryWriter::open(db.value());
+    if (!history)
+        return history.status();
     qv::NameLookups lookups(db.value());
     LoadReport report;
-    LoadJob job{options, progress, db.value(),
-                lookups, report,   options.today.isValid() ? options.today : QDate::currentDate(),
+    LoadJob job{options,
+                progress,
+                db.value(),
+                history.value(),
+                lookups,
+                report,
+                options.today.isValid() ? options.today : QDate::currentDate(),
                 {}};
     const int first = options.allUsers ? 1 : options.firstUser;
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
@@ -200,24 +163,18 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
             lookups.openLists({NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
         return opened;
-    auto alerts = AlertHistoryWriter::prepare(db.value());
-    if (!alerts)
-        return alerts.status();
     forEachUser(job, 1, first, last, qv::AlertLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
-                    UpdateAlertHistory(job, alerts.value(), user, folder, entries);
+                    UpdateAlertHistory(job, user, folder, entries);
                 });
 
     if (qv::Status opened = lookups.openLists({NameList::Notes, NameList::Applications, NameList::Windows,
                                                NameList::Projects, NameList::Tasks});
         !opened)
         return opened;
-    auto activities = ActivityHistoryWriter::prepare(db.value());
-    if (!activities)
-        return activities.status();
     forEachUser(job, 2, first, last, qv::ActivityLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
-                    UpdateActivityHistory(job, activities.value(), user, folder, entries);
+                    UpdateActivityHistory(job, user, folder, entries);
                 });
 
     // Every user of the range is shown; only the users who got new days are counted again, as
@@ -226,7 +183,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
         if (!job.usersLoaded.contains(user))
             continue;
-        if (qv::Status counted = recountErrorKeys(db.value(), user); !counted)
+        if (qv::Status counted = recountErrorKeys(job, user); !counted)
             report.failedDays.append(u"user %1, error keys: %2"_s.arg(user).arg(counted.error()));
     }
     return report;

@@ -3,6 +3,7 @@
 #include "HistoryLoader.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
+#include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "common/NameLists.h"
 
@@ -18,6 +19,7 @@ struct LoadJob
     const LoadOptions& options;
     LoadProgress& progress;
     qv::Database& db;
+    qv::HistoryWriter& history;
     qv::NameLookups& lookups;
     LoadReport& report;
     QDate today;
@@ -39,7 +41,7 @@ using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, 
 // markTable holds for the user (read once) and days not over yet, loads every other day in a
 // transaction of its own, rolls back and reports a day that fails, and shows the progress after
 // every entry.
-void walkDays(LoadJob& job, int user, const QString& statusText, const QString& markTable,
+void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 
 // A text for a column that refuses empty text: NULL when empty.

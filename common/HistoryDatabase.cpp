@@ -1,9 +1,11 @@
 #include "HistoryDatabase.h"
 
+#include "ActivityLog.h"
 #include "NameLists.h"
 
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -138,22 +140,27 @@ QString dataHour(int hourIndex)
 
 Expected<HistoryWriter> HistoryWriter::open(Database& db)
 {
-    HistoryWriter writer(db);
+    HistoryWriter writer;
+    const auto removeDay = [](const QString& table) {
+        return u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ?"_s.arg(table);
+    };
     const std::pair<QSqlQuery*, QString> statements[] = {
         {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
         {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
         {&writer.m_alert, insertSql(u"AlertSystem"_s)},
         {&writer.m_activity, insertSql(u"ActivitySystem"_s)},
         {&writer.m_userNote, insertSql(u"UserNotes"_s)},
-        {&writer.m_userNoteId, u"UPDATE UserNotes SET Note_Id = ? WHERE rowid = ?"_s},
         {&writer.m_projectNote, insertSql(u"ProjectNotes"_s)},
         {&writer.m_tool, insertSql(u"QVSystemUsage"_s)},
-        {&writer.m_keyCounts, u"SELECT Data_Date, Data_Hour, Key_Count FROM ActivitySystem "
-                              u"WHERE User_Num = ? AND Key_Num = ? AND App_Id = -1 ORDER BY rowid"_s},
+        {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
+        {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
+        {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
+        {&writer.m_errorKeyTotals,
+         u"SELECT Data_Date, Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE User_Num = ? "
+         u"AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Date, Data_Hour"_s},
         {&writer.m_errorKeys,
-         u"UPDATE AlertSystem SET Error_Keys = coalesce(Error_Keys, 0) + ? WHERE rowid = "
-         u"(SELECT rowid FROM AlertSystem WHERE User_Num = ? AND Data_Date = ? AND "
-         u"Data_Hour = ? ORDER BY rowid LIMIT 1)"_s},
+         u"SELECT rowid, Data_Date, Data_Hour, Error_Keys FROM AlertSystem WHERE User_Num = ?"_s},
+        {&writer.m_setErrorKeys, u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s},
     };
     for (const auto& [query, sql] : statements) {
         auto prepared = db.prepare(sql);
@@ -164,8 +171,9 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
     return writer;
 }
 
-Expected<QSet<int>> HistoryWriter::days(QSqlQuery& query, int userNum)
+Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
 {
+    QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays;
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QSet<int> result;
@@ -175,14 +183,16 @@ Expected<QSet<int>> HistoryWriter::days(QSqlQuery& query, int userNum)
     return result;
 }
 
-Expected<QSet<int>> HistoryWriter::alertDays(int userNum)
+DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int date)
 {
-    return days(m_alertDays, userNum);
-}
-
-Expected<QSet<int>> HistoryWriter::activityDays(int userNum)
-{
-    return days(m_activityDays, userNum);
+    const QList<QSqlQuery*> removals = table == HistoryDayTable::AlertSystem
+                                           ? QList<QSqlQuery*>{&m_removeTools, &m_removeUserNotes}
+                                           : QList<QSqlQuery*>{&m_removeProjectNotes};
+    for (QSqlQuery* remove : removals) {
+        if (DbStatus removed = Database::run(*remove, {userNum, date}); !removed)
+            return removed;
+    }
+    return {};
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
@@ -200,50 +210,54 @@ DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
                           int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
-Expected<qint64> HistoryWriter::addUserNote(int userNum, int date, const QString& hour, const QString& minute,
-                                            qint16 bodyPartId, qint16 discomfortId)
+DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    if (DbStatus added = Database::run(
-            m_userNote, {userNum, date, hour, minute, int(bodyPartId), int(discomfortId), QVariant()});
-        !added)
-        return Status(added);
-    return m_userNote.lastInsertId().toLongLong();
+    return Database::run(m_userNote, {row.userNum, row.date, row.hour, row.minute, row.bodyPartId,
+                                      row.discomfortId, row.noteId});
 }
 
-DbStatus HistoryWriter::setUserNoteId(qint64 rowId, qint16 noteId)
+DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return Database::run(m_userNoteId, {int(noteId), rowId});
+    return Database::run(
+        m_projectNote, {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
-DbStatus HistoryWriter::addProjectNote(int userNum, int date, const QString& hour, const QString& minute,
-                                       qint16 projectId, qint16 taskId, qint16 noteId)
+DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return Database::run(m_projectNote,
-                         {userNum, date, hour, minute, int(projectId), int(taskId), int(noteId)});
+    return Database::run(m_tool, {row.userNum, row.date, row.hour, row.toolId});
 }
 
-DbStatus HistoryWriter::addToolUsage(int userNum, int date, const QString& hour, qint16 toolId)
+Expected<ErrorKeyTotals> HistoryWriter::errorKeyTotals(int userNum)
 {
-    return Database::run(m_tool, {userNum, date, hour, int(toolId)});
-}
-
-Expected<QList<KeyCount>> HistoryWriter::keyCounts(int userNum, qint16 keyNum)
-{
-    if (DbStatus ran = Database::run(m_keyCounts, {userNum, int(keyNum)}); !ran)
+    if (DbStatus ran = Database::run(m_errorKeyTotals, {userNum, BackspaceKey, DeleteKey}); !ran)
         return Status(ran);
-    QList<KeyCount> result;
-    while (m_keyCounts.next())
-        result.append({m_keyCounts.value(0).toInt(), m_keyCounts.value(1).toString(),
-                       m_keyCounts.value(2).toLongLong()});
-    m_keyCounts.finish();
-    return result;
+    ErrorKeyTotals totals;
+    while (m_errorKeyTotals.next())
+        totals.insert({m_errorKeyTotals.value(0).toInt(), m_errorKeyTotals.value(1).toString()},
+                      m_errorKeyTotals.value(2).toLongLong());
+    m_errorKeyTotals.finish();
+    return totals;
 }
 
-Expected<bool> HistoryWriter::addErrorKeys(int userNum, int date, const QString& hour, qint64 count)
+DbStatus HistoryWriter::setErrorKeys(int userNum, const ErrorKeyTotals& totals)
 {
-    if (DbStatus ran = Database::run(m_errorKeys, {count, userNum, date, hour}); !ran)
-        return Status(ran);
-    return m_errorKeys.numRowsAffected() > 0;
+    if (DbStatus ran = Database::run(m_errorKeys, {userNum}); !ran)
+        return ran;
+    // The rows are read to the end before any is changed.
+    QList<std::pair<qint64, int>> changes;
+    while (m_errorKeys.next()) {
+        const auto key = std::pair{m_errorKeys.value(1).toInt(), m_errorKeys.value(2).toString()};
+        const int wanted = int(std::min<qint64>(totals.value(key, 0), std::numeric_limits<qint16>::max()));
+        const QVariant stored = m_errorKeys.value(3);
+        if (stored.isNull() || stored.toInt() != wanted)
+            changes.append({m_errorKeys.value(0).toLongLong(), wanted});
+    }
+    m_errorKeys.finish();
+    for (const auto& [rowid, wanted] : changes) {
+        if (DbStatus set = Database::run(m_setErrorKeys, {wanted, rowid}); !set)
+            return set;
+    }
+    return {};
 }
 
 const QList<HistoryTable>& historyTables()

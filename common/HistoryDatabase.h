@@ -3,10 +3,12 @@
 #include "Database.h"
 #include "Result.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <array>
 
 namespace qv {
@@ -54,49 +56,71 @@ struct ActivityRow
     qint64 keyCount = 0;
 };
 
-// A key count of ActivitySystem for pass 3: date, hour and count.
-struct KeyCount
+// Rows of the side tables as a log gave them. Hours and minutes are the characters the log
+// wrote; a null value (an empty text, a name without an id) is stored as NULL.
+struct UserNoteRow
 {
+    int userNum = 0;
     int date = 0;
-    QString hour;
-    qint64 count = 0;
+    QVariant hour, minute, bodyPartId, discomfortId, noteId;
 };
 
-// The queries the loading job runs on an open history database, prepared once per job. Hours
-// of the notes and usage tables are the two characters the log gave; those of AlertSystem and
-// ActivitySystem are written by dataHour(). Belongs to its connection's thread.
+struct ProjectNoteRow
+{
+    int userNum = 0;
+    int date = 0;
+    QVariant hour, minute, projectId, taskId, noteId;
+};
+
+struct ToolUsageRow
+{
+    int userNum = 0;
+    int date = 0;
+    QVariant hour, toolId;
+};
+
+// The two tables whose rows mark a user's day as loaded, each with the side tables a log of its
+// kind fills: AlertSystem with QVSystemUsage and UserNotes, ActivitySystem with ProjectNotes.
+enum class HistoryDayTable
+{
+    AlertSystem,
+    ActivitySystem,
+};
+
+// The Backspace and Delete presses over all applications, per day (yyyymmdd) and Data_Hour.
+using ErrorKeyTotals = QHash<std::pair<int, QString>, qint64>;
+
+// The statements the loading job runs on an open history database, prepared once per job with
+// bound parameters. Belongs to its connection's thread.
 class HistoryWriter
 {
 public:
     static Expected<HistoryWriter> open(Database& db);
 
-    // The days (yyyymmdd) a user has rows for.
-    Expected<QSet<int>> alertDays(int userNum);
-    Expected<QSet<int>> activityDays(int userNum);
+    // The days (yyyymmdd) a user has rows for in the table.
+    Expected<QSet<int>> loadedDays(HistoryDayTable table, int userNum);
+    // Removes the side-table rows of the table's kind that a user's day holds.
+    DbStatus removeSideRows(HistoryDayTable table, int userNum, int date);
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
-    // Returns the new row's rowid, so that a following note can be attached to it.
-    Expected<qint64> addUserNote(int userNum, int date, const QString& hour, const QString& minute,
-                                 qint16 bodyPartId, qint16 discomfortId);
-    DbStatus setUserNoteId(qint64 rowId, qint16 noteId);
-    DbStatus addProjectNote(int userNum, int date, const QString& hour, const QString& minute,
-                            qint16 projectId, qint16 taskId, qint16 noteId);
-    DbStatus addToolUsage(int userNum, int date, const QString& hour, qint16 toolId);
+    DbStatus addUserNote(const UserNoteRow& row);
+    DbStatus addProjectNote(const ProjectNoteRow& row);
+    DbStatus addToolUsage(const ToolUsageRow& row);
 
-    // ActivitySystem rows of a user for one key code over all applications (App_Id -1).
-    Expected<QList<KeyCount>> keyCounts(int userNum, qint16 keyNum);
-    // Adds count to Error_Keys of the user's first AlertSystem row of that date and hour; a
-    // missing row changes nothing (returns false).
-    Expected<bool> addErrorKeys(int userNum, int date, const QString& hour, qint64 count);
+    // Sums of the user's ActivitySystem rows over all applications (App_Id -1) for the
+    // Backspace and Delete keys.
+    Expected<ErrorKeyTotals> errorKeyTotals(int userNum);
+    // Sets Error_Keys of every AlertSystem row of the user to the total of its day and hour (0
+    // when there is none, at most what the 16-bit column holds); rows that hold it already are
+    // left as they are.
+    DbStatus setErrorKeys(int userNum, const ErrorKeyTotals& totals);
 
 private:
-    explicit HistoryWriter(Database& db) : m_db(&db) {}
-    Expected<QSet<int>> days(QSqlQuery& query, int userNum);
+    HistoryWriter() = default;
 
-    Database* m_db;
-    QSqlQuery m_alertDays, m_activityDays, m_alert, m_activity, m_userNote, m_userNoteId, m_projectNote,
-        m_tool, m_keyCounts, m_errorKeys;
+    QSqlQuery m_alertDays, m_activityDays, m_alert, m_activity, m_userNote, m_projectNote, m_tool,
+        m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_errorKeyTotals, m_errorKeys, m_setErrorKeys;
 };
 
 } // namespace qv

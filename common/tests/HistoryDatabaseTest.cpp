@@ -283,47 +283,101 @@ TEST_F(HistoryWriterTest, AlertRowsKeepTwoDigitHoursAndTheirDays)
         seen << u"%1 %2 %3 %4"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString(),
                                      rows.value().value(2).toString(), rows.value().value(3).toString());
     EXPECT_EQ(seen, (QStringList{u"00 2 1500 0"_s, u"01 2 1500 0"_s, u"24 2 1500 0"_s}));
-    EXPECT_EQ(m_writer->alertDays(7).value(), (QSet<int>{20240105, 20240106}));
-    EXPECT_TRUE(m_writer->activityDays(7).value().isEmpty());
+    EXPECT_EQ(m_writer->loadedDays(qv::HistoryDayTable::AlertSystem, 7).value(),
+              (QSet<int>{20240105, 20240106}));
+    EXPECT_TRUE(m_writer->loadedDays(qv::HistoryDayTable::ActivitySystem, 7).value().isEmpty());
 
     values[0] = 32768;
     EXPECT_FALSE(m_writer->addAlertRow(7, 20240108, 0, values).ok());
 }
 
-TEST_F(HistoryWriterTest, NotesGetTheirNoteAfterwards)
+// The side rows of a user-day, as "table user date hour tool-or-note", in a fixed order.
+QStringList sideRows(Database& db)
 {
-    auto row = m_writer->addUserNote(7, 20240105, u"9"_s, u"05"_s, 1, 2);
-    ASSERT_TRUE(row.ok()) << row.error().toStdString();
-    ASSERT_TRUE(m_writer->setUserNoteId(row.value(), 3));
-    ASSERT_TRUE(m_writer->addProjectNote(7, 20240105, u"10"_s, u"00"_s, 1, 1, 4));
-    ASSERT_TRUE(m_writer->addToolUsage(7, 20240105, u"11"_s, 5));
-    EXPECT_EQ(m_db->value(u"SELECT Note_Id FROM UserNotes"_s).value().toInt(), 3);
-    EXPECT_EQ(m_db->value(u"SELECT Data_Hour FROM UserNotes"_s).value().toString(), u"9"_s);
-    EXPECT_EQ(m_db->value(u"SELECT Note_Id FROM ProjectNotes"_s).value().toInt(), 4);
-    EXPECT_EQ(m_db->value(u"SELECT Tool_Id FROM QVSystemUsage"_s).value().toInt(), 5);
+    QStringList seen;
+    for (const auto& [table, id] :
+         {std::pair{u"QVSystemUsage"_s, u"Tool_Id"_s}, std::pair{u"UserNotes"_s, u"Note_Id"_s},
+          std::pair{u"ProjectNotes"_s, u"Note_Id"_s}}) {
+        auto rows =
+            db.select(u"SELECT User_Num, Data_Date, coalesce(Data_Hour, 'null'), coalesce(%1, 'null') "
+                      u"FROM %2 ORDER BY rowid"_s.arg(id, table));
+        while (rows.value().next())
+            seen << u"%1 %2 %3 %4 %5"_s.arg(
+                table, rows.value().value(0).toString(), rows.value().value(1).toString(),
+                rows.value().value(2).toString(), rows.value().value(3).toString());
+    }
+    return seen;
 }
 
-TEST_F(HistoryWriterTest, ErrorKeysComeFromTheAllApplicationsRows)
+TEST_F(HistoryWriterTest, SideRowsKeepNullsAndAreRemovedPerUserDayAndKind)
 {
-    ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, 10, {}));
+    for (int user : {7, 8}) {
+        for (int date : {20240105, 20240106}) {
+            ASSERT_TRUE(m_writer->addToolUsage({user, date, u"11"_s, 5}));
+            ASSERT_TRUE(m_writer->addUserNote({user, date, u" 9"_s, u"05"_s, 1, 2, 3}));
+            ASSERT_TRUE(m_writer->addProjectNote({user, date, u"10"_s, u"00"_s, 1, 1, 4}));
+        }
+    }
+    // A note of a name without an id and before the first hour: NULLs, not 0 or "".
+    ASSERT_TRUE(m_writer->addUserNote({9, 20240105, {}, {}, {}, {}, {}}));
+    EXPECT_EQ(m_db->value(u"SELECT count(*) FROM UserNotes WHERE User_Num = 9 AND Data_Hour IS NULL AND "
+                          u"Data_Minute IS NULL AND BodyPart_Id IS NULL AND Note_Id IS NULL"_s)
+                  .value()
+                  .toInt(),
+              1);
+
+    ASSERT_TRUE(m_writer->removeSideRows(qv::HistoryDayTable::AlertSystem, 7, 20240105));
+    ASSERT_TRUE(m_writer->removeSideRows(qv::HistoryDayTable::ActivitySystem, 8, 20240106));
+    EXPECT_EQ(sideRows(*m_db), (QStringList{
+                                   u"QVSystemUsage 7 20240106 11 5"_s,
+                                   u"QVSystemUsage 8 20240105 11 5"_s,
+                                   u"QVSystemUsage 8 20240106 11 5"_s,
+                                   u"UserNotes 7 20240106  9 3"_s,
+                                   u"UserNotes 8 20240105  9 3"_s,
+                                   u"UserNotes 8 20240106  9 3"_s,
+                                   u"UserNotes 9 20240105 null null"_s,
+                                   u"ProjectNotes 7 20240105 10 4"_s,
+                                   u"ProjectNotes 7 20240106 10 4"_s,
+                                   u"ProjectNotes 8 20240105 10 4"_s,
+                               }));
+}
+
+TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)
+{
+    for (int hour : {10, 11, 12, 13})
+        ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, hour, {}));
+    ASSERT_TRUE(m_writer->addAlertRow(8, 20240105, 10, {}));
+    ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = 50 WHERE Data_Hour = '11'"_s));
+    ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = NULL WHERE Data_Hour = '12'"_s));
     const qv::ActivityRow activity[] = {
         {7, 20240105, 10, -1, -1, -1, -1, 8, 12},
         {7, 20240105, 10, 3, -1, -1, -1, 8, 99}, // one application: not counted again
-        {7, 20240105, 11, -1, -1, -1, -1, 8, 4}, // no alert row for this hour
         {7, 20240105, 10, -1, -1, -1, -1, 46, 5},
+        {7, 20240105, 10, -1, -1, -1, -1, 65, 7},    // not an error key
+        {7, 20240105, 13, -1, -1, -1, -1, 8, 40000}, // more than the column holds
+        {7, 20240105, 14, -1, -1, -1, -1, 8, 4},     // no alert row for this hour
+        {8, 20240105, 10, -1, -1, -1, -1, 8, 1},
     };
     for (const auto& a : activity)
         ASSERT_TRUE(m_writer->addActivityRow(a));
-    EXPECT_EQ(m_writer->activityDays(7).value(), QSet<int>{20240105});
+    EXPECT_EQ(m_writer->loadedDays(qv::HistoryDayTable::ActivitySystem, 7).value(), QSet<int>{20240105});
 
-    for (qint16 key : {qint16(8), qint16(46)}) {
-        for (const qv::KeyCount& k : m_writer->keyCounts(7, key).value()) {
-            auto added = m_writer->addErrorKeys(7, k.date, k.hour, k.count);
-            ASSERT_TRUE(added.ok());
-            EXPECT_EQ(added.value(), k.hour == u"10"_s);
-        }
+    auto totals = m_writer->errorKeyTotals(7);
+    ASSERT_TRUE(totals.ok()) << totals.error().toStdString();
+    EXPECT_EQ(totals.value(),
+              (qv::ErrorKeyTotals{
+                  {{20240105, u"10"_s}, 17}, {{20240105, u"13"_s}, 40000}, {{20240105, u"14"_s}, 4}}));
+    // Set twice: the second run leaves the same values, it does not add.
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(m_writer->setErrorKeys(7, totals.value()));
+        auto rows = m_db->select(u"SELECT User_Num, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
+        QStringList seen;
+        while (rows.value().next())
+            seen << u"%1 %2 %3"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString(),
+                                      rows.value().value(2).toString());
+        EXPECT_EQ(seen, (QStringList{u"7 10 17"_s, u"7 11 0"_s, u"7 12 0"_s, u"7 13 32767"_s, u"8 10 0"_s}))
+            << "run " << run;
     }
-    EXPECT_EQ(m_db->value(u"SELECT Error_Keys FROM AlertSystem"_s).value().toInt(), 17);
 }
 
 } // namespace
