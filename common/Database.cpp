@@ -357,4 +357,21 @@ void Transaction::rollback()
     m_active = false;
 }
 
+Expected<std::optional<int>> firstRowAtOrAfter(Database& db, const QString& table, const QString& column,
+                                               const QString& text)
+{
+    // The rows before it are those whose value sorts below the text.
+    auto query =
+        db.select(u"SELECT COUNT(*), SUM(%1 < ? OR %1 IS NULL) FROM %2"_s.arg(column, table), {text});
+    if (!query)
+        return query.status();
+    if (!query.value().next())
+        return Status::failure(query.value().lastError().text());
+    const int total = query.value().value(0).toInt();
+    const int before = query.value().value(1).toInt();
+    if (before >= total)
+        return std::optional<int>();
+    return std::optional<int>(before);
+}
+
 } // namespace qv

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -160,5 +161,12 @@ private:
     DbStatus m_begun;
     bool m_active = false;
 };
+
+// In a list of a table's rows ordered by a text column, the row (from 0) of the first value at
+// or after text in the column's own collation, a NULL sorting first; nullopt when every value
+// comes before it. table and column are the caller's fixed names; text is bound, so any
+// character is a search like any other.
+Expected<std::optional<int>> firstRowAtOrAfter(Database& db, const QString& table, const QString& column,
+                                               const QString& text);
 
 } // namespace qv

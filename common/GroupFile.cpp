@@ -114,6 +114,11 @@ Expected<int> GroupFile::memberCount()
     return n->toInt();
 }
 
+Expected<std::optional<int>> GroupFile::typeAheadRow(const QString& text)
+{
+    return firstRowAtOrAfter(m_db, u"Members"_s, u"Last_Name"_s, text);
+}
+
 DbStatus GroupFile::add(const GroupMember& member)
 {
     if (isFreeSlotName(member.lastName))

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -49,6 +50,9 @@ public:
     // Members ordered by last name.
     Expected<QList<GroupMember>> members();
     Expected<int> memberCount();
+    // Type-ahead in the member list (by last name, letter case ignored): the row of the first
+    // last name at or after text; nullopt when every name comes before it.
+    Expected<std::optional<int>> typeAheadRow(const QString& text);
     // Adds a member (empty first name and middle initial stored as one blank). A user who is a
     // member already fails with DuplicateKey; a free slot ("z-") is refused.
     DbStatus add(const GroupMember& member);

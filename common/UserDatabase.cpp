@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -153,16 +154,6 @@ Expected<UserDatabase> UserDatabase::create(const QString& path)
     return UserDatabase(std::move(db).value());
 }
 
-QString UserDatabase::rosterSql(const QString& sortColumn, bool descending)
-{
-    QString column = u"Last_Name"_s;
-    for (const FieldDef& f : userCoreFields()) {
-        if (f.name.compare(sortColumn, Qt::CaseInsensitive) == 0)
-            column = f.name;
-    }
-    return u"Select * from Users order by "_s + column + (descending ? u" DESC"_s : u" ASC"_s);
-}
-
 QString UserDatabase::allUsersSql()
 {
     return u"Select Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir from Users order by Last_Name"_s;
@@ -188,17 +179,6 @@ Expected<QList<UserRecord>> UserDatabase::users(UserOrder order)
     return list(u"SELECT "_s + UserColumns + u" FROM Users ORDER BY "_s + by);
 }
 
-Expected<QList<UserRecord>> UserDatabase::realUsers()
-{
-    auto all = users(UserOrder::LastName);
-    if (!all)
-        return all;
-    QList<UserRecord> result;
-    std::copy_if(all->begin(), all->end(), std::back_inserter(result),
-                 [](const UserRecord& r) { return !r.isFree(); });
-    return result;
-}
-
 Expected<QList<UserRecord>> UserDatabase::freeSlots()
 {
     return list(u"SELECT "_s + UserColumns + u" FROM Users WHERE Last_Name = ? ORDER BY Sub_Dir, rowid"_s,
@@ -222,6 +202,33 @@ Expected<int> UserDatabase::rowCount()
     if (!n)
         return n.status();
     return n->toInt();
+}
+
+Expected<std::optional<int>> UserDatabase::typeAheadRow(const QString& text)
+{
+    return firstRowAtOrAfter(m_db, u"Users"_s, u"Last_Name"_s, text);
+}
+
+Expected<QList<QStringList>> UserDatabase::columnValues(const QStringList& columns)
+{
+    auto query = m_db.select(u"SELECT * FROM Users"_s);
+    if (!query)
+        return query.status();
+    QSqlQuery& q = query.value();
+    QList<int> fieldIndex;
+    const QSqlRecord record = q.record();
+    for (const QString& column : columns)
+        fieldIndex.append(record.indexOf(column));
+    QList<QStringList> rows;
+    while (q.next()) {
+        QStringList values;
+        for (int index : std::as_const(fieldIndex))
+            values.append(index < 0 ? QString() : q.value(index).toString());
+        rows.append(values);
+    }
+    if (q.lastError().isValid())
+        return Status::failure(q.lastError().text());
+    return rows;
 }
 
 Expected<int> UserDatabase::highestUserNumber()

@@ -63,21 +63,22 @@ public:
 
     Database& database() { return m_db; }
 
-    // The roster's query: every column of Users ordered by the given column (Last_Name when
-    // the name is not one of the five core fields), " ASC" or " DESC".
-    static QString rosterSql(const QString& sortColumn, bool descending);
     // The group pane's all-users list.
     static QString allUsersSql();
 
     // Every row (free slots included).
     Expected<QList<UserRecord>> users(UserOrder order = UserOrder::LastName);
-    // Every row that is not a free slot ("z-"), by last name.
-    Expected<QList<UserRecord>> realUsers();
     // The free slots the system made (Last_Name = FreeSlotLastName exactly), in Sub_Dir order.
     Expected<QList<UserRecord>> freeSlots();
     // The first row with this User_Id (letter case ignored); nullopt when there is none.
     Expected<std::optional<UserRecord>> findByUserId(const QString& userId);
     Expected<int> rowCount();
+    // Type-ahead in the all-users list (by last name, letter case ignored): the row of the first
+    // last name at or after text; nullopt when every name comes before it.
+    Expected<std::optional<int>> typeAheadRow(const QString& text);
+    // Every row in table order with the values of the given columns as text; a column the table
+    // lacks (a database never upgraded) gives empty values.
+    Expected<QList<QStringList>> columnValues(const QStringList& columns);
     // The highest user number among the rows (0 when there are none): UserSlotCount.
     Expected<int> highestUserNumber();
 

@@ -2,31 +2,9 @@
 
 #include "common/UserDatabase.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 using namespace Qt::StringLiterals;
 
 namespace corvanta {
-
-qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list, const QString& text)
-{
-    using Result = qv::Expected<std::optional<int>>;
-    const QString table = list == TypeAheadList::AllUsers ? u"Users"_s : u"Members"_s;
-    // The rows before the first name at or after the text are those whose name sorts below it;
-    // the column's own collation (letter case ignored) decides, as it does for the list's order.
-    QSqlQuery query(db);
-    if (!query.prepare(u"SELECT COUNT(*), SUM(Last_Name < ? OR Last_Name IS NULL) FROM "_s + table))
-        return Result::failure(query.lastError().text());
-    query.addBindValue(text);
-    if (!query.exec() || !query.next())
-        return Result::failure(query.lastError().text());
-    const int total = query.value(0).toInt();
-    const int before = query.value(1).toInt();
-    if (before >= total)
-        return std::optional<int>();
-    return std::optional<int>(before);
-}
 
 QString GroupPane::memberGridSql()
 {
@@ -112,6 +90,13 @@ qv::Status GroupPane::removeAll()
     if (!m_file)
         return notOpen();
     return m_file->removeAll();
+}
+
+qv::Expected<std::optional<int>> GroupPane::typeAheadRow(const QString& text)
+{
+    if (!m_file)
+        return notOpen();
+    return m_file->typeAheadRow(text);
 }
 
 } // namespace corvanta

@@ -13,19 +13,6 @@ struct UserRecord;
 
 namespace corvanta {
 
-// The two lists of the group pane that answer type-ahead keys; both are ordered by last name.
-enum class TypeAheadList
-{
-    AllUsers, // Users
-    Members,  // Members of the open group file
-};
-
-// The row of the list (ordered by Last_Name, letter case ignored) that type-ahead makes current:
-// the first whose Last_Name is at or after text. nullopt when every name comes before it. The
-// text is a bound parameter, so any character (an apostrophe too) is a search like any other.
-qv::Expected<std::optional<int>> typeAheadRow(const QSqlDatabase& db, TypeAheadList list,
-                                              const QString& text);
-
 // The open group file of the console's group pane (at most one at a time) and what the pane's
 // buttons do to it.
 class GroupPane
@@ -57,6 +44,8 @@ public:
     qv::Expected<int> addAll(const QString& masterDbPath);
     qv::Status remove(const QString& userId);
     qv::Status removeAll();
+    // The member list's row that type-ahead makes current (see qv::GroupFile::typeAheadRow).
+    qv::Expected<std::optional<int>> typeAheadRow(const QString& text);
 
 private:
     qv::Status notOpen() const;

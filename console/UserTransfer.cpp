@@ -5,7 +5,6 @@
 #include "common/UserDatabase.h"
 
 #include <QLocale>
-#include <QSqlRecord>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -36,28 +35,14 @@ QString exportLine(const QStringList& values)
 qv::Expected<int> exportUsers(const QString& masterDbPath, const QString& targetPath,
                               const ExportProgress& progress)
 {
-    auto db = qv::Database::openReadOnly(masterDbPath);
-    if (!db)
-        return qv::Expected<int>::failure(db.error());
-    auto query = db.value().select(u"SELECT * FROM Users"_s);
-    if (!query)
-        return qv::Expected<int>::failure(query.error());
-
+    auto users = qv::UserDatabase::open(masterDbPath, qv::Database::Access::ReadOnly);
+    if (!users)
+        return qv::Expected<int>::failure(users.error());
     // A database that was never upgraded lacks the later columns: they export as empty values.
-    QList<int> fieldIndex;
-    const QSqlRecord record = query.value().record();
-    for (const QString& column : exportColumns())
-        fieldIndex.append(record.indexOf(column));
-
-    QList<QStringList> rows;
-    while (query.value().next()) {
-        QStringList values;
-        for (int index : std::as_const(fieldIndex))
-            values.append(index < 0 ? QString() : query.value().value(index).toString());
-        rows.append(values);
-    }
-    if (query.value().lastError().isValid())
-        return qv::Expected<int>::failure(query.value().lastError().text());
+    auto values = users.value().columnValues(exportColumns());
+    if (!values)
+        return qv::Expected<int>::failure(values.error());
+    const QList<QStringList>& rows = values.value();
 
     QStringList lines{exportLine(exportColumns())};
     const int total = int(rows.size());

@@ -238,8 +238,7 @@ bool frmCenter::spread1_KeyPress(int keyAscii)
     }
     if (!m_userDb)
         return false;
-    const auto row =
-        typeAheadRow(m_userDb->database().connection(), TypeAheadList::AllUsers, QString(QChar(keyAscii)));
+    const auto row = m_userDb->typeAheadRow(QString(QChar(keyAscii)));
     if (row && row.value())
         moveAllUsersRow(*row.value());
     return true;
@@ -249,7 +248,7 @@ bool frmCenter::spread2_KeyPress(int keyAscii)
 {
     if (!cmdAddRemove[0]->isEnabled() || !m_groupPane.isOpen())
         return false;
-    const auto row = typeAheadRow(m_groupPane.connection(), TypeAheadList::Members, QString(QChar(keyAscii)));
+    const auto row = m_groupPane.typeAheadRow(QString(QChar(keyAscii)));
     if (row && row.value())
         moveTo(spread2, Data3, *row.value());
     return true;

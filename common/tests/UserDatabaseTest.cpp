@@ -240,8 +240,10 @@ TEST_F(UserDatabaseTest, NewNetworkDatabaseWithSlotsFoldersAndQueries)
     EXPECT_EQ(db.value().highestUserNumber().value(), 1002);
 
     QStringList real;
-    for (const UserRecord& r : db.value().realUsers().value())
-        real << r.lastName;
+    for (const UserRecord& r : db.value().users().value()) {
+        if (!r.isFree())
+            real << r.lastName;
+    }
     EXPECT_EQ(real, (QStringList{u"Adams"_s, u"Brown"_s, u"Zeller"_s}));
 
     auto free = db.value().freeSlots().value();
@@ -287,13 +289,6 @@ TEST_F(UserDatabaseTest, RemovingRowsAfterASubDirKeepsTheOnesBeforeAndThoseWitho
     ASSERT_EQ(rows.size(), 4);
     for (const auto& r : rows)
         EXPECT_EQ(r.lastName, u"Keep"_s) << r.subDir.toStdString();
-}
-
-TEST_F(UserDatabaseTest, RosterQueryTakesOnlyCoreColumns)
-{
-    EXPECT_EQ(UserDatabase::rosterSql(u"sub_dir"_s, true), u"Select * from Users order by Sub_Dir DESC"_s);
-    EXPECT_EQ(UserDatabase::rosterSql(u"Last_Name; DROP TABLE Users"_s, false),
-              u"Select * from Users order by Last_Name ASC"_s);
 }
 
 } // namespace

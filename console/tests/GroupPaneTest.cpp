@@ -141,6 +141,7 @@ TEST_F(GroupPaneTest, AddAllRemoveAndRemoveAllChangeMembers)
     pane.close();
     EXPECT_FALSE(pane.isOpen());
     EXPECT_FALSE(pane.removeAll().ok());
+    EXPECT_FALSE(pane.typeAheadRow(u"a"_s).ok());
 }
 
 TEST_F(GroupPaneTest, TypeAheadFindsTheFirstNameAtOrAfterTheText)
@@ -148,7 +149,7 @@ TEST_F(GroupPaneTest, TypeAheadFindsTheFirstNameAtOrAfterTheText)
     GroupPane pane;
     ASSERT_TRUE(pane.create(path(u"Team"_s)).ok());
     ASSERT_TRUE(pane.addAll(m_master).ok());
-    auto users = qv::Database::openReadOnly(m_master);
+    auto users = qv::UserDatabase::open(m_master, qv::Database::Access::ReadOnly);
     ASSERT_TRUE(users.ok());
 
     // All users by last name: adams, Baker, O'Brien, Smith, z-...; members without the free slot.
@@ -170,8 +171,8 @@ TEST_F(GroupPaneTest, TypeAheadFindsTheFirstNameAtOrAfterTheText)
         {u"' OR 1=1 --"_s, 0, 0},
     };
     for (const Case& c : cases) {
-        auto all = typeAheadRow(users.value().connection(), TypeAheadList::AllUsers, c.text);
-        auto members = typeAheadRow(pane.connection(), TypeAheadList::Members, c.text);
+        auto all = users.value().typeAheadRow(c.text);
+        auto members = pane.typeAheadRow(c.text);
         ASSERT_TRUE(all.ok() && members.ok()) << c.text.toStdString();
         EXPECT_EQ(all.value(), c.allUsers) << c.text.toStdString();
         EXPECT_EQ(members.value(), c.members) << c.text.toStdString();
