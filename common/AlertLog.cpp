@@ -51,14 +51,6 @@ void countChannel(AlertCounters& c, int hour, Channel& ch, std::optional<int> le
     ch.level = k;
 }
 
-// The level of a warning line: the value after its first "level", else from character 5 on.
-int warningLevel(const QString& line)
-{
-    const qsizetype at = line.indexOf(u"level"_s);
-    const QStringView rest = at >= 0 ? QStringView(line).mid(at + 5) : QStringView(line).mid(4);
-    return wholeNumber(rest).value_or(0);
-}
-
 // Per hour: level 0 of the given and skipped items holds their sum over the levels, skips are
 // capped at the alerts given and the rest taken; then every hour is added into the day total.
 void closeDay(AlertCounters& c)
@@ -197,7 +189,7 @@ private:
 
     void warning(const QString& text, const Channel& ch, int givenItem, int skippedItem)
     {
-        if (warningLevel(text) == 5 && ch.level == 5) {
+        if (logWarningLevel(text) == 5 && ch.level == 5) {
             day.counters.add(m_hour, givenItem, 5, 1);
             day.counters.add(m_hour, skippedItem, 5, 1);
         }
@@ -258,6 +250,13 @@ void SplitAlertDataLine(QString& line, AlertFields& fields)
 bool isLogDataLine(QStringView line)
 {
     return logValue(line.left(3)) > 0;
+}
+
+int logWarningLevel(QStringView line)
+{
+    const qsizetype at = line.indexOf(u"level");
+    const QStringView rest = at >= 0 ? line.mid(at + 5) : line.mid(4);
+    return wholeNumber(rest).value_or(0);
 }
 
 Expected<QStringList> readLogLines(const QString& path)

@@ -34,6 +34,10 @@ QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fiel
 // Whether a line of either daily log is a data line: characters 1 to 3 worth more than 0.
 bool isLogDataLine(QStringView line);
 
+// The level a "Mouse Warning" or "Keyboard Warning" line names: the whole number after its first
+// "level", else read from its fifth character on (0 for those two lines).
+int logWarningLevel(QStringView line);
+
 // The per-hour counters of one day: cell (hour index, item, level). Hour index 0 is the day
 // total, 1 to 24 the clock hours 0 to 23.
 class AlertCounters

@@ -2,6 +2,7 @@
 
 #include "ActivityLog.h"
 #include "NameLists.h"
+#include "Paths.h"
 
 #include <QHash>
 #include <algorithm>
@@ -258,6 +259,36 @@ DbStatus HistoryWriter::setErrorKeys(int userNum, const ErrorKeyTotals& totals)
             return set;
     }
     return {};
+}
+
+Expected<HistoryReader> HistoryReader::open(const QString& netDir)
+{
+    auto db = Database::openReadOnly(databasePath(netDir, HistoryDbFileName));
+    if (!db)
+        return db.status();
+    HistoryReader reader(std::move(db).value());
+    auto userDays =
+        reader.m_db.prepare(u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ? ORDER BY Data_Date"_s);
+    if (!userDays)
+        return userDays.status();
+    reader.m_userDays = std::move(userDays).value();
+    return reader;
+}
+
+bool HistoryReader::exists(const QString& netDir)
+{
+    return fileExists(databasePath(netDir, HistoryDbFileName), true);
+}
+
+Expected<QList<int>> HistoryReader::userDays(int userNum)
+{
+    if (DbStatus ran = Database::run(m_userDays, {userNum}); !ran)
+        return Status(ran);
+    QList<int> days;
+    while (m_userDays.next())
+        days.append(m_userDays.value(0).toInt());
+    m_userDays.finish();
+    return days;
 }
 
 const QList<HistoryTable>& historyTables()

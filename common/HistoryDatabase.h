@@ -123,4 +123,24 @@ private:
         m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_errorKeyTotals, m_errorKeys, m_setErrorKeys;
 };
 
+// The history database opened for reading only (never created, never written), with the
+// statements of the analysis program's reports prepared once and run with bound values.
+class HistoryReader
+{
+public:
+    // Opens TALYDATA.MDB in netDir read-only; fails when there is none or it is no database.
+    static Expected<HistoryReader> open(const QString& netDir);
+    // Whether netDir holds a history database file.
+    static bool exists(const QString& netDir);
+
+    // The days (yyyymmdd) the user has AlertSystem rows for, oldest first.
+    Expected<QList<int>> userDays(int userNum);
+
+private:
+    explicit HistoryReader(Database db) : m_db(std::move(db)) {}
+
+    Database m_db; // declared first: the statements end before the connection closes
+    QSqlQuery m_userDays;
+};
+
 } // namespace qv

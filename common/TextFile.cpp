@@ -101,6 +101,41 @@ Expected<QString> readFirstLine(const QString& path)
     return lines->isEmpty() ? QString() : lines->first();
 }
 
+Expected<qint64> countTextLines(const QString& path)
+{
+    QFile file(resolvePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+    // CR, LF and CR LF each end a line; a CR at the end of one block may pair with an LF at the
+    // start of the next. Bytes after the last line end make one more line.
+    qint64 lines = 0;
+    bool afterCr = false;
+    bool open = false;
+    char block[1 << 16];
+    for (;;) {
+        const qint64 got = file.read(block, sizeof block);
+        if (got < 0)
+            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+        if (got == 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            const char c = block[i];
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                ++lines;
+                open = false;
+            } else {
+                open = true;
+            }
+        }
+    }
+    return open ? lines + 1 : lines;
+}
+
 Status writeTextLines(const QString& path, const QStringList& lines)
 {
     return writeFileBytes(path, joinCrLf(lines));

@@ -22,6 +22,8 @@ Expected<QStringList> readTextLines(const QString& path);
 Expected<QString> readTextFile(const QString& path);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path);
+// The number of lines readTextLines would give for the file, counted without holding it whole.
+Expected<qint64> countTextLines(const QString& path);
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
 // read or replaced under its own spelling and a new one gets the caller's.

@@ -1,8 +1,11 @@
 #include "common/HistoryDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using qv::Database;
@@ -496,4 +499,39 @@ TEST_F(HistoryDatabaseTest, EveryFieldHoldsWhatItsTypeAndSizeAllowAndNoMore)
         }
         probing.rollback();
     }
+}
+
+TEST_F(HistoryDatabaseTest, TheReaderListsAUsersDaysOldestFirstFromAReadOnlyFile)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        auto writer = qv::HistoryWriter::open(db);
+        ASSERT_TRUE(writer.ok());
+        const qv::AlertValues values{};
+        // Written out of order, and with hour rows beside the day rows.
+        for (const auto& [user, date, hour] : {std::tuple{12, 20000105, 0}, std::tuple{12, 19991231, 0},
+                                               std::tuple{12, 19991231, 10}, std::tuple{13, 20020315, 0},
+                                               std::tuple{12, 20020315, 0}})
+            ASSERT_TRUE(writer.value().addAlertRow(user, date, hour, values));
+    }
+    // A reader must not need write access: the file and its folder are read-only.
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    ASSERT_TRUE(qv::HistoryReader::exists(m_dir.path()));
+    auto reader = qv::HistoryReader::open(m_dir.path());
+    ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+    EXPECT_EQ(reader.value().userDays(12).value(), (QList<int>{19991231, 20000105, 20020315}));
+    EXPECT_EQ(reader.value().userDays(13).value(), (QList<int>{20020315}));
+    EXPECT_TRUE(reader.value().userDays(14).value().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path() + u"-journal"_s));
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(HistoryDatabaseTest, TheReaderNeverCreatesADatabase)
+{
+    EXPECT_FALSE(qv::HistoryReader::exists(m_dir.path()));
+    EXPECT_FALSE(qv::HistoryReader::open(m_dir.path()).ok());
+    EXPECT_FALSE(QFileInfo::exists(path()));
 }

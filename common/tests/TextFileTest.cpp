@@ -75,3 +75,21 @@ TEST(TextFile, FailuresAreReported)
     EXPECT_FALSE(qv::writeTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
     EXPECT_FALSE(qv::appendTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
 }
+
+TEST(TextFile, CountedLinesAreTheLinesReadTextLinesGives)
+{
+    QByteArray acrossBlocks(65535, 'x');
+    acrossBlocks += "\r\ny\r"; // the CR LF pair straddles the counter's 64 KiB blocks
+    const QByteArray cases[] = {"", "a", "a\r\n", "a\rb", "a\n\nb\r\n", "\r\n\r\n", "a\r\rb\n\r\nc", acrossBlocks};
+    TempFolder dir;
+    for (const QByteArray& bytes : cases) {
+        const QString file = dir.write(u"t.txt"_s, bytes);
+        const auto counted = qv::countTextLines(file);
+        ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
+        EXPECT_EQ(*counted, qv::readTextLines(file)->size()) << bytes.left(20).toStdString();
+    }
+    EXPECT_EQ(*qv::countTextLines(dir.write(u"t.txt"_s, acrossBlocks)), 2);
+    const auto missing = qv::countTextLines(dir.path(u"none.txt"_s));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains(u"none.txt"_s));
+}

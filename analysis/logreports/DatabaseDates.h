@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DateTexts.h"
+#include "LogLists.h"
+
+#include "common/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pellaxis {
+
+// The days the history database holds for the current user, oldest first.
+struct DatabaseDates
+{
+    int userNumber = 0;          // UserNumber: the digits of the user's Sub_Dir
+    QStringList userDbDates;     // UserDbDates: "yy-mm-dd"
+    QStringList userDbDateKeys;  // UserDbDateKeys: Data_Date as its eight digits yyyymmdd
+    LogList userDays;            // listLogs(1): entries "caption" + 40 blanks + century + "*"
+    QString shortDatePattern;    // ShortDatePattern
+    // Why the days could not be read; ok when they were, or when there is no history database
+    // (then the lists are simply empty).
+    qv::Status status;
+
+    int userDbDateCount() const { return int(userDbDates.size()); }
+};
+
+// Reads the current user's days from TALYDATA.MDB in netDir (opened read-only). Nothing is
+// selected in the list; its entries caption the stored date as it is, in every locale. A
+// missing or unreadable database leaves the lists empty.
+DatabaseDates LoadDatabaseDates(const QString& netDir, const QString& subDir, const DateTexts& texts);
+
+} // namespace pellaxis
