@@ -267,8 +267,8 @@ Expected<HistoryReader> HistoryReader::open(const QString& netDir)
     if (!db)
         return db.status();
     HistoryReader reader(std::move(db).value());
-    auto userDays =
-        reader.m_db.prepare(u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ? ORDER BY Data_Date"_s);
+    auto userDays = reader.m_db.prepare(
+        u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ? ORDER BY Data_Date"_s);
     if (!userDays)
         return userDays.status();
     reader.m_userDays = std::move(userDays).value();

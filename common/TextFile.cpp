@@ -115,7 +115,8 @@ Expected<qint64> countTextLines(const QString& path)
     for (;;) {
         const qint64 got = file.read(block, sizeof block);
         if (got < 0)
-            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+            return Expected<qint64>::failure(
+                u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
         if (got == 0)
             break;
         for (qint64 i = 0; i < got; ++i) {

@@ -2,7 +2,6 @@
 
 #include "DateTexts.h"
 #include "LogLists.h"
-
 #include "common/Result.h"
 
 #include <QString>
@@ -13,11 +12,11 @@ namespace pellaxis {
 // The days the history database holds for the current user, oldest first.
 struct DatabaseDates
 {
-    int userNumber = 0;          // UserNumber: the digits of the user's Sub_Dir
-    QStringList userDbDates;     // UserDbDates: "yy-mm-dd"
-    QStringList userDbDateKeys;  // UserDbDateKeys: Data_Date as its eight digits yyyymmdd
-    LogList userDays;            // listLogs(1): entries "caption" + 40 blanks + century + "*"
-    QString shortDatePattern;    // ShortDatePattern
+    int userNumber = 0;         // UserNumber: the digits of the user's Sub_Dir
+    QStringList userDbDates;    // UserDbDates: "yy-mm-dd"
+    QStringList userDbDateKeys; // UserDbDateKeys: Data_Date as its eight digits yyyymmdd
+    LogList userDays;           // listLogs(1): entries "caption" + 40 blanks + century + "*"
+    QString shortDatePattern;   // ShortDatePattern
     // Why the days could not be read; ok when they were, or when there is no history database
     // (then the lists are simply empty).
     qv::Status status;

@@ -54,7 +54,10 @@ QString CheckShortDate(const std::function<QString(const QDate&)>& shortDate)
     const QString s = shortDate ? shortDate(known) : qv::formatShortDate(known);
     QString pattern;
     const auto place = [&pattern](QStringView two, bool dash) {
-        const QString field = two == u"11" ? u"mm"_s : two == u"21" ? u"dd"_s : two == u"97" ? u"yy"_s : QString();
+        const QString field = two == u"11"   ? u"mm"_s
+                              : two == u"21" ? u"dd"_s
+                              : two == u"97" ? u"yy"_s
+                                             : QString();
         if (!field.isEmpty())
             pattern += dash ? field + u'-' : field;
     };

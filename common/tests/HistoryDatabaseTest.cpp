@@ -510,9 +510,9 @@ TEST_F(HistoryDatabaseTest, TheReaderListsAUsersDaysOldestFirstFromAReadOnlyFile
         ASSERT_TRUE(writer.ok());
         const qv::AlertValues values{};
         // Written out of order, and with hour rows beside the day rows.
-        for (const auto& [user, date, hour] : {std::tuple{12, 20000105, 0}, std::tuple{12, 19991231, 0},
-                                               std::tuple{12, 19991231, 10}, std::tuple{13, 20020315, 0},
-                                               std::tuple{12, 20020315, 0}})
+        for (const auto& [user, date, hour] :
+             {std::tuple{12, 20000105, 0}, std::tuple{12, 19991231, 0}, std::tuple{12, 19991231, 10},
+              std::tuple{13, 20020315, 0}, std::tuple{12, 20020315, 0}})
             ASSERT_TRUE(writer.value().addAlertRow(user, date, hour, values));
     }
     // A reader must not need write access: the file and its folder are read-only.
@@ -526,7 +526,8 @@ TEST_F(HistoryDatabaseTest, TheReaderListsAUsersDaysOldestFirstFromAReadOnlyFile
     EXPECT_EQ(reader.value().userDays(13).value(), (QList<int>{20020315}));
     EXPECT_TRUE(reader.value().userDays(14).value().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path() + u"-journal"_s));
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(HistoryDatabaseTest, TheReaderNeverCreatesADatabase)

@@ -80,7 +80,8 @@ TEST(TextFile, CountedLinesAreTheLinesReadTextLinesGives)
 {
     QByteArray acrossBlocks(65535, 'x');
     acrossBlocks += "\r\ny\r"; // the CR LF pair straddles the counter's 64 KiB blocks
-    const QByteArray cases[] = {"", "a", "a\r\n", "a\rb", "a\n\nb\r\n", "\r\n\r\n", "a\r\rb\n\r\nc", acrossBlocks};
+    const QByteArray cases[] = {"",           "a",        "a\r\n",         "a\rb",
+                                "a\n\nb\r\n", "\r\n\r\n", "a\r\rb\n\r\nc", acrossBlocks};
     TempFolder dir;
     for (const QByteArray& bytes : cases) {
         const QString file = dir.write(u"t.txt"_s, bytes);

@@ -51,8 +51,14 @@ TEST_F(AlertLogLinesTest, TheStoreKeepsEventLinesShortensIdleMinutesAndDropsReco
         QStringList store; // between the empty entry 0 and the end marker
     } cases[] = {
         {"empty file", {}, true, {}},
-        {"idle kept short", {active(1), idle(2), active(3)}, true, {active(1), idle(2).left(11) + u'~', active(3)}},
-        {"idle run dropped", {active(1), idle(2), idle(3), idle(4), active(5)}, false, {active(1), active(5)}},
+        {"idle kept short",
+         {active(1), idle(2), active(3)},
+         true,
+         {active(1), idle(2).left(11) + u'~', active(3)}},
+        {"idle run dropped",
+         {active(1), idle(2), idle(3), idle(4), active(5)},
+         false,
+         {active(1), active(5)}},
         {"one counter is no idle minute", {notIdle}, false, {notIdle}},
         {"RECOV only in data lines",
          {recovered, u"RECOV 08:08"_s, u""_s, u"User Notes: sore"_s},
@@ -86,7 +92,8 @@ TEST_F(AlertLogLinesTest, ALongLogIsStoredWholeWithProgressUpTo100)
 {
     QStringList lines;
     for (int i = 0; i < 40000; ++i)
-        lines << alertDataLine(i / 60 % 24, i % 60, AlertMinute{i % 7, 1, i, 0, 3, 0, 0, 0, 0, 0}, 1 + i % 900);
+        lines << alertDataLine(i / 60 % 24, i % 60, AlertMinute{i % 7, 1, i, 0, 3, 0, 0, 0, 0, 0},
+                               1 + i % 900);
     const QString path = write(lines);
     const qint64 counted = qv::countTextLines(path).value();
     ASSERT_EQ(counted, 40000);

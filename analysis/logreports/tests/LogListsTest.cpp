@@ -1,8 +1,8 @@
-#include "logreports/DatabaseDates.h"
 #include "logreports/LogLists.h"
 
 #include "common/Dates.h"
 #include "common/HistoryDatabase.h"
+#include "logreports/DatabaseDates.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
@@ -68,8 +68,12 @@ TEST_F(LogListTest, EntriesOfBothNameFormsInDateOrderNewestSelected)
 TEST_F(LogListTest, CaptionsTakeTheLongDateFormatAndTheTranslation)
 {
     DateTexts german = texts;
-    german.longDate = [](const QDate& d) { return QLocale(QLocale::German).toString(d, QLocale::LongFormat); };
-    german.translateDateNames = [](const QString& s) { return QString(s).replace(u"Samstag"_s, u"SAMSTAG"_s); };
+    german.longDate = [](const QDate& d) {
+        return QLocale(QLocale::German).toString(d, QLocale::LongFormat);
+    };
+    german.translateDateNames = [](const QString& s) {
+        return QString(s).replace(u"Samstag"_s, u"SAMSTAG"_s);
+    };
     EXPECT_EQ(FormatLogCaptionByDate(u"20030201.QVL"_s, german), u"03-02-01  -  SAMSTAG, 1. Februar 2003"_s);
     // Year, month and day from the name in a day-first locale too.
     qv::setDisplayLocale(QLocale(QLocale::German, QLocale::Germany));
@@ -122,7 +126,8 @@ TEST_F(DatabaseDatesTest, TheUsersDaysOldestFirstAcrossTheCenturyNothingSelected
     EXPECT_EQ(dates.userDbDateKeys, (QStringList{u"19991231"_s, u"20020105"_s, u"20020315"_s}));
     EXPECT_EQ(dates.userDbDateCount(), 3);
     ASSERT_EQ(dates.userDays.entries.size(), 3);
-    EXPECT_EQ(dates.userDays.entries[0], u"99-12-31  -  Friday, December 31, 1999"_s + QString(40, u' ') + u"19*"_s);
+    EXPECT_EQ(dates.userDays.entries[0],
+              u"99-12-31  -  Friday, December 31, 1999"_s + QString(40, u' ') + u"19*"_s);
     EXPECT_EQ(LogFileNameFromEntry(dates.userDays.entries[2], u"QVL"_s), u"20020315.QVL"_s);
     EXPECT_EQ(dates.userDays.selected, -1);
     EXPECT_EQ(dates.shortDatePattern, u"mm-dd-yy"_s);

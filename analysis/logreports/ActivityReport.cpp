@@ -1,0 +1,93 @@
+#include "ActivityReport.h"
+
+#include "LogLists.h"
+#include "LogReportFrame.h"
+#include "common/AlertLog.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/TextFile.h"
+#include "common/report/ReportGrid.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+constexpr int GridColumns = 20;
+constexpr int HeadRows = 5;
+
+bool hasTime(QStringView line)
+{
+    const QStringView time = line.mid(4, 4);
+    return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, qint64 totalLines,
+                                qv::ReportGrid& grid, const BusyReport& busy)
+{
+    const auto lines = qv::readLogLines(path);
+    if (!lines)
+        return lines.status();
+    const int from = r.fromHour * 100;
+    const int to = r.toHour * 100;
+
+    const QString date = LogEntryDateText(r.entry);
+    const QString title = r.language.active() ? QString(r.language.text(63, QString()) + u' ' + date)
+                                              : QString(u"Application Activity Detail for "_s + date);
+    qv::ReportFrameRequest head = logReportFrame(r, GridColumns, title);
+    head.lastHeadRow = HeadRows;
+    head.frozenCols = 1;
+    qv::ReportFrame frame(grid, std::move(head));
+    const int headings = frame.head() + 3;
+    grid.setText(1, headings, u"  Time"_s);
+    grid.setText(2, headings, u"Activity Data"_s);
+    frame.request().frozenRows = headings;
+
+    int row = headings + 1;
+    qint64 n = 0;
+    for (const QString& line : *lines) {
+        ++n;
+        const bool timed = hasTime(line);
+        const int v = int(qv::Val(line.mid(4, 4)));
+        if (v >= from && v <= to) {
+            if (timed) {
+                grid.setText(1, row,
+                             withoutLeadingZero(r.dates.formatTime(line.mid(4, 2) + u':' + line.mid(6, 2))));
+                grid.setText(2, row, line.mid(9).trimmed());
+            } else {
+                // A line without a time (the user's project or notes) shows whole.
+                grid.setText(2, row, line.trimmed());
+            }
+            ++row;
+        }
+        if (n % 5 == 0)
+            busy.at(percentOf(n, totalLines));
+    }
+    // A preview that cannot be written leaves the report on screen as it is.
+    frame.tail(row + 2);
+    return {};
+}
+
+qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, const BusyReport& busy)
+{
+    busy.show(loadingText(r));
+    busy.show(buildingText(r));
+    const qv::ReportGrid::Batch painting(grid);
+    resetLogReportViewer(grid);
+    const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(r.entry, u"QVT"_s));
+    const auto totalLines = qv::countTextLines(path);
+    if (!totalLines)
+        return totalLines.status();
+    busy.at(0);
+    if (qv::Status built = BuildDetailReportQVT(r, path, *totalLines, grid, busy); !built)
+        return built;
+    grid.setActiveCell(1, 4);
+    return {};
+}
+
+} // namespace pellaxis

@@ -1,0 +1,89 @@
+#include "CurrentUser.h"
+
+#include "LogReportFrame.h"
+#include "common/IniFile.h"
+#include "common/UserFolders.h"
+#include "common/report/ReportGrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+// Clears LoadingUser, hides the busy window and refreshes the step controls when the set-up
+// ends, however it ends.
+class SetUpScope
+{
+public:
+    explicit SetUpScope(const CurrentUserWindow& window) : m_window(window)
+    {
+        if (m_window.setLoadingUser)
+            m_window.setLoadingUser(true);
+    }
+    ~SetUpScope()
+    {
+        if (m_window.setLoadingUser)
+            m_window.setLoadingUser(false);
+        if (m_window.hideBusy)
+            m_window.hideBusy();
+        if (m_window.refreshStepControls)
+            m_window.refreshStepControls();
+    }
+    SetUpScope(const SetUpScope&) = delete;
+    SetUpScope& operator=(const SetUpScope&) = delete;
+
+private:
+    const CurrentUserWindow& m_window;
+};
+
+// The empty viewer with its two prompt lines, painted.
+void showPrompts(qv::ReportGrid& viewer, const qv::Language& language)
+{
+    const qv::ReportGrid::Batch painting(viewer);
+    resetLogReportViewer(viewer);
+    viewer.setText(2, 2, language.text(118, u"You have not run a report yet."_s));
+    viewer.setText(2, 4,
+                   language.text(119, u"Please go back to one of the analysis tabs and follow the steps."_s));
+    viewer.setReadOnly(true);
+}
+
+} // namespace
+
+QString displayName(const QString& first, const QString& middle, const QString& last)
+{
+    QString name = first.trimmed();
+    if (!middle.trimmed().isEmpty())
+        name = name.trimmed() + u' ' + middle.trimmed() + u'.';
+    return name.trimmed() + u' ' + last.trimmed();
+}
+
+qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
+                           const CurrentUserWindow& window)
+{
+    const SetUpScope scope(window);
+    user = {};
+    user.selectedUserName = displayName(input.firstName, input.middleInitial, input.lastName);
+    const qv::IniFile qvnet(input.iniDir + u"QVNET.INI"_s);
+    user.reportCompany = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
+    user.reportUserName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
+    const QString subDir = input.subDir.trimmed();
+    const auto folder = qv::userFolder(input.netDir, subDir);
+    if (window.showBusy)
+        window.showBusy(input.language.text(179, u"Loading last settings, please wait..."_s) + u'*');
+
+    if (!folder) {
+        showPrompts(viewer, input.language);
+        return qv::Status::failure(
+            u"The user folder \"%1\" is not a user folder name (QV, six digits, .DIR); "
+            u"this user's logs cannot be listed."_s.arg(subDir));
+    }
+    user.userFolder = *folder;
+    user.alertLogs = LoadFileListQVL(user.userFolder, input.dates);
+    user.activityLogs = LoadFileListQVT(user.userFolder, input.dates);
+    showPrompts(viewer, input.language);
+    user.databaseDates = LoadDatabaseDates(input.netDir, subDir, input.dates);
+    return {};
+}
+
+} // namespace pellaxis

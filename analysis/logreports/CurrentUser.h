@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DatabaseDates.h"
+#include "DateTexts.h"
+#include "LogLists.h"
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QString>
+#include <functional>
+
+namespace qv {
+class ReportGrid;
+}
+
+namespace pellaxis {
+
+// What the current-user set-up reads: the captions of the user labels bound to the user list
+// (lblFirstName, lblMiddle, lblLastName, lblSubDir), the folders, and how dates are written.
+struct CurrentUserInput
+{
+    QString firstName;
+    QString middleInitial;
+    QString lastName;
+    QString subDir;
+    QString netDir; // ends with '/'
+    QString iniDir; // the folder of QVNET.INI, ends with '/'
+    DateTexts dates;
+    qv::Language language;
+};
+
+// The current user, as every log-file report reads it.
+struct CurrentUser
+{
+    QString selectedUserName;    // SelectedUserName, also the caption of lblUser..lblUser4
+    QString reportCompany;       // ReportCompany: [MAIN] USERCOMPANY, empty when missing
+    QString reportUserName;      // ReportUserName: [MAIN] USERNAME, empty when missing
+    QString userFolder;          // UserFolder, empty when Sub_Dir is no user folder name
+    LogList alertLogs;           // listLogs(0)
+    LogList activityLogs;        // listLogs(3)
+    DatabaseDates databaseDates; // UserNumber, UserDbDates, UserDbDateKeys, listLogs(1)
+};
+
+// The editor's side of the set-up: the LoadingUser flag, the busy window and the step controls.
+struct CurrentUserWindow
+{
+    std::function<void(bool)> setLoadingUser;
+    std::function<void(const QString& text)> showBusy; // ShowBusyMessage ("*": no progress bar)
+    std::function<void()> hideBusy;                    // HideBusyMessage
+    std::function<void()> refreshStepControls;         // RefreshStepControls
+};
+
+// "First M. Last": the trimmed first name, the middle initial and a full stop when there is one,
+// then the last name.
+QString displayName(const QString& first, const QString& middle, const QString& last);
+
+// LoadCurrentUser: makes the user the labels show the one whose logs the reports read. Fills
+// user, puts the viewer grid back to its empty state with the two prompt lines and reads the
+// user's log lists and database days. A Sub_Dir that is no user folder name ("QV" + six digits +
+// ".DIR") gives empty lists and a failure naming it. LoadingUser is cleared, the busy window
+// hidden and the step controls refreshed on every way out.
+qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
+                           const CurrentUserWindow& window = {});
+
+} // namespace pellaxis

@@ -1,0 +1,108 @@
+#include "logreports/ActivityReport.h"
+
+#include "ReportFixture.h"
+#include "logreports/LogLists.h"
+#include "tests/support/LogWriter.h"
+
+using namespace Qt::StringLiterals;
+using namespace pellaxis;
+using qv::test::activityDataLine;
+
+namespace {
+
+const QDate Day(2024, 3, 4);
+
+// The window's edges at 07:00 and 09:00, a quoted and an unquoted activity, the user's project
+// and notes lines (no time), 12 lines in all.
+QStringList activityLog()
+{
+    return {
+        activityDataLine(6, 59, u"Inbox"_s, u"OUTLOOK"_s, {{65, 2}}),
+        activityDataLine(7, 0, u"Letter.doc"_s, u"WORDPAD"_s, {{8, 2}, {65, 3}}),
+        u"User Project: Audit"_s,
+        activityDataLine(8, 15, u"Report, final.doc"_s, u"WORDPAD"_s, {{46, 1}}),
+        u"001 0816 Calculator 3 65,3"_s,
+        u"User Notes: called the help desk"_s,
+        activityDataLine(8, 59, u"Budget.xls"_s, u"EXCEL"_s, {{9, 4}}),
+        activityDataLine(9, 0, u"Budget.xls"_s, u"EXCEL"_s, {{9, 1}}),
+        activityDataLine(9, 1, u"Budget.xls"_s, u"EXCEL"_s, {{9, 1}}),
+        activityDataLine(10, 15, u"Intranet"_s, u"Browser"_s, {{13, 2}}),
+        activityDataLine(13, 5, u"Intranet"_s, u"Browser"_s, {{13, 1}}),
+        activityDataLine(23, 59, u"Notes.txt"_s, u"NOTEPAD"_s, {{32, 7}}),
+    };
+}
+
+class ActivityReportTest : public test::ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        path = qv::test::LogWriter(userFolder()).writeActivityLog(Day, activityLog());
+        entry = LoadFileListQVT(userFolder(), DateTexts::english()).entries.value(0);
+    }
+
+    LogReportRequest activity(int from, int to) const
+    {
+        LogReportRequest r = request();
+        r.entry = entry;
+        r.fromHour = from;
+        r.toHour = to;
+        return r;
+    }
+
+    QString path;
+    QString entry;
+    qv::ReportGrid grid;
+};
+
+TEST_F(ActivityReportTest, LinesOfTheHourWindowWithTheirTimeAndActivity)
+{
+    const struct
+    {
+        const char* golden;
+        int from, to;
+    } cases[] = {
+        {"activity-7-9", 7, 9},
+        {"activity-0-24", 0, 24},
+        {"activity-late-early", 10, 9},
+    };
+    for (const auto& c : cases) {
+        const qv::Status done = GenerateReportQVT(activity(c.from, c.to), grid);
+        ASSERT_TRUE(done.ok()) << done.error().toStdString();
+        expectGolden(grid, QString::fromLatin1(c.golden));
+    }
+    EXPECT_EQ(grid.frozenRows(), 4);
+    EXPECT_EQ(grid.frozenCols(), 1);
+    EXPECT_EQ(grid.maxCols(), 20);
+    EXPECT_EQ(grid.maxRows(), 7);
+    EXPECT_EQ(grid.style(20, 5).foreground, QColor(0, 0, 128));
+    EXPECT_EQ(grid.activeRow(), 4);
+}
+
+TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
+{
+    QStringList texts;
+    QList<int> bar;
+    const BusyReport busy{[&texts](const QString& t) { texts << t; }, [&bar](int p) { bar << p; }};
+    LogReportRequest r = activity(0, 24);
+    r.statusReportName = u" Morning"_s;
+    ASSERT_TRUE(GenerateReportQVT(r, grid, busy).ok());
+    EXPECT_EQ(texts, (QStringList{u"Loading log file(s)..."_s, u"Building Morning report..."_s}));
+    EXPECT_EQ(bar, (QList<int>{0, 41, 83}));
+
+    // A log that grew since it was counted keeps the bar at 100 at most.
+    bar.clear();
+    ASSERT_TRUE(BuildDetailReportQVT(r, path, 3, grid, busy).ok());
+    EXPECT_EQ(bar, (QList<int>{100, 100}));
+}
+
+TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)
+{
+    QFile::remove(path);
+    const qv::Status done = GenerateReportQVT(activity(7, 9), grid);
+    ASSERT_FALSE(done.ok());
+    EXPECT_TRUE(done.error().contains(u"20240304.QVT"_s)) << done.error().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/Dates.h"
+#include "common/TextFile.h"
+#include "common/report/GridExport.h"
+#include "common/report/ReportGrid.h"
+#include "logreports/LogReportRequest.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pellaxis::test {
+
+// The reports' tests run in English on a fixed day, with a user folder of their own.
+class ReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { qv::setDisplayLocale(QLocale()); }
+
+    QString userFolder() const { return m_dir.filePath(QStringLiteral("QV000012.DIR")); }
+
+    LogReportRequest request() const
+    {
+        LogReportRequest r;
+        r.dates = DateTexts::english();
+        r.userName = QStringLiteral("Ann Q. Lee");
+        r.company = QStringLiteral("Acme");
+        r.userFolder = userFolder();
+        r.userNumber = 12;
+        r.netDir = m_dir.path() + QLatin1Char('/');
+        r.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30)); };
+        return r;
+    }
+
+    // The grid as exported with commas, one line a row.
+    static QString exported(const qv::ReportGrid& grid)
+    {
+        return qv::decodeWindows1252(qv::exportGridBytes(grid, QLatin1Char(',')));
+    }
+
+    // Compares the export with tests/golden/<name>.csv. With QV_UPDATE_GOLDEN set the file is
+    // written instead, and the test fails so that the new text is looked at.
+    static void expectGolden(const qv::ReportGrid& grid, const QString& name)
+    {
+        const QString path = QStringLiteral(LOGREPORTS_GOLDEN_DIR "/") + name + QStringLiteral(".csv");
+        const QString actual = exported(grid);
+        if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(qv::writeFileBytes(path, qv::encodeWindows1252(actual)).ok());
+            FAIL() << "golden text written: " << path.toStdString();
+        }
+        const auto expected = qv::readFileBytes(path);
+        ASSERT_TRUE(expected.ok()) << path.toStdString();
+        EXPECT_EQ(actual.toStdString(), qv::decodeWindows1252(*expected).toStdString()) << name.toStdString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace pellaxis::test
