@@ -97,6 +97,17 @@ TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
     EXPECT_EQ(bar, (QList<int>{100, 100}));
 }
 
+TEST_F(ActivityReportTest, ALongLogListsEveryLine)
+{
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << activityDataLine(8 + i / 60 % 10, i % 60, u"Budget.xls"_s, u"EXCEL"_s, {{9, 1 + i % 9}});
+    qv::test::LogWriter(userFolder()).writeActivityLog(Day, lines);
+    ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+    EXPECT_EQ(grid.maxRows(), 5 + 40000 + 2);
+    EXPECT_EQ(grid.text(2, 5 + 39999), lines.last().mid(9));
+}
+
 TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)
 {
     QFile::remove(path);

@@ -243,6 +243,22 @@ TEST_F(DetailReportTest, AGoneLogEndsTheRunNamingIt)
     EXPECT_TRUE(done.error().contains(u"20240304.QVL"_s)) << done.error().toStdString();
 }
 
+TEST_F(DetailReportTest, TitlesInTheLanguageAndTheOptionsTitle)
+{
+    LogReportRequest r = detail(2, {0});
+    r.language.code = u"DEU"_s;
+    r.language.table = QStringList(200);
+    r.language.table[63] = u"Protokoll vom"_s;
+    r.language.table[155] = u"30-Minuten-Bericht"_s;
+    run(r);
+    EXPECT_EQ(grid.text(1, 1), u"Protokoll vom Monday, March 4, 2024 - 30-Minuten-Bericht"_s);
+    r.reportTitle = u"Morning"_s;
+    r.subTitle = u"Front desk"_s;
+    run(r);
+    EXPECT_EQ(grid.text(1, 1), u"Morning"_s);
+    EXPECT_EQ(grid.text(1, 2), u"Front desk"_s);
+}
+
 TEST(SetDetailHeadings, EnglishOrNumberedWordsAndNothingForOtherModes)
 {
     ReportHeadings h;

@@ -65,6 +65,18 @@ TEST_F(LogListTest, EntriesOfBothNameFormsInDateOrderNewestSelected)
     EXPECT_EQ(none.selected, -1);
 }
 
+TEST_F(LogListTest, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
+{
+    const QString folder = m_dir.filePath(u"QV000012.DIR"_s);
+    LogWriter(folder).write(u"QVL"_s, QDate(2003, 12, 31), {u"STA"_s}, LogNameForm::Old,
+                            qv::test::LineEnd::CrLf, QDateTime(QDate(2004, 1, 1), QTime(0, 5)));
+    LogWriter(folder).writeAlertLog(QDate(2003, 12, 30), {u"STA"_s});
+    const LogList list = LoadFileListQVL(folder, texts);
+    ASSERT_EQ(list.entries.size(), 2);
+    EXPECT_TRUE(list.entries[1].startsWith(u"03-12-31  -  Wednesday, December 31, 2003"_s));
+    EXPECT_EQ(LogFileNameFromEntry(list.entries[1], u"QVL"_s), u"TALY365.QVL"_s);
+}
+
 TEST_F(LogListTest, CaptionsTakeTheLongDateFormatAndTheTranslation)
 {
     DateTexts german = texts;
