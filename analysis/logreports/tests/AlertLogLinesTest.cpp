@@ -88,6 +88,34 @@ TEST_F(AlertLogLinesTest, IdleMinutesExpandBackToTwelveFields)
     EXPECT_EQ(line, QString());
 }
 
+TEST(SplitLogLine, FieldsEndAtBlanksAndMissingOnesReadZero)
+{
+    const struct
+    {
+        QString line;
+        QStringList fields; // the first ones; the rest read "0"
+        QString rest;
+    } cases[] = {
+        {u"001 081500 12 1 2 0 5 0 2 0 3 1 98765"_s,
+         {u"001"_s, u"081500"_s, u"12"_s, u"1"_s, u"2"_s, u"0"_s, u"5"_s, u"0"_s, u"2"_s, u"0"_s, u"3"_s,
+          u"1"_s},
+         u"98765"_s},
+        {u"a b c d e"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, u"e"_s},
+        {u"a  b "_s, {u"a"_s, QString(), u"b"_s}, QString()},
+        {u" a "_s, {QString(), u"a"_s}, QString()},
+        {QString(), {}, QString()},
+    };
+    for (const auto& c : cases) {
+        QString line = c.line;
+        qv::AlertFields f;
+        qv::SplitAlertDataLine(line, f);
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(f[k], k < c.fields.size() ? c.fields[k] : u"0"_s)
+                << c.line.toStdString() << " field " << k;
+        EXPECT_EQ(line, c.rest) << c.line.toStdString();
+    }
+}
+
 TEST_F(AlertLogLinesTest, ALongLogIsStoredWholeWithProgressUpTo100)
 {
     QStringList lines;
