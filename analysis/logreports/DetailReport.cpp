@@ -74,6 +74,8 @@ private:
     void countMinute(const qv::AlertFields& f);
     void warning(const QString& line);
     void minuteEntry(const QString& entry);
+    void minuteReportEntry(const QString& entry, bool data);
+    void periodReportEntry(const QString& entry, bool data, bool last);
     void closePeriod();
     void totals();
     QString minuteCaption(const QString& timeField) const;
@@ -217,6 +219,49 @@ void DetailBuilder::minuteEntry(const QString& entry)
     ++m_row;
 }
 
+void DetailBuilder::minuteReportEntry(const QString& entry, bool data)
+{
+    if (data) {
+        minuteEntry(entry);
+        return;
+    }
+    warning(entry);
+    // Event and note lines show after a counted minute, until the next data line.
+    if (!r.comments || !m_inWindow)
+        return;
+    m_grid.setText(1, m_row, u' ' + entry);
+    const qv::GridBlock row{1, m_row, GridColumns, m_row};
+    m_grid.setBold(row, true);
+    m_grid.setForeground(row, CommentColour);
+    m_grid.setEditLength(qv::GridBlock::cell(1, m_row), CommentEditLength);
+    ++m_row;
+}
+
+void DetailBuilder::periodReportEntry(const QString& entry, bool data, bool last)
+{
+    if (m_inWindow && !data)
+        warning(entry);
+    if (!data && !last)
+        return;
+    const int t = int(qv::logValue(QStringView(entry).mid(4, 4)));
+    // Periods the minute lies beyond are closed first; the end marker closes the current one.
+    while ((t > m_periodEnd && t <= m_to) || last) {
+        closePeriod();
+        m_periodStart = normalised(m_periodStart + m_kind.length);
+        m_periodEnd = normalised(m_periodEnd + m_kind.length);
+        if (last)
+            return;
+    }
+    if (t >= m_periodStart && t <= m_periodEnd) {
+        QString line = entry;
+        qv::AlertFields f;
+        qv::SplitAlertDataLine(line, f);
+        countMinute(f);
+    } else {
+        m_inWindow = false;
+    }
+}
+
 void DetailBuilder::closePeriod()
 {
     qint64 sum = 0;
@@ -289,46 +334,10 @@ void DetailBuilder::build(const QStringList& lines, const BusyReport& busy)
         const bool data = qv::isLogDataLine(entry);
         if (data && isIdleShortForm(entry))
             entry = expandIdleMinute(entry);
-        if (m_kind.length == 0) {
-            if (data) {
-                minuteEntry(entry);
-            } else {
-                warning(entry);
-                if (r.comments && m_inWindow) {
-                    m_grid.setText(1, m_row, u' ' + entry);
-                    const qv::GridBlock row{1, m_row, GridColumns, m_row};
-                    m_grid.setBold(row, true);
-                    m_grid.setForeground(row, CommentColour);
-                    m_grid.setEditLength(qv::GridBlock::cell(1, m_row), CommentEditLength);
-                    ++m_row;
-                }
-            }
-            continue;
-        }
-        if (m_inWindow && !data)
-            warning(entry);
-        if (!data && i != last)
-            continue;
-        const int t = int(qv::logValue(QStringView(entry).mid(4, 4)));
-        for (;;) {
-            if ((t > m_periodEnd && t <= m_to) || i == last) {
-                closePeriod();
-                m_periodStart = normalised(m_periodStart + m_kind.length);
-                m_periodEnd = normalised(m_periodEnd + m_kind.length);
-                if (i == last)
-                    break;
-                continue;
-            }
-            if (t >= m_periodStart && t <= m_periodEnd) {
-                QString line = entry;
-                qv::AlertFields f;
-                qv::SplitAlertDataLine(line, f);
-                countMinute(f);
-            } else {
-                m_inWindow = false;
-            }
-            break;
-        }
+        if (m_kind.length == 0)
+            minuteReportEntry(entry, data);
+        else
+            periodReportEntry(entry, data, i == last);
     }
     totals();
     // A preview that cannot be written leaves the report on screen as it is.

@@ -4,6 +4,8 @@
 #include "logreports/LogLists.h"
 #include "tests/support/LogWriter.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
 using qv::test::activityDataLine;
@@ -106,6 +108,15 @@ TEST_F(ActivityReportTest, ALongLogListsEveryLine)
     ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
     EXPECT_EQ(grid.maxRows(), 5 + 40000 + 2);
     EXPECT_EQ(grid.text(2, 5 + 39999), lines.last().mid(9));
+}
+
+TEST_F(ActivityReportTest, ANamedAnalysisLeavesItsPreview)
+{
+    QDir(m_dir.path()).mkdir(u"Samples"_s);
+    LogReportRequest r = activity(7, 9);
+    r.reportName = u"Morning"_s;
+    ASSERT_TRUE(GenerateReportQVT(r, grid).ok());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(u"Samples/Morning.Rep"_s)));
 }
 
 TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)
