@@ -9,8 +9,8 @@ namespace pellaxis {
 DateTexts DateTexts::english()
 {
     DateTexts texts;
-    texts.longDate = [](const QDate& day) { return qv::formatLongDate(day); };
-    texts.time = [](const QTime& time) { return time.toString(u"hh:mm AP"_s); };
+    texts.longDate = [](const QDate& day) { return qv::formatDateWith(day, qv::LongDateName); };
+    texts.time = [](const QTime& time) { return qv::formatTimeWith(time, qv::MediumTimeName); };
     return texts;
 }
 
@@ -29,7 +29,7 @@ QString DateTexts::formatTime(const QString& hhmm) const
     const QTime t = QTime::fromString(hhmm, u"hh:mm"_s);
     if (!t.isValid())
         return hhmm;
-    return time ? time(t) : t.toString(u"hh:mm AP"_s);
+    return time ? time(t) : qv::formatTimeWith(t, qv::MediumTimeName);
 }
 
 QString withoutLeadingZero(const QString& caption)

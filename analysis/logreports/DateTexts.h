@@ -16,7 +16,7 @@ struct DateTexts
     // Empty when no language is set.
     std::function<QString(const QString&)> translateDateNames;
 
-    // English: the display locale's long date and "hh:mm AM" (the medium time).
+    // English: "Long Date" and "Medium Time" ("09:00 AM").
     static DateTexts english();
 
     QString formatLongDate(const QDate& day) const;
