@@ -235,6 +235,22 @@ TEST_F(DetailReportTest, AHeavyHourCountsBeyondSixteenBits)
     EXPECT_EQ(grid.text(3, 9), u"60"_s);
 }
 
+TEST_F(DetailReportTest, TheRunShowsItsBusyTextsAndKeepsTheLoadedLines)
+{
+    QStringList texts;
+    QList<int> bar;
+    const BusyReport busy{[&texts](const QString& t) { texts << t; }, [&bar](int p) { bar << p; }};
+    AlertLogRun run;
+    ASSERT_TRUE(GenerateReportQVL(detail(1), grid, busy, &run).ok());
+    EXPECT_EQ(texts, (QStringList{u"Loading log file(s)..."_s, u"Building report..."_s}));
+    EXPECT_FALSE(bar.isEmpty());
+    for (int p : bar)
+        EXPECT_TRUE(p >= 0 && p <= 100) << p;
+    EXPECT_EQ(run.alertLogLines.size(), 1 + 25 - 3 + 1); // two idle minutes and a RECOV minute dropped
+    EXPECT_EQ(run.totalLines, run.alertLogLines.size() - 1);
+    EXPECT_EQ(run.alertLogLines.last(), u"   "_s);
+}
+
 TEST_F(DetailReportTest, AGoneLogEndsTheRunNamingIt)
 {
     QFile::remove(userFolder() + u"/20240304.QVL"_s);
