@@ -5,6 +5,7 @@
 #include "logreports/LogReportDriver.h"
 #include "tests/support/LogWriter.h"
 
+#include <QImage>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +234,22 @@ TEST_F(DetailReportTest, AHeavyHourCountsBeyondSixteenBits)
     EXPECT_EQ(grid.text(1, 9), u"10:00 AM"_s);
     EXPECT_EQ(grid.text(2, 9), u"54000"_s);
     EXPECT_EQ(grid.text(3, 9), u"60"_s);
+}
+
+TEST_F(DetailReportTest, UnderTheSingleLogoEverythingIsOneRowLower)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(m_dir.filePath(u"Logo.png"_s)));
+    LogReportRequest r = detail(0, {0});
+    r.showLogo = true;
+    r.logoPath = m_dir.filePath(u"Logo.png"_s);
+    run(r);
+    EXPECT_EQ(grid.kind(1, 1), qv::CellKind::Picture);
+    EXPECT_TRUE(grid.text(1, 2).startsWith(u"Log File Detail for "_s));
+    EXPECT_EQ(grid.text(1, 8), u" Time"_s);
+    EXPECT_EQ(grid.frozenRows(), 9);
+    EXPECT_EQ(grid.text(1, 10), u"  8:00 AM"_s);
 }
 
 TEST_F(DetailReportTest, TheRunShowsItsBusyTextsAndKeepsTheLoadedLines)
