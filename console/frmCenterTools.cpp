@@ -3,8 +3,8 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
-#include "UserSearch.h"
 #include "common/Paths.h"
+#include "common/UserSearch.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmCenter.h"
@@ -152,7 +152,7 @@ void frmCenter::ShowDiskOp(int mode)
         QStringList lastNames;
         for (int row = 0; row < Data1->rowCount(); ++row)
             lastNames << Data1->text(row, u"Last_Name"_s);
-        if (const int row = firstUserAtOrAfter(lastNames, text); row >= 0)
+        if (const int row = qv::firstUserAtOrAfter(lastNames, text); row >= 0)
             setCurrentUserRow(row);
     };
     frmDiskOp dialog(setup, this);

@@ -192,6 +192,23 @@ TEST_F(ToolsTabTest, AUserLogWrittenInLowerCaseOpensAsTheUsersNotesHistory)
     EXPECT_EQ(qv::readTextLines(lowerCase).value(), (QStringList{u"my note"_s, u"edited"_s}));
 }
 
+TEST_F(ToolsTabTest, SearchAfterADeletionPassesOverTheFreeSlot)
+{
+    ASSERT_NE(start(), nullptr);
+    window->setCurrentUserRow(0);
+    ASSERT_EQ(window->lblLastName->text(), u"Adams"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdDelete_Click();
+    ASSERT_EQ(window->Data1->text(0, u"Last_Name"_s), qv::FreeSlotLastName); // keeps its place
+
+    onModal<frmDiskOp>([](frmDiskOp* dialog) {
+        dialog->txtSearch->setText(u"o"_s);
+        dialog->cmdOp_Click();
+    });
+    window->cmdSearch->click();
+    EXPECT_EQ(window->lblLastName->text(), u"O'Brien"_s);
+}
+
 TEST_F(ToolsTabTest, UpgradeScopeCancelOpensNothing)
 {
     ASSERT_NE(start(), nullptr);
