@@ -141,11 +141,12 @@ void appendRow(QByteArray& out, const ReportGrid& grid, int row, QChar separator
     for (int c = 1; c <= grid.maxCols(); ++c) {
         if (c > 1)
             out.append(sep);
-        if (grid.kind(c, row) == CellKind::Number) {
+        const QStringView text = grid.textView(c, row);
+        if (text.isEmpty() && grid.kind(c, row) == CellKind::Number) {
             shown = grid.text(c, row);
             appendField(out, shown, separator);
         } else {
-            appendField(out, grid.textView(c, row), separator);
+            appendField(out, text, separator);
         }
     }
     out.append("\r\n", 2);
