@@ -1,6 +1,7 @@
 #include "DateWords.h"
 
-#include <QLocale>
+#include "common/Dates.h"
+
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -47,16 +48,11 @@ QString LocalizeMonthNames(const QString& text, const qv::Language& language)
     return replaceFirstName(LocalizeDayNames(text, language), Months, FirstMonthEntry, language);
 }
 
-QString formatMediumTime(const QTime& time)
-{
-    return QLocale::c().toString(time, u"hh:mm AP"_s);
-}
-
 QString reportTimeText(QStringView timeField)
 {
     const QString clock = timeField.left(2).toString() + u':' + timeField.mid(2, 2).toString();
     const QTime time = QTime::fromString(clock, u"hh:mm"_s);
-    const QString text = time.isValid() ? formatMediumTime(time) : clock;
+    const QString text = time.isValid() ? qv::formatTimeWith(time, qv::MediumTimeName) : clock;
     return text.startsWith(u'0') ? u"  "_s + text.mid(1) : text;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTime>
 
 namespace vexlor {
 
@@ -15,9 +14,6 @@ QString LocalizeDayNames(const QString& text, const qv::Language& language);
 // LocalizeDayNames, then the first English month name in calendar order replaced once by the
 // language's word (entries 156 to 167).
 QString LocalizeMonthNames(const QString& text, const qv::Language& language);
-
-// The "Medium Time" form of a time of day: "09:05 AM", "01:30 PM".
-QString formatMediumTime(const QTime& time);
 
 // The time column of the detail report from the time field of a data line ("hhmm" and two more
 // digits): the Medium Time of hh:mm, with a leading "0" turned into two blanks so that times before
