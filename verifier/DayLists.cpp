@@ -23,13 +23,14 @@ QString keyOf(const qv::LogFileEntry& log)
 
 QString LogListText(const qv::LogFileEntry& log, const qv::Language& language)
 {
-    const QString longDate = qv::formatLongDate(log.day);
-    const QString prefix = qv::formatYyMmDd(log.day) + u"  -  "_s;
+    const QString caption = log.label();
     if (language.active())
-        return LocalizeMonthNames(prefix + longDate, language);
+        return LocalizeMonthNames(caption, language);
+    // The caption is "yy-mm-dd  -  " and the long date.
+    const QString longDate = caption.mid(13);
     if (log.isNewForm() && !longDate.toUpper().contains(u"DAY"_s))
-        return prefix + qv::displayLocale().toString(log.day, u"dddd"_s) + u", "_s + longDate;
-    return prefix + longDate;
+        return caption.left(13) + qv::displayLocale().toString(log.day, u"dddd"_s) + u", "_s + longDate;
+    return caption;
 }
 
 QString dayEntryText(const qv::LogFileEntry& log, const qv::Language& language, int gap)

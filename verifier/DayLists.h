@@ -19,8 +19,8 @@ namespace vexlor {
 inline constexpr int DayEntryGap = 40;
 inline constexpr int FileEntryGap = 45;
 
-// The caption of a listed log: "yy-mm-dd  -  " and the long date of its day. With a language set
-// the month and weekday names are translated; without one, a new-form log's long date that names
+// The caption of a listed log (LogFileEntry::label): "yy-mm-dd  -  " and the long date of its day. With a
+// language set the month and weekday names are translated; without one, a new-form log's long date that names
 // no weekday gets the weekday name and ", " in front.
 QString LogListText(const qv::LogFileEntry& log, const qv::Language& language);
 // Caption, gap blanks and key.

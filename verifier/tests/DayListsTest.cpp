@@ -80,6 +80,17 @@ TEST_F(DayLists, EntriesOfBothFormsRoundTripToTheirFiles)
     EXPECT_EQ(vexlor::entryDay(list.entries[2]), QDate(2003, 5, 13));
 }
 
+TEST_F(DayLists, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
+{
+    writeLog(folder(), u"TALY365.QVL"_s, QDateTime(QDate(2004, 1, 1), QTime(0, 3)));
+    writeLog(folder(), u"TALY001.QVL"_s, QDateTime(QDate(2004, 1, 1), QTime(17, 0)));
+    const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
+    ASSERT_EQ(list.entries.size(), 2);
+    EXPECT_TRUE(list.entries[0].startsWith(u"03-12-31  -  Wednesday, 31 December 2003"_s));
+    EXPECT_TRUE(list.entries[1].startsWith(u"04-01-01  -  Thursday, 1 January 2004"_s));
+    EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[0]), u"TALY365.QVL"_s);
+}
+
 TEST_F(DayLists, OnlyLogsOfEitherFormInDateOrder)
 {
     writeLog(folder(), u"taly045.qvl"_s, QDateTime(QDate(2004, 2, 14), QTime(12, 0)));
