@@ -135,32 +135,26 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     const auto minute = readInt16(line.mid(6, 2));
     const auto digits = readInt16(line.mid(8, 2));
 
-    // Fields 2, 6 and 12. Past the last field every index repeats the last field found.
-    std::optional<int> keys;
-    std::optional<int> mouse;
-    std::optional<int> stored;
-    QStringView rest = line;
-    QStringView field;
-    bool restEnds = false; // the blank after the last field has been taken
-    for (int index = 0; index <= 12; ++index) {
-        if (!restEnds) {
-            const qsizetype blank = rest.indexOf(u' ');
-            if (blank >= 0) {
-                field = rest.left(blank);
-                rest = rest.mid(blank + 1);
-            } else {
-                // The blank the walk appends to the line ends the last field.
-                field = rest;
-                restEnds = true;
-            }
+    // Fields 0 to 12 in one walk; the last field ends at the line's end (the walk appends a blank),
+    // and past it every index repeats the last field found.
+    std::array<QStringView, 13> fields;
+    int found = 0;
+    qsizetype start = 0;
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size && found < 13; ++i) {
+        if (line[i] == u' ') {
+            fields[found++] = line.sliced(start, i - start);
+            start = i + 1;
         }
-        if (index == 2)
-            keys = readInt16(field);
-        else if (index == 6)
-            mouse = readInt16(field);
-        else if (index == 12)
-            stored = readInt16(field);
     }
+    if (found < 13) {
+        const QStringView last = line.sliced(start);
+        while (found < 13)
+            fields[found++] = last;
+    }
+    const auto keys = readInt16(fields[2]);
+    const auto mouse = readInt16(fields[6]);
+    const auto stored = readInt16(fields[12]);
     if (!number || !hour || !minute || !digits || !keys || !mouse || !stored)
         return LineNotCheckable;
 

@@ -63,8 +63,11 @@ DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, ProgressMet
     for (const QString& line : *lines) {
         if (progress)
             progress->advance(line.size() + LineEndSize);
-        if (qv::isLogDataLine(line) && !isRecoveryLine(line)) {
+        // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
+        if (qv::isLogDataLine(line)) {
             verdict.result = CheckLogLine(line, key);
+            if (verdict.result != 0 && isRecoveryLine(line))
+                verdict.result = 0;
             if (verdict.result != 0)
                 break;
         }
@@ -82,7 +85,8 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key)
     }
     for (const QString& line : *lines) {
         if (qv::isLogDataLine(line)) {
-            if (!isRecoveryLine(line) && CheckLogLine(line, key) != 0) {
+            // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
+            if (CheckLogLine(line, key) != 0 && !isRecoveryLine(line)) {
                 outcome.genuine = false;
                 outcome.details.append(line);
             }

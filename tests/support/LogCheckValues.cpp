@@ -1,8 +1,7 @@
 #include "LogCheckValues.h"
 
+#include "common/AlertLog.h"
 #include "common/TextFile.h"
-
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +15,19 @@ QString checkValueFor(const QString& line, const CheckKeyValues& key)
                       fields.value(2).toInt() * key.weightKeys + fields.value(6).toInt() * key.weightMouse -
                       key.offset;
     return QString::number(value);
+}
+
+void alterDataLine(QStringList& lines, int dataLine)
+{
+    int seen = 0;
+    for (QString& line : lines) {
+        if (!isLogDataLine(line) || ++seen < dataLine)
+            continue;
+        QStringList fields = line.split(u' ');
+        fields[2] = QString::number(fields[2].toInt() + 1);
+        line = fields.join(u' ');
+        return;
+    }
 }
 
 bool writeLogCheckIni(const QString& path, const CheckKeyValues& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qv::test {
 
@@ -24,6 +25,10 @@ struct CheckKeyValues
 // the keystrokes (field 2) and the mouse activity (field 6), less the offset. line is the data
 // line up to its check value (a trailing blank is allowed).
 QString checkValueFor(const QString& line, const CheckKeyValues& key);
+
+// Alters a log after it was written: one more keystroke in the given data line (counted from 1),
+// its check value left as it was. Does nothing when the log has fewer data lines.
+void alterDataLine(QStringList& lines, int dataLine);
 
 // Writes LOGCHECK.INI at path with the key, noting in the file that the values are made up.
 bool writeLogCheckIni(const QString& path, const CheckKeyValues& key);

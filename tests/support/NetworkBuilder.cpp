@@ -1,6 +1,5 @@
 #include "NetworkBuilder.h"
 
-#include "common/AlertLog.h"
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
@@ -209,20 +208,6 @@ QList<int> demoUserNumbers()
     return numbers;
 }
 
-// One more keystroke in the given data line (from 1), its check value left as it was.
-void alterDataLine(QStringList& lines, int dataLine)
-{
-    int seen = 0;
-    for (QString& line : lines) {
-        if (!isLogDataLine(line) || ++seen < dataLine)
-            continue;
-        QStringList fields = line.split(u' ');
-        fields[2] = QString::number(fields[2].toInt() + 1);
-        line = fields.join(u' ');
-        return;
-    }
-}
-
 } // namespace
 
 const test::CheckKeyValues& NetworkBuilder::demoCheckKey()
@@ -267,7 +252,7 @@ Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
             const QDateTime endOfDay(day, QTime(8, 0).addSecs(days.dataLines * 60 + 90));
             QStringList alertLines = days.alertLog(day);
             if (number == 1 && firstLog)
-                alterDataLine(alertLines, DemoAlteredDataLine);
+                test::alterDataLine(alertLines, DemoAlteredDataLine);
             firstLog = false;
             if (writer.write(u"QVL"_s, day, alertLines, form, test::LineEnd::CrLf, endOfDay).isEmpty() ||
                 writer.write(u"QVT"_s, day, days.activityLog(day), form, test::LineEnd::CrLf, endOfDay)
