@@ -34,7 +34,9 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
         const FileList& list = lists.at(user - 1);
         CheckedUser checked{user, {}};
         for (const QString& entry : list.entries) {
-            checked.days.append({entry, CheckWholeLog(logPathFromEntry(list.folder, entry), job.key)});
+            const auto path = logPathFromEntry(list.folder, entry);
+            checked.days.append(
+                {entry, path ? CheckWholeLog(*path, job.key) : LogOutcome{true, path.error(), {}}});
             meter.advance(1);
         }
         check.users.append(std::move(checked));

@@ -6,6 +6,7 @@
 #include "common/UserFolders.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -85,9 +86,13 @@ QString logFileNameFromEntry(const QString& entry)
     return u"TALY"_s + key + u".QVL"_s;
 }
 
-QString logPathFromEntry(const QString& folder, const QString& entry)
+qv::Expected<QString> logPathFromEntry(const QString& folder, const QString& entry)
 {
-    return qv::resolvePath(folder + u'/' + logFileNameFromEntry(entry));
+    static const QRegularExpression logName(u"^(TALY[0-9]{3}|[0-9]{8})\\.QVL$"_s);
+    const QString name = logFileNameFromEntry(entry);
+    if (!logName.match(name).hasMatch())
+        return qv::Expected<QString>::failure(u"The day \"%1\" names no log file."_s.arg(entry.simplified()));
+    return qv::resolvePath(folder + u'/' + name);
 }
 
 QDate entryDay(const QString& entry)

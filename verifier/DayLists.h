@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/LogFiles.h"
+#include "common/Result.h"
 
 #include <QDate>
 #include <QList>
@@ -47,8 +48,10 @@ LogList LoadLogListAt(const QString& chosenPath, const qv::Language& language);
 // The file name an entry stands for: century, yy, mm, dd and ".QVL" for a key ending in "*",
 // otherwise "TALY", the key and ".QVL".
 QString logFileNameFromEntry(const QString& entry);
-// The full path of that file in folder, found without regard to letter case.
-QString logPathFromEntry(const QString& folder, const QString& entry);
+// The full path of that file in folder, found without regard to letter case. Fails when the
+// rebuilt name is not a log name of either form ("TALY" and three digits, or eight digits), so an
+// entry cannot lead outside its folder.
+qv::Expected<QString> logPathFromEntry(const QString& folder, const QString& entry);
 // The day of an entry: its "yy-mm-dd" with the century of a new-form key, else the two-digit
 // year's century (ExpandYear). Invalid when the entry holds no date.
 QDate entryDay(const QString& entry);

@@ -47,7 +47,10 @@ qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& 
     if (request.entries.isEmpty())
         return qv::Expected<ReportResult>::failure(u"No log day is chosen for the detail report."_s);
     const QString entry = request.entries.first();
-    const auto lines = LoadLogFile(logPathFromEntry(request.logFolder, entry), key, progress.percent);
+    const auto path = logPathFromEntry(request.logFolder, entry);
+    if (!path)
+        return path.status();
+    const auto lines = LoadLogFile(*path, key, progress.percent);
     if (!lines)
         return lines.status();
     showStatus(progress, buildingStatusText(request.language));
@@ -60,15 +63,19 @@ ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, cons
                         const ReportProgress& progress)
 {
     QList<SummaryDay> days;
+    QList<qv::Expected<QString>> paths;
     qint64 total = 0;
     for (const QString& entry : request.entries) {
-        const QString path = logPathFromEntry(request.logFolder, entry);
-        total += QFileInfo(path).size();
+        paths.append(logPathFromEntry(request.logFolder, entry));
+        if (paths.last())
+            total += QFileInfo(*paths.last()).size();
         days.append({entry, {}});
     }
     ProgressMeter meter(total, progress.percent);
-    for (SummaryDay& day : days)
-        day.verdict = LoadCompLogs(logPathFromEntry(request.logFolder, day.entry), key, &meter);
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const qv::Expected<QString>& path = paths.at(i);
+        days[i].verdict = path ? LoadCompLogs(*path, key, &meter) : DayVerdict{0, path.error()};
+    }
     showStatus(progress, buildingStatusText(request.language));
     ResetReportGrid(grid);
     return ReportResult{BuildDaySummaryReport(grid, days, windowHeader(request))};

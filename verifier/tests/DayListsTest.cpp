@@ -71,13 +71,23 @@ TEST_F(DayLists, EntriesOfBothFormsRoundTripToTheirFiles)
 
     EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[0]), u"TALY123.QVL"_s);
     EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[2]), u"20030513.QVL"_s);
-    EXPECT_EQ(vexlor::logPathFromEntry(folder(), list.entries[0]), old);
-    EXPECT_EQ(vexlor::logPathFromEntry(folder(), list.entries[2]), copied);
-    EXPECT_EQ(QFileInfo(vexlor::logPathFromEntry(folder(), list.entries[1])).fileName(), u"20030512.qvl"_s);
+    EXPECT_EQ(*vexlor::logPathFromEntry(folder(), list.entries[0]), old);
+    EXPECT_EQ(*vexlor::logPathFromEntry(folder(), list.entries[2]), copied);
+    EXPECT_EQ(QFileInfo(*vexlor::logPathFromEntry(folder(), list.entries[1])).fileName(), u"20030512.qvl"_s);
 
     EXPECT_EQ(vexlor::DayLabel(list.entries[0]), u"03-05-03, Saturday,"_s);
     EXPECT_EQ(vexlor::entryDay(list.entries[0]), QDate(2003, 5, 3));
     EXPECT_EQ(vexlor::entryDay(list.entries[2]), QDate(2003, 5, 13));
+}
+
+TEST_F(DayLists, AnEntryLeadsOnlyToALogOfItsFolder)
+{
+    const QString gap = Gap40;
+    const QStringList entries{u"03-05-12  -  x"_s + gap + u"/.*"_s, u"/.-05-12  -  x"_s + gap + u"..*"_s,
+                              u"03-05-12  -  x"_s + gap + u"../"_s, u"03-05-12"_s + gap + u"1a3"_s};
+    for (const QString& entry : entries)
+        EXPECT_FALSE(vexlor::logPathFromEntry(folder(), entry).ok()) << entry.toStdString();
+    EXPECT_TRUE(vexlor::logPathFromEntry(folder(), u"03-05-12  -  x"_s + gap + u"20*"_s).ok());
 }
 
 TEST_F(DayLists, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
@@ -174,8 +184,8 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         ASSERT_EQ(list.entries.size(), 2) << c.user;
         EXPECT_EQ(list.entries[0], u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
         EXPECT_EQ(list.entries[1], u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap45 + u"133"_s);
-        EXPECT_EQ(vexlor::logPathFromEntry(list.folder, list.entries[0]), newForm) << c.user;
-        EXPECT_EQ(vexlor::logPathFromEntry(list.folder, list.entries[1]), oldForm) << c.user;
+        EXPECT_EQ(*vexlor::logPathFromEntry(list.folder, list.entries[0]), newForm) << c.user;
+        EXPECT_EQ(*vexlor::logPathFromEntry(list.folder, list.entries[1]), oldForm) << c.user;
         EXPECT_EQ(vexlor::DayLabel(list.entries[1]), u"03-05-13, Tuesday,"_s);
     }
     EXPECT_TRUE(vexlor::LoadFileListAll(7, netDir, {}, {}).entries.isEmpty());

@@ -341,6 +341,9 @@ TEST_F(ReportNetwork, AllUsersInItsThreeViews)
         bool anyFailed = false;
         EXPECT_EQ(run(r, &anyFailed), golden(c.golden)) << c.name;
         EXPECT_TRUE(anyFailed) << c.name;
+        // "Display Failure Times" changes no report.
+        r.dispFailures = true;
+        EXPECT_EQ(run(r), golden(c.golden)) << c.name;
         expectStyle(m_grid, 1, 3, DarkRed, false);
         expectStyle(m_grid, 2, 5, Navy, false);
         expectStyle(m_grid, 4, 5, std::nullopt, false);
