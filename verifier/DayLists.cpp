@@ -54,6 +54,9 @@ LogList logList(const QString& folder, const qv::Language& language, const QStri
 {
     LogList list;
     list.folder = folder;
+    // No folder yet (stand-alone, before one is chosen): no days, not the working folder's.
+    if (folder.isEmpty())
+        return list;
     const QList<qv::LogFileEntry> logs = listAlertLogs(folder);
     for (const qv::LogFileEntry& log : logs) {
         if (!wantedName.isNull() && log.fileName.compare(wantedName, Qt::CaseInsensitive) == 0)

@@ -38,8 +38,8 @@ struct LogList
     int selected = -1;
 };
 
-// The day list of the alert logs in folder, its last (newest) entry selected. A missing folder
-// gives an empty list.
+// The day list of the alert logs in folder, its last (newest) entry selected. A missing folder,
+// or none given, gives an empty list.
 LogList LoadLogList(const QString& folder, const qv::Language& language);
 // The day list of the folder of a log chosen in the file dialog, with that log selected (none
 // when the chosen file is no log of either name form).

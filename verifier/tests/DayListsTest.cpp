@@ -6,6 +6,7 @@
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -139,6 +140,11 @@ TEST_F(DayLists, AChosenLogIsSelectedInItsFolder)
     const vexlor::LogList missing = vexlor::LoadLogList(folder() + u"/nowhere"_s, {});
     EXPECT_TRUE(missing.entries.isEmpty());
     EXPECT_EQ(missing.selected, -1);
+    // Stand-alone before a folder is chosen: the working folder is not listed.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder()));
+    EXPECT_TRUE(vexlor::LoadLogList(QString(), {}).entries.isEmpty());
+    QDir::setCurrent(working);
 }
 
 TEST_F(DayLists, CaptionsTranslatedOrWithAWeekday)
