@@ -86,8 +86,15 @@ TEST(CheckLogLine, GeneratedLinesPassAndAlteredOnesFail)
     EXPECT_NE(CheckLogLine(vexlor::test::tamperedIdleLine(9, 8), testKey()), 0);
 }
 
-TEST(LineKinds, IdleMinutesAndRestarts)
+TEST(LineKinds, IdleMinutesRestartsAndTheShownFields)
 {
+    // The last word without a blank after it is never taken.
+    const vexlor::LogLineFields fields = vexlor::SplitLogLineFields(u"one two three"_s);
+    EXPECT_EQ(fields[0], u"one"_s);
+    EXPECT_EQ(fields[1], u"two"_s);
+    for (int i = 2; i < 12; ++i)
+        EXPECT_EQ(fields[i], u"0"_s) << i;
+
     EXPECT_TRUE(vexlor::isIdleMinuteLine(u"001 090000 0 0 0 0 0 0 0 0 0 0 -99"));
     EXPECT_FALSE(vexlor::isIdleMinuteLine(u"001 090000 0 0 0 0 1 0 0 0 0 0 -99"));
     EXPECT_TRUE(vexlor::isRestartLine(u"STARTED 5.00"));
