@@ -35,8 +35,9 @@ struct LogFileEntry
 };
 
 // The log that a file is, by its name (any letter case, any extension: callers pick the kind),
-// or nothing when the name is of neither form or a new-form name is no real date. This is the
-// one place that dates a log; every program lists and captions logs through it.
+// or nothing when the name is of neither form, a new-form name is no real date, or an old-form
+// file has no last-write time (it does not exist). This is the one place that dates a log;
+// every program lists and captions logs through it.
 //
 // An old-form name TALYddd is dated 1 January plus ddd less one days (day 0 is 31 December of
 // the year before; numbers past the year's end run on into the next year), in the year of the

@@ -93,7 +93,7 @@ frmDiskOp::frmDiskOp(DiskOpSetup setup, QWidget* parent) : QDialog(parent), m_se
     Label9->setProperty("tag", u"170"_s);
     Label4 = new QLabel(u"Enter the path to your diskette below:"_s, frameOp);
     Label4->setProperty("tag", u"14"_s);
-    txtSearch = new QLineEdit(u"A:\\"_s, frameOp);
+    txtSearch = new QLineEdit(frameOp);
     cmdBrowse = new QToolButton(frameOp);
     cmdBrowse->setText(u"..."_s);
     cmdBrowse->setToolTip(u"Choose a folder"_s);
@@ -157,7 +157,7 @@ void frmDiskOp::Form_Load()
 
     QString location = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"DISKLOC"_s);
     if (location.trimmed().isEmpty())
-        location = u"A:\\"_s;
+        location = m_setup.removableMedia;
     txtSearch->setText(location);
     txtSearch->end(false);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiskPath.h"
 #include "InstallDisk.h"
 #include "SystemUpgrade.h"
 #include "common/Language.h"
@@ -34,6 +35,8 @@ struct DiskOpSetup
     QString netDir;                 // NETDIR, local form ending with '/'
     QString masterDbName = QStringLiteral("Master.Mdb");
     QString qvnetIniPath; // holds [MAIN] DISKLOC
+    // Proposed for a diskette when DISKLOC names no folder used before.
+    QString removableMedia = removableMediaFolder();
     qv::Language language;
     qv::Prompter* prompter = nullptr;
     // The search: moves the roster to the first user at or after the text.

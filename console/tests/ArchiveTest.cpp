@@ -278,6 +278,7 @@ TEST_F(ArchiveTest, WindowRunWithoutLocationAsksFirst)
     EXPECT_FALSE(QFile::exists(user(1) + u"20260101.QVL"_s));
     EXPECT_FALSE(QFile::exists(user(1001) + u"20251231.QVL"_s));
     EXPECT_EQ(m_prompter.messageTexts().last(), u"Archive process successful."_s);
+    EXPECT_EQ(m_prompter.messages().last().kind, qv::PromptKind::Plain);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"\"\r\n");
 }
@@ -320,6 +321,7 @@ TEST_F(ArchiveTest, WindowRefusesALocationThatCannotBeWritten)
               QStringList{u"Cannot create test file under "_s + root() +
                           u"plainfile/QVBackup/.  Please check that the "
                           "location is valid and full access rights are available."_s});
+    EXPECT_EQ(m_prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_EQ(window.result(), 0);
     EXPECT_TRUE(QFile::exists(user(1001) + u"20251231.QVL"_s));
 }

@@ -286,10 +286,42 @@ TEST_F(DiskOpTest, TheShownDialogHasTheCaretAfterThePath)
     EXPECT_EQ(dialog.txtSearch->cursorPosition(), dialog.txtSearch->text().size());
 }
 
-TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheFirstDiskette)
+TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheRemovableMedia)
 {
-    frmDiskOp dialog(setup(DiskOpUpgrade));
-    EXPECT_EQ(dialog.txtSearch->text(), u"A:\\"_s);
+    DiskOpSetup s = setup(DiskOpUpgrade);
+    s.removableMedia = root() + u"media/ann/"_s;
+    frmDiskOp dialog(std::move(s));
+    EXPECT_EQ(dialog.txtSearch->text(), root() + u"media/ann/"_s);
+    EXPECT_EQ(dialog.txtSearch->cursorPosition(), dialog.txtSearch->text().size());
+
+    // The folder used last comes first.
+    qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/mnt/usb/"_s);
+    frmDiskOp again(setup(DiskOpInstallDisks));
+    EXPECT_EQ(again.txtSearch->text(), u"/mnt/usb/"_s);
+}
+
+TEST_F(DiskOpTest, TheRemovableMediaFolderOfTheUserThenOfAllThenHome)
+{
+    const QString home = folder(u"home/ann"_s);
+    const QString withUser = folder(u"one/media/ann"_s).chopped(4);
+    const QString withoutUser = folder(u"two/media"_s);
+    struct Case
+    {
+        const char* what;
+        QString mediaRoot;
+        QString user;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the user's own folder", withUser, u"ann"_s, withUser + u"/ann/"_s},
+        {"another user's folder is missing", withUser, u"bob"_s, withUser + u'/'},
+        {"no folder for the user", withoutUser, u"ann"_s, withoutUser + u'/'},
+        {"no user name", withoutUser, QString(), withoutUser + u'/'},
+        {"no media folder", root() + u"none"_s, u"ann"_s, home + u'/'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(removableMediaFolder(c.mediaRoot, c.user, home), c.expected) << c.what;
+    EXPECT_FALSE(removableMediaFolder().contains(u":\\"_s));
 }
 
 TEST_F(DiskOpTest, FolderChooserFillsThePathBox)
