@@ -37,4 +37,19 @@ QString formatShortDate(const QDate& day);
 QString formatLongDate(const QDate& day);
 QString formatGeneralDate(const QDateTime& moment);
 
+// The time and long-date formats a program takes from its language file: a named format
+// ("General Date", "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time",
+// "Short Time", without regard to case) or a pattern of date and time tokens (d dd ddd dddd
+// ddddd dddddd, w ww, m mm mmm mmmm (minutes right after an hour or before seconds), q, y yy
+// yyyy, h hh, n nn, s ss, ttttt, c, AM/PM am/pm A/P a/p AMPM; "quoted" and \escaped text
+// literal). Names of months and days come from the display locale.
+inline const QString MediumTimeName = QStringLiteral("Medium Time");
+inline const QString LongDateName = QStringLiteral("Long Date");
+// A format entry of a language file, or the English named format when the entry is empty.
+QString formatOrDefault(const QString& entry, const QString& english);
+// "Medium Time" writes 9 am as "09:00 AM"; "Long Date" is formatLongDate().
+QString formatWith(const QDateTime& moment, const QString& format);
+QString formatTimeWith(const QTime& time, const QString& format);
+QString formatDateWith(const QDate& day, const QString& format);
+
 } // namespace qv
