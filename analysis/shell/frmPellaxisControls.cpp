@@ -677,11 +677,10 @@ void frmPellaxis::buildControls()
     applicationsLayout->addWidget(imgNotYet[11]);
     applicationsLayout->addWidget(lblNotYet[11]);
     applicationsLayout->addStretch(1);
+    buildUnseenFrames();
     const QPixmap notice = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
     for (int i : {7, 9, 11})
         imgNotYet[i]->setPixmap(notice);
-
-    buildUnseenFrames();
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
