@@ -18,12 +18,15 @@ namespace qv {
 namespace {
 
 // The category axis takes each text once only: repeated labels (two members of the same name,
-// empty legends) are told apart by invisible zero-width spaces.
+// labels switched off) are told apart by invisible zero-width spaces.
 QStringList categories(const ReportGraph& graph)
 {
     QStringList texts;
     for (int point = 1; point <= graph.pointCount(); ++point) {
+        // Never a null text: the axis drops those.
         QString text = graph.style().pointLabelsShown ? graph.pointLabel(point) : QString();
+        if (text.isNull())
+            text = u""_s;
         while (texts.contains(text))
             text += QChar(0x200B);
         texts << text;
@@ -62,9 +65,6 @@ void addPoints(QChart& chart, const ReportGraph& graph, QAbstractAxis* xAxis, QA
         } else {
             auto* line = new QLineSeries;
             line->setPointsVisible(graph.style().seriesStyle == 1);
-            QPen pen = line->pen();
-            pen.setWidthF(2);
-            line->setPen(pen);
             series = line;
         }
         series->setName(graph.legend(set));
@@ -75,6 +75,11 @@ void addPoints(QChart& chart, const ReportGraph& graph, QAbstractAxis* xAxis, QA
         chart.addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
+        if (!labelled) { // wider lines in the colour the chart gave the series
+            QPen pen = series->pen();
+            pen.setWidthF(2.5);
+            series->setPen(pen);
+        }
     }
 }
 

@@ -199,6 +199,8 @@ int GridView::frozenHeight() const
 
 void GridView::placeFrozenViews()
 {
+    if (!m_corner) // still being made
+        return;
     const int width = frozenWidth();
     const int height = frozenHeight();
     const QRect area = viewport()->geometry();
