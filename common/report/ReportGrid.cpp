@@ -121,9 +121,13 @@ void ReportGrid::reset()
 
 void ReportGrid::copyFrom(const ReportGrid& other)
 {
-    if (&other == this)
-        return;
-    m = other.m;
+    if (&other != this)
+        replaceSheet(Sheet(other.m));
+}
+
+void ReportGrid::replaceSheet(Sheet&& sheet)
+{
+    m = std::move(sheet);
     updateFontMetrics();
     if (batched())
         m_dirty = true;

@@ -308,6 +308,7 @@ private:
     };
 
     Sheet m;
+    void replaceSheet(Sheet&& sheet);
     double m_charWidth = 7.0;
     double m_defaultRowHeight = 12.75;
     int m_batchDepth = 0;
