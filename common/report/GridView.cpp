@@ -4,6 +4,7 @@
 #include "GridTableModel.h"
 #include "ReportGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -85,6 +86,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     for (QTableView* frozen : {m_frozenCols, m_frozenRows, m_corner}) {
         frozen->horizontalHeader()->setMinimumSectionSize(0);
         frozen->verticalHeader()->setMinimumSectionSize(0);
+        frozen->viewport()->installEventFilter(this);
     }
     viewport()->stackUnder(m_frozenCols);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenCols->verticalScrollBar(),
@@ -248,6 +250,22 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
         verticalScrollBar()->setValue(down);
     else if (const int hiddenBy = frozenHeight() - rowViewportPosition(index.row()); hiddenBy > 0)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - hiddenBy);
+}
+
+// The frozen views do not scroll on their own: the wheel over them scrolls the grid, and a click
+// into them gives the grid the keyboard.
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_frozenCols->viewport() || watched == m_frozenRows->viewport() ||
+        watched == m_corner->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(viewport(), event);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress)
+            setFocus(Qt::MouseFocusReason);
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event)
