@@ -82,6 +82,7 @@ public:
     // Asks every view to draw the graph as it is now.
     void draw();
 
+    // Paths are full paths (a bare file name would name a file in the INI folder).
     // Writes titles, type, style and all data as the section (replacing an earlier section of that
     // name, keeping the file's other sections); the file is replaced whole.
     Status save(const QString& path, const QString& section = DefaultSection) const;
