@@ -13,6 +13,9 @@ namespace qv {
 namespace {
 
 constexpr qint64 MsecsPerDay = 24 * 60 * 60 * 1000;
+// The serials of 1 January 100 and 31 December 9999, the range of dates a serial stands for.
+constexpr double MinDateSerial = -657434;
+constexpr double MaxDateSerial = 2958465;
 
 const QDate& serialDayZero()
 {
@@ -231,7 +234,8 @@ double dateSerial(const QDate& day)
 
 QDateTime fromDateSerial(double serial)
 {
-    if (!std::isfinite(serial))
+    // Beyond the range the serial is no date, and its day count would not fit an integer.
+    if (!std::isfinite(serial) || serial < MinDateSerial || serial >= MaxDateSerial + 1)
         return {};
     const double day = std::trunc(serial);
     qint64 msecs = std::llround(std::fabs(serial - day) * MsecsPerDay);

@@ -19,7 +19,7 @@ QDate fromDataDate(int yyyymmdd);
 
 // The date serial: day 0 is 1899-12-30, the fraction is the time of day. Before day 0 the
 // fraction still counts forward from the start of its day (-1.25 is 1899-12-29 06:00).
-// A serial that is not finite gives an invalid QDateTime.
+// A serial that is not finite or lies outside the years 100 to 9999 gives an invalid QDateTime.
 double dateSerial(const QDateTime& moment);
 double dateSerial(const QDate& day);
 QDateTime fromDateSerial(double serial);

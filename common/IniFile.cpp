@@ -115,6 +115,15 @@ Status checkEntry(const QString& path, const IniEntry& entry)
     if (entry.section.trimmed().isEmpty() || entry.key.trimmed().isEmpty())
         return Status::failure(
             u"Cannot write to %1: no section or key name in [%2] %3"_s.arg(path, entry.section, entry.key));
+    // A name that no read could find again would be added anew on every write.
+    if (entry.section != entry.section.trimmed() || entry.section.contains(u']'))
+        return Status::failure(u"Cannot write to %1: blanks around or a ']' in the section name [%2]"_s.arg(
+            path, entry.section));
+    if (entry.key != entry.key.trimmed() || entry.key.contains(u'=') || entry.key.startsWith(u';') ||
+        entry.key.startsWith(u'['))
+        return Status::failure(
+            u"Cannot write to %1: the key name \"%2\" has blanks around it, a '=' in it, or begins with ';' "
+            u"or '['"_s.arg(path, entry.key));
     return {};
 }
 

@@ -20,7 +20,8 @@ enum class PromptKind
     Information,
     Exclamation,
     Critical,
-    Question
+    Question,
+    Plain // no icon
 };
 enum class PromptButtons
 {

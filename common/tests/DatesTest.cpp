@@ -52,6 +52,11 @@ TEST(Dates, SerialCountsDaysFrom18991230)
     // A fraction a hair below the next day rounds onto its midnight.
     EXPECT_EQ(qv::fromDateSerial(37329.9999999999), QDateTime(QDate(2002, 3, 15), QTime(0, 0)));
     EXPECT_FALSE(qv::fromDateSerial(std::numeric_limits<double>::quiet_NaN()).isValid());
+    // The ends of the range, and serials beyond it (the last one would not fit a 64-bit count).
+    EXPECT_EQ(qv::fromDateSerial(-657434), QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(qv::fromDateSerial(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    for (const double outside : {-657435.0, 2958466.0, 1e300, -1e300})
+        EXPECT_FALSE(qv::fromDateSerial(outside).isValid()) << outside;
 }
 
 TEST(Dates, FixedFormatsIgnoreTheLocale)

@@ -135,13 +135,35 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone)
     const QByteArray original = "[MAIN]\r\nNETDIR=old\r\n";
     const qv::IniFile ini(dir.write(u"QVNET.INI"_s, original));
     const IniCase cases[] = {
-        {u"MAIN"_s, u"NETDIR"_s, u"a\r\n[EVIL]"_s}, {u"MAIN"_s, u"NETDIR"_s, u"a\nb"_s},
-        {u"MAIN"_s, u"NETDIR"_s, u"a\rb"_s},        {u"MAIN"_s, u"NET\nDIR"_s, u"x"_s},
-        {u"MA]\r\nIN"_s, u"NETDIR"_s, u"x"_s},      {u"MAIN"_s, u""_s, u"x"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\r\n[EVIL]"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\nb"_s},
+        {u"MAIN"_s, u"NETDIR"_s, u"a\rb"_s},
+        {u"MAIN"_s, u"NET\nDIR"_s, u"x"_s},
+        {u"MA]\r\nIN"_s, u"NETDIR"_s, u"x"_s},
+        {u"MAIN"_s, u""_s, u"x"_s},
+        // Names that no read finds again, so that every repeat would add another line.
+        {u"MAIN"_s, u" NETDIR"_s, u"x"_s},
+        {u"MAIN"_s, u"NETDIR "_s, u"x"_s},
+        {u"MAIN"_s, u"NET=DIR"_s, u"x"_s},
+        {u"MAIN"_s, u";NETDIR"_s, u"x"_s},
+        {u"MAIN"_s, u"[NETDIR"_s, u"x"_s},
+        {u" MAIN"_s, u"NETDIR"_s, u"x"_s},
+        {u"MAIN\t"_s, u"NETDIR"_s, u"x"_s},
+        {u"MA]IN"_s, u"NETDIR"_s, u"x"_s},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(ini.write(c.section, c.key, c.value).ok()) << c.value.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ini.write(c.section, c.key, c.value).ok())
+            << c.section.toStdString() << " / " << c.key.toStdString() << " / " << c.value.toStdString();
+        EXPECT_FALSE(ini.writeAll({{u"MAIN"_s, u"NETDIR"_s, u"new"_s}, {c.section, c.key, c.value}}).ok());
+    }
     EXPECT_EQ(dir.read(u"QVNET.INI"_s), original);
+    // Names that look odd but are found again stay writable.
+    for (const auto& [section, key] : {std::pair{u"MA[IN"_s, u"NET]DIR"_s}, {u"MAIN"_s, u"NET;DIR"_s}}) {
+        ASSERT_TRUE(ini.write(section, key, u"v"_s).ok()) << key.toStdString();
+        ASSERT_TRUE(ini.write(section, key, u"w"_s).ok()) << key.toStdString();
+        EXPECT_EQ(ini.read(section, key), u"w"_s) << key.toStdString();
+    }
+    EXPECT_EQ(dir.read(u"QVNET.INI"_s), original + "NET;DIR=w\r\n[MA[IN]\r\nNET]DIR=w\r\n");
 }
 
 TEST(IniFile, WriteThatCannotReachTheFileFails)

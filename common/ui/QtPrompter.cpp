@@ -68,6 +68,8 @@ QMessageBox::Icon iconOf(PromptKind kind)
         return QMessageBox::Critical;
     case PromptKind::Question:
         return QMessageBox::Question;
+    case PromptKind::Plain:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

@@ -103,6 +103,7 @@ TEST(QtPrompter, MessageBoxShowsTextAndReturnsTheAnswerCode)
         {PromptKind::Exclamation, PromptButtons::OkCancel, u"Cancel"_s, qv::AnswerCancel,
          QMessageBox::Warning, 2},
         {PromptKind::Critical, PromptButtons::OkCancel, u"OK"_s, qv::AnswerOk, QMessageBox::Critical, 2},
+        {PromptKind::Plain, PromptButtons::Ok, u"OK"_s, qv::AnswerOk, QMessageBox::NoIcon, 1},
         {PromptKind::Question, PromptButtons::YesNo, u"Yes"_s, qv::AnswerYes, QMessageBox::Question, 2},
         {PromptKind::Question, PromptButtons::YesNo, u"No"_s, qv::AnswerNo, QMessageBox::Question, 2},
         {PromptKind::Question, PromptButtons::YesNoCancel, u"Cancel"_s, qv::AnswerCancel,
