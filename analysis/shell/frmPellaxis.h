@@ -27,8 +27,11 @@ class QTableView;
 class QVBoxLayout;
 
 namespace qv {
+class GraphView;
+class GridView;
+class ReportGraph;
 class ReportGrid;
-}
+} // namespace qv
 
 namespace pellaxis {
 
@@ -59,8 +62,9 @@ public:
     EditorState& editor() { return m_editor; }
     UserList& users() { return *m_users; }
     frmOptions& options() { return *m_options; }
-    // The viewer grid every generator builds into.
+    // The viewer grid and graph every generator builds into.
     qv::ReportGrid& viewerGrid() { return *m_viewerGrid; }
+    qv::ReportGraph& viewerGraph() { return *m_viewerGraph; }
     // Whether the graph, not the grid, is in front on the finished-report page.
     bool chartVisible() const { return m_chartVisible; }
 
@@ -86,6 +90,8 @@ public:
     QTabWidget* tabGroup = nullptr;
     QTabWidget* tabCustom = nullptr;
     QFrame* pnlReport = nullptr;
+    qv::GridView* spreadViewer = nullptr; // both on one rectangle of pnlReport
+    qv::GraphView* Chart = nullptr;
 
     std::array<QGroupBox*, 30> frameStep{};
     std::array<QLabel*, 32> Label5{};
@@ -224,6 +230,7 @@ private:
     UserList* m_users = nullptr;
     frmOptions* m_options = nullptr;
     qv::ReportGrid* m_viewerGrid = nullptr;
+    qv::ReportGraph* m_viewerGraph = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::function<void()> m_endProgram;
     // Moves the user list to the first user at or after a last name; the search buttons stay
