@@ -178,9 +178,10 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     qv::TranslateForm(this, m_state.language);
     if (m_state.language.active()) {
         setWindowTitle(m_state.language.title + u" v5.00"_s);
-        for (QWidget* bold :
-             std::initializer_list<QWidget*>{frameStep[2], frameStep[4], Label5[3], Label5[4], Label5[5],
-                                             Label5[12], Label5[13], Label5[15], Label5[10]}) {
+        boldFrameTitle(frameStep[2]);
+        boldFrameTitle(frameStep[4]);
+        for (QWidget* bold : std::initializer_list<QWidget*>{Label5[3], Label5[4], Label5[5], Label5[12],
+                                                             Label5[13], Label5[15], Label5[10]}) {
             QFont font = bold->font();
             font.setBold(true);
             bold->setFont(font);

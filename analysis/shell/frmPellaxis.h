@@ -215,6 +215,8 @@ private:
                       const QString& sourceCaption, const QString& targetCaption, int add, int remove,
                       int insert, int clearAll);
     void connectControls();
+    // Bold type for the frame's caption alone; its contents keep their own type.
+    static void boldFrameTitle(QGroupBox* frame);
     void showUserRow();
     bool reportNotAvailable(Generator generator);
     bool datesChosen();

@@ -57,10 +57,8 @@ protected:
             grid.setFrozenCols(1);
             qv::ReportGraph& graph = e.viewerGraph();
             graph.setTitle(u"Group"_s);
-            graph.setSetCount(1);
-            graph.setPointCount(2);
-            graph.setValue(0, 0, 3);
-            graph.setValue(0, 1, 5);
+            graph.setValue(1, 1, 3);
+            graph.setValue(1, 2, 5);
             return RunResult::ok();
         };
     }
