@@ -632,10 +632,10 @@ RunResult frmPellaxis::ExecuteReport()
             show();
             return RunResult::failed(NoDatesMessage);
         }
+        if (row.generator && reportNotAvailable(*row.generator))
+            return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
         m_editor.LastReportHasGraph = row.hasGraph;
         if (row.generator) {
-            if (reportNotAvailable(*row.generator))
-                return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
             if (const RunResult built = runGenerator(*row.generator); !built.succeeded())
                 return built;
         }

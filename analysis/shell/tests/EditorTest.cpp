@@ -425,6 +425,13 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     EXPECT_EQ(builds, 1);
     EXPECT_GT(QFileInfo(graphPdf).size(), 0);
 
+    // A print the report layer cannot carry out is reported.
+    prompter.clear();
+    prompter.queuePrinter(true, root() + u"missing/folder/x.pdf"_s);
+    EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Failed);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
     // A cancelled printer dialog prints nothing and says nothing.
     prompter.clear();
     prompter.queuePrinter(false);
