@@ -77,16 +77,6 @@ frmPellaxis::frmPellaxis(const qv::AppContext& context, ProgramState& state, Ana
       m_viewerGrid(new qv::ReportGrid(this)), m_viewerGraph(new qv::ReportGraph(this)),
       m_endProgram([] { QCoreApplication::quit(); })
 {
-    m_userSearch = [this](const QString& text) {
-        QStringList lastNames;
-        for (const qv::UserRecord& user : m_users->users())
-            lastNames.append(user.lastName);
-        const int row = qv::firstUserAtOrAfter(lastNames, text);
-        if (row < 0)
-            return false;
-        m_users->setCurrentRow(row);
-        return true;
-    };
     buildControls();
     m_options = new frmOptions(m_state, *m_context.prompter, this);
     m_options->setWindowFlag(Qt::Window);
@@ -289,8 +279,6 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     for (int i = 0; i < 5; ++i)
         cmdChgUser[i]->setEnabled(userLoad);
     cmdGroups[0]->setEnabled(bool(m_services.showGroups));
-    for (QPushButton* search : cmdSearch)
-        search->setEnabled(bool(m_userSearch));
     cmdCancel[0]->setEnabled(m_services.manager != nullptr);
 
     QCoreApplication::processEvents();
@@ -356,9 +344,22 @@ void frmPellaxis::spreadUsers_DblClick(int, int row)
     cmdChgUser_Click(0);
 }
 
+bool frmPellaxis::searchUsers(const QString& text)
+{
+    QStringList lastNames;
+    for (const qv::UserRecord& user : m_users->users())
+        lastNames.append(user.lastName);
+    const int row = qv::firstUserAtOrAfter(lastNames, text);
+    if (row < 0)
+        return false;
+    m_users->setCurrentRow(row);
+    return true;
+}
+
 void frmPellaxis::cmdSearch_Click(int)
 {
-    frmDiskOp dialog(m_state.language, m_userSearch, this);
+    frmDiskOp dialog(
+        m_state.language, [this](const QString& text) { return searchUsers(text); }, this);
     dialog.exec();
 }
 

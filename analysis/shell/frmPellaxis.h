@@ -218,6 +218,9 @@ private:
     // Bold type for the frame's caption alone; its contents keep their own type.
     static void boldFrameTitle(QGroupBox* frame);
     void showUserRow();
+    // Moves the user list to the first user whose last name is at or after text (a value, never
+    // part of a query); false, the list unmoved, when there is none.
+    bool searchUsers(const QString& text);
     bool reportNotAvailable(Generator generator);
     bool datesChosen();
     void handBack();
@@ -235,9 +238,6 @@ private:
     qv::ReportGraph* m_viewerGraph = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::function<void()> m_endProgram;
-    // Moves the user list to the first user at or after a last name; the search buttons stay
-    // disabled without it.
-    std::function<bool(const QString&)> m_userSearch;
     bool m_chartVisible = false;
     bool m_unloading = false;
 };
