@@ -217,6 +217,8 @@ private:
     void connectControls();
     // Bold type for the frame's caption alone; its contents keep their own type.
     static void boldFrameTitle(QGroupBox* frame);
+    void applyLanguage();
+    void fillFixedLists();
     void showUserRow();
     // Moves the user list to the first user whose last name is at or after text (a value, never
     // part of a query); false, the list unmoved, when there is none.
