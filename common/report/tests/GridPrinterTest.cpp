@@ -255,27 +255,36 @@ TEST(GridPrinter, PrintsAPictureAndCancelsWhenAsked)
 TEST(GridPrinter, PrintsToAPdfFileWithTheCallersSettings)
 {
     TempFolder dir;
-    ReportGrid grid;
-    qv::test::fillDemoReport(grid, {.dataRows = 100});
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.path(u"report.pdf"_s));
-    const QMarginsF sides = printer.pageLayout().margins(QPageLayout::Point);
     const qv::PrintOptions options{u"Morlaine Analyzer Print Job..."_s, u"Click Cancel to Abort"_s};
-    const qv::Status status = qv::printGrid(grid, printer, options);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    for (const int cols : {11, 40}) {
+        SCOPED_TRACE(cols);
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid, {.dataRows = 100, .cols = cols});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString name = u"report%1.pdf"_s.arg(cols);
+        printer.setOutputFileName(dir.path(name));
+        const QMarginsF sides = printer.pageLayout().margins(QPageLayout::Point);
+        const qv::Status status = qv::printGrid(grid, printer, options);
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
 
-    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
-    EXPECT_EQ(margins.top(), 72.0);
-    EXPECT_EQ(margins.bottom(), 72.0);
-    EXPECT_EQ(margins.left(), sides.left());
-    EXPECT_EQ(printer.docName(), options.jobName);
-    EXPECT_EQ(printer.colorMode(), QPrinter::Color);
-    const QByteArray pdf = dir.read(u"report.pdf"_s);
-    EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_GT(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+        const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
+        EXPECT_EQ(margins.top(), 72.0);
+        EXPECT_EQ(margins.bottom(), 72.0);
+        EXPECT_EQ(margins.left(), sides.left());
+        EXPECT_EQ(printer.docName(), options.jobName);
+        EXPECT_EQ(printer.colorMode(), QPrinter::Color);
+        const QByteArray pdf = dir.read(name);
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        const auto pages =
+            GridPrinter(grid).plan(QSizeF(printer.width(), printer.height()), printer.resolution());
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
+                  pages.pages.size());
+    }
 
     // A file that cannot be created: the device cannot be painted on.
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid);
     QPrinter nowhere;
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.path(u"missing/folder/report.pdf"_s));
