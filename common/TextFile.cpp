@@ -71,8 +71,21 @@ Expected<QByteArray> readFileBytes(const QString& path)
 
 Status writeFileBytes(const QString& path, const QByteArray& bytes)
 {
+    return writeFileWith(path, [&bytes](QIODevice& device) {
+        return device.write(bytes) == bytes.size() ? Status() : Status::failure(device.errorString());
+    });
+}
+
+Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write)
+{
     QSaveFile file(resolvePath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
+    if (const Status written = write(file); !written) {
+        file.cancelWriting();
+        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), written.error()));
+    }
+    if (!file.commit())
         return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
     return {};
 }

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QIODevice;
 
 namespace qv {
 
@@ -15,6 +18,10 @@ QByteArray encodeWindows1252(const QString& text);
 Expected<QByteArray> readFileBytes(const QString& path);
 // Replaces the file whole with bytes: a temporary file in the same folder, then a rename.
 Status writeFileBytes(const QString& path, const QByteArray& bytes);
+// Replaces the file whole with what write puts into the device, for files too large to build in
+// memory first: a temporary file in the same folder, renamed once write succeeded. A failure of
+// write (its message) or of the device leaves the old file as it was and names the file.
+Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write);
 
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
 // add an empty line.

@@ -3,6 +3,7 @@
 #include "ReportGrid.h"
 #include "common/TextFile.h"
 
+#include <QIODevice>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -114,15 +115,63 @@ void appendField(QByteArray& out, QStringView text, QChar separator)
 {
     const std::array<char, 65536>& table = windows1252Table();
     const FieldForm form = fieldForm(text, separator);
+    qsizetype size = text.size();
     if (form != FieldForm::Bare)
-        out.append('"');
+        size += 2;
+    if (form == FieldForm::Escaped)
+        size += text.count(u'"');
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char* p = out.data() + start;
+    if (form != FieldForm::Bare)
+        *p++ = '"';
     for (QChar c : text) {
         if (form == FieldForm::Escaped && c == u'"')
-            out.append('"');
-        out.append(table[c.unicode()]);
+            *p++ = '"';
+        *p++ = table[c.unicode()];
     }
     if (form != FieldForm::Bare)
-        out.append('"');
+        *p = '"';
+}
+
+// Appends one exported line of the grid to out.
+void appendRow(QByteArray& out, const ReportGrid& grid, int row, QChar separator, char sep)
+{
+    QString shown;
+    for (int c = 1; c <= grid.maxCols(); ++c) {
+        if (c > 1)
+            out.append(sep);
+        const QStringView text = grid.textView(c, row);
+        if (text.isEmpty() && grid.kind(c, row) == CellKind::Number) {
+            shown = grid.text(c, row);
+            appendField(out, shown, separator);
+        } else {
+            appendField(out, text, separator);
+        }
+    }
+    out.append("\r\n", 2);
+}
+
+// Encodes the rows of the grid piece by piece; flush takes each piece and may stop the export.
+template <class Flush>
+bool encodeRows(const ReportGrid& grid, QChar separator, const ExportProgress& progress, Flush flush)
+{
+    constexpr qsizetype PieceSize = 1 << 20;
+    const int rows = grid.maxRows();
+    const char sep = windows1252Table()[separator.unicode()];
+    QByteArray piece;
+    piece.reserve(PieceSize + 4096);
+    for (int r = 1; r <= rows; ++r) {
+        if (progress && r % 5 == 0)
+            progress(100.0 * r / rows);
+        appendRow(piece, grid, r, separator, sep);
+        if (piece.size() >= PieceSize) {
+            if (!flush(piece))
+                return false;
+            piece.clear();
+        }
+    }
+    return flush(piece);
 }
 
 } // namespace
@@ -144,33 +193,23 @@ QString exportField(QStringView text, QChar separator)
 
 QByteArray exportGridBytes(const ReportGrid& grid, QChar separator, const ExportProgress& progress)
 {
-    const int rows = grid.maxRows();
-    const int cols = grid.maxCols();
-    const char sep = windows1252Table()[separator.unicode()];
     QByteArray out;
-    QString shown;
-    for (int r = 1; r <= rows; ++r) {
-        if (progress && r % 5 == 0)
-            progress(100.0 * r / rows);
-        for (int c = 1; c <= cols; ++c) {
-            if (c > 1)
-                out.append(sep);
-            if (grid.kind(c, r) == CellKind::Number) {
-                shown = grid.text(c, r);
-                appendField(out, shown, separator);
-            } else {
-                appendField(out, grid.textView(c, r), separator);
-            }
-        }
-        out.append("\r\n");
-    }
+    encodeRows(grid, separator, progress, [&out](const QByteArray& piece) {
+        out.append(piece);
+        return true;
+    });
     return out;
 }
 
 Status exportGrid(const ReportGrid& grid, const QString& path, QChar separator,
                   const ExportProgress& progress)
 {
-    return writeFileBytes(path, exportGridBytes(grid, separator, progress));
+    return writeFileWith(path, [&](QIODevice& device) {
+        const bool written = encodeRows(grid, separator, progress, [&device](const QByteArray& piece) {
+            return device.write(piece) == piece.size();
+        });
+        return written ? Status() : Status::failure(device.errorString());
+    });
 }
 
 } // namespace qv

@@ -2,13 +2,14 @@
 
 #include "ReportGrid.h"
 #include "common/Paths.h"
+#include "common/TextFile.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -16,12 +17,14 @@ namespace qv {
 
 namespace {
 
-// The file starts with these bytes, then a 16-bit version; everything is little-endian.
+// The file starts with these bytes and a 16-bit version; numbers are little-endian, counts and
+// indexes unsigned LEB128 varints, texts UTF-8.
 constexpr char Magic[8] = {'Q', 'V', 'R', 'e', 'p', '\r', '\n', '\x1a'};
 constexpr quint16 Version = 1;
-constexpr quint32 EndMark = 0x2e706552; // "Rep." read as little-endian
-constexpr int MaxRowsLimit = 1 << 24;
-constexpr int MaxColsLimit = 1 << 16;
+constexpr quint32 EndMark = 0x2e706552; // "Rep."
+constexpr quint64 MaxRowsLimit = 1 << 24;
+constexpr quint64 MaxColsLimit = 1 << 16;
+constexpr qsizetype FlushSize = 1 << 20;
 
 enum : quint8
 {
@@ -33,67 +36,167 @@ enum : quint8
     FlagReadOnly = 32
 };
 
-void writeChars(QDataStream& out, QStringView chars)
+enum : quint8
 {
-    out << quint32(chars.size());
-    out.writeRawData(reinterpret_cast<const char*>(chars.utf16()), int(chars.size() * 2));
-}
+    StyleForeground = 1,
+    StyleBackground = 2,
+    StyleBold = 4,
+    StyleUnderline = 8,
+    StyleThousands = 16
+};
 
-bool readChars(QDataStream& in, QString& chars)
+// Writes the file's values into a buffer that goes to the device in large pieces.
+class ByteWriter
 {
-    quint32 size = 0;
-    in >> size;
-    if (in.status() != QDataStream::Ok || qint64(size) * 2 > in.device()->bytesAvailable())
-        return false;
-    chars.resize(size);
-    return in.readRawData(reinterpret_cast<char*>(chars.data()), int(size * 2)) == int(size * 2);
-}
+public:
+    explicit ByteWriter(QIODevice& device) : m_device(device) { m_buffer.reserve(FlushSize + 4096); }
 
-bool readBytes(QDataStream& in, QByteArray& bytes)
+    void raw(const char* data, qsizetype size) { m_buffer.append(data, size); }
+    void u8(quint8 v) { m_buffer.append(char(v)); }
+    void u16(quint16 v) { fixed(v, 2); }
+    void u32(quint32 v) { fixed(v, 4); }
+    void f64(double v) { fixed(std::bit_cast<quint64>(v), 8); }
+    void varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            m_buffer.append(char(v | 0x80));
+            v >>= 7;
+        }
+        m_buffer.append(char(v));
+    }
+    void utf8(QStringView text)
+    {
+        // Length first, so the reader can check it against the file before it allocates.
+        const QByteArray bytes = text.toUtf8();
+        varint(quint64(bytes.size()));
+        m_buffer.append(bytes);
+    }
+    // Ends a piece of the file: hands the buffer to the device when it is large.
+    bool flush(bool force = false)
+    {
+        if (!force && m_buffer.size() < FlushSize)
+            return true;
+        const bool ok = m_device.write(m_buffer) == m_buffer.size();
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    void fixed(quint64 v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            m_buffer.append(char(v >> (8 * i)));
+    }
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+};
+
+// Reads the values back from the device piece by piece; any read past the end or out of range
+// marks the file as damaged.
+class ByteReader
 {
-    quint32 size = 0;
-    in >> size;
-    if (in.status() != QDataStream::Ok || qint64(size) > in.device()->bytesAvailable())
-        return false;
-    bytes.resize(size);
-    return in.readRawData(bytes.data(), int(size)) == int(size);
-}
+public:
+    explicit ByteReader(QIODevice& device) : m_device(device), m_deviceLeft(device.size() - device.pos()) {}
 
-void writeColour(QDataStream& out, const std::optional<QColor>& colour)
-{
-    out << quint8(colour.has_value()) << quint32(colour ? colour->rgba() : 0);
-}
+    bool ok() const { return m_ok; }
+    void fail() { m_ok = false; }
+    qsizetype left() const { return m_window.size() - m_pos + m_deviceLeft; }
 
-std::optional<QColor> readColour(QDataStream& in)
-{
-    quint8 set = 0;
-    quint32 rgba = 0;
-    in >> set >> rgba;
-    return set ? std::optional<QColor>(QColor::fromRgba(rgba)) : std::nullopt;
-}
+    // The next size bytes; valid until the next read.
+    const char* raw(qsizetype size)
+    {
+        if (!m_ok || size < 0 || size > left()) {
+            m_ok = false;
+            return nullptr;
+        }
+        if (m_window.size() - m_pos < size) {
+            m_window.remove(0, m_pos);
+            m_pos = 0;
+            const qsizetype want = std::max(size - m_window.size(), FlushSize);
+            const QByteArray more = m_device.read(want);
+            m_deviceLeft -= more.size();
+            m_window.append(more);
+            if (m_window.size() < size) {
+                m_ok = false;
+                return nullptr;
+            }
+        }
+        const char* p = m_window.constData() + m_pos;
+        m_pos += size;
+        return p;
+    }
+    quint8 u8() { return quint8(fixed(1)); }
+    quint16 u16() { return quint16(fixed(2)); }
+    quint32 u32() { return quint32(fixed(4)); }
+    double f64() { return std::bit_cast<double>(fixed(8)); }
+    quint64 varint()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const char* p = raw(1);
+            if (!p)
+                return 0;
+            v |= quint64(quint8(*p) & 0x7f) << shift;
+            if (!(quint8(*p) & 0x80))
+                return v;
+        }
+        m_ok = false;
+        return 0;
+    }
+    // A varint no greater than limit.
+    quint64 count(quint64 limit)
+    {
+        const quint64 v = varint();
+        if (v > limit)
+            m_ok = false;
+        return m_ok ? v : 0;
+    }
+    QString utf8()
+    {
+        const auto size = qsizetype(count(quint64(left())));
+        const char* p = raw(size);
+        return p ? QString::fromUtf8(p, size) : QString();
+    }
 
-void writeSizes(QDataStream& out, const QHash<int, double>& sizes)
+private:
+    quint64 fixed(int bytes)
+    {
+        const char* p = raw(bytes);
+        quint64 v = 0;
+        for (int i = 0; p && i < bytes; ++i)
+            v |= quint64(quint8(p[i])) << (8 * i);
+        return v;
+    }
+
+    QIODevice& m_device;
+    qint64 m_deviceLeft;
+    QByteArray m_window;
+    qsizetype m_pos = 0;
+    bool m_ok = true;
+};
+
+void writeSizes(ByteWriter& out, const QHash<int, double>& sizes)
 {
     QList<int> keys = sizes.keys();
     std::sort(keys.begin(), keys.end());
-    out << quint32(keys.size());
-    for (int k : keys)
-        out << qint32(k) << sizes.value(k);
+    out.varint(quint64(keys.size()));
+    for (int k : keys) {
+        out.varint(quint64(k));
+        out.f64(sizes.value(k));
+    }
 }
 
-bool readSizes(QDataStream& in, QHash<int, double>& sizes, int limit)
+void readSizes(ByteReader& in, QHash<int, double>& sizes, quint64 limit)
 {
-    quint32 count = 0;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        qint32 index = 0;
-        double size = 0;
-        in >> index >> size;
-        if (index < 1 || index > limit || !(size >= 0))
-            return false;
-        sizes.insert(index, size);
+    const quint64 count = in.count(limit);
+    for (quint64 i = 0; i < count && in.ok(); ++i) {
+        const quint64 index = in.count(limit);
+        const double size = in.f64();
+        if (index < 1 || !(size >= 0))
+            in.fail();
+        sizes.insert(int(index), size);
     }
-    return in.status() == QDataStream::Ok;
 }
 
 } // namespace
@@ -102,76 +205,78 @@ bool readSizes(QDataStream& in, QHash<int, double>& sizes, int limit)
 class GridFileAccess
 {
 public:
-    static Status write(const ReportGrid& grid, QDataStream& out);
+    static Status write(const ReportGrid& grid, QIODevice& device);
     // Reads a whole grid; grid changes only when all of it was read.
-    static bool load(QDataStream& in, ReportGrid& grid)
+    static bool load(QIODevice& device, ReportGrid& grid)
     {
         ReportGrid::Sheet sheet;
-        if (!read(in, sheet))
+        ByteReader in(device);
+        read(in, sheet);
+        if (!in.ok())
             return false;
         grid.replaceSheet(std::move(sheet));
         return true;
     }
 
 private:
-    static bool read(QDataStream& in, ReportGrid::Sheet& sheet);
+    static void read(ByteReader& in, ReportGrid::Sheet& sheet);
 };
 
-Status GridFileAccess::write(const ReportGrid& grid, QDataStream& out)
+Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
 {
     const ReportGrid::Sheet& m = grid.m;
-    out.writeRawData(Magic, sizeof Magic);
-    out << Version;
-    out << qint32(m.maxRows) << qint32(m.maxCols) << qint32(m.frozenRows) << qint32(m.frozenCols)
-        << qint32(m.activeCol) << qint32(m.activeRow) << qint32(m.defaultEditLength);
-    out << quint8((m.colHeaders ? FlagColHeaders : 0) | (m.rowHeaders ? FlagRowHeaders : 0) |
+    ByteWriter out(device);
+    out.raw(Magic, sizeof Magic);
+    out.u16(Version);
+    for (int v :
+         {m.maxRows, m.maxCols, m.frozenRows, m.frozenCols, m.activeCol, m.activeRow, m.defaultEditLength})
+        out.varint(quint64(v));
+    out.u8(quint8((m.colHeaders ? FlagColHeaders : 0) | (m.rowHeaders ? FlagRowHeaders : 0) |
                   (m.gridHoriz ? FlagGridHoriz : 0) | (m.gridVert ? FlagGridVert : 0) |
-                  (m.overflow ? FlagOverflow : 0) | (m.readOnly ? FlagReadOnly : 0));
-    writeChars(out, m.font.toString());
+                  (m.overflow ? FlagOverflow : 0) | (m.readOnly ? FlagReadOnly : 0)));
+    out.utf8(m.font.toString());
 
-    out << quint32(m.styles.size());
+    out.varint(m.styles.size());
     for (const CellStyle& s : m.styles) {
-        writeColour(out, s.foreground);
-        writeColour(out, s.background);
-        out << quint8(s.bold) << quint8(s.underline) << quint8(s.align) << quint8(s.borders)
-            << quint32(s.borderColour.rgba()) << qint8(s.decimals) << quint8(s.thousands)
-            << qint32(s.editLength);
+        out.u8(quint8((s.foreground ? StyleForeground : 0) | (s.background ? StyleBackground : 0) |
+                      (s.bold ? StyleBold : 0) | (s.underline ? StyleUnderline : 0) |
+                      (s.thousands ? StyleThousands : 0)));
+        out.u32(s.foreground ? s.foreground->rgba() : 0);
+        out.u32(s.background ? s.background->rgba() : 0);
+        out.u8(quint8(s.align));
+        out.u8(s.borders);
+        out.u32(s.borderColour.rgba());
+        out.u8(quint8(s.decimals + 1));
+        out.varint(quint64(s.editLength));
     }
     writeSizes(out, m.colWidths);
     writeSizes(out, m.rowHeights);
 
-    out << quint32(m.rows.size());
+    // Rows: the number of cells, the row's texts in cell order as one UTF-8 piece, then each
+    // cell's style and kind, with a text's length in characters, a number's value or a picture.
+    out.varint(m.rows.size());
     QString live;
     for (size_t r = 0; r < m.rows.size(); ++r) {
         const ReportGrid::Row& row = m.rows[r];
-        out << quint32(row.cells.size());
+        out.varint(row.cells.size());
         if (row.cells.empty())
             continue;
-        // The row's texts without the ones that were overwritten.
-        const bool whole = row.garbage == 0;
-        if (!whole) {
-            live.clear();
-            for (const ReportGrid::Cell& cell : row.cells)
-                if (cell.kind == CellKind::Text)
-                    live.append(QStringView(row.chars).mid(qsizetype(cell.data & 0xffffffffu),
-                                                           qsizetype(cell.data >> 32)));
-        }
-        writeChars(out, whole ? QStringView(row.chars) : QStringView(live));
-        quint32 next = 0;
+        live.clear();
+        for (const ReportGrid::Cell& cell : row.cells)
+            if (cell.kind() == CellKind::Text)
+                live.append(QStringView(row.chars).mid(qsizetype(cell.lo), qsizetype(cell.hi)));
+        out.utf8(live);
         for (size_t c = 0; c < row.cells.size(); ++c) {
             const ReportGrid::Cell& cell = row.cells[c];
-            out << quint8(cell.kind) << quint32(cell.style);
-            switch (cell.kind) {
+            out.varint((quint64(cell.style()) << 2) | quint64(cell.kind()));
+            switch (cell.kind()) {
             case CellKind::Empty:
                 break;
-            case CellKind::Text: {
-                const auto length = quint32(cell.data >> 32);
-                out << (whole ? quint32(cell.data & 0xffffffffu) : next) << length;
-                next += length;
+            case CellKind::Text:
+                out.varint(cell.hi);
                 break;
-            }
             case CellKind::Number:
-                out << std::bit_cast<double>(cell.data);
+                out.f64(cell.number());
                 break;
             case CellKind::Picture: {
                 const ReportGrid::Picture picture = m.pictures.value(ReportGrid::key(int(c) + 1, int(r) + 1));
@@ -180,154 +285,132 @@ Status GridFileAccess::write(const ReportGrid& grid, QDataStream& out)
                 buffer.open(QIODevice::WriteOnly);
                 if (!picture.image.save(&buffer, "PNG"))
                     return Status::failure(
-                        u"Cannot store the picture of cell (%1, %2)"_s.arg(c + 1).arg(r + 1));
-                out << quint8(picture.align) << quint32(png.size());
-                out.writeRawData(png.constData(), int(png.size()));
+                        u"the picture of cell (%1, %2) cannot be stored"_s.arg(c + 1).arg(r + 1));
+                out.u8(quint8(picture.align));
+                out.varint(quint64(png.size()));
+                out.raw(png.constData(), png.size());
                 break;
             }
             }
         }
+        if (!out.flush())
+            return Status::failure(device.errorString());
     }
-    out << EndMark;
+    out.u32(EndMark);
+    if (!out.flush(true))
+        return Status::failure(device.errorString());
     return {};
 }
 
-bool GridFileAccess::read(QDataStream& in, ReportGrid::Sheet& m)
+void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
 {
-    char magic[sizeof Magic];
-    quint16 version = 0;
-    if (in.readRawData(magic, sizeof magic) != sizeof magic ||
-        !std::equal(magic, magic + sizeof magic, Magic))
-        return false;
-    in >> version;
-    if (version != Version)
-        return false;
-    qint32 maxRows, maxCols, frozenRows, frozenCols, activeCol, activeRow, editLength;
-    quint8 flags;
-    in >> maxRows >> maxCols >> frozenRows >> frozenCols >> activeCol >> activeRow >> editLength >> flags;
-    if (in.status() != QDataStream::Ok || maxRows < 0 || maxRows > MaxRowsLimit || maxCols < 0 ||
-        maxCols > MaxColsLimit || frozenRows < 0 || frozenCols < 0 || activeCol < 1 || activeRow < 1 ||
-        editLength < 0)
-        return false;
-    m.maxRows = maxRows;
-    m.maxCols = maxCols;
-    m.frozenRows = frozenRows;
-    m.frozenCols = frozenCols;
-    m.activeCol = activeCol;
-    m.activeRow = activeRow;
-    m.defaultEditLength = editLength;
+    const char* magic = in.raw(sizeof Magic);
+    if (!magic || !std::equal(magic, magic + sizeof Magic, Magic) || in.u16() != Version)
+        return in.fail();
+    m.maxRows = int(in.count(MaxRowsLimit));
+    m.maxCols = int(in.count(MaxColsLimit));
+    m.frozenRows = int(in.count(MaxRowsLimit));
+    m.frozenCols = int(in.count(MaxColsLimit));
+    m.activeCol = int(in.count(MaxColsLimit));
+    m.activeRow = int(in.count(MaxRowsLimit));
+    m.defaultEditLength = int(in.count(INT_MAX));
+    const quint8 flags = in.u8();
     m.colHeaders = flags & FlagColHeaders;
     m.rowHeaders = flags & FlagRowHeaders;
     m.gridHoriz = flags & FlagGridHoriz;
     m.gridVert = flags & FlagGridVert;
     m.overflow = flags & FlagOverflow;
     m.readOnly = flags & FlagReadOnly;
-    QString font;
-    if (!readChars(in, font) || !m.font.fromString(font))
-        return false;
+    if (!in.ok() || m.activeCol < 1 || m.activeRow < 1 || !m.font.fromString(in.utf8()))
+        return in.fail();
 
-    quint32 styleCount = 0;
-    in >> styleCount;
-    if (styleCount < 1 || styleCount > in.device()->bytesAvailable())
-        return false;
+    const quint64 styleCount = in.count(ReportGrid::Cell::StyleMask);
+    if (styleCount < 1)
+        return in.fail();
     m.styles.clear();
     m.styleIds.clear();
-    for (quint32 i = 0; i < styleCount; ++i) {
+    for (quint64 i = 0; i < styleCount && in.ok(); ++i) {
         CellStyle s;
-        s.foreground = readColour(in);
-        s.background = readColour(in);
-        quint8 bold, underline, align, borders, thousands;
-        quint32 borderColour;
-        qint8 decimals;
-        qint32 length;
-        in >> bold >> underline >> align >> borders >> borderColour >> decimals >> thousands >> length;
-        if (in.status() != QDataStream::Ok || align > quint8(HAlign::Right) || decimals < -1 ||
-            decimals > 15 || length < 0)
-            return false;
-        s.bold = bold;
-        s.underline = underline;
+        const quint8 bits = in.u8();
+        const quint32 foreground = in.u32();
+        const quint32 background = in.u32();
+        const quint8 align = in.u8();
+        s.borders = in.u8() & 15;
+        s.borderColour = QColor::fromRgba(in.u32());
+        const quint8 decimals = in.u8();
+        s.editLength = int(in.count(INT_MAX));
+        if (align > quint8(HAlign::Right) || decimals > 16)
+            return in.fail();
+        if (bits & StyleForeground)
+            s.foreground = QColor::fromRgba(foreground);
+        if (bits & StyleBackground)
+            s.background = QColor::fromRgba(background);
+        s.bold = bits & StyleBold;
+        s.underline = bits & StyleUnderline;
+        s.thousands = bits & StyleThousands;
         s.align = HAlign(align);
-        s.borders = borders & 15;
-        s.borderColour = QColor::fromRgba(borderColour);
-        s.decimals = decimals;
-        s.thousands = thousands;
-        s.editLength = length;
+        s.decimals = std::int8_t(int(decimals) - 1);
         m.styles.push_back(s);
-        m.styleIds.insert(s, i); // keeps the first of equal styles
+        m.styleIds.insert(s, std::uint32_t(i)); // the first of equal styles is the one reused
     }
-    if (m.styles.front() != CellStyle{})
-        return false;
-    if (!readSizes(in, m.colWidths, MaxColsLimit) || !readSizes(in, m.rowHeights, MaxRowsLimit))
-        return false;
+    if (!in.ok() || m.styles.front() != CellStyle{})
+        return in.fail();
+    readSizes(in, m.colWidths, MaxColsLimit);
+    readSizes(in, m.rowHeights, MaxRowsLimit);
 
-    quint32 rowCount = 0;
-    in >> rowCount;
-    if (in.status() != QDataStream::Ok || rowCount > quint32(maxRows))
-        return false;
-    for (quint32 r = 0; r < rowCount; ++r) {
+    const quint64 rowCount = in.count(quint64(m.maxRows));
+    for (quint64 r = 0; r < rowCount && in.ok(); ++r) {
         ReportGrid::Row& row = m.rows.emplace_back();
-        quint32 cellCount = 0;
-        in >> cellCount;
-        if (in.status() != QDataStream::Ok || cellCount > quint32(maxCols))
-            return false;
+        const quint64 cellCount = in.count(quint64(m.maxCols));
         if (cellCount == 0)
             continue;
-        if (!readChars(in, row.chars))
-            return false;
+        row.chars = in.utf8();
         row.cells.resize(cellCount);
-        quint64 used = 0;
-        for (quint32 c = 0; c < cellCount; ++c) {
+        quint32 offset = 0;
+        for (quint64 c = 0; c < cellCount && in.ok(); ++c) {
             ReportGrid::Cell& cell = row.cells[c];
-            quint8 kind = 0;
-            in >> kind >> cell.style;
-            if (in.status() != QDataStream::Ok || kind > quint8(CellKind::Picture) ||
-                cell.style >= styleCount)
-                return false;
-            cell.kind = CellKind(kind);
-            if (cell.kind == CellKind::Text) {
-                quint32 offset = 0, length = 0;
-                in >> offset >> length;
-                if (quint64(offset) + length > quint64(row.chars.size()) || length == 0)
-                    return false;
-                cell.data = offset | (quint64(length) << 32);
-                used += length;
-            } else if (cell.kind == CellKind::Number) {
-                double value = 0;
-                in >> value;
-                cell.data = std::bit_cast<quint64>(value);
-            } else if (cell.kind == CellKind::Picture) {
-                quint8 align = 0;
-                QByteArray png;
-                in >> align;
+            const quint64 tag = in.varint();
+            if ((tag >> 2) >= styleCount)
+                return in.fail();
+            cell.setStyle(std::uint32_t(tag >> 2));
+            cell.setKind(CellKind(tag & 3));
+            switch (cell.kind()) {
+            case CellKind::Empty:
+                break;
+            case CellKind::Text:
+                cell.lo = offset;
+                cell.hi = std::uint32_t(in.count(quint64(row.chars.size() - offset)));
+                if (cell.hi == 0)
+                    return in.fail();
+                offset += cell.hi;
+                break;
+            case CellKind::Number:
+                cell.setNumber(in.f64());
+                break;
+            case CellKind::Picture: {
+                const quint8 align = in.u8();
+                const auto size = qsizetype(in.count(quint64(in.left())));
+                const char* png = in.raw(size);
                 QImage image;
-                if (!readBytes(in, png) || align > quint8(PictureAlign::Center) ||
-                    !image.loadFromData(png, "PNG"))
-                    return false;
+                if (!png || align > quint8(PictureAlign::Center) ||
+                    !image.loadFromData(reinterpret_cast<const uchar*>(png), int(size), "PNG"))
+                    return in.fail();
                 m.pictures.insert(ReportGrid::key(int(c) + 1, int(r) + 1),
                                   ReportGrid::Picture{image, PictureAlign(align)});
+                break;
+            }
             }
         }
-        row.garbage = quint32(std::max<qint64>(0, row.chars.size() - qint64(used)));
+        if (offset != quint32(row.chars.size()))
+            return in.fail();
     }
-    quint32 end = 0;
-    in >> end;
-    return in.status() == QDataStream::Ok && end == EndMark;
+    if (in.u32() != EndMark || in.left() != 0)
+        in.fail();
 }
 
 Status saveGrid(const ReportGrid& grid, const QString& path)
 {
-    QSaveFile file(resolvePath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    if (const Status written = GridFileAccess::write(grid, out); !written) {
-        file.cancelWriting();
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), written.error()));
-    }
-    if (out.status() != QDataStream::Ok || !file.commit())
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
-    return {};
+    return writeFileWith(path, [&grid](QIODevice& device) { return GridFileAccess::write(grid, device); });
 }
 
 Status loadGrid(ReportGrid& grid, const QString& path)
@@ -335,9 +418,7 @@ Status loadGrid(ReportGrid& grid, const QString& path)
     QFile file(resolvePath(path));
     if (!file.open(QIODevice::ReadOnly))
         return Status::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
-    QDataStream in(&file);
-    in.setByteOrder(QDataStream::LittleEndian);
-    if (!GridFileAccess::load(in, grid))
+    if (!GridFileAccess::load(file, grid))
         return Status::failure(
             u"%1 is not a report file this program can read, or it is damaged"_s.arg(file.fileName()));
     return {};
@@ -359,6 +440,9 @@ Status savePreview(const QString& netDir, const QString& name, const ReportGrid&
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
+    // The preview is written only inside the Samples folder, never through a link out of it.
+    if (QFileInfo(path).isSymLink() || !isInside(path, folder))
+        return Status::failure(u"Cannot write %1: it is a link"_s.arg(path));
     const Status saved = saveGrid(grid, path);
     if (!saved && QFileInfo(path).isFile())
         QFile::remove(path);

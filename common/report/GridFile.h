@@ -23,9 +23,9 @@ Status loadGrid(ReportGrid& grid, const QString& path);
 // without regard to letter case).
 QString previewPath(const QString& netDir, const QString& name);
 // Saves the grid as the preview of the named analysis, replacing an earlier one (hidden or not)
-// whole; creates the Samples folder when it is missing. A name with a path separator or ".." is
-// refused. When the preview cannot be written the old one is removed, so that no stale preview
-// stays, and the error names the file.
+// whole; creates the Samples folder when it is missing. A name with a path separator or "..",
+// and a preview file that is a link, are refused. When the preview cannot be written the old one is removed,
+// so that no stale preview stays, and the error names the file.
 Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid);
 
 } // namespace qv

@@ -238,20 +238,26 @@ ReportGrid::Cell* ReportGrid::cellFor(int col, int row)
 
 void ReportGrid::dropText(Row& row, Cell& cell)
 {
-    if (cell.kind == CellKind::Text)
-        row.garbage += std::uint32_t(cell.data >> 32);
-    cell.data = 0;
+    if (cell.kind() == CellKind::Text)
+        row.garbage += cell.hi;
+    cell.lo = 0;
+    cell.hi = 0;
 }
 
 void ReportGrid::storeText(Row& row, Cell& cell, QStringView text)
 {
     dropText(row, cell);
     if (text.isEmpty()) {
-        cell.kind = CellKind::Empty;
+        cell.setKind(CellKind::Empty);
         return;
     }
-    cell.data = std::uint64_t(row.chars.size()) | (std::uint64_t(text.size()) << 32);
-    cell.kind = CellKind::Text;
+    cell.lo = std::uint32_t(row.chars.size());
+    cell.hi = std::uint32_t(text.size());
+    cell.setKind(CellKind::Text);
+    // Grow by a quarter rather than doubling: rows are many and short, and most stay as written.
+    const qsizetype needed = row.chars.size() + text.size();
+    if (needed > row.chars.capacity())
+        row.chars.reserve(needed + needed / 4 + 8);
     row.chars.append(text);
     if (row.garbage > 256 && row.garbage * 2 > std::uint64_t(row.chars.size()))
         compact(row);
@@ -264,11 +270,11 @@ void ReportGrid::compact(Row& row)
     QString chars;
     chars.reserve(row.chars.size() - row.garbage);
     for (Cell& cell : row.cells) {
-        if (cell.kind != CellKind::Text)
+        if (cell.kind() != CellKind::Text)
             continue;
-        const auto offset = qsizetype(cell.data & 0xffffffffu);
-        const auto length = qsizetype(cell.data >> 32);
-        cell.data = std::uint64_t(chars.size()) | (std::uint64_t(length) << 32);
+        const auto offset = qsizetype(cell.lo);
+        const auto length = qsizetype(cell.hi);
+        cell.lo = std::uint32_t(chars.size());
         chars.append(QStringView(row.chars).mid(offset, length));
     }
     row.chars = std::move(chars);
@@ -280,7 +286,7 @@ void ReportGrid::setText(int col, int row, const QString& text)
     if (col < 1 || row < 1)
         return;
     Cell* cell = cellFor(col, row);
-    if (cell->kind == CellKind::Picture)
+    if (cell->kind() == CellKind::Picture)
         m.pictures.remove(key(col, row));
     storeText(m.rows[row - 1], *cell, text);
     cellChanged(col, row, col, row);
@@ -291,11 +297,11 @@ void ReportGrid::setNumber(int col, int row, double value)
     if (col < 1 || row < 1)
         return;
     Cell* cell = cellFor(col, row);
-    if (cell->kind == CellKind::Picture)
+    if (cell->kind() == CellKind::Picture)
         m.pictures.remove(key(col, row));
     dropText(m.rows[row - 1], *cell);
-    cell->kind = CellKind::Number;
-    cell->data = std::bit_cast<std::uint64_t>(value);
+    cell->setKind(CellKind::Number);
+    cell->setNumber(value);
     cellChanged(col, row, col, row);
 }
 
@@ -306,10 +312,10 @@ void ReportGrid::setPicture(int col, int row, const QImage& image, PictureAlign 
     Cell* cell = cellFor(col, row);
     dropText(m.rows[row - 1], *cell);
     if (image.isNull()) {
-        cell->kind = CellKind::Empty;
+        cell->setKind(CellKind::Empty);
         m.pictures.remove(key(col, row));
     } else {
-        cell->kind = CellKind::Picture;
+        cell->setKind(CellKind::Picture);
         m.pictures.insert(key(col, row), Picture{image, align});
     }
     cellChanged(col, row, col, row);
@@ -318,16 +324,15 @@ void ReportGrid::setPicture(int col, int row, const QImage& image, PictureAlign 
 CellKind ReportGrid::kind(int col, int row) const
 {
     const Cell* cell = cellAt(col, row);
-    return cell ? cell->kind : CellKind::Empty;
+    return cell ? cell->kind() : CellKind::Empty;
 }
 
 QStringView ReportGrid::textView(int col, int row) const
 {
     const Cell* cell = cellAt(col, row);
-    if (!cell || cell->kind != CellKind::Text)
+    if (!cell || cell->kind() != CellKind::Text)
         return {};
-    return QStringView(m.rows[row - 1].chars)
-        .mid(qsizetype(cell->data & 0xffffffffu), qsizetype(cell->data >> 32));
+    return QStringView(m.rows[row - 1].chars).mid(qsizetype(cell->lo), qsizetype(cell->hi));
 }
 
 QString ReportGrid::text(int col, int row) const
@@ -335,17 +340,17 @@ QString ReportGrid::text(int col, int row) const
     const Cell* cell = cellAt(col, row);
     if (!cell)
         return {};
-    if (cell->kind == CellKind::Number)
-        return formatNumber(std::bit_cast<double>(cell->data), m.styles[cell->style]);
+    if (cell->kind() == CellKind::Number)
+        return formatNumber(cell->number(), m.styles[cell->style()]);
     return textView(col, row).toString();
 }
 
 std::optional<double> ReportGrid::number(int col, int row) const
 {
     const Cell* cell = cellAt(col, row);
-    if (!cell || cell->kind != CellKind::Number)
+    if (!cell || cell->kind() != CellKind::Number)
         return std::nullopt;
-    return std::bit_cast<double>(cell->data);
+    return cell->number();
 }
 
 QImage ReportGrid::picture(int col, int row) const
@@ -384,12 +389,12 @@ void ReportGrid::clearBlock(const GridBlock& area, bool dataOnly)
         const int lastCol = std::min(block.col2, int(row.cells.size()));
         for (int c = block.col; c <= lastCol; ++c) {
             Cell& cell = row.cells[c - 1];
-            if (cell.kind == CellKind::Picture)
+            if (cell.kind() == CellKind::Picture)
                 m.pictures.remove(key(c, r));
             dropText(row, cell);
-            cell.kind = CellKind::Empty;
+            cell.setKind(CellKind::Empty);
             if (!dataOnly)
-                cell.style = 0;
+                cell.setStyle(0);
         }
         compact(row);
     }
@@ -442,7 +447,7 @@ template <class Change> void ReportGrid::changeStyle(const GridBlock& area, Chan
             row.cells.resize(block.col2);
         for (int c = block.col; c <= block.col2; ++c) {
             Cell& cell = row.cells[c - 1];
-            cell.style = restyle(cell.style);
+            cell.setStyle(restyle(cell.style()));
         }
     }
     cellChanged(block.col, block.row, block.col2, block.row2);
@@ -451,7 +456,7 @@ template <class Change> void ReportGrid::changeStyle(const GridBlock& area, Chan
 const CellStyle& ReportGrid::style(int col, int row) const
 {
     const Cell* cell = cellAt(col, row);
-    return m.styles[cell ? cell->style : 0];
+    return m.styles[cell ? cell->style() : 0];
 }
 
 void ReportGrid::setForeground(const GridBlock& block, const QColor& colour)
@@ -669,9 +674,9 @@ void ReportGrid::sortRows(const GridBlock& area, int keyCol, SortOrder order)
             const int c = block.col + j;
             if (const Cell* cell = cellAt(c, r)) {
                 seg.cells[j] = *cell;
-                if (cell->kind == CellKind::Text)
+                if (cell->kind() == CellKind::Text)
                     seg.texts[j] = textView(c, r).toString();
-                else if (cell->kind == CellKind::Picture)
+                else if (cell->kind() == CellKind::Picture)
                     seg.pictures[j] = m.pictures.take(key(c, r));
             }
         }
@@ -700,19 +705,20 @@ void ReportGrid::sortRows(const GridBlock& area, int keyCol, SortOrder order)
         for (int j = 0; j < colCount; ++j) {
             const int c = block.col + j;
             const Cell& from = seg.cells[j];
-            if (from.kind == CellKind::Empty && from.style == 0 && !cellAt(c, r))
+            if (from.kind() == CellKind::Empty && from.style() == 0 && !cellAt(c, r))
                 continue;
             Cell* to = cellFor(c, r);
             Row& row = m.rows[r - 1];
-            to->style = from.style;
-            if (from.kind == CellKind::Text) {
+            to->setStyle(from.style());
+            if (from.kind() == CellKind::Text) {
                 storeText(row, *to, seg.texts[j]);
                 continue;
             }
             dropText(row, *to);
-            to->kind = from.kind;
-            to->data = from.data;
-            if (from.kind == CellKind::Picture)
+            to->setKind(from.kind());
+            to->lo = from.lo;
+            to->hi = from.hi;
+            if (from.kind() == CellKind::Picture)
                 m.pictures.insert(key(c, r), seg.pictures[j]);
         }
     }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -248,11 +249,23 @@ private:
 
     struct Cell
     {
-        // A text cell: offset (low 32 bits) and length (high 32 bits) in its row's buffer;
-        // a number cell: the bits of its value.
-        std::uint64_t data = 0;
-        std::uint32_t style = 0;
-        CellKind kind = CellKind::Empty;
+        static constexpr std::uint32_t StyleMask = 0x3fffffffu;
+        // A text cell: offset and length in its row's buffer; a number cell: the value's bits.
+        std::uint32_t lo = 0;
+        std::uint32_t hi = 0;
+        std::uint32_t tag = 0; // the kind in the top two bits, the style index below
+
+        CellKind kind() const { return CellKind(tag >> 30); }
+        std::uint32_t style() const { return tag & StyleMask; }
+        void setKind(CellKind kind) { tag = (tag & StyleMask) | (std::uint32_t(kind) << 30); }
+        void setStyle(std::uint32_t style) { tag = (tag & ~StyleMask) | style; }
+        double number() const { return std::bit_cast<double>((std::uint64_t(hi) << 32) | lo); }
+        void setNumber(double value)
+        {
+            const auto bits = std::bit_cast<std::uint64_t>(value);
+            lo = std::uint32_t(bits);
+            hi = std::uint32_t(bits >> 32);
+        }
     };
     struct Row
     {

@@ -75,3 +75,24 @@ TEST(TextFile, FailuresAreReported)
     EXPECT_FALSE(qv::writeTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
     EXPECT_FALSE(qv::appendTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
 }
+
+TEST(TextFile, WriterThatFailsLeavesTheOldFile)
+{
+    TempFolder dir;
+    const QString file = dir.write(u"big.out"_s, "old contents");
+    const qv::Status failed = qv::writeFileWith(file, [](QIODevice& device) {
+        device.write("half of the new contents");
+        return qv::Status::failure(u"out of pictures"_s);
+    });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().contains(file)) << failed.error().toStdString();
+    EXPECT_TRUE(failed.error().contains(u"out of pictures"_s));
+    EXPECT_EQ(dir.read(u"big.out"_s), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path(u""_s)).entryList(QDir::Files), QStringList{u"big.out"_s});
+
+    ASSERT_TRUE(qv::writeFileWith(file, [](QIODevice& device) {
+                    device.write("new");
+                    return qv::Status();
+                }).ok());
+    EXPECT_EQ(dir.read(u"big.out"_s), QByteArray("new"));
+}

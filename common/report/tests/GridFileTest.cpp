@@ -212,6 +212,19 @@ TEST_F(GridFileTest, PreviewNamesThatLeaveTheFolderAreRefused)
               QStringList{});
 }
 
+TEST_F(GridFileTest, PreviewIsNeverWrittenThroughALink)
+{
+    const QString outside = qv::test::writeBytes(m_dir.filePath(u"outside.txt"_s), "not a preview");
+    QDir().mkpath(m_dir.filePath(u"Samples"_s));
+    ASSERT_TRUE(QFile::link(outside, samples(u"Weekly.Rep"_s)));
+    ASSERT_TRUE(QFile::link(m_dir.filePath(u"gone.txt"_s), samples(u"Daily.Rep"_s)));
+    ReportGrid grid;
+    EXPECT_FALSE(qv::savePreview(netDir(), u"Weekly"_s, grid));
+    EXPECT_FALSE(qv::savePreview(netDir(), u"Daily"_s, grid));
+    EXPECT_EQ(qv::test::readBytes(outside), "not a preview");
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"gone.txt"_s)));
+}
+
 TEST_F(GridFileTest, SamplesFolderInTheWayGivesAnErrorNamingThePreview)
 {
     qv::test::writeBytes(m_dir.filePath(u"Samples"_s), "a file, not a folder");

@@ -1,0 +1,233 @@
+// Benchmark of the report grid: fills a large grid with text and styles in one batch, exports it,
+// saves it as a report file and loads it back. Export and save are measured against their floor,
+// the same strings written by a plain buffered file loop in the same run.
+//
+//   qv-bench-report [--rows N] [--cols N] [--folder DIR]
+#include "common/report/GridExport.h"
+#include "common/report/GridFile.h"
+#include "common/report/ReportFrame.h"
+#include "common/report/ReportGrid.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The texts of the report's cells: times, words, counts and a few longer notes, as reports hold.
+QStringList cellTexts()
+{
+    QStringList texts;
+    for (int i = 0; i < 997; ++i) {
+        switch (i % 5) {
+        case 0:
+            texts << u"%1:%2"_s.arg(i % 24, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'));
+            break;
+        case 1:
+            texts << QString::number(i * 37);
+            break;
+        case 2:
+            texts << u"Keyboard %1"_s.arg(i);
+            break;
+        case 3:
+            texts << u"-"_s;
+            break;
+        default:
+            texts << u"Note %1 on the day's alert log"_s.arg(i);
+        }
+    }
+    return texts;
+}
+
+const QString& textOf(const QStringList& texts, int col, int row)
+{
+    return texts[(qsizetype(row) * 31 + col * 7) % texts.size()];
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double peakRssMb()
+{
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A report as the builders write it, in one batch: texts, coloured and bold rows, a navy head
+// block and label columns, right-aligned value columns, frozen panes.
+void fillReport(qv::ReportGrid& grid, const QStringList& texts, int rows, int cols)
+{
+    const qv::ReportGrid::Batch batch(grid);
+    qv::ResetReportViewer(grid, rows, cols);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c)
+            grid.setText(c, r, textOf(texts, c, r));
+        if (r % 10 == 0)
+            grid.setBackground({1, r, cols, r}, QColor(255, 128, 128));
+        if (r % 25 == 0)
+            grid.setBold({1, r, cols, r}, true);
+    }
+    grid.setForeground({1, 1, cols, 8}, QColor(0, 0, 128));
+    grid.setForeground({1, 3, 2, rows}, QColor(0, 0, 128));
+    grid.setAlignment({3, 1, cols, rows}, qv::HAlign::Right);
+    grid.setFrozenRows(8);
+    grid.setFrozenCols(1);
+}
+
+// The fastest of runs calls of step, in seconds; false when a run failed.
+template <class Step> bool fastest(int runs, double& best, Step step)
+{
+    best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!step())
+            return false;
+        best = std::min(best, seconds(timer));
+    }
+    return true;
+}
+
+// The memory the process holds now, in MB.
+double currentRssMb()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+bool fail(const qv::Status& status)
+{
+    if (status)
+        return false;
+    std::fprintf(stderr, "%s\n", qPrintable(status.error()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int rows = 100000;
+    int cols = 23;
+    QString folder;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--rows"_s)
+            rows = args[i + 1].toInt();
+        else if (args[i] == u"--cols"_s)
+            cols = args[i + 1].toInt();
+        else if (args[i] == u"--folder"_s)
+            folder = args[i + 1];
+    }
+    QTemporaryDir temp;
+    if (folder.isEmpty())
+        folder = temp.path();
+    QDir().mkpath(folder);
+    const QString exportPath = folder + u"/bench.csv"_s;
+    const QString floorPath = folder + u"/floor.out"_s;
+    const QString repPath = folder + u"/bench.Rep"_s;
+    const QStringList texts = cellTexts();
+    std::printf("report grid of %d rows x %d columns in %s\n", rows, cols, qPrintable(folder));
+
+    // Each step runs a few times and counts its fastest run: the machine is shared.
+    constexpr int Runs = 3;
+    const double before = currentRssMb();
+    qv::ReportGrid grid;
+    double fill = 1e9;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        fillReport(grid, texts, rows, cols);
+        fill = std::min(fill, seconds(timer));
+    }
+    std::printf("fill      %.3f s, memory %.0f MB before, %.0f MB after\n", fill, before, currentRssMb());
+
+    // Export, and its floor: the exported fields written one by one through a buffered file.
+    double exportTime = 0;
+    if (!fastest(Runs, exportTime, [&] { return !fail(qv::exportGrid(grid, exportPath, u',')); }))
+        return 1;
+    QList<QByteArray> fields;
+    for (const QString& text : texts)
+        fields << qv::exportField(text, u',').toLatin1();
+    double exportFloor = 0;
+    fastest(Runs, exportFloor, [&] {
+        QFile out(floorPath);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= cols; ++c) {
+                if (c > 1)
+                    out.putChar(',');
+                out.write(fields[(qsizetype(r) * 31 + c * 7) % fields.size()]);
+            }
+            out.write("\r\n", 2);
+        }
+        return true;
+    });
+    std::printf("export    %.3f s, floor %.3f s, memory %.0f MB (%lld bytes)\n", exportTime, exportFloor,
+                currentRssMb(), static_cast<long long>(QFile(exportPath).size()));
+
+    // Save, and its floor: the cell texts written one by one through a buffered file.
+    double save = 0;
+    if (!fastest(Runs, save, [&] { return !fail(qv::saveGrid(grid, repPath)); }))
+        return 1;
+    double saveFloor = 0;
+    fastest(Runs, saveFloor, [&] {
+        QFile out(floorPath);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                out.write(textOf(texts, c, r).toUtf8());
+        return true;
+    });
+    std::printf("save      %.3f s, floor %.3f s, memory %.0f MB (%lld bytes)\n", save, saveFloor,
+                currentRssMb(), static_cast<long long>(QFile(repPath).size()));
+
+    // Load into the same grid, as a preview grid is refilled, against reading the file's bytes.
+    double load = 0;
+    if (!fastest(Runs, load, [&] {
+            grid.reset();
+            return !fail(qv::loadGrid(grid, repPath));
+        }))
+        return 1;
+    double loadFloor = 0;
+    fastest(Runs, loadFloor, [&] {
+        QFile in(repPath);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray piece(1 << 20, '\0');
+        while (in.read(piece.data(), piece.size()) > 0) {
+        }
+        return true;
+    });
+    std::printf("load      %.3f s, floor (reading the file) %.3f s, memory %.0f MB\n", load, loadFloor,
+                currentRssMb());
+    if (grid.text(cols, rows) != textOf(texts, cols, rows)) {
+        std::fprintf(stderr, "the loaded grid differs from the saved one\n");
+        return 1;
+    }
+    // Further steps (the grid view's paint time) go here, before the summary line.
+
+    QFile::remove(floorPath);
+    std::printf("export %.2f x floor, save %.2f x floor, fill %.3f s, peak RSS %.0f MB\n",
+                exportTime / exportFloor, save / saveFloor, fill, peakRssMb());
+    return 0;
+}
