@@ -171,6 +171,20 @@ TEST(GridView, FollowsTheGridsSwitches)
     EXPECT_EQ(shown.grid.text(2, 10), u"typed"_s);
 }
 
+TEST(GridView, OutlivesItsGrid)
+{
+    GridView view;
+    {
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid);
+        view.setGrid(&grid);
+        view.resize(300, 200);
+        EXPECT_FALSE(view.grab().isNull());
+    }
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(view.grab().isNull());
+}
+
 TEST(GridView, SingleRowModeSelectsWholeRows)
 {
     ShownReport shown;
@@ -200,16 +214,19 @@ TEST(GridView, RendersDemoReports)
     {
         const char* name;
         qv::test::DemoOptions options;
+        int across = 0; // pixels scrolled to the right
     };
     const Case cases[] = {
         {"grid-plain", {}},
         {"grid-logo", {.logo = true}},
         {"grid-subtitle", {.subtitle = u"Third quarter, all departments"_s}},
+        {"grid-scrolled", {.cols = 20}, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShownReport shown(c.options);
         shown.view.verticalScrollBar()->setValue(shown.view.rowHeight(10) * 5);
+        shown.view.horizontalScrollBar()->setValue(c.across);
         const QImage image = shown.view.grab().toImage();
         EXPECT_TRUE(drawsSomething(image));
         qv::test::saveScreenshot(image, QString::fromLatin1(c.name));
