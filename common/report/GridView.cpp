@@ -297,10 +297,12 @@ void GridView::followActiveCell(int col, int row)
     const QModelIndex cell = m_model->index(row - 1, col - 1);
     if (!cell.isValid())
         return;
+    // In single-row mode the active cell's row is the selection; otherwise the active cell shows
+    // by its focus frame alone.
     if (currentIndex() != cell)
         selectionModel()->setCurrentIndex(cell, m_singleRow ? QItemSelectionModel::ClearAndSelect |
                                                                   QItemSelectionModel::Rows
-                                                            : QItemSelectionModel::ClearAndSelect);
+                                                            : QItemSelectionModel::Clear);
     scrollTo(cell);
 }
 
