@@ -282,9 +282,18 @@ TEST(GridPrinter, PrintsToAPdfFileWithTheCallersSettings)
                   pages.pages.size());
     }
 
-    // A file that cannot be created: the device cannot be painted on.
+    // Colour off, other margins.
     ReportGrid grid;
     qv::test::fillDemoReport(grid);
+    QPrinter grey(QPrinter::HighResolution);
+    grey.setOutputFormat(QPrinter::PdfFormat);
+    grey.setOutputFileName(dir.path(u"grey.pdf"_s));
+    ASSERT_TRUE(GridPrinter(grid).print(grey, {u"Dalvento Log File"_s, {}, 36, 18, false}).ok());
+    EXPECT_EQ(grey.colorMode(), QPrinter::GrayScale);
+    EXPECT_EQ(grey.pageLayout().margins(QPageLayout::Point).top(), 36.0);
+    EXPECT_EQ(grey.pageLayout().margins(QPageLayout::Point).bottom(), 18.0);
+
+    // A file that cannot be created: the device cannot be painted on.
     QPrinter nowhere;
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.path(u"missing/folder/report.pdf"_s));
