@@ -104,7 +104,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
     for (int i = 0; i < pages.pages.size(); ++i) {
         if (progress && !progress(i + 1, int(pages.pages.size()))) {
             painter.end();
-            return Status::failure(u"Printing was cancelled"_s);
+            return Status::failure(PrintCancelled);
         }
         if (i > 0 && !newPage()) {
             painter.end();

@@ -25,6 +25,9 @@ struct PrintOptions
     bool colour = true;
 };
 
+// The error of a print job that the user cancelled, so that callers can tell it from a failure.
+inline const QString PrintCancelled = QStringLiteral("Printing was cancelled");
+
 // Told the page being painted and the page count; returns false to cancel the job.
 using PrintProgress = std::function<bool(int page, int pageCount)>;
 

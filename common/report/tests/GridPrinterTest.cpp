@@ -247,7 +247,7 @@ TEST(GridPrinter, PrintsAPictureAndCancelsWhenAsked)
         ++asked;
         return page < 2;
     });
-    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), qv::PrintCancelled);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(cancelled.engine.page, 1);
 }
