@@ -2,8 +2,10 @@
 
 #include "GridPaint.h"
 
+#include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -138,8 +140,14 @@ Status GridPrinter::print(QPagedPaintDevice& device, const PrintOptions& options
                           const PrintProgress& progress) const
 {
     preparePrintDevice(device, options);
-    return paint(
+    const Status printed = paint(
         device, [&device] { return device.newPage(); }, progress);
+    // Qt cannot abort a job once pages are painted; a cancelled file at least does not stay.
+    if (printed.error() == PrintCancelled) {
+        if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && !printer->outputFileName().isEmpty())
+            QFile::remove(printer->outputFileName());
+    }
+    return printed;
 }
 
 Status printGrid(const ReportGrid& grid, QPagedPaintDevice& device, const PrintOptions& options,

@@ -35,8 +35,9 @@ using PrintProgress = std::function<bool(int page, int pageCount)>;
 // the colour mode.
 void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options);
 
-// A progress window showing options.abortText with a Cancel button, for one print job; a
-// cancelled job aborts the printer.
+// A progress window showing options.abortText with a Cancel button, for one print job. Cancel
+// stops the job before its next page and asks the printer to abort (which Qt's print engines on
+// Linux cannot do once pages are painted).
 class PrintProgressWindow
 {
 public:

@@ -3,8 +3,10 @@
 #include "DemoReport.h"
 #include "common/tests/TempFolder.h"
 
+#include <QApplication>
 #include <QPaintEngine>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -298,4 +300,31 @@ TEST(GridPrinter, PrintsToAPdfFileWithTheCallersSettings)
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.path(u"missing/folder/report.pdf"_s));
     EXPECT_FALSE(GridPrinter(grid).print(nowhere, options).ok());
+}
+
+TEST(GridPrinter, CancelInTheProgressWindowStopsTheJob)
+{
+    TempFolder dir;
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid, {.dataRows = 400});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path(u"cancelled.pdf"_s));
+    const qv::PrintOptions options{u"Dalvento Log File"_s, u"Click Cancel to Abort"_s};
+    qv::PrintProgressWindow window(printer, options, nullptr);
+    const qv::PrintProgress shown = window.progress();
+    QString label;
+    // The user presses Cancel while page 2 is being printed.
+    const qv::Status status = GridPrinter(grid).print(printer, options, [&](int page, int pages) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(top); dialog && page == 2) {
+                label = dialog->labelText();
+                dialog->cancel();
+            }
+        }
+        return shown(page, pages);
+    });
+    EXPECT_EQ(status.error(), qv::PrintCancelled);
+    EXPECT_EQ(label, options.abortText);
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"cancelled.pdf"_s)));
 }
