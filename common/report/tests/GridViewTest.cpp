@@ -174,12 +174,20 @@ TEST(GridView, FollowsTheGridsSwitches)
 TEST(GridView, OutlivesItsGrid)
 {
     GridView view;
+    ReportGrid first;
+    qv::test::fillDemoReport(first);
+    view.setGrid(&first);
     {
         ReportGrid grid;
-        qv::test::fillDemoReport(grid);
-        view.setGrid(&grid);
+        qv::test::fillDemoReport(grid, {.dataRows = 5});
+        view.setGrid(&grid); // a second grid replaces the first in all the views
         view.resize(300, 200);
         EXPECT_FALSE(view.grab().isNull());
+        EXPECT_EQ(view.frozenColumnsView()->model(), view.model());
+        EXPECT_EQ(view.frozenColumnsView()->selectionModel(), view.selectionModel());
+        EXPECT_EQ(view.model()->rowCount(), 13);
+        first.setText(1, 1, u"no longer shown"_s);
+        EXPECT_EQ(view.model()->data(view.model()->index(0, 0)).toString(), qv::test::DemoTitle);
     }
     EXPECT_EQ(view.model()->rowCount(), 0);
     EXPECT_FALSE(view.grab().isNull());
