@@ -1,8 +1,11 @@
 // Measures the history loading job on a generated network: a fresh load and a second run that
-// finds nothing new, against two floors measured in the same run (reading and splitting every
-// log line; inserting as many rows into SQLite, one transaction per user-day).
+// finds nothing new, against two floors (reading and splitting every log line; inserting as many
+// rows into SQLite, one transaction per user-day), and the check of the whole file that a load
+// makes when it opens the database. The load and the floors take turns, several rounds of each,
+// and the minimum of each is reported, so that a busy machine slowing one of them down does not
+// skew the ratio.
 //
-// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--folder DIR]
+// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR]
 #include "builder/HistoryLoader.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
@@ -14,10 +17,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +36,7 @@ struct Settings
     int users = 200;
     int days = 60;
     int lines = 500;
+    int rounds = 2;
     QString folder;
 };
 
@@ -132,6 +140,25 @@ bool insertRows(const QString& path, qint64 rows, qint64 transactions)
     return true;
 }
 
+// The check a load makes of the whole file when it opens the database.
+bool checkIntact(const QString& path)
+{
+    auto db = qv::Database::open(path);
+    return db && db.value().checkIntact().ok();
+}
+
+// The least of several measurements of one thing, and the last one.
+struct Minimum
+{
+    double least = std::numeric_limits<double>::max();
+    double last = 0;
+    void add(double seconds)
+    {
+        least = std::min(least, seconds);
+        last = seconds;
+    }
+};
+
 qint64 rowsIn(const QString& path)
 {
     auto db = qv::Database::open(path);
@@ -155,11 +182,14 @@ int main(int argc, char** argv)
             s.days = args[i + 1].toInt();
         else if (args[i] == u"--lines"_s)
             s.lines = args[i + 1].toInt();
+        else if (args[i] == u"--rounds"_s)
+            s.rounds = args[i + 1].toInt();
         else if (args[i] == u"--folder"_s)
             s.folder = args[i + 1];
     }
-    if (s.users < 1 || s.days < 1 || s.lines < 1) {
-        std::fprintf(stderr, "usage: qv-bench-loader [--users N] [--days N] [--lines N] [--folder DIR]\n");
+    if (s.users < 1 || s.days < 1 || s.lines < 1 || s.rounds < 2) {
+        std::fprintf(stderr, "usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N>=2] "
+                             "[--folder DIR]\n");
         return 2;
     }
     QTemporaryDir temp(s.folder.isEmpty() ? QDir::tempPath() + u"/qv-bench-XXXXXX"_s
@@ -183,61 +213,85 @@ int main(int argc, char** argv)
             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
 
     const QString history = netDir + qv::HistoryDbFileName;
-    if (!qv::CreateHistoryDatabase(history)) {
-        std::fprintf(stderr, "cannot create the history database\n");
-        return 1;
-    }
     tessaron::LoadOptions options;
     options.netDir = netDir;
     options.userSlotCount = s.users;
     options.today = FirstDay.addDays(s.days);
     QuietProgress progress;
 
-    clock.restart();
-    const auto fresh = tessaron::LoadHistoryDatabase(options, progress);
-    const double freshSeconds = clock.nsecsElapsed() / 1e9;
-    if (!fresh || !fresh->failedDays.isEmpty() || fresh->daysLoaded != userDays * 2) {
-        std::fprintf(stderr, "the fresh load failed: %s\n",
-                     qPrintable(fresh ? fresh->failedDays.value(0) : fresh.error()));
-        return 1;
+    Minimum fresh, noOp, check, split, insert;
+    qint64 rows = 0;
+    for (int round = 1; round <= s.rounds; ++round) {
+        if (!qv::CreateHistoryDatabase(history)) {
+            std::fprintf(stderr, "cannot create the history database\n");
+            return 1;
+        }
+        clock.restart();
+        const auto loaded = tessaron::LoadHistoryDatabase(options, progress);
+        fresh.add(clock.nsecsElapsed() / 1e9);
+        if (!loaded || !loaded->failedDays.isEmpty() || loaded->daysLoaded != userDays * 2) {
+            std::fprintf(stderr, "the fresh load failed: %s\n",
+                         qPrintable(loaded ? loaded->failedDays.value(0) : loaded.error()));
+            return 1;
+        }
+        rows = rowsIn(history);
+
+        clock.restart();
+        const auto again = tessaron::LoadHistoryDatabase(options, progress);
+        noOp.add(clock.nsecsElapsed() / 1e9);
+        if (!again || again->daysLoaded != 0 || rowsIn(history) != rows) {
+            std::fprintf(stderr, "the second run changed the database\n");
+            return 1;
+        }
+
+        clock.restart();
+        if (!checkIntact(history)) {
+            std::fprintf(stderr, "the check of the loaded database failed\n");
+            return 1;
+        }
+        check.add(clock.nsecsElapsed() / 1e9);
+
+        clock.restart();
+        const qint64 fields = readAndSplit(s, netDir);
+        split.add(clock.nsecsElapsed() / 1e9);
+
+        const QString floorPath = temp.path() + u"/floor.mdb"_s;
+        QFile::remove(floorPath);
+        clock.restart();
+        if (!insertRows(floorPath, rows, userDays * 2)) {
+            std::fprintf(stderr, "the insert floor failed\n");
+            return 1;
+        }
+        insert.add(clock.nsecsElapsed() / 1e9);
+
+        say(u"round %1: fresh load %2 s, no-op run %3 s, file check %4 s, floors: reading and splitting "
+            "%5 s (%6 field characters), inserting %7 rows in %8 transactions %9 s"_s.arg(round)
+                .arg(fresh.last, 0, 'f', 2)
+                .arg(noOp.last, 0, 'f', 2)
+                .arg(check.last, 0, 'f', 2)
+                .arg(split.last, 0, 'f', 2)
+                .arg(fields)
+                .arg(rows)
+                .arg(userDays * 2)
+                .arg(insert.last, 0, 'f', 2));
     }
-    const qint64 rows = rowsIn(history);
-    say(u"fresh load: %1 s, %2 user-days/s, %3 log lines/s, %4 rows"_s.arg(freshSeconds, 0, 'f', 2)
-            .arg(userDays / freshSeconds, 0, 'f', 0)
-            .arg(lines / freshSeconds, 0, 'f', 0)
-            .arg(rows));
 
-    clock.restart();
-    const auto again = tessaron::LoadHistoryDatabase(options, progress);
-    const double noOpSeconds = clock.nsecsElapsed() / 1e9;
-    if (!again || again->daysLoaded != 0 || rowsIn(history) != rows) {
-        std::fprintf(stderr, "the second run changed the database\n");
-        return 1;
-    }
-    say(u"no-op run: %1 s"_s.arg(noOpSeconds, 0, 'f', 2));
-    const double peak = peakRssMb();
-
-    clock.restart();
-    const qint64 fields = readAndSplit(s, netDir);
-    const double splitSeconds = clock.nsecsElapsed() / 1e9;
-    say(u"floor, reading and splitting every line: %1 s (%2 lines/s, %3 field characters)"_s
-            .arg(splitSeconds, 0, 'f', 2)
-            .arg(lines / splitSeconds, 0, 'f', 0)
-            .arg(fields));
-
-    clock.restart();
-    if (!insertRows(temp.path() + u"/floor.mdb"_s, rows, userDays * 2)) {
-        std::fprintf(stderr, "the insert floor failed\n");
-        return 1;
-    }
-    const double insertSeconds = clock.nsecsElapsed() / 1e9;
-    say(u"floor, inserting %1 rows in %2 transactions: %3 s"_s.arg(rows)
-            .arg(userDays * 2)
-            .arg(insertSeconds, 0, 'f', 2));
-
-    say(u"fresh load %1 x floor, no-op run %2% of fresh, peak RSS %3 MB"_s
-            .arg(freshSeconds / (splitSeconds + insertSeconds), 0, 'f', 2)
-            .arg(noOpSeconds / freshSeconds * 100, 0, 'f', 1)
-            .arg(peak, 0, 'f', 0));
+    const double floor = split.least + insert.least;
+    say(u"minimum of %1 rounds: fresh load %2 s (%3 user-days/s, %4 log lines/s, %5 rows), no-op run %6 s, "
+        "file check %7 s (%8 MB), floors %9 s + %10 s"_s.arg(s.rounds)
+            .arg(fresh.least, 0, 'f', 2)
+            .arg(userDays / fresh.least, 0, 'f', 0)
+            .arg(lines / fresh.least, 0, 'f', 0)
+            .arg(rows)
+            .arg(noOp.least, 0, 'f', 2)
+            .arg(check.least, 0, 'f', 2)
+            .arg(QFileInfo(history).size() / 1e6, 0, 'f', 1)
+            .arg(split.least, 0, 'f', 2)
+            .arg(insert.least, 0, 'f', 2));
+    say(u"fresh load %1 x floor, no-op run %2% of fresh, file check %3% of the no-op run, peak RSS %4 MB"_s
+            .arg(fresh.least / floor, 0, 'f', 2)
+            .arg(noOp.least / fresh.least * 100, 0, 'f', 1)
+            .arg(check.least / noOp.least * 100, 0, 'f', 1)
+            .arg(peakRssMb(), 0, 'f', 0));
     return 0;
 }
