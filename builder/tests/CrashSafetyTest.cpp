@@ -10,10 +10,10 @@
 #include <QProcess>
 #include <QSqlRecord>
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <set>
 
 using namespace Qt::StringLiterals;
 using namespace tessaron;
@@ -187,33 +187,45 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     restore(before);
     const QString whole = runChild(u"none"_s, QString());
     ASSERT_TRUE(whole.contains(u"status Database Updated.\n"_s)) << whole.toStdString();
-    const qint64 written = whole.section(u"written "_s, 1).section(u'\n', 0, 0).toLongLong();
+    const auto count = [&whole](const QString& key) {
+        return whole.section(key + u' ', 1).section(u'\n', 0, 0).toLongLong();
+    };
+    const qint64 written = count(u"written"_s);
+    // The rows written before each pass: its first row is the next one.
+    const std::array<qint64, 4> passStart = {0, count(u"pass 2 after"_s), count(u"pass 3 after"_s), written};
     ASSERT_GT(written, 100);
     const auto expected = tableRows(historyPath());
     ASSERT_NE(expected, tableRows(qv::test::writeBytes(m_root.path() + u"/before.mdb"_s, before)))
         << "the update run must change the database";
 
-    QList<std::pair<QString, QString>> stops = {
-        {u"label"_s, u"Altering Master database."_s},
-        {u"label"_s, u"Pass 1, User 2:"_s},
-        {u"label"_s, u"Pass 2, User 1:"_s},
-        // Users 1 and 2 have their new activity days, and pass 3 has not counted them yet.
-        {u"label"_s, u"Pass 2, User 3:"_s},
-        {u"label"_s, u"Pass 3, User 1:"_s},
-        {u"label"_s, u"Pass 3, User 3:"_s},
+    struct Stop
+    {
+        QString kind, value;
+        QString where; // what the child says where it stopped
     };
-    // Inside transactions: the first row, spread over the job, and the last.
-    for (qint64 write :
-         {qint64(1), written / 5, written * 2 / 5, written * 3 / 5, written * 4 / 5, written - 2, written})
-        stops.append({u"write"_s, QString::number(write)});
+    QList<Stop> stops = {
+        {u"label"_s, u"Altering Master database."_s, u"at Altering Master database."_s},
+        {u"label"_s, u"Pass 1, User 2:"_s, u"Pass 1"_s},
+        {u"label"_s, u"Pass 2, User 1:"_s, u"Pass 2"_s},
+        // Users 1 and 2 have their new activity days, and pass 3 has not counted them yet.
+        {u"label"_s, u"Pass 2, User 3:"_s, u"Pass 2"_s},
+        {u"label"_s, u"Pass 3, User 1:"_s, u"Pass 3"_s},
+        {u"label"_s, u"Pass 3, User 3:"_s, u"Pass 3"_s},
+    };
+    // Inside statements and transactions: the first, a middle and the last row of each pass.
+    for (int pass = 1; pass <= 3; ++pass) {
+        const qint64 first = passStart[pass - 1] + 1;
+        const qint64 last = passStart[pass];
+        ASSERT_LT(first, last) << "pass " << pass << " writes rows";
+        for (qint64 write : {first, (first + last) / 2, last})
+            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass)});
+    }
 
-    std::set<QString> passesStopped;
-    for (const auto& [kind, value] : stops) {
-        SCOPED_TRACE(QString(kind + u' ' + value).toStdString());
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(QString(stop.kind + u' ' + stop.value).toStdString());
         restore(before);
-        const QString stoppedAt = runChild(kind, value);
-        SCOPED_TRACE(stoppedAt.toStdString());
-        passesStopped.insert(stoppedAt.section(u"Pass "_s, 1).left(1));
+        const QString stoppedAt = runChild(stop.kind, stop.value);
+        EXPECT_TRUE(stoppedAt.contains(stop.where)) << stoppedAt.toStdString();
         EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
 
         const JobResult again = runJob();
@@ -227,7 +239,6 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
         }
         EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
     }
-    EXPECT_EQ(passesStopped, (std::set<QString>{QString(), u"1"_s, u"2"_s, u"3"_s}));
 }
 
 // A history database whose first pages are sound but whose later pages are damaged: the job

@@ -5,7 +5,8 @@
 // usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE
 //   STOP "label": stop when the loading label or the status line reads VALUE
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database
-//   STOP "none":  run to the end; print the number of rows written and the final status
+//   STOP "none":  run to the end; print the number of rows written before each pass and in all,
+//                 and the final status
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
@@ -27,7 +28,8 @@ struct Stop
     QString label;
     qint64 write = 0;
     qint64 written = 0;
-    QString lastLabel; // the pass and user being loaded
+    QString lastLabel;      // the pass and user being loaded
+    QStringList passStarts; // "pass N after W": the rows written before pass N began
 };
 
 [[noreturn]] void stopHere(const QString& where)
@@ -60,6 +62,8 @@ public:
         // The history database is open from the first label on: count its writes from there.
         if (!m_hooked)
             m_hooked = hookHistoryConnection();
+        if (text.left(6) != m_stop.lastLabel.left(6))
+            m_stop.passStarts << u"%1 after %2"_s.arg(text.left(6).toLower()).arg(m_stop.written);
         m_stop.lastLabel = text;
         reached(text);
     }
@@ -115,6 +119,8 @@ int main(int argc, char** argv)
     const QDateTime now(QDate::fromString(args[3], Qt::ISODate), QTime(12, 0));
     request.now = [now] { return now; };
     const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
+    for (const QString& start : stop.passStarts)
+        std::printf("%s\n", qPrintable(start));
     std::printf("written %lld\nstatus %s\n", static_cast<long long>(stop.written),
                 qPrintable(result.finalStatus()));
     return result.completed() ? 0 : 1;
