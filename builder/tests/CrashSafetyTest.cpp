@@ -241,18 +241,10 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     }
 }
 
-// A history database whose first pages are sound but whose later pages are damaged: the job
-// stops before it writes anything, says which file is damaged and what to do, and writes no
-// UPDATED.DAT.
-TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritten)
+// Overwrites most of every second page of the file's second half; the header page stays sound.
+void overwriteLaterPages(const QString& path)
 {
-    m_generator.dataLines = 200;
-    writeEarlierDays();
-    ASSERT_TRUE(runJob().completed());
-    writeNewDays();
-    restore(readBytes(historyPath()));
-
-    QFile file(historyPath());
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     const qint64 pageSize = 4096;
     const qint64 pages = file.size() / pageSize;
@@ -261,20 +253,71 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
         file.seek(page * pageSize + 100);
         file.write(QByteArray(pageSize - 200, '\x5a'));
     }
-    file.close();
-    const QByteArray damaged = readBytes(historyPath());
+}
 
-    const JobResult result = runJob();
-    EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
-    const QString message = result.problemMessage();
-    for (const QString& part : {QDir::toNativeSeparators(historyPath()), u"is damaged"_s,
-                                u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
-        EXPECT_TRUE(message.contains(part)) << message.toStdString();
-    EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s)) << result.finalStatus().toStdString();
-    EXPECT_EQ(readBytes(historyPath()), damaged);
-    EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
-    EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
-    EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
+// Gives AlertSystem's index on User_Num the pages of another index, whose one entry for user 1
+// names a row AlertSystem does not have. Every page is sound, so the check of the whole file
+// passes; the first look-up of user 1's days meets the missing row.
+void pointIndexAtMissingRow(const QString& path)
+{
+    auto db = qv::Database::open(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    for (const QString& sql :
+         {u"CREATE TABLE Stray (User_Num INTEGER)"_s, u"CREATE INDEX Stray_Ix ON Stray (User_Num)"_s,
+          u"INSERT INTO Stray (rowid, User_Num) VALUES (1000000, 1)"_s})
+        ASSERT_TRUE(db.value().exec(sql)) << sql.toStdString();
+    std::map<QString, int> root;
+    for (const QString& name : {u"AlertSystem_User_Num_Ix"_s, u"Stray_Ix"_s}) {
+        auto page = db.value().value(u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s, {name});
+        ASSERT_TRUE(page.ok() && !page.value().isNull()) << name.toStdString();
+        root[name] = page.value().toInt();
+    }
+    ASSERT_TRUE(db.value().exec(u"PRAGMA writable_schema = ON"_s));
+    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
+                                {root.at(u"Stray_Ix"_s), u"AlertSystem_User_Num_Ix"_s}));
+    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
+                                {root.at(u"AlertSystem_User_Num_Ix"_s), u"Stray_Ix"_s}));
+}
+
+// A history database that is damaged in a way the load meets: the job stops before it writes
+// anything, says which file is damaged and what to do, and writes no UPDATED.DAT.
+TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritten)
+{
+    m_generator.dataLines = 200;
+    writeEarlierDays();
+    ASSERT_TRUE(runJob().completed());
+    writeNewDays();
+    const QByteArray sound = readBytes(historyPath());
+
+    const struct
+    {
+        const char* name;
+        void (*damage)(const QString&);
+        const char* found; // part of the message
+    } cases[] = {
+        {"later pages overwritten", overwriteLaterPages, "is damaged ("},
+        {"index entry without its row", pointIndexAtMissingRow, "malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(sound);
+        c.damage(historyPath());
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QByteArray damaged = readBytes(historyPath());
+
+        const JobResult result = runJob();
+        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+        const QString message = result.problemMessage();
+        for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
+                                    u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s)) << result.finalStatus().toStdString();
+        EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
+        EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
+        EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
+        EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
+    }
 }
 
 } // namespace
