@@ -1,9 +1,9 @@
 // Measures the history loading job on a generated network: a fresh load and a second run that
 // finds nothing new, against two floors (reading and splitting every log line; inserting as many
 // rows into SQLite, one transaction per user-day), and the check of the whole file that a load
-// makes when it opens the database. The load and the floors take turns, several rounds of each,
-// and the minimum of each is reported, so that a busy machine slowing one of them down does not
-// skew the ratio.
+// makes when it opens the database. The load and the floors take turns user by user: the load's
+// clock stops between two users while the floors are measured for the user just loaded, so both
+// meet the same load on a busy machine. Several rounds are run and each one's minimum reported.
 //
 // usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR]
 #include "builder/HistoryLoader.h"
@@ -19,12 +19,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -90,55 +92,160 @@ qint64 generate(const Settings& s, const QString& netDir)
     return lines;
 }
 
-// Floor 1: every log read and each line cut at its blanks, nothing counted.
-qint64 readAndSplit(const Settings& s, const QString& netDir)
+// Floor 1 for one user: every log read and each line cut at its blanks, nothing counted.
+qint64 readAndSplit(const QString& netDir, int user)
 {
     qint64 fields = 0;
-    for (int user = 1; user <= s.users; ++user) {
-        const QString folder = userFolderOf(netDir, user);
-        for (const QString& extension : {qv::AlertLogExtension, qv::ActivityLogExtension}) {
-            for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension)) {
-                const auto lines = qv::readLogLines(entry.path(folder, extension));
-                for (const QString& line : *lines) {
-                    std::array<QStringView, 12> split;
-                    qv::splitAlertFields(line, split);
-                    for (const QStringView field : split)
-                        fields += field.size();
-                }
+    const QString folder = userFolderOf(netDir, user);
+    for (const QString& extension : {qv::AlertLogExtension, qv::ActivityLogExtension}) {
+        for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension)) {
+            const auto lines = qv::readLogLines(entry.path(folder, extension));
+            for (const QString& line : *lines) {
+                std::array<QStringView, 12> split;
+                qv::splitAlertFields(line, split);
+                for (const QStringView field : split)
+                    fields += field.size();
             }
         }
     }
     return fields;
 }
 
-// Floor 2: the same number of rows inserted into a history database with a prepared statement,
-// one transaction per user-day and log kind.
-bool insertRows(const QString& path, qint64 rows, qint64 transactions)
+// Accumulates the time of what runs between start() and stop().
+class Stopwatch
 {
-    if (!qv::CreateHistoryDatabase(path))
-        return false;
-    auto db = qv::Database::open(path);
-    if (!db)
-        return false;
-    auto insert =
-        db.value().prepare(u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
-                           "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    if (!insert)
-        return false;
-    qint64 done = 0;
-    for (qint64 t = 0; t < transactions; ++t) {
-        qv::Transaction transaction(db.value());
-        const qint64 until = rows * (t + 1) / transactions;
-        for (; done < until; ++done) {
-            if (!qv::Database::run(insert.value(),
-                                   {int(t % 1000), 20010101, u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
+public:
+    void start() { m_clock.start(); }
+    void stop() { m_seconds += m_clock.nsecsElapsed() / 1e9; }
+    double seconds() const { return m_seconds; }
+
+private:
+    QElapsedTimer m_clock;
+    double m_seconds = 0;
+};
+
+// The two floors, measured one user at a time: floor 1 as above, floor 2 the user's number of
+// rows inserted into a history database of its own with a prepared statement, one transaction
+// per user-day and log kind.
+class Floors
+{
+public:
+    Floors(const Settings& settings, const QString& netDir) : m_settings(settings), m_netDir(netDir) {}
+
+    bool open(const QString& floorPath)
+    {
+        if (!qv::CreateHistoryDatabase(floorPath))
+            return false;
+        auto db = qv::Database::open(floorPath);
+        if (!db)
+            return false;
+        m_db.emplace(std::move(db).value());
+        auto insert =
+            m_db->prepare(u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
+                          "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        if (!insert)
+            return false;
+        m_insert = std::move(insert).value();
+        return true;
+    }
+
+    bool measure(int user, qint64 rows)
+    {
+        splitTime.start();
+        fields += readAndSplit(m_netDir, user);
+        splitTime.stop();
+        insertTime.start();
+        const qint64 transactions = qint64(m_settings.days) * 2;
+        qint64 done = 0;
+        for (qint64 t = 0; t < transactions; ++t) {
+            qv::Transaction transaction(*m_db);
+            for (const qint64 until = rows * (t + 1) / transactions; done < until; ++done) {
+                if (!qv::Database::run(m_insert,
+                                       {user, 20010101 + int(t), u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
+                    return false;
+            }
+            if (!transaction.commit())
                 return false;
         }
-        if (!transaction.commit())
-            return false;
+        insertTime.stop();
+        return true;
     }
-    return true;
-}
+
+    Stopwatch splitTime, insertTime;
+    qint64 fields = 0;
+
+private:
+    const Settings& m_settings;
+    const QString& m_netDir;
+    std::optional<qv::Database> m_db;
+    QSqlQuery m_insert;
+};
+
+// The load's progress, through which the load and the floors take turns: when a user's second
+// pass begins, the user before has all its rows, and the load's clock stops while the floors are
+// measured for that user. The last user's turn comes when the third pass begins.
+class TakingTurns : public tessaron::LoadProgress
+{
+public:
+    TakingTurns(Floors& floors, Stopwatch& load, const QString& historyPath, int users)
+        : m_floors(floors), m_load(load), m_users(users)
+    {
+        auto db = qv::Database::openReadOnly(historyPath);
+        if (!db)
+            return;
+        m_history.emplace(std::move(db).value());
+        QStringList counts;
+        for (const QString& table :
+             {u"AlertSystem"_s, u"ActivitySystem"_s, u"UserNotes"_s, u"ProjectNotes"_s, u"QVSystemUsage"_s})
+            counts << u"(SELECT COUNT(*) FROM %1 WHERE User_Num = ?)"_s.arg(table);
+        if (auto rows = m_history->prepare(u"SELECT "_s + counts.join(u" + "_s)))
+            m_rowsOfUser = std::move(rows).value();
+    }
+
+    void status(const QString&) override {}
+    void databaseProgress(int) override {}
+    void executeProgress(int) override {}
+    void loadingLabel(const QString& text) override
+    {
+        static const QString secondPass = u"Pass 2, User "_s;
+        if (text.startsWith(secondPass))
+            takeTurnsUpTo(QStringView(text).mid(secondPass.size()).chopped(1).toInt() - 1);
+        else if (text.startsWith(u"Pass 3, "_s))
+            takeTurnsUpTo(m_users);
+    }
+
+    // Whether every user's floors were measured.
+    bool complete() const { return m_failed.isEmpty() && m_measured == m_users; }
+    const QString& failure() const { return m_failed; }
+
+private:
+    void takeTurnsUpTo(int user)
+    {
+        if (user <= m_measured || !m_failed.isEmpty())
+            return;
+        m_load.stop();
+        for (int u = m_measured + 1; u <= user && m_failed.isEmpty(); ++u) {
+            qint64 rows = 0;
+            if (m_history && qv::Database::run(m_rowsOfUser, {u, u, u, u, u}) && m_rowsOfUser.next())
+                rows = m_rowsOfUser.value(0).toLongLong();
+            m_rowsOfUser.finish();
+            if (rows == 0)
+                m_failed = u"no rows for user %1"_s.arg(u);
+            else if (!m_floors.measure(u, rows))
+                m_failed = u"the insert floor failed for user %1"_s.arg(u);
+            m_measured = u;
+        }
+        m_load.start();
+    }
+
+    Floors& m_floors;
+    Stopwatch& m_load;
+    int m_users;
+    std::optional<qv::Database> m_history;
+    QSqlQuery m_rowsOfUser;
+    int m_measured = 0;
+    QString m_failed;
+};
 
 // The check a load makes of the whole file when it opens the database.
 bool checkIntact(const QString& path)
@@ -220,20 +327,35 @@ int main(int argc, char** argv)
     QuietProgress progress;
 
     Minimum fresh, noOp, check, split, insert;
+    QStringList roundRatios;
     qint64 rows = 0;
     for (int round = 1; round <= s.rounds; ++round) {
         if (!qv::CreateHistoryDatabase(history)) {
             std::fprintf(stderr, "cannot create the history database\n");
             return 1;
         }
-        clock.restart();
-        const auto loaded = tessaron::LoadHistoryDatabase(options, progress);
-        fresh.add(clock.nsecsElapsed() / 1e9);
+        Floors floors(s, netDir);
+        if (!floors.open(temp.path() + u"/floor-%1.mdb"_s.arg(round))) {
+            std::fprintf(stderr, "cannot make the database of the insert floor\n");
+            return 1;
+        }
+        Stopwatch load;
+        TakingTurns turns(floors, load, history, s.users);
+        load.start();
+        const auto loaded = tessaron::LoadHistoryDatabase(options, turns);
+        load.stop();
         if (!loaded || !loaded->failedDays.isEmpty() || loaded->daysLoaded != userDays * 2) {
             std::fprintf(stderr, "the fresh load failed: %s\n",
                          qPrintable(loaded ? loaded->failedDays.value(0) : loaded.error()));
             return 1;
         }
+        if (!turns.complete()) {
+            std::fprintf(stderr, "the floors failed: %s\n", qPrintable(turns.failure()));
+            return 1;
+        }
+        fresh.add(load.seconds());
+        split.add(floors.splitTime.seconds());
+        insert.add(floors.insertTime.seconds());
         rows = rowsIn(history);
 
         clock.restart();
@@ -251,26 +373,14 @@ int main(int argc, char** argv)
         }
         check.add(clock.nsecsElapsed() / 1e9);
 
-        clock.restart();
-        const qint64 fields = readAndSplit(s, netDir);
-        split.add(clock.nsecsElapsed() / 1e9);
-
-        const QString floorPath = temp.path() + u"/floor.mdb"_s;
-        QFile::remove(floorPath);
-        clock.restart();
-        if (!insertRows(floorPath, rows, userDays * 2)) {
-            std::fprintf(stderr, "the insert floor failed\n");
-            return 1;
-        }
-        insert.add(clock.nsecsElapsed() / 1e9);
-
+        roundRatios << QString::number(fresh.last / (split.last + insert.last), 'f', 2);
         say(u"round %1: fresh load %2 s, no-op run %3 s, file check %4 s, floors: reading and splitting "
             "%5 s (%6 field characters), inserting %7 rows in %8 transactions %9 s"_s.arg(round)
                 .arg(fresh.last, 0, 'f', 2)
                 .arg(noOp.last, 0, 'f', 2)
                 .arg(check.last, 0, 'f', 2)
                 .arg(split.last, 0, 'f', 2)
-                .arg(fields)
+                .arg(floors.fields)
                 .arg(rows)
                 .arg(userDays * 2)
                 .arg(insert.last, 0, 'f', 2));
@@ -288,8 +398,9 @@ int main(int argc, char** argv)
             .arg(QFileInfo(history).size() / 1e6, 0, 'f', 1)
             .arg(split.least, 0, 'f', 2)
             .arg(insert.least, 0, 'f', 2));
-    say(u"fresh load %1 x floor, no-op run %2% of fresh, file check %3% of the no-op run, peak RSS %4 MB"_s
+    say(u"fresh load %1 x floor (rounds: %2), no-op run %3% of fresh, file check %4% of the no-op run, peak RSS %5 MB"_s
             .arg(fresh.least / floor, 0, 'f', 2)
+            .arg(roundRatios.join(u", "_s))
             .arg(noOp.least / fresh.least * 100, 0, 'f', 1)
             .arg(check.least / noOp.least * 100, 0, 'f', 1)
             .arg(peakRssMb(), 0, 'f', 0));
