@@ -1,9 +1,10 @@
 // Measures the history loading job on a generated network: a fresh load and a second run that
 // finds nothing new, against two floors (reading and splitting every log line; inserting as many
 // rows into SQLite, one transaction per user-day), and the check of the whole file that a load
-// makes when it opens the database. The load and the floors take turns user by user: the load's
-// clock stops between two users while the floors are measured for the user just loaded, so both
-// meet the same load on a busy machine. Several rounds are run and each one's minimum reported.
+// makes when it opens the database. The load and the floors take turns user by user: between two
+// users of a pass the load waits while the floors are measured for the user just loaded, so both
+// meet the same load on a busy machine. Several rounds are run and each one's minimum reported;
+// the ratio takes every user's pass at its quickest over the rounds, the load's and the floors'.
 //
 // usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR]
 #include "builder/HistoryLoader.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 
@@ -92,41 +94,63 @@ qint64 generate(const Settings& s, const QString& netDir)
     return lines;
 }
 
-// Floor 1 for one user: every log read and each line cut at its blanks, nothing counted.
-qint64 readAndSplit(const QString& netDir, int user)
+// Floor 1 for one user and log kind: every log read and each line cut at its blanks, nothing
+// counted.
+qint64 readAndSplit(const QString& netDir, int user, const QString& extension)
 {
     qint64 fields = 0;
     const QString folder = userFolderOf(netDir, user);
-    for (const QString& extension : {qv::AlertLogExtension, qv::ActivityLogExtension}) {
-        for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension)) {
-            const auto lines = qv::readLogLines(entry.path(folder, extension));
-            for (const QString& line : *lines) {
-                std::array<QStringView, 12> split;
-                qv::splitAlertFields(line, split);
-                for (const QStringView field : split)
-                    fields += field.size();
-            }
+    for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension)) {
+        const auto lines = qv::readLogLines(entry.path(folder, extension));
+        for (const QString& line : *lines) {
+            std::array<QStringView, 12> split;
+            qv::splitAlertFields(line, split);
+            for (const QStringView field : split)
+                fields += field.size();
         }
     }
     return fields;
 }
 
-// Accumulates the time of what runs between start() and stop().
-class Stopwatch
+double secondsSince(const QElapsedTimer& clock)
 {
-public:
-    void start() { m_clock.start(); }
-    void stop() { m_seconds += m_clock.nsecsElapsed() / 1e9; }
-    double seconds() const { return m_seconds; }
+    return clock.nsecsElapsed() / 1e9;
+}
 
-private:
-    QElapsedTimer m_clock;
-    double m_seconds = 0;
+// One piece of the work: a pass (1 alert logs, 2 activity logs) over one user. Pass 3 and the
+// end of the job are the piece (3, 0).
+using Piece = std::pair<int, int>;
+using PieceTimes = std::map<Piece, double>;
+
+double total(const PieceTimes& times)
+{
+    double sum = 0;
+    for (const auto& [piece, seconds] : times)
+        sum += seconds;
+    return sum;
+}
+
+// Keeps the least time of every piece over the rounds.
+void keepLeast(PieceTimes& least, const PieceTimes& round)
+{
+    for (const auto& [piece, seconds] : round) {
+        const auto found = least.find(piece);
+        if (found == least.end() || seconds < found->second)
+            least[piece] = seconds;
+    }
+}
+
+// What one fresh load took, piece by piece, and the floors of the same pieces.
+struct RoundTimes
+{
+    PieceTimes load, split, insert;
+    qint64 fields = 0;       // field characters the split floor saw
+    qint64 rowsInserted = 0; // by the insert floor
 };
 
-// The two floors, measured one user at a time: floor 1 as above, floor 2 the user's number of
-// rows inserted into a history database of its own with a prepared statement, one transaction
-// per user-day and log kind.
+// The two floors, measured a piece at a time: floor 1 as above for the pass's log kind, floor 2
+// the rows the load wrote for the piece inserted into a history database of its own with a
+// prepared statement, one transaction per user-day.
 class Floors
 {
 public:
@@ -149,30 +173,29 @@ public:
         return true;
     }
 
-    bool measure(int user, qint64 rows)
+    bool measure(const Piece& piece, qint64 rows, RoundTimes& times)
     {
-        splitTime.start();
-        fields += readAndSplit(m_netDir, user);
-        splitTime.stop();
-        insertTime.start();
-        const qint64 transactions = qint64(m_settings.days) * 2;
+        const auto& [pass, user] = piece;
+        QElapsedTimer clock;
+        clock.start();
+        times.fields +=
+            readAndSplit(m_netDir, user, pass == 1 ? qv::AlertLogExtension : qv::ActivityLogExtension);
+        times.split[piece] = secondsSince(clock);
+        clock.restart();
         qint64 done = 0;
-        for (qint64 t = 0; t < transactions; ++t) {
+        for (int t = 0; t < m_settings.days; ++t) {
             qv::Transaction transaction(*m_db);
-            for (const qint64 until = rows * (t + 1) / transactions; done < until; ++done) {
-                if (!qv::Database::run(m_insert,
-                                       {user, 20010101 + int(t), u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
+            for (const qint64 until = rows * (t + 1) / m_settings.days; done < until; ++done) {
+                if (!qv::Database::run(m_insert, {user, 20010101 + t, u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
                     return false;
             }
             if (!transaction.commit())
                 return false;
         }
-        insertTime.stop();
+        times.insert[piece] = secondsSince(clock);
+        times.rowsInserted += rows;
         return true;
     }
-
-    Stopwatch splitTime, insertTime;
-    qint64 fields = 0;
 
 private:
     const Settings& m_settings;
@@ -181,70 +204,81 @@ private:
     QSqlQuery m_insert;
 };
 
-// The load's progress, through which the load and the floors take turns: when a user's second
-// pass begins, the user before has all its rows, and the load's clock stops while the floors are
-// measured for that user. The last user's turn comes when the third pass begins.
+// The load's progress, through which the load and the floors take turns: when the loading label
+// moves on to the next user (or pass), the piece just finished has all its rows; its load time is
+// noted and the floors of the same piece are measured while the load waits.
 class TakingTurns : public tessaron::LoadProgress
 {
 public:
-    TakingTurns(Floors& floors, Stopwatch& load, const QString& historyPath, int users)
-        : m_floors(floors), m_load(load), m_users(users)
+    TakingTurns(Floors& floors, RoundTimes& times, const QString& historyPath, int users)
+        : m_floors(floors), m_times(times), m_users(users)
     {
         auto db = qv::Database::openReadOnly(historyPath);
         if (!db)
             return;
         m_history.emplace(std::move(db).value());
-        QStringList counts;
-        for (const QString& table :
-             {u"AlertSystem"_s, u"ActivitySystem"_s, u"UserNotes"_s, u"ProjectNotes"_s, u"QVSystemUsage"_s})
-            counts << u"(SELECT COUNT(*) FROM %1 WHERE User_Num = ?)"_s.arg(table);
-        if (auto rows = m_history->prepare(u"SELECT "_s + counts.join(u" + "_s)))
-            m_rowsOfUser = std::move(rows).value();
+        // The tables each pass fills.
+        const QStringList tables[] = {{u"AlertSystem"_s, u"UserNotes"_s, u"QVSystemUsage"_s},
+                                      {u"ActivitySystem"_s, u"ProjectNotes"_s}};
+        for (std::size_t pass = 0; pass < 2; ++pass) {
+            QStringList counts;
+            for (const QString& table : tables[pass])
+                counts << u"(SELECT COUNT(*) FROM %1 WHERE User_Num = ?)"_s.arg(table);
+            if (auto rows = m_history->prepare(u"SELECT "_s + counts.join(u" + "_s)))
+                m_rowsOfPiece[pass] = std::move(rows).value();
+            m_countParams[pass] = tables[pass].size();
+        }
     }
+
+    // The load starts now.
+    void start() { m_clock.start(); }
+    // The load has ended: the rest of the time is pass 3's and the end's.
+    void finish() { m_times.load[{3, 0}] = secondsSince(m_clock); }
 
     void status(const QString&) override {}
     void databaseProgress(int) override {}
     void executeProgress(int) override {}
     void loadingLabel(const QString& text) override
     {
-        static const QString secondPass = u"Pass 2, User "_s;
-        if (text.startsWith(secondPass))
-            takeTurnsUpTo(QStringView(text).mid(secondPass.size()).chopped(1).toInt() - 1);
-        else if (text.startsWith(u"Pass 3, "_s))
-            takeTurnsUpTo(m_users);
+        // "Pass p, User n:"
+        const int pass = text.section(u' ', 1, 1).chopped(1).toInt();
+        const int user = text.section(u' ', 3, 3).chopped(1).toInt();
+        if (user > 1)
+            finished({pass, user - 1});
+        else if (pass > 1)
+            finished({pass - 1, m_users});
     }
 
-    // Whether every user's floors were measured.
-    bool complete() const { return m_failed.isEmpty() && m_measured == m_users; }
-    const QString& failure() const { return m_failed; }
+    bool failed() const { return !m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
 
 private:
-    void takeTurnsUpTo(int user)
+    void finished(const Piece& piece)
     {
-        if (user <= m_measured || !m_failed.isEmpty())
-            return;
-        m_load.stop();
-        for (int u = m_measured + 1; u <= user && m_failed.isEmpty(); ++u) {
-            qint64 rows = 0;
-            if (m_history && qv::Database::run(m_rowsOfUser, {u, u, u, u, u}) && m_rowsOfUser.next())
-                rows = m_rowsOfUser.value(0).toLongLong();
-            m_rowsOfUser.finish();
-            if (rows == 0)
-                m_failed = u"no rows for user %1"_s.arg(u);
-            else if (!m_floors.measure(u, rows))
-                m_failed = u"the insert floor failed for user %1"_s.arg(u);
-            m_measured = u;
+        m_times.load[piece] = secondsSince(m_clock);
+        if (!failed() && piece.first <= 2) {
+            QSqlQuery& count = m_rowsOfPiece[std::size_t(piece.first - 1)];
+            const QVariantList params(m_countParams[std::size_t(piece.first - 1)], piece.second);
+            qint64 rows = -1;
+            if (m_history && qv::Database::run(count, params) && count.next())
+                rows = count.value(0).toLongLong();
+            count.finish();
+            if (rows < 0)
+                m_failure = u"the rows of user %1 cannot be counted"_s.arg(piece.second);
+            else if (!m_floors.measure(piece, rows, m_times))
+                m_failure = u"the insert floor failed for user %1"_s.arg(piece.second);
         }
-        m_load.start();
+        m_clock.start();
     }
 
     Floors& m_floors;
-    Stopwatch& m_load;
+    RoundTimes& m_times;
     int m_users;
     std::optional<qv::Database> m_history;
-    QSqlQuery m_rowsOfUser;
-    int m_measured = 0;
-    QString m_failed;
+    std::array<QSqlQuery, 2> m_rowsOfPiece;
+    std::array<qsizetype, 2> m_countParams{};
+    QElapsedTimer m_clock;
+    QString m_failure;
 };
 
 // The check a load makes of the whole file when it opens the database.
@@ -327,6 +361,7 @@ int main(int argc, char** argv)
     QuietProgress progress;
 
     Minimum fresh, noOp, check, split, insert;
+    RoundTimes least;
     QStringList roundRatios;
     qint64 rows = 0;
     for (int round = 1; round <= s.rounds; ++round) {
@@ -339,23 +374,26 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot make the database of the insert floor\n");
             return 1;
         }
-        Stopwatch load;
-        TakingTurns turns(floors, load, history, s.users);
-        load.start();
+        RoundTimes times;
+        TakingTurns turns(floors, times, history, s.users);
+        turns.start();
         const auto loaded = tessaron::LoadHistoryDatabase(options, turns);
-        load.stop();
+        turns.finish();
         if (!loaded || !loaded->failedDays.isEmpty() || loaded->daysLoaded != userDays * 2) {
             std::fprintf(stderr, "the fresh load failed: %s\n",
                          qPrintable(loaded ? loaded->failedDays.value(0) : loaded.error()));
             return 1;
         }
-        if (!turns.complete()) {
+        if (turns.failed()) {
             std::fprintf(stderr, "the floors failed: %s\n", qPrintable(turns.failure()));
             return 1;
         }
-        fresh.add(load.seconds());
-        split.add(floors.splitTime.seconds());
-        insert.add(floors.insertTime.seconds());
+        fresh.add(total(times.load));
+        split.add(total(times.split));
+        insert.add(total(times.insert));
+        keepLeast(least.load, times.load);
+        keepLeast(least.split, times.split);
+        keepLeast(least.insert, times.insert);
         rows = rowsIn(history);
 
         clock.restart();
@@ -375,18 +413,18 @@ int main(int argc, char** argv)
 
         roundRatios << QString::number(fresh.last / (split.last + insert.last), 'f', 2);
         say(u"round %1: fresh load %2 s, no-op run %3 s, file check %4 s, floors: reading and splitting "
-            "%5 s (%6 field characters), inserting %7 rows in %8 transactions %9 s"_s.arg(round)
+            "%5 s (%6 field characters), inserting %7 rows in %8 transactions %9 s (%10 x floor)"_s.arg(round)
                 .arg(fresh.last, 0, 'f', 2)
                 .arg(noOp.last, 0, 'f', 2)
                 .arg(check.last, 0, 'f', 2)
                 .arg(split.last, 0, 'f', 2)
-                .arg(floors.fields)
-                .arg(rows)
+                .arg(times.fields)
+                .arg(times.rowsInserted)
                 .arg(userDays * 2)
-                .arg(insert.last, 0, 'f', 2));
+                .arg(insert.last, 0, 'f', 2)
+                .arg(roundRatios.last()));
     }
 
-    const double floor = split.least + insert.least;
     say(u"minimum of %1 rounds: fresh load %2 s (%3 user-days/s, %4 log lines/s, %5 rows), no-op run %6 s, "
         "file check %7 s (%8 MB), floors %9 s + %10 s"_s.arg(s.rounds)
             .arg(fresh.least, 0, 'f', 2)
@@ -398,8 +436,16 @@ int main(int argc, char** argv)
             .arg(QFileInfo(history).size() / 1e6, 0, 'f', 1)
             .arg(split.least, 0, 'f', 2)
             .arg(insert.least, 0, 'f', 2));
-    say(u"fresh load %1 x floor (rounds: %2), no-op run %3% of fresh, file check %4% of the no-op run, peak RSS %5 MB"_s
-            .arg(fresh.least / floor, 0, 'f', 2)
+    // The ratio takes each user's pass at its quickest over the rounds, the load's and the floors'
+    // alike: a moment of heavy load on the machine then counts in neither.
+    const double leastLoad = total(least.load);
+    const double leastFloor = total(least.split) + total(least.insert);
+    say(u"fresh load %1 x floor (each user and pass at its least over the rounds: %2 s against %3 s; "
+        "the rounds' least totals give %4, each round %5), no-op run %6% of fresh, file check %7% of the "
+        "no-op run, peak RSS %8 MB"_s.arg(leastLoad / leastFloor, 0, 'f', 2)
+            .arg(leastLoad, 0, 'f', 2)
+            .arg(leastFloor, 0, 'f', 2)
+            .arg(fresh.least / (split.least + insert.least), 0, 'f', 2)
             .arg(roundRatios.join(u", "_s))
             .arg(noOp.least / fresh.least * 100, 0, 'f', 1)
             .arg(check.least / noOp.least * 100, 0, 'f', 1)
