@@ -226,6 +226,11 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
         restore(before);
         const QString stoppedAt = runChild(stop.kind, stop.value);
         EXPECT_TRUE(stoppedAt.contains(stop.where)) << stoppedAt.toStdString();
+        // Killed inside a write: the journal of the unfinished transaction is left for the next
+        // opener to roll back.
+        if (stop.kind == u"write"_s) {
+            EXPECT_TRUE(QFileInfo::exists(historyPath() + u"-journal"_s));
+        }
         EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
 
         const JobResult again = runJob();
