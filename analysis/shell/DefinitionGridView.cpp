@@ -90,6 +90,7 @@ DefinitionGridView::DefinitionGridView(DefinitionGrid& grid, QWidget* parent)
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(&grid, &QAbstractItemModel::headerDataChanged, this, &DefinitionGridView::applyLayout);
     applyLayout();
 }
