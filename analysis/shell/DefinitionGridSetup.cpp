@@ -76,4 +76,19 @@ void ColourDefinitionHeadings(DefinitionGrid& grid)
     grid.setHeadingColour(QColor(0, 0, 128));
 }
 
+QString PrepareDefinitionGrids(const QString& programDir, DataItemDictionary& dictionary,
+                               DefinitionGrid& spreadData, DefinitionGrid& spreadTime,
+                               const TimeFormatter& format)
+{
+    DataItemDictionaryLoad load = ReadDataItemDictionary(programDir);
+    dictionary = std::move(load.dictionary);
+    for (DefinitionGrid* grid : {&spreadData, &spreadTime}) {
+        PrepareDefinitionGrid(*grid, dictionary);
+        SetFromHourChoices(*grid, format);
+        SetToHourChoices(*grid, format);
+        ColourDefinitionHeadings(*grid);
+    }
+    return load.warning;
+}
+
 } // namespace pellaxis

@@ -30,4 +30,11 @@ void SetToHourChoices(DefinitionGrid& grid, const TimeFormatter& format);
 // The column headings in dark blue.
 void ColourDefinitionHeadings(DefinitionGrid& grid);
 
+// The whole preparation of both grids at start-up: reads PELLAXIS.DIR from programDir into
+// dictionary, then the steps above on spreadData and spreadTime. Returns the dictionary's
+// warning (empty when it was read whole), for the window to show once; start-up goes on.
+QString PrepareDefinitionGrids(const QString& programDir, DataItemDictionary& dictionary,
+                               DefinitionGrid& spreadData, DefinitionGrid& spreadTime,
+                               const TimeFormatter& format);
+
 } // namespace pellaxis

@@ -2,8 +2,10 @@
 
 #include "common/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +23,12 @@ qv::Expected<QStringList> GroupNames(const QString& netDir)
             names.append(file.chopped(4));
     }
     return names;
+}
+
+bool GroupLists::onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace pellaxis

@@ -27,12 +27,15 @@ public:
     // Refills the available lists from netDir's group files; the first call of the run also
     // empties the selected lists of the additional analyses (5, 7, 9 and 10). The selected lists
     // 1 and 3 are never touched. ListBox is any list with clear() and addItem(const QString&)
-    // (QListWidget in the window). When netDir cannot be listed nothing changes.
+    // (QListWidget in the window). When netDir cannot be listed, or the call comes from another
+    // thread than the window's, nothing changes.
     template <class ListBox>
     qv::Status LoadGroupLists(const QString& netDir, const std::array<ListBox*, ListCount>& listGroup,
                               DefinitionGrid& spreadTime);
 
 private:
+    static bool onWindowThread();
+
     bool m_GroupListsPrepared = false;
 };
 
@@ -40,6 +43,9 @@ template <class ListBox>
 qv::Status GroupLists::LoadGroupLists(const QString& netDir, const std::array<ListBox*, ListCount>& listGroup,
                                       DefinitionGrid& spreadTime)
 {
+    if (!onWindowThread())
+        return qv::Status::failure(
+            QStringLiteral("The group lists can be loaded on the window's thread only"));
     const qv::Expected<QStringList> names = GroupNames(netDir);
     if (!names)
         return names.status();

@@ -2,8 +2,10 @@
 
 #include "shell/DataItemDictionary.h"
 #include "shell/DefinitionGridSetup.h"
+#include "tests/support/FileBytes.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -349,4 +351,35 @@ TEST(HourChoices, TwentyFourFormattedHoursWithoutAnEmptyEntry)
     pellaxis::SetToHourChoices(grid, format);
     EXPECT_EQ(grid.choices(6), from);
     EXPECT_EQ(grid.choices(7), to);
+}
+
+TEST(PrepareDefinitionGrids, BothGridsFromTheProgramFoldersDictionary)
+{
+    const pellaxis::TimeFormatter format = [](const QTime& t) { return t.toString(u"h:mm"_s); };
+    QTemporaryDir program;
+    qv::test::writeBytes(program.filePath(u"PELLAXIS.DIR"_s),
+                         "\"Keystrokes\",\"Keystrokes\",\"Key\",\"strokes\",\"\",\"\",\"#,##0\",\"\"\r\n"
+                         "\"Cut\",\"short\"\r\n");
+    DataItemDictionary dictionary;
+    DefinitionGrid data(DefinitionGridKind::Data);
+    DefinitionGrid time(DefinitionGridKind::Time);
+    const QString warning = pellaxis::PrepareDefinitionGrids(program.path(), dictionary, data, time, format);
+    EXPECT_TRUE(warning.contains(u"record 2"_s)) << warning.toStdString();
+    EXPECT_EQ(dictionary.count, 1);
+    for (const DefinitionGrid* grid : {&data, &time}) {
+        EXPECT_EQ(grid->choices(1), (QStringList{QString(), u"Keystrokes"_s}));
+        EXPECT_EQ(grid->choices(6).first(), u" 0:00"_s);
+        EXPECT_EQ(grid->choices(7).last(), u" 12:00"_s);
+        EXPECT_EQ(grid->headingColour(), QColor(0, 0, 128));
+    }
+    EXPECT_EQ(time.text(20, 0), u"Time Series 20"_s);
+
+    // No dictionary at all: the grids are prepared all the same, without data items.
+    QTemporaryDir empty;
+    DefinitionGrid data2(DefinitionGridKind::Data);
+    DefinitionGrid time2(DefinitionGridKind::Time);
+    EXPECT_FALSE(pellaxis::PrepareDefinitionGrids(empty.path(), dictionary, data2, time2, format).isEmpty());
+    EXPECT_EQ(dictionary.count, 0);
+    EXPECT_FALSE(data2.hasChoices(1));
+    EXPECT_EQ(data2.choices(2), (QStringList{QString(), u"Hourly"_s, u"Daily"_s}));
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,16 @@ TEST(LoadGroupLists, NoGroupFilesAndNoFolder)
     EXPECT_TRUE(missing.error().contains(u"gone"_s)) << missing.error().toStdString();
     EXPECT_EQ(lists.at(0), QStringList{u"earlier 0"_s});
     EXPECT_EQ(spreadTime.choiceList(4), u"Old"_s);
+
+    // Not from a worker thread: a job that wrote a group file leaves the refill to the window.
+    qv::Status fromWorker;
+    QThread* worker = QThread::create(
+        [&] { fromWorker = groups.LoadGroupLists(net.path() + u'/', lists.pointers(), spreadTime); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(fromWorker.ok());
+    EXPECT_EQ(lists.at(0), QStringList{u"earlier 0"_s});
 
     ASSERT_TRUE(groups.LoadGroupLists(net.path() + u'/', lists.pointers(), spreadTime).ok());
     for (const int cleared : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11})
