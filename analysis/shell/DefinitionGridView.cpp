@@ -37,9 +37,10 @@ public:
         combo->addItems(choices);
         combo->setMaxVisibleItems(25);
         // A pick ends the edit at once, as a drop-down cell does.
-        QObject::connect(combo, &QComboBox::activated, combo, [this, combo] {
-            Q_EMIT const_cast<DefinitionCellDelegate*>(this)->commitData(combo);
-            Q_EMIT const_cast<DefinitionCellDelegate*>(this)->closeEditor(combo);
+        auto* self = const_cast<DefinitionCellDelegate*>(this); // its signals are not const
+        QObject::connect(combo, &QComboBox::activated, combo, [self, combo] {
+            Q_EMIT self->commitData(combo);
+            Q_EMIT self->closeEditor(combo);
         });
         QTimer::singleShot(0, combo, [combo] {
             if (combo->isVisible())
