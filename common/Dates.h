@@ -19,7 +19,7 @@ QDate fromDataDate(int yyyymmdd);
 
 // The date serial: day 0 is 1899-12-30, the fraction is the time of day. Before day 0 the
 // fraction still counts forward from the start of its day (-1.25 is 1899-12-29 06:00).
-// A serial that is not finite gives an invalid QDateTime.
+// A serial that is not finite or lies outside the years 100 to 9999 gives an invalid QDateTime.
 double dateSerial(const QDateTime& moment);
 double dateSerial(const QDate& day);
 QDateTime fromDateSerial(double serial);
@@ -36,5 +36,20 @@ QLocale displayLocale();
 QString formatShortDate(const QDate& day);
 QString formatLongDate(const QDate& day);
 QString formatGeneralDate(const QDateTime& moment);
+
+// The time and long-date formats a program takes from its language file: a named format
+// ("General Date", "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time",
+// "Short Time", without regard to case) or a pattern of date and time tokens (d dd ddd dddd
+// ddddd dddddd, w ww, m mm mmm mmmm (minutes right after an hour or before seconds), q, y yy
+// yyyy, h hh, n nn, s ss, ttttt, c, AM/PM am/pm A/P a/p AMPM; "quoted" and \escaped text
+// literal). Names of months and days come from the display locale.
+inline const QString MediumTimeName = QStringLiteral("Medium Time");
+inline const QString LongDateName = QStringLiteral("Long Date");
+// A format entry of a language file, or the English named format when the entry is empty.
+QString formatOrDefault(const QString& entry, const QString& english);
+// "Medium Time" writes 9 am as "09:00 AM"; "Long Date" is formatLongDate().
+QString formatWith(const QDateTime& moment, const QString& format);
+QString formatTimeWith(const QTime& time, const QString& format);
+QString formatDateWith(const QDate& day, const QString& format);
 
 } // namespace qv

@@ -35,13 +35,23 @@ public:
     const QString& path() const { return m_path; }
 
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
-    // Fails for a section, key or value holding CR or LF, for an empty section or key name, and
-    // when the file cannot be written (a read-only file, a missing folder, a folder in its place).
+    // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
+    // names that no read could find again (blanks around a name, a ']' in a section, a '=' in a
+    // key, a key beginning with ';' or '['), and when the file cannot be written (a read-only
+    // file, a missing folder, a folder in its place).
     Status write(const QString& section, const QString& key, const QString& value) const;
     // Writes the entries as that many writes in their order would, reading the file once and
     // replacing it once. An entry a write would refuse fails the whole batch before the file is
     // touched, and the failure names it.
     Status writeAll(const QList<IniEntry>& entries) const;
+
+    // Every key of the first section of that name, in file order, read with the rules of read()
+    // (a key that appears twice gives its first value). Fails when the file cannot be read or
+    // holds no such section.
+    Expected<QList<IniEntry>> readSection(const QString& section) const;
+    // Replaces the first section of that name with the entries (appending the section when it is
+    // missing), keeping every other line byte for byte; refuses what write() refuses.
+    Status replaceSection(const QString& section, const QList<IniEntry>& entries) const;
 
 private:
     QString m_path;

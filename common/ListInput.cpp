@@ -54,7 +54,7 @@ bool ListReader::atEnd() const
 int ListReader::line() const
 {
     int line = 1;
-    for (qsizetype i = 0; i < m_pos && i < m_text.size(); ++i) {
+    for (qsizetype i = 0; i < m_fieldStart && i < m_text.size(); ++i) {
         const QChar c = m_text.at(i);
         if (c == u'\n' || (c == u'\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != u'\n')))
             ++line;
@@ -87,6 +87,7 @@ Expected<QString> ListReader::nextText()
     m_lineStart = false;
     while (m_pos < m_text.size() && isBlank(m_text.at(m_pos)))
         ++m_pos;
+    m_fieldStart = m_pos;
 
     QString field;
     if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {

@@ -27,7 +27,9 @@ public:
     Expected<QString> nextText();
     // The next field as a number (its numeric value, see Val).
     Expected<double> nextNumber();
-    // The line (from 1) the reader has come to, for error messages.
+    // For error messages: the line (from 1) of the field last asked for, that is of a field that
+    // failed, else of the last field read (a record cut short at the end of the input is named by
+    // its own line, not the empty one after it).
     int line() const;
 
 private:
@@ -36,6 +38,7 @@ private:
 
     QString m_text;
     qsizetype m_pos = 0;
+    qsizetype m_fieldStart = 0; // where the field last asked for begins
     bool m_lineStart = true;
 };
 

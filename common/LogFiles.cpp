@@ -15,19 +15,26 @@ namespace {
 
 const QString OldFormPrefix = u"TALY"_s;
 
-QString label(const QDate& day)
-{
-    return formatYyMmDd(day) + u"  -  "_s + formatLongDate(day);
-}
-
 bool allDigits(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
-int lastWriteYear(const QString& folder, const QString& name)
+// The day of an old-form name: its day number counted from 1 January of the year of the last
+// write, or of the year before when the number lies after the day of the last write.
+QDate dayFromDayNumber(QStringView base, const QDate& lastWrite)
 {
-    return QFileInfo(folder + u'/' + name).lastModified().date().year();
+    const int dayNumber = toInt16(logValue(base.mid(4, 3))).value_or(0);
+    const int year = dayNumber > lastWrite.dayOfYear() ? lastWrite.year() - 1 : lastWrite.year();
+    return QDate(year, 1, 1).addDays(dayNumber - 1);
+}
+
+// The day of a new-form name, invalid when its eight characters are no date.
+QDate dayFromNameDate(QStringView base)
+{
+    if (!allDigits(base))
+        return {};
+    return QDate(base.left(4).toInt(), base.mid(4, 2).toInt(), base.mid(6, 2).toInt());
 }
 
 } // namespace
@@ -35,6 +42,11 @@ int lastWriteYear(const QString& folder, const QString& name)
 int LogFileEntry::dataDate() const
 {
     return qv::dataDate(day);
+}
+
+QString LogFileEntry::label() const
+{
+    return formatYyMmDd(day) + u"  -  "_s + formatLongDate(day);
 }
 
 QString LogFileEntry::path(const QString& folder, const QString& extension) const
@@ -77,27 +89,35 @@ double logValue(QStringView text)
     return Val(text.toString());
 }
 
-QDate dayFromDayNumber(const QString& name, int year)
+std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
 {
-    const auto dayNumber = toInt16(logValue(QStringView(name).mid(4, 3))).value_or(0);
-    return QDate(year, 1, 1).addDays(dayNumber - 1);
+    const QString name = file.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const QString base = name.left(dot).toUpper();
+    LogFileEntry e;
+    e.fileName = name;
+    if (base.size() == 7 && base.startsWith(OldFormPrefix)) {
+        const QDateTime lastWrite = file.lastModified();
+        if (!lastWrite.isValid())
+            return std::nullopt;
+        e.day = dayFromDayNumber(base, lastWrite.date());
+        e.entry = formatYyMmDd(e.day) + base.mid(4, 3);
+    } else if (base.size() == 8 && (base.startsWith(u"19"_s) || base.startsWith(u"20"_s))) {
+        e.day = dayFromNameDate(base);
+        if (!e.day.isValid())
+            return std::nullopt;
+        e.entry = formatYyMmDd(e.day) + base.left(2) + u'*';
+    } else {
+        return std::nullopt;
+    }
+    return e;
 }
 
-QDate dayFromNameDate(const QString& name)
+std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name)
 {
-    if (name.size() < 8 || !allDigits(QStringView(name).left(8)))
-        return {};
-    return QDate(name.left(4).toInt(), name.mid(4, 2).toInt(), name.mid(6, 2).toInt());
-}
-
-QString LogLabelFromDayNumber(const QString& folder, const QString& name)
-{
-    return label(dayFromDayNumber(name, lastWriteYear(folder, name)));
-}
-
-QString LogLabelFromNameDate(const QString& name)
-{
-    return label(dayFromNameDate(name));
+    return logFileEntry(QFileInfo(folder + u'/' + name));
 }
 
 QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension)
@@ -111,24 +131,10 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
 
     QList<LogFileEntry> entries;
     for (const QString& name : std::as_const(names)) {
-        const QString upper = name.toUpper();
-        if (!upper.endsWith(suffix))
+        if (!name.endsWith(suffix, Qt::CaseInsensitive))
             continue;
-        const QString base = upper.chopped(suffix.size());
-        LogFileEntry e;
-        e.fileName = name;
-        if (base.size() == 7 && base.startsWith(OldFormPrefix)) {
-            e.day = dayFromDayNumber(upper, lastWriteYear(folder, name));
-            e.entry = formatYyMmDd(e.day) + base.mid(4, 3);
-        } else if (base.size() == 8 && (base.startsWith(u"19"_s) || base.startsWith(u"20"_s))) {
-            e.day = dayFromNameDate(base);
-            if (!e.day.isValid())
-                continue;
-            e.entry = formatYyMmDd(e.day) + base.left(2) + u'*';
-        } else {
-            continue;
-        }
-        entries.append(e);
+        if (auto e = logFileEntry(folder, name))
+            entries.append(std::move(*e));
     }
     return entries;
 }

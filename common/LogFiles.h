@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <optional>
+
+class QFileInfo;
 
 namespace qv {
 
@@ -12,7 +15,7 @@ inline const QString AlertLogExtension = QStringLiteral("QVL");
 inline const QString ActivityLogExtension = QStringLiteral("QVT");
 
 // One log in a user folder. Two name forms exist side by side: "TALY" + three-digit day of the
-// year (the year is that of the file's last-write time) and yyyymmdd.
+// year (the year from the file's last-write time) and yyyymmdd.
 struct LogFileEntry
 {
     // "yy-mm-dd" + key, 11 characters: the key is the day of the year as written in an old-form
@@ -24,26 +27,28 @@ struct LogFileEntry
     bool isNewForm() const { return entry.endsWith(u'*'); }
     // Data_Date: the day as yyyymmdd.
     int dataDate() const;
+    // The caption of the log in lists: "yy-mm-dd  -  " followed by the long date.
+    QString label() const;
     // The file rebuilt from the entry in the given folder ("TALY" + key, or century + yymmdd,
     // upper case, the extension given), found without regard to letter case.
     QString path(const QString& folder, const QString& extension) const;
 };
 
+// The log that a file is, by its name (any letter case, any extension: callers pick the kind),
+// or nothing when the name is of neither form or a new-form name is no real date. This is the
+// one place that dates a log; every program lists and captions logs through it.
+//
+// An old-form name TALYddd is dated 1 January plus ddd less one days (day 0 is 31 December of
+// the year before; numbers past the year's end run on into the next year), in the year of the
+// file's last-write time, or the year before when ddd lies after the day of the year of that
+// time: a log closed just after midnight on New Year's Eve belongs to the old year.
+std::optional<LogFileEntry> logFileEntry(const QFileInfo& file);
+std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name);
+
 // The logs with the given extension ("QVL" or "QVT") in folder, hidden ones too, sorted by
 // upper-cased name. Names of neither form, and new-form names that are no real date, are not
 // listed. Names are matched without regard to letter case.
 QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension);
-
-// "yy-mm-dd  -  " followed by the long date: the label of an old-form log in folder (its year
-// from the file's last-write time) and of a new-form log (from its name).
-QString LogLabelFromDayNumber(const QString& folder, const QString& name);
-QString LogLabelFromNameDate(const QString& name);
-
-// The day an old-form name stands for in the given year: 1 January plus the day number less
-// one (day 0 is 31 December of the year before; numbers beyond the year run into the next).
-QDate dayFromDayNumber(const QString& name, int year);
-// The day of a new-form name, invalid when characters 1 to 8 are no date.
-QDate dayFromNameDate(const QString& name);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

@@ -34,7 +34,7 @@ int Corvanta1::message(qv::PromptKind kind, const QString& text, qv::PromptButto
 
 int Corvanta1::plainMessage(const QString& text) const
 {
-    return message(qv::PromptKind::Information, text);
+    return message(qv::PromptKind::Plain, text);
 }
 
 QString Corvanta1::ReadIniValue(const QString& section, const QString& key) const

@@ -28,7 +28,8 @@ public:
     // A message box with the program's title.
     int message(qv::PromptKind kind, const QString& text,
                 qv::PromptButtons buttons = qv::PromptButtons::Ok) const;
-    // A plain box (no icon), as the system's start-up failure and duplicate-id messages are.
+    // A plain box (no icon), as the start-up failure, duplicate-id, user file and settings saved
+    // messages are.
     int plainMessage(const QString& text) const;
 
     // The INI procedures: CurrentIniPath and ProfilePath name the file; a missing file, section

@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/ListInput.h"
+#include "common/LogFiles.h"
 #include "common/Paths.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
@@ -38,6 +39,15 @@ QList<LogFile> logsOf(const QString& folder)
             logs.append({name, archiveDateText(info.lastModified().date())});
     }
     return logs;
+}
+
+// The year a backup name carries: the year of the day the log covers (an old-form log closed
+// after midnight on New Year's Eve belongs to the old year), else of its last change.
+int backupYear(const QString& folder, const QString& name)
+{
+    if (const auto log = qv::logFileEntry(folder, name))
+        return log->day.year();
+    return QFileInfo(folder + u'/' + name).lastModified().date().year();
 }
 
 } // namespace
@@ -149,7 +159,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
             const QString sourcePath = userFolder + u'/' + log.name;
             if (backup) {
                 QDir().mkpath(backupUserFolder); // only users with something to keep get one
-                const int year = QFileInfo(sourcePath).lastModified().date().year();
+                const int year = backupYear(userFolder, log.name);
                 const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
                 if (!qv::copyFileKeepTime(sourcePath, target)) {
                     outcome.failure = u"Could not copy files."_s;

@@ -47,20 +47,11 @@ QStringList addedLines(const QStringList& before, const QStringList& now)
 
 } // namespace
 
-NotesKind notesKindOf(const QString& path)
-{
-    if (path.endsWith(u"PRNOTES.TXT"_s))
-        return NotesKind::UserLog;
-    if (path.endsWith(u".TXT"_s))
-        return NotesKind::AllUsersLog;
-    return NotesKind::NewNotes;
-}
-
-NotesFile NotesFile::load(const QString& path)
+NotesFile NotesFile::load(const QString& path, NotesKind kind)
 {
     NotesFile notes;
     notes.path = path;
-    notes.kind = notesKindOf(path);
+    notes.kind = kind;
     notes.existed = qv::fileExists(path, true);
     if (!notes.existed) {
         notes.text = NoNotesText;

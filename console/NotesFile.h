@@ -13,16 +13,15 @@ class QPrinter;
 
 namespace corvanta {
 
-// The three notes files, told apart by the end of the path (letter case as written):
-// NETDIR's NOTES.LOG (new notes from the workstations), NETDIR's QVNOTES.TXT (the log of all
-// users) and a user folder's PRNOTES.TXT (one user's log).
+// The three notes files: NETDIR's NOTES.LOG (new notes from the workstations), NETDIR's
+// QVNOTES.TXT (the log of all users) and a user folder's PRNOTES.TXT (one user's log). The kind
+// is the one the main window asked for; the letter case of the file found on disk says nothing.
 enum class NotesKind
 {
     NewNotes,
     AllUsersLog,
     UserLog,
 };
-NotesKind notesKindOf(const QString& path);
 inline bool isNotesLog(NotesKind kind)
 {
     return kind != NotesKind::NewNotes;
@@ -41,7 +40,7 @@ struct NotesFile
     QByteArray bytes;  // the file's content as loaded
     QString text;      // the lines joined by '\n', trailing blanks and line ends removed
 
-    static NotesFile load(const QString& path);
+    static NotesFile load(const QString& path, NotesKind kind);
 
     // Writes text back to a log that exists (a missing log is not created): its lines, each
     // ending with CR LF, followed by the lines that others added to the file since it was

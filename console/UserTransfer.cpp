@@ -129,7 +129,9 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
         const int size = fieldSize(target.field);
         if (size > 0 && target.value.size() > size)
             return qv::Expected<qv::UserRecord>::failure(
-                u"%1 \"%2\" is longer than %3 characters"_s.arg(target.field, target.value).arg(size));
+                u"%1 \"%2\" is longer than %3 %4"_s.arg(target.field, target.value)
+                    .arg(size)
+                    .arg(size == 1 ? u"character"_s : u"characters"_s));
         *target.slotValue = target.value;
     }
     return slot;

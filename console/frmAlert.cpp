@@ -53,7 +53,7 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
 void frmAlert::Form_Load()
 {
     qv::TranslateForm(this, m_setup.language);
-    m_notes = NotesFile::load(m_setup.path);
+    m_notes = NotesFile::load(m_setup.path, m_setup.kind);
     setWindowTitle(notesCaption(m_notes.kind, m_setup.userName, m_setup.language));
     if (isNotesLog(m_notes.kind)) {
         Label1->hide();

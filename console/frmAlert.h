@@ -21,7 +21,8 @@ namespace corvanta {
 // What the main window hands the notes window.
 struct NotesSetup
 {
-    QString path;         // NotesFilePath
+    QString path; // NotesFilePath
+    NotesKind kind = NotesKind::NewNotes;
     QString qvnetIniPath; // holds [MAIN] USERNAME for the stamp
     QString userName;     // the current user's name, for PRNOTES.TXT
     qv::Language language;

@@ -140,7 +140,7 @@ void frmArchive::Form_Load()
 void frmArchive::inform(const QString& text)
 {
     if (m_setup.prompter)
-        m_setup.prompter->message(qv::PromptKind::Information, windowTitle(), text);
+        m_setup.prompter->message(qv::PromptKind::Plain, windowTitle(), text);
 }
 
 void frmArchive::cmdBrowse_Click()
@@ -215,8 +215,9 @@ void frmArchive::cmdRun_Click()
 
 void frmArchive::cmdCancel_Click()
 {
-    if (const qv::Status saved = saveArchiveLocation(m_setup.programDir, txtLocation->text()); !saved)
-        inform(saved.error());
+    if (const qv::Status saved = saveArchiveLocation(m_setup.programDir, txtLocation->text());
+        !saved && m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), saved.error());
     accept();
 }
 

@@ -2,13 +2,14 @@
 
 #include "Corvanta1.h"
 #include "RosterQueries.h"
-#include "frmAlert.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
+#include "frmAlert.h"
 #include "frmSignOn.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -536,7 +537,7 @@ qv::Status frmCenter::Form_Load()
     if (qv::fileExists(notes, true)) {
         state.NotesFilePath = notes;
         QApplication::beep();
-        ShowNotesWindow();
+        ShowNotesWindow(NotesKind::NewNotes);
     }
 
     positionLastUser();
@@ -605,14 +606,17 @@ void frmCenter::positionLastUser()
 
 void frmCenter::cmdClose_Click()
 {
-    // The notes window asks before edits are lost; kept open, it keeps the console open too.
-    if (m_notesWindow && !m_notesWindow->close())
-        return;
     close();
 }
 
 void frmCenter::closeEvent(QCloseEvent* event)
 {
+    // However the console is closed, the notes window asks before its edits are lost; kept
+    // open, it keeps the console open too.
+    if (m_notesWindow && !m_notesWindow->close()) {
+        event->ignore();
+        return;
+    }
     commitRosterEdit(); // an edited row is written as a move to another row would write it
     // Closing would drop unsaved settings silently; ask as a move to another user does.
     offerToSaveSettings(Data1Caption->text());

@@ -4,6 +4,7 @@
 #include "GroupPane.h"
 #include "Launcher.h"
 #include "NetworkList.h"
+#include "NotesFile.h"
 #include "RestoreWatch.h"
 #include "UserSettings.h"
 #include "common/Result.h"
@@ -126,8 +127,9 @@ public:
     void cmdSearch_Click();
     // cmdLaunch(1): the customisation disk.
     void DistributeCustomization();
-    // Shows the notes window on NotesFilePath; a window that shows that file already is raised.
-    void ShowNotesWindow();
+    // Shows the notes window on NotesFilePath as a file of the given kind; a window that shows
+    // that file already is raised.
+    void ShowNotesWindow(NotesKind kind);
     frmAlert* notesWindow() const;
     // Opens the administrator's guide; tests replace it.
     DocumentOpener openDocument = desktopOpener();

@@ -426,7 +426,7 @@ void frmCenter::cmdSave_Click()
 {
     if (!SaveUserSettings(m_module.state.CurrentUserDir))
         return;
-    m_module.message(qv::PromptKind::Information, m_module.text(91, u"Settings were saved."_s));
+    m_module.plainMessage(m_module.text(91, u"Settings were saved."_s));
     m_module.state.SettingsChanged = false;
 }
 

@@ -47,7 +47,7 @@ void frmCenter::cmdSaveGroup_Click()
         });
     qv::HideWaitMessage();
     setEnabled(true);
-    m_module.message(report.ok() ? qv::PromptKind::Information : qv::PromptKind::Exclamation,
+    m_module.message(report.ok() ? qv::PromptKind::Plain : qv::PromptKind::Exclamation,
                      groupSaveMessage(report, m_module.text(91, u"Settings were saved."_s)));
 }
 

@@ -3,8 +3,8 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
-#include "UserSearch.h"
 #include "common/Paths.h"
+#include "common/UserSearch.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmCenter.h"
@@ -48,7 +48,7 @@ frmAlert* frmCenter::notesWindow() const
     return m_notesWindow;
 }
 
-void frmCenter::ShowNotesWindow()
+void frmCenter::ShowNotesWindow(NotesKind kind)
 {
     const ConsoleState& state = m_module.state;
     if (m_notesWindow) {
@@ -65,6 +65,7 @@ void frmCenter::ShowNotesWindow()
     }
     NotesSetup setup;
     setup.path = state.NotesFilePath;
+    setup.kind = kind;
     setup.qvnetIniPath = state.qvnetIniPath();
     setup.userName = lblUser->text();
     setup.language = state.language;
@@ -82,7 +83,7 @@ void frmCenter::cmdNotes_Click()
     if (qv::fileExists(newNotes, true)) {
         QApplication::beep();
         state.NotesFilePath = newNotes;
-        ShowNotesWindow();
+        ShowNotesWindow(NotesKind::NewNotes);
         return;
     }
     m_module.message(
@@ -91,7 +92,7 @@ void frmCenter::cmdNotes_Click()
                                u"Click OK and you will be presented with the full User Notes Log."_s));
     QApplication::beep();
     state.NotesFilePath = qv::resolvePath(netDir + u"QVNOTES.TXT"_s);
-    ShowNotesWindow();
+    ShowNotesWindow(NotesKind::AllUsersLog);
 }
 
 void frmCenter::cmdReview_Click()
@@ -105,7 +106,7 @@ void frmCenter::cmdReview_Click()
     }
     QApplication::beep();
     state.NotesFilePath = path;
-    ShowNotesWindow();
+    ShowNotesWindow(NotesKind::UserLog);
 }
 
 void frmCenter::cmdNetKalimbo_Click()
@@ -151,7 +152,7 @@ void frmCenter::ShowDiskOp(int mode)
         QStringList lastNames;
         for (int row = 0; row < Data1->rowCount(); ++row)
             lastNames << Data1->text(row, u"Last_Name"_s);
-        if (const int row = firstUserAtOrAfter(lastNames, text); row >= 0)
+        if (const int row = qv::firstUserAtOrAfter(lastNames, text); row >= 0)
             setCurrentUserRow(row);
     };
     frmDiskOp dialog(setup, this);

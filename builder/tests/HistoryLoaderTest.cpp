@@ -308,6 +308,18 @@ TEST_F(HistoryLoaderTest, DaysNotOverYetWait)
               (std::vector<QVariantList>{{20010304}, {20010305}}));
 }
 
+TEST_F(HistoryLoaderTest, AnOldFormLogClosedAfterNewYearsEveLoadsUnderItsOwnDay)
+{
+    // Closed at 00:04 on 1 January: the log of 31 December is over and is loaded as such.
+    options.today = QDate(2026, 1, 1);
+    user(1).write(u"QVL"_s, QDate(2025, 12, 31), {keyMinute(23, 59)}, LogNameForm::Old,
+                  qv::test::LineEnd::CrLf, QDateTime(QDate(2026, 1, 1), QTime(0, 4)));
+    const auto report = load();
+    EXPECT_EQ(report.daysLoaded, 1);
+    EXPECT_EQ(report.daysNotYet, 0);
+    EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem"_s), (std::vector<QVariantList>{{20251231}}));
+}
+
 TEST_F(HistoryLoaderTest, TheSameDayUnderBothNamesLoadsOnce)
 {
     const QDate day(2001, 3, 5);

@@ -52,6 +52,11 @@ TEST(Dates, SerialCountsDaysFrom18991230)
     // A fraction a hair below the next day rounds onto its midnight.
     EXPECT_EQ(qv::fromDateSerial(37329.9999999999), QDateTime(QDate(2002, 3, 15), QTime(0, 0)));
     EXPECT_FALSE(qv::fromDateSerial(std::numeric_limits<double>::quiet_NaN()).isValid());
+    // The ends of the range, and serials beyond it (the last one would not fit a 64-bit count).
+    EXPECT_EQ(qv::fromDateSerial(-657434), QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(qv::fromDateSerial(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    for (const double outside : {-657435.0, 2958466.0, 1e300, -1e300})
+        EXPECT_FALSE(qv::fromDateSerial(outside).isValid()) << outside;
 }
 
 TEST(Dates, FixedFormatsIgnoreTheLocale)
@@ -83,4 +88,50 @@ TEST(Dates, LocaleFormsFollowTheDisplayLocale)
     EXPECT_FALSE(timeOnly.contains(u"99"_s)) << timeOnly.toStdString();
     EXPECT_TRUE(timeOnly.startsWith(u"9:05:07"_s)) << timeOnly.toStdString();
     qv::setDisplayLocale(QLocale::c());
+}
+
+TEST(Dates, NamedAndPatternFormats)
+{
+    qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDateTime morning(QDate(2001, 3, 12), QTime(9, 5, 7));
+    const QDateTime evening(QDate(2001, 3, 12), QTime(21, 0, 0));
+    const QDateTime midnight(QDate(2001, 3, 12), QTime(0, 0));
+    const struct
+    {
+        QDateTime moment;
+        QString format, expected;
+    } cases[] = {
+        {morning, u"Medium Time"_s, u"09:05 AM"_s},
+        {evening, u"medium time"_s, u"09:00 PM"_s},
+        {midnight, u"Medium Time"_s, u"12:00 AM"_s},
+        {QDateTime(QDate(2001, 3, 12), QTime(12, 0)), u"Medium Time"_s, u"12:00 PM"_s},
+        {evening, u"Short Time"_s, u"21:00"_s},
+        {morning, u"Medium Date"_s, u"12-Mar-01"_s},
+        {morning, u"Long Date"_s, qv::formatLongDate(morning.date())},
+        {morning, u"Short Date"_s, qv::formatShortDate(morning.date())},
+        {morning, u"General Date"_s, qv::formatGeneralDate(morning)},
+        // Patterns: m is the minute after an hour or before seconds, else the month.
+        {morning, u"hh:mm"_s, u"09:05"_s},
+        {morning, u"h:mm:ss"_s, u"9:05:07"_s},
+        {morning, u"mm/dd/yyyy"_s, u"03/12/2001"_s},
+        {morning, u"m/d/yy"_s, u"3/12/01"_s},
+        {evening, u"h:nn am/pm"_s, u"9:00 pm"_s},
+        {evening, u"h A/P"_s, u"9 P"_s},
+        {morning, u"dddd, mmmm d, yyyy"_s, u"Monday, March 12, 2001"_s},
+        {morning, u"ddd mmm"_s, u"Mon Mar"_s},
+        {morning, u"\"Day\" y \\q q"_s, u"Day 71 q 1"_s},
+        {morning, u"HH:MM"_s, u"09:05"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::formatWith(c.moment, c.format), c.expected) << c.format.toStdString();
+    EXPECT_EQ(qv::formatTimeWith(QTime(18, 0), qv::MediumTimeName), u"06:00 PM"_s);
+    EXPECT_EQ(qv::formatDateWith(QDate(2001, 3, 12), qv::LongDateName),
+              qv::formatLongDate(QDate(2001, 3, 12)));
+}
+
+TEST(Dates, EmptyFormatEntryFallsBackToEnglish)
+{
+    EXPECT_EQ(qv::formatOrDefault(u""_s, qv::MediumTimeName), u"Medium Time"_s);
+    EXPECT_EQ(qv::formatOrDefault(u"  "_s, qv::LongDateName), u"Long Date"_s);
+    EXPECT_EQ(qv::formatOrDefault(u"hh:nn"_s, qv::MediumTimeName), u"hh:nn"_s);
 }

@@ -99,8 +99,8 @@ TEST(LoadLanguageFile, BrokenFilesFallBackToEnglish)
         QByteArray contents;
         QString errorPart;
     } cases[] = {
-        {"header cut short", "\"Arial\"\r\n1,\"x\"\r\n", u"line 3"_s},
-        {"record cut short", "\"A\",1,\"x\",\"T\"\r\n5,\"Five\"\r\n", u"line 3"_s},
+        {"header cut short", "\"Arial\"\r\n1,\"x\"\r\n", u"line 2:"_s},
+        {"record cut short", "\"A\",1,\"x\",\"T\"\r\n5,\"Five\"\r\n", u"line 2:"_s},
         {"negative number", "\"A\",1,\"x\",\"T\"\r\n-1,\"e\",\"t\"\r\n", u"line 2: text number -1"_s},
         {"number too high", "\"A\",1,\"x\",\"T\"\r\n32768,\"e\",\"t\"\r\n", u"32768"_s},
         {"open quote", "\"A\",1,\"x\",\"T\"\r\n5,\"e\",\"t\r\n", u"closing quote"_s},

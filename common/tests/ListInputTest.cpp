@@ -63,7 +63,12 @@ TEST(ListReader, NumbersAndErrors)
     EXPECT_TRUE(cut.atEnd());
     const auto missing = cut.nextText();
     EXPECT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().contains(u"line 3"_s)) << missing.error().toStdString();
+    // The record cut short is named by the line of its last field, not the empty line after it.
+    EXPECT_TRUE(missing.error().contains(u"line 2:"_s)) << missing.error().toStdString();
+
+    qv::ListReader openQuote(u"1\r\n\r\n  \"a\r\nb"_s);
+    ASSERT_TRUE(openQuote.nextNumber().ok());
+    EXPECT_TRUE(openQuote.nextText().error().contains(u"line 3:"_s));
 }
 
 TEST(ListReader, OpenDecodesWindows1252)

@@ -1,6 +1,6 @@
-#include "common/Dates.h"
 #include "common/LogFiles.h"
 
+#include "common/Dates.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
@@ -40,7 +40,7 @@ TEST(ListLogFiles, EntriesOfBothNameFormsWithTheirDays)
         int dataDate;
     } cases[] = {
         {u"TALY001.QVL"_s, 1999, u"99-01-01001"_s, 19990101},
-        {u"TALY365.QVL"_s, 2000, u"00-12-30365"_s, 20001230}, // a leap year
+        {u"TALY365.QVL"_s, 2001, u"00-12-30365"_s, 20001230}, // a leap year, closed in the next
         {u"TALY060.QVL"_s, 2000, u"00-02-29060"_s, 20000229},
         {u"19990214.QVL"_s, 2005, u"99-02-1419*"_s, 19990214},
         {u"20010305.QVL"_s, 2005, u"01-03-0520*"_s, 20010305},
@@ -93,12 +93,60 @@ TEST(ListLogFiles, SameDayUnderBothFormsIsListedTwice)
     EXPECT_NE(entries[0].isNewForm(), entries[1].isNewForm());
 }
 
-TEST(LogLabels, DateThenLongForm)
+TEST(LogFileEntry, OldFormYearFromTheLastWriteTime)
 {
-    EXPECT_TRUE(qv::LogLabelFromNameDate(u"19990214.QVT"_s).startsWith(u"99-02-14  -  "_s));
+    const struct
+    {
+        const char* what;
+        QString name;
+        QDateTime lastWrite;
+        QDate day;
+    } cases[] = {
+        {"written on its day", u"TALY045.QVL"_s, {{2003, 2, 14}, {23, 59}}, {2003, 2, 14}},
+        {"closed after midnight on New Year's Eve", u"TALY365.QVL"_s, {{2026, 1, 1}, {0, 3}}, {2025, 12, 31}},
+        {"a December log closed in early January", u"TALY350.QVT"_s, {{2026, 1, 5}, {9, 0}}, {2025, 12, 16}},
+        {"last day of a leap year, closed next day",
+         u"TALY366.QVL"_s,
+         {{2001, 1, 1}, {0, 1}},
+         {2000, 12, 31}},
+        {"last day of a leap year, closed on it",
+         u"TALY366.QVL"_s,
+         {{2000, 12, 31}, {22, 0}},
+         {2000, 12, 31}},
+        {"366 in a common year runs on", u"TALY366.QVL"_s, {{2002, 1, 1}, {0, 1}}, {2002, 1, 1}},
+        {"day 000 is the day before 1 January", u"TALY000.QVL"_s, {{2004, 6, 1}, {12, 0}}, {2003, 12, 31}},
+        {"day 000 closed on 1 January", u"TALY000.QVL"_s, {{2004, 1, 1}, {0, 5}}, {2003, 12, 31}},
+        {"first day, written on it", u"TALY001.QVL"_s, {{1999, 1, 1}, {8, 0}}, {1999, 1, 1}},
+        {"lower-case name", u"taly032.qvt"_s, {{2004, 2, 1}, {17, 0}}, {2004, 2, 1}},
+        {"new form ignores the time", u"19990214.QVT"_s, {{2005, 1, 1}, {0, 1}}, {1999, 2, 14}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        touch(dir.filePath(c.name), c.lastWrite);
+        const auto log = qv::logFileEntry(dir.path(), c.name);
+        ASSERT_TRUE(log) << c.what;
+        EXPECT_EQ(log->day, c.day) << c.what;
+        EXPECT_EQ(log->fileName, c.name) << c.what;
+        EXPECT_TRUE(log->label().startsWith(qv::formatYyMmDd(c.day) + u"  -  "_s)) << c.what;
+        EXPECT_EQ(log->label().mid(13), qv::formatLongDate(c.day)) << c.what;
+        // The same answer from a QFileInfo, and from the folder listing.
+        EXPECT_EQ(qv::logFileEntry(QFileInfo(dir.filePath(c.name)))->entry, log->entry) << c.what;
+        const auto listed = qv::ListLogFiles(dir.path(), QFileInfo(c.name).suffix());
+        ASSERT_EQ(listed.size(), 1) << c.what;
+        EXPECT_EQ(listed[0].day, c.day) << c.what;
+    }
+}
+
+TEST(LogFileEntry, NamesThatAreNoLog)
+{
     QTemporaryDir dir;
-    touch(dir.filePath(u"TALY032.QVT"_s), inYear(2004));
-    EXPECT_TRUE(qv::LogLabelFromDayNumber(dir.path(), u"TALY032.QVT"_s).startsWith(u"04-02-01  -  "_s));
+    for (const QString& name : {u"NOTES.QVL"_s, u"19990230.QVL"_s, u"TALY0451.QVL"_s, u"2001-1-1.QVL"_s,
+                                u"TALY045"_s, u"21000101.QVL"_s}) {
+        touch(dir.filePath(name), inYear(2001));
+        EXPECT_FALSE(qv::logFileEntry(dir.path(), name)) << name.toStdString();
+    }
+    // An old-form name needs its file: without a last-write time there is no year.
+    EXPECT_FALSE(qv::logFileEntry(dir.path(), u"TALY100.QVL"_s));
 }
 
 TEST(ClockHourText, BlankBeforeOneDigitAndMinusOneBeforeTheFirstLine)

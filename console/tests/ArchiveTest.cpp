@@ -1,10 +1,10 @@
 // The archive of old logs: the date list, the run with and without a backup location,
 // Archive.log, and the window around them.
 #include "LogArchive.h"
-#include "tests/support/FileBytes.h"
 #include "common/Dates.h"
 #include "common/TextFile.h"
 #include "frmArchive.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -176,6 +176,26 @@ TEST_F(ArchiveTest, BackupsOfTheSameOldFormNameFromTwoYearsAreBothKept)
     EXPECT_FALSE(QFile::exists(user(1) + u"TALY001.QVL"_s));
 }
 
+TEST_F(ArchiveTest, BackupNameCarriesTheYearTheLogCovers)
+{
+    // TALY365 of 2024 is backed up already; TALY365 of 2025, closed just after midnight on New
+    // Year's Eve, is a log of 2025, not of 2026.
+    const QString location = root() + u"backup/"_s;
+    writeLog(1, u"TALY365.QVL"_s, QDate(2024, 12, 30), "year 2024");
+    runArchive(request(u"2024/12/30"_s, location));
+    const QString log = writeLog(1, u"TALY365.QVL"_s, QDate(2026, 1, 1), "year 2025");
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime(QDate(2026, 1, 1), QTime(0, 2)), QFileDevice::FileModificationTime));
+    file.close();
+    runArchive(request(u"2026/01/01"_s, location));
+
+    const QString folder = location + u"QVBackup/QV000001.DIR/"_s;
+    EXPECT_EQ(readBytes(folder + u"TALY365.QVL"_s), "year 2024");
+    EXPECT_EQ(readBytes(folder + u"TALY365-2025.QVL"_s), "year 2025");
+}
+
 TEST_F(ArchiveTest, FailuresLeaveTheLogsInPlace)
 {
     writeNetwork();
@@ -258,6 +278,7 @@ TEST_F(ArchiveTest, WindowRunWithoutLocationAsksFirst)
     EXPECT_FALSE(QFile::exists(user(1) + u"20260101.QVL"_s));
     EXPECT_FALSE(QFile::exists(user(1001) + u"20251231.QVL"_s));
     EXPECT_EQ(m_prompter.messageTexts().last(), u"Archive process successful."_s);
+    EXPECT_EQ(m_prompter.messages().last().kind, qv::PromptKind::Plain);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"\"\r\n");
 }
@@ -300,6 +321,7 @@ TEST_F(ArchiveTest, WindowRefusesALocationThatCannotBeWritten)
               QStringList{u"Cannot create test file under "_s + root() +
                           u"plainfile/QVBackup/.  Please check that the "
                           "location is valid and full access rights are available."_s});
+    EXPECT_EQ(m_prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_EQ(window.result(), 0);
     EXPECT_TRUE(QFile::exists(user(1001) + u"20251231.QVL"_s));
 }

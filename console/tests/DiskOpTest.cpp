@@ -1,13 +1,12 @@
 // The disk-operation window and its cores: installation diskettes, upgrade and customisation
 // disks, and the search by last name.
 #include "InstallDisk.h"
-#include "tests/support/FileBytes.h"
 #include "SystemUpgrade.h"
-#include "UserSearch.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "frmDiskOp.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -523,23 +522,6 @@ TEST_F(UpgradeTest, AnUnreadableUserDatabaseIsReportedAfterTheCopy)
 }
 
 // --- Search ----------------------------------------------------------------------------------
-
-TEST(UserSearch, FindsTheFirstNameAtOrAfterTheText)
-{
-    const QStringList roster = {u"Adams"_s,   u"Brown"_s, QString(),
-                                u"O'Brien"_s, u"Oakes"_s, u"z-Free Slot"_s};
-    struct Case
-    {
-        QString text;
-        int row;
-    };
-    const Case cases[] = {
-        {QString(), 0}, {u"   "_s, 0}, {u"b"_s, 1},  {u"BROWN"_s, 1}, {u"o'b"_s, 3}, {u"O'Brien"_s, 3},
-        {u"  o"_s, 3},  {u"Oa"_s, 4},  {u"Ob"_s, 5}, {u"zz"_s, -1},   {u"c"_s, 3},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(firstUserAtOrAfter(roster, c.text), c.row) << c.text.toStdString();
-}
 
 TEST_F(DiskOpTest, SearchHandsTheTextToTheRosterAndCloses)
 {

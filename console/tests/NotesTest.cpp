@@ -1,10 +1,10 @@
 // The user-notes window and its notes file: the three kinds, the stamp, Close writing back or
 // deleting, other closes, and the printout.
 #include "NotesFile.h"
-#include "tests/support/FileBytes.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "frmAlert.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -41,10 +41,11 @@ protected:
     void SetUp() override { QDir().mkpath(netDir() + u"QV000001.DIR"_s); }
 
     // A notes window; it deletes itself when closed, so it is held by a guard.
-    QPointer<frmAlert> open(const QString& path)
+    QPointer<frmAlert> open(const QString& path, NotesKind kind)
     {
         NotesSetup setup;
         setup.path = path;
+        setup.kind = kind;
         setup.qvnetIniPath = iniPath();
         setup.userName = u"Ann A. Adams"_s;
         setup.prompter = &m_prompter;
@@ -68,13 +69,6 @@ protected:
     qv::TestPrompter m_prompter;
 };
 
-TEST_F(NotesTest, TheKindFollowsTheEndOfThePath)
-{
-    EXPECT_EQ(notesKindOf(u"/n/NOTES.LOG"_s), NotesKind::NewNotes);
-    EXPECT_EQ(notesKindOf(u"/n/QVNOTES.TXT"_s), NotesKind::AllUsersLog);
-    EXPECT_EQ(notesKindOf(u"/n/QV000001.DIR/PRNOTES.TXT"_s), NotesKind::UserLog);
-}
-
 TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
 {
     writeBytes(newNotes(), "Ann: chair too low\r\n");
@@ -83,18 +77,19 @@ TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
     struct Case
     {
         QString path;
+        NotesKind kind;
         QString caption;
         bool stamp;
         bool note;
         QString text;
     };
     const Case cases[] = {
-        {newNotes(), u"New Quorvane User Notes"_s, false, true, u"Ann: chair too low"_s},
-        {allNotes(), u"User Notes Log for: All Users"_s, true, false, u"all"_s},
-        {userNotes(), u"User Notes Log for: Ann A. Adams"_s, true, false, u"mine"_s},
+        {newNotes(), NotesKind::NewNotes, u"New Quorvane User Notes"_s, false, true, u"Ann: chair too low"_s},
+        {allNotes(), NotesKind::AllUsersLog, u"User Notes Log for: All Users"_s, true, false, u"all"_s},
+        {userNotes(), NotesKind::UserLog, u"User Notes Log for: Ann A. Adams"_s, true, false, u"mine"_s},
     };
     for (const Case& c : cases) {
-        QPointer<frmAlert> window = open(c.path);
+        QPointer<frmAlert> window = open(c.path, c.kind);
         EXPECT_EQ(window->windowTitle(), c.caption);
         EXPECT_EQ(!window->cmdEntry->isHidden(), c.stamp) << c.caption.toStdString();
         EXPECT_EQ(!window->Label1->isHidden(), c.note) << c.caption.toStdString();
@@ -123,10 +118,11 @@ TEST_F(NotesTest, CaptionWithALanguage)
 TEST_F(NotesTest, OpeningKeepsLeadingBlanksAndDropsTrailingOnes)
 {
     writeBytes(allNotes(), "   indented\r\nsecond  \r\n\r\n");
-    EXPECT_EQ(NotesFile::load(allNotes()).text, u"   indented\nsecond"_s);
-    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s).text, u"No user notes have been written yet."_s);
+    EXPECT_EQ(NotesFile::load(allNotes(), NotesKind::AllUsersLog).text, u"   indented\nsecond"_s);
+    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s, NotesKind::AllUsersLog).text,
+              u"No user notes have been written yet."_s);
 
-    QPointer<frmAlert> window = open(allNotes());
+    QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
     window->cmdClose_Click();
     EXPECT_EQ(readBytes(allNotes()), "   indented\r\nsecond\r\n");
 }
@@ -134,7 +130,7 @@ TEST_F(NotesTest, OpeningKeepsLeadingBlanksAndDropsTrailingOnes)
 TEST_F(NotesTest, StampAddsDateTimeAndAdministrator)
 {
     writeBytes(allNotes(), "old\r\n");
-    QPointer<frmAlert> window = open(allNotes());
+    QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
     window->cmdEntry_Click(); // no USERNAME
     EXPECT_EQ(window->txtNotes->toPlainText(), u"old\n12-10-26 18:30 -- \n"_s);
 
@@ -151,7 +147,7 @@ TEST_F(NotesTest, StampAddsDateTimeAndAdministrator)
 TEST_F(NotesTest, CloseWritesTheLogBackKeepingLinesAddedMeanwhile)
 {
     writeBytes(allNotes(), "one\r\ntwo\r\n");
-    QPointer<frmAlert> window = open(allNotes());
+    QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
     window->txtNotes->setPlainText(u"one\ntwo edited"_s);
     ASSERT_TRUE(qv::appendTextLines(allNotes(), {u"three from a deletion"_s}));
     window->cmdClose_Click();
@@ -163,12 +159,12 @@ TEST_F(NotesTest, CloseWritesTheLogBackKeepingLinesAddedMeanwhile)
 TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
 {
     writeBytes(userNotes(), "");
-    QPointer<frmAlert> window = open(userNotes());
+    QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
     EXPECT_EQ(window->txtNotes->toPlainText(), QString());
     window->cmdClose_Click();
     EXPECT_EQ(readBytes(userNotes()), "\r\n");
 
-    window = open(allNotes());
+    window = open(allNotes(), NotesKind::AllUsersLog);
     EXPECT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
     window->cmdClose_Click();
     EXPECT_FALSE(QFile::exists(allNotes()));
@@ -177,13 +173,13 @@ TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
 TEST_F(NotesTest, CloseDeletesTheNewNotesOnlyWhenUnchanged)
 {
     writeBytes(newNotes(), "Ann: chair\r\n");
-    QPointer<frmAlert> window = open(newNotes());
+    QPointer<frmAlert> window = open(newNotes(), NotesKind::NewNotes);
     window->txtNotes->setPlainText(u"edited"_s);
     window->cmdClose_Click();
     EXPECT_FALSE(QFile::exists(newNotes()));
 
     writeBytes(newNotes(), "Ann: chair\r\n");
-    window = open(newNotes());
+    window = open(newNotes(), NotesKind::NewNotes);
     writeBytes(newNotes(), "Ann: chair\r\nBob: screen glare\r\n");
     window->cmdClose_Click();
     EXPECT_EQ(readBytes(newNotes()), "Ann: chair\r\nBob: screen glare\r\n");
@@ -205,7 +201,7 @@ TEST_F(NotesTest, OtherClosesAskBeforeEditsAreLost)
     for (const Case& c : cases) {
         writeBytes(userNotes(), "one\r\n");
         m_prompter.clear();
-        QPointer<frmAlert> window = open(userNotes());
+        QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
         window->txtNotes->setPlainText(u"one\nadded"_s);
         m_prompter.queueAnswer(c.answer);
         window->close();
@@ -219,10 +215,10 @@ TEST_F(NotesTest, OtherClosesAskBeforeEditsAreLost)
     // Unedited logs and the new notes close without a question; NOTES.LOG stays.
     m_prompter.clear();
     writeBytes(newNotes(), "x\r\n");
-    QPointer<frmAlert> notes = open(newNotes());
+    QPointer<frmAlert> notes = open(newNotes(), NotesKind::NewNotes);
     notes->txtNotes->setPlainText(u"edited"_s);
     notes->close();
-    QPointer<frmAlert> log = open(userNotes());
+    QPointer<frmAlert> log = open(userNotes(), NotesKind::UserLog);
     log->close();
     EXPECT_TRUE(m_prompter.prompts().isEmpty());
     EXPECT_TRUE(QFile::exists(newNotes()));
@@ -232,7 +228,7 @@ TEST_F(NotesTest, TheWindowKeepsThePathItLoaded)
 {
     writeBytes(allNotes(), "all users\r\n");
     writeBytes(userNotes(), "one user\r\n");
-    QPointer<frmAlert> window = open(userNotes());
+    QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
     EXPECT_EQ(window->notesPath(), userNotes());
     window->txtNotes->setPlainText(u"one user\nmore"_s);
     window->cmdClose_Click();
@@ -243,7 +239,7 @@ TEST_F(NotesTest, TheWindowKeepsThePathItLoaded)
 TEST_F(NotesTest, PrintOfAUserLogSavesItFirst)
 {
     writeBytes(userNotes(), "one\r\n");
-    QPointer<frmAlert> window = open(userNotes());
+    QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
     window->txtNotes->setPlainText(u"one\ntwo"_s);
     ASSERT_TRUE(qv::appendTextLines(userNotes(), {u"from the workstation"_s}));
     m_prompter.queuePrinter(false);

@@ -7,7 +7,9 @@
 #include "frmDiskOp.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -143,6 +145,68 @@ TEST_F(ToolsTabTest, ClosingTheConsoleAsksForUnsavedNotes)
     window->cmdClose_Click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+}
+
+TEST_F(ToolsTabTest, ClosingTheConsoleByItsTitleBarAsksForUnsavedNotes)
+{
+    writeFile(allNotes(), {u"note"_s});
+    ASSERT_NE(start(), nullptr);
+    window->show();
+    prompter.queueAnswer(qv::AnswerOk);
+    window->cmdNotes->click();
+    window->notesWindow()->txtNotes->setPlainText(u"note\nmore"_s);
+    prompter.clear();
+
+    // The window manager's close: a close event on the main window.
+    prompter.queueAnswer(qv::AnswerCancel);
+    QCloseEvent kept;
+    QApplication::sendEvent(window.get(), &kept);
+    EXPECT_FALSE(kept.isAccepted());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Question);
+    EXPECT_TRUE(prompter.messages().at(0).text.startsWith(u"The notes were changed."_s));
+    ASSERT_NE(window->notesWindow(), nullptr);
+
+    prompter.queueAnswer(qv::AnswerYes);
+    QCloseEvent closed;
+    QApplication::sendEvent(window.get(), &closed);
+    EXPECT_TRUE(closed.isAccepted());
+    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+}
+
+TEST_F(ToolsTabTest, AUserLogWrittenInLowerCaseOpensAsTheUsersNotesHistory)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString lowerCase = network->userFolder(1) + u"prnotes.txt"_s;
+    writeFile(lowerCase, {u"my note"_s});
+    window->cmdReview->click();
+    frmAlert* notes = window->notesWindow();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(QFileInfo(notes->notesPath()).fileName(), u"prnotes.txt"_s);
+    EXPECT_EQ(notes->windowTitle(), u"User Notes Log for: "_s + window->lblUser->text());
+    EXPECT_FALSE(notes->txtNotes->isReadOnly());
+    EXPECT_FALSE(notes->cmdEntry->isHidden());
+    EXPECT_TRUE(notes->Label1->isHidden());
+    notes->txtNotes->setPlainText(u"my note\nedited"_s);
+    notes->cmdClose_Click();
+    EXPECT_EQ(qv::readTextLines(lowerCase).value(), (QStringList{u"my note"_s, u"edited"_s}));
+}
+
+TEST_F(ToolsTabTest, SearchAfterADeletionPassesOverTheFreeSlot)
+{
+    ASSERT_NE(start(), nullptr);
+    window->setCurrentUserRow(0);
+    ASSERT_EQ(window->lblLastName->text(), u"Adams"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdDelete_Click();
+    ASSERT_EQ(window->Data1->text(0, u"Last_Name"_s), qv::FreeSlotLastName); // keeps its place
+
+    onModal<frmDiskOp>([](frmDiskOp* dialog) {
+        dialog->txtSearch->setText(u"o"_s);
+        dialog->cmdOp_Click();
+    });
+    window->cmdSearch->click();
+    EXPECT_EQ(window->lblLastName->text(), u"O'Brien"_s);
 }
 
 TEST_F(ToolsTabTest, UpgradeScopeCancelOpensNothing)

@@ -1,8 +1,8 @@
 #include "UserTransfer.h"
-#include "tests/support/FileBytes.h"
 
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,7 +190,8 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     EXPECT_EQ(report[2], u"\"   Imported\",\"Smith\",\"John\",\"Q\",\"A1234\""_s);
     EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"taken1"_s));
     EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
-    EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init"_s)) << report[4].toStdString();
+    EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init \"QR\" is longer than 1 character\","_s))
+        << report[4].toStdString();
     EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) &&
                 report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
     EXPECT_EQ(report[6], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
@@ -219,9 +220,13 @@ TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImpor
         QString reported;
     };
     const Case cases[] = {
-        {"\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n", u"2 of 4"_s},
-        {"\"Jones\",\"Jane\",\"\",\"J1\"\r\n\"Open\",\"never closed, X\r\nNext, N\r\n", u"1 of 4"_s},
+        // Named by the line the record stands on, also when it is the file's last.
+        {"\"Smith\",\"John\",\"Q\",\"A1\"\r\n\"Cut\",\"Off\"\r\n", u"(2 of 4 fields): line 2:"_s},
+        {"\"Adams\",\"Ann\",\"A\",\"A2\"\r\n\"Cut\",\"Off\"", u"(2 of 4 fields): line 2:"_s},
+        {"\"Jones\",\"Jane\",\"\",\"J1\"\r\n\"Open\",\"never closed, X\r\nNext, N\r\n",
+         u"(1 of 4 fields): line 2:"_s},
     };
+    qsizetype freeLeft = 3;
     for (const Case& c : cases) {
         QFile::remove(m_report);
         auto summary = import(c.cut);
@@ -232,8 +237,12 @@ TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImpor
         ASSERT_EQ(report.size(), 5) << c.reported.toStdString();
         EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(c.reported))
             << report[3].toStdString();
+        // The record that was read whole took one slot; the one cut short took none.
+        const QList<qv::UserRecord> rows = rowsBySubDir();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const qv::UserRecord& r) { return r.lastName == qv::FreeSlotLastName; }),
+                  --freeLeft);
     }
-    EXPECT_EQ(rowsBySubDir()[4].lastName, qv::FreeSlotLastName);
 }
 
 TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)

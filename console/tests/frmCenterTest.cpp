@@ -148,6 +148,7 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         EXPECT_TRUE(text.startsWith(u"Please check your network connection and try again. \r\rError code:"_s))
             << c.what;
         EXPECT_TRUE(text.endsWith(c.errorNumber)) << text.toStdString();
+        EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain) << c.what;
         EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s)) << c.what;
     }
 }
@@ -297,7 +298,8 @@ TEST_F(frmCenterTest, ClosingWithUnsavedSettingsAsksAsAMoveDoes)
         prompter.queueAnswer(answer);
         window->close();
         ASSERT_EQ(prompter.messages().size(), 1);
-        EXPECT_EQ(prompter.messageTexts().first(), Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
+        EXPECT_EQ(prompter.messageTexts().first(),
+                  Unsaved + u"First1 User01. \r\rDo you wish to save them?"_s);
         EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), logValue);
         EXPECT_FALSE(module->state.SettingsChanged);
         prompter.clear();
@@ -315,6 +317,7 @@ TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
         prompter.messageTexts().first(),
         u"You have entered a User-Id which is already in the database.  Each User-Id must be unique.\r\r"
         u"Please enter another User-Id."_s);
+    EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"ID0001"_s);
     auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
     EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->lastName, u"User01"_s);
@@ -474,6 +477,7 @@ TEST_F(frmCenterTest, SettingsFixtureLoadsIntoEveryControlAndSavesBack)
     EXPECT_TRUE(module->state.SettingsChanged);
     window->cmdSave_Click();
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Settings were saved."_s});
+    EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_FALSE(module->state.SettingsChanged);
     const QStringList saved = qv::readTextLines(lastIni(1)).value();
     EXPECT_EQ(saved.first(), u"; written by the workstation"_s);

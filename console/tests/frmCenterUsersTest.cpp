@@ -33,6 +33,7 @@ TEST_F(frmCenterUsersTest, ExportSaysSavedOnlyWhenTheFileIsWritten)
     ASSERT_TRUE(QFile::exists(written));
     EXPECT_EQ(qv::readTextLines(written).value().size(), 5);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"User file saved."_s});
+    EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_EQ(module->state.UserSlotCount, 4);
     EXPECT_EQ(prompter.prompts()[0].folder, network->programDir() + DefaultExportFileName);
 
@@ -68,6 +69,8 @@ TEST_F(frmCenterUsersTest, ImportFillsFreeSlotsReportsAndShowsTheRosterAnew)
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(u"You can load lists of users created from other systems.\r\r"_s));
     EXPECT_EQ(texts[1], u"All records were imported without error."_s);
+    EXPECT_EQ(prompter.messages()[0].kind, qv::PromptKind::Information);
+    EXPECT_EQ(prompter.messages()[1].kind, qv::PromptKind::Plain);
     EXPECT_EQ(window->Data1->text(1, u"Last_Name"_s), u"Smith"_s);
     EXPECT_EQ(window->Data1->text(1, u"Sub_Dir"_s), u"QV000002.DIR"_s);
     EXPECT_EQ(window->currentUserRow(), 0);

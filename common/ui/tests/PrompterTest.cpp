@@ -1,4 +1,5 @@
 #include "common/ui/QtPrompter.h"
+#include "common/ui/frmMessage.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ TEST(QtPrompter, MessageBoxShowsTextAndReturnsTheAnswerCode)
         {PromptKind::Exclamation, PromptButtons::OkCancel, u"Cancel"_s, qv::AnswerCancel,
          QMessageBox::Warning, 2},
         {PromptKind::Critical, PromptButtons::OkCancel, u"OK"_s, qv::AnswerOk, QMessageBox::Critical, 2},
+        {PromptKind::Plain, PromptButtons::Ok, u"OK"_s, qv::AnswerOk, QMessageBox::NoIcon, 1},
         {PromptKind::Question, PromptButtons::YesNo, u"Yes"_s, qv::AnswerYes, QMessageBox::Question, 2},
         {PromptKind::Question, PromptButtons::YesNo, u"No"_s, qv::AnswerNo, QMessageBox::Question, 2},
         {PromptKind::Question, PromptButtons::YesNoCancel, u"Cancel"_s, qv::AnswerCancel,
@@ -262,4 +264,37 @@ TEST(TestPrompter, DialogsTakeQueuedPathsAndPrinterChoices)
     bool printed = true;
     EXPECT_EQ(failuresOf([&] { printed = prompter.choosePrinter(printer); }), 1);
     EXPECT_FALSE(printed);
+}
+
+TEST(TestPrompter, DialogOptionsAreRecordedAndAPrinterChoiceCanPrintToPdf)
+{
+    qv::TestPrompter prompter;
+    prompter.queuePath(u"/net/report"_s);
+    prompter.queuePrinter(true, u"/tmp/out.pdf"_s);
+    EXPECT_EQ(prompter.saveFileName(u"Export"_s, u"/net"_s, QString(), qv::OverwriteQuestion::LeaveToCaller),
+              u"/net/report"_s);
+    QPrinter printer;
+    EXPECT_TRUE(prompter.choosePrinter(printer, {.pageRange = false, .selection = false}));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), u"/tmp/out.pdf"_s);
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::LeaveToCaller);
+    EXPECT_EQ(prompter.prompts().at(1).printOptions, (qv::PrintDialogOptions{false, false}));
+}
+
+TEST(QtPrompter, ABoxAskedWhileTheBusyWindowIsUpIsShownOverIt)
+{
+    QWidget main;
+    qv::QtPrompter prompter(&main);
+    QString text = u"Building report..."_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    BoxPresser presser(u"OK"_s);
+    presser.arm();
+    prompter.message(PromptKind::Critical, u"Pellaxis"_s, u"Failed"_s);
+    EXPECT_EQ(presser.shownOver, qv::WaitMessageWindow());
+    qv::HideBusyMessage(false);
+
+    presser.arm();
+    prompter.message(PromptKind::Information, u"Pellaxis"_s, u"Done"_s);
+    EXPECT_EQ(presser.shownOver, &main);
 }

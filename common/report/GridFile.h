@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+
+namespace qv {
+
+class ReportGrid;
+
+// The report file (.Rep): a whole report grid, self-contained, in a versioned binary form of our
+// own (see the README's Files section). Texts, number values and formats, styles, pictures
+// (embedded as PNG), widths, heights, frozen panes, the active cell and the view switches all
+// come back on load.
+
+// Writes the grid to path, replacing the file whole (a temporary file, then a rename).
+Status saveGrid(const ReportGrid& grid, const QString& path);
+// Reads a report file into grid. A file that is missing, damaged or of a newer version gives an
+// error naming it and leaves grid as it was.
+Status loadGrid(ReportGrid& grid, const QString& path);
+
+// The preview file of a named analysis: NETDIR/Samples/<name>.Rep (an existing file found
+// without regard to letter case).
+QString previewPath(const QString& netDir, const QString& name);
+// Saves the grid as the preview of the named analysis, replacing an earlier one (hidden or not)
+// whole; creates the Samples folder when it is missing. A name with a path separator or ".." is
+// refused. When the preview cannot be written the old one is removed, so that no stale preview
+// stays, and the error names the file.
+Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid);
+
+} // namespace qv
