@@ -46,17 +46,12 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
     qv::ListReader& reader = opened.value();
 
     while (!reader.atEnd()) {
-        const int firstLine = reader.line();
-        if (d.count == DataItemDictionary::MaxItems) {
-            load.warning = faultText(
-                path, u"record %1 (line %2) is beyond the %3 records the dictionary holds"_s.arg(d.count + 1)
-                          .arg(firstLine)
-                          .arg(DataItemDictionary::MaxItems));
-            return load;
-        }
         std::array<QString, FieldsPerRecord> fields;
+        int firstLine = 0;
         for (int f = 0; f < FieldsPerRecord; ++f) {
             const qv::Expected<QString> field = reader.nextText();
+            if (f == 0)
+                firstLine = reader.line();
             if (!field) {
                 // A record cut short or a broken quote: the complete records before it stay.
                 load.warning =
@@ -64,6 +59,14 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
                                         .arg(firstLine)
                                         .arg(f + 1)
                                         .arg(field.error()));
+                return load;
+            }
+            if (f == 0 && d.count == DataItemDictionary::MaxItems) {
+                load.warning =
+                    faultText(path, u"record %1 (line %2) is beyond the %3 records the dictionary holds"_s
+                                        .arg(d.count + 1)
+                                        .arg(firstLine)
+                                        .arg(DataItemDictionary::MaxItems));
                 return load;
             }
             fields[f] = *field;

@@ -1,18 +1,12 @@
 #include "DefinitionGridView.h"
 
-#include "DataItemDictionary.h"
-
-#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -182,65 +176,6 @@ void DefinitionGridView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-DefinitionGridFrame::DefinitionGridFrame(DefinitionGrid& grid, const DataItemDictionary& dictionary,
-                                         QWidget* parent)
-    : QWidget(parent), m_dictionary(dictionary)
-{
-    const bool dataGrid = grid.kind() == DefinitionGridKind::Data;
-    spread = new DefinitionGridView(grid, this);
-    spread->setDeleteClearsSelection(dataGrid);
-    chkAlter = new QCheckBox(u"Update headers below when selecting new data items."_s, this);
-    chkAlter->setChecked(true);
-
-    const QStringList captions = dataGrid ? QStringList{u"Copy"_s, u"Paste"_s, u"Cut"_s}
-                                          : QStringList{u"Cut"_s, u"Paste"_s, u"Copy"_s};
-    auto* buttons = new QVBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        cmdSpread[i] = new QPushButton(captions.at(i), this);
-        buttons->addWidget(cmdSpread[i]);
-        connect(cmdSpread[i], &QPushButton::clicked, this,
-                [this, i] { cmdSpread_Click(firstButtonIndex() + i); });
-    }
-    buttons->addStretch();
-
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(spread, 0, 0);
-    layout->addLayout(buttons, 0, 1);
-    layout->addWidget(chkAlter, 1, 0, 1, 2);
-
-    connect(&grid, &DefinitionGrid::cellChanged, this, &DefinitionGridFrame::spread_Change);
-}
-
-int DefinitionGridFrame::firstButtonIndex() const
-{
-    return spread->grid().kind() == DefinitionGridKind::Data ? 0 : 3;
-}
-
-void DefinitionGridFrame::cmdSpread_Click(int Index)
-{
-    if (Index < firstButtonIndex() || Index > firstButtonIndex() + 2)
-        return;
-    switch (Index) {
-    case 0:
-    case 5:
-        spread->copyToClipboard();
-        break;
-    case 1:
-    case 4:
-        spread->pasteFromClipboard();
-        break;
-    default: // 2 and 3
-        spread->cutToClipboard();
-        break;
-    }
-}
-
-void DefinitionGridFrame::spread_Change(int Col, int Row)
-{
-    spread->grid().refillHeadings(Col, Row, chkAlter->isChecked(), m_dictionary);
 }
 
 } // namespace pellaxis

@@ -4,15 +4,8 @@
 
 #include <QList>
 #include <QTableView>
-#include <QWidget>
-#include <array>
-
-class QCheckBox;
-class QPushButton;
 
 namespace pellaxis {
-
-struct DataItemDictionary;
 
 // The spread of a report-definition grid: a drop-down editor on every cell whose row has a
 // choice list, a text editor elsewhere; several blocks may be selected (Ctrl and Shift with
@@ -53,33 +46,6 @@ private:
 
     DefinitionGrid& m_grid;
     bool m_deleteClears = false;
-};
-
-// Frame 14 (spreadData) or frame 12 (spreadTime) of the report editor: the spread, its box
-// chkAlter "Update headers below when selecting new data items." and its three clipboard
-// buttons cmdSpread (Copy, Paste, Cut for spreadData; Cut, Paste, Copy for spreadTime).
-class DefinitionGridFrame : public QWidget
-{
-    Q_OBJECT
-
-public:
-    DefinitionGridFrame(DefinitionGrid& grid, const DataItemDictionary& dictionary,
-                        QWidget* parent = nullptr);
-
-    DefinitionGridView* spread = nullptr;
-    QCheckBox* chkAlter = nullptr;
-    // The window's cmdSpread(0) to (2) for spreadData, cmdSpread(3) to (5) for spreadTime.
-    std::array<QPushButton*, 3> cmdSpread = {};
-
-    // The index of the window's button array the first of cmdSpread stands for: 0 or 3.
-    int firstButtonIndex() const;
-    // cmdSpread_Click of the window's button Index (0 to 5; indexes of the other grid do nothing).
-    void cmdSpread_Click(int Index);
-    // The grid's Change event: refills the column's headings when the box is ticked.
-    void spread_Change(int Col, int Row);
-
-private:
-    const DataItemDictionary& m_dictionary;
 };
 
 } // namespace pellaxis

@@ -32,6 +32,8 @@ class ReportGrid;
 
 namespace pellaxis {
 
+class DefinitionGrids;
+class DefinitionGridView;
 class frmOptions;
 
 // The report editor: every analysis is set up on one of its pages, run from its command strip
@@ -59,6 +61,7 @@ public:
     EditorState& editor() { return m_editor; }
     UserList& users() { return *m_users; }
     frmOptions& options() { return *m_options; }
+    DefinitionGrids& definitionGrids() { return *m_definitionGrids; }
     // The viewer grid every generator builds into.
     qv::ReportGrid& viewerGrid() { return *m_viewerGrid; }
     // Whether the graph, not the grid, is in front on the finished-report page.
@@ -132,6 +135,10 @@ public:
     // The definition grids of frames 14 and 12 go into these layouts, below their buttons.
     QVBoxLayout* spreadDataSlot = nullptr;
     QVBoxLayout* spreadTimeSlot = nullptr;
+    // The definition grids in those slots; their handlers, the data-item dictionary and the
+    // group lists are definitionGrids().
+    DefinitionGridView* spreadData = nullptr;
+    DefinitionGridView* spreadTime = nullptr;
     std::array<QPushButton*, 6> cmdSpread{};
     std::array<QCheckBox*, 2> chkAlter{};
     std::array<QRadioButton*, 4> optCustPostSort{};
@@ -223,6 +230,7 @@ private:
     EditorState m_editor;
     UserList* m_users = nullptr;
     frmOptions* m_options = nullptr;
+    DefinitionGrids* m_definitionGrids = nullptr;
     qv::ReportGrid* m_viewerGrid = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::function<void()> m_endProgram;
