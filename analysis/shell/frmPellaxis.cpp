@@ -9,7 +9,13 @@
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"
+#include "common/UserSearch.h"
+#include "common/report/GraphPrinter.h"
+#include "common/report/GraphView.h"
 #include "common/report/GridExport.h"
+#include "common/report/GridPrinter.h"
+#include "common/report/GridView.h"
+#include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmMessage.h"
@@ -41,6 +47,8 @@ namespace pellaxis {
 namespace {
 
 constexpr int ViewerTab = 4;
+// What the grid printer says when its progress window's Cancel stopped the job.
+const QString PrintCancelled = u"Printing was cancelled"_s;
 
 // Keeps the command strip disabled while a report runs, whatever way the run ends.
 class StripDisabled
@@ -67,8 +75,19 @@ void setPanelColour(QFrame* panel, const QColor& colour)
 frmPellaxis::frmPellaxis(const qv::AppContext& context, ProgramState& state, AnalysisServices& services,
                          QWidget* parent)
     : QWidget(parent), m_context(context), m_state(state), m_services(services), m_users(new UserList(this)),
-      m_viewerGrid(new qv::ReportGrid(this)), m_endProgram([] { QCoreApplication::quit(); })
+      m_viewerGrid(new qv::ReportGrid(this)), m_viewerGraph(new qv::ReportGraph(this)),
+      m_endProgram([] { QCoreApplication::quit(); })
 {
+    m_userSearch = [this](const QString& text) {
+        QStringList lastNames;
+        for (const qv::UserRecord& user : m_users->users())
+            lastNames.append(user.lastName);
+        const int row = qv::firstUserAtOrAfter(lastNames, text);
+        if (row < 0)
+            return false;
+        m_users->setCurrentRow(row);
+        return true;
+    };
     buildControls();
     m_options = new frmOptions(m_state, *m_context.prompter, this);
     m_options->setWindowFlag(Qt::Window);
@@ -640,6 +659,8 @@ void frmPellaxis::SetGraph(bool graph)
     } else {
         m_chartVisible = false;
     }
+    Chart->setVisible(m_chartVisible);
+    spreadViewer->setVisible(!m_chartVisible);
 }
 
 void frmPellaxis::cmdGroups_Click()
@@ -680,9 +701,29 @@ RunResult frmPellaxis::cmdPrint_Click()
         if (const RunResult built = ExecuteReport(); !built.succeeded())
             return built;
     }
-    const QString problem = u"Printing is not available until the report viewer is installed."_s;
-    message(qv::PromptKind::Exclamation, problem);
-    return RunResult::failed(problem);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    qv::PrintOptions options;
+    options.jobName = u"Morlaine Analyzer Print Job..."_s;
+    options.abortText = u"Click Cancel to Abort"_s;
+    qv::Status printed;
+    if (cmdView[0]->text() != u"&Report"_s) {
+        // The grid prints without frozen columns; they come back afterwards.
+        const int frozen = m_viewerGrid->frozenCols();
+        m_viewerGrid->setFrozenCols(0);
+        printed = qv::printGrid(*m_viewerGrid, printer, options, this);
+        QCoreApplication::processEvents();
+        m_viewerGrid->setFrozenCols(frozen);
+    } else {
+        printed = qv::printGraph(*m_viewerGraph, printer, options);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (!printed) {
+        if (printed.error() == PrintCancelled)
+            return RunResult::cancelled();
+        message(qv::PromptKind::Critical, printed.error());
+        return RunResult::failed(printed.error());
+    }
+    return RunResult::ok();
 }
 
 RunResult frmPellaxis::cmdExport_Click()

@@ -27,8 +27,11 @@ class QTableView;
 class QVBoxLayout;
 
 namespace qv {
+class GraphView;
+class GridView;
+class ReportGraph;
 class ReportGrid;
-}
+} // namespace qv
 
 namespace pellaxis {
 
@@ -62,8 +65,9 @@ public:
     UserList& users() { return *m_users; }
     frmOptions& options() { return *m_options; }
     DefinitionGrids& definitionGrids() { return *m_definitionGrids; }
-    // The viewer grid every generator builds into.
+    // The viewer grid and graph every generator builds into.
     qv::ReportGrid& viewerGrid() { return *m_viewerGrid; }
+    qv::ReportGraph& viewerGraph() { return *m_viewerGraph; }
     // Whether the graph, not the grid, is in front on the finished-report page.
     bool chartVisible() const { return m_chartVisible; }
 
@@ -89,6 +93,8 @@ public:
     QTabWidget* tabGroup = nullptr;
     QTabWidget* tabCustom = nullptr;
     QFrame* pnlReport = nullptr;
+    qv::GridView* spreadViewer = nullptr; // both on one rectangle of pnlReport
+    qv::GraphView* Chart = nullptr;
 
     std::array<QGroupBox*, 30> frameStep{};
     std::array<QLabel*, 32> Label5{};
@@ -232,6 +238,7 @@ private:
     frmOptions* m_options = nullptr;
     DefinitionGrids* m_definitionGrids = nullptr;
     qv::ReportGrid* m_viewerGrid = nullptr;
+    qv::ReportGraph* m_viewerGraph = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::function<void()> m_endProgram;
     // Moves the user list to the first user at or after a last name; the search buttons stay

@@ -1,4 +1,8 @@
 // The report editor's controls: captions, translation tags, arrays and their layout.
+#include "common/report/GraphView.h"
+#include "common/report/GridView.h"
+#include "common/report/ReportGraph.h"
+#include "common/report/ReportGrid.h"
 #include "frmPellaxis.h"
 
 #include <QApplication>
@@ -666,6 +670,18 @@ void frmPellaxis::buildControls()
     pnlReport->setAutoFillBackground(true);
     auto* viewerLayout = new QVBoxLayout(viewerPage);
     viewerLayout->addWidget(pnlReport);
+    // The graph lies exactly over the grid; one of them is shown.
+    spreadViewer = new qv::GridView(pnlReport);
+    spreadViewer->setObjectName(u"spreadViewer"_s);
+    spreadViewer->setGrid(m_viewerGrid);
+    Chart = new qv::GraphView(pnlReport);
+    Chart->setObjectName(u"Chart"_s);
+    Chart->setGraph(m_viewerGraph);
+    Chart->hide();
+    auto* reportLayout = new QGridLayout(pnlReport);
+    reportLayout->setContentsMargins(4, 4, 4, 4);
+    reportLayout->addWidget(spreadViewer, 0, 0);
+    reportLayout->addWidget(Chart, 0, 0);
     tabViewer->addTab(viewerPage, u"&Finished Report"_s);
 
     // The notice of the summary page's "Applications" tab, centred.

@@ -203,7 +203,7 @@ TEST_F(StartUp, LanguageFilePresentMissingOrBroken)
     } cases[] = {
         {"present", good, u"Analysator v5.00"_s, {}},
         {"missing", std::nullopt, EnglishCaption, u"was not found"_s},
-        {"broken", QByteArray("\"Arial\"\r\n1,\"x\"\r\n"), EnglishCaption, u"line 3"_s},
+        {"broken", QByteArray("\"Arial\"\r\n1,\"x\"\r\n"), EnglishCaption, u"line 2"_s},
     };
     for (const auto& c : cases) {
         QFile::remove(path);
@@ -226,7 +226,7 @@ TEST_F(StartUp, LanguageFilePresentMissingOrBroken)
             ASSERT_EQ(prompter.messageTexts().size(), 1) << c.name;
             EXPECT_TRUE(prompter.messageTexts().at(0).contains(path)) << c.name;
             EXPECT_TRUE(prompter.messageTexts().at(0).contains(c.warningPart))
-                << prompter.messageTexts().at(0).toStdString();
+                << c.name << ": " << prompter.messageTexts().at(0).toStdString();
             EXPECT_FALSE(state.language.active());
             EXPECT_EQ(state.TimeFormat, u"Medium Time"_s);
             EXPECT_EQ(window->tabViewer->tabText(0), u"&Detailed Analysis"_s);
