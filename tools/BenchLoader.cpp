@@ -10,6 +10,7 @@
 #include "common/LogFiles.h"
 #include "common/UserFolders.h"
 #include "tests/support/LogWriter.h"
+#include "tools/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,19 +19,14 @@
 #include <QTextStream>
 #include <array>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Settings
-{
-    int users = 200;
-    int days = 60;
-    int lines = 500;
-    QString folder;
-};
+using qv::bench::peakRssMb;
+using qv::bench::say;
+using qv::bench::Settings;
 
 class QuietProgress : public tessaron::LoadProgress
 {
@@ -39,19 +35,6 @@ public:
     void databaseProgress(int) override {}
     void executeProgress(int) override {}
 };
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-void say(const QString& line)
-{
-    std::printf("%s\n", line.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
 
 const QDate FirstDay(2001, 1, 1);
 
@@ -147,28 +130,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Settings s;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--users"_s)
-            s.users = args[i + 1].toInt();
-        else if (args[i] == u"--days"_s)
-            s.days = args[i + 1].toInt();
-        else if (args[i] == u"--lines"_s)
-            s.lines = args[i + 1].toInt();
-        else if (args[i] == u"--folder"_s)
-            s.folder = args[i + 1];
-    }
-    if (s.users < 1 || s.days < 1 || s.lines < 1) {
-        std::fprintf(stderr, "usage: qv-bench-loader [--users N] [--days N] [--lines N] [--folder DIR]\n");
+    if (!qv::bench::readSettings(app.arguments(), "qv-bench-loader", s))
         return 2;
-    }
-    QTemporaryDir temp(s.folder.isEmpty() ? QDir::tempPath() + u"/qv-bench-XXXXXX"_s
-                                          : s.folder + u"/qv-bench-XXXXXX"_s);
-    if (!temp.isValid()) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
+    const auto temp = qv::bench::temporaryFolder(s);
+    if (!temp)
         return 1;
-    }
-    const QString netDir = temp.path() + u"/net/"_s;
+    const QString netDir = temp->path() + u"/net/"_s;
     QDir().mkpath(netDir);
 
     QElapsedTimer clock;
@@ -226,7 +193,7 @@ int main(int argc, char** argv)
             .arg(fields));
 
     clock.restart();
-    if (!insertRows(temp.path() + u"/floor.mdb"_s, rows, userDays * 2)) {
+    if (!insertRows(temp->path() + u"/floor.mdb"_s, rows, userDays * 2)) {
         std::fprintf(stderr, "the insert floor failed\n");
         return 1;
     }
