@@ -28,7 +28,9 @@ GroupMember GroupMember::fromUser(const UserRecord& user)
 
 QString GroupFile::withExtension(const QString& path)
 {
-    return path.contains(u'.') ? path : path + u".GRP"_s;
+    // Only the file name counts: a dotted folder (qv.net/Team) still gets the extension.
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1).contains(u'.') ? path : path + u".GRP"_s;
 }
 
 const QList<FieldDef>& GroupFile::memberFields()
@@ -48,21 +50,28 @@ QString GroupFile::memberListSql()
     return u"SELECT Last_Name, First_Name, Middle_Init, User_Id FROM Members ORDER BY Last_Name"_s;
 }
 
+namespace {
+
+Status createMembersTable(Database& db)
+{
+    QStringList columns;
+    for (const FieldDef& f : GroupFile::memberFields())
+        columns << columnSql(f);
+    for (const QString& sql : QStringList{u"CREATE TABLE Members ("_s + columns.join(u", "_s) + u")"_s,
+                                          u"CREATE INDEX Last_Name_Ix ON Members (Last_Name)"_s,
+                                          u"CREATE UNIQUE INDEX User_Id_Ix ON Members (User_Id)"_s}) {
+        if (DbStatus done = db.exec(sql); !done)
+            return done;
+    }
+    return {};
+}
+
+} // namespace
+
 Expected<GroupFile> GroupFile::create(const QString& path)
 {
     const QString file = withExtension(path);
-    const Status made = Database::createReplacing(file, [](Database& db) -> Status {
-        QStringList columns;
-        for (const FieldDef& f : memberFields())
-            columns << columnSql(f);
-        for (const QString& sql : QStringList{u"CREATE TABLE Members ("_s + columns.join(u", "_s) + u")"_s,
-                                              u"CREATE INDEX Last_Name_Ix ON Members (Last_Name)"_s,
-                                              u"CREATE UNIQUE INDEX User_Id_Ix ON Members (User_Id)"_s}) {
-            if (DbStatus done = db.exec(sql); !done)
-                return done;
-        }
-        return {};
-    });
+    const Status made = Database::createReplacing(file, createMembersTable);
     if (!made)
         return made;
     return open(file);
@@ -96,6 +105,20 @@ Expected<QList<GroupMember>> GroupFile::members()
 {
     auto query = m_db.select(
         u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY Last_Name, rowid"_s);
+    if (!query)
+        return query.status();
+    QList<GroupMember> result;
+    QSqlQuery& q = query.value();
+    while (q.next())
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()});
+    return result;
+}
+
+Expected<QList<GroupMember>> GroupFile::membersInTableOrder()
+{
+    auto query = m_db.select(
+        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY rowid"_s);
     if (!query)
         return query.status();
     QList<GroupMember> result;
@@ -166,6 +189,42 @@ DbStatus GroupFile::remove(const QString& userId)
 DbStatus GroupFile::removeAll()
 {
     return m_db.exec(u"DELETE FROM Members"_s);
+}
+
+Expected<QString> resultGroupPath(const QString& netDir, const QString& name)
+{
+    const QString plain = name.trimmed();
+    if (plain.isEmpty())
+        return Expected<QString>::failure(u"The result group has no name."_s);
+    if (plain.contains(u'/') || plain.contains(u'\\') || plain.contains(u':') || plain.contains(u".."_s))
+        return Expected<QString>::failure(
+            u"The result group \"%1\" is not a plain file name: a group is kept in the network folder only."_s
+                .arg(plain));
+    return databasePath(netDir, plain + u".Grp"_s);
+}
+
+Status CreateResultGroupFile(const QString& netDir, const QString& name, const QList<GroupMember>& members)
+{
+    const auto path = resultGroupPath(netDir, name);
+    if (!path)
+        return path.status();
+    const Status made = Database::createReplacing(*path, [&members](Database& db) -> Status {
+        if (Status table = createMembersTable(db); !table)
+            return table;
+        Transaction t(db);
+        for (const GroupMember& m : members) {
+            const DbStatus added = db.exec(
+                u"INSERT INTO Members (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) VALUES (?, ?, ?, ?, ?)"_s,
+                {m.lastName, blankWhenEmpty(m.middleInit), blankWhenEmpty(m.firstName), m.subDir, m.userId});
+            if (!added && !added.isDuplicateKey())
+                return added;
+        }
+        return t.commit();
+    });
+    if (!made)
+        return Status::failure(u"The result group %1 could not be written: %2"_s.arg(
+            QDir::toNativeSeparators(*path), made.error()));
+    return {};
 }
 
 } // namespace qv

@@ -28,7 +28,7 @@ struct GroupMember
 class GroupFile
 {
 public:
-    // The path with ".GRP" appended when it holds no '.' anywhere.
+    // The path with ".GRP" appended when its file name (after the last '/' or '\\') holds no '.'.
     static QString withExtension(const QString& path);
     // The fields of Members in creation order.
     static const QList<FieldDef>& memberFields();
@@ -62,10 +62,23 @@ public:
     DbStatus remove(const QString& userId);
     DbStatus removeAll();
 
+    // Members in the table's order (the order a group report walks them).
+    Expected<QList<GroupMember>> membersInTableOrder();
+
 private:
     explicit GroupFile(Database db) : m_db(std::move(db)) {}
 
     Database m_db;
 };
+
+// The file of a result group: NETDIR + the trimmed name + ".Grp" (an existing file found without
+// regard to letter case). Fails, saying why, for an empty name and for a name that is not a plain
+// file name (a path separator, ".." or a drive colon in it), which would lie outside NETDIR.
+Expected<QString> resultGroupPath(const QString& netDir, const QString& name);
+
+// CreateResultGroupFile: writes the result group `name` in netDir holding the members, each
+// User_Id once (the first one kept), in their order. The file is built aside and put in place
+// whole, replacing a group of that name; on failure the old file stays as it was.
+Status CreateResultGroupFile(const QString& netDir, const QString& name, const QList<GroupMember>& members);
 
 } // namespace qv

@@ -250,6 +250,8 @@ Expected<HistoryReader> HistoryReader::open(const QString& netDir)
     if (!userDays)
         return userDays.status();
     reader.m_userDays = std::move(userDays).value();
+    if (Status group = reader.prepareGroupQueries(); !group)
+        return group;
     return reader;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "HistoryGroupQueries.h"
 #include "Result.h"
 
 #include <QList>
@@ -131,11 +132,26 @@ public:
     // The days (yyyymmdd) the user has AlertSystem rows for, oldest first.
     Expected<QList<int>> userDays(int userNum);
 
+    // Group analyses (HistoryGroupQueries.cpp). Every value is bound; the column and series
+    // texts come from checked expressions and fixed lists only.
+
+    // The days (yyyymmdd) any user has AlertSystem rows for, oldest first.
+    Expected<QList<int>> allDays();
+    // The values of the columns for each of the users in one aggregate query; a user without
+    // any row has no entry (every column then reads "no row").
+    Expected<GroupColumnValues> groupColumnValues(const QList<int>& userNums,
+                                                  const QList<GroupColumnQuery>& columns);
+    // The series' sum per day (yyyymmdd) over the day-total rows of the members; a user listed
+    // twice counts twice. Days whose rows hold only nulls have no entry.
+    Expected<QHash<int, double>> seriesDaySums(const QList<int>& userNums, const SeriesQuery& series);
+
 private:
     explicit HistoryReader(Database db) : m_db(std::move(db)) {}
+    Status prepareGroupQueries();
 
     Database m_db; // declared first: the statements end before the connection closes
     QSqlQuery m_userDays;
+    QSqlQuery m_allDays;
 };
 
 } // namespace qv

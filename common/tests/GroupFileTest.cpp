@@ -42,7 +42,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(GroupFileTest, ExtensionIsAddedOnlyWhenThePathHoldsNoDot)
+TEST_F(GroupFileTest, ExtensionIsAddedOnlyWhenTheFileNameHoldsNoDot)
 {
     const struct
     {
@@ -50,7 +50,8 @@ TEST_F(GroupFileTest, ExtensionIsAddedOnlyWhenThePathHoldsNoDot)
     } cases[] = {
         {u"/net/Team"_s, u"/net/Team.GRP"_s},
         {u"/net/Team.grp"_s, u"/net/Team.grp"_s},
-        {u"/net.old/Team"_s, u"/net.old/Team"_s},
+        {u"/home/qv.net/Team"_s, u"/home/qv.net/Team.GRP"_s},
+        {u"C:\\My.Data\\Team"_s, u"C:\\My.Data\\Team.GRP"_s},
         {u"/net/Team.txt"_s, u"/net/Team.txt"_s},
     };
     for (const auto& c : cases)
@@ -161,6 +162,62 @@ TEST_F(GroupFileTest, OpeningSaysWhatIsWrong)
         EXPECT_TRUE(group.error().contains(c.says)) << group.error().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path(u"missing.grp"_s)));
+}
+
+} // namespace
+
+namespace {
+
+class ResultGroupTest : public GroupFileTest
+{
+protected:
+    QString netDir() const { return m_dir.path() + u'/'; }
+};
+
+TEST_F(ResultGroupTest, NamesThatLeaveTheNetworkFolderAreRefused)
+{
+    for (const QString& bad :
+         {u""_s, u"   "_s, u"../Team"_s, u"sub/Team"_s, u"sub\\Team"_s, u".."_s, u"C:Team"_s})
+        EXPECT_FALSE(qv::resultGroupPath(netDir(), bad).ok()) << bad.toStdString();
+    // Used as typed, trimmed, blanks inside kept, ".Grp" added even after an extension.
+    EXPECT_EQ(qv::resultGroupPath(netDir(), u"  My Team.grp "_s).value(), netDir() + u"My Team.grp.Grp"_s);
+    EXPECT_FALSE(qv::CreateResultGroupFile(netDir(), u"../Escaped"_s, {member(u"A"_s, u"B"_s, u"1"_s)}).ok());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"../Escaped.Grp"_s)));
+}
+
+TEST_F(ResultGroupTest, WrittenWholeWithEachUserOnceReplacingAGroupOfThatName)
+{
+    {
+        GroupFile old = create(u"Team.GRP"_s);
+        ASSERT_TRUE(old.add(member(u"Old"_s, u"Member"_s, u"OLD"_s)));
+    }
+    ASSERT_TRUE(qv::CreateResultGroupFile(netDir(), u"team"_s,
+                                          {member(u"Smith"_s, u"Ann"_s, u"AS1"_s),
+                                           member(u"Jones"_s, u""_s, u"BJ1"_s),
+                                           member(u"Smith"_s, u"Ann"_s, u"AS1"_s)})
+                    .ok());
+    // The existing Team.GRP was found without regard to case and replaced.
+    auto group = GroupFile::open(path(u"Team.GRP"_s));
+    ASSERT_TRUE(group.ok());
+    const auto members = group.value().membersInTableOrder().value();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members[0].lastName, u"Smith"_s);
+    EXPECT_EQ(members[1].firstName, u" "_s);
+}
+
+TEST_F(ResultGroupTest, AFailedWriteKeepsTheOldGroup)
+{
+    {
+        GroupFile old = create(u"Team.Grp"_s);
+        ASSERT_TRUE(old.add(member(u"Old"_s, u"Member"_s, u"OLD"_s)));
+    }
+    const QString tooLong(31, u'x');
+    const qv::Status made = qv::CreateResultGroupFile(
+        netDir(), u"Team"_s, {member(u"Smith"_s, u"Ann"_s, u"AS1"_s), member(tooLong, u"B"_s, u"X"_s)});
+    ASSERT_FALSE(made.ok());
+    EXPECT_TRUE(made.error().contains(u"Team.Grp"_s)) << made.error().toStdString();
+    auto group = GroupFile::open(path(u"Team.Grp"_s));
+    EXPECT_EQ(lastNames(group.value()), QStringList{u"Old"_s});
 }
 
 } // namespace

@@ -156,6 +156,28 @@ TEST_F(DatabaseDatesTest, ADayFirstLocaleCaptionsTheStoredDateWithoutASwap)
     EXPECT_EQ(dates.userDbDateKeys, QStringList{u"20020315"_s});
 }
 
+TEST_F(DatabaseDatesTest, EveryUsersDaysInDateOrderInBothDayOrders)
+{
+    writeDays({{12, 20020105}, {13, 19991231}, {14, 20020315}, {12, 19991231}});
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        qv::setDisplayLocale(locale);
+        const DatabaseDates dates = LoadDatabaseDates(netDir(), u"QV000015.DIR"_s, texts);
+        EXPECT_TRUE(dates.status.ok());
+        // A user without rows still gets every user's days.
+        EXPECT_EQ(dates.userDbDateCount(), 0);
+        EXPECT_EQ(dates.allDbDates, (QList<int>{19991231, 20020105, 20020315}));
+        EXPECT_EQ(dates.dateChoiceList, u"99-12-31\t02-01-05\t02-03-15"_s);
+    }
+
+    // A changed history file is read again.
+    QFile::remove(netDir() + u"TALYDATA.MDB"_s);
+    writeDays({{12, 20240301}});
+    const DatabaseDates changed = LoadDatabaseDates(netDir(), u"QV000012.DIR"_s, texts);
+    EXPECT_EQ(changed.allDbDates, QList<int>{20240301});
+    EXPECT_EQ(changed.dateChoiceList, u"24-03-01"_s);
+}
+
 TEST_F(DatabaseDatesTest, NoRowsNoDatabaseOrABrokenOneGiveEmptyLists)
 {
     const DatabaseDates missing = LoadDatabaseDates(netDir(), u"QV000012.DIR"_s, texts);
@@ -177,6 +199,8 @@ TEST_F(DatabaseDatesTest, NoRowsNoDatabaseOrABrokenOneGiveEmptyLists)
     EXPECT_FALSE(bad.status.ok());
     EXPECT_TRUE(bad.userDays.entries.isEmpty());
     EXPECT_EQ(bad.userDbDateCount(), 0);
+    EXPECT_TRUE(bad.allDbDates.isEmpty());
+    EXPECT_TRUE(bad.dateChoiceList.isEmpty());
 }
 
 } // namespace

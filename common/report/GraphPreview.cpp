@@ -1,0 +1,41 @@
+#include "GraphPreview.h"
+
+#include "ReportGraph.h"
+#include "common/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+QString graphPreviewPath(const QString& netDir, const QString& name)
+{
+    QString folder = localPath(netDir);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return resolvePath(folder + u"Samples/"_s + name + u".gsp"_s);
+}
+
+Status saveGraphPreview(const QString& netDir, const QString& name, const ReportGraph& graph)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
+        return Status::failure(u"Cannot save a graph preview under the name \"%1\""_s.arg(name));
+    const QString path = graphPreviewPath(netDir, name);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    if (QFileInfo(path).isSymLink())
+        return Status::failure(u"Cannot write %1: it is a link"_s.arg(QDir::toNativeSeparators(path)));
+    // The settings file keeps other sections; a preview is the one graph, so start afresh.
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+    const Status saved = graph.save(path, ReportGraph::DefaultSection);
+    if (!saved && QFileInfo(path).isFile())
+        QFile::remove(path);
+    return saved;
+}
+
+} // namespace qv
