@@ -287,6 +287,60 @@ QString formatGeneralDate(const QDateTime& moment)
     return formatShortDate(moment.date()) + u' ' + timeWithoutZone(moment.time());
 }
 
+QDate readShortDate(const QString& text)
+{
+    // The order of the fields is found by formatting a day whose day, month and year differ.
+    const QDate probe(2033, 11, 22);
+    const QString shown = formatShortDate(probe);
+    struct Field
+    {
+        qsizetype at;
+        char which;
+    };
+    Field fields[] = {{shown.indexOf(u"22"), 'd'}, {shown.indexOf(u"11"), 'm'}, {shown.indexOf(u"33"), 'y'}};
+    if (std::any_of(std::begin(fields), std::end(fields), [](const Field& f) { return f.at < 0; }))
+        return {};
+    std::sort(std::begin(fields), std::end(fields),
+              [](const Field& a, const Field& b) { return a.at < b.at; });
+
+    static const QRegularExpression separators(QStringLiteral("[^0-9]+"));
+    const QStringList numbers = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (numbers.size() != 3)
+        return {};
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const int value = numbers[i].toInt(&ok);
+        if (!ok || numbers[i].size() > 4)
+            return {};
+        switch (fields[i].which) {
+        case 'd':
+            day = value;
+            break;
+        case 'm':
+            month = value;
+            break;
+        default:
+            year = numbers[i].size() <= 2 ? ExpandYear(value) : value;
+            break;
+        }
+    }
+    return QDate(year, month, day);
+}
+
+QDateTime readStoredDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
+                                  QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime moment = QDateTime::fromString(trimmed, format);
+        if (moment.isValid())
+            return moment;
+    }
+    const QDate day = readShortDate(trimmed);
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+}
+
 QString formatOrDefault(const QString& entry, const QString& english)
 {
     return entry.trimmed().isEmpty() ? english : entry;

@@ -36,6 +36,13 @@ QLocale displayLocale();
 QString formatShortDate(const QDate& day);
 QString formatLongDate(const QDate& day);
 QString formatGeneralDate(const QDateTime& moment);
+// A short-date text ("03/15/99", "15.03.1999") read in the display locale's order of day, month
+// and year: three numbers split by any other characters, a two-digit year as ExpandYear. An
+// invalid QDate when the text is no such date.
+QDate readShortDate(const QString& text);
+// A stored date and time: the ISO text yyyy-MM-dd HH:mm:ss (or the date alone), else a short
+// date of the display locale at midnight; an invalid QDateTime when it is neither.
+QDateTime readStoredDateTime(const QString& text);
 
 // The time and long-date formats a program takes from its language file: a named format
 // ("General Date", "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time",

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CustomFrame.h"
+
+namespace qv {
+class ReportGrid;
+}
+
+namespace pellaxis {
+
+// optActive: which members the system-usage reports show.
+enum class ActiveFilter
+{
+    Active,
+    Inactive,
+    Both,
+};
+
+// optCustPaceReport: the order of the deployment report's rows within a group.
+enum class DeploymentSort
+{
+    None, // no option chosen: the group file's order
+    UserName,
+    LastConnected,
+    SystemVersion,
+    MachineAddress,
+};
+
+// The system-usage page's values (listGroup(9) is options.groups).
+struct SystemUsageRequest
+{
+    CustomFrameOptions options;
+    int firstDay = 0; // date serials of the chosen "From:" and "To:" entries; 0 when none
+    int lastDay = 0;
+    ActiveFilter filter = ActiveFilter::Active;
+    DeploymentSort sort = DeploymentSort::UserName;
+};
+
+// BuildCustomSystem: every member's alert-log storage per day of the window, in kilobytes.
+qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& grid,
+                             const CustomProgress& progress = {});
+// BuildCustomSystemNew: every member's last connection, workstation version and machine from
+// MASTER.MDB (read-only).
+qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGrid& grid,
+                                const CustomProgress& progress = {});
+
+// A day's storage in tenths of a kilobyte as the report shows it: "-" for 0, else "#.0"
+// (".5", "1.2", "100.0").
+QString storageText(qint64 tenths);
+// The weekday heading of a day: the display locale's day name, English names cut to three
+// letters.
+QString weekdayHeading(const QDate& day);
+// The day heading "mm/dd" with the display locale's date separator.
+QString dayHeading(const QDate& day);
+
+} // namespace pellaxis

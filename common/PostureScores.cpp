@@ -1,0 +1,54 @@
+#include "PostureScores.h"
+
+#include "Dates.h"
+#include "Paths.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+QString PostureScores::folder(const QString& netDir)
+{
+    QString net = localPath(netDir);
+    while (net.size() > 1 && net.endsWith(u'/'))
+        net.chop(1);
+    const qsizetype cut = net.lastIndexOf(u'/');
+    const QString parent = cut < 0 ? u"."_s : net.left(cut + 1);
+    return (parent.endsWith(u'/') ? parent : parent + u'/') + u"Vintrelo/"_s;
+}
+
+QString PostureScores::createTableSql()
+{
+    return u"CREATE TABLE Scores (UserId TEXT COLLATE NOCASE, Date TEXT, Score REAL)"_s;
+}
+
+Expected<PostureScores> PostureScores::open(const QString& path)
+{
+    auto db = Database::open(path, Database::Access::ReadOnly);
+    if (!db)
+        return db.status();
+    return PostureScores(std::move(db).value());
+}
+
+Expected<std::optional<PostureScore>> PostureScores::firstScore(const QString& userId)
+{
+    auto query = m_db.select(
+        u"SELECT Date, Score FROM Scores WHERE UserId = ? COLLATE NOCASE ORDER BY rowid LIMIT 1"_s, {userId});
+    if (!query)
+        return query.status();
+    QSqlQuery& q = query.value();
+    if (!q.next())
+        return std::optional<PostureScore>();
+    PostureScore row;
+    row.dateText = q.value(0).toString();
+    row.date = readStoredDateTime(row.dateText);
+    if (row.date.isValid())
+        row.dateText = formatGeneralDate(row.date);
+    row.score = q.value(1).toDouble();
+    row.scoreText = QString::number(row.score, 'g', 15);
+    return std::optional<PostureScore>(row);
+}
+
+} // namespace qv
