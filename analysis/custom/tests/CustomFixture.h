@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/Dates.h"
 #include "common/report/GridExport.h"
+#include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 #include "custom/CustomFrame.h"
 #include "tests/support/NetworkBuilder.h"
@@ -43,6 +44,9 @@ protected:
         o.printDate = QStringLiteral("Saturday, December 12, 2026");
         return o;
     }
+
+    // The viewer as the generators leave it before a build.
+    void resetViewer() { qv::ResetReportViewer(m_grid, 1500, 23); }
 
     static int serial(int y, int m, int d) { return int(qv::dateSerial(QDate(y, m, d))); }
 

@@ -98,6 +98,7 @@ TEST_F(SystemUsageReportsTest, FiltersChooseMembersByStorageInTheWindow)
         {ActiveFilter::Inactive, {u"Cole,  "_s, u"Dunn, Dee"_s, u"O'Brien, Pat"_s}},
     };
     for (const auto& c : cases) {
+        resetViewer();
         ASSERT_TRUE(BuildCustomSystem(storage(c.filter, {u"Team"_s}), m_grid).ok());
         QStringList names;
         for (int row = 8; !m_grid.text(3, row).isEmpty(); ++row)
@@ -213,6 +214,7 @@ TEST_F(DeploymentReportTest, FiltersAndSorts)
         {ActiveFilter::Both, DeploymentSort::None, 3, {u"Able, Ann"_s, u"O'Brien, Pat"_s, u"Dunn, Dee"_s}},
     };
     for (const auto& c : cases) {
+        resetViewer();
         ASSERT_TRUE(BuildCustomSystemNew(deployment(c.filter, c.sort), m_grid).ok());
         EXPECT_EQ(teamColumn(c.column), c.texts) << int(c.sort);
     }
