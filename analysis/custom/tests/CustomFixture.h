@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A small network: four users (one with an apostrophe in his name, one without a first name),
 // the groups Team (1, 2, 3, 4) and Solo (2), a month-day display locale.
 class CustomFixture : public ::testing::Test
