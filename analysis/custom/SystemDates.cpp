@@ -1,0 +1,61 @@
+#include "SystemDates.h"
+
+#include "common/Dates.h"
+#include "common/LogFiles.h"
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+#include "common/UserFolders.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+constexpr int DayBound = 1500;
+constexpr int KeyBlanks = 50;
+
+} // namespace
+
+SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now)
+{
+    SystemDates dates;
+    // Rounded to the nearest day: from noon on the last day is today.
+    dates.lastDay = int(std::floor(qv::dateSerial(now) + 0.5)) - 1;
+    dates.firstDay = dates.lastDay;
+    const int lowerBound = dates.lastDay - DayBound;
+
+    int highest = 0;
+    if (auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName),
+                                            qv::Database::Access::ReadOnly)) {
+        highest = users.value().highestUserNumber().ok() ? users.value().highestUserNumber().value() : 0;
+    }
+    for (int n = 1; n <= highest; ++n) {
+        const std::optional<QString> folder = qv::userFolder(netDir, qv::subDirForNumber(n));
+        if (!folder)
+            continue;
+        for (const qv::LogFileEntry& log : qv::ListLogFiles(*folder, qv::AlertLogExtension)) {
+            const int day = int(qv::dateSerial(log.day));
+            if (day > lowerBound && day < dates.firstDay)
+                dates.firstDay = day;
+        }
+    }
+
+    const QDate first = qv::fromDateSerial(dates.firstDay).date();
+    dates.masterDat =
+        qv::writeTextLines(netDir + u"Master.Dat"_s, {u'"' + qv::formatShortDate(first) + u'"'});
+
+    const QString blanks(KeyBlanks, u' ');
+    for (int day = dates.firstDay; day <= dates.lastDay; ++day)
+        dates.entries << qv::formatLongDate(qv::fromDateSerial(day).date()) + blanks + QString::number(day);
+    return dates;
+}
+
+int systemDateKey(const QString& entry)
+{
+    return entry.trimmed().isEmpty() ? 0 : entry.right(10).trimmed().toInt();
+}
+
+} // namespace pellaxis

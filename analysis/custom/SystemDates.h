@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace pellaxis {
+
+// The days of the system-usage date lists.
+struct SystemDates
+{
+    int firstDay = 0; // date serials
+    int lastDay = 0;
+    // One entry per day, oldest first: the long date, 50 blanks and the date serial.
+    QStringList entries;
+    qv::Status masterDat; // whether Master.Dat could be written
+};
+
+// The days a network's alert logs cover at most 1500 days back, up to the last day (yesterday,
+// today from noon on): every user folder 1 to the highest user number is listed (folder
+// listings only; each log dated by its name as everywhere else) and the first day is written to
+// NETDIR/Master.Dat as a quoted short date. Safe to run off the window's thread.
+SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now);
+
+// The date serial at the end of a date-list entry (its last ten characters); 0 for none.
+int systemDateKey(const QString& entry);
+
+} // namespace pellaxis

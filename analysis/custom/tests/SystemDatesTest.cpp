@@ -1,0 +1,79 @@
+#include "custom/SystemDates.h"
+
+#include "CustomFixture.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogWriter.h"
+
+using namespace Qt::StringLiterals;
+using namespace pellaxis;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+
+namespace {
+
+class SystemDatesTest : public CustomFixture
+{
+protected:
+    // The program starts at 09:00 on 20 March 2026: the last day is 19 March.
+    const QDateTime m_now{QDate(2026, 3, 20), QTime(9, 0)};
+    const QDate m_last{2026, 3, 19};
+
+    void writeLog(int user, const QDate& day, LogNameForm form = LogNameForm::New, QDateTime lastWrite = {})
+    {
+        LogWriter(m_net->userFolder(user))
+            .write(u"QVL"_s, day, {u"STA"_s}, form, qv::test::LineEnd::CrLf, lastWrite);
+    }
+
+    QString firstEntryDate(const SystemDates& dates)
+    {
+        return dates.entries.isEmpty() ? QString()
+                                       : dates.entries.first().left(dates.entries.first().indexOf(u"  "));
+    }
+};
+
+TEST_F(SystemDatesTest, ListsRunFromTheFirstLogToTheLastDayInBothLocaleOrders)
+{
+    // 12 May 2025, which a day-month reading would take for 5 December; the old-form log of
+    // 2 March last written in the evening; today's log and a name of neither form change nothing.
+    writeLog(2, QDate(2025, 5, 12));
+    writeLog(1, QDate(2025, 6, 2), LogNameForm::Old, QDateTime(QDate(2025, 6, 2), QTime(18, 0)));
+    writeLog(4, QDate(2026, 3, 20));
+    QFile junk(m_net->userFolder(3) + u"NOTES.QVL"_s);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.close();
+
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+        qv::setDisplayLocale(locale);
+        const SystemDates dates = LoadSystemDates(netDir(), m_now);
+        EXPECT_EQ(dates.firstDay, serial(2025, 5, 12)) << locale.name().toStdString();
+        EXPECT_EQ(dates.lastDay, serial(2026, 3, 19));
+        ASSERT_EQ(dates.entries.size(), dates.lastDay - dates.firstDay + 1);
+        EXPECT_EQ(dates.entries.first(), qv::formatLongDate(QDate(2025, 5, 12)) + QString(50, u' ') +
+                                             QString::number(dates.firstDay));
+        EXPECT_EQ(systemDateKey(dates.entries.last()), dates.lastDay);
+        ASSERT_TRUE(dates.masterDat.ok());
+        EXPECT_EQ(QString::fromLatin1(qv::test::readBytes(netDir() + u"Master.Dat"_s)),
+                  u'"' + qv::formatShortDate(QDate(2025, 5, 12)) + u"\"\r\n"_s);
+    }
+    qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(QString::fromLatin1(qv::test::readBytes(netDir() + u"Master.Dat"_s)), u"\"12/05/2025\"\r\n"_s);
+}
+
+TEST_F(SystemDatesTest, FifteenHundredDaysBackAtMost)
+{
+    writeLog(1, m_last.addDays(-1500));
+    SystemDates dates = LoadSystemDates(netDir(), m_now);
+    EXPECT_EQ(dates.entries.size(), 1); // no log: the last day alone
+    writeLog(3, m_last.addDays(-1499));
+    dates = LoadSystemDates(netDir(), m_now);
+    EXPECT_EQ(dates.entries.size(), 1500);
+}
+
+TEST_F(SystemDatesTest, FromNoonTheLastDayIsToday)
+{
+    const SystemDates dates = LoadSystemDates(netDir(), QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
+    EXPECT_EQ(dates.lastDay, serial(2026, 3, 20));
+}
+
+} // namespace
