@@ -1,6 +1,7 @@
 // Pellaxis, the analysis program of the Quorvane back office.
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
+#include "custom/CustomGenerators.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // manager join here as their subsystems provide them.
     pellaxis::AnalysisServices services;
     services.setUpDefinitionGrids = pellaxis::SetUpDefinitionGrids;
+    pellaxis::addCustomAnalyses(services);
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)
