@@ -1,0 +1,81 @@
+#include "custom/CustomGenerators.h"
+
+#include "common/report/ReportGrid.h"
+#include "shell/frmOptions.h"
+#include "shell/tests/ShellFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using namespace pellaxis;
+
+namespace {
+
+class CustomGeneratorsTest : public pellaxis::testing::ShellNetwork
+{
+protected:
+    void SetUp() override
+    {
+        ShellNetwork::SetUp();
+        ASSERT_TRUE(network->writeGroup(u"Team"_s, {1, 2}).ok());
+        addCustomAnalyses(services);
+        ASSERT_NE(start(), nullptr);
+    }
+
+    void choose(int page, int chosenList)
+    {
+        editor->tabViewer->setCurrentIndex(3);
+        editor->tabCustom->setCurrentIndex(page);
+        editor->listGroup[size_t(chosenList)]->addItem(u"Team"_s);
+    }
+};
+
+TEST_F(CustomGeneratorsTest, SystemUsageViewWaitsForTheDateListsAndShowsBothReports)
+{
+    choose(2, 9);
+    editor->optActive[2]->setChecked(true);
+    editor->optCustPaceStyle[0]->setChecked(true);
+    ASSERT_TRUE(editor->cmdView_Click().succeeded());
+    EXPECT_GT(editor->listDateRange[4]->count(), 0);
+    EXPECT_EQ(editor->listDateRange[5]->currentRow(), editor->listDateRange[5]->count() - 1);
+    EXPECT_EQ(editor->viewerGrid().text(2, 1), u"System Network Usage Report"_s);
+    EXPECT_EQ(editor->viewerGrid().text(2, 7), u"Group: Team"_s);
+    EXPECT_EQ(editor->viewerGrid().activeRow(), 4);
+
+    editor->tabViewer->setCurrentIndex(3);
+    editor->optCustPaceStyle[1]->setChecked(true);
+    ASSERT_TRUE(editor->cmdView_Click().succeeded());
+    EXPECT_EQ(editor->viewerGrid().text(2, 1), u"System Usage Report"_s);
+    EXPECT_EQ(editor->viewerGrid().text(3, 5), u"Name"_s);
+}
+
+TEST_F(CustomGeneratorsTest, ResultGroupOutsideNetDirIsRefusedWithAMessage)
+{
+    choose(0, 5);
+    editor->chkCustPostFilter->setChecked(true);
+    editor->options().txtResultGroup->setText(u"..\\Escaped"_s);
+    EXPECT_FALSE(editor->cmdView_Click().succeeded());
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(u"could not be built"_s));
+    EXPECT_FALSE(QFileInfo::exists(root() + u"Escaped.Grp"_s));
+}
+
+TEST_F(CustomGeneratorsTest, PostureGraphTicksTheGraphOptionAndTakesItsTitle)
+{
+    choose(0, 5);
+    editor->optCustPostReport[1]->setChecked(true);
+    editor->options().txtTitle->setText(u"Analysis Graph"_s);
+    ASSERT_TRUE(editor->cmdView_Click().succeeded());
+    EXPECT_TRUE(editor->options().chksummary[2]->isChecked());
+    EXPECT_EQ(editor->options().txtTitle->text(), u"RULA Score Comparison Between Subjects and Evaluator"_s);
+    EXPECT_EQ(editor->viewerGrid().text(2, 6), u"Group: Team"_s);
+}
+
+} // namespace
