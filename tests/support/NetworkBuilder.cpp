@@ -1,11 +1,16 @@
 #include "NetworkBuilder.h"
 
+#include "common/Dates.h"
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
+#include "common/Numbers.h"
 #include "common/Paths.h"
+#include "common/PostureScores.h"
+#include "common/SurveyDatabase.h"
 #include "common/TextFile.h"
 #include "common/UserFolders.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/SurveyFixtures.h"
 
 #include <QDir>
 #include <algorithm>
@@ -207,6 +212,10 @@ Status NetworkBuilder::writeDemoNetwork(const QString& programFolder, QDate last
     if (Status logs = writeDemoLogs(lastLogDay.isValid() ? lastLogDay : QDate::currentDate().addDays(-1));
         !logs)
         return logs;
+    if (Status custom =
+            writeDemoCustomData(lastLogDay.isValid() ? lastLogDay : QDate::currentDate().addDays(-1));
+        !custom)
+        return custom;
     return writeDemoSettings();
 }
 
@@ -278,6 +287,76 @@ Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
         }
     }
     return {};
+}
+
+Status NetworkBuilder::writeDemoCustomData(const QDate& lastDay)
+{
+    // Deployment: every seventh user's workstation never connected; the others connected on one
+    // of the last days.
+    {
+        auto db = Database::open(masterPath());
+        if (!db)
+            return db.status();
+        for (int number : demoUserNumbers()) {
+            const QVariant lastRun =
+                number % 7 == 3 ? QVariant()
+                                : QVariant(QDateTime(lastDay.addDays(-(number % 9)), QTime(8, number % 60))
+                                               .toString(u"yyyy-MM-dd HH:mm:ss"_s));
+            const DbStatus set = db.value().exec(
+                u"UPDATE Users SET LastRunDate = ?, SystemVer = ?, MachineId = ?, ComputerName = ? WHERE Sub_Dir = ?"_s,
+                {lastRun, u"5.%1"_s.arg(number % 3),
+                 u"00-1A-2B-%1"_s.arg(number, 2, 16, QChar(u'0')).toUpper(),
+                 u"WS-%1"_s.arg(number, 3, 10, QChar(u'0')), subDirForNumber(number)});
+            if (!set)
+                return set;
+        }
+    }
+
+    // Discomfort surveys of the last five working days, three a day, some answered late.
+    const bool dayFirst = formatShortDate(QDate(2033, 11, 22)).indexOf(u"22"_s) <
+                          formatShortDate(QDate(2033, 11, 22)).indexOf(u"11"_s);
+    const QList<UserRecord> users = demoUsers();
+    QList<test::SurveyRow> surveys;
+    QList<test::PostureRow> subjects, evaluator;
+    for (int number : demoUserNumbers()) {
+        const UserRecord& user = users.at(number - 1);
+        const QString name = user.firstName + u' ' + user.lastName;
+        int workDays = 0;
+        for (QDate day = lastDay; workDays < 5; day = day.addDays(-1)) {
+            if (day.dayOfWeek() > 5)
+                continue;
+            ++workDays;
+            const QString date = day.toString(dayFirst ? u"dd/MM/yy"_s : u"MM/dd/yy"_s);
+            const int base = (number * 3 + day.day()) % 6;
+            const QStringList times{
+                QTime(8, 35).addSecs(((number + day.day()) % 80) * 60).toString(u"hh:mm"_s),
+                QTime(11, 40).addSecs(((number * day.day()) % 50) * 60).toString(u"hh:mm"_s),
+                QTime(16, 35).addSecs(((number + 2 * day.day()) % 70) * 60).toString(u"hh:mm"_s)};
+            for (int part = 0; part < 3; ++part) {
+                if ((number + day.day() + part) % 11 == 0)
+                    continue; // a survey left out
+                test::SurveyRow row{name, date, times[part], Str(qint64(base + part * (number % 3)))};
+                if (part == 2 && number % 4 == 1) {
+                    row.task1Name = u"Filing"_s;
+                    row.task1Time = u"-1"_s;
+                    row.task2Name = number % 8 == 1 ? u"Phone calls"_s : u" "_s;
+                    row.task2Time = number % 8 == 1 ? u"2"_s : u" "_s;
+                }
+                surveys.append(row);
+            }
+        }
+        // Posture scores: every user assessed once, most of them by the evaluator too.
+        const QDateTime assessed(lastDay.addDays(-(number % 10)), QTime(10, 0));
+        subjects.append({user.userId, assessed, double(3 + number % 5)});
+        if (number % 6 != 5)
+            evaluator.append({user.userId, assessed, double(3 + (number * 7) % 5)});
+    }
+    if (Status survey = test::writeSurveyDatabase(netDir() + SurveyDbFileName, surveys); !survey)
+        return survey;
+    const QString posture = PostureScores::folder(netDir());
+    if (Status written = test::writePostureDatabase(posture + PostureSubjectsFileName, subjects); !written)
+        return written;
+    return test::writePostureDatabase(posture + PostureEvaluatorFileName, evaluator);
 }
 
 Status NetworkBuilder::writeDemoSettings()

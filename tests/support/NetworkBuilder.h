@@ -58,6 +58,9 @@ public:
     static const test::CheckKeyValues& demoCheckKey();
     // Where writeDemoLogs altered a line: user 1's first log, this data line (from 1).
     static constexpr int DemoAlteredDataLine = 120;
+    // The demo users' deployment columns, discomfort surveys (SURVEY.MDB) and posture scores
+    // (the two databases in the Vintrelo folder beside NETDIR), up to lastDay.
+    Status writeDemoCustomData(const QDate& lastDay);
     // LAST.INI in every demo user's folder, as the workstation program leaves it.
     Status writeDemoSettings();
     static constexpr int DemoLogDays = 21;
