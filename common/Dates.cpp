@@ -298,8 +298,12 @@ QDate readShortDate(const QString& text)
         char which;
     };
     Field fields[] = {{shown.indexOf(u"22"), 'd'}, {shown.indexOf(u"11"), 'm'}, {shown.indexOf(u"33"), 'y'}};
-    if (std::any_of(std::begin(fields), std::end(fields), [](const Field& f) { return f.at < 0; }))
-        return {};
+    if (std::any_of(std::begin(fields), std::end(fields), [](const Field& f) { return f.at < 0; })) {
+        // A locale whose short date names the month: month, day, year.
+        fields[0] = {0, 'm'};
+        fields[1] = {1, 'd'};
+        fields[2] = {2, 'y'};
+    }
     std::sort(std::begin(fields), std::end(fields),
               [](const Field& a, const Field& b) { return a.at < b.at; });
 

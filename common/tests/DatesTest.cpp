@@ -135,3 +135,33 @@ TEST(Dates, EmptyFormatEntryFallsBackToEnglish)
     EXPECT_EQ(qv::formatOrDefault(u"  "_s, qv::LongDateName), u"Long Date"_s);
     EXPECT_EQ(qv::formatOrDefault(u"hh:nn"_s, qv::MediumTimeName), u"hh:nn"_s);
 }
+
+TEST(Dates, ShortDatesAreReadInTheDisplayLocalesOrder)
+{
+    const struct
+    {
+        QLocale locale;
+        const char* text;
+        QDate expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "03/15/99", QDate(1999, 3, 15)},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5/12/2026", QDate(2026, 5, 12)},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/12/26", QDate(2026, 12, 5)},
+        {QLocale(QLocale::German, QLocale::Germany), "15.03.99", QDate(1999, 3, 15)},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "13/15/99", QDate()},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "03/15", QDate()},
+        {QLocale(QLocale::English, QLocale::UnitedStates), " ", QDate()},
+        // a locale that names the month in its short date reads numbers month first
+        {QLocale::c(), "03/15/99", QDate(1999, 3, 15)},
+    };
+    for (const auto& c : cases) {
+        qv::setDisplayLocale(c.locale);
+        EXPECT_EQ(qv::readShortDate(QString::fromLatin1(c.text)), c.expected)
+            << c.text << " " << c.locale.name().toStdString();
+    }
+    qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(qv::readStoredDateTime(u"2026-03-10 14:00:00"_s), QDateTime(QDate(2026, 3, 10), QTime(14, 0)));
+    EXPECT_EQ(qv::readStoredDateTime(u"10/03/2026"_s), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    EXPECT_FALSE(qv::readStoredDateTime(u"x"_s).isValid());
+    qv::setDisplayLocale(QLocale::c());
+}
