@@ -37,6 +37,12 @@ class SystemDatesLoader : public QObject
 
 public:
     explicit SystemDatesLoader(frmPellaxis& editor) : QObject(&editor), m_editor(editor) {}
+    // The reading ends before the editor goes; its lists are not filled then.
+    ~SystemDatesLoader() override
+    {
+        if (m_thread)
+            m_thread->wait();
+    }
 
     void start()
     {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -235,6 +236,44 @@ TEST_F(DeploymentReportTest, UserIdsMatchWithoutRegardToCaseAndDatesAsShortDates
     EXPECT_EQ(teamColumn(3), (QStringList{u"Able, Ann"_s, u"Cole,  "_s, u"Dunn, Dee"_s}));
     EXPECT_EQ(m_grid.text(4, 9), qv::formatGeneralDate(QDateTime(QDate(2026, 3, 5), QTime(0, 0))));
     EXPECT_EQ(m_grid.text(5, 9), u"4.9"_s);
+}
+
+} // namespace
+
+namespace {
+
+class CustomLogoTest : public SystemUsageReportsTest
+{
+protected:
+    QString writePicture(const QString& name, int width)
+    {
+        QImage image(width, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString path = netDir() + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+TEST_F(CustomLogoTest, HeadLogoAndEndLogos)
+{
+    SystemUsageRequest request = storage(ActiveFilter::Both, {u"Solo"_s});
+    request.options.showLogo = true;
+    request.options.logoPath = writePicture(u"Logo.png"_s, 40);
+    request.options.subTitle = u"Spring check"_s;
+    ASSERT_TRUE(BuildCustomSystem(request, m_grid).ok());
+    EXPECT_EQ(m_grid.kind(2, 1), qv::CellKind::Picture);
+    EXPECT_EQ(m_grid.kind(3, 1), qv::CellKind::Empty);
+    EXPECT_EQ(m_grid.text(2, 2), u"System Network Usage Report"_s);
+    EXPECT_EQ(m_grid.text(2, 3), u"Spring check"_s); // the subtitle replaces the head line
+
+    // With a "-2" picture both end logos are drawn, column 3 as wide as the main logo.
+    writePicture(u"Logo-2.png"_s, 300);
+    resetViewer();
+    ASSERT_TRUE(BuildCustomSystem(request, m_grid).ok());
+    EXPECT_EQ(m_grid.kind(3, 1), qv::CellKind::Picture);
+    EXPECT_DOUBLE_EQ(m_grid.colWidth(2), m_grid.contentWidth(3, 1));
+    EXPECT_GE(m_grid.colWidth(3), m_grid.contentWidth(2, 1));
 }
 
 } // namespace
