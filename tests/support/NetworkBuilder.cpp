@@ -329,7 +329,7 @@ Status NetworkBuilder::writeDemoCustomData(const QDate& lastDay)
             const QString date = day.toString(dayFirst ? u"dd/MM/yy"_s : u"MM/dd/yy"_s);
             const int base = (number * 3 + day.day()) % 6;
             const QStringList times{
-                QTime(8, 35).addSecs(((number + day.day()) % 80) * 60).toString(u"hh:mm"_s),
+                QTime(8, 35).addSecs(((number * 5 + day.day()) % 95) * 60).toString(u"hh:mm"_s),
                 QTime(11, 40).addSecs(((number * day.day()) % 50) * 60).toString(u"hh:mm"_s),
                 QTime(16, 35).addSecs(((number + 2 * day.day()) % 70) * 60).toString(u"hh:mm"_s)};
             for (int part = 0; part < 3; ++part) {
