@@ -20,6 +20,12 @@ namespace pellaxis {
 // The progress of a build in percent.
 using CustomProgress = std::function<void(int percent)>;
 
+// What a build did besides the report.
+struct CustomRun
+{
+    bool resultGroupWritten = false; // the group lists need a refresh
+};
+
 // What every additional analysis reads besides its own page: the report options, the program's
 // state and the chosen groups.
 struct CustomFrameOptions

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CustomFrame.h"
-#include "PostureReport.h"
 
 namespace qv {
 class ReportGraph;

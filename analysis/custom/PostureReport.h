@@ -27,12 +27,6 @@ struct PostureRequest
     QString graphBottomTitle; // txtFootNote
 };
 
-// What a build did besides the report.
-struct CustomRun
-{
-    bool resultGroupWritten = false; // the group lists need a refresh
-};
-
 // The graph title of a posture graph: the options' graph title, the report's own title in place
 // of the default "Analysis Graph".
 QString postureGraphTitle(const QString& graphTitle);
