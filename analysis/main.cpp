@@ -1,6 +1,7 @@
 // Pellaxis, the analysis program of the Quorvane back office.
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
+#include "groups/GroupGenerators.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
@@ -25,7 +26,12 @@ int main(int argc, char** argv)
     // One generator per analysis kind, the current user's set-up, the group editor and the
     // manager join here as their subsystems provide them.
     pellaxis::AnalysisServices services;
-    services.setUpDefinitionGrids = pellaxis::SetUpDefinitionGrids;
+    services.setUpDefinitionGrids = [](pellaxis::frmPellaxis& editor) {
+        pellaxis::SetUpDefinitionGrids(editor);
+        pellaxis::LoadGroupDateChoices(editor);
+    };
+    services.generators[pellaxis::Generator::SQL] = pellaxis::GenerateReportSQL;
+    services.generators[pellaxis::Generator::SQLT] = pellaxis::GenerateReportSQLT;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)
