@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     };
     services.generators[pellaxis::Generator::SQL] = pellaxis::GenerateReportSQL;
     services.generators[pellaxis::Generator::SQLT] = pellaxis::GenerateReportSQLT;
+    services.showGroups = pellaxis::ShowGroups;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)

@@ -8,11 +8,13 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmMessage.h"
+#include "frmGroups.h"
 #include "logreports/DatabaseDates.h"
 #include "shell/BusyMessage.h"
 #include "shell/DateNames.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGrids.h"
+#include "shell/StartUp.h"
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 
@@ -185,6 +187,19 @@ void LoadGroupDateChoices(frmPellaxis& editor)
         LoadDatabaseDates(editor.program().netFolder(), editor.lblSubDir->text(), DateTexts::english());
     SetDatabaseDateChoices(editor.definitionGrids().dataGrid(), editor.definitionGrids().timeGrid(),
                            dates.dateChoiceList);
+}
+
+void ShowGroups(frmPellaxis& editor)
+{
+    const ProgramState& state = editor.program();
+    GroupEditorContext context;
+    context.netDir = state.netFolder();
+    context.masterPath = masterDatabasePath(state);
+    context.language = state.language;
+    context.prompter = editor.context().prompter;
+    context.groupCreated = [&editor] { editor.definitionGrids().LoadGroupLists(); };
+    frmGroups groups(std::move(context), &editor);
+    groups.exec();
 }
 
 } // namespace pellaxis

@@ -41,4 +41,8 @@ void SetDatabaseDateChoices(DefinitionGrid& spreadData, DefinitionGrid& spreadTi
 // half of LoadDatabaseDates, for the editor's start-up and change of user).
 void LoadGroupDateChoices(frmPellaxis& editor);
 
+// cmdGroups_Click: shows frmGroups modally over the editor, on NETDIR's user database; a group
+// file it creates is listed in the editor's group lists at once.
+void ShowGroups(frmPellaxis& editor);
+
 } // namespace pellaxis
