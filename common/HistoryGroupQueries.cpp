@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -225,7 +226,11 @@ Status registerSampleAggregates(const QSqlDatabase& connection)
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return Status::failure(u"The database connection is not an SQLite connection."_s);
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    return registerSampleAggregates(*static_cast<sqlite3* const*>(handle.constData()));
+}
+
+Status registerSampleAggregates(sqlite3* db)
+{
     if (!db)
         return Status::failure(u"The database connection is not open."_s);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -309,8 +314,15 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
                                                           item->expression);
         params << bound << bound;
     }
-    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
-                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s));
+    // When every column reads the same kind of row, the others are left out before the CASEs.
+    QString rows;
+    const auto hourly = [](const GroupColumnQuery& c) { return c.hourly; };
+    if (!columns.isEmpty() && std::none_of(columns.begin(), columns.end(), hourly))
+        rows = u" AND Data_Hour = '00'"_s;
+    else if (!columns.isEmpty() && std::all_of(columns.begin(), columns.end(), hourly))
+        rows = u" AND Data_Hour <> '00'"_s;
+    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?))%2 "
+                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s), rows);
     params << memberArray(userNums);
     auto query = m_db.select(sql, params);
     if (!query)
