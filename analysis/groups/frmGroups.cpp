@@ -35,6 +35,13 @@ QTableView* newGrid(QWidget* parent)
     return grid;
 }
 
+void setNameHeaders(QSqlQueryModel* model)
+{
+    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
+    for (int c = 0; c < int(headers.size()); ++c)
+        model->setHeaderData(c, Qt::Horizontal, headers[c]);
+}
+
 // The character of a key press, or 0 for keys without one and control characters other than
 // Enter, which stay with the grid.
 int typedCharacter(QEvent* event)
@@ -144,6 +151,7 @@ void frmGroups::Form_Load()
     Data2->setQuery(qv::UserDatabase::allUsersSql(), m_userDb->database().connection());
     while (Data2->canFetchMore())
         Data2->fetchMore();
+    setNameHeaders(Data2);
     for (int c : {3, 4})
         spread1->setColumnHidden(c, true);
     connect(spread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -294,6 +302,7 @@ void frmGroups::refreshMemberList()
     Data3->setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
     while (Data3->canFetchMore())
         Data3->fetchMore();
+    setNameHeaders(Data3);
     spread2->setColumnHidden(3, true);
 }
 

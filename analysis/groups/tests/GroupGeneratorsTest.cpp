@@ -2,6 +2,7 @@
 
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/frmOptions.h"
@@ -97,6 +98,8 @@ TEST_F(GroupGeneratorsTest, ActivityReportThroughViewWritesTheResultGroupAndList
     // The result group is listed at once and the name is emptied.
     EXPECT_TRUE(editor->options().txtResultGroup->text().isEmpty());
     EXPECT_FALSE(editor->listGroup[0]->findItems(u"Survivors"_s, Qt::MatchExactly).isEmpty());
+    editor->resize(1100, 760);
+    qv::test::saveScreenshot(editor->grab().toImage(), u"group-activity"_s);
     const QStringList messages = prompter.messageTexts();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"Column 1 reads day totals"_s)) << messages[0].toStdString();
@@ -115,6 +118,8 @@ TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)
     const int first = rowOf(editor->viewerGrid(), 2, u"Period Number"_s) + 2;
     EXPECT_EQ(editor->viewerGrid().text(4, first), u"100"_s);
     EXPECT_EQ(editor->viewerGrid().text(4, first + 1), u"80"_s);
+    editor->resize(1100, 760);
+    qv::test::saveScreenshot(editor->grab().toImage(), u"group-time-series"_s);
 
     QFile::remove(network->netDir() + u"Pair.GRP"_s);
     editor->tabViewer->setCurrentIndex(2);

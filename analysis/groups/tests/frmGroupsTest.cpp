@@ -1,5 +1,6 @@
 #include "groups/frmGroups.h"
 
+#include "common/report/tests/Screenshots.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 
@@ -84,6 +85,7 @@ TEST_F(frmGroupsTest, NewGroupInADottedFolderGetsItsExtensionAndIsListedAtOnce)
     EXPECT_EQ(userRow(), 1);
     QTest::keyClick(window->spread1, Qt::Key_Return);
     EXPECT_EQ(members(), (QStringList{u"Anderson"_s, u"Baker"_s}));
+    qv::test::saveScreenshot(window->grab().toImage(), u"frmGroups"_s);
     // The same user twice stays one member.
     window->spread1->setCurrentIndex(window->Data2->index(0, 0));
     window->cmdAddRemove_Click(0);
