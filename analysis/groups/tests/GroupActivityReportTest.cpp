@@ -349,3 +349,43 @@ TEST_F(GroupActivityReportTest, FirstGroupGraphsReadTheShownRows)
 } // namespace
 
 } // namespace pellaxis::test
+
+namespace pellaxis::test {
+
+namespace {
+
+class GroupActivityEdgeTest : public GroupTest
+{
+};
+
+TEST_F(GroupActivityEdgeTest, LongReportsGrowPastTheViewersRowsAndNullNamesReadEmpty)
+{
+    QList<qv::GroupMember> many;
+    for (int u = 1; u <= 1600; ++u)
+        many.append(member(u"Member %1"_s.arg(u, 4, 10, QChar(u'0')), u"X"_s, u));
+    ASSERT_TRUE(qv::CreateResultGroupFile(netDir(), u"Many"_s, many).ok());
+    {
+        auto group = qv::GroupFile::open(netDir() + u"Alpha.GRP"_s);
+        ASSERT_TRUE(
+            group.value().database().exec(u"UPDATE Members SET First_Name = NULL WHERE User_Id = 'ID1'"_s));
+    }
+    GroupReportRequest r = request();
+    r.groups = {u"Many"_s, u"Alpha"_s};
+    define(r, 1, WorkMinutes, {{23, u"Yes"_s}});
+    // With a language the default title stays English.
+    r.language.code = u"FRA"_s;
+    r.language.table = QStringList(300, u"translated"_s);
+    const Built b = build(r, BuildSQLReport);
+    ASSERT_TRUE(b.outcome.status.ok()) << b.outcome.status.error().toStdString();
+    EXPECT_EQ(b.grid->text(2, 1), u"Group Activity Analysis Report"_s);
+    // Many: heading 6, members 7 to 1606, totals 1607; Alpha: heading 1609, Adams first.
+    EXPECT_EQ(b.grid->text(2, 1606), u"Member 1600, X"_s);
+    EXPECT_EQ(b.grid->text(3, 1607), u"Totals:"_s);
+    EXPECT_EQ(b.grid->text(4, 1607), u"720"_s); // members 1 to 3 share the fixture's rows
+    EXPECT_EQ(b.grid->text(2, 1610), u"Adams, "_s);
+    EXPECT_EQ(b.grid->maxRows(), 1614 + 2);
+}
+
+} // namespace
+
+} // namespace pellaxis::test
