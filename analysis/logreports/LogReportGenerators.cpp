@@ -38,15 +38,15 @@ void readHours(const frmPellaxis& editor, int fromList, int toList, LogReportReq
     request.toHour = hourOfEntry(selectedText(editor.listTimeRange[toList]));
 }
 
-// A list of the editor filled with a day list, its pre-selected entry selected and in view.
+// A list of the editor filled with a day list, its pre-selected entry selected; the newest days,
+// at its end, in view.
 void fillDayList(QListWidget* list, const LogList& days)
 {
     list->clear();
     list->addItems(days.entries);
-    if (days.selected >= 0 && days.selected < list->count()) {
+    if (days.selected >= 0 && days.selected < list->count())
         list->setCurrentRow(days.selected);
-        list->scrollToItem(list->currentItem());
-    }
+    list->scrollToBottom();
 }
 
 // The user just read, on the editor's controls and in the state every report reads.
