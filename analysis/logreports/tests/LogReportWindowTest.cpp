@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -286,6 +287,40 @@ TEST_F(LogReportWindow, AnUnreadableHistoryDatabaseIsNamedAndTheLogsStillList)
     EXPECT_EQ(editor->listLogs[1]->count(), 0);
     EXPECT_EQ(editor->listLogs[0]->count(), 2);
     EXPECT_EQ(editor->listLogs[3]->count(), 1);
+}
+
+TEST_F(LogReportWindow, TheLanguageWritesTheListsPromptsAndReports)
+{
+    ASSERT_TRUE(qv::IniFile(network->iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LANGUAGE"_s, u"DEU"_s));
+    writeFile(network->programDir() + u"Pelax.DEU"_s,
+              "\"Arial\"\r\n1,\"Pellaxis\",\"Analysator\"\r\n"
+              "63,\"Activity\",\"Anwendungen am\"\r\n118,\"Not run\",\"Noch kein Bericht.\"\r\n"
+              "187,\"Time\",\"hh:nn\"\r\n188,\"Date\",\"\"\r\n"
+              "196,\"March\",\"Maerz\"\r\n206,\"Monday\",\"Montag\"\r\n");
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(editor->listLogs[0]->item(1)->text().startsWith(u"24-03-04  -  Montag, Maerz 4, 2024"_s))
+        << editor->listLogs[0]->item(1)->text().toStdString();
+    EXPECT_EQ(editor->viewerGrid().text(2, 2), u"Noch kein Bericht."_s);
+
+    chooseDetailPage(1);
+    editor->cmdView[0]->click();
+    EXPECT_EQ(editor->viewerGrid().text(1, 1), u"Anwendungen am Montag, Maerz 4, 2024"_s);
+    EXPECT_EQ(editor->viewerGrid().text(1, 5), u"  9:15"_s);
+}
+
+TEST_F(LogReportWindow, TheBusyWindowShowsTheRunsTextsAndProgress)
+{
+    ASSERT_NE(start(), nullptr);
+    const BusyReport busy = editorBusy(*editor);
+    busy.show(u"Building report..."_s);
+    ASSERT_NE(qv::WaitMessageWindow(), nullptr);
+    EXPECT_EQ(qv::WaitMessageWindow()->lblLoading->text(), u"Building report..."_s);
+    EXPECT_FALSE(qv::WaitMessageWindow()->guageExecute->isHidden());
+    busy.at(40);
+    EXPECT_EQ(qv::WaitMessageWindow()->guageExecute->value(), 40);
+    busy.at(140);
+    EXPECT_EQ(qv::WaitMessageWindow()->guageExecute->value(), 100);
 }
 
 TEST_F(LogReportWindow, APreviewThatCannotBeSavedIsToldAfterTheReportIsShown)
