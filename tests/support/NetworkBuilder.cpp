@@ -112,6 +112,22 @@ Status NetworkBuilder::writeGroup(const QString& name, const QList<int>& userNum
     return {};
 }
 
+QList<UserRecord> NetworkBuilder::numberedSlots(int count)
+{
+    QList<UserRecord> users;
+    for (int n = 1; n <= count; ++n) {
+        UserRecord r;
+        if (n % 7 != 0) {
+            r.lastName = u"Surname%1"_s.arg(count - n, 5, 10, QChar(u'0'));
+            r.firstName = u"Given%1"_s.arg(n);
+            r.middleInit = n % 3 == 0 ? u"Q"_s : QString();
+            r.userId = u"ID%1"_s.arg(n, 6, 10, QChar(u'0'));
+        }
+        users << r;
+    }
+    return users;
+}
+
 QList<UserRecord> NetworkBuilder::demoUsers()
 {
     // Last name, middle initial, first name, user id; an empty last name is a free slot.
