@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -71,10 +72,10 @@ void scrollToTop(QListWidget* list, int row)
         list->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
+// TopIndex: the lists scroll by whole items.
 int topRow(const QListWidget* list)
 {
-    const QModelIndex top = list->indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
+    return list->verticalScrollBar()->value();
 }
 
 } // namespace
@@ -292,6 +293,10 @@ void frmPellaxis::fillHourLists()
 {
     listTimeRange[0]->addItems(fromHourEntries(qv::MediumTimeName));
     listTimeRange[1]->addItems(toHourEntries(qv::MediumTimeName));
+    // The hour lists show eight hours at a time, as designed, so that the working day's hours
+    // can be the top items.
+    for (QListWidget* hours : listTimeRange)
+        hours->setFixedHeight(hours->sizeHintForRow(0) * 8 + 2 * hours->frameWidth());
     listTimeRange[0]->setCurrentRow(FromListSelected);
     listTimeRange[1]->setCurrentRow(ToListSelected);
     scrollToTop(listTimeRange[0], FromListTop);

@@ -52,6 +52,7 @@ QListWidget* dayList(QAbstractItemView::SelectionMode mode)
     // The key at the end of every entry stays out of sight, as in a list box of fixed width.
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideNone);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     return list;
 }
 
@@ -109,8 +110,8 @@ QWidget* frmPellaxis::buildDetailPage()
     auto* page = new QWidget;
     frameStep[2] = new QGroupBox(u"Step 1: Select The Day"_s);
     listLogs[0] = dayList(QAbstractItemView::SingleSelection);
-    listTimeRange[0] = new QListWidget;
-    listTimeRange[1] = new QListWidget;
+    listTimeRange[0] = dayList(QAbstractItemView::SingleSelection);
+    listTimeRange[1] = dayList(QAbstractItemView::SingleSelection);
     pnlLocation[0] = locationPanel();
     cmdSelLoc[0] = new QPushButton(u"Select"_s);
     Label5[3] = boldLabel(u"Available Log Periods:"_s);
@@ -122,8 +123,8 @@ QWidget* frmPellaxis::buildDetailPage()
     grid->addWidget(Label5[4], 0, 1);
     grid->addWidget(Label5[5], 0, 2);
     grid->addWidget(listLogs[0], 1, 0);
-    grid->addWidget(listTimeRange[0], 1, 1);
-    grid->addWidget(listTimeRange[1], 1, 2);
+    grid->addWidget(listTimeRange[0], 1, 1, Qt::AlignTop);
+    grid->addWidget(listTimeRange[1], 1, 2, Qt::AlignTop);
     auto* location = new QHBoxLayout;
     location->addWidget(new QLabel(u"Log File Location:"_s));
     location->addWidget(pnlLocation[0], 1);
