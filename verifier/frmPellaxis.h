@@ -129,6 +129,7 @@ private:
     QWidget* buildReportPage();
     QWidget* buildUserPage();
     QWidget* commandRow(int tab);
+    void boldTitleOnly(QGroupBox* frame);
     void connectControls();
     void applyLanguage();
     void placeWindow();

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,19 @@ QFrame* runPanel(QLabel* heading)
 }
 
 } // namespace
+
+void frmPellaxis::boldTitleOnly(QGroupBox* frame)
+{
+    // The frame's caption is bold; its controls keep normal type, its headings their bold.
+    QFont plain;
+    plain.setBold(false);
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (std::find(Label5.begin(), Label5.end(), child) == Label5.end())
+            child->setFont(plain);
+    QFont bold = frame->font();
+    bold.setBold(true);
+    frame->setFont(bold);
+}
 
 void frmPellaxis::buildControls()
 {
@@ -133,6 +147,7 @@ QWidget* frmPellaxis::buildDetailPage()
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
+    boldTitleOnly(frameStep[2]);
 
     Label5[13] = boldLabel(u"Step 2: Run The Report"_s);
     Panel3D3[0] = runPanel(Label5[13]);
@@ -176,6 +191,7 @@ QWidget* frmPellaxis::buildSummaryPage()
     grid->addLayout(location, 2, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
+    boldTitleOnly(frameStep[4]);
 
     frameStep[0] = new QGroupBox(u"Step 2: Select Report Style"_s);
     optStyle[0] = new QRadioButton(u"Single User Report"_s);
@@ -245,8 +261,9 @@ QWidget* frmPellaxis::buildUserPage()
     Data1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Data1->verticalHeader()->hide();
     Data1->horizontalHeader()->setStretchLastSection(true);
-    Data1->setColumnWidth(0, 160);
-    Data1->setColumnWidth(1, 120);
+    Data1->verticalHeader()->setDefaultSectionSize(Data1->fontMetrics().height() + 6);
+    Data1->setColumnWidth(0, 130);
+    Data1->setColumnWidth(1, 100);
     cmdSearch = new QPushButton(u"Search &For User"_s);
     cmdChgUser = new QPushButton(u"Change User"_s);
     lblFirstName = new QLabel;

@@ -120,6 +120,27 @@ TEST_F(VerifierWindow, ConsoleFoundWithoutRegardToLetterCase)
     EXPECT_TRUE(window->network().NetworkMode);
 }
 
+// Without INIPATH.TXT, QVNET.INI and LOGCHECK.INI are found in the configuration folder, as the
+// demo network started by tools/run has them.
+TEST_F(VerifierWindow, WithoutIniPathTheConfigurationFolderHoldsTheNetwork)
+{
+    ASSERT_TRUE(QFile::remove(network.programDir() + u"INIPATH.TXT"_s));
+    const QString config = m_dir.path() + u"/config"_s;
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_TRUE(QFile::link(network.iniDir(), config + u"/Quorvane"_s));
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_TRUE(w->cmdView_Click(0));
+    EXPECT_EQ(w->reportGrid().text(1, 3), u"Status: ERRORS FOUND!"_s);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
 TEST_F(VerifierWindow, ASecondVerifierEndsAtOnce)
 {
     ASSERT_NE(start(), nullptr);
