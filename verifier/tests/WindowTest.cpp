@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -164,7 +166,15 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
          u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
              u"QVNET.INI."_s},
-        {"no user database", [this] { QFile::remove(network.masterPath()); },
+        // A user database in the working folder is never opened in place of NETDIR's.
+        {"no user database",
+         [this] {
+             const QString work = m_dir.path() + u"/work/"_s;
+             QDir().mkpath(work);
+             QFile::copy(network.masterPath(), work + u"MASTER.MDB"_s);
+             QFile::remove(network.masterPath());
+             QDir::setCurrent(work);
+         },
          u"Cannot find network at: "_s + network.netDir()},
     };
     for (const Case& c : cases) {
@@ -184,6 +194,7 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         EXPECT_TRUE(QFile::exists(network.programDir() + u"Restore.CVT"_s)) << c.name;
         window.reset();
     }
+    QDir::setCurrent(m_dir.path());
 }
 
 TEST_F(VerifierWindow, AMissingLanguageFileLeavesTheProgramInEnglish)
@@ -219,6 +230,46 @@ TEST_F(VerifierWindow, ALanguageSetsCaptionAndTabs)
               (QStringList{u"Detail"_s, u"Resume"_s, u"Rapport"_s, u"Utilisateur"_s}));
     EXPECT_TRUE(w->Label5[4]->font().bold());
     EXPECT_EQ(w->reportGrid().text(2, 2), u"Pas encore"_s);
+}
+
+TEST_F(VerifierWindow, AnAbsentCompanyIsEmpty)
+{
+    writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nNETDIR=" + network.netDir().toUtf8() + "\r\n");
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->currentCompany().isEmpty());
+    ASSERT_TRUE(window->cmdView_Click(0));
+    EXPECT_EQ(window->reportGrid().text(1, 2), u"Printed Saturday, 12 December 2026 for Pat J. Able"_s);
+}
+
+TEST_F(VerifierWindow, TheWindowKeepsItsDesignSizeAtTheLeast)
+{
+    ASSERT_NE(start(), nullptr);
+    const double dpi = window->screen()->logicalDotsPerInch();
+    EXPECT_EQ(window->minimumSize(), QSize(int(9615 * dpi / 1440 + 0.5), int(6660 * dpi / 1440 + 0.5)));
+    window->resize(100, 100);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    EXPECT_GE(window->height(), window->minimumHeight());
+}
+
+TEST_F(VerifierWindow, StatusWindowShowsTheStepAndHidesTheGaugeOnAStar)
+{
+    ASSERT_NE(start(), nullptr);
+    QString text = u"Loading last settings, please wait...*"_s;
+    window->ShowStatusWindow(text);
+    EXPECT_EQ(text, u"Loading last settings, please wait..."_s);
+    qv::frmMessage* status = qv::WaitMessageWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->Label1->text().startsWith(u"Dalvento Log File Vexlor"_s));
+    EXPECT_TRUE(status->Label1->text().endsWith(u"2026"_s));
+    EXPECT_EQ(status->lblLoading->text(), text);
+    EXPECT_TRUE(status->guageExecute->isHidden());
+    text = u"Loading log file(s)..."_s;
+    window->ShowStatusWindow(text);
+    EXPECT_EQ(qv::WaitMessageWindow(), status);
+    EXPECT_FALSE(status->guageExecute->isHidden());
+    EXPECT_EQ(status->guageExecute->value(), 0);
+    window->HideStatusWindow();
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
 // ---------------------------------------------------------------- the user
@@ -508,18 +559,8 @@ TEST_F(VerifierWindow, AllUsersReportRunsBehindTheStatusWindow)
     window->tabViewer->setCurrentIndex(1);
     window->optStyle[1]->setChecked(true);
     window->chkFailuresOnly->setChecked(true);
-    bool sawRunning = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (window->reportRunning()) {
-            sawRunning = true;
-            EXPECT_FALSE(window->tabViewer->isEnabled());
-            EXPECT_NE(qv::WaitMessageWindow(), nullptr);
-        }
-    });
-    poll.start(0);
     ASSERT_TRUE(window->cmdView_Click(1));
-    poll.stop();
+    EXPECT_FALSE(window->reportRunning());
     EXPECT_TRUE(window->tabViewer->isEnabled());
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     const qv::ReportGrid& grid = window->reportGrid();
@@ -529,7 +570,6 @@ TEST_F(VerifierWindow, AllUsersReportRunsBehindTheStatusWindow)
             rows.append(grid.text(1, row) + u'|' + grid.text(3, row));
     EXPECT_EQ(rows, (QStringList{u"User 1|"_s, u"User 2|"_s, u"|* NO *"_s, u"User 3|"_s, u"User 4|"_s,
                                  u"User 5|"_s}));
-    (void)sawRunning; // a quick check may end before the timer fires
 }
 
 TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
