@@ -183,7 +183,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     return LoadResult::Ready;
 }
 
-bool frmPellaxis::startUpFailure(const QString& text)
+void frmPellaxis::startUpFailure(const QString& text)
 {
     SetUpInProgress = false;
     HideStatusWindow();
@@ -191,7 +191,6 @@ bool frmPellaxis::startUpFailure(const QString& text)
     // The console minimised itself when it started the verifier: let it come back.
     qv::writeRestoreMarker(m_context.programDir);
     hide();
-    return true;
 }
 
 void frmPellaxis::placeWindow()

@@ -133,7 +133,8 @@ private:
     void connectControls();
     void applyLanguage();
     void placeWindow();
-    bool startUpFailure(const QString& text);
+    // Says why the start-up failed (OK only); the program then ends.
+    void startUpFailure(const QString& text);
     void showUserRow();
     void fillHourLists();
     void fillDayList(int index, const LogList& list);
