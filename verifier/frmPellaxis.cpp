@@ -262,7 +262,7 @@ void frmPellaxis::SetUpUserSession()
             logFolder = *folder;
             while (logFolder.endsWith(u'/'))
                 logFolder.chop(1);
-        } else {
+        } else if (!subDir.isEmpty()) {
             m_folderNote = u"The user folder \""_s + subDir +
                            u"\" is not of the form QVnnnnnn.DIR, so no logs are listed for this user."_s;
         }
