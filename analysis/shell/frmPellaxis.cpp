@@ -46,8 +46,6 @@ namespace pellaxis {
 namespace {
 
 constexpr int ViewerTab = 4;
-// What the grid printer says when its progress window's Cancel stopped the job.
-const QString PrintCancelled = u"Printing was cancelled"_s;
 
 // Keeps the command strip disabled while a report runs, whatever way the run ends.
 class StripDisabled
@@ -727,7 +725,7 @@ RunResult frmPellaxis::cmdPrint_Click()
     }
     QGuiApplication::restoreOverrideCursor();
     if (!printed) {
-        if (printed.error() == PrintCancelled)
+        if (printed.error() == qv::PrintCancelled)
             return RunResult::cancelled();
         message(qv::PromptKind::Critical, printed.error());
         return RunResult::failed(printed.error());

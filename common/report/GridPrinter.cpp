@@ -2,8 +2,10 @@
 
 #include "GridPaint.h"
 
+#include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -104,7 +106,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
     for (int i = 0; i < pages.pages.size(); ++i) {
         if (progress && !progress(i + 1, int(pages.pages.size()))) {
             painter.end();
-            return Status::failure(u"Printing was cancelled"_s);
+            return Status::failure(PrintCancelled);
         }
         if (i > 0 && !newPage()) {
             painter.end();
@@ -138,8 +140,14 @@ Status GridPrinter::print(QPagedPaintDevice& device, const PrintOptions& options
                           const PrintProgress& progress) const
 {
     preparePrintDevice(device, options);
-    return paint(
+    const Status printed = paint(
         device, [&device] { return device.newPage(); }, progress);
+    // Qt cannot abort a job once pages are painted; a cancelled file at least does not stay.
+    if (printed.error() == PrintCancelled) {
+        if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && !printer->outputFileName().isEmpty())
+            QFile::remove(printer->outputFileName());
+    }
+    return printed;
 }
 
 Status printGrid(const ReportGrid& grid, QPagedPaintDevice& device, const PrintOptions& options,

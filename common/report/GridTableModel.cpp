@@ -16,10 +16,17 @@ GridTableModel::GridTableModel(ReportGrid* grid, QObject* parent) : QAbstractTab
     });
     connect(grid, &ReportGrid::layoutChanged, this, &GridTableModel::relayout);
     connect(grid, &ReportGrid::gridChanged, this, &GridTableModel::refresh);
+    connect(grid, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_rows = m_cols = 0;
+        endResetModel();
+    });
 }
 
 void GridTableModel::refresh()
 {
+    if (!m_grid)
+        return;
     beginResetModel();
     m_rows = m_grid->maxRows();
     m_cols = m_grid->maxCols();
@@ -29,6 +36,8 @@ void GridTableModel::refresh()
 
 void GridTableModel::relayout()
 {
+    if (!m_grid)
+        return;
     if (m_rows != m_grid->maxRows() || m_cols != m_grid->maxCols())
         refresh();
     else
@@ -47,7 +56,7 @@ int GridTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || !m_grid)
         return {};
     const int col = index.column() + 1;
     const int row = index.row() + 1;
@@ -74,7 +83,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || m_grid->readOnly())
+    if (!index.isValid() || !m_grid || role != Qt::EditRole || m_grid->readOnly())
         return false;
     const int col = index.column() + 1;
     const int row = index.row() + 1;
@@ -85,7 +94,7 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && !m_grid->readOnly())
+    if (index.isValid() && m_grid && !m_grid->readOnly())
         flags |= Qt::ItemIsEditable;
     return flags;
 }

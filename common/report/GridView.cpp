@@ -102,13 +102,20 @@ void GridView::setGrid(ReportGrid* grid)
     if (m_grid)
         disconnect(m_grid, nullptr, this, nullptr);
     QAbstractItemModel* old = m_model;
+    QItemSelectionModel* oldSelection = selectionModel();
     m_grid = grid;
     m_model = grid ? new GridTableModel(grid, this) : nullptr;
     setModel(m_model);
+    // All four views share the main view's selection; the ones they made for themselves go.
     for (QTableView* frozen : {m_frozenCols, m_frozenRows, m_corner}) {
         frozen->setModel(m_model);
+        QItemSelectionModel* own = frozen->selectionModel();
         frozen->setSelectionModel(selectionModel());
+        if (own != selectionModel())
+            delete own;
     }
+    if (oldSelection != selectionModel())
+        delete oldSelection;
     delete old;
     if (!grid)
         return;
@@ -297,10 +304,12 @@ void GridView::followActiveCell(int col, int row)
     const QModelIndex cell = m_model->index(row - 1, col - 1);
     if (!cell.isValid())
         return;
+    // In single-row mode the active cell's row is the selection; otherwise the active cell shows
+    // by its focus frame alone.
     if (currentIndex() != cell)
         selectionModel()->setCurrentIndex(cell, m_singleRow ? QItemSelectionModel::ClearAndSelect |
                                                                   QItemSelectionModel::Rows
-                                                            : QItemSelectionModel::ClearAndSelect);
+                                                            : QItemSelectionModel::Clear);
     scrollTo(cell);
 }
 

@@ -25,6 +25,9 @@ struct PrintOptions
     bool colour = true;
 };
 
+// The error of a print job that the user cancelled, so that callers can tell it from a failure.
+inline const QString PrintCancelled = QStringLiteral("Printing was cancelled");
+
 // Told the page being painted and the page count; returns false to cancel the job.
 using PrintProgress = std::function<bool(int page, int pageCount)>;
 
@@ -32,8 +35,9 @@ using PrintProgress = std::function<bool(int page, int pageCount)>;
 // the colour mode.
 void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options);
 
-// A progress window showing options.abortText with a Cancel button, for one print job; a
-// cancelled job aborts the printer.
+// A progress window showing options.abortText with a Cancel button, for one print job. Cancel
+// stops the job before its next page and asks the printer to abort (which Qt's print engines on
+// Linux cannot do once pages are painted).
 class PrintProgressWindow
 {
 public:

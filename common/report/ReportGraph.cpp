@@ -22,9 +22,11 @@ QString quoted(const QString& text)
 
 QString unquoted(const QString& value)
 {
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        return value.mid(1, value.size() - 2);
-    return value;
+    if (!value.startsWith(u'"'))
+        return value;
+    // A text cut at the longest value the profile rules read has lost its closing quote.
+    const bool closed = value.size() >= 2 && value.endsWith(u'"');
+    return value.mid(1, value.size() - (closed ? 2 : 1));
 }
 
 QString numberText(double value)

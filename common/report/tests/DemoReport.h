@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-using namespace Qt::StringLiterals;
-
 namespace qv::test {
+
+using namespace Qt::StringLiterals;
 
 // A report as the log-file reports write it: an optional logo picture in (1, 1), the title in
 // narrow column 1 running over the empty cells to its right, a printed-by line or subtitle, four

@@ -3,8 +3,10 @@
 #include "DemoReport.h"
 #include "common/tests/TempFolder.h"
 
+#include <QApplication>
 #include <QPaintEngine>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -247,7 +249,7 @@ TEST(GridPrinter, PrintsAPictureAndCancelsWhenAsked)
         ++asked;
         return page < 2;
     });
-    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), qv::PrintCancelled);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(cancelled.engine.page, 1);
 }
@@ -255,29 +257,74 @@ TEST(GridPrinter, PrintsAPictureAndCancelsWhenAsked)
 TEST(GridPrinter, PrintsToAPdfFileWithTheCallersSettings)
 {
     TempFolder dir;
-    ReportGrid grid;
-    qv::test::fillDemoReport(grid, {.dataRows = 100});
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.path(u"report.pdf"_s));
-    const QMarginsF sides = printer.pageLayout().margins(QPageLayout::Point);
     const qv::PrintOptions options{u"Morlaine Analyzer Print Job..."_s, u"Click Cancel to Abort"_s};
-    const qv::Status status = qv::printGrid(grid, printer, options);
-    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    for (const int cols : {11, 40}) {
+        SCOPED_TRACE(cols);
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid, {.dataRows = 100, .cols = cols});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString name = u"report%1.pdf"_s.arg(cols);
+        printer.setOutputFileName(dir.path(name));
+        const QMarginsF sides = printer.pageLayout().margins(QPageLayout::Point);
+        const qv::Status status = qv::printGrid(grid, printer, options);
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
 
-    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
-    EXPECT_EQ(margins.top(), 72.0);
-    EXPECT_EQ(margins.bottom(), 72.0);
-    EXPECT_EQ(margins.left(), sides.left());
-    EXPECT_EQ(printer.docName(), options.jobName);
-    EXPECT_EQ(printer.colorMode(), QPrinter::Color);
-    const QByteArray pdf = dir.read(u"report.pdf"_s);
-    EXPECT_TRUE(pdf.startsWith("%PDF"));
-    EXPECT_GT(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+        const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
+        EXPECT_EQ(margins.top(), 72.0);
+        EXPECT_EQ(margins.bottom(), 72.0);
+        EXPECT_EQ(margins.left(), sides.left());
+        EXPECT_EQ(printer.docName(), options.jobName);
+        EXPECT_EQ(printer.colorMode(), QPrinter::Color);
+        const QByteArray pdf = dir.read(name);
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        const auto pages =
+            GridPrinter(grid).plan(QSizeF(printer.width(), printer.height()), printer.resolution());
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
+                  pages.pages.size());
+    }
+
+    // Colour off, other margins.
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid);
+    QPrinter grey(QPrinter::HighResolution);
+    grey.setOutputFormat(QPrinter::PdfFormat);
+    grey.setOutputFileName(dir.path(u"grey.pdf"_s));
+    ASSERT_TRUE(GridPrinter(grid).print(grey, {u"Dalvento Log File"_s, {}, 36, 18, false}).ok());
+    EXPECT_EQ(grey.colorMode(), QPrinter::GrayScale);
+    EXPECT_EQ(grey.pageLayout().margins(QPageLayout::Point).top(), 36.0);
+    EXPECT_EQ(grey.pageLayout().margins(QPageLayout::Point).bottom(), 18.0);
 
     // A file that cannot be created: the device cannot be painted on.
     QPrinter nowhere;
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.path(u"missing/folder/report.pdf"_s));
     EXPECT_FALSE(GridPrinter(grid).print(nowhere, options).ok());
+}
+
+TEST(GridPrinter, CancelInTheProgressWindowStopsTheJob)
+{
+    TempFolder dir;
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid, {.dataRows = 400});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path(u"cancelled.pdf"_s));
+    const qv::PrintOptions options{u"Dalvento Log File"_s, u"Click Cancel to Abort"_s};
+    qv::PrintProgressWindow window(printer, options, nullptr);
+    const qv::PrintProgress shown = window.progress();
+    QString label;
+    // The user presses Cancel while page 2 is being printed.
+    const qv::Status status = GridPrinter(grid).print(printer, options, [&](int page, int pages) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(top); dialog && page == 2) {
+                label = dialog->labelText();
+                dialog->cancel();
+            }
+        }
+        return shown(page, pages);
+    });
+    EXPECT_EQ(status.error(), qv::PrintCancelled);
+    EXPECT_EQ(label, options.abortText);
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"cancelled.pdf"_s)));
 }

@@ -171,6 +171,28 @@ TEST(GridView, FollowsTheGridsSwitches)
     EXPECT_EQ(shown.grid.text(2, 10), u"typed"_s);
 }
 
+TEST(GridView, OutlivesItsGrid)
+{
+    GridView view;
+    ReportGrid first;
+    qv::test::fillDemoReport(first);
+    view.setGrid(&first);
+    {
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid, {.dataRows = 5});
+        view.setGrid(&grid); // a second grid replaces the first in all the views
+        view.resize(300, 200);
+        EXPECT_FALSE(view.grab().isNull());
+        EXPECT_EQ(view.frozenColumnsView()->model(), view.model());
+        EXPECT_EQ(view.frozenColumnsView()->selectionModel(), view.selectionModel());
+        EXPECT_EQ(view.model()->rowCount(), 13);
+        first.setText(1, 1, u"no longer shown"_s);
+        EXPECT_EQ(view.model()->data(view.model()->index(0, 0)).toString(), qv::test::DemoTitle);
+    }
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(view.grab().isNull());
+}
+
 TEST(GridView, SingleRowModeSelectsWholeRows)
 {
     ShownReport shown;
@@ -200,16 +222,19 @@ TEST(GridView, RendersDemoReports)
     {
         const char* name;
         qv::test::DemoOptions options;
+        int across = 0; // pixels scrolled to the right
     };
     const Case cases[] = {
         {"grid-plain", {}},
         {"grid-logo", {.logo = true}},
         {"grid-subtitle", {.subtitle = u"Third quarter, all departments"_s}},
+        {"grid-scrolled", {.cols = 20}, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShownReport shown(c.options);
         shown.view.verticalScrollBar()->setValue(shown.view.rowHeight(10) * 5);
+        shown.view.horizontalScrollBar()->setValue(c.across);
         const QImage image = shown.view.grab().toImage();
         EXPECT_TRUE(drawsSomething(image));
         qv::test::saveScreenshot(image, QString::fromLatin1(c.name));

@@ -148,6 +148,13 @@ TEST(ReportGraph, AHandWrittenFileLoads)
     EXPECT_FALSE(graph.value(1, 1).has_value());
     EXPECT_EQ(graph.value(1, 2), 4.5);
 
+    // A title longer than a profile value reads cut, without its opening quote.
+    ReportGraph longTitle;
+    longTitle.setTitle(QString(300, u'x'));
+    ASSERT_TRUE(longTitle.save(dir.path(u"Long.gsp"_s)).ok());
+    ASSERT_TRUE(graph.load(dir.path(u"Long.gsp"_s)).ok());
+    EXPECT_EQ(graph.title(), QString(253, u'x'));
+
     // Only a section header: an empty bar graph with the default style.
     ASSERT_TRUE(graph.load(dir.write(u"Empty.gsp"_s, "[Main]\r\n")).ok());
     EXPECT_TRUE(graph.sameAs(ReportGraph()));
