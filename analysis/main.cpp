@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
 #include "groups/GroupGenerators.h"
+#include "logreports/LogReportGenerators.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
@@ -33,6 +34,14 @@ int main(int argc, char** argv)
     services.generators[pellaxis::Generator::SQL] = pellaxis::GenerateReportSQL;
     services.generators[pellaxis::Generator::SQLT] = pellaxis::GenerateReportSQLT;
     services.showGroups = pellaxis::ShowGroups;
+    // The detail reports of the current user's logs and the current-user set-up.
+    pellaxis::addLogReportServices(services);
+    // LoadCurrentUser ends with the date lists, whose every-user half fills the date choices of
+    // both definition grids.
+    services.loadCurrentUser = [loadUser = services.loadCurrentUser](pellaxis::frmPellaxis& editor) {
+        loadUser(editor);
+        pellaxis::LoadGroupDateChoices(editor);
+    };
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)

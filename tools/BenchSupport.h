@@ -17,10 +17,11 @@ struct Settings
     int users = 200;
     int days = 60;
     int lines = 500;
+    int rounds = 2; // the rounds of a benchmark that repeats its measurements
     QString folder;
 };
 
-// Reads --users N --days N --lines N --folder DIR; false (after the usage line) when a count is
+// Reads --users N --days N --lines N --rounds N --folder DIR; false (after the usage line) when a count is
 // below minimumLines or 1.
 inline bool readSettings(const QStringList& args, const char* program, Settings& s, int minimumLines = 1)
 {
@@ -31,6 +32,8 @@ inline bool readSettings(const QStringList& args, const char* program, Settings&
             s.days = args[i + 1].toInt();
         else if (args[i] == QLatin1StringView("--lines"))
             s.lines = args[i + 1].toInt();
+        else if (args[i] == QLatin1StringView("--rounds"))
+            s.rounds = args[i + 1].toInt();
         else if (args[i] == QLatin1StringView("--folder"))
             s.folder = args[i + 1];
     }

@@ -35,7 +35,7 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
     state.totalLines = state.alertLogLines.size() - 1;
-    if (qv::Status built = BuildDetailReportQVL(r, state.alertLogLines, grid, busy); !built)
+    if (qv::Status built = BuildDetailReportQVL(r, state.alertLogLines, grid, busy, &state.notices); !built)
         return built;
     grid.setActiveCell(1, 4);
     return {};

@@ -14,6 +14,7 @@ struct AlertLogRun
 {
     qint64 totalLines = 0;
     QStringList alertLogLines;
+    QStringList notices; // what the user is told besides the report: a preview not saved
 };
 
 // The alert-log detail report of the day chosen in the request (listLogs(0)): finds its log,
