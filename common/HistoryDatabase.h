@@ -152,6 +152,8 @@ private:
     Database m_db; // declared first: the statements end before the connection closes
     QSqlQuery m_userDays;
     QSqlQuery m_allDays;
+    QString m_groupSql; // the last group column statement, prepared once for all groups
+    QSqlQuery m_groupColumns;
 };
 
 } // namespace qv

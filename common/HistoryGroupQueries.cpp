@@ -324,11 +324,18 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
     const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?))%2 "
                         u"GROUP BY User_Num"_s.arg(selected.join(u", "_s), rows);
     params << memberArray(userNums);
-    auto query = m_db.select(sql, params);
-    if (!query)
-        return query.status();
+    // Every group of a report asks with the same columns: the statement is prepared once.
+    if (sql != m_groupSql) {
+        auto prepared = m_db.prepare(sql);
+        if (!prepared)
+            return prepared.status();
+        m_groupColumns = std::move(prepared).value();
+        m_groupSql = sql;
+    }
+    QSqlQuery& q = m_groupColumns;
+    if (DbStatus ran = Database::run(q, params); !ran)
+        return Status(ran);
     GroupColumnValues values;
-    QSqlQuery& q = query.value();
     while (q.next()) {
         QList<GroupColumnValue> row;
         row.reserve(columns.size());
@@ -338,6 +345,7 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
         }
         values.insert(q.value(0).toInt(), row);
     }
+    q.finish();
     return values;
 }
 
