@@ -49,12 +49,7 @@ TEST_F(GroupActivityReportTest, ColumnDefinitionsGiveTheHandComputedValues)
         int fromHour, toHour;
         QString expected;
     } cases[] = {
-        {"the Part's example: Avg of day totals",
-         {{Function, u"Avg"_s}, {Period, u"Daily"_s}},
-         WorkMinutes,
-         -1,
-         -1,
-         u"110"_s},
+        {"Avg of day totals", {{Function, u"Avg"_s}, {Period, u"Daily"_s}}, WorkMinutes, -1, -1, u"110"_s},
         {"empty function and period: Sum of day totals", {}, WorkMinutes, -1, -1, u"220"_s},
         {"Min", {{Function, u"Min"_s}}, WorkMinutes, -1, -1, u"100"_s},
         {"Max", {{Function, u"Max"_s}}, WorkMinutes, -1, -1, u"120"_s},
@@ -303,7 +298,7 @@ TEST_F(GroupActivityReportTest, GroupGraphTakesTheChosenSummaryRow)
     EXPECT_FALSE(g.value(1, 2).has_value()); // Keystrokes shows no average
 }
 
-TEST_F(GroupActivityReportTest, FrequencyGraphOfThePartsExample)
+TEST_F(GroupActivityReportTest, FrequencyGraphOfTenValuesInFiveClasses)
 {
     QList<double> values;
     for (int v = 1; v <= 10; ++v)
