@@ -188,6 +188,14 @@ TEST_F(GroupActivityReportTest, FilterOperandThatIsNoNumberFailsEveryMember)
     EXPECT_EQ(b.grid->text(3, 7), u"Count:"_s);
     EXPECT_EQ(b.grid->text(4, 7), u"0"_s);
     EXPECT_EQ(b.grid->text(2, 8), u""_s);
+
+    // An operator outside the list passes nobody, and is named.
+    r.columns[0].cells[FilterType] = u"LIKE"_s;
+    r.columns[0].cells[FilterValue] = u"1"_s;
+    const Built like = run(r);
+    EXPECT_EQ(like.grid->text(4, 7), u"0"_s);
+    ASSERT_EQ(like.outcome.warnings.size(), 1);
+    EXPECT_TRUE(like.outcome.warnings[0].contains(u"LIKE"_s));
 }
 
 TEST_F(GroupActivityReportTest, SumsBeyondSingleFloatPrecisionStayExact)
