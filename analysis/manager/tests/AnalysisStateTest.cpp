@@ -233,6 +233,32 @@ TEST_F(EditorFiles, GroupAnalysesCarryGridGraphAndTrailer)
     EXPECT_EQ(e.listGroup[1]->count(), 2);
     EXPECT_EQ(state.LastAnalysisName[2][0], u"Group"_s);
 
+    // A file ending after the option texts: group options, logo and trailer keep their state.
+    QFile cut(net + u"Cut.RPT"_s);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write((lines(u"Group.RPT"_s).mid(0, 2 + 1 + 2 + 5 + 500 + 5).join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
+    cut.close();
+    options().optUniverse[0]->setChecked(true);
+    options().optUniverse[0]->setEnabled(false);
+    options().optGroupData[2]->setChecked(true);
+    options().chkFrequency->setChecked(false);
+    options().txtResolution->setText(u"7"_s);
+    QFile logo(net + u"kept.bmp"_s);
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.close();
+    state.LogoPath = net + u"kept.bmp"_s;
+    state.DefaultLogoPath.clear();
+    options().chksummary[4]->setChecked(false);
+    ASSERT_TRUE(open({2, 0}, u"Cut"_s).ok());
+    EXPECT_EQ(chosen(options().optUniverse), QList<bool>({true, false}));
+    EXPECT_TRUE(options().optUniverse[0]->isEnabled());
+    EXPECT_EQ(chosen(options().optGroupData), QList<bool>({false, false, true}));
+    EXPECT_FALSE(options().chkFrequency->isChecked());
+    EXPECT_EQ(options().txtResolution->text(), u"7"_s);
+    EXPECT_EQ(state.LogoPath, net + u"kept.bmp"_s);
+    EXPECT_TRUE(options().chksummary[4]->isChecked());
+    EXPECT_EQ(grid.text(1, 1), u"Keystrokes"_s);
+
     // The time series: "Time series of hours" back, the result group disabled.
     ASSERT_TRUE(open({2, 1}, u"Time"_s, 0).ok());
     EXPECT_EQ(e.viewerGraph().type(), qv::ReportGraph::Line);
