@@ -191,14 +191,9 @@ template <class State, class Layout>
 FileResult<State> readAnalysis(const QString& netFolder, const QString& name, Layout layout,
                                qv::ReportGraph* graph)
 {
-    const FileResult<QString> path = AnalysisFilePath(netFolder, name);
-    if (!path)
-        return path.status();
-    FileResult<FieldReader> reader = FieldReader::open(*path);
+    FileResult<FieldReader> reader = FieldReader::open(AnalysisFilePath(netFolder, name));
     if (!reader)
         return reader.status();
-    if (const FileStatus version = reader->version(); !version)
-        return version;
     State state;
     layout(reader.value(), state);
     if (!reader->status())
