@@ -78,16 +78,6 @@ frmPellaxis::frmPellaxis(const qv::AppContext& context, ProgramState& state, Ana
       m_viewerGrid(new qv::ReportGrid(this)), m_viewerGraph(new qv::ReportGraph(this)),
       m_endProgram([] { QCoreApplication::quit(); })
 {
-    m_userSearch = [this](const QString& text) {
-        QStringList lastNames;
-        for (const qv::UserRecord& user : m_users->users())
-            lastNames.append(user.lastName);
-        const int row = qv::firstUserAtOrAfter(lastNames, text);
-        if (row < 0)
-            return false;
-        m_users->setCurrentRow(row);
-        return true;
-    };
     buildControls();
     m_options = new frmOptions(m_state, *m_context.prompter, this);
     m_options->setWindowFlag(Qt::Window);
@@ -174,25 +164,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     const QString& programDir = m_context.programDir;
 
     m_state.KeepBusyMessage = true;
-    const qv::Status language = loadProgramLanguage(m_state, programDir);
-    if (!language)
-        message(qv::PromptKind::Exclamation, language.error());
-    qv::TranslateForm(this, m_state.language);
-    if (m_state.language.active()) {
-        setWindowTitle(m_state.language.title + u" v5.00"_s);
-        for (QWidget* bold :
-             std::initializer_list<QWidget*>{frameStep[2], frameStep[4], Label5[3], Label5[4], Label5[5],
-                                             Label5[12], Label5[13], Label5[15], Label5[10]}) {
-            QFont font = bold->font();
-            font.setBold(true);
-            bold->setFont(font);
-        }
-        m_state.TimeFormat = qv::formatOrDefault(m_state.text(187, {}), qv::MediumTimeName);
-        m_state.LongDateFormat = qv::formatOrDefault(m_state.text(188, {}), qv::LongDateName);
-    } else {
-        m_state.TimeFormat = qv::MediumTimeName;
-        m_state.LongDateFormat = qv::LongDateName;
-    }
+    applyLanguage();
     QString busy = loadingBusyText(m_state);
     ShowBusyMessage(busy);
 
@@ -241,28 +213,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     m_state.DefaultLogoPath = findDefaultLogo(m_state, programDir);
 
-    for (const QString& item : MinuteDataItems()) {
-        auto* entry = new QListWidgetItem(item, listDataItems[0]);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-    }
-    for (const QString& item : SummaryDataItems()) {
-        auto* entry = new QListWidgetItem(item, listDataItems[1]);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-    }
-
-    if (m_services.setUpDefinitionGrids)
-        m_services.setUpDefinitionGrids(*this);
-    const QStringList operators = {u"<"_s, u"<="_s, u"="_s, u">"_s, u">="_s, u"<>"_s};
-    for (QComboBox* filter : {listCustPostFilter, listCustDisFilter}) {
-        filter->addItems(operators);
-        filter->setCurrentIndex(3);
-    }
-    listCustDisFilterType->addItems({u"at beginning of shift"_s, u"at middle of shift"_s,
-                                     u"at end of shift"_s, u"change over shift"_s, u"anytime in shift"_s,
-                                     u"never in shift"_s});
-    listCustDisFilterType->setCurrentIndex(4);
+    fillFixedLists();
     if (m_services.loadSystemDates)
         m_services.loadSystemDates(*this);
 
@@ -275,7 +226,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         tabViewer->setCurrentIndex(3);
     }
 
-    // Back to the last user: a bound comparison; no match stays silent.
+    // Back to the last user, compared as a value; no match stays silent.
     if (const auto row = m_users->rowOfSubDir(readLastUser(m_state)))
         m_users->setCurrentRow(*row);
 
@@ -290,8 +241,6 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     for (int i = 0; i < 5; ++i)
         cmdChgUser[i]->setEnabled(userLoad);
     cmdGroups[0]->setEnabled(bool(m_services.showGroups));
-    for (QPushButton* search : cmdSearch)
-        search->setEnabled(bool(m_userSearch));
     cmdCancel[0]->setEnabled(m_services.manager != nullptr);
 
     QCoreApplication::processEvents();
@@ -305,6 +254,55 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         show();
     }
     return LoadResult::Ready;
+}
+
+void frmPellaxis::applyLanguage()
+{
+    const qv::Status loaded = loadProgramLanguage(m_state, m_context.programDir);
+    if (!loaded)
+        message(qv::PromptKind::Exclamation, loaded.error());
+    qv::TranslateForm(this, m_state.language);
+    m_state.TimeFormat = qv::MediumTimeName;
+    m_state.LongDateFormat = qv::LongDateName;
+    if (!m_state.language.active())
+        return;
+    setWindowTitle(m_state.language.title + u" v5.00"_s);
+    // Translation sets the controls' type to normal; these keep their bold captions.
+    boldFrameTitle(frameStep[2]);
+    boldFrameTitle(frameStep[4]);
+    for (QWidget* bold : std::initializer_list<QWidget*>{Label5[3], Label5[4], Label5[5], Label5[12],
+                                                         Label5[13], Label5[15], Label5[10]}) {
+        QFont font = bold->font();
+        font.setBold(true);
+        bold->setFont(font);
+    }
+    m_state.TimeFormat = qv::formatOrDefault(m_state.text(187, {}), qv::MediumTimeName);
+    m_state.LongDateFormat = qv::formatOrDefault(m_state.text(188, {}), qv::LongDateName);
+}
+
+void frmPellaxis::fillFixedLists()
+{
+    const auto fill = [](QListWidget* list, const QStringList& items) {
+        for (const QString& item : items) {
+            auto* entry = new QListWidgetItem(item, list);
+            entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+            entry->setCheckState(Qt::Unchecked);
+        }
+    };
+    fill(listDataItems[0], MinuteDataItems());
+    fill(listDataItems[1], SummaryDataItems());
+    // The definition grids and the group lists of the group analyses.
+    if (m_services.setUpDefinitionGrids)
+        m_services.setUpDefinitionGrids(*this);
+    const QStringList operators = {u"<"_s, u"<="_s, u"="_s, u">"_s, u">="_s, u"<>"_s};
+    for (QComboBox* filter : {listCustPostFilter, listCustDisFilter}) {
+        filter->addItems(operators);
+        filter->setCurrentIndex(3);
+    }
+    listCustDisFilterType->addItems({u"at beginning of shift"_s, u"at middle of shift"_s,
+                                     u"at end of shift"_s, u"change over shift"_s, u"anytime in shift"_s,
+                                     u"never in shift"_s});
+    listCustDisFilterType->setCurrentIndex(4);
 }
 
 void frmPellaxis::startBuilder()
@@ -357,9 +355,22 @@ void frmPellaxis::spreadUsers_DblClick(int, int row)
     cmdChgUser_Click(0);
 }
 
+bool frmPellaxis::searchUsers(const QString& text)
+{
+    QStringList lastNames;
+    for (const qv::UserRecord& user : m_users->users())
+        lastNames.append(user.lastName);
+    const int row = qv::firstUserAtOrAfter(lastNames, text);
+    if (row < 0)
+        return false;
+    m_users->setCurrentRow(row);
+    return true;
+}
+
 void frmPellaxis::cmdSearch_Click(int)
 {
-    frmDiskOp dialog(m_state.language, m_userSearch, this);
+    frmDiskOp dialog(
+        m_state.language, [this](const QString& text) { return searchUsers(text); }, this);
     dialog.exec();
 }
 
@@ -633,10 +644,10 @@ RunResult frmPellaxis::ExecuteReport()
             show();
             return RunResult::failed(NoDatesMessage);
         }
+        if (row.generator && reportNotAvailable(*row.generator))
+            return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
         m_editor.LastReportHasGraph = row.hasGraph;
         if (row.generator) {
-            if (reportNotAvailable(*row.generator))
-                return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
             if (const RunResult built = runGenerator(*row.generator); !built.succeeded())
                 return built;
         }

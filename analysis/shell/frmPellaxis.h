@@ -222,7 +222,14 @@ private:
                       const QString& sourceCaption, const QString& targetCaption, int add, int remove,
                       int insert, int clearAll);
     void connectControls();
+    // Bold type for the frame's caption alone; its contents keep their own type.
+    static void boldFrameTitle(QGroupBox* frame);
+    void applyLanguage();
+    void fillFixedLists();
     void showUserRow();
+    // Moves the user list to the first user whose last name is at or after text (a value, never
+    // part of a query); false, the list unmoved, when there is none.
+    bool searchUsers(const QString& text);
     bool reportNotAvailable(Generator generator);
     bool datesChosen();
     void handBack();
@@ -241,9 +248,6 @@ private:
     qv::ReportGraph* m_viewerGraph = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::function<void()> m_endProgram;
-    // Moves the user list to the first user at or after a last name; the search buttons stay
-    // disabled without it.
-    std::function<bool(const QString&)> m_userSearch;
     bool m_chartVisible = false;
     bool m_unloading = false;
 };

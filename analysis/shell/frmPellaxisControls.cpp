@@ -138,6 +138,15 @@ QWidget* stepPage(std::initializer_list<QGroupBox*> frames)
 
 } // namespace
 
+void frmPellaxis::boldFrameTitle(QGroupBox* frame)
+{
+    QFont plain = frame->font();
+    plain.setBold(false);
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setFont(plain);
+    setBold(frame);
+}
+
 QGroupBox* frmPellaxis::newStepFrame(int index, const QString& caption, int tag)
 {
     auto* frame = new QGroupBox(caption, this);
@@ -242,7 +251,6 @@ QWidget* frmPellaxis::buildDetailPage()
         bound->hide();
 
     QGroupBox* f2 = newStepFrame(2, u"Step 2: Select the day and time range to process"_s, 4);
-    setBold(f2);
     listTimeRange[0] = newList(f2);
     listTimeRange[1] = newList(f2);
     listLogs[0] = newList(f2);
@@ -339,7 +347,6 @@ QWidget* frmPellaxis::buildSummaryPage()
     QGroupBox* f4 = newStepFrame(
         4,
         u"Step 2: Click below on period(s) to process, then complete your selection by clicking 'Insert' or 'Add'"_s);
-    setBold(f4);
     auto* f4Layout = new QVBoxLayout(f4);
     f4Layout->addWidget(listPair(4, ListArray::Logs, 1, 2, 13, 12, u"Available Periods:"_s,
                                  u"Selected Periods:"_s, 0, 1, 2, 3));
@@ -403,10 +410,13 @@ QWidget* frmPellaxis::buildGroupPage()
     cmdSpread[1] = newButton(u"Paste"_s, f14, 82);
     cmdSpread[2] = newButton(u"Cut"_s, f14, 82);
     chkAlter[0] = newCheck(u"Update headers below when selecting new data items."_s, f14);
-    spreadDataSlot = new QVBoxLayout;
+    auto* f14Host = new QWidget(f14);
+    f14Host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    spreadDataSlot = new QVBoxLayout(f14Host);
+    spreadDataSlot->setContentsMargins(0, 0, 0, 0);
     auto* f14Layout = new QVBoxLayout(f14);
     f14Layout->addLayout(row({cmdSpread[0], cmdSpread[1], cmdSpread[2], chkAlter[0]}));
-    f14Layout->addLayout(spreadDataSlot, 1);
+    f14Layout->addWidget(f14Host, 1);
 
     QGroupBox* f11 = newStepFrame(11, u"Step 1: Select the period to be used in the analysis"_s);
     newOptions(optTime, {u"Time series of days"_s, u"Time series of hours"_s}, f11);
@@ -424,10 +434,13 @@ QWidget* frmPellaxis::buildGroupPage()
     cmdSpread[4] = newButton(u"Paste"_s, f12, 82);
     cmdSpread[5] = newButton(u"Copy"_s, f12, 82);
     chkAlter[1] = newCheck(u"Update headers below when selecting new data items."_s, f12);
-    spreadTimeSlot = new QVBoxLayout;
+    auto* f12Host = new QWidget(f12);
+    f12Host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    spreadTimeSlot = new QVBoxLayout(f12Host);
+    spreadTimeSlot->setContentsMargins(0, 0, 0, 0);
     auto* f12Layout = new QVBoxLayout(f12);
     f12Layout->addLayout(row({cmdSpread[5], cmdSpread[4], cmdSpread[3], chkAlter[1]}));
-    f12Layout->addLayout(spreadTimeSlot, 1);
+    f12Layout->addWidget(f12Host, 1);
 
     tabGroup = new QTabWidget;
     tabGroup->setObjectName(u"tabGroup"_s);
@@ -563,6 +576,8 @@ QWidget* frmPellaxis::buildCustomPage()
 
     // The notice of tab 0 lies under its frames, centred on the page.
     QWidget* postureFrames = stepPage({f13, f15, f16, f17});
+    // The frames cover the notice until they are hidden.
+    postureFrames->setAutoFillBackground(true);
     auto* posture = new QWidget;
     auto* postureLayout = new QGridLayout(posture);
     postureLayout->setContentsMargins(0, 0, 0, 0);
@@ -709,6 +724,8 @@ void frmPellaxis::buildControls()
     for (QListWidget* list : listDataItems)
         list->setSelectionMode(QAbstractItemView::NoSelection);
 
+    boldFrameTitle(frameStep[2]);
+    boldFrameTitle(frameStep[4]);
     for (const FrameDesign& d : FrameDesigns) {
         m_editor.StepTopRatio[d.frame] = double(d.top) / d.page;
         m_editor.StepHeightRatio[d.frame] = double(d.height) / d.page;

@@ -40,6 +40,9 @@ public:
 
     // A few dozen users with everyday names and some free slots.
     static QList<UserRecord> demoUsers();
+    // count numbered slots for benchmarks: every seventh is free, the others are named so that
+    // their last names sort backwards to their numbers.
+    static QList<UserRecord> numberedSlots(int count);
     // The demo users, two groups, the users' logs up to lastLogDay (yesterday when not given)
     // and their workstation settings.
     Status writeDemoNetwork(const QString& programFolder = QString(), QDate lastLogDay = {});

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 #include "common/IniFile.h"
 #include "common/RestoreMarker.h"
+#include "common/report/GraphView.h"
+#include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "shell/frmDiskOp.h"
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -57,10 +60,8 @@ protected:
             grid.setFrozenCols(1);
             qv::ReportGraph& graph = e.viewerGraph();
             graph.setTitle(u"Group"_s);
-            graph.setSetCount(1);
-            graph.setPointCount(2);
-            graph.setValue(0, 0, 3);
-            graph.setValue(0, 1, 5);
+            graph.setValue(1, 1, 3);
+            graph.setValue(1, 2, 5);
             return RunResult::ok();
         };
     }
@@ -427,9 +428,66 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     EXPECT_EQ(builds, 1);
     EXPECT_GT(QFileInfo(graphPdf).size(), 0);
 
+    // A print the report layer cannot carry out is reported.
+    prompter.clear();
+    prompter.queuePrinter(true, root() + u"missing/folder/x.pdf"_s);
+    EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Failed);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
     // A cancelled printer dialog prints nothing and says nothing.
     prompter.clear();
     prompter.queuePrinter(false);
     EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(Editor, LayoutKeepsTheStripOrderAndTheGraphOverTheGrid)
+{
+    ASSERT_NE(start(), nullptr);
+    // Usable on a laptop screen, never smaller than the design size.
+    const QSize minimum = editor->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1366);
+    EXPECT_LE(minimum.height(), 740);
+    editor->resize(1200, 760);
+    editor->tabViewer->setCurrentIndex(4);
+    QCoreApplication::processEvents();
+    QList<int> lefts;
+    for (QPushButton* button : {editor->cmdOptions, editor->cmdView[0], editor->cmdPrint[0],
+                                editor->cmdExport[0], editor->cmdGroups[0], editor->cmdCancel[0]})
+        lefts.append(button->geometry().left());
+    EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+    EXPECT_GT(editor->cmdCancel[0]->geometry().right(), editor->panelReport->width() - 20);
+    const QRect grid = editor->spreadViewer->geometry();
+    editor->options().chksummary[2]->setChecked(true);
+    editor->SetGraph(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor->Chart->isVisible());
+    EXPECT_FALSE(editor->spreadViewer->isVisible());
+    EXPECT_EQ(editor->Chart->geometry(), grid);
+
+    // Taller window, taller frames: each keeps its share of its page.
+    editor->tabViewer->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    const int before = editor->frameStep[14]->height();
+    editor->resize(1200, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GT(editor->frameStep[14]->height(), before);
+    EXPECT_GT(editor->frameStep[14]->height(), 2 * editor->frameStep[10]->height());
+}
+
+TEST_F(Editor, EnterInTheSearchTextSearches)
+{
+    ASSERT_NE(start(), nullptr);
+    QString found;
+    frmDiskOp dialog(state.language, [&](const QString& text) {
+        found = text;
+        return true;
+    });
+    dialog.show();
+    dialog.txtSearch->setText(u"  Gar "_s);
+    dialog.txtSearch->setFocus();
+    QTest::keyClick(dialog.txtSearch, Qt::Key_Return);
+    EXPECT_EQ(found, u"Gar"_s);
+    EXPECT_FALSE(dialog.isVisible());
 }

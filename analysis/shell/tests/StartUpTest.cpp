@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -281,6 +282,11 @@ TEST_F(StartUp, TheStepsOfOtherSubsystemsRunInTheirPlace)
     services.loadCurrentUser = [&](frmPellaxis& e) {
         calls.append(u"user "_s + e.lblSubDir->text());
         EXPECT_TRUE(e.editor().LoadingUser);
+        // The busy window stays up across the start-up steps, whatever they hide.
+        HideBusyMessage(e.program());
+        ASSERT_NE(qv::WaitMessageWindow(), nullptr);
+        EXPECT_EQ(qv::WaitMessageWindow()->lblLoading->text(), u"Loading Ergonomic Data, please wait..."_s);
+        EXPECT_FALSE(qv::WaitMessageWindow()->guageExecute->isVisible());
         EXPECT_EQ(e.listTimeRange[3]->count(), 24);
     };
     setMain(u"LASTUSER"_s, u"QV000002.DIR"_s);
