@@ -323,6 +323,29 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     EXPECT_EQ(bytes(u"TimeCutAgain.RPT"_s), bytes(u"TimeCut.RPT"_s));
 }
 
+TEST_F(AnalysisFiles, ValuesOutsideTheirTypeAreRefused)
+{
+    GroupTimeState lacking = NewGroupTime(u"Co"_s);
+    lacking.options.txtTitle.reset(); // always held by a group file
+    EXPECT_EQ(WriteGroupTime(net, u"Lacking"_s, lacking, qv::ReportGraph()).fault(), FileFault::BadValue);
+
+    DetailApplicationsState gap = NewDetailApplications(u"Co"_s);
+    gap.lists.toIndex.reset(); // a value after a missing one could not be read back in its place
+    EXPECT_EQ(WriteDetailApplications(net, u"Gap"_s, gap).fault(), FileFault::BadValue);
+
+    PostureState wide;
+    wide.options = NewGroupActivity(u"Co"_s).options;
+    wide.from.ListIndex = 40000; // a 16-bit position
+    EXPECT_EQ(WriteCustomPosture(net, u"Wide"_s, wide, qv::ReportGraph()).fault(), FileFault::BadValue);
+    EXPECT_FALSE(QFile::exists(net + u"Lacking.RPT"_s) || QFile::exists(net + u"Gap.RPT"_s) ||
+                 QFile::exists(net + u"Wide.RPT"_s) || QFile::exists(net + u"Wide.gsp"_s));
+
+    write(u"Wide.RPT"_s, "1\r\n0,1\r\n70000\r\n");
+    const FileResult<DetailApplicationsState> read = ReadDetailApplications(net, u"Wide"_s);
+    EXPECT_EQ(read.fault(), FileFault::Unreadable);
+    EXPECT_TRUE(read.error().contains(u"line 3"_s)) << read.error().toStdString();
+}
+
 // What each refused read or write must leave: the files and the graph as they were.
 struct Refusal
 {
