@@ -528,13 +528,21 @@ TEST_F(AnalysisFiles, GraphFilesHaveTheirOwnExtension)
     EXPECT_EQ(bytes(u"MASTER.MDB"_s), QByteArray("users"));
     EXPECT_EQ(bytes(u"Team.GRP"_s), QByteArray("group"));
 
-    // Without a graph file the graph stays, apart from the markers every load sets.
+    // Without a graph file the graph stays as it is.
     write(u"NoGraph.RPT"_s, bytes(u"Samples.RPT"_s));
     qv::ReportGraph kept;
     kept.setTitle(u"Kept"_s);
+    qv::ReportGraph same;
+    same.setTitle(u"Kept"_s);
     ASSERT_TRUE(ReadGroupActivity(net, u"NoGraph"_s, kept).ok());
-    EXPECT_EQ(kept.title(), u"Kept"_s);
-    EXPECT_EQ(kept.style().seriesStyle, 1);
+    EXPECT_TRUE(kept.sameAs(same));
+
+    // A graph file that cannot be read refuses the analysis and leaves the graph.
+    write(u"Broken.RPT"_s, bytes(u"Samples.RPT"_s));
+    write(u"Broken.gsp"_s, "[Main]\r\nType=bar\r\n");
+    const FileResult<GroupActivityState> broken = ReadGroupActivity(net, u"Broken"_s, kept);
+    EXPECT_EQ(broken.fault(), FileFault::Unreadable);
+    EXPECT_TRUE(kept.sameAs(same));
 
     // Existing files are found whatever the letter case of the name.
     EXPECT_TRUE(ReadGroupActivity(net, u"master.mdb"_s, kept).ok());
