@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
 #include "logreports/LogReportGenerators.h"
+#include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     pellaxis::AnalysisServices services;
     // The detail reports of the current user's logs and the current-user set-up.
     pellaxis::addLogReportServices(services);
+    services.setUpDefinitionGrids = pellaxis::SetUpDefinitionGrids;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)
