@@ -4,7 +4,9 @@
 #include "NameLists.h"
 #include "Paths.h"
 
+#include <QDir>
 #include <QHash>
+#include <QSqlError>
 #include <algorithm>
 #include <limits>
 
@@ -272,6 +274,18 @@ Expected<HistoryReader> HistoryReader::open(const QString& netDir)
     if (!userDays)
         return userDays.status();
     reader.m_userDays = std::move(userDays).value();
+    // The days go in as one bound JSON array of numbers; the rows are found through the user's
+    // index and mapped back by their date.
+    QStringList values;
+    const QList<FieldDef>& fields = table(u"AlertSystem"_s).fields;
+    for (qsizetype i = 3; i < fields.size(); ++i)
+        values << fields[i].name;
+    auto dayTotals =
+        reader.m_db.prepare(u"SELECT Data_Date, %1 FROM AlertSystem WHERE User_Num = ? AND Data_Hour = '00' "
+                            u"AND Data_Date IN (SELECT value FROM json_each(?))"_s.arg(values.join(u", "_s)));
+    if (!dayTotals)
+        return dayTotals.status();
+    reader.m_dayTotals = std::move(dayTotals).value();
     return reader;
 }
 
@@ -289,6 +303,39 @@ Expected<QList<int>> HistoryReader::userDays(int userNum)
         days.append(m_userDays.value(0).toInt());
     m_userDays.finish();
     return days;
+}
+
+Expected<QHash<int, DayTotals>> HistoryReader::dayTotals(int userNum, const QList<int>& days)
+{
+    QHash<int, DayTotals> rows;
+    if (days.isEmpty())
+        return rows;
+    QStringList numbers;
+    for (int day : days)
+        numbers << QString::number(day);
+    const QString list = u'[' + numbers.join(u',') + u']';
+    if (DbStatus ran = Database::run(m_dayTotals, {userNum, list}); !ran)
+        return Status::failure(u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), ran.error()));
+    rows.reserve(days.size());
+    while (m_dayTotals.next()) {
+        const int day = m_dayTotals.value(0).toInt();
+        if (rows.contains(day))
+            continue;
+        DayTotals& row = rows[day];
+        for (int i = 0; i < AlertValueCount; ++i) {
+            const QVariant v = m_dayTotals.value(i + 1);
+            if (v.isNull())
+                row.nullValues |= quint64(1) << i;
+            else
+                row.values[size_t(i)] = v.toLongLong();
+        }
+    }
+    const QSqlError error = m_dayTotals.lastError();
+    m_dayTotals.finish();
+    if (error.isValid())
+        return Status::failure(
+            u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), error.text().trimmed()));
+    return rows;
 }
 
 const QList<HistoryTable>& historyTables()
