@@ -7,13 +7,14 @@ QV_BUILD=${QV_BUILD:-$QV_ROOT/build}
 # What the build links and runs, nothing more: the compiler and build tools; Qt Widgets, Sql,
 # PrintSupport and Test (qt6-base-dev), Charts (whose CMake package needs Qt6OpenGL's, from
 # libqt6opengl6-dev, which qt6-base-dev only recommends), and the SQLite driver the programs load; GoogleTest
-# and GoogleMock; Google Benchmark; sqlite3, with which a test reads the demo network. Window
+# and GoogleMock; Google Benchmark; sqlite3, with which a test reads the demo network, and the
+# sqlite3 C library (libsqlite3-dev), the floor of the summary report benchmark. Window
 # tests run on Qt's offscreen platform, so no X server is needed.
 QV_PACKAGES=(
     g++ cmake ninja-build
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite
     libgtest-dev libgmock-dev libbenchmark-dev
-    sqlite3
+    sqlite3 libsqlite3-dev
 )
 
 qv_install_missing() {
