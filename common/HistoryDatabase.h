@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <optional>
 
 namespace qv {
 
@@ -153,7 +154,8 @@ private:
 };
 
 // The history database opened for reading only (never created, never written), with the
-// statements of the analysis program's reports prepared once and run with bound values.
+// statements of the analysis program's reports prepared once, on first use, and run with bound
+// values.
 class HistoryReader
 {
 public:
@@ -172,10 +174,12 @@ public:
 
 private:
     explicit HistoryReader(Database db) : m_db(std::move(db)) {}
+    // Prepares a statement on its first use.
+    Status prepared(std::optional<QSqlQuery>& statement, const QString& sql);
 
     Database m_db; // declared first: the statements end before the connection closes
-    QSqlQuery m_userDays;
-    QSqlQuery m_dayTotals;
+    std::optional<QSqlQuery> m_userDays;
+    std::optional<QSqlQuery> m_dayTotals;
 };
 
 } // namespace qv

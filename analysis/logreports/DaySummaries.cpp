@@ -33,14 +33,17 @@ struct Reading
 
 } // namespace
 
-int FindDatabaseDay(const QString& entry, const QStringList& userDbDates)
+QList<int> FindDatabaseDays(const QStringList& entries, const QStringList& userDbDates)
 {
-    const QStringView day = QStringView(entry).left(8);
-    for (qsizetype i = 0; i < userDbDates.size(); ++i) {
-        if (userDbDates[i] == day)
-            return int(i) + 1;
-    }
-    return 0;
+    QHash<QStringView, int> first;
+    first.reserve(userDbDates.size());
+    for (qsizetype i = userDbDates.size() - 1; i >= 0; --i)
+        first.insert(userDbDates[i], int(i) + 1);
+    QList<int> positions;
+    positions.reserve(entries.size());
+    for (const QString& entry : entries)
+        positions.append(first.value(QStringView(entry).left(8), 0));
+    return positions;
 }
 
 bool ReadDaySummaryFromDatabase(const qv::DayTotals& totals, SummaryCounts& counts, int row)
@@ -91,13 +94,14 @@ bool ReadDayLevelsFromDatabase(const qv::DayTotals& totals, SummaryCounts& count
     return read.sawNull;
 }
 
-qv::Expected<QHash<int, qv::DayTotals>> ReadChosenDayTotals(const LogReportRequest& r)
+qv::Expected<QHash<int, qv::DayTotals>> ReadChosenDayTotals(const LogReportRequest& r,
+                                                            const QList<int>& databaseDays)
 {
     QHash<int, qv::DayTotals> byEntry;
     QList<int> days;
     QList<std::pair<int, int>> entryDays; // entry position, day
-    for (qsizetype k = 0; k < r.chosenDays.size(); ++k) {
-        const int index = FindDatabaseDay(r.chosenDays[k], r.userDbDates);
+    for (qsizetype k = 0; k < databaseDays.size(); ++k) {
+        const int index = databaseDays[k];
         if (index == 0)
             continue;
         const QString key = r.userDbDateKeys.value(index - 1);
@@ -106,8 +110,7 @@ qv::Expected<QHash<int, qv::DayTotals>> ReadChosenDayTotals(const LogReportReque
         if (!ok || key.size() != 8)
             return qv::Expected<QHash<int, qv::DayTotals>>::failure(
                 u"The history database day \"%1\" of %2 is no date."_s.arg(key, r.userDbDates[index - 1]));
-        if (!days.contains(day))
-            days.append(day);
+        days.append(day);
         entryDays.append({int(k), day});
     }
     if (days.isEmpty())

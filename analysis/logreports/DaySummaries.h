@@ -48,9 +48,9 @@ struct SummaryRun
     QStringList notices;
 };
 
-// The position (from 1) of an entry's day among the user's database days: the first UserDbDates
-// equal to the entry's first 8 characters; 0 when the database does not hold it.
-int FindDatabaseDay(const QString& entry, const QStringList& userDbDates);
+// For each entry, the position (from 1) of its day among the user's database days: the first
+// UserDbDates equal to the entry's first 8 characters; 0 when the database does not hold it.
+QList<int> FindDatabaseDays(const QStringList& entries, const QStringList& userDbDates);
 
 // ReadDaySummaryFromDatabase: one day-total row into row `row` of the comparison counters:
 // items 0 to 14 of the summary data items, the level columns summed, item 6 left 0. Returns
@@ -62,10 +62,12 @@ bool ReadDaySummaryFromDatabase(const qv::DayTotals& totals, SummaryCounts& coun
 // at level 0. Error_Keys is not read. Returns whether a counter it reads was empty (read as 0).
 bool ReadDayLevelsFromDatabase(const qv::DayTotals& totals, SummaryCounts& counts);
 
-// The day-total rows of the chosen days that the database holds for the user, read from
-// TALYDATA.MDB in netDir, opened read-only once, with one statement for all of them: by the
-// entry's position in chosenDays. Nothing is opened when no chosen day is a database day.
-// Fails, naming the file, when the database cannot be opened or read, or a day key is no date.
-qv::Expected<QHash<int, qv::DayTotals>> ReadChosenDayTotals(const LogReportRequest& request);
+// The day-total rows of the chosen days that the database holds for the user (databaseDays:
+// FindDatabaseDays of the chosen days), read from TALYDATA.MDB in netDir, opened read-only once,
+// with one statement for all of them: by the entry's position in chosenDays. Nothing is opened
+// when no chosen day is a database day. Fails, naming the file, when the database cannot be
+// opened or read, or a day key is no date.
+qv::Expected<QHash<int, qv::DayTotals>> ReadChosenDayTotals(const LogReportRequest& request,
+                                                            const QList<int>& databaseDays);
 
 } // namespace pellaxis

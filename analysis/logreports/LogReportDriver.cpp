@@ -76,11 +76,10 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
     busy.at(0);
 
     const qsizetype days = r.chosenDays.size();
-    QList<int> databaseDay(days);
+    const QList<int> databaseDay = FindDatabaseDays(r.chosenDays, r.userDbDates);
     QStringList logs(days);
     for (qsizetype k = 0; k < days; ++k) {
         const QString& entry = r.chosenDays[k];
-        databaseDay[k] = FindDatabaseDay(entry, r.userDbDates);
         if (databaseDay[k] > 0) {
             ++state.totalLines;
             continue;
@@ -94,7 +93,7 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
         state.totalLines += *counted;
     }
     state.linesRead = 0;
-    const auto totals = ReadChosenDayTotals(r);
+    const auto totals = ReadChosenDayTotals(r, databaseDay);
     if (!totals)
         return totals.status();
 

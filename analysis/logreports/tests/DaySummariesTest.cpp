@@ -97,16 +97,15 @@ TEST_F(DaySummariesTest, ADayTotalRowAddsToTheLevels)
 TEST_F(DaySummariesTest, AChosenDayFindsItsDatabaseDay)
 {
     const QStringList dates{u"24-03-04"_s, u"24-03-05"_s, u"24-03-05"_s};
-    EXPECT_EQ(FindDatabaseDay(entryOf(March5), dates), 2);
-    EXPECT_EQ(FindDatabaseDay(entryOf(March4), dates), 1);
-    EXPECT_EQ(FindDatabaseDay(entryOf(March1), dates), 0);
-    EXPECT_EQ(FindDatabaseDay(entryOf(March4), {}), 0);
+    const QStringList entries{entryOf(March5), entryOf(March4), entryOf(March1), entryOf(March5)};
+    EXPECT_EQ(FindDatabaseDays(entries, dates), (QList<int>{2, 1, 0, 2}));
+    EXPECT_EQ(FindDatabaseDays(entries, {}), (QList<int>{0, 0, 0, 0}));
 }
 
 TEST_F(DaySummariesTest, ChosenDaysMapBackToTheirEntries)
 {
     LogReportRequest r = summary({March1, March5, March4, March5, March6}, {});
-    const auto read = ReadChosenDayTotals(r);
+    const auto read = ReadChosenDayTotals(r, FindDatabaseDays(r.chosenDays, r.userDbDates));
     ASSERT_TRUE(read.ok()) << read.error().toStdString();
     EXPECT_EQ(QSet<int>(read->keyBegin(), read->keyEnd()), (QSet<int>{1, 2, 3}));
     EXPECT_EQ(read->value(1).values, march5().values());
