@@ -1,10 +1,11 @@
 #pragma once
 
-#include "AlertLogLines.h"
 #include "LogReportRequest.h"
 #include "common/HistoryDatabase.h"
 #include "common/Result.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
