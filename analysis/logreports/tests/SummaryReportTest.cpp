@@ -340,3 +340,93 @@ TEST_F(SummaryReportTest, ModeSelectsTheReport)
 }
 
 } // namespace
+
+namespace {
+
+class ComparisonCountingTest : public test::ReportTest
+{
+protected:
+    // Builds the comparison of two days from their items 0 to 5 and returns the texts of one
+    // item's row: day 1, day 2, Totals, Averages.
+    QStringList row(const std::array<qint64, 6>& day1, const std::array<qint64, 6>& day2, int item,
+                    bool dashes = false)
+    {
+        LogReportRequest r = request();
+        r.chosenDays = {u"24-03-04  -  Monday, March 4, 2024"_s + CaptionKeyGap + u"20*"_s,
+                        u"24-03-05  -  Tuesday, March 5, 2024"_s + CaptionKeyGap + u"20*"_s};
+        r.summaryItems[size_t(item)] = true;
+        r.showTotals = true;
+        r.showAverages = true;
+        r.summaryDashes = dashes;
+        SummaryCounts counts(5, ComparisonItemSlots);
+        for (int k = 0; k < 6; ++k) {
+            counts.at(0, k) = day1[size_t(k)];
+            counts.at(1, k) = day2[size_t(k)];
+        }
+        QStringList titles(ComparisonItemSlots);
+        qv::ReportGrid grid;
+        BuildSummaryComparisonReport(r, counts, titles, grid);
+        EXPECT_EQ(grid.text(1, 8), u"Keyboard"_s);
+        EXPECT_EQ(grid.maxRows(), 10);
+        return {grid.text(3, 9), grid.text(4, 9), grid.text(5, 9), grid.text(6, 9)};
+    }
+};
+
+TEST_F(ComparisonCountingTest, DerivedItemsTotalsAndAverages)
+{
+    const struct
+    {
+        const char* name;
+        std::array<qint64, 6> day1, day2; // offered, taken, skipped, minutes, keystrokes, corrections
+        int item;
+        bool dashes;
+        std::array<const char*, 4> shown;
+    } cases[] = {
+        {"skipped capped at offered", {5, 2, 7, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 2, false, {"5", "0", "5", "2"}},
+        {"taken derived, the stored sum discarded",
+         {5, 2, 7, 0, 0, 0},
+         {4, 9, 1, 0, 0, 0},
+         1,
+         false,
+         {"0", "3", "3", "2"}},
+        {"a total of 5 over 2 days averages 2",
+         {0, 0, 0, 2, 0, 0},
+         {0, 0, 0, 3, 0, 0},
+         3,
+         false,
+         {"2", "3", "5", "2"}},
+        {"a total of 7 over 2 days averages 4",
+         {0, 0, 0, 3, 0, 0},
+         {0, 0, 0, 4, 0, 0},
+         3,
+         false,
+         {"3", "4", "7", "4"}},
+        {"3 corrections of 200 keystrokes are 2%",
+         {0, 0, 0, 0, 200, 3},
+         {0, 0, 0, 0, 0, 5},
+         6,
+         false,
+         {"2%", "0", "2%", "1%"}},
+        {"no keystrokes: a dash; a half of 1% rounds to even",
+         {0, 0, 0, 0, 0, 3},
+         {0, 0, 0, 0, 400, 2},
+         6,
+         true,
+         {"-", "-", "-", "-"}},
+        {"1.5% rounds to 2%", {0, 0, 0, 0, 0, 3}, {0, 0, 0, 0, 400, 6}, 6, true, {"-", "2%", "2%", "1%"}},
+        {"corrections alone under the Keyboard label",
+         {0, 0, 0, 0, 0, 3},
+         {0, 0, 0, 0, 0, 0},
+         5,
+         true,
+         {"3", "-", "3", "2"}},
+    };
+    for (const auto& c : cases) {
+        QStringList shown;
+        for (const char* text : c.shown)
+            shown << QString::fromLatin1(text);
+        EXPECT_EQ(row(c.day1, c.day2, c.item, c.dashes), shown) << c.name;
+    }
+}
+
+} // namespace
