@@ -198,6 +198,9 @@ QString JobResult::problemMessage() const
         paragraphs << u"The job stopped. "_s + error;
     if (!merge.problems.isEmpty())
         paragraphs << firstFew(u"The merge met %1 problem(s):"_s.arg(merge.problems.size()), merge.problems);
+    if (!merge.notices.isEmpty())
+        paragraphs << firstFew(u"%1 merged user(s) are not in the group files:"_s.arg(merge.notices.size()),
+                               merge.notices);
     if (!userDefsFailures.isEmpty())
         paragraphs << firstFew(
             u"%1 record(s) of UserDefs.Prn could not be stored:"_s.arg(userDefsFailures.size()),

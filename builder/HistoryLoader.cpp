@@ -6,6 +6,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/UserFolders.h"
 
+#include <QDir>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +34,7 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
                  const UserUpdate& update)
 {
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
-    for (int user = first; user <= last; ++user) {
+    for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
         if (const auto folder = qv::userFolder(job.options.netDir, qv::subDirForNumber(user))) {
             const QList<qv::LogFileEntry> entries = qv::ListLogFiles(*folder, extension);
@@ -44,22 +45,24 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
     }
 }
 
-// Sets Error_Keys of every AlertSystem row of the user to the Backspace and Delete presses of
-// its day and hour over all applications.
-qv::Status recountErrorKeys(LoadJob& job, int user)
+// What the job says when it finds TALYDATA.MDB damaged.
+QString damagedMessage(const QString& path, const QString& failure)
 {
-    qv::Transaction transaction(job.db);
-    if (!transaction.begun())
-        return transaction.begun();
-    auto totals = job.history.errorKeyTotals(user);
-    if (!totals)
-        return totals.status();
-    if (const qv::DbStatus set = job.history.setErrorKeys(user, *totals); !set)
-        return set;
-    return transaction.commit();
+    return u"The history database %1 is damaged (%2). The job stopped and wrote nothing more to it. "
+           "Restore %3 from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
+               QDir::toNativeSeparators(path), failure, qv::HistoryDbFileName);
 }
 
 } // namespace
+
+bool LoadJob::stopIfDamaged(const QString& failure)
+{
+    if (!db.isDamaged())
+        return false;
+    if (!stopped())
+        stopReason = damagedMessage(db.path(), failure);
+    return true;
+}
 
 void LoadJob::skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines)
 {
@@ -78,6 +81,9 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     const auto id = lookups.find(list, name);
     if (id)
         return int(*id);
+    // On a damaged file the day is rolled back rather than stored without the name.
+    if (stopIfDamaged(id.error()))
+        return fallback;
     if (report.skippedLines.size() < SkippedLinesListed)
         report.skippedLines.append(u"user %1: %2"_s.arg(user).arg(id.error()));
     ++report.linesSkipped;
@@ -95,7 +101,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     job.progress.status(statusText);
     auto marked = job.history.loadedDays(markTable, user);
     if (!marked) {
-        job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
+        if (!job.stopIfDamaged(marked.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
         return;
     }
     QSet<int>& loadedDays = marked.value();
@@ -114,19 +121,23 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             qv::Expected<bool> loaded = transaction.begun().ok()
                                             ? load(entry, !replaced.contains(day))
                                             : qv::Expected<bool>(qv::Status(transaction.begun()));
+            if (loaded && job.stopped()) {
+                transaction.rollback();
+                return;
+            }
             if (loaded) {
                 if (const qv::DbStatus committed = transaction.commit(); !committed)
                     loaded = qv::Expected<bool>(qv::Status(committed));
             }
             if (loaded) {
                 replaced.insert(day);
-                if (*loaded) {
+                if (*loaded)
                     loadedDays.insert(day);
-                    job.usersLoaded.insert(user);
-                }
                 ++job.report.daysLoaded;
             } else {
                 transaction.rollback();
+                if (job.stopIfDamaged(loaded.error()))
+                    return;
                 // Names appended in the rolled-back day are gone from the lists again.
                 job.lookups.reloadAll();
                 job.report.failedDays.append(
@@ -139,9 +150,20 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
 
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress)
 {
-    auto db = qv::Database::open(options.netDir + qv::HistoryDbFileName);
-    if (!db)
+    const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
+    qv::DbErrorKind openFailure = qv::DbErrorKind::None;
+    auto db = qv::Database::open(path, qv::Database::Access::ReadWrite, &openFailure);
+    if (!db) {
+        if (openFailure == qv::DbErrorKind::Damaged)
+            return qv::Status::failure(damagedMessage(path, db.error()));
         return db.status();
+    }
+    // A file damaged further in is caught before anything is written to it.
+    if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
+        if (intact.kind() == qv::DbErrorKind::Damaged)
+            return qv::Status::failure(damagedMessage(path, intact.error()));
+        return qv::Status(intact);
+    }
     auto history = qv::HistoryWriter::open(db.value());
     if (!history)
         return history.status();
@@ -157,35 +179,45 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
                 {}};
     const int first = options.allUsers ? 1 : options.firstUser;
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
+    const auto stoppedOr = [&job](const qv::Status& failure) {
+        job.stopIfDamaged(failure.error());
+        return job.stopped() ? qv::Status::failure(job.stopReason) : failure;
+    };
 
     using qv::NameList;
     if (qv::Status opened =
             lookups.openLists({NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
-        return opened;
+        return stoppedOr(opened);
     forEachUser(job, 1, first, last, qv::AlertLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateAlertHistory(job, user, folder, entries);
                 });
+    if (job.stopped())
+        return qv::Status::failure(job.stopReason);
 
     if (qv::Status opened = lookups.openLists({NameList::Notes, NameList::Applications, NameList::Windows,
                                                NameList::Projects, NameList::Tasks});
         !opened)
-        return opened;
+        return stoppedOr(opened);
     forEachUser(job, 2, first, last, qv::ActivityLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateActivityHistory(job, user, folder, entries);
                 });
+    if (job.stopped())
+        return qv::Status::failure(job.stopReason);
 
-    // Every user of the range is shown; only the users who got new days are counted again, as
-    // the error keys of the others are already their days' sums.
-    for (int user = first; user <= last; ++user) {
+    // Error keys are set afresh for every user of the range, not only for those who got a day in
+    // this run: a run stopped before this pass, or a day whose alert log came after its activity
+    // log, leaves values that this pass puts right.
+    for (int user = first; user <= last && !job.stopped(); ++user) {
         progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        if (!job.usersLoaded.contains(user))
-            continue;
-        if (qv::Status counted = recountErrorKeys(job, user); !counted)
+        if (const auto counted = job.history.recountErrorKeys(user);
+            !counted && !job.stopIfDamaged(counted.error()))
             report.failedDays.append(u"user %1, error keys: %2"_s.arg(user).arg(counted.error()));
     }
+    if (job.stopped())
+        return qv::Status::failure(job.stopReason);
     return report;
 }
 

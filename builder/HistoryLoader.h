@@ -52,8 +52,11 @@ struct LoadReport
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
 // Each user-day is written in one transaction; a day that fails is rolled back and listed in the
 // report, and the job goes on. Loading a day again replaces that day's rows, and the error keys
-// of every hour are set afresh, so a second run over the same logs changes nothing. Fails as a
-// whole only when the database or its name lists cannot be opened.
+// of every hour of the range are set afresh, so a second run over the same logs changes nothing,
+// and a run stopped at any point (even killed) and then run again gives the database an
+// uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,
+// and when the database file is found damaged: then the job stops at once and writes nothing
+// more, and the message names the file and says to restore it or create it afresh.
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress);
 
 } // namespace tessaron

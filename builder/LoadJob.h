@@ -23,9 +23,14 @@ struct LoadJob
     qv::NameLookups& lookups;
     LoadReport& report;
     QDate today;
-    // Users with a day loaded in this run: pass 3 sets their error keys afresh.
-    QSet<int> usersLoaded;
+    // Why the job stopped before its end (the database file was found damaged); empty while it
+    // goes on.
+    QString stopReason;
 
+    bool stopped() const { return !stopReason.isEmpty(); }
+    // After a failed step: when the database file turned out to be damaged, stops the job with
+    // what failed and returns true.
+    bool stopIfDamaged(const QString& failure);
     // Notes a line passed over in a log.
     void skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines);
     // The id of a name for a row: the lookup's, else `fallback` with the failure noted.
@@ -40,7 +45,7 @@ using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, 
 // Walks one user's listed logs of one kind under the status text: leaves out the days that
 // markTable holds for the user (read once) and days not over yet, loads every other day in a
 // transaction of its own, rolls back and reports a day that fails, and shows the progress after
-// every entry.
+// every entry. Stops at the first failure that finds the database file damaged.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 

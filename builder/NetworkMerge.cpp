@@ -139,13 +139,15 @@ private:
         m_report.usersMerged = n;
 
         const qv::GroupMember member{row.lastName, row.middleInit, row.firstName, row.subDir, row.userId};
-        if (const qv::DbStatus added = m_everyone.add(member); !added)
-            m_report.problems << u"%1: not added to %2: %3"_s.arg(row.subDir, EveryoneGroupFileName,
-                                                                  added.error());
-        if (group) {
-            if (const qv::DbStatus added = group->add(member); !added)
-                m_report.problems << u"%1: not added to %2: %3"_s.arg(
-                    row.subDir, QFileInfo(group->path()).fileName(), added.error());
+        if (qv::isFreeSlotName(row.lastName)) {
+            QStringList groups{EveryoneGroupFileName};
+            if (group)
+                groups << QFileInfo(group->path()).fileName();
+            m_report.notices << u"%1: merged as %2, but not added to %3: group files take a last name "
+                                "beginning with \"%4\" for a free slot."_s.arg(
+                                    describe(user), row.subDir, groups.join(u" and "_s), qv::FreeSlotPrefix);
+        } else {
+            addToGroups(member, group);
         }
 
         const QString newFolder = qv::userFolder(m_netDir, row.subDir).value_or(QString()) + u'/';
@@ -155,6 +157,18 @@ private:
         }
         if (const auto oldFolder = qv::userFolder(folder, user.subDir))
             copyUserFiles(*oldFolder, newFolder, user, m_report.problems);
+    }
+
+    void addToGroups(const qv::GroupMember& member, qv::GroupFile* group)
+    {
+        if (const qv::DbStatus added = m_everyone.add(member); !added)
+            m_report.problems << u"%1: not added to %2: %3"_s.arg(member.subDir, EveryoneGroupFileName,
+                                                                  added.error());
+        if (group) {
+            if (const qv::DbStatus added = group->add(member); !added)
+                m_report.problems << u"%1: not added to %2: %3"_s.arg(
+                    member.subDir, QFileInfo(group->path()).fileName(), added.error());
+        }
     }
 
     const QString& m_netDir;

@@ -16,6 +16,9 @@ struct MergeReport
 {
     int usersMerged = 0;  // the merged users have the numbers 1 to usersMerged
     QStringList problems; // users left out, files not copied, group rows refused
+    // Users merged whose last name begins with "z-": group files keep such names for free
+    // slots, so they are in the user database but not in the group files. Not a failure.
+    QStringList notices;
 };
 
 // Checks a merge into netDir (local form, ending with '/') before anything is touched: the list

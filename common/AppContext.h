@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Programs.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -17,6 +19,8 @@ struct AppContext
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Home of QVNET.INI when INIPATH.TXT is missing (console only); ends with '/'.
     QString fallbackIniDir;
+    // Starts another program of the program folder.
+    ProgramStarter startProgram = detachedStarter();
 };
 
 } // namespace qv

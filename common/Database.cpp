@@ -21,6 +21,13 @@ namespace {
 constexpr int SqliteConstraint = 19;
 constexpr int SqliteConstraintPrimaryKey = 1555;
 constexpr int SqliteConstraintUnique = 2067;
+// A damaged file: SQLITE_CORRUPT and SQLITE_NOTADB, with their extended codes (low byte).
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+constexpr int SqlitePrimaryCodeMask = 0xff;
+
+// Set on the driver of a connection that has met a damaged file.
+const char* const DamagedProperty = "qvDamaged";
 
 QString newConnectionName()
 {
@@ -40,6 +47,13 @@ void bindAll(QSqlQuery& query, const QVariantList& params)
 {
     for (int i = 0; i < params.size(); ++i)
         query.bindValue(i, params.at(i));
+}
+
+// Marks the connection of a statement that found its file damaged.
+void noteDamage(const QSqlDriver* driver, DbErrorKind kind)
+{
+    if (kind == DbErrorKind::Damaged && driver)
+        const_cast<QSqlDriver*>(driver)->setProperty(DamagedProperty, true);
 }
 
 void removeWithJournal(const QString& path)
@@ -100,6 +114,9 @@ DbErrorKind Database::classify(const QSqlError& error)
     const int code = error.nativeErrorCode().toInt(&numeric);
     if (numeric && (code == SqliteConstraintUnique || code == SqliteConstraintPrimaryKey))
         return DbErrorKind::DuplicateKey;
+    if (numeric && ((code & SqlitePrimaryCodeMask) == SqliteCorrupt ||
+                    (code & SqlitePrimaryCodeMask) == SqliteNotADatabase))
+        return DbErrorKind::Damaged;
     // Without extended codes the text tells a unique index from the other constraints.
     const QString text = error.databaseText();
     if ((!numeric || code == SqliteConstraint) &&
@@ -108,8 +125,14 @@ DbErrorKind Database::classify(const QSqlError& error)
     return DbErrorKind::Failed;
 }
 
-Expected<Database> Database::connect(const QString& path, Access access, bool mayCreate)
+Expected<Database> Database::connect(const QString& path, Access access, bool mayCreate,
+                                     DbErrorKind* failureKind)
 {
+    const auto failed = [failureKind](const DbStatus& status) {
+        if (failureKind)
+            *failureKind = status.kind();
+        return Expected<Database>(Status(status));
+    };
     Database db;
     db.m_path = path;
     db.m_readOnly = access == Access::ReadOnly;
@@ -123,28 +146,32 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
             options += u";QSQLITE_OPEN_READONLY"_s;
         c.setConnectOptions(options);
         if (!c.open())
-            return Status(db.failure(c.lastError(), u"Cannot open the database"_s));
+            return failed(db.failure(c.lastError(), u"Cannot open the database"_s));
     }
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
+    const auto kindOf = [&db] { return db.isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed; };
     if (auto probe = db.value(u"SELECT count(*) FROM sqlite_master"_s); !probe)
-        return probe.status();
+        return failed(DbStatus::failure(kindOf(), probe.error()));
     if (!db.m_readOnly) {
         // The files lie on shared folders: a rollback journal, never WAL.
         if (auto mode = db.value(u"PRAGMA journal_mode=DELETE"_s); !mode)
-            return mode.status();
+            return failed(DbStatus::failure(kindOf(), mode.error()));
     }
     return db;
 }
 
-Expected<Database> Database::open(const QString& path, Access access)
+Expected<Database> Database::open(const QString& path, Access access, DbErrorKind* failureKind)
 {
     const QString resolved = resolvePath(localPath(path));
-    if (!QFileInfo(resolved).isFile())
+    if (!QFileInfo(resolved).isFile()) {
+        if (failureKind)
+            *failureKind = DbErrorKind::Missing;
         return Expected<Database>(Status(
             DbStatus::failure(DbErrorKind::Missing,
                               u"The database %1 does not exist."_s.arg(QDir::toNativeSeparators(resolved)))));
-    return connect(resolved, access, false);
+    }
+    return connect(resolved, access, false, failureKind);
 }
 
 Expected<Database> Database::create(const QString& path)
@@ -242,8 +269,30 @@ void Database::close()
     m_connectionName.clear();
 }
 
+bool Database::isDamaged() const
+{
+    const QSqlDriver* driver = connection().driver();
+    return driver && driver->property(DamagedProperty).toBool();
+}
+
+DbStatus Database::checkIntact()
+{
+    auto query = select(u"PRAGMA quick_check"_s);
+    if (!query)
+        return DbStatus::failure(isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error());
+    // One row "ok" when the file is sound, else one row per problem found.
+    const QString verdict = query.value().next() ? query.value().value(0).toString() : QString();
+    query.value().finish();
+    if (verdict == u"ok"_s)
+        return {};
+    noteDamage(connection().driver(), DbErrorKind::Damaged);
+    return DbStatus::failure(DbErrorKind::Damaged,
+                             u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict));
+}
+
 DbStatus Database::failure(const QSqlError& error, const QString& what) const
 {
+    noteDamage(connection().driver(), classify(error));
     return DbStatus::failure(classify(error), u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path),
                                                                    error.text().trimmed()));
 }
@@ -272,6 +321,7 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
     bindAll(query, params);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
+        noteDamage(query.driver(), classify(error));
         return DbStatus::failure(classify(error), u"%1: %2"_s.arg(query.lastQuery(), error.text().trimmed()));
     }
     return {};

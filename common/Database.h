@@ -22,6 +22,7 @@ enum class DbErrorKind
     Missing,      // the file to open does not exist
     Failed,       // anything else: not a database, locked, refused statement, constraint
     DuplicateKey, // a unique index refused the row
+    Damaged,      // the file is damaged or is not a database (SQLite: corrupt, not a database)
 };
 
 // Outcome of a database step: ok, or the kind of failure with a message saying what failed and
@@ -84,8 +85,10 @@ public:
     static constexpr int BusyTimeoutMs = 5000;
 
     // Opens an existing database file (found without regard to letter case); never creates a
-    // file. Fails with Missing when there is none, with Failed when it is not a database.
-    static Expected<Database> open(const QString& path, Access access = Access::ReadWrite);
+    // file. Fails with Missing when there is none, with Damaged when it is not a database;
+    // failureKind, when given, receives the kind of a failure.
+    static Expected<Database> open(const QString& path, Access access = Access::ReadWrite,
+                                   DbErrorKind* failureKind = nullptr);
     static Expected<Database> openReadOnly(const QString& path) { return open(path, Access::ReadOnly); }
     // Creates a new, empty database file; fails when a file of that name exists.
     static Expected<Database> create(const QString& path);
@@ -110,6 +113,12 @@ public:
     QSqlDatabase connection() const;
     // Closes the connection; also done by the destructor.
     void close();
+    // Whether a statement on this connection has found the file damaged (whichever module ran
+    // it): a job that writes should then stop at once.
+    bool isDamaged() const;
+    // Reads the whole file and checks its structure (PRAGMA quick_check); fails with Damaged,
+    // saying what is wrong, when the file is damaged.
+    DbStatus checkIntact();
 
     // Runs one statement with bound parameters (positional '?').
     DbStatus exec(const QString& sql, const QVariantList& params = {});
@@ -134,7 +143,8 @@ public:
 
 private:
     Database() = default;
-    static Expected<Database> connect(const QString& path, Access access, bool mayCreate);
+    static Expected<Database> connect(const QString& path, Access access, bool mayCreate,
+                                      DbErrorKind* failureKind = nullptr);
     DbStatus failure(const QSqlError& error, const QString& what) const;
 
     QString m_connectionName;

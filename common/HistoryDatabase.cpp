@@ -158,12 +158,14 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
         {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
         {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
-        {&writer.m_errorKeyTotals,
-         u"SELECT Data_Date, Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE User_Num = ? "
-         u"AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Date, Data_Hour"_s},
-        {&writer.m_errorKeys,
-         u"SELECT rowid, Data_Date, Data_Hour, Error_Keys FROM AlertSystem WHERE User_Num = ?"_s},
-        {&writer.m_setErrorKeys, u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s},
+        {&writer.m_recountErrorKeys,
+         u"UPDATE AlertSystem SET Error_Keys = counted.n "
+         u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
+         u"LEFT JOIN (SELECT Data_Date, Data_Hour, SUM(Key_Count) AS n FROM ActivitySystem "
+         u"WHERE User_Num = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Date, Data_Hour) t "
+         u"ON t.Data_Date = a.Data_Date AND t.Data_Hour = a.Data_Hour WHERE a.User_Num = ?) counted "
+         u"WHERE AlertSystem.rowid = counted.id AND AlertSystem.Error_Keys IS NOT counted.n"_s.arg(
+             std::numeric_limits<qint16>::max())},
     };
     for (const auto& [query, sql] : statements) {
         auto prepared = db.prepare(sql);
@@ -230,37 +232,13 @@ DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
     return Database::run(m_tool, {row.userNum, row.date, row.hour, row.toolId});
 }
 
-Expected<ErrorKeyTotals> HistoryWriter::errorKeyTotals(int userNum)
+Expected<int> HistoryWriter::recountErrorKeys(int userNum)
 {
-    if (DbStatus ran = Database::run(m_errorKeyTotals, {userNum, BackspaceKey, DeleteKey}); !ran)
+    if (DbStatus ran = Database::run(m_recountErrorKeys, {userNum, BackspaceKey, DeleteKey, userNum}); !ran)
         return Status(ran);
-    ErrorKeyTotals totals;
-    while (m_errorKeyTotals.next())
-        totals.insert({m_errorKeyTotals.value(0).toInt(), m_errorKeyTotals.value(1).toString()},
-                      m_errorKeyTotals.value(2).toLongLong());
-    m_errorKeyTotals.finish();
-    return totals;
-}
-
-DbStatus HistoryWriter::setErrorKeys(int userNum, const ErrorKeyTotals& totals)
-{
-    if (DbStatus ran = Database::run(m_errorKeys, {userNum}); !ran)
-        return ran;
-    // The rows are read to the end before any is changed.
-    QList<std::pair<qint64, int>> changes;
-    while (m_errorKeys.next()) {
-        const auto key = std::pair{m_errorKeys.value(1).toInt(), m_errorKeys.value(2).toString()};
-        const int wanted = int(std::min<qint64>(totals.value(key, 0), std::numeric_limits<qint16>::max()));
-        const QVariant stored = m_errorKeys.value(3);
-        if (stored.isNull() || stored.toInt() != wanted)
-            changes.append({m_errorKeys.value(0).toLongLong(), wanted});
-    }
-    m_errorKeys.finish();
-    for (const auto& [rowid, wanted] : changes) {
-        if (DbStatus set = Database::run(m_setErrorKeys, {wanted, rowid}); !set)
-            return set;
-    }
-    return {};
+    const int changed = m_recountErrorKeys.numRowsAffected();
+    m_recountErrorKeys.finish();
+    return changed;
 }
 
 Expected<HistoryReader> HistoryReader::open(const QString& netDir)

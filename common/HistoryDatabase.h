@@ -3,7 +3,6 @@
 #include "Database.h"
 #include "Result.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -117,9 +116,6 @@ enum class HistoryDayTable
     ActivitySystem,
 };
 
-// The Backspace and Delete presses over all applications, per day (yyyymmdd) and Data_Hour.
-using ErrorKeyTotals = QHash<std::pair<int, QString>, qint64>;
-
 // The statements the loading job runs on an open history database, prepared once per job with
 // bound parameters. Belongs to its connection's thread.
 class HistoryWriter
@@ -138,19 +134,18 @@ public:
     DbStatus addProjectNote(const ProjectNoteRow& row);
     DbStatus addToolUsage(const ToolUsageRow& row);
 
-    // Sums of the user's ActivitySystem rows over all applications (App_Id -1) for the
-    // Backspace and Delete keys.
-    Expected<ErrorKeyTotals> errorKeyTotals(int userNum);
-    // Sets Error_Keys of every AlertSystem row of the user to the total of its day and hour (0
-    // when there is none, at most what the 16-bit column holds); rows that hold it already are
-    // left as they are.
-    DbStatus setErrorKeys(int userNum, const ErrorKeyTotals& totals);
+    // Sets Error_Keys of every AlertSystem row of the user to the Backspace and Delete presses
+    // over all applications (ActivitySystem rows with App_Id -1) of its day and hour: 0 when
+    // there are none, at most what the 16-bit column holds. One statement, which changes only
+    // the rows whose value differs, so it can be run again at any time. Returns how many rows
+    // it changed.
+    Expected<int> recountErrorKeys(int userNum);
 
 private:
     HistoryWriter() = default;
 
     QSqlQuery m_alertDays, m_activityDays, m_alert, m_activity, m_userNote, m_projectNote, m_tool,
-        m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_errorKeyTotals, m_errorKeys, m_setErrorKeys;
+        m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_recountErrorKeys;
 };
 
 // The history database opened for reading only (never created, never written), with the

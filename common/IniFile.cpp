@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +172,39 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
     return writeAll({{section, key, value}});
 }
 
+namespace {
+
+// The lines of a file about to be replaced: empty for a new file; refused for a read-only one.
+Expected<std::vector<RawLine>> linesToRewrite(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
+            QDir().mkpath(info.absolutePath());
+        return std::vector<RawLine>();
+    }
+    // A file without any write bit is read-only even for the super-user, as the
+    // read-only attribute was for everyone.
+    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+        return Expected<std::vector<RawLine>>::failure(
+            u"Cannot write to %1: the file is read-only"_s.arg(path));
+    const Expected<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    return splitRawLines(*bytes);
+}
+
+Status writeLines(const QString& path, const std::vector<RawLine>& lines)
+{
+    QByteArray out;
+    for (const RawLine& line : lines)
+        out += line.text + line.end;
+    return writeFileBytes(path, out);
+}
+
+} // namespace
+
 Status IniFile::writeAll(const QList<IniEntry>& entries) const
 {
     for (const IniEntry& entry : entries) {
@@ -181,29 +215,77 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
         return {};
 
     const QString path = resolvePath(m_path);
-    const QFileInfo info(path);
-    std::vector<RawLine> lines;
-    if (info.exists()) {
-        // A file without any write bit is read-only even for the super-user, as the
-        // read-only attribute was for everyone.
-        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
-            return Status::failure(u"Cannot write to %1: the file is read-only"_s.arg(path));
-        const Expected<QByteArray> bytes = readFileBytes(path);
-        if (!bytes)
-            return bytes.status();
-        lines = splitRawLines(*bytes);
-    } else if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder())) {
-        QDir().mkpath(info.absolutePath());
+    Expected<std::vector<RawLine>> lines = linesToRewrite(path);
+    if (!lines)
+        return lines.status();
+    for (const IniEntry& entry : entries)
+        applyEntry(lines.value(), entry);
+    return writeLines(path, *lines);
+}
+
+Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
+{
+    const Expected<QByteArray> bytes = readFileBytes(m_path);
+    if (!bytes)
+        return bytes.status();
+    const std::vector<RawLine> lines = splitRawLines(*bytes);
+    const Location where = locate(lines, section, QString());
+    if (where.section < 0)
+        return Expected<QList<IniEntry>>::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
+    QList<IniEntry> entries;
+    for (std::size_t i = std::size_t(where.section) + 1; i < lines.size(); ++i) {
+        const QString& line = lines[i].trimmed;
+        if (isSectionHeader(line))
+            break;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0 || line.startsWith(u';'))
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const bool seen = std::any_of(entries.cbegin(), entries.cend(), [&](const IniEntry& entry) {
+            return entry.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!key.isEmpty() && !seen)
+            entries.append({section, key, line.mid(equals + 1).trimmed().left(MaxValueLength)});
+    }
+    return entries;
+}
+
+Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& entries) const
+{
+    if (const Status refused = checkEntry(m_path, {section, u"key"_s, QString()}); !refused)
+        return refused;
+    for (const IniEntry& entry : entries) {
+        if (const Status refused = checkEntry(m_path, {section, entry.key, entry.value}); !refused)
+            return refused;
     }
 
+    const QString path = resolvePath(m_path);
+    Expected<std::vector<RawLine>> read = linesToRewrite(path);
+    if (!read)
+        return read.status();
+    std::vector<RawLine>& lines = read.value();
+    const QByteArray crlf = "\r\n";
+    const Location where = locate(lines, section, QString());
+    std::vector<RawLine> block;
     for (const IniEntry& entry : entries)
-        applyEntry(lines, entry);
-
-    QByteArray out;
-    for (const RawLine& line : lines)
-        out += line.text + line.end;
-    return writeFileBytes(path, out);
+        block.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
+    if (where.section < 0) {
+        if (!lines.empty() && lines.back().end.isEmpty())
+            lines.back().end = crlf;
+        lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
+        lines.insert(lines.end(), block.begin(), block.end());
+        return writeLines(path, lines);
+    }
+    auto first = lines.begin() + (where.section + 1);
+    auto next =
+        std::find_if(first, lines.end(), [](const RawLine& line) { return isSectionHeader(line.trimmed); });
+    if (next != lines.end())
+        block.push_back(rawLine(QByteArray(), crlf)); // a blank line before the next section
+    if (lines[std::size_t(where.section)].end.isEmpty())
+        lines[std::size_t(where.section)].end = crlf;
+    first = lines.erase(first, next);
+    lines.insert(first, block.begin(), block.end());
+    return writeLines(path, lines);
 }
 
 QString readIniValue(const IniFile& file, const QString& section, const QString& key)

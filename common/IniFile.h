@@ -45,6 +45,14 @@ public:
     // touched, and the failure names it.
     Status writeAll(const QList<IniEntry>& entries) const;
 
+    // Every key of the first section of that name, in file order, read with the rules of read()
+    // (a key that appears twice gives its first value). Fails when the file cannot be read or
+    // holds no such section.
+    Expected<QList<IniEntry>> readSection(const QString& section) const;
+    // Replaces the first section of that name with the entries (appending the section when it is
+    // missing), keeping every other line byte for byte; refuses what write() refuses.
+    Status replaceSection(const QString& section, const QList<IniEntry>& entries) const;
+
 private:
     QString m_path;
 };

@@ -31,6 +31,23 @@ enum class PromptButtons
     YesNoCancel
 };
 
+// How a save dialog treats an existing file: ask before replacing it, or leave that to the
+// caller (which may still change the name, for example by adding an extension, and asks once
+// the name is settled).
+enum class OverwriteQuestion
+{
+    Ask,
+    LeaveToCaller
+};
+
+// What the printer dialog offers besides the printer: a page range and printing the selection.
+struct PrintDialogOptions
+{
+    bool pageRange = true;
+    bool selection = true;
+    bool operator==(const PrintDialogOptions&) const = default;
+};
+
 // The one place where programs ask the user something: message boxes, file and printer dialogs.
 // Windows get it from their program's context; tests give a queue-driven implementation.
 // A carriage return (character 13) in a message text is a line break.
@@ -45,10 +62,11 @@ public:
     // Returns the chosen path, or an empty text when the user cancelled.
     // filter uses Qt's form ("Group files (*.GRP)"); matching ignores letter case.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                 OverwriteQuestion overwrite = OverwriteQuestion::Ask) = 0;
     virtual QString folderName(const QString& title, const QString& folder) = 0;
     // Lets the user set up the printer; false when cancelled.
-    virtual bool choosePrinter(QPrinter& printer) = 0;
+    virtual bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) = 0;
 };
 
 } // namespace qv

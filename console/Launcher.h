@@ -1,32 +1,22 @@
 #pragma once
 
-#include "common/Result.h"
+#include "common/Programs.h"
 
 #include <QString>
-#include <functional>
 
 namespace corvanta {
 
-// The executables of the program folder that the console starts.
-inline const QString AnalysisProgram = QStringLiteral("pellaxis");
-inline const QString VerifierProgram = QStringLiteral("vexlor");
-inline const QString BuilderProgram = QStringLiteral("tessaron");
-inline const QString ConsoleProgram = QStringLiteral("corvanta");
-
-// Starts a program without waiting for it; false when it could not be started.
-using ProgramStarter = std::function<bool(const QString& program, const QString& workingDir)>;
-// The real starter: a detached process in the given working folder.
-ProgramStarter detachedStarter();
+using qv::AnalysisProgram;
+using qv::BuilderProgram;
+using qv::ConsoleProgram;
+using qv::detachedStarter;
+using qv::programPath;
+using qv::ProgramStarter;
+using qv::startProgram;
+using qv::VerifierProgram;
 
 // The executable started by launch button `index` (0 analysis, 2 verifier, 3 builder); empty
 // for the others.
 QString launchProgramName(int index);
-
-// The path of the program folder's executable `name` (found without regard to letter case).
-QString programPath(const QString& programDir, const QString& name);
-
-// Starts the program folder's executable `name` with the program folder as working folder.
-// Fails, saying which, when the executable is missing or could not be started.
-qv::Status startProgram(const QString& programDir, const QString& name, const ProgramStarter& starter);
 
 } // namespace corvanta

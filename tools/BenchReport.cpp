@@ -1,17 +1,20 @@
 // Benchmark of the report grid: fills a large grid with text and styles in one batch, exports it,
-// saves it as a report file and loads it back. Export and save are measured against their floor,
-// the same strings written by a plain buffered file loop in the same run.
+// saves it as a report file, loads it back and shows it in the grid view. Export and save are
+// measured against their floor, the same strings written by a plain buffered file loop in the
+// same run.
 //
 //   qv-bench-report [--rows N] [--cols N] [--folder DIR]
 #include "common/report/GridExport.h"
 #include "common/report/GridFile.h"
+#include "common/report/GridView.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     int rows = 100000;
     int cols = 23;
     QString folder;
@@ -224,7 +227,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the loaded grid differs from the saved one\n");
         return 1;
     }
-    // Further steps (the grid view's paint time) go here, before the summary line.
+    // The grid view: laying out the loaded report (hidden rows, frozen panes) and painting one
+    // screen of 1024 x 768 pixels, at the top and after a jump to the middle of the report.
+    double show = 1e9;
+    double paint = 0;
+    double scrolled = 0;
+    {
+        qv::GridView view;
+        view.resize(1024, 768);
+        for (int run = 0; run < Runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            view.setGrid(&grid);
+            show = std::min(show, seconds(timer));
+        }
+        fastest(Runs, paint, [&] { return !view.grab().isNull(); });
+        int jump = 0;
+        fastest(Runs, scrolled, [&] {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2 + ++jump * 500);
+            return !view.grab().isNull();
+        });
+    }
+    std::printf("grid view %.3f s to show the grid, %.3f s to paint one screen, %.3f s after a scroll\n",
+                show, paint, scrolled);
 
     QFile::remove(floorPath);
     std::printf("export %.2f x floor, save %.2f x floor, fill %.3f s, peak RSS %.0f MB\n",

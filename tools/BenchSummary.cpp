@@ -4,7 +4,11 @@
 // summed per user and day, stepped to the end). Checks that each report's Totals of the items read
 // straight from the database equal the floor's day sums added up per user.
 //
-// usage: qv-bench-summary [--users N] [--days N] [--folder DIR]
+// The floor and the reports take turns, round by round, so both meet the same load on a busy
+// machine; each one's quickest round counts.
+//
+// usage: qv-bench-summary [--users N] [--days N] [--rounds N] [--folder DIR]
+#include "BenchSupport.h"
 #include "common/Database.h"
 #include "common/Dates.h"
 #include "common/HistoryDatabase.h"
@@ -21,50 +25,33 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Settings
-{
-    int users = 200;
-    int days = 60;
-    QString folder;
-};
+using qv::bench::Settings;
 
 constexpr int Items = 15;
-constexpr int Runs = 3;
 const QDate FirstDay(2023, 1, 2);
 
 // The items the report shows as the database holds them (the others are derived).
 constexpr std::array ReadItems{0, 3, 4, 5, 7, 10, 11, 12, 13, 14};
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 double seconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// The fastest of a few runs of job, in seconds; false when a run failed.
-bool fastest(double& best, const std::function<bool()>& job)
+// One run of job, its time kept in best when it is the quickest so far; false when it failed.
+bool timed(double& best, const std::function<bool()>& job)
 {
-    best = 1e9;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!job())
-            return false;
-        best = std::min(best, seconds(timer));
-    }
+    QElapsedTimer timer;
+    timer.start();
+    if (!job())
+        return false;
+    best = std::min(best, seconds(timer));
     return true;
 }
 
@@ -168,22 +155,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Settings s;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--users"_s)
-            s.users = std::max(1, args[i + 1].toInt());
-        else if (args[i] == u"--days"_s)
-            s.days = std::max(1, args[i + 1].toInt());
-        else if (args[i] == u"--folder"_s)
-            s.folder = args[i + 1];
-    }
-    QTemporaryDir temp(s.folder.isEmpty() ? QDir::tempPath() + u"/qv-bench-summary-XXXXXX"_s
-                                          : s.folder + u"/qv-bench-summary-XXXXXX"_s);
-    if (!temp.isValid()) {
-        std::fprintf(stderr, "cannot make a working folder\n");
+    s.rounds = 3;
+    if (!qv::bench::readSettings(app.arguments(), "qv-bench-summary", s))
+        return 2;
+    const auto temp = qv::bench::temporaryFolder(s);
+    if (!temp)
         return 1;
-    }
-    const QString netDir = temp.path() + u'/';
+    const QString netDir = temp->path() + u'/';
     const QString path = netDir + qv::HistoryDbFileName;
 
     QElapsedTimer timer;
@@ -213,23 +191,22 @@ int main(int argc, char** argv)
     }
 
     UserTotals floorTotals(size_t(s.users) + 1);
-    double floor = 0;
-    if (!fastest(floor, [&] { return floorQuery(path, floorTotals); }))
-        return 1;
-
     std::vector<qv::ReportGrid> grids(requests.size());
-    double reports = 0;
-    if (!fastest(reports, [&] {
-            for (size_t i = 0; i < requests.size(); ++i) {
-                if (const qv::Status done = pellaxis::GenerateSummaryReportQVL(requests[i], grids[i]);
-                    !done) {
-                    std::fprintf(stderr, "%s\n", qPrintable(done.error()));
-                    return false;
-                }
+    const auto allReports = [&] {
+        for (size_t i = 0; i < requests.size(); ++i) {
+            if (const qv::Status done = pellaxis::GenerateSummaryReportQVL(requests[i], grids[i]); !done) {
+                std::fprintf(stderr, "%s\n", qPrintable(done.error()));
+                return false;
             }
-            return true;
-        }))
-        return 1;
+        }
+        return true;
+    };
+    double floor = 1e9;
+    double reports = 1e9;
+    for (int round = 0; round < std::max(1, s.rounds); ++round) {
+        if (!timed(floor, [&] { return floorQuery(path, floorTotals); }) || !timed(reports, allReports))
+            return 1;
+    }
 
     const int totalsCol = 3 + s.days;
     int mismatches = 0;
@@ -249,6 +226,7 @@ int main(int argc, char** argv)
     std::printf("reports   %.3f s for %d users of %d days (%.2f ms each)\n", reports, s.users, s.days,
                 reports * 1000 / s.users);
     std::printf("floor     %.3f s (one aggregate query, every Totals checked against it)\n", floor);
-    std::printf("comparison reports %.2f x floor, peak RSS %.0f MB\n", reports / floor, peakRssMb());
+    std::printf("comparison reports %.2f x floor, peak RSS %.0f MB\n", reports / floor,
+                qv::bench::peakRssMb());
     return 0;
 }

@@ -92,6 +92,38 @@ TEST_F(BuilderLoadTest, AMergedNetworkLoadsEachUsersLogsUnderTheNewNumber)
     EXPECT_TRUE(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s).has_value());
 }
 
+// A user whose last name merely begins with "z-" is merged, but group files keep such names for
+// free slots: the job says so and still completes.
+TEST_F(BuilderLoadTest, AMergedUserKeptOutOfTheGroupFilesIsANoticeAndTheStampIsWritten)
+{
+    makeNetwork(path(u"net1/"_s), {person(u"Adams"_s, u"Ann"_s), person(u"z-Zed"_s, u"Zoe"_s)});
+    qv::test::LogWriter(path(u"net1/QV000002.DIR"_s)).writeAlertLog(QDate(2026, 4, 1), morning());
+    QDir().mkpath(path(u"merged"_s));
+    QDir().mkpath(path(u"prog"_s));
+
+    JobRequest request;
+    request.netDir = path(u"merged/"_s);
+    request.programDir = path(u"prog/"_s);
+    request.universe = Universe::MultipleNetworks;
+    request.networks = {{path(u"net1/"_s), u"AB"_s, u"One"_s}};
+    request.now = [] { return Now; };
+    const JobResult result = RunBuilderJob(request, m_progress);
+    ASSERT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
+    EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.");
+    const QString message = result.problemMessage();
+    for (const QString& part : {u"1 merged user(s) are not in the group files:"_s, u"z-Zed, Zoe"_s,
+                                u"QV000002.DIR"_s, u"Everyone.grp and One.Grp"_s})
+        EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"UPDATED.DAT"_s)) << message.toStdString();
+    EXPECT_EQ(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s), UpdatedStampText(Now));
+    EXPECT_EQ(ReadUpdatedStamp(request.programDir + u"UPDATED.DAT"_s), UpdatedStampText(Now));
+    EXPECT_EQ(memberIds(groupMembers(request.netDir + u"Everyone.grp"_s)),
+              QStringList({u"QV000001.DIR=AB000001"_s}));
+    // The user's logs are loaded under the new number all the same.
+    EXPECT_EQ(alertDays(request.netDir), (std::set<std::pair<int, int>>{{2, 20260401}}));
+}
+
 TEST_F(BuilderLoadTest, TheWindowCreatesAndLoadsThenShowsTheStampAtTheNextStart)
 {
     qv::NetworkBuilder network(m_root.path());

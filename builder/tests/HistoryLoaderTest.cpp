@@ -237,6 +237,17 @@ TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
         rows(
             u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010306 ORDER BY Data_Hour"_s),
         (std::vector<QVariantList>{{u"00"_s, 2}, {u"08"_s, 2}}));
+
+    // Values a stopped run left wrong are put right by the next run, which loads no day.
+    {
+        qv::Database db = open();
+        ASSERT_TRUE(db.exec(u"UPDATE AlertSystem SET Error_Keys = 0 WHERE Data_Date = 20010305"_s));
+    }
+    EXPECT_EQ(load().daysLoaded, 0);
+    EXPECT_EQ(
+        rows(
+            u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010305 ORDER BY Data_Hour"_s),
+        expected);
 }
 
 TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)

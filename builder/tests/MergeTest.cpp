@@ -129,11 +129,13 @@ TEST_F(MergeTest, AUserWhoseRowIsRefusedIsLeftOutWhole)
     const auto merged = MergeNetworks(netDir(), networks, m_progress);
     ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
     EXPECT_EQ(merged->usersMerged, 2);
-    ASSERT_EQ(merged->problems.size(), 3) << merged->problems.join(u'\n').toStdString();
+    ASSERT_EQ(merged->problems.size(), 1) << merged->problems.join(u'\n').toStdString();
     EXPECT_TRUE(merged->problems[0].contains(u"Twin"_s)) << merged->problems[0].toStdString();
-    // The z- user is merged into Users, but both group files refuse free-slot names, and say so.
-    EXPECT_TRUE(merged->problems[1].contains(u"QV000002.DIR"_s)) << merged->problems[1].toStdString();
-    EXPECT_TRUE(merged->problems[2].contains(u"Two.Grp"_s)) << merged->problems[2].toStdString();
+    // The z- user is merged into Users but kept out of the group files, which take such names for
+    // free slots: a notice names the user and both files.
+    ASSERT_EQ(merged->notices.size(), 1);
+    for (const QString& part : {u"z-Zed, Zoe"_s, u"QV000002.DIR"_s, u"Everyone.grp and Two.Grp"_s})
+        EXPECT_TRUE(merged->notices[0].contains(part)) << merged->notices[0].toStdString();
 
     QStringList rows;
     for (const qv::UserRecord& user : usersBySubDir(netDir() + u"MASTER.MDB"_s))

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
 #include <future>
@@ -58,8 +59,63 @@ TEST_F(DatabaseTest, AFileThatIsNoDatabaseIsRefused)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is a text file, not a database, with enough bytes to fill a header page\n");
     f.close();
-    auto db = Database::open(file(u"notes.grp"_s));
+    DbErrorKind kind = DbErrorKind::None;
+    auto db = Database::open(file(u"notes.grp"_s), Database::Access::ReadWrite, &kind);
     EXPECT_FALSE(db.ok());
+    EXPECT_EQ(kind, DbErrorKind::Damaged) << db.error().toStdString();
+}
+
+TEST_F(DatabaseTest, SqliteCodesOfADamagedFileAreTheirOwnKind)
+{
+    const struct
+    {
+        const char* code;
+        DbErrorKind kind;
+    } cases[] = {
+        {"11", DbErrorKind::Damaged}, {"267", DbErrorKind::Damaged},       {"779", DbErrorKind::Damaged},
+        {"26", DbErrorKind::Damaged}, {"2067", DbErrorKind::DuplicateKey}, {"1", DbErrorKind::Failed},
+        {"5", DbErrorKind::Failed},   {"", DbErrorKind::Failed},
+    };
+    for (const auto& c : cases) {
+        const QSqlError error(u"driver"_s, u"database"_s, QSqlError::StatementError,
+                              QString::fromLatin1(c.code));
+        EXPECT_EQ(Database::classify(error), c.kind) << c.code;
+    }
+}
+
+TEST_F(DatabaseTest, DamageFurtherInIsFoundByTheCheckAndMarksTheConnection)
+{
+    {
+        Database db = createWithTable(u"big.mdb"_s);
+        ASSERT_TRUE(db.exec(u"BEGIN"_s));
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {QString::number(i), i}));
+        ASSERT_TRUE(db.exec(u"COMMIT"_s));
+        ASSERT_TRUE(db.checkIntact()) << "a sound file";
+    }
+    QFile f(file(u"big.mdb"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 8 * 4096);
+    // The header page stays sound; every page of the second half is overwritten.
+    f.seek(size / 2 / 4096 * 4096);
+    f.write(QByteArray(size - f.pos(), '\xA5'));
+    f.close();
+
+    auto db = Database::open(file(u"big.mdb"_s));
+    ASSERT_TRUE(db.ok()) << "the first pages are sound: " << db.error().toStdString();
+    EXPECT_FALSE(db.value().isDamaged());
+    const qv::DbStatus checked = db.value().checkIntact();
+    EXPECT_EQ(checked.kind(), DbErrorKind::Damaged);
+    EXPECT_TRUE(checked.error().contains(u"big.mdb"_s)) << checked.error().toStdString();
+    EXPECT_TRUE(db.value().isDamaged());
+
+    // A statement that meets the damage marks its connection as well.
+    auto other = Database::open(file(u"big.mdb"_s));
+    ASSERT_TRUE(other.ok());
+    const qv::DbStatus read = other.value().exec(u"UPDATE T SET N = N + 1"_s);
+    EXPECT_EQ(read.kind(), DbErrorKind::Damaged) << read.error().toStdString();
+    EXPECT_TRUE(other.value().isDamaged());
 }
 
 TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndUsesARollbackJournal)

@@ -365,21 +365,18 @@ TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)
         ASSERT_TRUE(m_writer->addActivityRow(a));
     EXPECT_EQ(m_writer->loadedDays(qv::HistoryDayTable::ActivitySystem, 7).value(), QSet<int>{20240105});
 
-    auto totals = m_writer->errorKeyTotals(7);
-    ASSERT_TRUE(totals.ok()) << totals.error().toStdString();
-    EXPECT_EQ(totals.value(),
-              (qv::ErrorKeyTotals{
-                  {{20240105, u"10"_s}, 17}, {{20240105, u"13"_s}, 40000}, {{20240105, u"14"_s}, 4}}));
-    // Set twice: the second run leaves the same values, it does not add.
-    for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(m_writer->setErrorKeys(7, totals.value()));
+    // Run twice: the second run finds every value right and changes nothing, it does not add.
+    for (const int changes : {4, 0}) {
+        const auto recounted = m_writer->recountErrorKeys(7);
+        ASSERT_TRUE(recounted.ok()) << recounted.error().toStdString();
+        EXPECT_EQ(recounted.value(), changes);
         auto rows = m_db->select(u"SELECT User_Num, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
         QStringList seen;
         while (rows.value().next())
             seen << u"%1 %2 %3"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString(),
                                       rows.value().value(2).toString());
         EXPECT_EQ(seen, (QStringList{u"7 10 17"_s, u"7 11 0"_s, u"7 12 0"_s, u"7 13 32767"_s, u"8 10 0"_s}))
-            << "run " << run;
+            << "changes " << changes;
     }
 }
 

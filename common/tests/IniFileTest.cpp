@@ -274,6 +274,45 @@ TEST(IniFile, AFailedBatchLeavesTheFileAsItWas)
     EXPECT_FALSE(QFileInfo::exists(dir.path(u"NONE.INI"_s)));
 }
 
+TEST(IniFile, ReadsAWholeSectionWithTheProfileRules)
+{
+    TempFolder dir;
+    const qv::IniFile ini(dir.write(u"QVNET.INI"_s, sample));
+    const auto section = ini.readSection(u"MAIN"_s);
+    ASSERT_TRUE(section.ok()) << section.error().toStdString();
+    QStringList read;
+    for (const qv::IniEntry& entry : *section)
+        read << entry.key + u'=' + entry.value;
+    // The first of two keys wins, values are trimmed, and the second [main] is never reached.
+    EXPECT_EQ(read, (QStringList{u"NetDir=F:\\QV\\"_s, u"LASTUSER=QV000012.DIR"_s, u"Empty="_s, u"Blank="_s,
+                                 u"Padded=two words"_s, u"Unused=Not Used yet"_s, u"Money=\u20AC\u00E9"_s}));
+
+    EXPECT_FALSE(ini.readSection(u"Missing"_s).ok());
+    EXPECT_FALSE(qv::IniFile(dir.path(u"none.ini"_s)).readSection(u"Main"_s).ok());
+}
+
+TEST(IniFile, ReplacingASectionKeepsTheOthersByteForByte)
+{
+    TempFolder dir;
+    const qv::IniFile ini(dir.write(u"graph.gsp"_s,
+                                    "; kept\r\n[Other]\nA=1\n[Main]\r\nOld=1\r\nStale=2\r\n\r\n"
+                                    "[Last]\rB=2"));
+    ASSERT_TRUE(ini.replaceSection(u"main"_s, {{{}, u"New"_s, u"3"_s}, {{}, u"Text"_s, u"\" a b\""_s}}).ok());
+    EXPECT_EQ(dir.read(u"graph.gsp"_s),
+              QByteArray("; kept\r\n[Other]\nA=1\n[Main]\r\nNew=3\r\nText=\" a b\"\r\n\r\n[Last]\rB=2"));
+
+    // A missing section is appended, after a last line that had no line end.
+    ASSERT_TRUE(ini.replaceSection(u"Added"_s, {{{}, u"K"_s, u"v"_s}}).ok());
+    EXPECT_TRUE(dir.read(u"graph.gsp"_s).endsWith("[Last]\rB=2\r\n[Added]\r\nK=v\r\n"));
+
+    // A new file holds the section alone; a line break in a value is refused before anything is written.
+    const qv::IniFile fresh(dir.path(u"new.gsp"_s));
+    ASSERT_TRUE(fresh.replaceSection(u"Main"_s, {{{}, u"Type"_s, u"6"_s}}).ok());
+    EXPECT_EQ(dir.read(u"new.gsp"_s), QByteArray("[Main]\r\nType=6\r\n"));
+    EXPECT_FALSE(fresh.replaceSection(u"Main"_s, {{{}, u"Title"_s, u"two\nlines"_s}}).ok());
+    EXPECT_EQ(dir.read(u"new.gsp"_s), QByteArray("[Main]\r\nType=6\r\n"));
+}
+
 TEST(IniFolder, InipathFirstLineElseTheFallback)
 {
     TempFolder dir;

@@ -1,5 +1,7 @@
 #include "QtPrompter.h"
 
+#include "frmMessage.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -131,13 +133,19 @@ QString QtPrompter::openFileName(const QString& title, const QString& folder, co
     return QFileDialog::getOpenFileName(owner(), title, folder, BothCaseFilter(filter));
 }
 
-QString QtPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter)
+QString QtPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                 OverwriteQuestion overwrite)
 {
-    return QFileDialog::getSaveFileName(owner(), title, folder, BothCaseFilter(filter));
+    const QFileDialog::Options options = overwrite == OverwriteQuestion::Ask
+                                             ? QFileDialog::Options()
+                                             : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(owner(), title, folder, BothCaseFilter(filter), nullptr, options);
 }
 
 QWidget* QtPrompter::owner() const
 {
+    if (frmMessage* wait = WaitMessageWindow(); wait && wait->isVisible())
+        return wait;
     QWidget* active = QApplication::activeWindow();
     if (active && active->windowType() == Qt::Window &&
         active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
@@ -150,9 +158,12 @@ QString QtPrompter::folderName(const QString& title, const QString& folder)
     return QFileDialog::getExistingDirectory(owner(), title, folder);
 }
 
-bool QtPrompter::choosePrinter(QPrinter& printer)
+bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
 {
     QPrintDialog dialog(&printer, owner());
+    // Printing to a file (PDF) stays offered.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, options.selection);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -28,13 +28,15 @@ public:
     int message(PromptKind kind, const QString& title, const QString& text,
                 PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                         OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;
     QString folderName(const QString& title, const QString& folder) override;
-    bool choosePrinter(QPrinter& printer) override;
+    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) override;
 
 private:
-    // The window a box or dialog is shown over: the given one, unless the active window is kept
-    // on top of the others (a dialog owned by another window would stay hidden behind it).
+    // The window a box or dialog is shown over: the wait window while it is up (it stays on top
+    // of the others, so a box owned by another window would hide behind it), else the given
+    // one, unless the active window is kept on top of the others.
     QWidget* owner() const;
 
     QPointer<QWidget> m_parent;

@@ -42,9 +42,12 @@ frmMessage::frmMessage(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
-    layout->addWidget(panelMessage);
+    // The panel takes the bar's place when the bar is hidden, so its line moves down to the
+    // middle of the window and the window keeps its size.
+    layout->addWidget(panelMessage, 1);
     layout->addWidget(guageExecute);
     setMinimumWidth(360);
+    setMinimumHeight(sizeHint().height());
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -115,7 +118,37 @@ frmMessage* WaitMessageWindow()
 void SetWaitProgress(int percent)
 {
     if (frmMessage* window = WaitMessageWindow())
-        window->guageExecute->setValue(std::clamp(percent, 0, 100));
+        window->guageExecute->setValue(
+            std::clamp(percent, window->guageExecute->minimum(), window->guageExecute->maximum()));
+}
+
+void SetWaitMaximum(int maximum)
+{
+    if (frmMessage* window = WaitMessageWindow())
+        window->guageExecute->setMaximum(std::max(1, maximum));
+}
+
+void ShowBusyMessage(QString& text, const QString& titleLine)
+{
+    const bool noProgress = text.endsWith(NoProgressMark);
+    if (noProgress)
+        text.chop(1);
+    ShowWaitMessage(text, Language(), titleLine);
+    frmMessage* window = WaitMessageWindow();
+    if (noProgress) {
+        window->guageExecute->hide();
+    } else {
+        window->guageExecute->setRange(0, 100);
+        window->guageExecute->setValue(0);
+        window->guageExecute->show();
+    }
+    QCoreApplication::processEvents();
+}
+
+void HideBusyMessage(bool keep)
+{
+    if (!keep)
+        HideWaitMessage();
 }
 
 } // namespace qv

@@ -39,8 +39,21 @@ void ShowWaitMessage(const QString& text, const Language& language,
 void HideWaitMessage();
 // The wait window while it is shown, else nullptr.
 frmMessage* WaitMessageWindow();
-// Sets the wait window's progress to percent (kept within 0..100); does nothing when it is
-// not shown.
+// Sets the wait window's progress (kept within the bar's range, 0..100 unless a maximum was
+// set); does nothing when it is not shown.
 void SetWaitProgress(int percent);
+// Sets the upper end of the progress bar (the number of steps of an operation); at least 1.
+void SetWaitMaximum(int maximum);
+
+// The text that marks a busy message without a progress bar.
+inline constexpr QChar NoProgressMark = u'*';
+// The busy window of the analysis program and the verifier, the same window as above with the
+// caller's title line. A text ending in NoProgressMark loses that last character (text comes
+// back without it) and shows no progress bar, its line centred in the bar's place; any other
+// text shows the bar reset to 0 (range 0..100). The window opens centred when it is not up.
+void ShowBusyMessage(QString& text, const QString& titleLine);
+// Closes the busy window and restores the pointer, unless keep is set (start-up keeps the window
+// up across its steps); does nothing more when the window is not shown.
+void HideBusyMessage(bool keep);
 
 } // namespace qv

@@ -22,22 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<qv::UserRecord> slots(int count)
-{
-    QList<qv::UserRecord> users;
-    for (int n = 1; n <= count; ++n) {
-        qv::UserRecord r;
-        if (n % 7 != 0) { // every seventh slot is free
-            r.lastName = u"Surname%1"_s.arg(count - n, 5, 10, QChar(u'0'));
-            r.firstName = u"Given%1"_s.arg(n);
-            r.middleInit = n % 3 == 0 ? u"Q"_s : QString();
-            r.userId = u"ID%1"_s.arg(n, 6, 10, QChar(u'0'));
-        }
-        users << r;
-    }
-    return users;
-}
-
 void saveTabs(corvanta::frmCenter& window, const QString& folder)
 {
     QDir().mkpath(folder);
@@ -65,8 +49,8 @@ int main(int argc, char** argv)
     qv::NetworkBuilder network(root.path());
     QElapsedTimer timer;
     timer.start();
-    if (!network.writeIniFiles() ||
-        !network.writeUsers(small ? qv::NetworkBuilder::demoUsers() : slots(count))) {
+    if (!network.writeIniFiles() || !network.writeUsers(small ? qv::NetworkBuilder::demoUsers()
+                                                              : qv::NetworkBuilder::numberedSlots(count))) {
         std::fprintf(stderr, "cannot write the network\n");
         return 1;
     }

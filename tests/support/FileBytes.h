@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 namespace qv::test {

@@ -112,6 +112,22 @@ Status NetworkBuilder::writeGroup(const QString& name, const QList<int>& userNum
     return {};
 }
 
+QList<UserRecord> NetworkBuilder::numberedSlots(int count)
+{
+    QList<UserRecord> users;
+    for (int n = 1; n <= count; ++n) {
+        UserRecord r;
+        if (n % 7 != 0) {
+            r.lastName = u"Surname%1"_s.arg(count - n, 5, 10, QChar(u'0'));
+            r.firstName = u"Given%1"_s.arg(n);
+            r.middleInit = n % 3 == 0 ? u"Q"_s : QString();
+            r.userId = u"ID%1"_s.arg(n, 6, 10, QChar(u'0'));
+        }
+        users << r;
+    }
+    return users;
+}
+
 QList<UserRecord> NetworkBuilder::demoUsers()
 {
     // Last name, middle initial, first name, user id; an empty last name is a free slot.
@@ -186,7 +202,10 @@ Status NetworkBuilder::writeDemoNetwork(const QString& programFolder, QDate last
         return group;
     if (Status group = writeGroup(u"Design"_s, {2, 3, 7, 10, 17, 25, 27, 30}); !group)
         return group;
-    if (Status logs = writeDemoLogs(lastLogDay.isValid() ? lastLogDay : QDate::currentDate().addDays(-1)); !logs)
+    if (Status check = writeDemoLogCheck(); !check)
+        return check;
+    if (Status logs = writeDemoLogs(lastLogDay.isValid() ? lastLogDay : QDate::currentDate().addDays(-1));
+        !logs)
         return logs;
     return writeDemoSettings();
 }
@@ -207,6 +226,30 @@ QList<int> demoUserNumbers()
 
 } // namespace
 
+const test::CheckKeyValues& NetworkBuilder::demoCheckKey()
+{
+    // Made up for the demo network; the workstation program's numbers are not part of this project.
+    static const test::CheckKeyValues key{
+        .weightNumber = 3,
+        .weightDigits = 17,
+        .weightMinute = 5,
+        .weightHour = 29,
+        .weightKeys = 7,
+        .weightMouse = 11,
+        .offset = 4321,
+        .base = 64,
+    };
+    return key;
+}
+
+Status NetworkBuilder::writeDemoLogCheck()
+{
+    const QString path = iniDir() + u"LOGCHECK.INI"_s;
+    if (!test::writeLogCheckIni(path, demoCheckKey()))
+        return Status::failure(u"Cannot write %1."_s.arg(path));
+    return {};
+}
+
 Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
 {
     for (int number : demoUserNumbers()) {
@@ -214,6 +257,8 @@ Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
         // Every fifth user's workstation still writes the old name form.
         const test::LogNameForm form = number % 5 == 2 ? test::LogNameForm::Old : test::LogNameForm::New;
         test::DayGenerator days{quint32(number)};
+        days.checkValue = [](const QString& line) { return test::checkValueFor(line, demoCheckKey()); };
+        bool firstLog = true;
         for (QDate day = lastDay.addDays(1 - DemoLogDays); day <= lastDay; day = day.addDays(1)) {
             // Nobody works at weekends; now and then someone is away for a day.
             if (day.dayOfWeek() > 5 || (number * 7 + day.day()) % 23 == 0)
@@ -221,10 +266,15 @@ Status NetworkBuilder::writeDemoLogs(const QDate& lastDay)
             // A working day of seven to eight and a half hours.
             days.dataLines = 420 + (number * 13 + day.day() * 7) % 90;
             const QDateTime endOfDay(day, QTime(8, 0).addSecs(days.dataLines * 60 + 90));
-            if (writer.write(u"QVL"_s, day, days.alertLog(day), form, test::LineEnd::CrLf, endOfDay).isEmpty() ||
-                writer.write(u"QVT"_s, day, days.activityLog(day), form, test::LineEnd::CrLf, endOfDay).isEmpty())
-                return Status::failure(u"Cannot write the logs of %1 in %2."_s.arg(day.toString(Qt::ISODate),
-                                                                                   writer.folder()));
+            QStringList alertLines = days.alertLog(day);
+            if (number == 1 && firstLog)
+                test::alterDataLine(alertLines, DemoAlteredDataLine);
+            firstLog = false;
+            if (writer.write(u"QVL"_s, day, alertLines, form, test::LineEnd::CrLf, endOfDay).isEmpty() ||
+                writer.write(u"QVT"_s, day, days.activityLog(day), form, test::LineEnd::CrLf, endOfDay)
+                    .isEmpty())
+                return Status::failure(
+                    u"Cannot write the logs of %1 in %2."_s.arg(day.toString(Qt::ISODate), writer.folder()));
         }
     }
     return {};
@@ -234,17 +284,49 @@ Status NetworkBuilder::writeDemoSettings()
 {
     // The workstation settings as the workstation program leaves them after its set-up.
     const QStringList lines{
-        u"[MAIN]"_s,           u"LEVELS=5"_s,           u"WINDOWCOLOR=DARK BLUE"_s, u"TIMECOLOR=RED"_s,
-        u"ICONSTARTUP=NO"_s,   u"PERSISTANT=YES"_s,     u"STARTWINDOWS=YES"_s,      u"ALWAYSONTOP=YES"_s,
-        u"LOG=YES"_s,          u"STARTUPSCREEN=YES"_s,  u"RESTSECS=N"_s,            u"MANDATORY1=NO"_s,
-        u"MANDATORY2=NO"_s,    u"MANDATORY3=YES"_s,     u"MANDATORY4=YES"_s,        u"MANDATORY5=YES"_s,
-        u"KALIMBO="_s,         u"STRETCHMINUTES=45"_s,  u"STRETCHIDLERESET=5"_s,    u"ALLOWANCESECONDS=20"_s,
-        u"PWVER=5.00"_s,       u"[MESSAGES]"_s,         u"BACKCOLOR=YELLOW"_s,      u"[SOUNDS]"_s,
-        u"SOUNDOFF=NO"_s,      u"[KEYBOARD]"_s,         u"WORK=30"_s,               u"REST=5"_s,
-        u"RESTTIME=3"_s,       u"WARN1=20"_s,           u"WARN2=40"_s,              u"WARN3=60"_s,
-        u"WARN4=80"_s,         u"WARN5=100"_s,          u"[MOUSE]"_s,               u"WORK=20"_s,
-        u"REST=2"_s,           u"RESTTIME=3"_s,         u"WARN1=25"_s,              u"WARN2=45"_s,
-        u"WARN3=65"_s,         u"WARN4=85"_s,           u"WARN5=110"_s,
+        u"[MAIN]"_s,
+        u"LEVELS=5"_s,
+        u"WINDOWCOLOR=DARK BLUE"_s,
+        u"TIMECOLOR=RED"_s,
+        u"ICONSTARTUP=NO"_s,
+        u"PERSISTANT=YES"_s,
+        u"STARTWINDOWS=YES"_s,
+        u"ALWAYSONTOP=YES"_s,
+        u"LOG=YES"_s,
+        u"STARTUPSCREEN=YES"_s,
+        u"RESTSECS=N"_s,
+        u"MANDATORY1=NO"_s,
+        u"MANDATORY2=NO"_s,
+        u"MANDATORY3=YES"_s,
+        u"MANDATORY4=YES"_s,
+        u"MANDATORY5=YES"_s,
+        u"KALIMBO="_s,
+        u"STRETCHMINUTES=45"_s,
+        u"STRETCHIDLERESET=5"_s,
+        u"ALLOWANCESECONDS=20"_s,
+        u"PWVER=5.00"_s,
+        u"[MESSAGES]"_s,
+        u"BACKCOLOR=YELLOW"_s,
+        u"[SOUNDS]"_s,
+        u"SOUNDOFF=NO"_s,
+        u"[KEYBOARD]"_s,
+        u"WORK=30"_s,
+        u"REST=5"_s,
+        u"RESTTIME=3"_s,
+        u"WARN1=20"_s,
+        u"WARN2=40"_s,
+        u"WARN3=60"_s,
+        u"WARN4=80"_s,
+        u"WARN5=100"_s,
+        u"[MOUSE]"_s,
+        u"WORK=20"_s,
+        u"REST=2"_s,
+        u"RESTTIME=3"_s,
+        u"WARN1=25"_s,
+        u"WARN2=45"_s,
+        u"WARN3=65"_s,
+        u"WARN4=85"_s,
+        u"WARN5=110"_s,
     };
     for (int number : demoUserNumbers()) {
         if (Status written = writeTextLines(userFolder(number) + u"LAST.INI"_s, lines); !written)

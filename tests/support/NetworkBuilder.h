@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 #include "common/UserDatabase.h"
+#include "tests/support/LogCheckValues.h"
 
 #include <QDate>
 #include <QList>
@@ -40,12 +41,23 @@ public:
 
     // A few dozen users with everyday names and some free slots.
     static QList<UserRecord> demoUsers();
+    // count numbered slots for benchmarks: every seventh is free, the others are named so that
+    // their last names sort backwards to their numbers.
+    static QList<UserRecord> numberedSlots(int count);
     // The demo users, two groups, the users' logs up to lastLogDay (yesterday when not given)
     // and their workstation settings.
     Status writeDemoNetwork(const QString& programFolder = QString(), QDate lastLogDay = {});
     // Three weeks of working days up to lastDay of alert and activity logs for every demo user,
-    // generated from the user number; a few users' workstations write the old name form.
+    // generated from the user number; a few users' workstations write the old name form. Alert
+    // lines carry check values from demoCheckKey(); one line of user 1's first log was altered
+    // after it was written.
     Status writeDemoLogs(const QDate& lastDay);
+    // LOGCHECK.INI in the demo network's own INI folder, with demoCheckKey().
+    Status writeDemoLogCheck();
+    // The demo network's log-check key: made-up numbers, not the workstation program's.
+    static const test::CheckKeyValues& demoCheckKey();
+    // Where writeDemoLogs altered a line: user 1's first log, this data line (from 1).
+    static constexpr int DemoAlteredDataLine = 120;
     // LAST.INI in every demo user's folder, as the workstation program leaves it.
     Status writeDemoSettings();
     static constexpr int DemoLogDays = 21;

@@ -1,6 +1,5 @@
 // The main() of every test executable: a QApplication (offscreen under CTest) around GoogleTest.
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "TestPrompter.h"
 
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -51,7 +52,8 @@ void TestPrompter::clear()
 
 int TestPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
 {
-    m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString()});
+    m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString(),
+                      OverwriteQuestion::Ask, PrintDialogOptions()});
 
     if (m_answers.isEmpty()) {
         if (buttons == PromptButtons::Ok)
@@ -70,7 +72,8 @@ int TestPrompter::message(PromptKind kind, const QString& title, const QString& 
 QString TestPrompter::nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
                                const QString& filter)
 {
-    m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter});
+    m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter,
+                      OverwriteQuestion::Ask, PrintDialogOptions()});
 
     if (m_paths.isEmpty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
@@ -84,9 +87,12 @@ QString TestPrompter::openFileName(const QString& title, const QString& folder, 
     return nextPath(RecordedPrompt::Type::OpenFile, title, folder, filter);
 }
 
-QString TestPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter)
+QString TestPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                   OverwriteQuestion overwrite)
 {
-    return nextPath(RecordedPrompt::Type::SaveFile, title, folder, filter);
+    const QString path = nextPath(RecordedPrompt::Type::SaveFile, title, folder, filter);
+    m_prompts.last().overwrite = overwrite;
+    return path;
 }
 
 QString TestPrompter::folderName(const QString& title, const QString& folder)
@@ -94,16 +100,23 @@ QString TestPrompter::folderName(const QString& title, const QString& folder)
     return nextPath(RecordedPrompt::Type::Folder, title, folder, QString());
 }
 
-bool TestPrompter::choosePrinter(QPrinter& /*printer*/)
+bool TestPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
 {
-    m_prompts.append({RecordedPrompt::Type::Printer, PromptKind::Information, PromptButtons::Ok, QString(),
-                      QString(), QString(), QString()});
+    RecordedPrompt prompt;
+    prompt.type = RecordedPrompt::Type::Printer;
+    prompt.printOptions = options;
+    m_prompts.append(prompt);
 
     if (m_printers.isEmpty()) {
         ADD_FAILURE() << "unexpected printer dialog";
         return false;
     }
-    return m_printers.dequeue();
+    const PrinterChoice choice = m_printers.dequeue();
+    if (choice.accept && !choice.pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.pdfPath);
+    }
+    return choice.accept;
 }
 
 } // namespace qv

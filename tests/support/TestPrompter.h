@@ -27,6 +27,8 @@ struct RecordedPrompt
     QString text;   // messages: the text as given, carriage returns kept
     QString folder; // file and folder dialogs
     QString filter; // file dialogs
+    OverwriteQuestion overwrite = OverwriteQuestion::Ask; // save dialogs
+    PrintDialogOptions printOptions;                      // printer dialogs
 };
 
 // The prompt service of tests: answers from queues and records every prompt in order.
@@ -34,14 +36,18 @@ struct RecordedPrompt
 // Messages take the next queued answer. With an empty queue a box with the Ok button alone
 // is answered Ok; a box that offers a choice fails the running test and is answered Cancel,
 // as does a queued answer that is not one of the box's buttons. File and folder dialogs take
-// the next queued path (an empty path is a cancel); the printer dialog the next queued bool.
+// the next queued path (an empty path is a cancel); the printer dialog the next queued choice,
+// which may send the print to a PDF file.
 // A dialog with an empty queue fails the running test and is cancelled.
 class TestPrompter : public Prompter
 {
 public:
     void queueAnswer(int answer) { m_answers.enqueue(answer); }
     void queuePath(const QString& path) { m_paths.enqueue(path); }
-    void queuePrinter(bool accept) { m_printers.enqueue(accept); }
+    void queuePrinter(bool accept, const QString& pdfPath = QString())
+    {
+        m_printers.enqueue({accept, pdfPath});
+    }
 
     const QList<RecordedPrompt>& prompts() const { return m_prompts; }
     // The message prompts alone, in order.
@@ -55,9 +61,10 @@ public:
     int message(PromptKind kind, const QString& title, const QString& text,
                 PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                         OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;
     QString folderName(const QString& title, const QString& folder) override;
-    bool choosePrinter(QPrinter& printer) override;
+    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) override;
 
 private:
     QString nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
@@ -65,7 +72,12 @@ private:
 
     QQueue<int> m_answers;
     QQueue<QString> m_paths;
-    QQueue<bool> m_printers;
+    struct PrinterChoice
+    {
+        bool accept = false;
+        QString pdfPath;
+    };
+    QQueue<PrinterChoice> m_printers;
     QList<RecordedPrompt> m_prompts;
 };
 

@@ -1,4 +1,5 @@
 #include "common/ui/QtPrompter.h"
+#include "common/ui/frmMessage.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -263,4 +264,37 @@ TEST(TestPrompter, DialogsTakeQueuedPathsAndPrinterChoices)
     bool printed = true;
     EXPECT_EQ(failuresOf([&] { printed = prompter.choosePrinter(printer); }), 1);
     EXPECT_FALSE(printed);
+}
+
+TEST(TestPrompter, DialogOptionsAreRecordedAndAPrinterChoiceCanPrintToPdf)
+{
+    qv::TestPrompter prompter;
+    prompter.queuePath(u"/net/report"_s);
+    prompter.queuePrinter(true, u"/tmp/out.pdf"_s);
+    EXPECT_EQ(prompter.saveFileName(u"Export"_s, u"/net"_s, QString(), qv::OverwriteQuestion::LeaveToCaller),
+              u"/net/report"_s);
+    QPrinter printer;
+    EXPECT_TRUE(prompter.choosePrinter(printer, {.pageRange = false, .selection = false}));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), u"/tmp/out.pdf"_s);
+    ASSERT_EQ(prompter.prompts().size(), 2);
+    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::LeaveToCaller);
+    EXPECT_EQ(prompter.prompts().at(1).printOptions, (qv::PrintDialogOptions{false, false}));
+}
+
+TEST(QtPrompter, ABoxAskedWhileTheBusyWindowIsUpIsShownOverIt)
+{
+    QWidget main;
+    qv::QtPrompter prompter(&main);
+    QString text = u"Building report..."_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    BoxPresser presser(u"OK"_s);
+    presser.arm();
+    prompter.message(PromptKind::Critical, u"Pellaxis"_s, u"Failed"_s);
+    EXPECT_EQ(presser.shownOver, qv::WaitMessageWindow());
+    qv::HideBusyMessage(false);
+
+    presser.arm();
+    prompter.message(PromptKind::Information, u"Pellaxis"_s, u"Done"_s);
+    EXPECT_EQ(presser.shownOver, &main);
 }

@@ -133,3 +133,85 @@ TEST_F(WaitWindow, TheUserCannotCloseIt)
     EXPECT_FALSE(qv::WaitMessageWindow()->close());
     EXPECT_TRUE(qv::WaitMessageWindow()->isVisible());
 }
+
+TEST_F(WaitWindow, BusyTextsFollowTheNoProgressMark)
+{
+    const struct
+    {
+        QString text, shown;
+        bool bar;
+    } cases[] = {
+        {u"Loading Morlaine Analyzer, please wait...*"_s, u"Loading Morlaine Analyzer, please wait..."_s,
+         false},
+        {u"*"_s, QString(), false},
+        {QString(), QString(), true},
+        {u"Done**"_s, u"Done*"_s, false},
+        {u"Building report..."_s, u"Building report..."_s, true},
+    };
+    for (const auto& c : cases) {
+        QString text = c.text;
+        qv::ShowBusyMessage(text, u"Pellaxis"_s);
+        EXPECT_EQ(text, c.shown) << c.text.toStdString();
+        qv::frmMessage* window = qv::WaitMessageWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->lblLoading->text(), c.shown);
+        EXPECT_EQ(window->Label1->text(), u"Pellaxis"_s);
+        EXPECT_EQ(window->guageExecute->isVisible(), c.bar) << c.text.toStdString();
+        if (c.bar) {
+            EXPECT_EQ(window->guageExecute->value(), 0);
+        }
+    }
+}
+
+TEST_F(WaitWindow, EveryBusyTextWithABarRestartsItAndTheLineMovesIntoTheBarsPlace)
+{
+    QString text = u"Exporting report..."_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    qv::frmMessage* window = qv::WaitMessageWindow();
+    qv::SetWaitMaximum(7);
+    qv::SetWaitProgress(5);
+    EXPECT_EQ(window->guageExecute->value(), 5);
+    qv::SetWaitProgress(9);
+    EXPECT_EQ(window->guageExecute->value(), 7);
+    const int lineWithBar = window->lblLoading->mapTo(window, window->lblLoading->rect().center()).y();
+    const QSize size = window->size();
+
+    text = u"Exporting report..."_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    EXPECT_EQ(window->guageExecute->maximum(), 100);
+    EXPECT_EQ(window->guageExecute->value(), 0);
+
+    text = u"Loading*"_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(qv::WaitMessageWindow(), window);
+    EXPECT_GT(window->lblLoading->mapTo(window, window->lblLoading->rect().center()).y(), lineWithBar);
+    EXPECT_EQ(window->size(), size);
+}
+
+TEST_F(WaitWindow, AKeptBusyWindowStaysWithItsHourglass)
+{
+    QString text = u"Connecting to database, please wait...*"_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    qv::frmMessage* window = qv::WaitMessageWindow();
+    qv::HideBusyMessage(true);
+    EXPECT_EQ(qv::WaitMessageWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(hourglass());
+
+    qv::HideBusyMessage(false);
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Hiding again only finds nothing to do; one hourglass level was ever set.
+    qv::HideBusyMessage(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Shown again after a hide: centred, with its title line.
+    text = u"Building report..."_s;
+    qv::ShowBusyMessage(text, u"Pellaxis"_s);
+    window = qv::WaitMessageWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Label1->text(), u"Pellaxis"_s);
+    const QPoint centre = window->screen()->availableGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
+}

@@ -1,0 +1,171 @@
+// Starts the analysis program on a temporary network of 10,000 user slots and measures the
+// start-up to the first window, with every start-up step in place. With --screenshots DIR it
+// also saves a picture of every page and sub-page, both dialogs and the busy window; --small
+// uses the demo users.
+#include "common/IniFile.h"
+#include "common/report/ReportGraph.h"
+#include "common/report/ReportGrid.h"
+#include "common/ui/frmMessage.h"
+#include "shell/Pellaxis.h"
+#include "shell/frmDiskOp.h"
+#include "shell/frmOptions.h"
+#include "shell/frmPellaxis.h"
+#include "tests/support/NetworkBuilder.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void save(QWidget* widget, const QString& folder, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QString path = folder + u'/' + name + u".png"_s;
+    widget->grab().save(path);
+    std::printf("saved %s\n", qPrintable(path));
+}
+
+void fillSampleReport(pellaxis::frmPellaxis& editor)
+{
+    qv::ReportGrid& grid = editor.viewerGrid();
+    grid.setMaxCols(5);
+    grid.setMaxRows(12);
+    const QStringList heads = {u"Day"_s, u"Keystrokes"_s, u"Typing Minutes"_s, u"Breaks Taken"_s,
+                               u"Skipped"_s};
+    for (int col = 1; col <= 5; ++col) {
+        grid.setText(col, 1, heads.at(col - 1));
+        grid.setColWidth(col, 16);
+    }
+    grid.setBold(qv::GridBlock{1, 1, 5, 1}, true);
+    for (int row = 2; row <= 12; ++row) {
+        grid.setText(1, row, u"01-03-%1"_s.arg(row + 10));
+        for (int col = 2; col <= 5; ++col)
+            grid.setNumber(col, row, (row * 37 + col * 11) % 500);
+    }
+    qv::ReportGraph& graph = editor.viewerGraph();
+    graph.setTitle(u"Keystrokes by day"_s);
+    graph.setType(qv::ReportGraph::Bar);
+    graph.setLegend(1, u"Mary J. Anderson"_s);
+    for (int p = 1; p <= 11; ++p) {
+        graph.setPointLabel(p, u"%1"_s.arg(p + 12));
+        graph.setValue(1, p, (p * 37) % 500);
+    }
+    graph.draw();
+}
+
+void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
+{
+    QDir().mkpath(folder);
+    editor.resize(1100, 720); // a laptop screen
+    editor.show();
+    const QString names[] = {u"detail"_s, u"summary"_s, u"group"_s, u"custom"_s};
+    QTabWidget* pages[] = {editor.tabDetail, editor.tabSummary, editor.tabGroup, editor.tabCustom};
+    for (int tab = 0; tab < 4; ++tab) {
+        editor.tabViewer->setCurrentIndex(tab);
+        for (int sub = 0; sub < pages[tab]->count(); ++sub) {
+            pages[tab]->setCurrentIndex(sub);
+            save(&editor, folder, u"%1-%2"_s.arg(names[tab]).arg(sub));
+        }
+    }
+    fillSampleReport(editor);
+    editor.options().chksummary[2]->setChecked(true);
+    editor.tabViewer->setCurrentIndex(4);
+    editor.SetGraph(false);
+    save(&editor, folder, u"report-grid"_s);
+    editor.SetGraph(true);
+    save(&editor, folder, u"report-graph"_s);
+
+    editor.cmdOptions_Click();
+    save(&editor.options(), folder, u"options"_s);
+    editor.options().hide();
+
+    pellaxis::frmDiskOp search(editor.program().language, {}, &editor);
+    search.show();
+    save(&search, folder, u"search"_s);
+    search.hide();
+
+    QString busy = u"Loading Ergonomic Data, please wait...*"_s;
+    editor.ShowBusyMessage(busy);
+    save(qv::WaitMessageWindow(), folder, u"busy"_s);
+    busy = u"Exporting report..."_s;
+    editor.ShowBusyMessage(busy);
+    qv::SetWaitProgress(40);
+    save(qv::WaitMessageWindow(), folder, u"busy-progress"_s);
+    qv::HideBusyMessage(false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype screenshotArg = args.indexOf(u"--screenshots"_s);
+    const QString screenshots =
+        screenshotArg > 0 && screenshotArg + 1 < args.size() ? args.at(screenshotArg + 1) : QString();
+    const bool small = args.contains(u"--small"_s);
+    const int count = small ? 40 : 10000;
+
+    QTemporaryDir dir;
+    qv::NetworkBuilder network(dir.path());
+    QElapsedTimer timer;
+    timer.start();
+    if (!network.writeIniFiles() || !network.writeUsers(small ? qv::NetworkBuilder::demoUsers()
+                                                              : qv::NetworkBuilder::numberedSlots(count))) {
+        std::fprintf(stderr, "cannot write the network\n");
+        return 1;
+    }
+    QFile history(network.netDir() + u"TALYDATA.MDB"_s);
+    if (!history.open(QIODevice::WriteOnly))
+        return 1;
+    history.close();
+    std::printf("network of %d slots written in %lld ms\n", count, timer.elapsed());
+
+    qv::TestPrompter prompter;
+    qv::AppContext context;
+    context.programDir = network.programDir();
+    context.prompter = &prompter;
+    const QString runtime = dir.path() + u"/run"_s;
+
+    // The last user is the last row, so that start-up moves across the whole list.
+    QList<qint64> runs;
+    std::unique_ptr<pellaxis::frmPellaxis> editor;
+    for (int run = 0; run < 5; ++run) {
+        editor.reset();
+        pellaxis::ProgramState state;
+        pellaxis::AnalysisServices services;
+        qv::IniFile(network.iniDir() + u"QVNET.INI"_s)
+            .write(u"MAIN"_s, u"LASTUSER"_s, u"QV%1.DIR"_s.arg(count - 1, 6, 10, QChar(u'0')));
+        timer.restart();
+        editor = pellaxis::Main(context, state, services, runtime);
+        QCoreApplication::processEvents();
+        runs.append(timer.elapsed());
+        if (!editor) {
+            std::fprintf(stderr, "start-up ended: %s\n", qPrintable(prompter.messageTexts().join(u" | "_s)));
+            return 1;
+        }
+        std::printf("run %d: start-up to the first window %lld ms (%d users listed)\n", run + 1,
+                    static_cast<long long>(runs.last()), int(editor->users().rowCount()));
+        if (!screenshots.isEmpty() && run == 0) {
+            saveScreenshots(*editor, screenshots);
+            break;
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("median start-up to the first window: %lld ms\n",
+                static_cast<long long>(runs.at(runs.size() / 2)));
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Pellaxis, the analysis program of the Quorvane back office.
+#include "common/AppContext.h"
+#include "common/ui/QtPrompter.h"
+#include "shell/Pellaxis.h"
+#include "shell/StartUp.h"
+#include "shell/frmPellaxis.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Pellaxis"_s);
+    QApplication::setOrganizationName(u"Quorvane"_s);
+
+    qv::QtPrompter prompter;
+    qv::AppContext context;
+    context.programDir = QCoreApplication::applicationDirPath() + u'/';
+    context.prompter = &prompter;
+
+    pellaxis::ProgramState state;
+    // One generator per analysis kind, the current user's set-up, the group editor and the
+    // manager join here as their subsystems provide them.
+    pellaxis::AnalysisServices services;
+    std::unique_ptr<pellaxis::frmPellaxis> editor =
+        pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
+    if (!editor)
+        return 0;
+    prompter.setParent(editor.get());
+    return QApplication::exec();
+}

@@ -1,0 +1,38 @@
+#include "ExportName.h"
+
+#include "common/Paths.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& statusReportName)
+{
+    QString name = statusReportName.trimmed();
+    if (name.startsWith(u':'))
+        name.remove(0, 1);
+    const bool plain = !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
+                       !name.contains(u'\\') && !name.contains(QChar(0));
+    const QString path = netFolder + name;
+    if (!plain || !qv::isInside(QFileInfo(path).absolutePath(), netFolder))
+        return qv::Expected<QString>::failure(u"The analysis \""_s + statusReportName.trimmed() +
+                                              u"\" cannot be exported: its name is not a plain file name "
+                                              u"that can be written in the network folder "_s +
+                                              netFolder + u"."_s);
+    return path;
+}
+
+QString withExportExtension(const QString& path)
+{
+    const QString fileName = QFileInfo(qv::localPath(path)).fileName();
+    return fileName.contains(u'.') ? path : path + u".CSV"_s;
+}
+
+QChar exportSeparator(const QString& path)
+{
+    return path.right(3).toUpper() == u"TAB"_s ? QChar(9) : QChar(u',');
+}
+
+} // namespace pellaxis

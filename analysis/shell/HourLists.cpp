@@ -1,0 +1,76 @@
+#include "HourLists.h"
+
+#include "common/Dates.h"
+
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+QString timeText(int hour, const QString& timeFormat)
+{
+    return qv::formatTimeWith(QTime(hour % 24, 0), timeFormat);
+}
+
+QString choices(const QList<int>& hours, const QString& timeFormat)
+{
+    QStringList texts;
+    for (int hour : hours)
+        texts.append(u' ' + timeText(hour, timeFormat));
+    return texts.join(u'\t');
+}
+
+QList<int> hoursFrom(int first, int last)
+{
+    QList<int> hours;
+    for (int h = first; h <= last; ++h)
+        hours.append(h);
+    return hours;
+}
+
+} // namespace
+
+QString hourEntry(int hour, const QString& timeFormat)
+{
+    // The number as the old number-to-text conversion wrote it: a blank for the sign.
+    return u' ' + timeText(hour, timeFormat) + QString(10, u' ') + u' ' + QString::number(hour);
+}
+
+int hourOfEntry(const QString& entry)
+{
+    return entry.right(2).trimmed().toInt();
+}
+
+QStringList fromHourEntries(const QString& timeFormat)
+{
+    QStringList entries;
+    for (int hour = 0; hour <= 23; ++hour)
+        entries.append(hourEntry(hour, timeFormat));
+    return entries;
+}
+
+QStringList toHourEntries(const QString& timeFormat)
+{
+    QStringList entries;
+    for (int hour = 1; hour <= 24; ++hour)
+        entries.append(hourEntry(hour, timeFormat));
+    return entries;
+}
+
+QString fromHourChoices(const QString& timeFormat)
+{
+    return choices(hoursFrom(0, 23), timeFormat);
+}
+
+QString toHourChoices(const QString& timeFormat)
+{
+    // The end of the day is written as "12:00pm", noon's text, as the lists always had it.
+    QList<int> hours = hoursFrom(1, 23);
+    hours.append(12);
+    return choices(hours, timeFormat);
+}
+
+} // namespace pellaxis

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pellaxis {
+
+// One entry of an hour list: a blank, the hour in the time format, ten blanks and the hour
+// number right-aligned in the last two characters (" 9", "13", "24").
+QString hourEntry(int hour, const QString& timeFormat);
+// The hour number read back from the last two characters of an entry.
+int hourOfEntry(const QString& entry);
+
+// The from-list (12 am to 11 pm, hours 0 to 23) and the to-list (1 am to 12 am, hours 1 to 24).
+QStringList fromHourEntries(const QString& timeFormat);
+QStringList toHourEntries(const QString& timeFormat);
+// Positions preselected in the lists: the top entry and the selected one.
+inline constexpr int FromListTop = 8;
+inline constexpr int FromListSelected = 9;
+inline constexpr int ToListTop = 16;
+inline constexpr int ToListSelected = 17;
+
+// The hour choices of the definition grids: a blank and the time in the time format, joined by
+// TAB without an empty first entry; rows 6 (from 12 am to 11 pm) and 7 (from 1 am to 12 pm at
+// the end of the day, as "12:00pm").
+QString fromHourChoices(const QString& timeFormat);
+QString toHourChoices(const QString& timeFormat);
+
+} // namespace pellaxis

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+class QListWidget;
+
+namespace pellaxis {
+
+// The lists of the editor's "Available"/"Selected" pairs.
+enum class ListArray
+{
+    Logs,  // listLogs
+    Group, // listGroup
+};
+
+enum class MoveKind
+{
+    Add,
+    Remove,
+    Insert,
+    ClearAll,
+};
+
+// What a button of cmdAddRemove does: the move and its pair (source and target list indexes).
+struct PairMove
+{
+    MoveKind kind = MoveKind::Add;
+    ListArray lists = ListArray::Group;
+    int source = 0;
+    int target = 0;
+};
+// The move of cmdAddRemove(index); nullopt for an index outside 0..27.
+std::optional<PairMove> pairMove(int buttonIndex);
+
+enum class ListEvent
+{
+    DoubleClick,
+    Enter,
+    Delete,
+};
+// The cmdAddRemove button a list event presses; nullopt when the event does nothing there.
+std::optional<int> buttonForListEvent(ListArray lists, int listIndex, ListEvent event);
+
+// Appends each selected source entry, first to last, that the target does not hold with exactly
+// the same text. The source keeps its entries and selection.
+void addSelected(const QListWidget& source, QListWidget& target);
+// Inserts each selected source entry the target lacks before the target's current entry, which
+// stays current; into a list without a current entry they are appended.
+void insertSelected(const QListWidget& source, QListWidget& target);
+// Removes the target's selected entries; the others keep their order.
+void removeSelected(QListWidget& target);
+
+} // namespace pellaxis

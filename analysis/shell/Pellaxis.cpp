@@ -1,0 +1,32 @@
+#include "Pellaxis.h"
+
+#include "StartUp.h"
+#include "common/Prompter.h"
+#include "frmPellaxis.h"
+
+#include <QCoreApplication>
+
+namespace pellaxis {
+
+std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
+                                  AnalysisServices& services, const QString& runtimeFolder)
+{
+    readNetworkFolders(state, context.programDir);
+    if (!historyDatabaseExists(state)) {
+        context.prompter->message(qv::PromptKind::Information, ProgramTitle,
+                                  historyDatabaseMessage(state.NetDir));
+        if (const qv::Status started =
+                qv::startProgram(context.programDir, qv::BuilderProgram, context.startProgram);
+            !started)
+            context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
+                                      builderNotStartedMessage(context.programDir, started.error()));
+        QCoreApplication::processEvents();
+        return nullptr;
+    }
+    auto editor = std::make_unique<frmPellaxis>(context, state, services);
+    if (editor->Form_Load(runtimeFolder) == frmPellaxis::LoadResult::Ended)
+        return nullptr;
+    return editor;
+}
+
+} // namespace pellaxis

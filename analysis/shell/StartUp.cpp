@@ -1,0 +1,168 @@
+#include "StartUp.h"
+
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/Paths.h"
+#include "common/Strings.h"
+#include "common/UserDatabase.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+QString readMain(const ProgramState& state, const QString& key)
+{
+    return qv::IniFile(state.qvnetIniPath()).read(u"MAIN"_s, key);
+}
+
+} // namespace
+
+QString historyDatabaseMessage(const QString& netDir)
+{
+    const QChar cr(13);
+    return u"Cannot find ergonomics database at:"_s + netDir + cr + cr +
+           u"This may be because you have not yet run the Tessaron, or"_s + cr +
+           u"the network is not accessible at this time."_s + cr + cr +
+           u"Tessaron will now start so that you can choose to create your"_s + cr +
+           u"database or return to the Corvanta."_s;
+}
+
+QString builderNotStartedMessage(const QString& programDir, const QString& reason)
+{
+    return u"Tessaron could not be started from the program folder "_s + programDir + u"."_s + QChar(13) +
+           reason;
+}
+
+void readNetworkFolders(ProgramState& state, const QString& programDir)
+{
+    state.IniDir = qv::iniFolder(programDir, QString());
+    state.NetDir = qv::StripNullAndColon(readMain(state, u"NETDIR"_s));
+}
+
+bool historyDatabaseExists(const ProgramState& state)
+{
+    return qv::fileExists(qv::resolvePath(state.netFolder() + HistoryDatabaseName), true);
+}
+
+QString masterDatabasePath(const ProgramState& state)
+{
+    return qv::resolvePath(state.netFolder() + qv::MasterDbFileName);
+}
+
+QString readReportCompany(const ProgramState& state)
+{
+    return qv::StripNull(qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"USERCOMPANY"_s));
+}
+
+QString readLastUser(const ProgramState& state)
+{
+    return qv::StripNull(qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"LASTUSER"_s));
+}
+
+QString findDefaultLogo(const ProgramState& state, const QString& programDir)
+{
+    const QStringList candidates = {state.netFolder() + u"Logo.Bmp"_s, state.netFolder() + u"Logo.Gif"_s,
+                                    programDir + u"Logo.Bmp"_s, programDir + u"Logo.Gif"_s};
+    for (const QString& candidate : candidates) {
+        const QString path = qv::resolvePath(candidate);
+        if (qv::fileExists(path, true))
+            return path;
+    }
+    return {};
+}
+
+qv::Status loadProgramLanguage(ProgramState& state, const QString& programDir)
+{
+    state.language = qv::Language();
+    const QString code = qv::LoadLanguageName(state.qvnetIniPath());
+    if (code.isEmpty())
+        return {};
+    const QString path = qv::resolvePath(qv::languageFilePath(programDir, u"Pelax"_s, code));
+    if (!qv::fileExists(path, true))
+        return qv::Status::failure(u"The language file "_s + path +
+                                   u" was not found. Pellaxis is shown in English."_s);
+    qv::Language language;
+    language.code = code;
+    if (const qv::Status loaded = qv::LoadLanguageFile(language, path); !loaded)
+        return qv::Status::failure(u"The language file "_s + path + u" could not be read ("_s +
+                                   loaded.error() + u"). Pellaxis is shown in English."_s);
+    state.language = language;
+    return {};
+}
+
+const QStringList& MinuteDataItems()
+{
+    static const QStringList items = {u"Keystrokes"_s,
+                                      u"Key Alert Level"_s,
+                                      u"Key Work Minutes"_s,
+                                      u"Key Rest Minutes"_s,
+                                      u"Mouse Activity Seconds"_s,
+                                      u"Mouse Alert Levels"_s,
+                                      u"Mouse Work Minutes"_s,
+                                      u"Mouse Rest Minutes"_s,
+                                      u"StretchTimer Work Minutes"_s,
+                                      u"StretchTimer Inactivity Minutes"_s};
+    return items;
+}
+
+const QStringList& SummaryDataItems()
+{
+    static const QStringList items = {u"Key Breaks Offered"_s,
+                                      u"Key Breaks Taken"_s,
+                                      u"Key Breaks Skipped"_s,
+                                      u"Typing Minutes"_s,
+                                      u"Keystroke Count"_s,
+                                      u"Correction Count"_s,
+                                      u"Stress/Fatigue Ind."_s,
+                                      u"Mouse Breaks Offered"_s,
+                                      u"Mouse Breaks Taken"_s,
+                                      u"Mouse Breaks Skipped"_s,
+                                      u"Mousing Minutes"_s,
+                                      u"Mousing Activity Seconds"_s,
+                                      u"StretchTimer Breaks Offered"_s,
+                                      u"Quorvane Starts"_s,
+                                      u"Quorvane Recycles"_s};
+    return items;
+}
+
+QString loadingBusyText(const ProgramState& state)
+{
+    return state.text(179, u"Loading Morlaine Analyzer, please wait..."_s) + u'*';
+}
+
+QString connectingBusyText(const ProgramState& state)
+{
+    return state.text(179, u"Connecting to database, please wait..."_s) + u'*';
+}
+
+QString ergonomicDataBusyText(const ProgramState& state)
+{
+    return state.text(179, u"Loading Ergonomic Data, please wait..."_s) + u'*';
+}
+
+std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder)
+{
+    QDir().mkpath(runtimeFolder);
+    auto lock = std::make_unique<QLockFile>(QDir(runtimeFolder).filePath(u"pellaxis.lock"_s));
+    // Only a running program holds the lock: one left by a program that ended without removing
+    // it is taken over at once, however old or new it is.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder;
+}
+
+} // namespace pellaxis

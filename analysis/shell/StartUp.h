@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ShellState.h"
+#include "common/Result.h"
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace pellaxis {
+
+inline const QString HistoryDatabaseName = QStringLiteral("TALYDATA.MDB");
+
+// The message shown when NETDIR holds no history database (never translated; CR breaks lines).
+QString historyDatabaseMessage(const QString& netDir);
+// The message when the builder then cannot be started.
+QString builderNotStartedMessage(const QString& programDir, const QString& reason);
+
+// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state.
+void readNetworkFolders(ProgramState& state, const QString& programDir);
+// Whether NETDIR holds TALYDATA.MDB (hidden files count).
+bool historyDatabaseExists(const ProgramState& state);
+
+// NETDIR's user database; a MASTER.MDB in the working folder is never used.
+QString masterDatabasePath(const ProgramState& state);
+
+// [MAIN] USERCOMPANY; a missing key reads as empty (never as "Not Used").
+QString readReportCompany(const ProgramState& state);
+// [MAIN] LASTUSER, blanks removed; empty when missing.
+QString readLastUser(const ProgramState& state);
+
+// The first existing logo file: NETDIR's Logo.Bmp, Logo.Gif, then the program folder's.
+QString findDefaultLogo(const ProgramState& state, const QString& programDir);
+
+// The language of the program: [MAIN] LANGUAGE and Pelax.<code> of the program folder. On a
+// missing or broken file the language stays English and the warning (naming the file, and the
+// line of a broken one) is returned.
+qv::Status loadProgramLanguage(ProgramState& state, const QString& programDir);
+
+// The entries of listDataItems(0) and listDataItems(1), always English.
+const QStringList& MinuteDataItems();
+const QStringList& SummaryDataItems();
+
+// The start-up busy texts (each without a progress bar).
+QString loadingBusyText(const ProgramState& state);
+QString connectingBusyText(const ProgramState& state);
+QString ergonomicDataBusyText(const ProgramState& state);
+
+// One running analysis program per desktop user: a lock file in the user's runtime folder.
+// Null when another instance holds it.
+std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder);
+// The desktop user's runtime folder.
+QString runtimeFolder();
+
+} // namespace pellaxis

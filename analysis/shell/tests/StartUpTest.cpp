@@ -1,0 +1,296 @@
+#include "shell/StartUp.h"
+
+#include "ShellFixture.h"
+#include "common/IniFile.h"
+#include "common/RestoreMarker.h"
+#include "common/TextFile.h"
+#include "shell/frmOptions.h"
+#include "tests/support/StandInProgram.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using namespace pellaxis;
+using namespace pellaxis::testing;
+
+namespace {
+
+class StartUp : public ShellNetwork
+{
+protected:
+    QString qvnetIni() const { return network->iniDir() + u"QVNET.INI"_s; }
+    void setMain(const QString& key, const QString& value)
+    {
+        ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, key, value).ok());
+    }
+    bool restoreMarker() const { return QFile::exists(network->programDir() + qv::RestoreMarkerName); }
+};
+
+const QString EnglishCaption = u"Morlaine Analyzer Report Editor"_s;
+
+} // namespace
+
+TEST_F(StartUp, OpensTheEditorOnTheFirstUserWithoutAManager)
+{
+    setMain(u"LASTUSER"_s, u"QV999999"_s);
+    frmPellaxis* window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), EnglishCaption);
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    EXPECT_FALSE(state.KeepBusyMessage);
+    EXPECT_TRUE(state.BusyMessageShown);
+    EXPECT_FALSE(window->editor().LoadingUser);
+    EXPECT_EQ(state.AnalysisFileVersion, 1);
+    EXPECT_EQ(state.TimeFormat, u"Medium Time"_s);
+    EXPECT_EQ(state.LongDateFormat, u"Long Date"_s);
+    EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+    // The first user by last name, shown in the labels; no match for LASTUSER stays silent
+    // and the INI file keeps its value.
+    EXPECT_EQ(window->users().currentRow(), 0);
+    EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
+    EXPECT_EQ(window->lblUser1->text(), u"Mary J. Anderson"_s);
+    EXPECT_EQ(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s), u"QV999999"_s);
+    // Free slots are left out of the list.
+    for (const qv::UserRecord& user : window->users().users())
+        EXPECT_FALSE(user.isFree()) << user.lastName.toStdString();
+    // Missing subsystems leave their buttons disabled; without a manager nothing to return to.
+    EXPECT_FALSE(window->cmdCancel[0]->isEnabled());
+    EXPECT_FALSE(window->cmdGroups[0]->isEnabled());
+    EXPECT_FALSE(window->cmdChgUser[0]->isEnabled());
+    EXPECT_EQ(window->listDataItems[0]->count(), 10);
+    EXPECT_EQ(window->listDataItems[1]->count(), 15);
+    EXPECT_EQ(window->listDataItems[1]->item(14)->text(), u"Quorvane Recycles"_s);
+    EXPECT_EQ(window->listCustPostFilter->currentText(), u">"_s);
+    EXPECT_EQ(window->listCustDisFilterType->currentText(), u"anytime in shift"_s);
+    EXPECT_TRUE(QDir(network->netDir() + u"Samples"_s).exists());
+    EXPECT_EQ(window->options().txtFootNote->text(), u"Demo Company"_s);
+    EXPECT_EQ(state.ReportCompany, u"Demo Company"_s);
+    // The hour lists of both detail pages.
+    for (int i : {0, 2}) {
+        EXPECT_EQ(window->listTimeRange[i]->currentRow(), 9);
+        EXPECT_EQ(window->listTimeRange[i + 1]->currentRow(), 17);
+        EXPECT_EQ(window->listTimeRange[i]->item(0)->text().right(2), u" 0"_s);
+    }
+}
+
+TEST_F(StartUp, GoesBackToTheLastUserByValue)
+{
+    const struct
+    {
+        QString lastUser;
+        QString name; // expected current user
+    } cases[] = {
+        {u"QV000004.DIR"_s, u"Sarah Davies"_s},
+        {u"qv000007.dir"_s, u"Anna Fischer"_s},
+        {u"O'Brien'"_s, u"Mary J. Anderson"_s},
+        {u"x' OR '1'='1"_s, u"Mary J. Anderson"_s},
+    };
+    for (const auto& c : cases) {
+        setMain(u"LASTUSER"_s, c.lastUser);
+        frmPellaxis* window = start();
+        ASSERT_NE(window, nullptr) << c.lastUser.toStdString();
+        EXPECT_EQ(window->lblUser->text(), c.name) << c.lastUser.toStdString();
+        EXPECT_TRUE(prompter.messages().isEmpty());
+        EXPECT_EQ(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s), c.lastUser);
+        editor.reset();
+    }
+}
+
+TEST_F(StartUp, WithoutAHistoryDatabaseTheBuilderStarts)
+{
+    ASSERT_TRUE(QFile::remove(network->netDir() + u"TALYDATA.MDB"_s));
+    ASSERT_TRUE(qv::writeStandInProgram(network->programDir() + u"tessaron"_s, ""));
+    EXPECT_EQ(start(), nullptr);
+    const QChar cr(13);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_EQ(prompter.messageTexts().at(0),
+              u"Cannot find ergonomics database at:"_s + network->netDir() + cr + cr +
+                  u"This may be because you have not yet run the Tessaron, or"_s + cr +
+                  u"the network is not accessible at this time."_s + cr + cr +
+                  u"Tessaron will now start so that you can choose to create your"_s + cr +
+                  u"database or return to the Corvanta."_s);
+    EXPECT_EQ(prompter.messages().at(0).title, u"Pellaxis"_s);
+    EXPECT_EQ(started, QStringList{network->programDir() + u"tessaron in "_s + network->programDir()});
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(StartUp, ABuilderThatCannotStartIsReported)
+{
+    ASSERT_TRUE(QFile::remove(network->netDir() + u"TALYDATA.MDB"_s));
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(prompter.messageTexts().size(), 2);
+    EXPECT_TRUE(prompter.messageTexts().at(1).contains(network->programDir()));
+    EXPECT_TRUE(prompter.messageTexts().at(1).startsWith(u"Tessaron could not be started"_s));
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(StartUp, AMissingUserDatabaseEndsInOrder)
+{
+    ASSERT_TRUE(QFile::remove(network->masterPath()));
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().at(0).contains(network->netDir() + u"MASTER.MDB"_s));
+    EXPECT_TRUE(restoreMarker());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StartUp, AnUnreadableUserDatabaseEndsInOrder)
+{
+    writeFile(network->masterPath(), "this is no database");
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().at(0).contains(u"MASTER.MDB"_s));
+    EXPECT_TRUE(restoreMarker());
+}
+
+TEST_F(StartUp, AUserDatabaseInTheWorkingFolderIsNeverOpened)
+{
+    QTemporaryDir other;
+    qv::NetworkBuilder elsewhere(other.path());
+    qv::UserRecord stranger;
+    stranger.lastName = u"Aardvark"_s;
+    stranger.firstName = u"Stranger"_s;
+    stranger.userId = u"XX1"_s;
+    ASSERT_TRUE(elsewhere.writeUsers({stranger}).ok());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.netDir()));
+    frmPellaxis* window = start();
+    QDir::setCurrent(before);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
+}
+
+TEST_F(StartUp, ASecondInstanceEndsSilently)
+{
+    frmPellaxis* first = start();
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<frmPellaxis> keep = std::move(editor);
+    prompter.clear();
+    ProgramState secondState;
+    EXPECT_EQ(Main(context, secondState, services, runtimeFolder), nullptr);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_TRUE(first->isVisible());
+    // Once the first has ended, the next start runs.
+    keep.reset();
+    EXPECT_NE(start(), nullptr);
+}
+
+TEST_F(StartUp, LanguageFilePresentMissingOrBroken)
+{
+    setMain(u"LANGUAGE"_s, u"DEU"_s);
+    const QString path = network->programDir() + u"Pelax.DEU"_s;
+    const QByteArray good = "\"Arial\"\r\n1,\"Pellaxis\",\"Analysator\"\r\n"
+                            "3,\"Detailed\",\"Detail\"\r\n75,\"Summary\",\"Zusammenfassung\"\r\n"
+                            "117,\"Group\",\"Gruppe\"\r\n124,\"Additional\",\"Weitere\"\r\n"
+                            "133,\"Change User\",\"Benutzer wechseln\"\r\n"
+                            "179,\"Loading\",\"Lade...\"\r\n187,\"Time\",\"hh:nn\"\r\n188,\"Date\",\"\"\r\n";
+    const struct
+    {
+        const char* name;
+        std::optional<QByteArray> file;
+        QString caption;
+        QString warningPart; // empty: no message
+    } cases[] = {
+        {"present", good, u"Analysator v5.00"_s, {}},
+        {"missing", std::nullopt, EnglishCaption, u"was not found"_s},
+        {"broken", QByteArray("\"Arial\"\r\n1,\"x\"\r\n"), EnglishCaption, u"line 2"_s},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (c.file)
+            writeFile(path, *c.file);
+        prompter.clear();
+        frmPellaxis* window = start();
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->windowTitle(), c.caption) << c.name;
+        if (c.warningPart.isEmpty()) {
+            EXPECT_TRUE(prompter.messages().isEmpty()) << c.name;
+            EXPECT_EQ(state.TimeFormat, u"hh:nn"_s);
+            EXPECT_EQ(state.LongDateFormat, u"Long Date"_s) << "an empty entry falls back to English";
+            EXPECT_EQ(window->tabViewer->tabText(0), u"Detail"_s);
+            EXPECT_EQ(window->tabViewer->tabText(3), u"Weitere"_s);
+            EXPECT_EQ(window->tabViewer->currentIndex(), 3);
+            EXPECT_EQ(window->cmdChgUser[2]->text(), u"Benutzer wechseln"_s);
+            EXPECT_EQ(window->listTimeRange[0]->item(13)->text().left(6), u" 13:00"_s);
+        } else {
+            ASSERT_EQ(prompter.messageTexts().size(), 1) << c.name;
+            EXPECT_TRUE(prompter.messageTexts().at(0).contains(path)) << c.name;
+            EXPECT_TRUE(prompter.messageTexts().at(0).contains(c.warningPart))
+                << c.name << ": " << prompter.messageTexts().at(0).toStdString();
+            EXPECT_FALSE(state.language.active());
+            EXPECT_EQ(state.TimeFormat, u"Medium Time"_s);
+            EXPECT_EQ(window->tabViewer->tabText(0), u"&Detailed Analysis"_s);
+            EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+        }
+        editor.reset();
+    }
+}
+
+TEST_F(StartUp, LogoAndFootnote)
+{
+    writeFile(network->programDir() + u"Logo.Bmp"_s, "bmp");
+    writeFile(network->netDir() + u"logo.gif"_s, "gif");
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(state.DefaultLogoPath, network->netDir() + u"logo.gif"_s);
+    editor.reset();
+
+    QFile::remove(network->netDir() + u"logo.gif"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(state.DefaultLogoPath, network->programDir() + u"Logo.Bmp"_s);
+    editor.reset();
+
+    // Without USERCOMPANY the company and the footnote stay empty (not "Not Used").
+    QFile::remove(network->programDir() + u"Logo.Bmp"_s);
+    ASSERT_TRUE(qv::writeTextLines(qvnetIni(), {u"[MAIN]"_s, u"NETDIR="_s + network->netDir()}).ok());
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(state.DefaultLogoPath.isEmpty());
+    EXPECT_TRUE(state.ReportCompany.isEmpty());
+    EXPECT_TRUE(editor->options().txtFootNote->text().isEmpty());
+}
+
+TEST_F(StartUp, WithAManagerTheManagerIsTheFirstWindow)
+{
+    RecordingManager manager(state);
+    services.manager = &manager;
+    frmPellaxis* window = start();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(manager.calls, (QStringList{u"show"_s, u"enableNew"_s}));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->cmdCancel[0]->isEnabled());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(StartUp, TheStepsOfOtherSubsystemsRunInTheirPlace)
+{
+    QStringList calls;
+    services.setUpDefinitionGrids = [&](frmPellaxis& e) {
+        calls.append(u"grids"_s);
+        EXPECT_EQ(e.listDataItems[0]->count(), 10);
+    };
+    services.loadSystemDates = [&](frmPellaxis&) { calls.append(u"system dates"_s); };
+    services.loadCurrentUser = [&](frmPellaxis& e) {
+        calls.append(u"user "_s + e.lblSubDir->text());
+        EXPECT_TRUE(e.editor().LoadingUser);
+        // The busy window stays up across the start-up steps, whatever they hide.
+        HideBusyMessage(e.program());
+        ASSERT_NE(qv::WaitMessageWindow(), nullptr);
+        EXPECT_EQ(qv::WaitMessageWindow()->lblLoading->text(), u"Loading Ergonomic Data, please wait..."_s);
+        EXPECT_FALSE(qv::WaitMessageWindow()->guageExecute->isVisible());
+        EXPECT_EQ(e.listTimeRange[3]->count(), 24);
+    };
+    setMain(u"LASTUSER"_s, u"QV000002.DIR"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(calls, (QStringList{u"grids"_s, u"system dates"_s, u"user QV000002.DIR"_s}));
+    EXPECT_TRUE(editor->cmdChgUser[0]->isEnabled());
+}

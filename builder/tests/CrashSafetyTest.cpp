@@ -1,0 +1,328 @@
+// The loading job killed at any moment, then run again, gives the database of a run that was never
+// interrupted; a damaged history database stops the job before it writes anything.
+#include "BuilderFixture.h"
+#include "BuilderJob.h"
+#include "common/Database.h"
+#include "common/HistoryDatabase.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/LogWriter.h"
+
+#include <QProcess>
+#include <QSqlRecord>
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+
+namespace {
+
+const QDate FirstDay(2026, 3, 2);
+const QDate Today(2026, 3, 12);
+
+// Every row of every table of a history database as text, sorted: two databases with the same
+// rows compare equal whatever order the rows were written in.
+std::map<QString, QStringList> tableRows(const QString& path)
+{
+    std::map<QString, QStringList> tables;
+    auto db = qv::Database::openReadOnly(path);
+    EXPECT_TRUE(db.ok()) << db.error().toStdString();
+    if (!db)
+        return tables;
+    for (const qv::HistoryTable& table : qv::historyTables()) {
+        auto query = db.value().select(u"SELECT * FROM "_s + table.name);
+        EXPECT_TRUE(query.ok()) << query.error().toStdString();
+        QStringList& rows = tables[table.name];
+        while (query && query.value().next()) {
+            QStringList values;
+            for (int i = 0; i < query.value().record().count(); ++i)
+                values << (query.value().isNull(i) ? u"NULL"_s : query.value().value(i).toString());
+            rows << values.join(u'|');
+        }
+        rows.sort();
+    }
+    return tables;
+}
+
+// The rows one sorted list has and the other lacks ("-" expected only, "+" found only), the
+// first few of them.
+QString rowDifferences(const QStringList& expected, const QStringList& found)
+{
+    QStringList differences;
+    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                        std::back_inserter(differences));
+    for (QString& row : differences)
+        row.prepend(u"- "_s);
+    QStringList extra;
+    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    for (const QString& row : extra)
+        differences << u"+ "_s + row;
+    return differences.mid(0, 10).join(u'\n');
+}
+
+class CrashSafetyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeNetwork(netDir(), {person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s),
+                               person(u"Clark"_s, u"Cy"_s)});
+        QDir().mkpath(programDir());
+        ASSERT_TRUE(qv::CreateHistoryDatabase(historyPath()).ok());
+    }
+
+    QString netDir() const { return m_root.path() + u"/net/"_s; }
+    QString programDir() const { return m_root.path() + u"/prog/"_s; }
+    QString historyPath() const { return netDir() + qv::HistoryDbFileName; }
+    LogWriter user(int number) const
+    {
+        return LogWriter(netDir() + u"QV%1.DIR"_s.arg(number, 6, 10, QChar(u'0')));
+    }
+
+    // The days an earlier run loaded: three days of every user, but user 2's second day only from
+    // its activity log (its alert log comes later).
+    void writeEarlierDays()
+    {
+        for (int number : {1, 2, 3}) {
+            for (int d = 0; d < 3; ++d) {
+                const QDate day = FirstDay.addDays(d);
+                if (number != 2 || d != 1)
+                    user(number).writeAlertLog(day, m_generator.alertLog(day));
+                user(number).writeActivityLog(day, m_generator.activityLog(day));
+            }
+        }
+    }
+
+    // What the update run finds new: more days of every kind, among them the alert log of a day
+    // whose activity log was loaded before, days under both name forms and days with notes only.
+    void writeNewDays()
+    {
+        const QDate late = FirstDay.addDays(1);
+        user(2).writeAlertLog(late, m_generator.alertLog(late));
+        for (int number : {1, 2, 3}) {
+            for (int d = 3; d < 6; ++d) {
+                const QDate day = FirstDay.addDays(d);
+                const LogNameForm form = d == 4 ? LogNameForm::Old : LogNameForm::New;
+                user(number).writeAlertLog(day, m_generator.alertLog(day), form);
+                user(number).writeActivityLog(day, m_generator.activityLog(day), form);
+            }
+        }
+        const QDate notesDay = FirstDay.addDays(7);
+        user(3).writeAlertLog(notesDay, {u"User Action: Stretch Pack*260309 09"_s,
+                                         u"User Entry: Stiffness -- Wrist"_s, u"User Notes: new chair"_s});
+        user(3).writeActivityLog(notesDay, {u"User Project: Move (Packing)"_s, u"User Notes: boxes"_s});
+        const QDate twice = FirstDay.addDays(8);
+        user(1).writeActivityLog(twice, m_generator.activityLog(twice), LogNameForm::New);
+        user(1).writeActivityLog(twice, m_generator.activityLog(twice), LogNameForm::Old);
+    }
+
+    JobRequest updateRequest() const
+    {
+        JobRequest request;
+        request.netDir = netDir();
+        request.programDir = programDir();
+        request.createFresh = false;
+        request.updateMaster = false;
+        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
+        return request;
+    }
+
+    JobResult runJob()
+    {
+        RecordingProgress progress;
+        return RunBuilderJob(updateRequest(), progress);
+    }
+
+    // Runs the job in a child process. With a stop point, waits until the child has reached it,
+    // kills it (SIGKILL) and returns where it stopped; without, returns what it printed at its end.
+    QString runChild(const QString& stopKind, const QString& stopValue)
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(TESSARON_JOB_CHILD),
+                    {netDir(), programDir(), Today.toString(Qt::ISODate), stopKind, stopValue});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QString output;
+        if (stopKind == u"none"_s) {
+            EXPECT_TRUE(child.waitForFinished(60000));
+            return QString::fromLocal8Bit(child.readAllStandardOutput());
+        }
+        while (!output.contains(u'\n') && child.waitForReadyRead(60000))
+            output += QString::fromLocal8Bit(child.readAllStandardOutput());
+        child.kill();
+        child.waitForFinished(10000);
+        EXPECT_TRUE(output.startsWith(u"stopped "_s)) << "the child ran to its end: " << output.toStdString();
+        return output.trimmed();
+    }
+
+    void restore(const QByteArray& history)
+    {
+        writeBytes(historyPath(), history);
+        QFile::remove(historyPath() + u"-journal"_s);
+        QFile::remove(netDir() + UpdatedStampFileName);
+        QFile::remove(programDir() + UpdatedStampFileName);
+    }
+
+    QTemporaryDir m_root;
+    qv::test::DayGenerator m_generator{11};
+};
+
+TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDatabase)
+{
+    m_generator.dataLines = 60;
+    writeEarlierDays();
+    const JobResult earlier = runJob();
+    ASSERT_TRUE(earlier.completed()) << earlier.problemMessage().toStdString();
+    writeNewDays();
+    const QByteArray before = readBytes(historyPath());
+
+    // The uninterrupted run, in a child like the killed ones; it counts the rows it writes.
+    restore(before);
+    const QString whole = runChild(u"none"_s, QString());
+    ASSERT_TRUE(whole.contains(u"status Database Updated.\n"_s)) << whole.toStdString();
+    const auto count = [&whole](const QString& key) {
+        return whole.section(key + u' ', 1).section(u'\n', 0, 0).toLongLong();
+    };
+    const qint64 written = count(u"written"_s);
+    // The rows written before each pass: its first row is the next one.
+    const std::array<qint64, 4> passStart = {0, count(u"pass 2 after"_s), count(u"pass 3 after"_s), written};
+    ASSERT_GT(written, 100);
+    const auto expected = tableRows(historyPath());
+    ASSERT_NE(expected, tableRows(qv::test::writeBytes(m_root.path() + u"/before.mdb"_s, before)))
+        << "the update run must change the database";
+
+    struct Stop
+    {
+        QString kind, value;
+        QString where; // what the child says where it stopped
+    };
+    QList<Stop> stops = {
+        {u"label"_s, u"Altering Master database."_s, u"at Altering Master database."_s},
+        {u"label"_s, u"Pass 1, User 2:"_s, u"Pass 1"_s},
+        {u"label"_s, u"Pass 2, User 1:"_s, u"Pass 2"_s},
+        // Users 1 and 2 have their new activity days, and pass 3 has not counted them yet.
+        {u"label"_s, u"Pass 2, User 3:"_s, u"Pass 2"_s},
+        {u"label"_s, u"Pass 3, User 1:"_s, u"Pass 3"_s},
+        {u"label"_s, u"Pass 3, User 3:"_s, u"Pass 3"_s},
+    };
+    // Inside statements and transactions: the first, a middle and the last row of each pass.
+    for (int pass = 1; pass <= 3; ++pass) {
+        const qint64 first = passStart[pass - 1] + 1;
+        const qint64 last = passStart[pass];
+        ASSERT_LT(first, last) << "pass " << pass << " writes rows";
+        for (qint64 write : {first, (first + last) / 2, last})
+            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass)});
+    }
+
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(QString(stop.kind + u' ' + stop.value).toStdString());
+        restore(before);
+        const QString stoppedAt = runChild(stop.kind, stop.value);
+        EXPECT_TRUE(stoppedAt.contains(stop.where)) << stoppedAt.toStdString();
+        // Killed inside a write: the journal of the unfinished transaction is left for the next
+        // opener to roll back.
+        if (stop.kind == u"write"_s) {
+            EXPECT_TRUE(QFileInfo::exists(historyPath() + u"-journal"_s));
+        }
+        EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
+
+        const JobResult again = runJob();
+        ASSERT_EQ(again.outcome, JobResult::Outcome::Updated) << again.error.toStdString();
+        EXPECT_EQ(again.finalStatus().toStdString(), "Database Updated.")
+            << again.problemMessage().toStdString();
+        const auto rows = tableRows(historyPath());
+        for (const auto& [table, tableExpected] : expected) {
+            const QString differences = rowDifferences(tableExpected, rows.at(table));
+            EXPECT_TRUE(differences.isEmpty()) << table.toStdString() << ":\n" << differences.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
+    }
+}
+
+// Overwrites most of every second page of the file's second half; the header page stays sound.
+void overwriteLaterPages(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GE(pages, 8);
+    for (qint64 page = pages / 2; page < pages; page += 2) {
+        file.seek(page * pageSize + 100);
+        file.write(QByteArray(pageSize - 200, '\x5a'));
+    }
+}
+
+// Gives AlertSystem's index on User_Num the pages of another index, whose one entry for user 1
+// names a row AlertSystem does not have. Every page is sound, so the check of the whole file
+// passes; the first look-up of user 1's days meets the missing row.
+void pointIndexAtMissingRow(const QString& path)
+{
+    auto db = qv::Database::open(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    for (const QString& sql :
+         {u"CREATE TABLE Stray (User_Num INTEGER)"_s, u"CREATE INDEX Stray_Ix ON Stray (User_Num)"_s,
+          u"INSERT INTO Stray (rowid, User_Num) VALUES (1000000, 1)"_s})
+        ASSERT_TRUE(db.value().exec(sql)) << sql.toStdString();
+    std::map<QString, int> root;
+    for (const QString& name : {u"AlertSystem_User_Num_Ix"_s, u"Stray_Ix"_s}) {
+        auto page = db.value().value(u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s, {name});
+        ASSERT_TRUE(page.ok() && !page.value().isNull()) << name.toStdString();
+        root[name] = page.value().toInt();
+    }
+    ASSERT_TRUE(db.value().exec(u"PRAGMA writable_schema = ON"_s));
+    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
+                                {root.at(u"Stray_Ix"_s), u"AlertSystem_User_Num_Ix"_s}));
+    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
+                                {root.at(u"AlertSystem_User_Num_Ix"_s), u"Stray_Ix"_s}));
+}
+
+// A history database that is damaged in a way the load meets: the job stops before it writes
+// anything, says which file is damaged and what to do, and writes no UPDATED.DAT.
+TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritten)
+{
+    m_generator.dataLines = 200;
+    writeEarlierDays();
+    ASSERT_TRUE(runJob().completed());
+    writeNewDays();
+    const QByteArray sound = readBytes(historyPath());
+
+    const struct
+    {
+        const char* name;
+        void (*damage)(const QString&);
+        const char* found; // part of the message
+    } cases[] = {
+        {"later pages overwritten", overwriteLaterPages, "is damaged ("},
+        {"index entry without its row", pointIndexAtMissingRow, "malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(sound);
+        c.damage(historyPath());
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QByteArray damaged = readBytes(historyPath());
+
+        const JobResult result = runJob();
+        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+        const QString message = result.problemMessage();
+        for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
+                                    u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s)) << result.finalStatus().toStdString();
+        EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
+        EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
+        EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
+        EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// A builder job in a process of its own, for tests that kill it (SIGKILL) at a chosen moment:
+// it runs the update job on a network and, at the stop point, says so on stdout and waits to be
+// killed.
+//
+// usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE
+//   STOP "label": stop when the loading label or the status line reads VALUE
+//   STOP "write": stop inside the VALUEth row that the job writes to the history database
+//   STOP "none":  run to the end; print the number of rows written before each pass and in all,
+//                 and the final status
+#include "BuilderJob.h"
+#include "HistoryLoader.h"
+#include "common/HistoryDatabase.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <cstdio>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Stop
+{
+    QString kind;
+    QString label;
+    qint64 write = 0;
+    qint64 written = 0;
+    QString lastLabel;      // the pass and user being loaded
+    QStringList passStarts; // "pass N after W": the rows written before pass N began
+};
+
+[[noreturn]] void stopHere(const QString& where)
+{
+    std::printf("stopped %s\n", qPrintable(where));
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
+// Counts every row inserted, changed or deleted on the history database's connection.
+void onRowWritten(void* context, int, const char*, const char*, sqlite3_int64)
+{
+    auto* stop = static_cast<Stop*>(context);
+    ++stop->written;
+    if (stop->kind == u"write"_s && stop->written == stop->write)
+        stopHere(u"at write %1 in %2"_s.arg(stop->written).arg(stop->lastLabel));
+}
+
+class ChildProgress : public tessaron::LoadProgress
+{
+public:
+    explicit ChildProgress(Stop& stop) : m_stop(stop) {}
+
+    void status(const QString& text) override { reached(text); }
+    void databaseProgress(int) override {}
+    void executeProgress(int) override {}
+    void loadingLabel(const QString& text) override
+    {
+        // The history database is open from the first label on: count its writes from there.
+        if (!m_hooked)
+            m_hooked = hookHistoryConnection();
+        if (text.left(6) != m_stop.lastLabel.left(6))
+            m_stop.passStarts << u"%1 after %2"_s.arg(text.left(6).toLower()).arg(m_stop.written);
+        m_stop.lastLabel = text;
+        reached(text);
+    }
+
+private:
+    void reached(const QString& text)
+    {
+        if (m_stop.kind == u"label"_s && text == m_stop.label)
+            stopHere(u"at "_s + text);
+    }
+
+    bool hookHistoryConnection()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QSqlDatabase connection = QSqlDatabase::database(name, false);
+            if (!connection.isOpen() || !connection.databaseName().contains(qv::HistoryDbFileName))
+                continue;
+            const QVariant handle = connection.driver()->handle();
+            if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+                continue;
+            sqlite3_update_hook(*static_cast<sqlite3* const*>(handle.data()), onRowWritten, &m_stop);
+            return true;
+        }
+        return false;
+    }
+
+    Stop& m_stop;
+    bool m_hooked = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: tessaron_job_child NETDIR PROGRAMDIR TODAY STOP VALUE\n");
+        return 2;
+    }
+    Stop stop;
+    stop.kind = args[4];
+    stop.label = args[5];
+    stop.write = args[5].toLongLong();
+    ChildProgress progress(stop);
+
+    tessaron::JobRequest request;
+    request.netDir = args[1];
+    request.programDir = args[2];
+    request.universe = tessaron::Universe::Full;
+    request.createFresh = false;
+    request.updateMaster = false;
+    const QDateTime now(QDate::fromString(args[3], Qt::ISODate), QTime(12, 0));
+    request.now = [now] { return now; };
+    const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
+    for (const QString& start : stop.passStarts)
+        std::printf("%s\n", qPrintable(start));
+    std::printf("written %lld\nstatus %s\n", static_cast<long long>(stop.written),
+                qPrintable(result.finalStatus()));
+    return result.completed() ? 0 : 1;
+}

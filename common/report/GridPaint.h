@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <functional>
+
+class QPainter;
+class QPaintDevice;
+
+namespace qv {
+
+class ReportGrid;
+struct CellStyle;
+
+// Paints the cells of a ReportGrid on any device, the same way on screen and on paper: colours,
+// bold and underlined text, alignment, borders, pictures, and text that runs on into empty cells
+// to its right. Sizes are in the device's pixels; scale is device pixels per grid pixel (the
+// grid's sizes are given at 96 dots per inch).
+class GridPainter
+{
+public:
+    // colWidth: the width of a column on the device, in its pixels.
+    GridPainter(const ReportGrid& grid, QPaintDevice* device, double scale,
+                std::function<double(int col)> colWidth);
+
+    // The font a cell's text is drawn in.
+    QFont cellFont(const CellStyle& style) const;
+    // The last column the content of (col, row) reaches: col itself unless the grid lets text
+    // overflow and the cell holds left-aligned text wider than its column, which then runs over
+    // the empty cells to its right until it fits (never past a cell that holds something, nor
+    // past the grid's last column).
+    int overflowEnd(int col, int row) const;
+    // The column whose text runs into the empty cell (col, row), or 0.
+    int overflowSource(int col, int row) const;
+
+    // Paints cell (col, row) into rect: its background, its borders, and what it shows inside rect
+    // (its own content, or the part of a neighbour's text that runs into it). Text is clipped to
+    // rect, so cells may be painted in any order.
+    void paintCell(QPainter& painter, int col, int row, const QRectF& rect) const;
+    // Grid lines of a cell (right and bottom edges), when the grid shows them.
+    void paintGridLines(QPainter& painter, const QRectF& rect) const;
+
+private:
+    double textWidth(int col, int row) const;
+    void paintText(QPainter& painter, int col, int row, const QRectF& textRect, const QRectF& clip) const;
+
+    const ReportGrid& m_grid;
+    QPaintDevice* m_device;
+    double m_scale;
+    std::function<double(int)> m_colWidth;
+};
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QProgressDialog;
+class QWidget;
+
+namespace qv {
+
+// What a caller asks of a printout. Margins are in points (1/72 inch); left and right margins
+// stay as the device has them.
+struct PrintOptions
+{
+    static constexpr double OneInch = 72.0;
+
+    QString jobName;
+    QString abortText; // the text of the progress window whose Cancel aborts the job
+    double topMargin = OneInch;
+    double bottomMargin = OneInch;
+    bool colour = true;
+};
+
+// The error of a print job that the user cancelled, so that callers can tell it from a failure.
+inline const QString PrintCancelled = QStringLiteral("Printing was cancelled");
+
+// Told the page being painted and the page count; returns false to cancel the job.
+using PrintProgress = std::function<bool(int page, int pageCount)>;
+
+// Applies the options to the device: top and bottom margins, and for a printer the job name and
+// the colour mode.
+void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options);
+
+// A progress window showing options.abortText with a Cancel button, for one print job. Cancel
+// stops the job before its next page and asks the printer to abort (which Qt's print engines on
+// Linux cannot do once pages are painted).
+class PrintProgressWindow
+{
+public:
+    PrintProgressWindow(QPagedPaintDevice& device, const PrintOptions& options, QWidget* parent);
+    ~PrintProgressWindow();
+
+    PrintProgress progress();
+
+private:
+    QPagedPaintDevice& m_device;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace qv

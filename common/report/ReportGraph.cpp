@@ -1,0 +1,311 @@
+#include "ReportGraph.h"
+
+#include "common/IniFile.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+// Texts are written between double quotes so that leading and trailing blanks survive the
+// profile rule that trims values; a hand-written text without quotes reads as it stands.
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString unquoted(const QString& value)
+{
+    if (!value.startsWith(u'"'))
+        return value;
+    // A text cut at the longest value the profile rules read has lost its closing quote.
+    const bool closed = value.size() >= 2 && value.endsWith(u'"');
+    return value.mid(1, value.size() - (closed ? 2 : 1));
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The keys of one section, looked up without regard to case.
+class SectionKeys
+{
+public:
+    SectionKeys(const QList<IniEntry>& entries, QString where) : m_where(std::move(where))
+    {
+        for (const IniEntry& entry : entries)
+            m_values.insert(entry.key.toLower(), entry.value);
+    }
+
+    const QHash<QString, QString>& all() const { return m_values; }
+    bool has(const QString& key) const { return m_values.contains(key.toLower()); }
+    QString text(const QString& key) const { return unquoted(m_values.value(key.toLower())); }
+
+    // The key's number, the fallback when the key is missing, or a failure naming the key.
+    Expected<double> number(const QString& key, double fallback) const { return parse(key, fallback); }
+    Expected<int> whole(const QString& key, int fallback) const
+    {
+        const Expected<double> read = parse(key, fallback);
+        if (!read)
+            return read.status();
+        if (*read != double(int(*read)))
+            return Expected<int>::failure(failureText(key));
+        return int(*read);
+    }
+
+private:
+    Expected<double> parse(const QString& key, double fallback) const
+    {
+        if (!has(key))
+            return fallback;
+        bool ok = false;
+        const double read = m_values.value(key.toLower()).toDouble(&ok);
+        if (!ok)
+            return Expected<double>::failure(failureText(key));
+        return read;
+    }
+
+    QString failureText(const QString& key) const
+    {
+        return u"%1: %2 is not a number: %3"_s.arg(m_where, key, m_values.value(key.toLower()));
+    }
+
+    QString m_where;
+    QHash<QString, QString> m_values;
+};
+
+// The highest index n of the keys named prefix + n (Label7), or of prefix + n + "." + m (Value2.5)
+// for the set part.
+int highestIndex(const SectionKeys& keys, const QRegularExpression& pattern)
+{
+    int highest = 0;
+    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
+        const QRegularExpressionMatch match = pattern.match(it.key());
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).toInt());
+    }
+    return highest;
+}
+
+} // namespace
+
+ReportGraph::ReportGraph(QObject* parent) : QObject(parent) {}
+
+void ReportGraph::setTitle(const QString& title)
+{
+    m_title = title;
+    Q_EMIT changed();
+}
+
+void ReportGraph::setBottomTitle(const QString& title)
+{
+    m_bottomTitle = title;
+    Q_EMIT changed();
+}
+
+void ReportGraph::setType(int type)
+{
+    m_type = type;
+    Q_EMIT changed();
+}
+
+void ReportGraph::setStyle(const Style& style)
+{
+    m_style = style;
+    Q_EMIT changed();
+}
+
+void ReportGraph::setSetCount(int count)
+{
+    m_sets.resize(std::max(0, count));
+    for (DataSet& set : m_sets)
+        set.values.resize(m_labels.size());
+    Q_EMIT changed();
+}
+
+void ReportGraph::setPointCount(int count)
+{
+    m_labels.resize(std::max(0, count));
+    for (DataSet& set : m_sets)
+        set.values.resize(m_labels.size());
+    Q_EMIT changed();
+}
+
+void ReportGraph::growTo(int set, int point)
+{
+    if (point > m_labels.size())
+        m_labels.resize(point);
+    if (set > m_sets.size())
+        m_sets.resize(set);
+    for (DataSet& each : m_sets)
+        each.values.resize(m_labels.size());
+}
+
+QString ReportGraph::pointLabel(int point) const
+{
+    return point >= 1 && point <= m_labels.size() ? m_labels[point - 1] : QString();
+}
+
+void ReportGraph::setPointLabel(int point, const QString& label)
+{
+    if (point < 1)
+        return;
+    growTo(0, point);
+    m_labels[point - 1] = label;
+    Q_EMIT changed();
+}
+
+QString ReportGraph::legend(int set) const
+{
+    return set >= 1 && set <= m_sets.size() ? m_sets[set - 1].legend : QString();
+}
+
+void ReportGraph::setLegend(int set, const QString& legend)
+{
+    if (set < 1)
+        return;
+    growTo(set, 0);
+    m_sets[set - 1].legend = legend;
+    Q_EMIT changed();
+}
+
+std::optional<double> ReportGraph::value(int set, int point) const
+{
+    if (set < 1 || set > m_sets.size() || point < 1 || point > m_labels.size())
+        return std::nullopt;
+    return m_sets[set - 1].values[point - 1];
+}
+
+void ReportGraph::setValue(int set, int point, double value)
+{
+    if (set < 1 || point < 1)
+        return;
+    growTo(set, point);
+    m_sets[set - 1].values[point - 1] = value;
+    Q_EMIT changed();
+}
+
+void ReportGraph::clearValue(int set, int point)
+{
+    if (set < 1 || set > m_sets.size() || point < 1 || point > m_labels.size())
+        return;
+    m_sets[set - 1].values[point - 1].reset();
+    Q_EMIT changed();
+}
+
+void ReportGraph::resetData()
+{
+    m_labels.clear();
+    m_sets.clear();
+    Q_EMIT changed();
+}
+
+void ReportGraph::draw()
+{
+    Q_EMIT changed();
+}
+
+bool ReportGraph::sameAs(const ReportGraph& other) const
+{
+    return m_title == other.m_title && m_bottomTitle == other.m_bottomTitle && m_type == other.m_type &&
+           m_style == other.m_style && m_labels == other.m_labels && m_sets == other.m_sets;
+}
+
+void ReportGraph::copyFrom(const ReportGraph& other)
+{
+    m_title = other.m_title;
+    m_bottomTitle = other.m_bottomTitle;
+    m_type = other.m_type;
+    m_style = other.m_style;
+    m_labels = other.m_labels;
+    m_sets = other.m_sets;
+}
+
+Status ReportGraph::save(const QString& path, const QString& section) const
+{
+    QList<IniEntry> entries = {
+        {section, u"Title"_s, quoted(m_title)},
+        {section, u"BottomTitle"_s, quoted(m_bottomTitle)},
+        {section, u"Type"_s, QString::number(m_type)},
+        {section, u"GridLines"_s, QString::number(m_style.gridLines)},
+        {section, u"LegendShown"_s, QString::number(int(m_style.legendShown))},
+        {section, u"PointLabelsShown"_s, QString::number(int(m_style.pointLabelsShown))},
+        {section, u"SeriesStyle"_s, QString::number(m_style.seriesStyle)},
+        {section, u"Sets"_s, QString::number(setCount())},
+        {section, u"Points"_s, QString::number(pointCount())},
+    };
+    for (int point = 1; point <= pointCount(); ++point)
+        entries.append({section, u"Label%1"_s.arg(point), quoted(pointLabel(point))});
+    for (int set = 1; set <= setCount(); ++set) {
+        entries.append({section, u"Legend%1"_s.arg(set), quoted(legend(set))});
+        for (int point = 1; point <= pointCount(); ++point) {
+            if (const std::optional<double> v = value(set, point))
+                entries.append({section, u"Value%1.%2"_s.arg(set).arg(point), numberText(*v)});
+        }
+    }
+    return IniFile(path).replaceSection(section, entries);
+}
+
+Status ReportGraph::load(const QString& path, const QString& section)
+{
+    const Expected<QList<IniEntry>> entries = IniFile(path).readSection(section);
+    if (!entries)
+        return Status::failure(u"Cannot load the graph: %1"_s.arg(entries.error()));
+    const SectionKeys keys(*entries, u"%1 [%2]"_s.arg(path, section));
+
+    ReportGraph read;
+    read.m_title = keys.text(u"Title"_s);
+    read.m_bottomTitle = keys.text(u"BottomTitle"_s);
+    const Style defaults;
+    const Expected<int> type = keys.whole(u"Type"_s, Bar);
+    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines);
+    const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown);
+    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown);
+    const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle);
+    static const QRegularExpression labelKey(u"^label(\\d+)$"_s);
+    static const QRegularExpression setKey(u"^(?:legend|value)(\\d+)"_s);
+    static const QRegularExpression pointKey(u"^(?:label|value\\d+\\.)(\\d+)$"_s);
+    const Expected<int> sets = keys.whole(u"Sets"_s, highestIndex(keys, setKey));
+    const Expected<int> points = keys.whole(u"Points"_s, highestIndex(keys, pointKey));
+    for (const Expected<int>* each :
+         {&type, &gridLines, &legendShown, &pointLabelsShown, &seriesStyle, &sets, &points}) {
+        if (!*each)
+            return each->status();
+    }
+    constexpr int MaxCount = 100000;
+    if (*sets < 0 || *points < 0 || *sets > MaxCount || *points > MaxCount)
+        return Status::failure(
+            u"%1 [%2]: %3 sets of %4 points cannot be drawn"_s.arg(path, section).arg(*sets).arg(*points));
+    read.m_type = *type;
+    read.m_style = {*gridLines, *legendShown != 0, *pointLabelsShown != 0, *seriesStyle};
+    read.m_labels.resize(*points);
+    read.m_sets.resize(*sets);
+    for (int point = 1; point <= *points; ++point)
+        read.m_labels[point - 1] = keys.text(u"Label%1"_s.arg(point));
+    for (int set = 1; set <= *sets; ++set) {
+        DataSet& data = read.m_sets[set - 1];
+        data.legend = keys.text(u"Legend%1"_s.arg(set));
+        data.values.resize(*points);
+        for (int point = 1; point <= *points; ++point) {
+            const QString key = u"Value%1.%2"_s.arg(set).arg(point);
+            if (!keys.has(key))
+                continue;
+            const Expected<double> v = keys.number(key, 0);
+            if (!v)
+                return v.status();
+            data.values[point - 1] = *v;
+        }
+    }
+    copyFrom(read);
+    Q_EMIT changed();
+    return {};
+}
+
+} // namespace qv

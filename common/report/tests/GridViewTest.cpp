@@ -1,0 +1,254 @@
+#include "common/report/GridView.h"
+
+#include "DemoReport.h"
+#include "Screenshots.h"
+#include "common/report/GridPrinter.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::GridView;
+using qv::ReportGrid;
+
+namespace {
+
+struct ShownReport
+{
+    explicit ShownReport(const qv::test::DemoOptions& options = {})
+    {
+        qv::test::fillDemoReport(grid, options);
+        view.setGrid(&grid);
+        view.resize(640, 360);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    ReportGrid grid;
+    GridView view;
+};
+
+// Whether any pixel of the picture differs from its first one.
+bool drawsSomething(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(GridView, HomeAndEndMoveTheActiveCellAndStopTheKey)
+{
+    ShownReport shown({.dataRows = 500});
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int col, row; // the active cell afterwards; 0: not the cell that Home or End give
+    };
+    const Case cases[] = {
+        {"Home", Qt::Key_Home, Qt::NoModifier, 2, 9},
+        {"End", Qt::Key_End, Qt::NoModifier, 2, 508},
+        {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier, 0, 0},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.grid.setActiveCell(5, 40);
+        QTest::keyClick(&shown.view, c.key, c.modifiers);
+        if (c.col == 0) {
+            EXPECT_FALSE(shown.grid.activeCol() == 2 &&
+                         (shown.grid.activeRow() == 9 || shown.grid.activeRow() == 508));
+            continue;
+        }
+        EXPECT_EQ(shown.grid.activeCol(), c.col);
+        EXPECT_EQ(shown.grid.activeRow(), c.row);
+        EXPECT_EQ(shown.view.currentIndex(), shown.view.model()->index(c.row - 1, c.col - 1));
+        // In view: below the frozen rows and inside the viewport.
+        const QRect cell = shown.view.visualRect(shown.view.currentIndex());
+        EXPECT_TRUE(shown.view.viewport()->rect().contains(cell.center()));
+    }
+
+    shown.view.setHomeCell(3, 20);
+    QTest::keyClick(&shown.view, Qt::Key_Home);
+    EXPECT_EQ(shown.grid.activeCol(), 3);
+    EXPECT_EQ(shown.grid.activeRow(), 20);
+}
+
+TEST(GridView, TextRunsOnAcrossEmptyCellsOnly)
+{
+    ReportGrid grid;
+    GridView view;
+    view.setGrid(&grid);
+    const QString longText = u"A title much wider than its narrow column"_s;
+    grid.setMaxCols(12);
+    grid.setAllowOverflow(true);
+    grid.setColWidth(1, 3);
+    grid.setText(1, 1, longText); // runs on to the right
+    grid.setText(1, 2, longText); // stopped by the cell in column 3
+    grid.setText(3, 2, u"x"_s);
+    grid.setNumber(1, 3, 123456789012.0); // numbers never run on
+    grid.setText(1, 4, longText);
+    grid.setAlignment(qv::GridBlock::cell(1, 4), qv::HAlign::Right); // nor does right-aligned text
+    grid.setText(11, 5, longText);                                   // nor past the last column
+
+    const int end = view.overflowEnd(1, 1);
+    EXPECT_GT(end, 2);
+    EXPECT_LT(end, 12);
+    for (int col = 2; col <= end; ++col)
+        EXPECT_EQ(view.overflowSource(col, 1), 1) << col;
+    EXPECT_EQ(view.overflowSource(end + 1, 1), 0);
+    EXPECT_EQ(view.overflowEnd(1, 2), 2);
+    EXPECT_EQ(view.overflowSource(4, 2), 0);
+    EXPECT_EQ(view.overflowEnd(1, 3), 1);
+    EXPECT_EQ(view.overflowEnd(1, 4), 1);
+    EXPECT_EQ(view.overflowEnd(11, 5), 12);
+
+    grid.setAllowOverflow(false);
+    EXPECT_EQ(view.overflowEnd(1, 1), 1);
+    EXPECT_EQ(view.overflowSource(2, 1), 0);
+}
+
+TEST(GridView, FrozenRowsAndColumnsStayWhileTheRestScrolls)
+{
+    ShownReport shown({.dataRows = 300, .cols = 30});
+    GridView& view = shown.view;
+    QTableView* cols = view.frozenColumnsView();
+    QTableView* rows = view.frozenRowsView();
+    ASSERT_TRUE(cols->isVisible());
+    ASSERT_TRUE(rows->isVisible());
+    EXPECT_TRUE(view.frozenCornerView()->isVisible());
+    EXPECT_EQ(cols->width(), view.columnWidth(0));
+    int headHeight = 0;
+    for (int row = 0; row < 8; ++row)
+        headHeight += view.rowHeight(row);
+    EXPECT_EQ(rows->height(), headHeight);
+
+    view.verticalScrollBar()->setValue(400);
+    view.horizontalScrollBar()->setValue(250);
+    EXPECT_EQ(cols->verticalScrollBar()->value(), 400);   // the frozen column follows down
+    EXPECT_EQ(cols->horizontalScrollBar()->value(), 0);   // but not across
+    EXPECT_EQ(rows->horizontalScrollBar()->value(), 250); // the frozen rows follow across
+    EXPECT_EQ(rows->verticalScrollBar()->value(), 0);     // but not down
+
+    // Unfreezing hides the frozen views; hidden rows have no height.
+    shown.grid.setFrozenCols(0);
+    shown.grid.setFrozenRows(0);
+    shown.grid.setRowHeight(3, 0);
+    EXPECT_FALSE(cols->isVisible());
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_TRUE(view.isRowHidden(2));
+}
+
+TEST(GridView, FollowsTheGridsSwitches)
+{
+    ShownReport shown;
+    GridView& view = shown.view;
+    EXPECT_FALSE(view.horizontalHeader()->isVisible());
+    EXPECT_FALSE(view.verticalHeader()->isVisible());
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(view.model()->flags(view.model()->index(9, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(view.model()->rowCount(), shown.grid.maxRows());
+    EXPECT_EQ(view.model()->columnCount(), 11);
+    EXPECT_EQ(view.model()->data(view.model()->index(0, 0)).toString(), qv::test::DemoTitle);
+
+    shown.grid.setDisplayHeaders(true, true);
+    shown.grid.setReadOnly(false);
+    shown.grid.setColWidth(3, 20);
+    EXPECT_TRUE(view.horizontalHeader()->isVisible());
+    EXPECT_EQ(view.columnWidth(2), shown.grid.colWidthPixels(3));
+    EXPECT_TRUE(view.model()->setData(view.model()->index(9, 1), u"typed"_s));
+    EXPECT_EQ(shown.grid.text(2, 10), u"typed"_s);
+}
+
+TEST(GridView, OutlivesItsGrid)
+{
+    GridView view;
+    ReportGrid first;
+    qv::test::fillDemoReport(first);
+    view.setGrid(&first);
+    {
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid, {.dataRows = 5});
+        view.setGrid(&grid); // a second grid replaces the first in all the views
+        view.resize(300, 200);
+        EXPECT_FALSE(view.grab().isNull());
+        EXPECT_EQ(view.frozenColumnsView()->model(), view.model());
+        EXPECT_EQ(view.frozenColumnsView()->selectionModel(), view.selectionModel());
+        EXPECT_EQ(view.model()->rowCount(), 13);
+        first.setText(1, 1, u"no longer shown"_s);
+        EXPECT_EQ(view.model()->data(view.model()->index(0, 0)).toString(), qv::test::DemoTitle);
+    }
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(view.grab().isNull());
+}
+
+TEST(GridView, SingleRowModeSelectsWholeRows)
+{
+    ShownReport shown;
+    GridView& view = shown.view;
+    view.setSingleRowSelection(true);
+    shown.grid.setFrozenCols(0);
+    shown.grid.setFrozenRows(0);
+    for (const int row : {12, 14}) {
+        const QRect cell = view.visualRect(view.model()->index(row - 1, 3));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+    const QModelIndexList selected = view.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 13);
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), shown.grid.maxCols());
+    EXPECT_EQ(shown.grid.activeRow(), 14);
+
+    // Keys move the row selection as well.
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view.selectionModel()->selectedRows()[0].row(), 14);
+}
+
+TEST(GridView, RendersDemoReports)
+{
+    struct Case
+    {
+        const char* name;
+        qv::test::DemoOptions options;
+        int across = 0; // pixels scrolled to the right
+    };
+    const Case cases[] = {
+        {"grid-plain", {}},
+        {"grid-logo", {.logo = true}},
+        {"grid-subtitle", {.subtitle = u"Third quarter, all departments"_s}},
+        {"grid-scrolled", {.cols = 20}, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownReport shown(c.options);
+        shown.view.verticalScrollBar()->setValue(shown.view.rowHeight(10) * 5);
+        shown.view.horizontalScrollBar()->setValue(c.across);
+        const QImage image = shown.view.grab().toImage();
+        EXPECT_TRUE(drawsSomething(image));
+        qv::test::saveScreenshot(image, QString::fromLatin1(c.name));
+    }
+
+    // The first page of the printout, for comparison.
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid, {.logo = true});
+    QImage page(int(8.5 * 100), int(9 * 100), QImage::Format_RGB32);
+    page.setDotsPerMeterX(3937);
+    page.setDotsPerMeterY(3937);
+    page.fill(Qt::white);
+    // Only the first page: the job is cancelled before the second.
+    qv::GridPrinter(grid).paint(
+        page, [] { return true; }, [](int number, int) { return number == 1; });
+    qv::test::saveScreenshot(page, u"print-page1"_s);
+}

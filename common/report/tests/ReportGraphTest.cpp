@@ -1,0 +1,173 @@
+#include "common/report/ReportGraph.h"
+
+#include "common/tests/TempFolder.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::ReportGraph;
+
+namespace {
+
+// A group graph as the group reports draw it: two sets over three labelled points, one point
+// left without a value, texts with blanks at their ends.
+void fillGroupGraph(ReportGraph& graph)
+{
+    graph.setTitle(u"Analysis Graph"_s);
+    graph.setBottomTitle(u"  Acme Corp "_s);
+    graph.setType(ReportGraph::Line);
+    graph.setStyle({ReportGraph::HorizontalGridLines, false, true, 1});
+    graph.setSetCount(2);
+    graph.setPointCount(3);
+    graph.setLegend(1, u"Accounts"_s);
+    graph.setLegend(2, u"Sales = \"West\""_s);
+    graph.setPointLabel(1, u"-.56 to  1.87"_s);
+    graph.setPointLabel(2, u" 1.87 to  4.29"_s);
+    graph.setPointLabel(3, QString());
+    graph.setValue(1, 1, 12.5);
+    graph.setValue(1, 2, -3);
+    graph.setValue(1, 3, 1e-7);
+    graph.setValue(2, 1, 0.1 + 0.2);
+    graph.setValue(2, 3, 40000);
+}
+
+} // namespace
+
+TEST(ReportGraph, WritesBeyondTheCountsGrowTheGraph)
+{
+    ReportGraph graph;
+    QSignalSpy changes(&graph, &ReportGraph::changed);
+    graph.setValue(2, 3, 7);
+    EXPECT_EQ(graph.setCount(), 2);
+    EXPECT_EQ(graph.pointCount(), 3);
+    EXPECT_EQ(graph.value(2, 3), 7.0);
+    EXPECT_FALSE(graph.value(1, 3).has_value());
+    EXPECT_FALSE(graph.value(3, 1).has_value());
+    EXPECT_EQ(graph.pointLabel(4), QString());
+    EXPECT_EQ(changes.count(), 1);
+
+    graph.setPointCount(2); // drops the values of point 3
+    EXPECT_FALSE(graph.value(2, 3).has_value());
+    graph.setTitle(u"T"_s);
+    graph.resetData();
+    EXPECT_EQ(graph.setCount(), 0);
+    EXPECT_EQ(graph.pointCount(), 0);
+    EXPECT_EQ(graph.title(), u"T"_s);
+}
+
+TEST(ReportGraph, SavedSettingsLoadBackToTheSameGraph)
+{
+    TempFolder dir;
+    ReportGraph saved;
+    fillGroupGraph(saved);
+    const QString path = dir.path(u"Samples/Weekly.gsp"_s);
+    QDir().mkpath(dir.path(u"Samples"_s));
+    ASSERT_TRUE(saved.save(path).ok());
+
+    ReportGraph loaded;
+    QSignalSpy changes(&loaded, &ReportGraph::changed);
+    const qv::Status status = loaded.load(path);
+    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    EXPECT_TRUE(loaded.sameAs(saved));
+    EXPECT_EQ(loaded.pointLabel(2), u" 1.87 to  4.29"_s);
+    EXPECT_FALSE(loaded.value(2, 2).has_value());
+    EXPECT_EQ(changes.count(), 1);
+
+    // A second, smaller graph saved under the same section leaves no stale keys behind; other
+    // sections stay.
+    ASSERT_TRUE(saved.save(path, u"Other"_s).ok());
+    ReportGraph small;
+    small.setValue(1, 1, 5);
+    ASSERT_TRUE(small.save(path).ok());
+    ASSERT_TRUE(loaded.load(path).ok());
+    EXPECT_TRUE(loaded.sameAs(small));
+    ASSERT_TRUE(loaded.load(path, u"other"_s).ok());
+    EXPECT_TRUE(loaded.sameAs(saved));
+    const QByteArray file = dir.read(u"Samples/Weekly.gsp"_s);
+    EXPECT_FALSE(file.left(file.indexOf("[Other]")).contains("Value2.3"));
+}
+
+TEST(ReportGraph, AFailedLoadLeavesTheGraphAsItWas)
+{
+    TempFolder dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray file; // empty: no file at all
+        QString section;
+    };
+    const Case cases[] = {
+        {"missing file", {}, u"Main"_s},
+        {"missing section", "[Other]\r\nType=6\r\n", u"Main"_s},
+        {"type not a number", "[Main]\r\nType=line\r\n", u"Main"_s},
+        {"value not a number", "[Main]\r\nValue1.1=12\r\nValue1.2=twelve\r\n", u"Main"_s},
+        {"fractional count", "[Main]\r\nPoints=2.5\r\n", u"Main"_s},
+        {"negative count", "[Main]\r\nSets=-1\r\n", u"Main"_s},
+        {"huge count", "[Main]\r\nPoints=2000000000\r\n", u"Main"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.file.isEmpty() ? dir.path(u"none.gsp"_s) : dir.write(u"bad.gsp"_s, c.file);
+        ReportGraph graph;
+        fillGroupGraph(graph);
+        ReportGraph before;
+        fillGroupGraph(before);
+        QSignalSpy changes(&graph, &ReportGraph::changed);
+        const qv::Status status = graph.load(path, c.section);
+        EXPECT_FALSE(status.ok());
+        EXPECT_FALSE(status.error().isEmpty());
+        EXPECT_TRUE(graph.sameAs(before));
+        EXPECT_EQ(changes.count(), 0);
+    }
+}
+
+TEST(ReportGraph, AHandWrittenFileLoads)
+{
+    TempFolder dir;
+    // Keys in any case and order, texts with or without quotes, counts taken from the keys used.
+    const QString path = dir.write(u"Default.gsp"_s, "; the graph of a new analysis\n"
+                                                     "[main]\n"
+                                                     "title = Analysis Graph\n"
+                                                     "TYPE=6\n"
+                                                     "gridlines=3\n"
+                                                     "Label2=\" Feb\"\n"
+                                                     "label1=Jan\n"
+                                                     "Value1.2=4.5\n");
+    ReportGraph graph;
+    graph.setValue(3, 5, 1);
+    const qv::Status status = graph.load(path);
+    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    EXPECT_EQ(graph.title(), u"Analysis Graph"_s);
+    EXPECT_EQ(graph.bottomTitle(), QString());
+    EXPECT_EQ(graph.type(), ReportGraph::Line);
+    EXPECT_EQ(graph.style(), (ReportGraph::Style{ReportGraph::BothGridLines, true, true, 0}));
+    EXPECT_EQ(graph.pointCount(), 2);
+    EXPECT_EQ(graph.setCount(), 1);
+    EXPECT_EQ(graph.pointLabel(2), u" Feb"_s);
+    EXPECT_FALSE(graph.value(1, 1).has_value());
+    EXPECT_EQ(graph.value(1, 2), 4.5);
+
+    // A title longer than a profile value reads cut, without its opening quote.
+    ReportGraph longTitle;
+    longTitle.setTitle(QString(300, u'x'));
+    ASSERT_TRUE(longTitle.save(dir.path(u"Long.gsp"_s)).ok());
+    ASSERT_TRUE(graph.load(dir.path(u"Long.gsp"_s)).ok());
+    EXPECT_EQ(graph.title(), QString(253, u'x'));
+
+    // Only a section header: an empty bar graph with the default style.
+    ASSERT_TRUE(graph.load(dir.write(u"Empty.gsp"_s, "[Main]\r\n")).ok());
+    EXPECT_TRUE(graph.sameAs(ReportGraph()));
+}
+
+TEST(ReportGraph, ASaveThatCannotBeWrittenFails)
+{
+    TempFolder dir;
+    ReportGraph graph;
+    fillGroupGraph(graph);
+    // A folder named like the file (an analysis named "Samples"), and a title with a line break.
+    EXPECT_FALSE(graph.save(dir.mkdir(u"Samples"_s)).ok());
+    graph.setTitle(u"two\nlines"_s);
+    EXPECT_FALSE(graph.save(dir.path(u"g.gsp"_s)).ok());
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"g.gsp"_s)));
+}

@@ -1,0 +1,208 @@
+// Measures the verifier's all-users check on a generated network: the job the window runs (every
+// user's logs listed, read to the end and checked line by line, then the report grid filled),
+// against the floor of listing and reading every line of the same logs once, measured in the
+// same run. The logs carry check values from a made-up key; a few lines are altered.
+//
+// usage: qv-bench-verifier [--users N] [--days N] [--lines N] [--folder DIR]
+#include "common/AlertLog.h"
+#include "common/LogFiles.h"
+#include "common/UserDatabase.h"
+#include "common/UserFolders.h"
+#include "common/report/ReportGrid.h"
+#include "tests/support/LogCheckValues.h"
+#include "tests/support/LogWriter.h"
+#include "tools/BenchSupport.h"
+#include "verifier/ReportDriver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using qv::bench::peakRssMb;
+using qv::bench::say;
+using qv::bench::Settings;
+
+// Made up for the benchmark; not the workstation program's numbers.
+constexpr qv::test::CheckKeyValues BenchKey{
+    .weightNumber = 5,
+    .weightDigits = 13,
+    .weightMinute = 7,
+    .weightHour = 19,
+    .weightKeys = 3,
+    .weightMouse = 9,
+    .offset = 2718,
+    .base = 42,
+};
+// Every this many logs one line is altered.
+constexpr int AlteredEvery = 997;
+
+const QDate FirstDay(2001, 1, 1);
+
+struct Network
+{
+    qint64 lines = 0;
+    int altered = 0;
+};
+
+// Writes the user database and every user's alert logs.
+bool generate(const Settings& s, const QString& netDir, const QString& iniDir, Network& network)
+{
+    QList<qv::UserRecord> slots;
+    for (int user = 1; user <= s.users; ++user) {
+        qv::UserRecord record;
+        record.lastName = u"User%1"_s.arg(user);
+        record.firstName = u"Bench"_s;
+        record.userId = u"B%1"_s.arg(user, 6, 10, QChar(u'0'));
+        slots.append(record);
+    }
+    if (!qv::createMasterDatabase(netDir, slots).ok() ||
+        !qv::test::writeLogCheckIni(iniDir + u"LOGCHECK.INI"_s, BenchKey))
+        return false;
+    qv::test::DayGenerator generator(42);
+    generator.dataLines = s.lines;
+    generator.checkValue = [](const QString& line) { return qv::test::checkValueFor(line, BenchKey); };
+    int logs = 0;
+    for (int user = 1; user <= s.users; ++user) {
+        const qv::test::LogWriter writer(*qv::userFolder(netDir, qv::subDirForNumber(user)));
+        for (int d = 0; d < s.days; ++d) {
+            const QDate day = FirstDay.addDays(d);
+            QStringList alert = generator.alertLog(day);
+            if (++logs % AlteredEvery == 0) {
+                qv::test::alterDataLine(alert, s.lines / 2);
+                ++network.altered;
+            }
+            // Every tenth user's workstation writes the old name form.
+            const auto form = user % 10 == 3 ? qv::test::LogNameForm::Old : qv::test::LogNameForm::New;
+            if (writer.writeAlertLog(day, alert, form).isEmpty())
+                return false;
+            network.lines += alert.size();
+        }
+    }
+    return true;
+}
+
+// The floor: every user's logs listed and every line read once.
+qint64 readEveryLine(const Settings& s, const QString& netDir)
+{
+    qint64 characters = 0;
+    for (int user = 1; user <= s.users; ++user) {
+        const QString folder = *qv::userFolder(netDir, qv::subDirForNumber(user));
+        for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
+            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
+            for (const QString& line : *lines)
+                characters += line.size();
+        }
+    }
+    return characters;
+}
+
+struct Run
+{
+    double seconds = 0;
+    int failedLogs = 0;
+};
+
+// The all-users job as the window runs it: prepared, checked, the grid filled in one batch.
+Run allUsersCheck(const vexlor::ReportRequest& request)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto job = vexlor::prepareAllUsersJob(request);
+    if (!job) {
+        std::fprintf(stderr, "%s\n", qPrintable(job.error()));
+        std::exit(1);
+    }
+    const vexlor::AllUsersCheck check = vexlor::CheckAllUsers(*job);
+    qv::ReportGrid grid;
+    vexlor::finishAllUsersReport(grid, request, check);
+    Run run;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    for (const vexlor::CheckedUser& user : check.users)
+        run.failedLogs +=
+            int(std::count_if(user.days.begin(), user.days.end(),
+                              [](const vexlor::CheckedDay& day) { return day.outcome.failed(); }));
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The report grid measures its font: a GUI application, with no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Settings s;
+    if (!qv::bench::readSettings(app.arguments(), "qv-bench-verifier", s, 2))
+        return 2;
+    const auto temp = qv::bench::temporaryFolder(s);
+    if (!temp)
+        return 1;
+    const QString netDir = temp->path() + u"/net/"_s;
+    const QString iniDir = temp->path() + u"/ini/"_s;
+    QDir().mkpath(netDir);
+    QDir().mkpath(iniDir);
+
+    QElapsedTimer clock;
+    clock.start();
+    Network network;
+    if (!generate(s, netDir, iniDir, network)) {
+        std::fprintf(stderr, "cannot write the network\n");
+        return 1;
+    }
+    const qint64 userDays = qint64(s.users) * s.days;
+    say(u"network: %1 users x %2 days, %3 data lines a log: %4 logs, %5 lines, %6 altered, written in %7 s"_s
+            .arg(s.users)
+            .arg(s.days)
+            .arg(s.lines)
+            .arg(userDays)
+            .arg(network.lines)
+            .arg(network.altered)
+            .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+
+    vexlor::ReportRequest request;
+    request.tab = 1;
+    request.style = vexlor::ReportStyle::AllUsers;
+    request.iniDir = iniDir;
+    request.netDir = netDir;
+    request.networkMode = true;
+    request.today = QDate::currentDate();
+
+    // Each measured twice, alternately, the better time kept: both read from the page cache.
+    double floorSeconds = 1e9;
+    Run best{1e9, 0};
+    qint64 characters = 0;
+    for (int round = 0; round < 2; ++round) {
+        clock.restart();
+        characters = readEveryLine(s, netDir);
+        floorSeconds = std::min(floorSeconds, clock.nsecsElapsed() / 1e9);
+        const Run run = allUsersCheck(request);
+        if (run.failedLogs != network.altered) {
+            std::fprintf(stderr, "the check found %d failing logs, %d were altered\n", run.failedLogs,
+                         network.altered);
+            return 1;
+        }
+        if (run.seconds < best.seconds)
+            best = run;
+    }
+    const double peak = peakRssMb();
+    say(u"floor, listing and reading every line once: %1 s (%2 lines/s, %3 characters)"_s
+            .arg(floorSeconds, 0, 'f', 2)
+            .arg(network.lines / floorSeconds, 0, 'f', 0)
+            .arg(characters));
+    say(u"all-users check: %1 s, %2 user-days/s, %3 lines/s, %4 failing logs found"_s
+            .arg(best.seconds, 0, 'f', 2)
+            .arg(userDays / best.seconds, 0, 'f', 0)
+            .arg(network.lines / best.seconds, 0, 'f', 0)
+            .arg(best.failedLogs));
+    say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(best.seconds / floorSeconds, 0, 'f', 2)
+            .arg(peak, 0, 'f', 0));
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DayLists.h"
+#include "LogCheck.h"
+#include "LogLoading.h"
+#include "ReportTexts.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qv {
+class ReportGrid;
+}
+
+namespace vexlor {
+
+// What the all-users check needs; plain values, so the check can run on a worker thread.
+struct AllUsersJob
+{
+    QString netDir;        // NETDIR, local form, ending with '/'
+    int userSlotCount = 0; // user numbers 1 to this are visited
+    DateWindow window;     // optional first and last days
+    qv::Language language; // for the day captions
+    LogCheckKey key;
+};
+
+// One checked log of a user.
+struct CheckedDay
+{
+    QString entry; // file entry (see FileEntryGap)
+    LogOutcome outcome;
+};
+
+struct CheckedUser
+{
+    int userNumber = 0;
+    QList<CheckedDay> days;
+};
+
+// The result of the all-users check: every user number with its logs in the window.
+struct AllUsersCheck
+{
+    QList<CheckedUser> users;
+};
+
+// Reports the steps of the check: listing the users' logs, then checking them. Called on the
+// thread that runs the check.
+struct AllUsersProgress
+{
+    std::function<void()> checking; // the listing is done, the checking begins
+    ProgressFn percent;             // of the listing (users), then of the checking (logs)
+};
+
+// Lists every user's logs in the window, then reads every listed log to its end and checks it. A
+// log that cannot be read is kept with its error; the run goes on. Touches no grid and no shared
+// state, so a window may run it on a worker thread.
+AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& progress = {});
+
+struct AllUsersOptions
+{
+    bool failuresOnly = false; // chkFailuresOnly: list failing days only
+    bool version = false;      // chkVersion: list every day with its restart lines
+    int selectedCount = 0;     // entries of the Selected list, for the column count
+};
+
+// Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
+// user number and under it the days the options ask for, a failing or unreadable day in bold dark
+// red with its failing and restart lines (or why it could not be read) in column 4. Returns
+// whether any log failed (the window beeps once).
+bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const AllUsersOptions& options,
+                        const ReportHeader& header);
+
+} // namespace vexlor

@@ -1,0 +1,99 @@
+#include "LineDetailReport.h"
+
+#include "DateWords.h"
+#include "common/AlertLog.h"
+#include "common/LogFiles.h"
+#include "common/report/ReportGrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vexlor {
+
+namespace {
+
+constexpr int ColumnCount = 11;
+constexpr int FirstLineRow = 7;
+
+} // namespace
+
+void SetLineDetailHeadings(ReportHeadings& headings, int mode, const qv::Language& language)
+{
+    if (mode != 1)
+        return;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            headings[row][col].clear();
+    }
+    const ReportTexts texts(language);
+    headings[3][0] = texts.timeHeading();
+    headings[3][1] = texts.validHeading();
+    headings[3][2] = texts.contentsHeading();
+}
+
+bool BuildLineDetailReport(qv::ReportGrid& grid, const QStringList& logLines,
+                           const LineDetailRequest& request, const LogCheckKey& key,
+                           const ProgressFn& progress)
+{
+    const ReportTexts texts(request.header.language);
+    const ReportHeader& header = request.header;
+    qv::ReportGrid::Batch batch(grid);
+    grid.setMaxCols(ColumnCount);
+
+    grid.setText(1, 1, texts.detailTitle(request.entry.mid(11, 50).trimmed()));
+    ReportHeadings headings;
+    SetLineDetailHeadings(headings, 1, header.language);
+    grid.setText(1, 2, texts.printedLine(header.today, header.userName, header.company));
+    grid.setText(1, 3, texts.statusOk());
+    for (int heading = 2; heading <= 3; ++heading) {
+        for (int col = 0; col < 3; ++col)
+            grid.setText(col + 1, heading + 2, headings[heading][col]);
+    }
+
+    const double from = request.fromHour * 100;
+    const double to = request.toHour * 100;
+    bool shown = false;
+    bool anyFailed = false;
+    int row = FirstLineRow;
+    ProgressMeter meter(logLines.size(), progress);
+    for (const QString& line : logLines) {
+        meter.advance(1);
+        if (!qv::isLogDataLine(line)) {
+            if (shown) {
+                grid.setText(1, row, u' ' + line);
+                const auto wholeRow = qv::GridBlock{1, row, ColumnCount, row};
+                grid.setBold(wholeRow, true);
+                grid.setForeground(wholeRow, ReportColour::EventLine);
+                ++row;
+            }
+            continue;
+        }
+        const double time = qv::logValue(QStringView(line).mid(4, 4));
+        shown = from <= time && time <= to;
+        if (!shown)
+            continue;
+        const bool failed = CheckLogLine(line, key) != 0;
+        const LogLineFields fields = SplitLogLineFields(line);
+        grid.setText(1, row, reportTimeText(fields[1]));
+        grid.setText(2, row, failed ? texts.verdictFailed() : texts.verdictGenuine());
+        grid.setText(3, row, line);
+        if (failed) {
+            const auto verdict = qv::GridBlock::cell(2, row);
+            grid.setBold(verdict, true);
+            grid.setBackground(verdict, ReportColour::FailedLine);
+            if (!anyFailed)
+                grid.setText(1, 3, texts.statusFailed());
+            anyFailed = true;
+        }
+        ++row;
+    }
+
+    grid.setMaxRows(row);
+    grid.setForeground({1, 1, ColumnCount, 5}, ReportColour::Heading);
+    grid.setColWidth(1, 10);
+    grid.setColWidth(3, 50);
+    if (anyFailed)
+        grid.setForeground(qv::GridBlock::cell(1, 3), ReportColour::Failure);
+    return anyFailed;
+}
+
+} // namespace vexlor

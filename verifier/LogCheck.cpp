@@ -1,0 +1,196 @@
+#include "LogCheck.h"
+
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace vexlor {
+
+namespace {
+
+constexpr int Int16Min = -32768;
+constexpr int Int16Max = 32767;
+
+// A whole number of any range, as long as its value does not matter for the check of syntax.
+bool isWholeNumberText(const QString& text)
+{
+    static const QRegularExpression whole(u"^[+-]?[0-9]+$"_s);
+    return whole.match(text).hasMatch();
+}
+
+// A column group or field read as a 16-bit number: blanks, tabs and line feeds skipped, read up
+// to the first character that cannot continue a number, 0 without digits, rounded half to even.
+// nullopt when the value does not fit. Plain digits (the usual case) are read without Val.
+std::optional<int> readInt16(QStringView text)
+{
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == u'-';
+    if (negative)
+        i = 1;
+    const qsizetype digits = text.size() - i;
+    if (digits > 0 && digits <= 5) {
+        int value = 0;
+        for (; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c < u'0' || c > u'9')
+                break;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (i == text.size()) {
+            value = negative ? -value : value;
+            if (value < Int16Min || value > Int16Max)
+                return std::nullopt;
+            return value;
+        }
+    }
+    const auto value = qv::toInt16(qv::Val(text.toString()));
+    if (!value)
+        return std::nullopt;
+    return int(*value);
+}
+
+// Signed 16-bit arithmetic: every product, sum and difference is checked.
+class Int16Sum
+{
+public:
+    bool ok() const { return m_ok; }
+
+    int product(int a, int b) { return checked(a * b); }
+    int sum(int a, int b) { return checked(a + b); }
+    int difference(int a, int b) { return checked(a - b); }
+
+private:
+    int checked(int value)
+    {
+        if (value < Int16Min || value > Int16Max) {
+            m_ok = false;
+            return 0;
+        }
+        return value;
+    }
+    bool m_ok = true;
+};
+
+struct KeyName
+{
+    const char16_t* name;
+    std::int16_t LogCheckKey::*value;
+};
+
+constexpr std::array<KeyName, 8> KeyNames{{
+    {u"WEIGHT_NUMBER", &LogCheckKey::weightNumber},
+    {u"WEIGHT_DIGITS", &LogCheckKey::weightDigits},
+    {u"WEIGHT_MINUTE", &LogCheckKey::weightMinute},
+    {u"WEIGHT_HOUR", &LogCheckKey::weightHour},
+    {u"WEIGHT_KEYS", &LogCheckKey::weightKeys},
+    {u"WEIGHT_MOUSE", &LogCheckKey::weightMouse},
+    {u"OFFSET", &LogCheckKey::offset},
+    {u"BASE", &LogCheckKey::base},
+}};
+
+} // namespace
+
+qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
+{
+    using Result = qv::Expected<LogCheckKey>;
+    if (!qv::fileExists(qv::resolvePath(path), true))
+        return Result::failure(
+            u"%1 is missing: without the workstation program's check settings no log line can be verified."_s
+                .arg(path));
+    const qv::IniFile file(path);
+    LogCheckKey key;
+    for (const KeyName& k : KeyNames) {
+        const QString name = QString::fromUtf16(k.name);
+        const QString text = qv::readIniValue(file, LogCheckSection, name);
+        if (text.isEmpty())
+            return Result::failure(u"%1: [%2] %3 is missing."_s.arg(path, LogCheckSection, name));
+        if (!isWholeNumberText(text))
+            return Result::failure(u"%1: [%2] %3 is not a whole number."_s.arg(path, LogCheckSection, name));
+        const auto value = qv::toInt16(qv::Val(text));
+        if (!value)
+            return Result::failure(
+                u"%1: [%2] %3 lies outside -32768 to 32767."_s.arg(path, LogCheckSection, name));
+        key.*(k.value) = *value;
+    }
+    return key;
+}
+
+qv::Expected<LogCheckKey> LoadLogCheckKey(const QString& iniDir)
+{
+    return readLogCheckKey(qv::iniFilePath(iniDir, LogCheckFileName));
+}
+
+int CheckLogLine(QStringView line, const LogCheckKey& key)
+{
+    // Columns 1-3, 5-6, 7-8 and 9-10.
+    const auto number = readInt16(line.mid(0, 3));
+    const auto hour = readInt16(line.mid(4, 2));
+    const auto minute = readInt16(line.mid(6, 2));
+    const auto digits = readInt16(line.mid(8, 2));
+
+    // Fields 0 to 12 in one walk; the last field ends at the line's end (the walk appends a blank),
+    // and past it every index repeats the last field found.
+    std::array<QStringView, 13> fields;
+    int found = 0;
+    qsizetype start = 0;
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i < size && found < 13; ++i) {
+        if (line[i] == u' ') {
+            fields[found++] = line.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (found < 13) {
+        const QStringView last = line.sliced(start);
+        while (found < 13)
+            fields[found++] = last;
+    }
+    const auto keys = readInt16(fields[2]);
+    const auto mouse = readInt16(fields[6]);
+    const auto stored = readInt16(fields[12]);
+    if (!number || !hour || !minute || !digits || !keys || !mouse || !stored)
+        return LineNotCheckable;
+
+    Int16Sum s;
+    int computed = s.product(*number, key.weightNumber);
+    computed = s.sum(computed, s.product(*digits, key.weightDigits));
+    computed = s.sum(computed, s.product(*minute, key.weightMinute));
+    computed = s.sum(computed, s.product(*hour, key.weightHour));
+    computed = s.sum(computed, s.product(*keys, key.weightKeys));
+    computed = s.sum(computed, s.product(*mouse, key.weightMouse));
+    computed = s.difference(computed, key.offset);
+
+    const int baseLessHour = s.difference(key.base, *hour);
+    if (s.difference(*stored, computed) == baseLessHour)
+        computed = s.sum(computed, baseLessHour);
+    if (s.difference(*stored, computed) == *digits)
+        computed = s.sum(computed, *digits);
+    const int result = s.difference(computed, *stored);
+    return s.ok() ? result : LineNotCheckable;
+}
+
+LogLineFields SplitLogLineFields(QString line)
+{
+    LogLineFields fields;
+    qv::SplitAlertDataLine(line, fields);
+    return fields;
+}
+
+bool isIdleMinuteLine(QStringView line)
+{
+    return line.mid(11, 19) == u"0 0 0 0 0 0 0 0 0 0";
+}
+
+bool isRestartLine(QStringView line)
+{
+    return line.left(3).compare(u"STA", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace vexlor

@@ -1,0 +1,170 @@
+#include "ReportDriver.h"
+
+#include "DayLists.h"
+#include "DaySummaryReport.h"
+#include "LineDetailReport.h"
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/Paths.h"
+#include "common/UserDatabase.h"
+#include "common/report/ReportGrid.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace vexlor {
+
+namespace {
+
+void showStatus(const ReportProgress& progress, const QString& text)
+{
+    if (progress.status)
+        progress.status(text);
+}
+
+void activateTop(qv::ReportGrid& grid)
+{
+    grid.setActiveCell(1, 4);
+}
+
+ReportHeader windowHeader(const ReportRequest& request)
+{
+    return {request.today, request.userName, request.company, request.language};
+}
+
+// The all-users report names the administrator and company of QVNET.INI, read afresh.
+ReportHeader networkHeader(const ReportRequest& request)
+{
+    const qv::IniFile ini(qv::iniFilePath(request.iniDir, u"QVNET.INI"_s));
+    return {request.today, qv::readIniValue(ini, u"MAIN"_s, u"USERNAME"_s),
+            qv::readIniValue(ini, u"MAIN"_s, u"USERCOMPANY"_s), request.language};
+}
+
+qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& request,
+                                     const LogCheckKey& key, const ReportProgress& progress)
+{
+    if (request.entries.isEmpty())
+        return qv::Expected<ReportResult>::failure(u"No log day is chosen for the detail report."_s);
+    const QString entry = request.entries.first();
+    const auto path = logPathFromEntry(request.logFolder, entry);
+    if (!path)
+        return path.status();
+    const auto lines = LoadLogFile(*path, key, progress.percent);
+    if (!lines)
+        return lines.status();
+    showStatus(progress, buildingStatusText(request.language));
+    ResetReportGrid(grid);
+    const LineDetailRequest detail{entry, request.fromHour, request.toHour, windowHeader(request)};
+    return ReportResult{BuildLineDetailReport(grid, *lines, detail, key, progress.percent)};
+}
+
+ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, const LogCheckKey& key,
+                        const ReportProgress& progress)
+{
+    QList<SummaryDay> days;
+    QList<qv::Expected<QString>> paths;
+    qint64 total = 0;
+    for (const QString& entry : request.entries) {
+        paths.append(logPathFromEntry(request.logFolder, entry));
+        if (paths.last())
+            total += QFileInfo(*paths.last()).size();
+        days.append({entry, {}});
+    }
+    ProgressMeter meter(total, progress.percent);
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const qv::Expected<QString>& path = paths.at(i);
+        days[i].verdict = path ? LoadCompLogs(*path, key, &meter) : DayVerdict{0, path.error()};
+    }
+    showStatus(progress, buildingStatusText(request.language));
+    ResetReportGrid(grid);
+    return ReportResult{BuildDaySummaryReport(grid, days, windowHeader(request))};
+}
+
+} // namespace
+
+QString loadingStatusText(const qv::Language& language)
+{
+    return language.text(59, u"Loading log file(s)..."_s);
+}
+
+QString buildingStatusText(const qv::Language& language)
+{
+    return language.text(57, u"Building report..."_s);
+}
+
+void ResetReportGrid(qv::ReportGrid& grid)
+{
+    qv::ReportGrid::Batch batch(grid);
+    grid.reset();
+    grid.setDisplayHeaders(false, false);
+    grid.setAllowOverflow(true);
+    grid.setGridLines(false, false);
+    grid.setMaxRows(1500);
+    grid.setMaxCols(20);
+    grid.setReadOnly(true);
+}
+
+qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
+{
+    using Result = qv::Expected<AllUsersJob>;
+    const auto key = LoadLogCheckKey(request.iniDir);
+    if (!key)
+        return key.status();
+    if (!request.networkMode)
+        return Result::failure(
+            u"The 'All Users' report needs the network's user database; it cannot run on a folder of logs alone."_s);
+    AllUsersJob job;
+    job.netDir = qv::localPath(request.netDir);
+    if (!job.netDir.endsWith(u'/'))
+        job.netDir += u'/';
+    auto users = qv::UserDatabase::open(qv::resolvePath(job.netDir + qv::MasterDbFileName),
+                                        qv::Database::Access::ReadOnly);
+    if (!users)
+        return users.status();
+    const auto slots = users.value().highestUserNumber();
+    if (!slots)
+        return slots.status();
+    job.userSlotCount = *slots;
+    job.window = dateWindowFromSelected(request.entries, request.startFromFirst, request.endWithLast);
+    job.language = request.language;
+    job.key = *key;
+    return job;
+}
+
+ReportResult finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                  const AllUsersCheck& check)
+{
+    qv::ReportGrid::Batch batch(grid);
+    ResetReportGrid(grid);
+    const AllUsersOptions options{request.failuresOnly, request.version, int(request.entries.size())};
+    const ReportResult result{BuildAllUserReport(grid, check, options, networkHeader(request))};
+    activateTop(grid);
+    return result;
+}
+
+qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                     const ReportProgress& progress)
+{
+    showStatus(progress, loadingStatusText(request.language));
+    if (request.tab == 1 && request.style == ReportStyle::AllUsers) {
+        const auto job = prepareAllUsersJob(request);
+        if (!job)
+            return job.status();
+        const AllUsersProgress steps{[&] { showStatus(progress, buildingStatusText(request.language)); },
+                                     progress.percent};
+        return finishAllUsersReport(grid, request, CheckAllUsers(*job, steps));
+    }
+
+    const auto key = LoadLogCheckKey(request.iniDir);
+    if (!key)
+        return key.status();
+    qv::Expected<ReportResult> result =
+        request.tab == 0 ? runDetail(grid, request, *key, progress)
+                         : qv::Expected<ReportResult>(runSummary(grid, request, *key, progress));
+    if (result)
+        activateTop(grid);
+    return result;
+}
+
+} // namespace vexlor

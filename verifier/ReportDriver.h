@@ -1,0 +1,85 @@
+#pragma once
+
+#include "AllUsersReport.h"
+#include "LogLoading.h"
+#include "common/Language.h"
+#include "common/Result.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qv {
+class ReportGrid;
+}
+
+namespace vexlor {
+
+// optStyle: the report of the summary tab.
+enum class ReportStyle
+{
+    SingleUser = 0,
+    AllUsers = 1,
+};
+
+// What a View or Print command asks of the report driver: the window's controls and state.
+struct ReportRequest
+{
+    int tab = 0; // 0 the detail report, 1 the summary tab
+    ReportStyle style = ReportStyle::SingleUser;
+    QString logFolder;   // that tab's log folder
+    QStringList entries; // tab 0: the chosen day entry; tab 1: the Selected list in its order
+    int fromHour = 9;    // detail: listTimeRange(0) and (1)
+    int toHour = 17;
+    // The all-users options. chkDispFailures is read by no report.
+    bool failuresOnly = false;
+    bool dispFailures = false;
+    bool version = false;
+    bool startFromFirst = false; // chkFailureStart
+    bool endWithLast = false;    // chkFailureEnd
+    QString userName;            // CurrentUserName
+    QString company;             // CurrentCompany
+    QString iniDir;              // the INI folder: LOGCHECK.INI and QVNET.INI
+    QString netDir;              // NETDIR, ending with a separator
+    bool networkMode = false;
+    qv::Language language;
+    QDate today;
+};
+
+// The steps of a report for the status window: its text and its gauge.
+struct ReportProgress
+{
+    std::function<void(const QString&)> status;
+    ProgressFn percent;
+};
+
+struct ReportResult
+{
+    bool anyFailed = false; // a line or day failed: the window beeps once
+};
+
+// The empty report layout every report starts from: no headers, no grid lines, text running over
+// into empty cells, 1500 rows of 20 columns, read-only.
+void ResetReportGrid(qv::ReportGrid& grid);
+
+// Builds the report the request asks for into grid: the detail report of one day, the day
+// summary of the Selected days, or the all-users report. Fails, leaving the grid as it was, when
+// LOGCHECK.INI cannot be loaded (no line gets a verdict without it), when the detail log cannot be
+// read (the error names it), and for the all-users report without a user database. After a
+// report the active cell is row 4, column 1.
+qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                     const ReportProgress& progress = {});
+
+// The all-users report in three steps, so a window can run the check on a worker thread:
+// prepare (the key, the highest user number of MASTER.MDB, the date window) on its own thread,
+// CheckAllUsers on the worker, finish (the grid in one batch) back on its own thread.
+qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request);
+ReportResult finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                  const AllUsersCheck& check);
+
+// The status texts of a run.
+QString loadingStatusText(const qv::Language& language);
+QString buildingStatusText(const qv::Language& language);
+
+} // namespace vexlor

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ReportDriver.h"
+#include "TestKey.h"
+#include "common/Dates.h"
+#include "common/report/GridExport.h"
+#include "common/report/ReportGrid.h"
+#include "tests/support/NetworkBuilder.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vexlor::test {
+
+// A network with users 1 to 3, the test key in its INI folder and a report grid; requests start
+// from the network's folders and a fixed today.
+class ReportNetwork : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qv::setDisplayLocale(QLocale::c());
+        ASSERT_TRUE(m_network.writeIniFiles().ok());
+        QList<qv::UserRecord> slots;
+        for (const char16_t* name : {u"Able", u"Baker", u"Carter"}) {
+            qv::UserRecord user;
+            user.lastName = QString::fromUtf16(name);
+            user.firstName = QStringLiteral("Pat");
+            user.userId = user.lastName.toUpper();
+            slots.append(user);
+        }
+        ASSERT_TRUE(m_network.writeUsers(slots).ok());
+        ASSERT_TRUE(
+            qv::test::writeLogCheckIni(m_network.iniDir() + QStringLiteral("LOGCHECK.INI"), TestKeyValues));
+    }
+
+    ReportRequest request(int tab, ReportStyle style = ReportStyle::SingleUser) const
+    {
+        ReportRequest r;
+        r.tab = tab;
+        r.style = style;
+        r.logFolder = userFolder(1);
+        r.userName = QStringLiteral("Pat Able");
+        r.company = QStringLiteral("Acme Ltd");
+        r.iniDir = m_network.iniDir();
+        r.netDir = m_network.netDir();
+        r.networkMode = true;
+        r.today = QDate(2026, 12, 12);
+        return r;
+    }
+
+    QString userFolder(int user) const
+    {
+        QString folder = m_network.userFolder(user);
+        folder.chop(1);
+        return folder;
+    }
+
+    // The CSV export of the grid.
+    static std::string exported(const qv::ReportGrid& grid)
+    {
+        return qv::exportGridBytes(grid, QLatin1Char(',')).toStdString();
+    }
+
+    // Runs the report and returns its CSV export; a refused report fails the test.
+    std::string run(const ReportRequest& r, bool* anyFailed = nullptr)
+    {
+        const auto result = RunReport(m_grid, r);
+        EXPECT_TRUE(result.ok()) << result.error().toStdString();
+        if (anyFailed)
+            *anyFailed = result.ok() && result->anyFailed;
+        EXPECT_EQ(m_grid.activeRow(), 4);
+        EXPECT_EQ(m_grid.activeCol(), 1);
+        return exported(m_grid);
+    }
+
+    QTemporaryDir m_root;
+    qv::NetworkBuilder m_network{m_root.path()};
+    qv::ReportGrid m_grid;
+};
+
+} // namespace vexlor::test

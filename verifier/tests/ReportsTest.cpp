@@ -1,0 +1,533 @@
+#include "DayLists.h"
+#include "ReportNetwork.h"
+#include "common/IniFile.h"
+#include "tests/support/FileBytes.h"
+
+#include <QFile>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+using namespace vexlor;
+using namespace vexlor::test;
+
+namespace {
+
+// A golden export: the raw text below its first line break, lines ending CR LF.
+std::string golden(const char* text)
+{
+    QString s = QString::fromUtf8(text);
+    s.remove(0, s.indexOf(u'\n') + 1);
+    return s.replace(u"\n"_s, u"\r\n"_s).toStdString();
+}
+
+// The first lines of an export.
+std::string firstLines(const std::string& text, int count)
+{
+    std::string::size_type end = 0;
+    for (int i = 0; i < count && end != std::string::npos; ++i)
+        end = text.find("\r\n", end == 0 ? 0 : end + 2);
+    return end == std::string::npos ? text : text.substr(0, end + 2);
+}
+
+const QColor Navy(0, 0, 128);
+const QColor EventBlue(0, 0, 160);
+const QColor LightRed(255, 128, 128);
+const QColor DarkRed(128, 0, 0);
+
+// The detail day: lines before, inside and after 9:00 to 17:00, an altered line, an idle minute
+// that passes and one whose stored value was changed.
+QStringList detailDay()
+{
+    return {u"STARTED 5.00"_s,
+            genuineLine(8, 59, busyMinute()),
+            u"Stretch Alert"_s,
+            genuineLine(9, 0, busyMinute()),
+            u"Stretch Alert"_s,
+            idleLine(9, 1),
+            genuineLine(9, 2, busyMinute(3, 4)),
+            alteredLine(9, 3),
+            tamperedIdleLine(9, 4),
+            genuineLine(17, 0, busyMinute()),
+            u"CYCLED"_s,
+            genuineLine(17, 1, busyMinute()),
+            u"Keyboard Warning at level 5"_s};
+}
+
+// The language file of the tests: report texts and date words.
+QString writeLanguage(const QString& folder)
+{
+    QByteArray text = "\"Arial\"\r\n1,\"Vexlor\",\"Vexlor TST\"\r\n";
+    const std::pair<int, const char*> entries[] = {
+        {16, "Protokollpruefung"},
+        {17, "Gedruckt"},
+        {18, "Status: Keine Fehler."},
+        {19, "FEHLER!"},
+        {20, "Zeit"},
+        {21, "Gueltig"},
+        {22, "Ja"},
+        {23, "Zeileninhalt"},
+        {36, "Bestaetigt"},
+        {54, "fuer"},
+        {55, "von"},
+        {56, "NEIN"},
+    };
+    for (const auto& [number, translation] : entries)
+        text += QByteArray::number(number) + ",\"x\",\"" + translation + "\"\r\n";
+    const char* dateWords[] = {"Januar",     "Februar",  "Maerz",   "April",     "Mai",
+                               "Juni",       "Juli",     "August",  "September", "Oktober",
+                               "November",   "Dezember", "Montag",  "Dienstag",  "Mittwoch",
+                               "Donnerstag", "Freitag",  "Samstag", "Sonntag"};
+    for (int i = 0; i < 19; ++i)
+        text += QByteArray::number(156 + i) + ",\"x\",\"" + dateWords[i] + "\"\r\n";
+    return qv::test::writeBytes(folder + u"/Vexlr.TST"_s, text);
+}
+
+} // namespace
+
+// Colours and bold of one cell.
+void expectStyle(const qv::ReportGrid& grid, int col, int row, const std::optional<QColor>& foreground,
+                 bool bold, const std::optional<QColor>& background = std::nullopt)
+{
+    const qv::CellStyle& style = grid.style(col, row);
+    EXPECT_EQ(style.foreground, foreground) << "col " << col << " row " << row;
+    EXPECT_EQ(style.bold, bold) << "col " << col << " row " << row;
+    EXPECT_EQ(style.background, background) << "col " << col << " row " << row;
+}
+
+TEST_F(ReportNetwork, DetailShowsTheHoursWithEveryVerdict)
+{
+    LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
+    auto r = request(0);
+    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    bool anyFailed = false;
+    EXPECT_EQ(run(r, &anyFailed), golden(R"(
+"Log File Detail Authentication for Monday, 7 December 2026","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Pat Able of Acme Ltd","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","","","","","","","","",""
+" Time"," Valid","Log File Line Contents","","","","","","","",""
+"","","","","","","","","","",""
+"  9:00 AM"," Yes  ","001 090000 40 0 3 0 12 0 0 0 0 0 -892","","","","","","","",""
+" Stretch Alert","","","","","","","","","",""
+"  9:02 AM"," Yes  ","001 090200 3 0 3 0 4 0 0 0 0 0 -1064","","","","","","","",""
+"  9:03 AM","* NO *","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","","",""
+"  9:04 AM","* NO *","001 090400 0 0 0 0 0 0 0 0 0 0 -1115","","","","","","","",""
+"  5:00 PM"," Yes  ","001 170000 40 0 3 0 12 0 0 0 0 0 -804","","","","","","","",""
+" CYCLED","","","","","","","","","",""
+"","","","","","","","","","",""
+)"));
+    EXPECT_TRUE(anyFailed);
+    // Head rows navy, the status dark red after a failure.
+    expectStyle(m_grid, 1, 1, Navy, false);
+    expectStyle(m_grid, 11, 5, Navy, false);
+    expectStyle(m_grid, 1, 3, DarkRed, false);
+    // Event rows bold blue across the grid; failing verdicts bold on light red.
+    for (int col : {1, 6, 11})
+        expectStyle(m_grid, col, 8, EventBlue, true);
+    expectStyle(m_grid, 2, 7, std::nullopt, false);
+    expectStyle(m_grid, 2, 10, std::nullopt, true, LightRed);
+    expectStyle(m_grid, 2, 11, std::nullopt, true, LightRed);
+    expectStyle(m_grid, 3, 11, std::nullopt, false);
+    EXPECT_EQ(m_grid.colWidth(1), 10);
+    EXPECT_EQ(m_grid.colWidth(3), 50);
+    EXPECT_EQ(m_grid.maxCols(), 11);
+    EXPECT_FALSE(m_grid.displayColHeaders());
+    EXPECT_TRUE(m_grid.readOnly());
+}
+
+TEST_F(ReportNetwork, DetailOfAGenuineDayToMidnight)
+{
+    const LogWriter writer(userFolder(1));
+    writer.writeAlertLog(QDate(2026, 12, 7),
+                         {genuineLine(22, 58, busyMinute()), idleLine(22, 59), u"CYCLED"_s});
+    writer.writeAlertLog(QDate(2026, 12, 8), {u"STARTED 5.00"_s, u"Stretch Alert"_s});
+    auto r = request(0);
+    r.fromHour = 22;
+    r.toHour = 24;
+    const LogList days = LoadLogList(userFolder(1), {});
+    r.entries = {days.entries.first()};
+    bool anyFailed = true;
+    // The closing entry makes a blank event row after the last shown line.
+    EXPECT_EQ(run(r, &anyFailed), golden(R"(
+"Log File Detail Authentication for Monday, 7 December 2026","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Pat Able of Acme Ltd","","","","","","","","","",""
+"Status: No errors found.","","","","","","","","","",""
+"","","","","","","","","","",""
+" Time"," Valid","Log File Line Contents","","","","","","","",""
+"","","","","","","","","","",""
+"10:58 PM"," Yes  ","001 225800 40 0 3 0 12 0 0 0 0 0 -575","","","","","","","",""
+" CYCLED","","","","","","","","","",""
+"    ","","","","","","","","","",""
+"","","","","","","","","","",""
+)"));
+    EXPECT_FALSE(anyFailed);
+    expectStyle(m_grid, 1, 3, Navy, false);
+
+    // An all-event log: the head rows only.
+    r.entries = {days.entries.last()};
+    run(r);
+    EXPECT_EQ(m_grid.maxRows(), 7);
+    EXPECT_EQ(m_grid.text(1, 3), u"Status: No errors found."_s);
+}
+
+TEST_F(ReportNetwork, DetailOfALogThatIsGoneNamesIt)
+{
+    const QString path = LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
+    auto r = request(0);
+    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    ASSERT_TRUE(QFile::remove(path));
+    m_grid.setText(1, 1, u"previous report"_s);
+    const auto result = RunReport(m_grid, r);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().contains(path)) << result.error().toStdString();
+    EXPECT_EQ(m_grid.text(1, 1), u"previous report"_s);
+}
+
+TEST_F(ReportNetwork, SummaryOfThreeDaysOneFailing)
+{
+    const LogWriter writer(userFolder(1));
+    writer.writeAlertLog(QDate(2026, 12, 7),
+                         {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute()), idleLine(9, 1)});
+    writer.writeAlertLog(QDate(2026, 12, 8), detailDay(), LogNameForm::Old);
+    writer.writeAlertLog(QDate(2026, 12, 9), {u"STARTED 5.00"_s, u"CYCLED"_s});
+    auto r = request(1);
+    r.entries = LoadLogList(userFolder(1), {}).entries;
+    bool anyFailed = false;
+    EXPECT_EQ(run(r, &anyFailed), golden(R"(
+"Log File Authentication","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Pat Able of Acme Ltd","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","Confirmed","","","","","","","",""
+"","","","","","","","","","",""
+"","26-12-07, Monday,"," Yes  ","","","","","","","",""
+"","26-12-08, Tuesday,","* NO *","","","","","","","",""
+"","26-12-09, Wednesday,"," Yes  ","","","","","","","",""
+"","","","","","","","","","",""
+)"));
+    EXPECT_TRUE(anyFailed);
+    expectStyle(m_grid, 1, 1, Navy, false);
+    expectStyle(m_grid, 3, 4, Navy, false);
+    expectStyle(m_grid, 1, 3, DarkRed, false);
+    expectStyle(m_grid, 2, 6, Navy, false);
+    expectStyle(m_grid, 3, 6, std::nullopt, false);
+    // The failing day: bold, its label navy, its verdict dark red.
+    expectStyle(m_grid, 1, 7, Navy, true);
+    expectStyle(m_grid, 2, 7, Navy, true);
+    expectStyle(m_grid, 3, 7, DarkRed, true);
+    EXPECT_EQ(m_grid.maxCols(), 11);
+    EXPECT_EQ(m_grid.maxRows(), 9);
+    EXPECT_EQ(m_grid.colWidth(1), 2);
+    EXPECT_EQ(m_grid.colWidth(2), 16);
+    EXPECT_EQ(m_grid.colWidth(11), 9);
+}
+
+TEST_F(ReportNetwork, SummaryOfEightDaysWithOneLogGone)
+{
+    const LogWriter writer(userFolder(1));
+    QString gone;
+    for (int day = 1; day <= 8; ++day) {
+        const QString path = writer.writeAlertLog(QDate(2026, 12, day), {genuineLine(9, 0, busyMinute())});
+        if (day == 4)
+            gone = path;
+    }
+    auto r = request(1);
+    r.entries = LoadLogList(userFolder(1), {}).entries;
+    ASSERT_TRUE(QFile::remove(gone));
+    bool anyFailed = false;
+    EXPECT_EQ(run(r, &anyFailed), golden(R"(
+"Log File Authentication","","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Pat Able of Acme Ltd","","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","","",""
+"","","Confirmed","","","","","","","","",""
+"","","","","","","","","","","",""
+"","26-12-01, Tuesday,"," Yes  ","","","","","","","","",""
+"","26-12-02, Wednesday,"," Yes  ","","","","","","","","",""
+"","26-12-03, Thursday,"," Yes  ","","","","","","","","",""
+"","26-12-04, Friday,","Cannot read","","","","","","","","",""
+"","26-12-05, Saturday,"," Yes  ","","","","","","","","",""
+"","26-12-06, Sunday,"," Yes  ","","","","","","","","",""
+"","26-12-07, Monday,"," Yes  ","","","","","","","","",""
+"","26-12-08, Tuesday,"," Yes  ","","","","","","","","",""
+"","","","","","","","","","","",""
+)"));
+    EXPECT_TRUE(anyFailed);
+    EXPECT_EQ(m_grid.maxCols(), 12);
+    EXPECT_EQ(m_grid.colWidth(12), 9);
+    expectStyle(m_grid, 3, 9, DarkRed, true);
+    expectStyle(m_grid, 1, 3, DarkRed, false);
+}
+
+namespace {
+
+// User 1: two genuine days, one with two restart lines; user 2: a day whose fourth data line was
+// altered, with an altered RECOV line that does not count; user 3: no logs.
+void writeTwoUsers(const QString& user1, const QString& user2)
+{
+    const LogWriter first(user1);
+    first.writeAlertLog(QDate(2026, 12, 7), {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute()),
+                                             u"sta 5.01"_s, genuineLine(9, 1, busyMinute())});
+    first.writeAlertLog(QDate(2026, 12, 8), {genuineLine(9, 0, busyMinute())}, LogNameForm::Old);
+    LogWriter(user2).writeAlertLog(QDate(2026, 12, 7),
+                                   {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute()),
+                                    genuineLine(9, 1, busyMinute()), genuineLine(9, 2, busyMinute()),
+                                    alteredLine(9, 3), alteredLine(9, 4) + u" RECOV"_s,
+                                    genuineLine(9, 5, busyMinute())});
+}
+
+} // namespace
+
+TEST_F(ReportNetwork, AllUsersInItsThreeViews)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    struct Case
+    {
+        const char* name;
+        bool failuresOnly;
+        bool version;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"every day", false, false, R"(
+"Log File Authentication - All Users Report","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Demo Administrator of Demo Company","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","","","","","","","","",""
+"","User, Date","Confirmed","Details","","","","","","",""
+"User 1","","","","","","","","","",""
+"","26-12-07, Monday,"," Yes  ","","","","","","","",""
+"","26-12-08, Tuesday,"," Yes  ","","","","","","","",""
+"User 2","","","","","","","","","",""
+"","26-12-07, Monday,","* NO *","STARTED 5.00","","","","","","",""
+"","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
+"User 3","","","","","","","","","",""
+"","","","","","","","","","",""
+)"},
+        {"failures only", true, false, R"(
+"Log File Authentication - All Users Report","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Demo Administrator of Demo Company","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","","","","","","","","",""
+"","User, Date","Confirmed","Details","","","","","","",""
+"User 1","","","","","","","","","",""
+"User 2","","","","","","","","","",""
+"","26-12-07, Monday,","* NO *","STARTED 5.00","","","","","","",""
+"","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
+"User 3","","","","","","","","","",""
+"","","","","","","","","","",""
+)"},
+        {"with versions", false, true, R"(
+"Log File Authentication - All Users Report","","","","","","","","","",""
+"Printed Saturday, 12 December 2026 for Demo Administrator of Demo Company","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","","","","","","","","",""
+"","User, Date","Confirmed","Details","","","","","","",""
+"User 1","","","","","","","","","",""
+"","26-12-07, Monday,"," Yes  ","STARTED 5.00","","","","","","",""
+"","","","sta 5.01","","","","","","",""
+"","26-12-08, Tuesday,"," Yes  ","","","","","","","",""
+"User 2","","","","","","","","","",""
+"","26-12-07, Monday,","* NO *","STARTED 5.00","","","","","","",""
+"","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
+"User 3","","","","","","","","","",""
+"","","","","","","","","","",""
+)"},
+    };
+    for (const Case& c : cases) {
+        auto r = request(1, ReportStyle::AllUsers);
+        r.failuresOnly = c.failuresOnly;
+        r.version = c.version;
+        bool anyFailed = false;
+        EXPECT_EQ(run(r, &anyFailed), golden(c.golden)) << c.name;
+        EXPECT_TRUE(anyFailed) << c.name;
+        // "Display Failure Times" changes no report.
+        r.dispFailures = true;
+        EXPECT_EQ(run(r), golden(c.golden)) << c.name;
+        expectStyle(m_grid, 1, 3, DarkRed, false);
+        expectStyle(m_grid, 2, 5, Navy, false);
+        expectStyle(m_grid, 4, 5, std::nullopt, false);
+        expectStyle(m_grid, 1, 6, Navy, false);
+    }
+    // The failing day of user 2 (rows of the failures-only view are tested by their text).
+    auto r = request(1, ReportStyle::AllUsers);
+    run(r);
+    expectStyle(m_grid, 2, 10, Navy, true);
+    expectStyle(m_grid, 3, 10, DarkRed, true);
+    expectStyle(m_grid, 4, 10, std::nullopt, false);
+    expectStyle(m_grid, 3, 7, std::nullopt, false);
+}
+
+TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    const QString gone = userFolder(1) + u"/20261207.QVL"_s;
+    // Only NETDIR in QVNET.INI: no administrator or company to name.
+    qv::test::writeBytes(m_network.iniDir() + u"QVNET.INI"_s,
+                         "[MAIN]\r\nNETDIR=" + m_network.netDir().toUtf8() + "\r\n");
+
+    auto r = request(1, ReportStyle::AllUsers);
+    const auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok()) << job.error().toStdString();
+    EXPECT_EQ(job->userSlotCount, 3);
+    // The log goes between the listing and the check.
+    const AllUsersCheck check = CheckAllUsers(*job, {[&] { QFile::remove(gone); }, {}});
+    const ReportResult result = finishAllUsersReport(m_grid, r, check);
+    EXPECT_TRUE(result.anyFailed);
+    // The message names the log; the network's folder differs from run to run.
+    const QString text = QString::fromStdString(exported(m_grid)).replace(m_network.netDir(), u"NETDIR/"_s);
+    EXPECT_EQ(text.toStdString(), golden(R"(
+"Log File Authentication - All Users Report","","","","","","","","","",""
+"Printed Saturday, 12 December 2026","","","","","","","","","",""
+"Status: ERRORS FOUND!","","","","","","","","","",""
+"","","","","","","","","","",""
+"","User, Date","Confirmed","Details","","","","","","",""
+"User 1","","","","","","","","","",""
+"","26-12-07, Monday,","Cannot read","NETDIR/QV000001.DIR/20261207.QVL: the log is not there.","","","","","","",""
+"","26-12-08, Tuesday,"," Yes  ","","","","","","","",""
+"User 2","","","","","","","","","",""
+"","26-12-07, Monday,","* NO *","STARTED 5.00","","","","","","",""
+"","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
+"User 3","","","","","","","","","",""
+"","","","","","","","","","",""
+)"));
+    expectStyle(m_grid, 3, 7, DarkRed, true);
+}
+
+TEST_F(ReportNetwork, AllUsersOnAWorkerThreadBuildsTheSameReport)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    auto r = request(1, ReportStyle::AllUsers);
+    const std::string synchronous = run(r);
+
+    const auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok());
+    AllUsersCheck check;
+    QList<int> percents;
+    bool otherThread = true;
+    const QThread* mainThread = QThread::currentThread();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        check = CheckAllUsers(*job, {{}, [&](int p) {
+                                         percents.append(p);
+                                         otherThread = otherThread && QThread::currentThread() != mainThread;
+                                     }});
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    EXPECT_TRUE(otherThread);
+    EXPECT_EQ(percents.last(), 100);
+
+    qv::ReportGrid grid;
+    int changes = 0;
+    QObject::connect(&grid, &qv::ReportGrid::gridChanged, &grid, [&] { ++changes; });
+    QObject::connect(&grid, &qv::ReportGrid::cellsChanged, &grid, [&] { ++changes; });
+    finishAllUsersReport(grid, r, check);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(exported(grid), synchronous);
+}
+
+TEST_F(ReportNetwork, AllUsersColumnsAndDateWindowFromTheSelectedDays)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    auto r = request(1, ReportStyle::AllUsers);
+    const QStringList selected = LoadLogList(userFolder(1), {}).entries; // 26-12-07, 26-12-08
+    // Eight Selected days, the first 26-12-08 and the last 26-12-07.
+    r.entries = QStringList(8, selected.first());
+    r.entries.first() = selected.last();
+    r.startFromFirst = true;
+    r.endWithLast = true;
+    // From 26-12-08 to 26-12-07: no day lies in the window.
+    run(r);
+    EXPECT_EQ(m_grid.maxCols(), 12);
+    EXPECT_EQ(m_grid.maxRows(), 9);
+    EXPECT_EQ(m_grid.text(1, 8), u"User 3"_s);
+
+    r.entries = {selected.first(), selected.last()};
+    run(r);
+    EXPECT_EQ(m_grid.maxCols(), 11);
+    EXPECT_EQ(m_grid.text(2, 7), u"26-12-07, Monday,"_s);
+    EXPECT_EQ(m_grid.text(2, 8), u"26-12-08, Tuesday,"_s);
+}
+
+TEST_F(ReportNetwork, EveryReportIsRefusedWithoutTheCheckKey)
+{
+    LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
+    ASSERT_TRUE(QFile::remove(m_network.iniDir() + u"LOGCHECK.INI"_s));
+    const LogList days = LoadLogList(userFolder(1), {});
+    EXPECT_EQ(days.entries.size(), 1); // the day lists still fill
+    for (const auto& [tab, style] :
+         {std::pair{0, ReportStyle::SingleUser}, std::pair{1, ReportStyle::SingleUser},
+          std::pair{1, ReportStyle::AllUsers}}) {
+        auto r = request(tab, style);
+        r.entries = days.entries;
+        m_grid.setText(1, 1, u"previous report"_s);
+        const auto result = RunReport(m_grid, r);
+        ASSERT_FALSE(result.ok()) << tab;
+        EXPECT_TRUE(result.error().contains(u"LOGCHECK.INI is missing"_s)) << result.error().toStdString();
+        EXPECT_EQ(m_grid.text(1, 1), u"previous report"_s);
+    }
+}
+
+TEST_F(ReportNetwork, AllUsersIsRefusedStandAlone)
+{
+    auto r = request(1, ReportStyle::AllUsers);
+    r.networkMode = false;
+    const auto result = RunReport(m_grid, r);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().contains(u"user database"_s)) << result.error().toStdString();
+}
+
+TEST_F(ReportNetwork, ALanguageFileTranslatesTextsAndDateWords)
+{
+    qv::Language language;
+    language.code = u"TST"_s;
+    ASSERT_TRUE(qv::LoadLanguageFile(language, writeLanguage(m_root.path())).ok());
+    const LogWriter writer(userFolder(1));
+    writer.writeAlertLog(QDate(2026, 12, 7), detailDay());
+    writer.writeAlertLog(QDate(2026, 12, 8), {genuineLine(9, 0, busyMinute())});
+
+    auto detail = request(0);
+    detail.language = language;
+    const LogList days = LoadLogList(userFolder(1), language);
+    detail.entries = {days.entries.first()};
+    EXPECT_EQ(firstLines(run(detail), 11), golden(R"(
+"Protokollpruefung Montag, 7 Dezember 2026","","","","","","","","","",""
+"Gedruckt Samstag, 12 Dezember 2026 fuer Pat Able von Acme Ltd","","","","","","","","","",""
+"Status: FEHLER!","","","","","","","","","",""
+"","","","","","","","","","",""
+" Zeit"," Gueltig","Zeileninhalt","","","","","","","",""
+"","","","","","","","","","",""
+"  9:00 AM"," Ja  ","001 090000 40 0 3 0 12 0 0 0 0 0 -892","","","","","","","",""
+" Stretch Alert","","","","","","","","","",""
+"  9:02 AM"," Ja  ","001 090200 3 0 3 0 4 0 0 0 0 0 -1064","","","","","","","",""
+"  9:03 AM","* NEIN *","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","","",""
+"  9:04 AM","* NEIN *","001 090400 0 0 0 0 0 0 0 0 0 0 -1115","","","","","","","",""
+)"));
+
+    auto summary = request(1);
+    summary.language = language;
+    summary.entries = days.entries;
+    EXPECT_EQ(run(summary), golden(R"(
+"Protokollpruefung","","","","","","","","","",""
+"Gedruckt Samstag, 12 Dezember 2026 fuer Pat Able von Acme Ltd","","","","","","","","","",""
+"Status: FEHLER!","","","","","","","","","",""
+"","","Bestaetigt","","","","","","","",""
+"","","","","","","","","","",""
+"","26-12-07, Montag,","* NEIN *","","","","","","","",""
+"","26-12-08, Dienstag,"," Ja  ","","","","","","","",""
+"","","","","","","","","","",""
+)"));
+
+    auto allUsers = request(1, ReportStyle::AllUsers);
+    allUsers.language = language;
+    EXPECT_EQ(firstLines(run(allUsers), 8), golden(R"(
+"Protokollpruefung","","","","","","","","","",""
+"Gedruckt Samstag, 12 Dezember 2026 fuer Demo Administrator von Demo Company","","","","","","","","","",""
+"Status: FEHLER!","","","","","","","","","",""
+"","","","","","","","","","",""
+"","User, Date","Bestaetigt","Details","","","","","","",""
+"User 1","","","","","","","","","",""
+"","26-12-07, Montag,","* NEIN *","STARTED 5.00","","","","","","",""
+"","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
+)"));
+}
