@@ -62,6 +62,43 @@ QString emptyCounterNotice(const LogReportRequest& r, const QString& entry)
         QDir::toNativeSeparators(qv::databasePath(r.netDir, qv::HistoryDbFileName)), LogEntryDateText(entry));
 }
 
+// Reads every chosen day, in list order, into the counters of the request's style: a database
+// day from its day total, another day from its log in the alert-level style.
+qv::Status readChosenDays(const LogReportRequest& r, const QList<int>& databaseDay, const QStringList& logs,
+                          const BusyReport& busy, SummaryRun& state)
+{
+    const auto totals = ReadChosenDayTotals(r, databaseDay);
+    if (!totals)
+        return totals.status();
+    const qsizetype days = r.chosenDays.size();
+    const bool levels = r.alertLevelStyle;
+    state.summaryCounts =
+        levels ? SummaryCounts(LevelRows, LevelItemSlots) : SummaryCounts(int(days) + 3, ComparisonItemSlots);
+    state.summaryRowTitles = QStringList(levels ? LevelItemSlots : ComparisonItemSlots);
+    LineProgress progress{state.totalLines, 0, busy.progress};
+    for (qsizetype k = 0; k < days; ++k) {
+        const auto total = totals->constFind(int(k));
+        if (total != totals->constEnd()) {
+            const bool emptyCounter =
+                levels ? ReadDayLevelsFromDatabase(total.value(), state.summaryCounts)
+                       : ReadDaySummaryFromDatabase(total.value(), state.summaryCounts, int(k));
+            if (emptyCounter)
+                state.notices << emptyCounterNotice(r, r.chosenDays[k]);
+        } else if (levels && databaseDay[k] == 0 && !logs[k].isEmpty()) {
+            const auto passedOver = ParseAlertLogLevels(logs[k], state.summaryCounts, progress);
+            if (!passedOver)
+                return passedOver.status();
+            if (*passedOver > 0)
+                state.notices
+                    << u"%1: %2 line(s) with an alert level that is not a whole number from 0 to 5; "
+                       u"those levels were passed over."_s.arg(QDir::toNativeSeparators(logs[k]))
+                           .arg(*passedOver);
+        }
+    }
+    state.linesRead = progress.linesRead;
+    return {};
+}
+
 } // namespace
 
 qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, const BusyReport& busy,
@@ -93,41 +130,8 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
         state.totalLines += *counted;
     }
     state.linesRead = 0;
-    const auto totals = ReadChosenDayTotals(r, databaseDay);
-    if (!totals)
-        return totals.status();
-
-    if (r.alertLevelStyle) {
-        state.summaryCounts = SummaryCounts(LevelRows, LevelItemSlots);
-        state.summaryRowTitles = QStringList(LevelItemSlots);
-        LineProgress progress{state.totalLines, 0, busy.progress};
-        for (qsizetype k = 0; k < days; ++k) {
-            const QString& entry = r.chosenDays[k];
-            if (databaseDay[k] > 0) {
-                const auto found = totals->constFind(int(k));
-                if (found != totals->constEnd() &&
-                    ReadDayLevelsFromDatabase(found.value(), state.summaryCounts))
-                    state.notices << emptyCounterNotice(r, entry);
-            } else if (!logs[k].isEmpty()) {
-                const auto passedOver = ParseAlertLogLevels(logs[k], state.summaryCounts, progress);
-                if (!passedOver)
-                    return passedOver.status();
-                if (*passedOver > 0)
-                    state.notices
-                        << u"%1: %2 line(s) with an alert level that is not a whole number from 0 to 5; "
-                           u"those levels were passed over."_s.arg(QDir::toNativeSeparators(logs[k]))
-                               .arg(*passedOver);
-            }
-        }
-        state.linesRead = progress.linesRead;
-    } else {
-        state.summaryCounts = SummaryCounts(int(days) + 3, ComparisonItemSlots);
-        state.summaryRowTitles = QStringList(ComparisonItemSlots);
-        for (auto it = totals->constBegin(); it != totals->constEnd(); ++it) {
-            if (ReadDaySummaryFromDatabase(it.value(), state.summaryCounts, it.key()))
-                state.notices << emptyCounterNotice(r, r.chosenDays[it.key()]);
-        }
-    }
+    if (qv::Status read = readChosenDays(r, databaseDay, logs, busy, state); !read)
+        return read;
 
     busy.show(buildingText(r));
     busy.at(0);

@@ -430,3 +430,28 @@ TEST_F(ComparisonCountingTest, DerivedItemsTotalsAndAverages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SummaryReportTest, LevelsPassedOverAreNamedWithTheirLog)
+{
+    const QDate march2(2024, 3, 2);
+    qv::test::LogWriter(userFolder())
+        .writeAlertLog(march2,
+                       {qv::test::alertDataLine(8, 0, {10, 2}), u"001 080100 5 7 0 0 0 9 0 0 0 0 1"_s,
+                        u"001 080200 5 6 0 0 0 1 0 0 0 0 1"_s, qv::test::alertDataLine(8, 3, {10, 3})});
+    LogReportRequest r = summary({march2}, allItems());
+    r.alertLevelStyle = true;
+    run(r);
+    ASSERT_EQ(state.notices.size(), 1);
+    EXPECT_TRUE(state.notices[0].contains(u"20240302.QVL"_s)) << state.notices[0].toStdString();
+    EXPECT_TRUE(state.notices[0].contains(u": 2 line(s)"_s)) << state.notices[0].toStdString();
+    // Keystrokes of all four lines count; the keyboard rises 0 to 2, then 2 to 3; the mouse
+    // level 9 is passed over, level 1 counts.
+    EXPECT_EQ(state.summaryCounts.at(0, qv::AlertCounters::Keystrokes), 30);
+    EXPECT_EQ(state.summaryCounts.at(3, qv::AlertCounters::KeyGiven), 1);
+    EXPECT_EQ(state.summaryCounts.at(2, qv::AlertCounters::KeySkipped), 1);
+    EXPECT_EQ(state.summaryCounts.at(1, qv::AlertCounters::MouseGiven), 1);
+}
+
+} // namespace
