@@ -1,11 +1,13 @@
 // Starts the analysis program on a temporary network of 10,000 user slots and measures the
 // start-up to the first window, with every start-up step in place. With --screenshots DIR it
-// also saves a picture of every page and sub-page, both dialogs and the busy window; --small
-// uses the demo users.
+// also saves a picture of every page and sub-page, the log-file reports, both dialogs and the
+// busy window; --small uses the demo users and their logs.
+#include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmMessage.h"
+#include "logreports/LogReportGenerators.h"
 #include "shell/Pellaxis.h"
 #include "shell/frmDiskOp.h"
 #include "shell/frmOptions.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,6 +84,23 @@ void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
             save(&editor, folder, u"%1-%2"_s.arg(names[tab]).arg(sub));
         }
     }
+    // The log-file reports of the first user's last day, when there are logs.
+    if (editor.listLogs[0]->count() > 0) {
+        editor.tabViewer->setCurrentIndex(0);
+        editor.tabDetail->setCurrentIndex(0);
+        editor.cmdSelectAll[1]->click();
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-alert-minute"_s);
+        editor.tabViewer->setCurrentIndex(0);
+        editor.optPeriod[1]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-alert-15"_s);
+        editor.tabViewer->setCurrentIndex(0);
+        editor.tabDetail->setCurrentIndex(1);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-activity"_s);
+    }
+
     fillSampleReport(editor);
     editor.options().chksummary[2]->setChecked(true);
     editor.tabViewer->setCurrentIndex(4);
@@ -128,10 +149,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the network\n");
         return 1;
     }
-    QFile history(network.netDir() + u"TALYDATA.MDB"_s);
-    if (!history.open(QIODevice::WriteOnly))
+    if (!qv::CreateHistoryDatabase(network.netDir() + u"TALYDATA.MDB"_s) ||
+        (small && !network.writeDemoLogs(QDate(2024, 3, 8)))) {
+        std::fprintf(stderr, "cannot write the history database or the logs\n");
         return 1;
-    history.close();
+    }
     std::printf("network of %d slots written in %lld ms\n", count, timer.elapsed());
 
     qv::TestPrompter prompter;
@@ -147,6 +169,7 @@ int main(int argc, char** argv)
         editor.reset();
         pellaxis::ProgramState state;
         pellaxis::AnalysisServices services;
+        pellaxis::addLogReportServices(services);
         qv::IniFile(network.iniDir() + u"QVNET.INI"_s)
             .write(u"MAIN"_s, u"LASTUSER"_s, u"QV%1.DIR"_s.arg(count - 1, 6, 10, QChar(u'0')));
         timer.restart();

@@ -38,8 +38,8 @@ inline constexpr int LevelRows = 7;
 inline constexpr int LevelItemSlots = 15;
 
 // What a summary run measured, read and built: TotalLines, LinesRead, SummaryCounts and
-// SummaryRowTitles, and what the user should be told besides the report (days whose totals had
-// empty counters, logs with lines passed over).
+// SummaryRowTitles, and what the user should be told besides the report: days whose totals had
+// empty counters and logs with lines passed over (notices), a preview that was not saved.
 struct SummaryRun
 {
     qint64 totalLines = 0;
@@ -47,6 +47,7 @@ struct SummaryRun
     SummaryCounts summaryCounts;
     QStringList summaryRowTitles;
     QStringList notices;
+    qv::Status preview;
 };
 
 // For each entry, the position (from 1) of its day among the user's database days: the first

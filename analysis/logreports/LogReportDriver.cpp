@@ -41,7 +41,7 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
     state.totalLines = state.alertLogLines.size() - 1;
-    if (qv::Status built = BuildDetailReportQVL(r, state.alertLogLines, grid, busy); !built)
+    if (qv::Status built = BuildDetailReportQVL(r, state.alertLogLines, grid, busy, &state.notices); !built)
         return built;
     grid.setActiveCell(1, 4);
     return {};
@@ -138,12 +138,9 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
     busy.at(100);
-    const qv::Status preview =
-        r.alertLevelStyle
-            ? BuildAlertLevelReport(r, state.summaryCounts, state.summaryRowTitles, grid)
-            : BuildSummaryComparisonReport(r, state.summaryCounts, state.summaryRowTitles, grid);
-    if (!preview)
-        state.notices << preview.error();
+    state.preview = r.alertLevelStyle
+                        ? BuildAlertLevelReport(r, state.summaryCounts, state.summaryRowTitles, grid)
+                        : BuildSummaryComparisonReport(r, state.summaryCounts, state.summaryRowTitles, grid);
     grid.setActiveCell(1, 4);
     return {};
 }
@@ -151,12 +148,21 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
 qv::Status GenerateReportQVL(int mode, const LogReportRequest& request, qv::ReportGrid& grid,
                              const BusyReport& busy, QStringList* notices)
 {
-    if (mode == 0)
-        return GenerateReportQVL(request, grid, busy);
-    SummaryRun run;
-    const qv::Status done = GenerateSummaryReportQVL(request, grid, busy, &run);
+    QStringList told;
+    qv::Status done;
+    if (mode == 0) {
+        AlertLogRun run;
+        done = GenerateReportQVL(request, grid, busy, &run);
+        told = run.notices;
+    } else {
+        SummaryRun run;
+        done = GenerateSummaryReportQVL(request, grid, busy, &run);
+        told = run.notices;
+        if (!run.preview)
+            told << run.preview.error();
+    }
     if (notices)
-        *notices = run.notices;
+        *notices = told;
     return done;
 }
 

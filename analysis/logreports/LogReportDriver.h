@@ -15,6 +15,7 @@ struct AlertLogRun
 {
     qint64 totalLines = 0;
     QStringList alertLogLines;
+    QStringList notices; // what the user is told besides the report: a preview not saved
 };
 
 // The alert-log detail report of the day chosen in the request (listLogs(0)): finds its log,
@@ -30,7 +31,8 @@ qv::Status GenerateReportQVL(const LogReportRequest& request, qv::ReportGrid& gr
 // style, counts the logs of the other days; then shows the busy texts, resets the viewer, builds
 // the comparison or the alert-level report and makes (1, 4) the active cell. Refuses an empty
 // day list; fails, naming the file, when the database or a log cannot be read. Days whose totals
-// had empty counters and logs with levels passed over are named in run->notices.
+// had empty counters and logs with levels passed over are named in run->notices, a preview that
+// could not be saved in run->preview.
 qv::Status GenerateSummaryReportQVL(const LogReportRequest& request, qv::ReportGrid& grid,
                                     const BusyReport& busy = {}, SummaryRun* run = nullptr);
 

@@ -228,6 +228,10 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     SetTimeBoxes(0, 1);
     SetTimeBoxes(2, 3);
+    // The name labels show the user the editor works on; moves in the list leave them alone.
+    const std::optional<qv::UserRecord> startUser = m_users->currentUser();
+    lblUser->setText(startUser ? UserList::displayName(*startUser) : QString());
+    lblUser1->setText(lblUser->text());
     if (m_services.loadCurrentUser)
         m_services.loadCurrentUser(*this);
     m_editor.LoadingUser = false;
@@ -318,9 +322,6 @@ void frmPellaxis::showUserRow()
     lblMiddle->setText(user ? user->middleInit : QString());
     lblLastName->setText(user ? user->lastName : QString());
     lblSubDir->setText(user ? user->subDir : QString());
-    const QString name = user ? UserList::displayName(*user) : QString();
-    lblUser->setText(name);
-    lblUser1->setText(name);
     const int row = m_users->currentRow();
     for (QTableView* grid : spreadUsers) {
         const QModelIndex index = m_users->index(row, 0);
@@ -612,10 +613,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.
-        const bool keep = m_state.KeepBusyMessage;
-        m_state.KeepBusyMessage = false;
-        pellaxis::HideBusyMessage(m_state);
-        m_state.KeepBusyMessage = keep;
+        CloseBusyMessage();
         RefreshStepControls();
         if (result.outcome == RunOutcome::Failed) {
             const QString name = m_state.StatusReportName.trimmed().isEmpty()
@@ -629,6 +627,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
 
 RunResult frmPellaxis::ExecuteReport()
 {
+    RunResult built;
     const int tab = tabViewer->currentIndex();
     if (tab != ViewerTab) {
         QTabWidget* pages[] = {tabDetail, tabSummary, tabGroup, tabCustom};
@@ -644,7 +643,8 @@ RunResult frmPellaxis::ExecuteReport()
             return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
         m_editor.LastReportHasGraph = row.hasGraph;
         if (row.generator) {
-            if (const RunResult built = runGenerator(*row.generator); !built.succeeded())
+            built = runGenerator(*row.generator);
+            if (!built.succeeded())
                 return built;
         }
     }
@@ -655,7 +655,10 @@ RunResult frmPellaxis::ExecuteReport()
         show();
     pellaxis::HideBusyMessage(m_state);
     RefreshStepControls();
-    return RunResult::ok();
+    // The report is complete; what went wrong beside it is told once it is shown.
+    for (const QString& warning : built.warnings)
+        message(qv::PromptKind::Exclamation, warning);
+    return built;
 }
 
 void frmPellaxis::SetGraph(bool graph)

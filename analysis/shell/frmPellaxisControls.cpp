@@ -1,4 +1,5 @@
 // The report editor's controls: captions, translation tags, arrays and their layout.
+#include "CaptionKeyDelegate.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
@@ -723,6 +724,12 @@ void frmPellaxis::buildControls()
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QListWidget* list : listDataItems)
         list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The day and hour lists show their entries without the keys the program reads back.
+    auto* captions = new CaptionKeyDelegate(this);
+    for (const auto& lists : {listLogs, listTimeRange}) {
+        for (QListWidget* list : lists)
+            list->setItemDelegate(captions);
+    }
 
     boldFrameTitle(frameStep[2]);
     boldFrameTitle(frameStep[4]);
