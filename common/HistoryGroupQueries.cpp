@@ -254,31 +254,37 @@ std::optional<QString> filterOperator(const QString& text)
 
 // --- HistoryReader: the group analyses' queries ---
 
-Status HistoryReader::prepareGroupQueries()
+Status HistoryReader::sampleAggregates()
 {
+    if (m_sampleAggregates)
+        return {};
     if (Status added = registerSampleAggregates(m_db.connection()); !added)
         return added;
-    auto allDays = m_db.prepare(u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
-    if (!allDays)
-        return allDays.status();
-    m_allDays = std::move(allDays).value();
+    m_sampleAggregates = true;
     return {};
 }
 
 Expected<QList<int>> HistoryReader::allDays()
 {
-    if (DbStatus ran = Database::run(m_allDays); !ran)
+    if (Status ready =
+            prepared(m_allDays, u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
+        !ready)
+        return ready;
+    QSqlQuery& q = *m_allDays;
+    if (DbStatus ran = Database::run(q); !ran)
         return Status(ran);
     QList<int> days;
-    while (m_allDays.next())
-        days.append(m_allDays.value(0).toInt());
-    m_allDays.finish();
+    while (q.next())
+        days.append(q.value(0).toInt());
+    q.finish();
     return days;
 }
 
 Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& userNums,
                                                              const QList<GroupColumnQuery>& columns)
 {
+    if (Status ready = sampleAggregates(); !ready)
+        return ready;
     // One aggregate per column over the rows in its windows (CASE leaves the others out), and a
     // count of those rows beside it, so that "no row" stays apart from a null aggregate.
     QStringList selected{u"User_Num"_s};

@@ -2,6 +2,8 @@
 // start-up to the first window, with every start-up step in place. With --screenshots DIR it
 // also saves a picture of every page and sub-page, the log-file reports, both dialogs and the
 // busy window; --small uses the demo users and their logs.
+#include "common/Database.h"
+#include "common/Dates.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/report/ReportGraph.h"
@@ -70,6 +72,34 @@ void fillSampleReport(pellaxis::frmPellaxis& editor)
     graph.draw();
 }
 
+// Day totals of the demo users for the last working week of their logs, so that the log-file
+// summary has days to show.
+bool writeDemoDayTotals(const QString& historyPath, int users)
+{
+    auto db = qv::Database::open(historyPath);
+    if (!db)
+        return false;
+    auto writer = qv::HistoryWriter::open(db.value());
+    if (!writer)
+        return false;
+    qv::Transaction transaction(db.value());
+    for (int user = 1; user <= users; ++user) {
+        for (int d = 0; d < 5; ++d) {
+            qv::AlertValues v{};
+            for (int i = 0; i < qv::AlertValueCount; ++i)
+                v[size_t(i)] = (user * 7 + d * 5 + i * 3) % 6;
+            v[qv::KeyWorkMins] = 180 + (user * 13 + d * 29) % 120;
+            v[qv::KeystrokesValue] = 6000 + (user * 331 + d * 977) % 9000;
+            v[qv::ErrorKeysValue] = 80 + (user + d * 17) % 200;
+            v[qv::MouseWorkMins] = 120 + (user * 11 + d * 7) % 90;
+            v[qv::MouseSecondsValue] = 3000 + (user * 101 + d * 211) % 4000;
+            if (!writer.value().addAlertRow(user, qv::dataDate(QDate(2024, 3, 4).addDays(d)), 0, v))
+                return false;
+        }
+    }
+    return bool(transaction.commit());
+}
+
 void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
 {
     QDir().mkpath(folder);
@@ -99,6 +129,23 @@ void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
         editor.tabDetail->setCurrentIndex(1);
         editor.cmdView[0]->click();
         save(&editor, folder, u"report-activity"_s);
+    }
+    // The log-file summary of the user's database days, in both styles.
+    if (editor.listLogs[1]->count() > 0) {
+        editor.tabViewer->setCurrentIndex(1);
+        editor.tabSummary->setCurrentIndex(0);
+        editor.listLogs[1]->selectAll();
+        editor.cmdAddRemove[0]->click();
+        editor.cmdSelectAll[0]->click();
+        editor.chksummary[27]->setChecked(true);
+        editor.chksummary[28]->setChecked(true);
+        editor.optStyle[1]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-summary-comparison"_s);
+        editor.tabViewer->setCurrentIndex(1);
+        editor.optStyle[0]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-summary-levels"_s);
     }
 
     fillSampleReport(editor);
@@ -150,7 +197,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!qv::CreateHistoryDatabase(network.netDir() + u"TALYDATA.MDB"_s) ||
-        (small && !network.writeDemoLogs(QDate(2024, 3, 8)))) {
+        (small && (!network.writeDemoLogs(QDate(2024, 3, 8)) ||
+                   !writeDemoDayTotals(network.netDir() + u"TALYDATA.MDB"_s, count)))) {
         std::fprintf(stderr, "cannot write the history database or the logs\n");
         return 1;
     }

@@ -162,6 +162,30 @@ RunResult GenerateAlertLogDetail(frmPellaxis& editor)
     return runResult(done, run.notices);
 }
 
+RunResult GenerateLogSummary(frmPellaxis& editor)
+{
+    LogReportRequest r = editorReportRequest(editor);
+    const QListWidget* days = editor.listLogs[2];
+    for (int i = 0; i < days->count(); ++i)
+        r.chosenDays.append(days->item(i)->text());
+    r.alertLevelStyle = editor.optStyle[0]->isChecked();
+    const QListWidget* items = editor.listDataItems[1];
+    for (int k = 0; k < SummaryDataItemCount && k < items->count(); ++k)
+        r.summaryItems[size_t(k)] = items->item(k)->checkState() == Qt::Checked;
+    r.showTotals = editor.chksummary[27]->isChecked();
+    r.showAverages = editor.chksummary[28]->isChecked();
+    r.summaryDashes = editor.chksummary[29]->isChecked();
+    r.userDbDates = editor.program().UserDbDates;
+    r.userDbDateKeys = editor.program().UserDbDateKeys;
+
+    SummaryRun run;
+    const qv::Status done = GenerateSummaryReportQVL(r, editor.viewerGrid(), editorBusy(editor), &run);
+    RunResult result = runResult(done, run.preview ? QStringList() : QStringList{run.preview.error()});
+    if (result.succeeded())
+        result.warnings = run.notices + result.warnings;
+    return result;
+}
+
 RunResult GenerateActivityDetail(frmPellaxis& editor)
 {
     LogReportRequest r = editorReportRequest(editor);
@@ -219,6 +243,7 @@ void addLogReportServices(AnalysisServices& services)
 {
     services.generators[Generator::QVL0] = GenerateAlertLogDetail;
     services.generators[Generator::QVT] = GenerateActivityDetail;
+    services.generators[Generator::QVL1] = GenerateLogSummary;
     services.loadCurrentUser = LoadEditorUser;
 }
 

@@ -27,12 +27,19 @@ RunResult GenerateAlertLogDetail(frmPellaxis& editor);
 // the hours of the activity page's Step 2, into the viewer.
 RunResult GenerateActivityDetail(frmPellaxis& editor);
 
+// GenerateReportQVL(1): the log-file summary of the days in listLogs(2), in the style of Step 4
+// (alert levels or comparison), with the summary data items and options of the Summary Analysis
+// page, into the viewer. Days whose totals had empty counters and logs with levels passed over are
+// told after the report.
+RunResult GenerateLogSummary(frmPellaxis& editor);
+
 // LoadCurrentUser: makes the user list's current row the user the editor works on: the name
 // labels, the log and database day lists, the report head's names and the empty viewer. A user
 // whose logs cannot be listed is named in a message; the lists then stay empty.
 void LoadEditorUser(frmPellaxis& editor);
 
-// Registers the two detail reports and the current-user set-up with the editor's services.
+// Registers the two detail reports, the log-file summary and the current-user set-up with the
+// editor's services.
 void addLogReportServices(AnalysisServices& services);
 
 } // namespace pellaxis

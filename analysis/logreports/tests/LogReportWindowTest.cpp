@@ -342,4 +342,57 @@ TEST_F(LogReportWindow, APreviewThatCannotBeSavedIsToldAfterTheReportIsShown)
     EXPECT_TRUE(told.text.contains(u"Morning.Rep"_s)) << told.text.toStdString();
 }
 
+TEST_F(LogReportWindow, ViewBuildsTheSummaryOfTheChosenDaysInEitherStyle)
+{
+    {
+        auto db = qv::Database::open(network->netDir() + u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(db.ok());
+        auto writer = qv::HistoryWriter::open(db.value());
+        ASSERT_TRUE(writer.ok());
+        qv::AlertValues day{};
+        day[qv::KeyL1Given + 1] = 2;    // two breaks offered at level 2
+        day[qv::KeystrokesValue] = 300; // and 3 corrections: 1%
+        day[qv::ErrorKeysValue] = 3;
+        ASSERT_TRUE(writer.value().addAlertRow(4, 20240305, 0, day));
+        ASSERT_TRUE(db.value().exec(u"UPDATE AlertSystem SET Restarts = NULL WHERE Data_Date = 20240301"_s));
+    }
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(1);
+    editor->tabSummary->setCurrentIndex(0);
+    ASSERT_EQ(editor->listLogs[1]->count(), 3);
+    editor->listLogs[1]->selectAll();
+    editor->cmdAddRemove[0]->click();
+    ASSERT_EQ(editor->listLogs[2]->count(), 3);
+    for (int k : {0, 4, 6})
+        editor->listDataItems[1]->item(k)->setCheckState(Qt::Checked);
+    editor->chksummary[27]->setChecked(true);
+    editor->optStyle[1]->setChecked(true);
+    editor->cmdView[0]->click();
+
+    // The empty counter of 1 March is told once the report is shown.
+    ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(prompter.messages().at(0).text.contains(u"Friday, March 1, 2024"_s));
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 4);
+    QStringList rows = exported();
+    ASSERT_GE(rows.size(), 11);
+    EXPECT_TRUE(rows[0].startsWith(u"\"Log File Summary - Comparison Analysis\""_s)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[5].startsWith(u"\"\",\"\",\"3/1/24\",\"3/4/24\",\"3/5/24\",\"Totals\""_s))
+        << rows[5].toStdString();
+    EXPECT_TRUE(rows[8].startsWith(u"\"\",\"Breaks Offered\",0,0,2,2,"_s)) << rows[8].toStdString();
+    EXPECT_TRUE(rows[9].startsWith(u"\"\",\"Keystroke Count\",0,0,300,300,"_s)) << rows[9].toStdString();
+    EXPECT_TRUE(rows[10].startsWith(u"\"\",\"Stress/Fatigue Ind.\",0,0,\"1%\",\"1%\","_s))
+        << rows[10].toStdString();
+    EXPECT_EQ(editor->viewerGrid().activeRow(), 4);
+
+    editor->tabViewer->setCurrentIndex(1);
+    editor->optStyle[0]->setChecked(true);
+    editor->cmdView[0]->click();
+    rows = exported();
+    EXPECT_TRUE(
+        rows[0].startsWith(u"\"Log File Summary - Alert Level Analysis for: 3/1/24, 3/4/24, 3/5/24\""_s))
+        << rows[0].toStdString();
+    EXPECT_EQ(editor->viewerGrid().text(5, 10), u"2"_s); // keyboard breaks offered at level Two
+    EXPECT_EQ(editor->viewerGrid().text(3, 11), u"300"_s);
+}
+
 } // namespace
