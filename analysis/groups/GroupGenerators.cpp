@@ -58,8 +58,8 @@ void copyGraph(const qv::ReportGraph& from, qv::ReportGraph& to)
 RunResult generate(frmPellaxis& editor, GroupReportKind kind)
 {
     ProgramState& state = editor.program();
-    QString busy = state.language.active() ? state.text(186, u"Building report..."_s)
-                                           : u"Building"_s + state.StatusReportName + u" report..."_s;
+    const QString building = u"Building"_s + state.StatusReportName + u" report..."_s;
+    QString busy = state.language.active() ? state.text(186, building) : building;
     editor.ShowBusyMessage(busy);
     const GroupReportRequest request = ReadGroupReportRequest(editor, kind);
 
