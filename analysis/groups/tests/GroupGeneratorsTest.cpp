@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -129,6 +130,46 @@ TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)
     ASSERT_FALSE(prompter.messageTexts().isEmpty());
     EXPECT_TRUE(prompter.messageTexts().last().contains(u"\"Pair\""_s))
         << prompter.messageTexts().last().toStdString();
+}
+
+} // namespace
+
+} // namespace pellaxis::testing
+
+namespace pellaxis::testing {
+
+namespace {
+
+QThread* builderThread = nullptr;
+
+GroupReportOutcome recordingBuilder(const GroupReportRequest&, qv::ReportGrid& grid, qv::ReportGraph&,
+                                    const GroupProgress& progress)
+{
+    builderThread = QThread::currentThread();
+    grid.setText(2, 1, u"built"_s);
+    progress(50);
+    progress(100);
+    GroupReportOutcome outcome;
+    outcome.warnings << u"named"_s;
+    return outcome;
+}
+
+TEST(GroupBuildRun, BuildsOnAWorkerAndReportsProgressOnTheCallersThread)
+{
+    qv::ReportGrid grid;
+    qv::ReportGraph graph;
+    QList<int> seen;
+    QList<QThread*> threads;
+    const GroupReportOutcome outcome =
+        RunGroupBuild(recordingBuilder, GroupReportRequest(), grid, graph, [&](int percent) {
+            seen << percent;
+            threads << QThread::currentThread();
+        });
+    EXPECT_NE(builderThread, QThread::currentThread());
+    EXPECT_EQ(seen, (QList<int>{50, 100}));
+    EXPECT_EQ(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    EXPECT_EQ(grid.text(2, 1), u"built"_s);
+    EXPECT_EQ(outcome.warnings, QStringList{u"named"_s});
 }
 
 } // namespace
