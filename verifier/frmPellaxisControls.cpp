@@ -2,6 +2,7 @@
 #include "common/UserList.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/CaptionKeyDelegate.h"
 #include "frmPellaxis.h"
 
 #include <QCheckBox>
@@ -54,6 +55,7 @@ QListWidget* dayList(QAbstractItemView::SelectionMode mode)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideNone);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setItemDelegate(new qv::CaptionKeyDelegate(list));
     return list;
 }
 

@@ -1,9 +1,9 @@
 // The report editor's controls: captions, translation tags, arrays and their layout.
-#include "CaptionKeyDelegate.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/CaptionKeyDelegate.h"
 #include "frmPellaxis.h"
 
 #include <QApplication>
@@ -725,7 +725,7 @@ void frmPellaxis::buildControls()
     for (QListWidget* list : listDataItems)
         list->setSelectionMode(QAbstractItemView::NoSelection);
     // The day and hour lists show their entries without the keys the program reads back.
-    auto* captions = new CaptionKeyDelegate(this);
+    auto* captions = new qv::CaptionKeyDelegate(this);
     for (const auto& lists : {listLogs, listTimeRange}) {
         for (QListWidget* list : lists)
             list->setItemDelegate(captions);

@@ -1,5 +1,5 @@
 #include "common/Dates.h"
-#include "shell/CaptionKeyDelegate.h"
+#include "common/ui/CaptionKeyDelegate.h"
 #include "shell/DateNames.h"
 #include "shell/Dispatch.h"
 #include "shell/ExportName.h"
@@ -66,7 +66,7 @@ TEST(CaptionKeyDelegate, ListEntriesShowWithoutTheirKeys)
         {QString(), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(entryCaption(c.entry), c.caption) << c.entry.toStdString();
+        EXPECT_EQ(qv::entryCaption(c.entry), c.caption) << c.entry.toStdString();
 }
 
 TEST(HourLists, GridChoicesHaveNoEmptyFirstEntryAndEndTheDayAtNoonText)

@@ -1,6 +1,6 @@
 #include "CaptionKeyDelegate.h"
 
-namespace pellaxis {
+namespace qv {
 
 QString entryCaption(const QString& entry)
 {
@@ -15,4 +15,4 @@ void CaptionKeyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     option->text = entryCaption(option->text);
 }
 
-} // namespace pellaxis
+} // namespace qv

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-namespace pellaxis {
+namespace qv {
 
 // The caption of a list entry that carries a key far to its right (a day list's day of the year
 // or century, an hour list's hour number): the text before its first run of ten blanks.
@@ -22,4 +22,4 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
-} // namespace pellaxis
+} // namespace qv
