@@ -1,6 +1,7 @@
 // Pellaxis, the analysis program of the Quorvane back office.
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
+#include "manager/ManagerHost.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     // One generator per analysis kind, the current user's set-up, the group editor and the
     // manager join here as their subsystems provide them.
     pellaxis::AnalysisServices services;
+    // The analysis manager, the first window.
+    pellaxis::ManagerHost manager(context, state);
+    services.manager = &manager;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)

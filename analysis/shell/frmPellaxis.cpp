@@ -241,7 +241,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     QCoreApplication::processEvents();
     if (m_services.manager) {
-        m_services.manager->showManager();
+        m_services.manager->showManager(*this);
         m_services.manager->enableNew();
     } else {
         // Without a manager the editor is the first window and start-up takes the busy window down.
@@ -385,7 +385,7 @@ void frmPellaxis::cmdCancel_Click()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -400,7 +400,7 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
         endWithoutManager();
         return;
     }
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -746,19 +746,8 @@ RunResult frmPellaxis::cmdExport_Click()
         }
         path = withExportExtension(batch.value());
     } else {
-        const QString chosen =
-            m_context.prompter->saveFileName(u"Export Log File Report"_s, m_state.netFolder(),
-                                             u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s,
-                                             qv::OverwriteQuestion::LeaveToCaller);
-        QCoreApplication::processEvents();
-        if (chosen.trimmed().isEmpty())
-            return RunResult::cancelled();
-        // The name is settled first, then an existing file is asked about once.
-        path = withExportExtension(chosen);
-        if (qv::fileExists(qv::resolvePath(path), true) &&
-            message(qv::PromptKind::Exclamation,
-                    path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,
-                    qv::PromptButtons::YesNo) != qv::AnswerYes)
+        path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
+        if (path.isEmpty())
             return RunResult::cancelled();
     }
     const QChar separator = exportSeparator(path);
