@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 #include "common/ui/QtPrompter.h"
 #include "manager/ManagerHost.h"
+#include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // One generator per analysis kind, the current user's set-up, the group editor and the
     // manager join here as their subsystems provide them.
     pellaxis::AnalysisServices services;
+    services.setUpDefinitionGrids = pellaxis::SetUpDefinitionGrids;
     // The analysis manager, the first window.
     pellaxis::ManagerHost manager(context, state);
     services.manager = &manager;

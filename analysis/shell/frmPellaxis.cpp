@@ -1,6 +1,7 @@
 #include "frmPellaxis.h"
 
 #include "BusyMessage.h"
+#include "DefinitionGrids.h"
 #include "ExportName.h"
 #include "HourLists.h"
 #include "StartUp.h"
@@ -79,6 +80,7 @@ frmPellaxis::frmPellaxis(const qv::AppContext& context, ProgramState& state, Ana
     m_options = new frmOptions(m_state, *m_context.prompter, this);
     m_options->setWindowFlag(Qt::Window);
     connectControls();
+    m_definitionGrids = new DefinitionGrids(*this);
 }
 
 frmPellaxis::~frmPellaxis() = default;

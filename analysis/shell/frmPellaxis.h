@@ -35,6 +35,8 @@ class ReportGrid;
 
 namespace pellaxis {
 
+class DefinitionGrids;
+class DefinitionGridView;
 class frmOptions;
 
 // The report editor: every analysis is set up on one of its pages, run from its command strip
@@ -62,6 +64,7 @@ public:
     EditorState& editor() { return m_editor; }
     UserList& users() { return *m_users; }
     frmOptions& options() { return *m_options; }
+    DefinitionGrids& definitionGrids() { return *m_definitionGrids; }
     // The viewer grid and graph every generator builds into.
     qv::ReportGrid& viewerGrid() { return *m_viewerGrid; }
     qv::ReportGraph& viewerGraph() { return *m_viewerGraph; }
@@ -138,6 +141,10 @@ public:
     // The definition grids of frames 14 and 12 go into these layouts, below their buttons.
     QVBoxLayout* spreadDataSlot = nullptr;
     QVBoxLayout* spreadTimeSlot = nullptr;
+    // The definition grids in those slots; their handlers, the data-item dictionary and the
+    // group lists are definitionGrids().
+    DefinitionGridView* spreadData = nullptr;
+    DefinitionGridView* spreadTime = nullptr;
     std::array<QPushButton*, 6> cmdSpread{};
     std::array<QCheckBox*, 2> chkAlter{};
     std::array<QRadioButton*, 4> optCustPostSort{};
@@ -236,6 +243,7 @@ private:
     EditorState m_editor;
     UserList* m_users = nullptr;
     frmOptions* m_options = nullptr;
+    DefinitionGrids* m_definitionGrids = nullptr;
     qv::ReportGrid* m_viewerGrid = nullptr;
     qv::ReportGraph* m_viewerGraph = nullptr;
     std::unique_ptr<QLockFile> m_instanceLock;
