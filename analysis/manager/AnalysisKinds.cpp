@@ -313,7 +313,36 @@ FileResult<DiscomfortState> ReadCustomDiscomfort(const QString& netFolder, const
 
 // ---------------------------------------------------------------- new analyses
 
-DetailActivityState NewDetailActivity(int dataItemCount)
+namespace {
+
+ReportOptionsState newOptions(const QString& graphTitle, const QString& reportCompany)
+{
+    ReportOptionsState o;
+    o.chksummary = {0, 0, 0, 0, 0};
+    o.txtResultGroup = QString();
+    o.txtTitle = graphTitle;
+    o.txtFootNote = reportCompany;
+    o.txtRptTitle = QString();
+    o.txtSubTitle = QString();
+    o.optUniverse = {0, 0};
+    o.optGroupData = {0, 0, 0};
+    o.LogoPath = QString();
+    return o;
+}
+
+ReportOptionsState newGroupOptions(const QString& graphTitle, const QString& reportCompany,
+                                   bool usersFromFirstGroup)
+{
+    ReportOptionsState o = newOptions(graphTitle, reportCompany);
+    o.chksummary = {-1, -1, -1, -1, -1};
+    o.optUniverse = {usersFromFirstGroup ? 0 : -1, usersFromFirstGroup ? -1 : 0};
+    o.optGroupData = {-1, 0, 0};
+    return o;
+}
+
+} // namespace
+
+DetailActivityState NewDetailActivity(int dataItemCount, const QString& reportCompany)
 {
     DetailActivityState s;
     s.lists = {0, 23, 0, 0, 0, 0};
@@ -321,21 +350,19 @@ DetailActivityState NewDetailActivity(int dataItemCount)
     s.dataItems = QList<int>(dataItemCount, -1);
     s.chksummary = {-1, -1, -1};
     s.optPeriod = {-1, 0, 0, 0};
-    s.options.txtRptTitle = QString();
-    s.options.txtSubTitle = QString();
+    s.options = newOptions(u"Analysis Graph"_s, reportCompany);
     return s;
 }
 
-DetailApplicationsState NewDetailApplications()
+DetailApplicationsState NewDetailApplications(const QString& reportCompany)
 {
     DetailApplicationsState s;
     s.lists = {0, 23, 0, 0, 0, 0};
-    s.options.txtRptTitle = QString();
-    s.options.txtSubTitle = QString();
+    s.options = newOptions(u"Analysis Graph"_s, reportCompany);
     return s;
 }
 
-SummaryActivityState NewSummaryActivity(int dataItemCount)
+SummaryActivityState NewSummaryActivity(int dataItemCount, const QString& reportCompany)
 {
     SummaryActivityState s;
     s.periodIndex = 0;
@@ -343,30 +370,9 @@ SummaryActivityState NewSummaryActivity(int dataItemCount)
     s.dataItems = QList<int>(dataItemCount, -1);
     s.chksummary = {-1, -1, -1};
     s.optStyle = {0, -1};
-    s.options.txtRptTitle = QString();
-    s.options.txtSubTitle = QString();
+    s.options = newOptions(u"Analysis Graph"_s, reportCompany);
     return s;
 }
-
-namespace {
-
-ReportOptionsState newGroupOptions(const QString& graphTitle, const QString& reportCompany,
-                                   bool usersFromFirstGroup)
-{
-    ReportOptionsState o;
-    o.chksummary = {-1, -1, -1, -1, -1};
-    o.txtResultGroup = QString();
-    o.txtTitle = graphTitle;
-    o.txtFootNote = reportCompany;
-    o.txtRptTitle = QString();
-    o.txtSubTitle = QString();
-    o.optUniverse = {usersFromFirstGroup ? 0 : -1, usersFromFirstGroup ? -1 : 0};
-    o.optGroupData = {-1, 0, 0};
-    o.LogoPath = QString();
-    return o;
-}
-
-} // namespace
 
 GroupActivityState NewGroupActivity(const QString& reportCompany)
 {

@@ -187,12 +187,11 @@ FileResult<DiscomfortState> ReadCustomDiscomfort(const QString& netFolder, const
                                                  qv::ReportGraph& graph);
 
 // The states of a new analysis (Mode 0). dataItemCount is the entry count of the page's
-// data-item list. The log-file kinds leave the option texts, check boxes, group options and
-// logo absent: applying them gives the defaults ("", "Analysis Graph", the company) and the
-// default logo.
-DetailActivityState NewDetailActivity(int dataItemCount);
-DetailApplicationsState NewDetailApplications();
-SummaryActivityState NewSummaryActivity(int dataItemCount);
+// data-item list; reportCompany the bottom title's default. The log-file kinds' option check
+// boxes are not applied by their readers, whatever the state holds.
+DetailActivityState NewDetailActivity(int dataItemCount, const QString& reportCompany);
+DetailApplicationsState NewDetailApplications(const QString& reportCompany);
+SummaryActivityState NewSummaryActivity(int dataItemCount, const QString& reportCompany);
 GroupActivityState NewGroupActivity(const QString& reportCompany);
 GroupTimeState NewGroupTime(const QString& reportCompany);
 
