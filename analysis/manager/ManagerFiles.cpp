@@ -1,5 +1,6 @@
 #include "ManagerFiles.h"
 
+#include "AnalysisFile.h"
 #include "common/ListInput.h"
 #include "common/Paths.h"
 
@@ -53,8 +54,10 @@ qv::Status removeAnalysisCompanions(const QString& netFolder, const QString& nam
 {
     if (!isPlainName(name))
         return {};
-    for (const QString& path : {previewReportPath(netFolder, name), previewGraphPath(netFolder, name),
-                                qv::resolvePath(netFolder + name)}) {
+    QStringList paths = {previewReportPath(netFolder, name), previewGraphPath(netFolder, name)};
+    if (const FileResult<QString> graph = AnalysisGraphPath(netFolder, name))
+        paths.append(*graph);
+    for (const QString& path : paths) {
         const QFileInfo file(path);
         // Only ordinary files: a folder of that name (Samples itself) is never touched.
         if (!file.isFile() && !file.isSymLink())

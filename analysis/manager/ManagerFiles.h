@@ -29,14 +29,15 @@ QString previewReportPath(const QString& netFolder, const QString& name);
 QString previewGraphPath(const QString& netFolder, const QString& name);
 
 // Removes what belongs to the analysis besides its .RPT: its previews and the graph settings
-// saved beside it (NETDIR + name, no extension), so that a later analysis of that name starts
+// saved beside it in the network folder, so that a later analysis of that name starts
 // without them. A file that is not there is fine; one that cannot be removed is named.
 qv::Status removeAnalysisCompanions(const QString& netFolder, const QString& name);
 
 // The analysis name typed into the name field is kept to this many characters, blanks before
 // and after it not counted.
 inline constexpr int MaxNameLength = 20;
-inline const QString NameTooLongMessage = QStringLiteral("Please keep the report name to 20 characters or less.");
+inline const QString NameTooLongMessage =
+    QStringLiteral("Please keep the report name to 20 characters or less.");
 // Whether typing `typed` over the selection [selectionStart, selectionStart + selectionLength)
 // of text keeps the trimmed name within MaxNameLength.
 bool typedNameFits(const QString& text, int selectionStart, int selectionLength, const QString& typed);

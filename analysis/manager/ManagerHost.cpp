@@ -6,7 +6,10 @@
 
 namespace pellaxis {
 
-ManagerHost::ManagerHost(const qv::AppContext& context, ProgramState& state) : m_context(context), m_state(state) {}
+ManagerHost::ManagerHost(const qv::AppContext& context, ProgramState& state)
+    : m_context(context), m_state(state)
+{
+}
 
 ManagerHost::~ManagerHost()
 {

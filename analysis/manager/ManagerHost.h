@@ -1,15 +1,14 @@
 #pragma once
 
+#include "common/AppContext.h"
 #include "frmManager.h"
 #include "shell/AnalysisServices.h"
 #include "shell/ShellState.h"
-#include "common/AppContext.h"
 
 #include <QPointer>
 #include <functional>
 
 namespace pellaxis {
-
 
 // The analysis manager as the editor reaches it: loads frmManager (with its full start-up)
 // whenever it is shown while not loaded, and unloads it when it hands an analysis to the editor.

@@ -1,14 +1,15 @@
 #include "SimpleCombo.h"
 
-#include <QLineEdit>
-#include <QListWidget>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 namespace pellaxis {
 
 SimpleCombo::SimpleCombo(QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_list(new QListWidget(this)), m_layout(new QGridLayout(this))
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_list(new QListWidget(this)),
+      m_layout(new QGridLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setVerticalSpacing(0);

@@ -40,17 +40,17 @@ namespace {
 const QString Caption = u"Morlaine Analyzer"_s;
 const QString PrintJobName = u"Morlaine Analyzer Print Job..."_s;
 
-// The pointer is the hourglass while the object lives.
-class Hourglass
-{
-public:
-    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 } // namespace
+
+Hourglass::Hourglass()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------- LoadedFile
 
@@ -72,7 +72,8 @@ void LoadedFile::set(const QString& path)
 
 // ---------------------------------------------------------------- window
 
-frmManager::frmManager(const qv::AppContext& context, ProgramState& state, frmPellaxis& editor, QWidget* parent)
+frmManager::frmManager(const qv::AppContext& context, ProgramState& state, frmPellaxis& editor,
+                       QWidget* parent)
     : QWidget(parent), m_context(context), m_state(state), m_editor(editor), m_grid(new qv::ReportGrid(this)),
       m_graph(new qv::ReportGraph(this)), m_endProgram([] { QCoreApplication::quit(); }),
       m_popup([](QMenu& menu) { return menu.exec(QCursor::pos()); })

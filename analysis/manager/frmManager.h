@@ -1,15 +1,17 @@
 #pragma once
 
+#include "AnalysisFile.h"
 #include "ManagerFiles.h"
-#include "shell/AnalysisServices.h"
-#include "shell/ShellState.h"
 #include "common/AppContext.h"
 #include "common/Prompter.h"
+#include "shell/AnalysisServices.h"
+#include "shell/ShellState.h"
 
 #include <QDateTime>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -44,6 +46,16 @@ private:
     qint64 m_size = -1;
 };
 
+// The pointer is the hourglass while the object lives.
+class Hourglass
+{
+public:
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
 // The analysis manager: the program's first window. It lists the saved analyses and batches of
 // the network folder, shows the preview of the chosen analysis, hands analyses to the report
 // editor and runs batches through the editor's own buttons. Never translated.
@@ -52,7 +64,8 @@ class frmManager : public QWidget
     Q_OBJECT
 
 public:
-    frmManager(const qv::AppContext& context, ProgramState& state, frmPellaxis& editor, QWidget* parent = nullptr);
+    frmManager(const qv::AppContext& context, ProgramState& state, frmPellaxis& editor,
+               QWidget* parent = nullptr);
     ~frmManager() override;
 
     // The start-up, run once for every load of the window.
@@ -124,6 +137,10 @@ public:
     void cmdExport_Click();
 
     void cmdOp_Click(int index);
+    // The batch named in comboReports(1) into listReports(0) (Mode -1), or an empty new batch
+    // in its place (Mode 0); and the batch written from listReports(0).
+    void ReadBatchReport(int mode);
+    void WriteBatchReport();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +158,23 @@ private:
     void showPreview(bool grid, bool graph);
     int message(const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok);
     void endProgram();
+    void unload();
+
+    void opNew();
+    void opRun(bool view);
+    void opSave();
+    void opDelete(bool batch);
+    void opBatchFile(int index);
+    void runBatch(bool print);
+    // The kind of the saved analysis, or nullopt after saying why it cannot be read.
+    std::optional<AnalysisKind> readKind(const QString& name);
+    // Makes the kind current and runs its reader; false after saying what failed.
+    bool readAnalysis(const AnalysisKind& kind, int mode);
+    // The reader and writer of the current kind (ReportTab, ReportSubTab) over the editor's
+    // controls: Mode 0 resets them for a new analysis, -1 reads the analysis named in
+    // comboReports(0), -2 the batch item BatchItemName.
+    FileStatus runReader(int mode);
+    FileStatus runWriter();
 
     const qv::AppContext& m_context;
     ProgramState& m_state;

@@ -120,7 +120,8 @@ QWidget* frmManager::buildAnalysesPage()
         ops->addWidget(label, row, 1, Qt::AlignTop);
     }
     ops->setRowStretch(4, 1);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{cmdOp[12], Label7, cmdOp[13], Label8, cmdOp[2], Label5})
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{cmdOp[12], Label7, cmdOp[13], Label8, cmdOp[2], Label5})
         hidden->hide();
 
     auto* existing = new QHBoxLayout;
@@ -179,8 +180,12 @@ QWidget* frmManager::buildBatchPage()
     auto* ops = new QGridLayout;
     ops->setColumnStretch(1, 1);
     int row = 0;
-    for (const auto& [button, label] : std::initializer_list<std::pair<QPushButton*, QLabel*>>{
-             {cmdOp[4], Label12}, {cmdOp[10], Label14}, {cmdOp[14], Label15}, {cmdOp[5], Label13}, {cmdOp[16], Label18}}) {
+    for (const auto& [button, label] :
+         std::initializer_list<std::pair<QPushButton*, QLabel*>>{{cmdOp[4], Label12},
+                                                                 {cmdOp[10], Label14},
+                                                                 {cmdOp[14], Label15},
+                                                                 {cmdOp[5], Label13},
+                                                                 {cmdOp[16], Label18}}) {
         ops->addWidget(button, row, 0, Qt::AlignTop);
         ops->addWidget(label, row, 1, Qt::AlignTop);
         ++row;

@@ -19,6 +19,9 @@ QString withExportExtension(const QString& path);
 // then, the name settled, an existing file is asked about once (a message of the given kind).
 // Empty when the user cancelled either question.
 QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::PromptKind kind);
+// The PDF file of a later batch item printed into a PDF file: beside the first item's file,
+// named after it and the item ("report.pdf" and " Weekly" give "report-Weekly.pdf").
+QString batchPdfPath(const QString& firstPdf, const QString& statusReportName);
 // TAB when the name ends in "TAB" (any letter case), else ",".
 QChar exportSeparator(const QString& path);
 

@@ -699,12 +699,21 @@ RunResult frmPellaxis::cmdPrint_Click()
 {
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
-    QPrinter printer;
-    printer.setDocName(u"Morlaine Analyzer Print Job..."_s);
-    printer.setColorMode(QPrinter::Color);
-    if (!m_state.BatchPrinting &&
-        !m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
-        return RunResult::cancelled();
+    // A batch prints every item on the printer chosen for its first one.
+    if (!m_state.BatchPrinting || !m_printer) {
+        auto chosen = std::make_unique<QPrinter>();
+        chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
+        chosen->setColorMode(QPrinter::Color);
+        if (!m_state.BatchPrinting &&
+            !m_context.prompter->choosePrinter(*chosen, {.pageRange = false, .selection = false}))
+            return RunResult::cancelled();
+        m_printer = std::move(chosen);
+        m_firstPdf = m_printer->outputFileName();
+    } else if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_firstPdf.isEmpty()) {
+        // Into a PDF file, each later item gets a file of its own beside the first.
+        m_printer->setOutputFileName(batchPdfPath(m_firstPdf, m_state.StatusReportName));
+    }
+    QPrinter& printer = *m_printer;
     QCoreApplication::processEvents();
     if (tabViewer->currentIndex() != ViewerTab) {
         if (const RunResult built = ExecuteReport(); !built.succeeded())

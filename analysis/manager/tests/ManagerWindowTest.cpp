@@ -1,11 +1,11 @@
 #include "ManagerFixture.h"
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
+#include "common/report/GraphView.h"
+#include "common/report/GridView.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include "common/report/GraphView.h"
-#include "common/report/GridView.h"
 #include <QPdfWriter>
 #include <QTabWidget>
 
@@ -14,19 +14,6 @@ using namespace pellaxis;
 using namespace pellaxis::testing;
 
 namespace {
-
-QStringList entries(const QListWidget* list)
-{
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts.append(list->item(row)->text());
-    return texts;
-}
-
-QStringList entries(const SimpleCombo* combo)
-{
-    return entries(combo->list());
-}
 
 void touch(const QString& path, const QByteArray& bytes = "x")
 {
@@ -90,8 +77,8 @@ TEST_F(ManagerTest, CaptionCarriesTheHistoryStamp)
 
 TEST_F(ManagerTest, ListsAnalysesAndBatchesWithoutRegardToCase)
 {
-    for (const char* file : {"beta.RPT", "Alpha.rpt", "gamma.Rpt", ".hidden.RPT", "notes.txt", "RPT", "Weekly.rpb",
-                             "daily.RPB"})
+    for (const char* file :
+         {"beta.RPT", "Alpha.rpt", "gamma.Rpt", ".hidden.RPT", "notes.txt", "RPT", "Weekly.rpb", "daily.RPB"})
         touch(network->netDir() + QString::fromLatin1(file));
     QDir().mkpath(network->netDir() + u"folder.RPT"_s);
     ASSERT_TRUE(start());
@@ -125,27 +112,28 @@ TEST_F(ManagerTest, CleanControlsWordsBothFields)
         return states;
     };
     // An empty network: nothing is named.
-    EXPECT_EQ(analysisLabels(), (QStringList{u"Edit an analysis."_s, u"View an analysis."_s, u"Print an analysis."_s,
-                                             u"Export an analysis."_s, u"Save an analysis."_s,
-                                             u"Delete an analysis."_s}));
-    EXPECT_EQ(batchLabels(),
-              (QStringList{u"Open an analysis batch."_s, u"Save an analysis batch."_s, u"Print analyses in a batch."_s,
-                           u"Export analyses in a batch."_s, u"Delete an analysis batch."_s}));
+    EXPECT_EQ(analysisLabels(),
+              (QStringList{u"Edit an analysis."_s, u"View an analysis."_s, u"Print an analysis."_s,
+                           u"Export an analysis."_s, u"Save an analysis."_s, u"Delete an analysis."_s}));
+    EXPECT_EQ(batchLabels(), (QStringList{u"Open an analysis batch."_s, u"Save an analysis batch."_s,
+                                          u"Print analyses in a batch."_s, u"Export analyses in a batch."_s,
+                                          u"Delete an analysis batch."_s}));
     EXPECT_EQ(enabled({1, 12, 13, 2, 11, 15, 4, 5, 10, 14, 16}), QList<bool>(11, false));
     EXPECT_EQ(m.lblReportName->text(), u"Analysis: "_s);
-    EXPECT_TRUE(m.Label16->isVisible()) << "Sample not available...";
+    EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport)) << "Sample not available...";
 
     m.comboReports[0]->setText(u"Weekly"_s);
     m.comboReports[1]->list()->addItem(u"Monday"_s);
     m.comboReports[1]->setListIndex(0);
     EXPECT_EQ(analysisLabels(),
-              (QStringList{u"Edit the Weekly analysis."_s, u"View the Weekly analysis."_s, u"Print the Weekly analysis."_s,
-                           u"Export the Weekly analysis."_s, u"Save to the Weekly analysis."_s,
-                           u"Delete the Weekly analysis."_s}));
-    EXPECT_EQ(batchLabels(), (QStringList{u"Open the Monday analysis batch."_s, u"Save the Monday analysis batch."_s,
-                                          u"Print reports in the Monday analysis batch."_s,
-                                          u"Export reports in the Monday analysis batch."_s,
-                                          u"Delete the Monday analysis batch."_s}));
+              (QStringList{u"Edit the Weekly analysis."_s, u"View the Weekly analysis."_s,
+                           u"Print the Weekly analysis."_s, u"Export the Weekly analysis."_s,
+                           u"Save to the Weekly analysis."_s, u"Delete the Weekly analysis."_s}));
+    EXPECT_EQ(batchLabels(),
+              (QStringList{u"Open the Monday analysis batch."_s, u"Save the Monday analysis batch."_s,
+                           u"Print reports in the Monday analysis batch."_s,
+                           u"Export reports in the Monday analysis batch."_s,
+                           u"Delete the Monday analysis batch."_s}));
     EXPECT_EQ(enabled({1, 12, 13, 2, 11, 15, 4, 5, 10, 14, 16}), QList<bool>(11, true));
     EXPECT_EQ(m.lblReportName->text(), u"Analysis: Weekly"_s);
 
@@ -290,8 +278,11 @@ TEST_F(ManagerTest, PreviewShowsTheFilesThatExist)
         Graph
     };
     const auto shown = [&] {
-        EXPECT_EQ(m.Label16->isVisibleTo(&m), !m.spreadViewer->isVisibleTo(&m) && !m.Chart->isVisibleTo(&m));
-        return m.spreadViewer->isVisibleTo(&m) ? Grid : m.Chart->isVisibleTo(&m) ? Graph : None;
+        EXPECT_EQ(m.Label16->isVisibleTo(m.pnlReport),
+                  !m.spreadViewer->isVisibleTo(m.pnlReport) && !m.Chart->isVisibleTo(m.pnlReport));
+        return m.spreadViewer->isVisibleTo(m.pnlReport) ? Grid
+               : m.Chart->isVisibleTo(m.pnlReport)      ? Graph
+                                                        : None;
     };
     const struct
     {
@@ -336,6 +327,8 @@ TEST_F(ManagerTest, PreviewIsReadAgainOnlyWhenItsFileChanged)
 {
     writeReportPreview(u"one"_s);
     writeReportPreview(u"two"_s);
+    touch(network->netDir() + u"one.RPT"_s);
+    touch(network->netDir() + u"two.RPT"_s);
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     EXPECT_EQ(m.previewGrid().text(1, 1), u"one"_s);
@@ -355,20 +348,22 @@ TEST_F(ManagerTest, PreviewIsReadAgainOnlyWhenItsFileChanged)
 TEST_F(ManagerTest, UnreadablePreviewShowsNone)
 {
     writeReportPreview(u"good"_s);
+    touch(network->netDir() + u"good.RPT"_s);
     ASSERT_TRUE(start());
     touch(network->netDir() + u"Samples/bad.Rep"_s, "not a report");
     frmManager& m = *manager();
-    EXPECT_TRUE(m.spreadViewer->isVisibleTo(&m));
+    EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
     m.comboReports[0]->setText(u"bad"_s);
-    EXPECT_FALSE(m.spreadViewer->isVisibleTo(&m)) << "the previous analysis's report stays hidden";
-    EXPECT_TRUE(m.Label16->isVisibleTo(&m));
+    EXPECT_FALSE(m.spreadViewer->isVisibleTo(m.pnlReport)) << "the previous analysis's report stays hidden";
+    EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport));
     m.comboReports[0]->setText(u"good"_s);
-    EXPECT_TRUE(m.spreadViewer->isVisibleTo(&m));
+    EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
 }
 
 TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
 {
     writeReportPreview(u"sample"_s);
+    touch(network->netDir() + u"sample.RPT"_s);
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     const QString folder = network->netDir();
@@ -382,13 +377,15 @@ TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
         QString written;           // empty: nothing written
         QByteArray firstLine;
     } cases[] = {
-        {"no dot gets .CSV", folder + u"plain"_s, std::nullopt, folder + u"plain.CSV"_s, "\"sample\",\"\",\"\"\r\n"},
-        {"tab", folder + u"report.TaB"_s, std::nullopt, folder + u"report.TaB"_s, "\"sample\"\t\"\"\t\"\"\r\n"},
-        {"dot in the folder only", folder + u"dotted.dir/name"_s, std::nullopt, folder + u"dotted.dir/name.CSV"_s,
+        {"no dot gets .CSV", folder + u"plain"_s, std::nullopt, folder + u"plain.CSV"_s,
          "\"sample\",\"\",\"\"\r\n"},
+        {"tab", folder + u"report.TaB"_s, std::nullopt, folder + u"report.TaB"_s,
+         "\"sample\"\t\"\"\t\"\"\r\n"},
+        {"dot in the folder only", folder + u"dotted.dir/name"_s, std::nullopt,
+         folder + u"dotted.dir/name.CSV"_s, "\"sample\",\"\",\"\"\r\n"},
         {"existing after the extension: No", folder + u"existing"_s, qv::AnswerNo, {}, {}},
-        {"existing after the extension: Yes", folder + u"existing"_s, qv::AnswerYes, folder + u"existing.CSV"_s,
-         "\"sample\",\"\",\"\"\r\n"},
+        {"existing after the extension: Yes", folder + u"existing"_s, qv::AnswerYes,
+         folder + u"existing.CSV"_s, "\"sample\",\"\",\"\"\r\n"},
         {"cancelled", QString(), std::nullopt, {}, {}},
     };
     for (const auto& c : cases) {
@@ -419,11 +416,13 @@ TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
 TEST_F(ManagerTest, FailedPreviewExportIsReported)
 {
     writeReportPreview(u"sample"_s);
+    touch(network->netDir() + u"sample.RPT"_s);
     ASSERT_TRUE(start());
     prompter.queuePath(network->netDir() + u"missing/folder/out.csv"_s);
     manager()->cmdExport_Click();
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages().at(0).text.contains(u"out.csv"_s)) << prompter.messages().at(0).text.toStdString();
+    EXPECT_TRUE(prompter.messages().at(0).text.contains(u"out.csv"_s))
+        << prompter.messages().at(0).text.toStdString();
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
