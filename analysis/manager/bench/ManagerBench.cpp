@@ -13,6 +13,7 @@
 #include "shell/Pellaxis.h"
 #include "shell/frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -74,10 +75,7 @@ bool saveAnalysis(const QString& netDir, const QString& name, int rows, int cols
 
 void save(QWidget* widget, const QString& folder, const QString& name)
 {
-    QCoreApplication::processEvents();
-    const QString path = folder + u'/' + name + u".png"_s;
-    widget->grab().save(path);
-    std::printf("saved %s\n", qPrintable(path));
+    qv::bench::saveScreenshot(widget, folder, name);
 }
 
 qint64 median(QList<qint64> runs)
@@ -92,9 +90,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const qsizetype screenshotArg = args.indexOf(u"--screenshots"_s);
-    const QString screenshots =
-        screenshotArg > 0 && screenshotArg + 1 < args.size() ? args.at(screenshotArg + 1) : QString();
+    const QString screenshots = qv::bench::screenshotFolder(args);
 
     QTemporaryDir dir;
     qv::NetworkBuilder network(dir.path());
