@@ -201,7 +201,7 @@ void frmManager::opSave()
     // The save epilogue: a new name joins both lists, then the kind's confirmation.
     if (!comboReports[0]->contains(name)) {
         comboReports[0]->addItem(name);
-        listReports[1]->addItem(name);
+        addSorted(*listReports[1], name);
     }
     message(SavedMessage(kind));
 }

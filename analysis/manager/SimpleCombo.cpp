@@ -60,20 +60,25 @@ void SimpleCombo::clear()
     m_choosing = false;
 }
 
-void SimpleCombo::addItem(const QString& entry)
+void addSorted(QListWidget& list, const QString& entry)
 {
     // The first place whose entry sorts after the new one; equal entries keep their order.
     int low = 0;
-    int high = m_list->count();
+    int high = list.count();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (QString::compare(m_list->item(middle)->text(), entry, Qt::CaseInsensitive) <= 0)
+        if (QString::compare(list.item(middle)->text(), entry, Qt::CaseInsensitive) <= 0)
             low = middle + 1;
         else
             high = middle;
     }
+    list.insertItem(low, entry);
+}
+
+void SimpleCombo::addItem(const QString& entry)
+{
     m_choosing = true;
-    m_list->insertItem(low, entry);
+    addSorted(*m_list, entry);
     m_choosing = false;
 }
 

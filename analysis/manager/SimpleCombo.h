@@ -9,6 +9,9 @@ class QListWidget;
 
 namespace pellaxis {
 
+// Adds the entry to a list kept sorted without regard to letter case.
+void addSorted(QListWidget& list, const QString& entry);
+
 // A name field over a list that is always open: typing edits the name, choosing a list entry
 // puts it into the field. The list keeps its entries sorted without regard to letter case.
 class SimpleCombo : public QWidget

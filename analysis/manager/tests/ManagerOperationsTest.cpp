@@ -217,11 +217,30 @@ TEST_F(ManagerOperations, SaveRefusesAndAsksBeforeReplacing)
     EXPECT_NE(qv::readFileBytes(file).value(), QByteArray()) << "replaced whole";
     // The new name joins both lists once.
     EXPECT_EQ(entries(m.comboReports[0]->list()), (QStringList{u" Daily "_s, u"Weekly"_s}));
-    EXPECT_EQ(entries(m.listReports[1]), (QStringList{u"Weekly"_s, u" Daily "_s}));
+    EXPECT_EQ(entries(m.listReports[1]), (QStringList{u" Daily "_s, u"Weekly"_s}));
     prompter.clear();
     prompter.queueAnswer(qv::AnswerYes);
     m.cmdOp_Click(11);
     EXPECT_EQ(entries(m.comboReports[0]->list()).size(), 2);
+}
+
+TEST_F(ManagerOperations, FailedSaveSaysWhatFailed)
+{
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    state.ReportTab = 2;
+    state.ReportSubTab = 0;
+    QDir().mkpath(network->netDir() + u"Blocked.RPT"_s); // a folder where the file should go
+    for (const QString& name : {u"Blocked"_s, u"say\"hi\""_s}) {
+        SCOPED_TRACE(name.toStdString());
+        prompter.clear();
+        m.comboReports[0]->setText(name);
+        m.cmdOp_Click(11);
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_NE(prompter.messages().at(0).text, u"Your group activity analysis was saved."_s);
+        EXPECT_FALSE(m.comboReports[0]->contains(name));
+        EXPECT_EQ(m.listReports[1]->count(), 0);
+    }
 }
 
 TEST_F(ManagerOperations, DeleteRemovesTheAnalysisWithItsPreviewsAndGraph)
