@@ -72,6 +72,7 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
     writeFile(network->netDir() + u"newer.RPT"_s, "2\r\n2,0\r\n");
     writeFile(network->netDir() + u"cut.RPT"_s, "1\r\n2,0\r\n\"Office\"\r\n");
     writeFile(network->netDir() + u"locked.RPT"_s, "1\r\n2,0\r\n");
+    writeFile(network->netDir() + u"nokind.RPT"_s, "1\r\n");
     QFile::setPermissions(network->netDir() + u"locked.RPT"_s, QFileDevice::Permissions());
     const bool lockable = !QFile(network->netDir() + u"locked.RPT"_s).open(QIODevice::ReadOnly);
     const struct
@@ -82,7 +83,8 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
     } cases[] = {
         {"other version", u"newer"_s, u"This analysis was created with an older version.  Cannot load."_s},
         {"missing", u"gone"_s, u"gone cannot be found."_s},
-        {"cut short", u"cut"_s, u""_s},
+        {"cut short", u"cut"_s, network->netDir()},
+        {"no kind line", u"nokind"_s, u"nokind cannot be read."_s},
         {"unreadable", u"locked"_s, u"locked cannot be read."_s},
     };
     for (const auto& c : cases) {
