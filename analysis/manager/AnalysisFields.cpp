@@ -32,30 +32,28 @@ FieldReader::FieldReader(qv::ListReader reader, QString path)
 {
 }
 
-FileResult<FieldReader> FieldReader::open(const QString& path)
+FileResult<FieldReader> FieldReader::open(const FileResult<QString>& path)
 {
-    if (!qv::fileExists(path, true))
-        return FileStatus::failure(FileFault::Missing, u"%1 cannot be found."_s.arg(path));
-    qv::Expected<qv::ListReader> reader = qv::ListReader::open(path);
-    if (!reader)
+    if (!path)
+        return path.status();
+    if (!qv::fileExists(*path, true))
+        return FileStatus::failure(FileFault::Missing, u"%1 cannot be found."_s.arg(*path));
+    qv::Expected<qv::ListReader> read = qv::ListReader::open(*path);
+    if (!read)
         return FileStatus::failure(FileFault::Unreadable,
-                                   u"%1 cannot be read: %2"_s.arg(path, reader.error()));
-    return FieldReader(std::move(reader).value(), path);
+                                   u"%1 cannot be read: %2"_s.arg(*path, read.error()));
+    FieldReader reader(std::move(read).value(), *path);
+    // An empty file, or a first value that is no number, is not of this version either.
+    const qv::Expected<double> version = reader.m_reader.nextNumber();
+    if (!version || *version != CurrentAnalysisFileVersion)
+        return FileStatus::failure(FileFault::OtherVersion, OlderVersionMessage);
+    return reader;
 }
 
 void FieldReader::fail(FileFault fault, const QString& message)
 {
     if (!failed())
         m_status = FileStatus::failure(fault, message);
-}
-
-FileStatus FieldReader::version()
-{
-    // An empty file, or a first value that is no number, is not of this version either.
-    const qv::Expected<double> value = m_reader.nextNumber();
-    if (!value || *value != CurrentAnalysisFileVersion)
-        fail(FileFault::OtherVersion, OlderVersionMessage);
-    return m_status;
 }
 
 bool FieldReader::absent(Guard guard, const QString& field)

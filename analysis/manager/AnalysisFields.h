@@ -30,11 +30,9 @@ enum class Guard
 class FieldReader
 {
 public:
-    // Missing, or unreadable.
-    static FileResult<FieldReader> open(const QString& path);
-
-    // The version line: anything but the current version is refused.
-    FileStatus version();
+    // The file of a checked path, past its version line: a path refused by the name rule, a
+    // missing or unreadable file, and a first value that is not the current version all fail.
+    static FileResult<FieldReader> open(const FileResult<QString>& path);
     // The first failure, once one happened (later calls then do nothing).
     FileStatus status() const { return m_status; }
     bool atEnd() const { return m_reader.atEnd(); }

@@ -60,14 +60,9 @@ FileResult<QString> BatchFilePath(const QString& netFolder, const QString& name)
 
 FileResult<AnalysisKind> ReadAnalysisKind(const QString& netFolder, const QString& name)
 {
-    const FileResult<QString> path = AnalysisFilePath(netFolder, name);
-    if (!path)
-        return path.status();
-    FileResult<FieldReader> reader = FieldReader::open(*path);
+    FileResult<FieldReader> reader = FieldReader::open(AnalysisFilePath(netFolder, name));
     if (!reader)
         return reader.status();
-    if (const FileStatus version = reader->version(); !version)
-        return version;
     AnalysisKind kind;
     if (const FileStatus read = reader->number(kind.ReportTab, Width::Integer, u"the analysis kind"_s); !read)
         return read;

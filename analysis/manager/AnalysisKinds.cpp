@@ -11,7 +11,8 @@ namespace pellaxis {
 namespace {
 
 // ---------------------------------------------------------------- layouts
-// Each template reads or writes one kind's values after the version line, in file order.
+// Each reads or writes one kind's values after the version line, in file order, with a
+// FieldReader or a FieldWriter.
 
 // Which values of the report-options block a kind reads only while the file has more.
 struct OptionGuards
@@ -66,8 +67,7 @@ template <class Io, class Lists> void detailLists(Io& io, Lists& l)
     io.number(l.dayTop, Width::Integer, u"the top of the days"_s, Guard::AtEnd);
 }
 
-template <class Io, class State> void detailActivity(Io& io, State& s)
-{
+const auto detailActivity = [](auto& io, auto& s) {
     io.kind(s.kind);
     detailLists(io, s.lists);
     io.flags(s.dataItemCount, s.dataItems, u"the data items"_s);
@@ -76,17 +76,15 @@ template <class Io, class State> void detailActivity(Io& io, State& s)
     for (int i = 0; i < 4; ++i)
         io.number(s.optPeriod[i], Width::Integer, u"time interval option %1"_s.arg(i), Guard::AtEnd);
     reportOptions(io, s.options, DetailGuards);
-}
+};
 
-template <class Io, class State> void detailApplications(Io& io, State& s)
-{
+const auto detailApplications = [](auto& io, auto& s) {
     io.kind(s.kind);
     detailLists(io, s.lists);
     reportOptions(io, s.options, DetailGuards);
-}
+};
 
-template <class Io, class State> void summaryActivity(Io& io, State& s)
-{
+const auto summaryActivity = [](auto& io, auto& s) {
     io.kind(s.kind);
     io.number(s.periodIndex, Width::Integer, u"the selected period"_s);
     io.number(s.periodTop, Width::Integer, u"the top of the periods"_s);
@@ -97,7 +95,7 @@ template <class Io, class State> void summaryActivity(Io& io, State& s)
     for (int i = 0; i < 2; ++i)
         io.number(s.optStyle[i], Width::Integer, u"report style option %1"_s.arg(i));
     reportOptions(io, s.options, SummaryGuards);
-}
+};
 
 template <class Io, class Cells> void definitionCells(Io& io, Cells& cells)
 {
@@ -117,19 +115,17 @@ template <class Io, class State> void groupBody(Io& io, State& s)
     optionsEnd(io, s.options);
 }
 
-template <class Io, class State> void groupActivity(Io& io, State& s)
-{
+const auto groupActivity = [](auto& io, auto& s) {
     groupBody(io, s);
     io.number(s.chkFrequency, Width::Long, u"the frequency graph"_s, Guard::AtEnd);
     io.text(s.txtResolution, u"the resolution"_s, Guard::AtEnd);
-}
+};
 
-template <class Io, class State> void groupTime(Io& io, State& s)
-{
+const auto groupTime = [](auto& io, auto& s) {
     groupBody(io, s);
     for (int i = 0; i < 2; ++i)
         io.number(s.optTime[i], Width::Integer, u"time series option %1"_s.arg(i), Guard::AtEnd);
-}
+};
 
 template <class Io, class Choice> void dateChoices(Io& io, Choice& from, Choice& to)
 {
@@ -139,8 +135,7 @@ template <class Io, class Choice> void dateChoices(Io& io, Choice& from, Choice&
     io.number(to.TopIndex, Width::Integer, u"the top of the dates \"To:\""_s);
 }
 
-template <class Io, class State> void customPosture(Io& io, State& s)
-{
+const auto customPosture = [](auto& io, auto& s) {
     io.kind(s.kind);
     io.texts(s.groups, u"the chosen groups"_s);
     dateChoices(io, s.from, s.to);
@@ -152,10 +147,9 @@ template <class Io, class State> void customPosture(Io& io, State& s)
     io.text(s.listCustPostFilter, u"the filter comparison"_s);
     io.text(s.txtCustPostFilter, u"the filter value"_s);
     reportOptions(io, s.options, GraphKindGuards);
-}
+};
 
-template <class Io, class State> void customDiscomfort(Io& io, State& s)
-{
+const auto customDiscomfort = [](auto& io, auto& s) {
     io.kind(s.kind);
     io.texts(s.groups, u"the chosen groups"_s);
     dateChoices(io, s.from, s.to);
@@ -168,7 +162,7 @@ template <class Io, class State> void customDiscomfort(Io& io, State& s)
     io.text(s.listCustDisFilter, u"the filter comparison"_s);
     io.text(s.txtCustDisFilter, u"the filter value"_s);
     reportOptions(io, s.options, GraphKindGuards);
-}
+};
 
 // ---------------------------------------------------------------- files
 
@@ -197,14 +191,9 @@ template <class State, class Layout>
 FileResult<State> readAnalysis(const QString& netFolder, const QString& name, Layout layout,
                                qv::ReportGraph* graph)
 {
-    const FileResult<QString> path = AnalysisFilePath(netFolder, name);
-    if (!path)
-        return path.status();
-    FileResult<FieldReader> reader = FieldReader::open(*path);
+    FileResult<FieldReader> reader = FieldReader::open(AnalysisFilePath(netFolder, name));
     if (!reader)
         return reader.status();
-    if (const FileStatus version = reader->version(); !version)
-        return version;
     State state;
     layout(reader.value(), state);
     if (!reader->status())
@@ -225,90 +214,87 @@ FileResult<State> readAnalysis(const QString& netFolder, const QString& name, La
     return state;
 }
 
-// Each layout as one callable that takes the reader or the writer.
-#define QV_LAYOUT(function) [](auto& fields, auto& values) { function(fields, values); }
-
 } // namespace
 
 FileStatus WriteDetailActivity(const QString& netFolder, const QString& name,
                                const DetailActivityState& state)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(detailActivity), nullptr);
+    return writeAnalysis(netFolder, name, state, detailActivity, nullptr);
 }
 
 FileResult<DetailActivityState> ReadDetailActivity(const QString& netFolder, const QString& name)
 {
-    return readAnalysis<DetailActivityState>(netFolder, name, QV_LAYOUT(detailActivity), nullptr);
+    return readAnalysis<DetailActivityState>(netFolder, name, detailActivity, nullptr);
 }
 
 FileStatus WriteDetailApplications(const QString& netFolder, const QString& name,
                                    const DetailApplicationsState& state)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(detailApplications), nullptr);
+    return writeAnalysis(netFolder, name, state, detailApplications, nullptr);
 }
 
 FileResult<DetailApplicationsState> ReadDetailApplications(const QString& netFolder, const QString& name)
 {
-    return readAnalysis<DetailApplicationsState>(netFolder, name, QV_LAYOUT(detailApplications), nullptr);
+    return readAnalysis<DetailApplicationsState>(netFolder, name, detailApplications, nullptr);
 }
 
 FileStatus WriteSummaryActivity(const QString& netFolder, const QString& name,
                                 const SummaryActivityState& state)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(summaryActivity), nullptr);
+    return writeAnalysis(netFolder, name, state, summaryActivity, nullptr);
 }
 
 FileResult<SummaryActivityState> ReadSummaryActivity(const QString& netFolder, const QString& name)
 {
-    return readAnalysis<SummaryActivityState>(netFolder, name, QV_LAYOUT(summaryActivity), nullptr);
+    return readAnalysis<SummaryActivityState>(netFolder, name, summaryActivity, nullptr);
 }
 
 FileStatus WriteGroupActivity(const QString& netFolder, const QString& name, const GroupActivityState& state,
                               const qv::ReportGraph& graph)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(groupActivity), &graph);
+    return writeAnalysis(netFolder, name, state, groupActivity, &graph);
 }
 
 FileResult<GroupActivityState> ReadGroupActivity(const QString& netFolder, const QString& name,
                                                  qv::ReportGraph& graph)
 {
-    return readAnalysis<GroupActivityState>(netFolder, name, QV_LAYOUT(groupActivity), &graph);
+    return readAnalysis<GroupActivityState>(netFolder, name, groupActivity, &graph);
 }
 
 FileStatus WriteGroupTime(const QString& netFolder, const QString& name, const GroupTimeState& state,
                           const qv::ReportGraph& graph)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(groupTime), &graph);
+    return writeAnalysis(netFolder, name, state, groupTime, &graph);
 }
 
 FileResult<GroupTimeState> ReadGroupTime(const QString& netFolder, const QString& name,
                                          qv::ReportGraph& graph)
 {
-    return readAnalysis<GroupTimeState>(netFolder, name, QV_LAYOUT(groupTime), &graph);
+    return readAnalysis<GroupTimeState>(netFolder, name, groupTime, &graph);
 }
 
 FileStatus WriteCustomPosture(const QString& netFolder, const QString& name, const PostureState& state,
                               const qv::ReportGraph& graph)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(customPosture), &graph);
+    return writeAnalysis(netFolder, name, state, customPosture, &graph);
 }
 
 FileResult<PostureState> ReadCustomPosture(const QString& netFolder, const QString& name,
                                            qv::ReportGraph& graph)
 {
-    return readAnalysis<PostureState>(netFolder, name, QV_LAYOUT(customPosture), &graph);
+    return readAnalysis<PostureState>(netFolder, name, customPosture, &graph);
 }
 
 FileStatus WriteCustomDiscomfort(const QString& netFolder, const QString& name, const DiscomfortState& state,
                                  const qv::ReportGraph& graph)
 {
-    return writeAnalysis(netFolder, name, state, QV_LAYOUT(customDiscomfort), &graph);
+    return writeAnalysis(netFolder, name, state, customDiscomfort, &graph);
 }
 
 FileResult<DiscomfortState> ReadCustomDiscomfort(const QString& netFolder, const QString& name,
                                                  qv::ReportGraph& graph)
 {
-    return readAnalysis<DiscomfortState>(netFolder, name, QV_LAYOUT(customDiscomfort), &graph);
+    return readAnalysis<DiscomfortState>(netFolder, name, customDiscomfort, &graph);
 }
 
 // ---------------------------------------------------------------- new analyses

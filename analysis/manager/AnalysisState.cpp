@@ -67,6 +67,22 @@ void setCheck(QAbstractButton* box, const OptionalNumber& state)
         box->setChecked(*state != 0);
 }
 
+template <std::size_t N> std::array<int, N> optionStates(const std::array<QRadioButton*, N>& options)
+{
+    std::array<int, N> states{};
+    for (std::size_t i = 0; i < N; ++i)
+        states[i] = optionState(options[i]);
+    return states;
+}
+
+// In index order, as the file stores them.
+template <std::size_t N, class State>
+void setOptions(const std::array<QRadioButton*, N>& options, const std::array<State, N>& states)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        setOption(options[i], states[i]);
+}
+
 int topIndex(const QListWidget* list)
 {
     const int row = list->indexAt(QPoint(0, 0)).row();
@@ -289,6 +305,32 @@ void applyDate(QListWidget* list, const DateChoice& choice)
     showAtTop(list, choice.TopIndex);
 }
 
+// The tabs, chosen groups and date lists ("From:", "To:") of an additional page.
+void applyCustomChoices(frmPellaxis& e, const AnalysisKind& kind, QListWidget* groupList,
+                        const QStringList& groups, const std::array<QListWidget*, 2>& dateLists,
+                        const DateChoice& from, const DateChoice& to)
+{
+    selectTabs(e, kind);
+    refill(groupList, groups);
+    applyDate(dateLists[0], from);
+    applyDate(dateLists[1], to);
+}
+
+// The output options "Report" (0) and "Graph" (1), in the file's order: "Graph" first.
+void applyOutput(const std::array<QRadioButton*, 2>& options, const std::array<int, 2>& states)
+{
+    setOption(options[1], states[1]);
+    setOption(options[0], states[0]);
+}
+
+// The report options of an additional analysis; "Create graph with report" ends unticked.
+void applyCustomOptions(frmPellaxis& e, const ReportOptionsState& options)
+{
+    applyGraphKindOptions(e, options, false);
+    e.options().chksummary[2]->setChecked(false);
+    enableGraphKindOptions(e.options(), true);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- collect
@@ -302,8 +344,8 @@ DetailActivityState CollectDetailActivity(frmPellaxis& e)
     s.dataItemCount = int(s.dataItems.size());
     for (int i = 0; i < 3; ++i)
         s.chksummary[i] = checkState(e.chksummary[24 + i]);
-    for (int i = 0; i < 4; ++i)
-        s.optPeriod[i] = optionState(e.optPeriod[i]);
+    const std::array<int, 4> periods = optionStates(e.optPeriod);
+    std::copy(periods.begin(), periods.end(), s.optPeriod.begin());
     s.options = collectOptions(e);
     return s;
 }
@@ -327,8 +369,7 @@ SummaryActivityState CollectSummaryActivity(frmPellaxis& e)
     s.periods = entries(e.listLogs[2]);
     for (int i = 0; i < 3; ++i)
         s.chksummary[i] = checkState(e.chksummary[27 + i]);
-    for (int i = 0; i < 2; ++i)
-        s.optStyle[i] = optionState(e.optStyle[i]);
+    s.optStyle = optionStates(e.optStyle);
     s.options = collectOptions(e);
     return s;
 }
@@ -352,8 +393,8 @@ GroupTimeState CollectGroupTime(frmPellaxis& e)
     s.groups = entries(e.listGroup[3]);
     s.cells = collectCells(e.definitionGrids().timeGrid());
     s.options = collectOptions(e);
-    for (int i = 0; i < 2; ++i)
-        s.optTime[i] = optionState(e.optTime[i]);
+    const std::array<int, 2> time = optionStates(e.optTime);
+    std::copy(time.begin(), time.end(), s.optTime.begin());
     return s;
 }
 
@@ -364,10 +405,8 @@ PostureState CollectCustomPosture(frmPellaxis& e)
     s.groups = entries(e.listGroup[5]);
     s.from = collectDate(e.listDateRange[0]);
     s.to = collectDate(e.listDateRange[1]);
-    for (int i = 0; i < 4; ++i)
-        s.optCustPostSort[i] = optionState(e.optCustPostSort[i]);
-    for (int i = 0; i < 2; ++i)
-        s.optCustPostReport[i] = optionState(e.optCustPostReport[i]);
+    s.optCustPostSort = optionStates(e.optCustPostSort);
+    s.optCustPostReport = optionStates(e.optCustPostReport);
     s.chkCustPostFilter = checkState(e.chkCustPostFilter);
     s.listCustPostFilter = e.listCustPostFilter->currentText();
     s.txtCustPostFilter = e.txtCustPostFilter->text();
@@ -382,10 +421,8 @@ DiscomfortState CollectCustomDiscomfort(frmPellaxis& e)
     s.groups = entries(e.listGroup[10]);
     s.from = collectDate(e.listDateRange[7]);
     s.to = collectDate(e.listDateRange[6]);
-    for (int i = 0; i < 3; ++i)
-        s.optCustDistSort[i] = optionState(e.optCustDistSort[i]);
-    for (int i = 0; i < 2; ++i)
-        s.optCustDisReport[i] = optionState(e.optCustDisReport[i]);
+    s.optCustDistSort = optionStates(e.optCustDistSort);
+    s.optCustDisReport = optionStates(e.optCustDisReport);
     s.chkCustDisFilter = checkState(e.chkCustDisFilter);
     s.listCustDisFilterType = e.listCustDisFilterType->currentText();
     s.listCustDisFilter = e.listCustDisFilter->currentText();
@@ -404,8 +441,7 @@ void ApplyDetailActivity(frmPellaxis& e, const DetailActivityState& s)
         setCheckedFlags(e.listDataItems[0], s.dataItems.mid(0, *s.dataItemCount));
     for (int i = 0; i < 3; ++i)
         setCheck(e.chksummary[24 + i], s.chksummary[i]);
-    for (int i = 0; i < 4; ++i)
-        setOption(e.optPeriod[i], s.optPeriod[i]);
+    setOptions(e.optPeriod, s.optPeriod);
     applyLogOptions(e, s.options);
 }
 
@@ -425,8 +461,7 @@ void ApplySummaryActivity(frmPellaxis& e, const SummaryActivityState& s)
     refill(e.listLogs[2], s.periods);
     for (int i = 0; i < 3; ++i)
         e.chksummary[27 + i]->setChecked(s.chksummary[i] != 0);
-    for (int i = 0; i < 2; ++i)
-        setOption(e.optStyle[i], s.optStyle[i]);
+    setOptions(e.optStyle, s.optStyle);
     applyLogOptions(e, s.options);
 }
 
@@ -452,8 +487,7 @@ void ApplyGroupTime(frmPellaxis& e, const GroupTimeState& s, bool reset)
     refill(e.listGroup[3], s.groups);
     applyCells(e.definitionGrids().timeGrid(), s.cells);
     applyGraphKindOptions(e, s.options, reset);
-    for (int i = 0; i < 2; ++i)
-        setOption(e.optTime[i], s.optTime[i]);
+    setOptions(e.optTime, s.optTime);
     frmOptions& o = e.options();
     enableGraphKindOptions(o, false);
     o.chksummary[1]->setEnabled(false);
@@ -461,39 +495,27 @@ void ApplyGroupTime(frmPellaxis& e, const GroupTimeState& s, bool reset)
 
 void ApplyCustomPosture(frmPellaxis& e, const PostureState& s)
 {
-    selectTabs(e, s.kind);
-    refill(e.listGroup[5], s.groups);
-    applyDate(e.listDateRange[0], s.from);
-    applyDate(e.listDateRange[1], s.to);
-    for (int i = 0; i < 4; ++i)
-        setOption(e.optCustPostSort[i], s.optCustPostSort[i]);
-    setOption(e.optCustPostReport[1], s.optCustPostReport[1]);
-    setOption(e.optCustPostReport[0], s.optCustPostReport[0]);
+    applyCustomChoices(e, s.kind, e.listGroup[5], s.groups, {e.listDateRange[0], e.listDateRange[1]}, s.from,
+                       s.to);
+    setOptions(e.optCustPostSort, s.optCustPostSort);
+    applyOutput(e.optCustPostReport, s.optCustPostReport);
     e.chkCustPostFilter->setChecked(s.chkCustPostFilter != 0);
     setChoice(e.listCustPostFilter, s.listCustPostFilter);
     e.txtCustPostFilter->setText(s.txtCustPostFilter);
-    applyGraphKindOptions(e, s.options, false);
-    e.options().chksummary[2]->setChecked(false);
-    enableGraphKindOptions(e.options(), true);
+    applyCustomOptions(e, s.options);
 }
 
 void ApplyCustomDiscomfort(frmPellaxis& e, const DiscomfortState& s)
 {
-    selectTabs(e, s.kind);
-    refill(e.listGroup[10], s.groups);
-    applyDate(e.listDateRange[7], s.from);
-    applyDate(e.listDateRange[6], s.to);
-    for (int i = 0; i < 3; ++i)
-        setOption(e.optCustDistSort[i], s.optCustDistSort[i]);
-    setOption(e.optCustDisReport[1], s.optCustDisReport[1]);
-    setOption(e.optCustDisReport[0], s.optCustDisReport[0]);
+    applyCustomChoices(e, s.kind, e.listGroup[10], s.groups, {e.listDateRange[7], e.listDateRange[6]}, s.from,
+                       s.to);
+    setOptions(e.optCustDistSort, s.optCustDistSort);
+    applyOutput(e.optCustDisReport, s.optCustDisReport);
     e.chkCustDisFilter->setChecked(s.chkCustDisFilter != 0);
     setChoice(e.listCustDisFilterType, s.listCustDisFilterType);
     setChoice(e.listCustDisFilter, s.listCustDisFilter);
     e.txtCustDisFilter->setText(s.txtCustDisFilter);
-    applyGraphKindOptions(e, s.options, false);
-    e.options().chksummary[2]->setChecked(false);
-    enableGraphKindOptions(e.options(), true);
+    applyCustomOptions(e, s.options);
 }
 
 void ResetCustomSystem(frmPellaxis& e)

@@ -36,14 +36,9 @@ FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, 
 
 FileResult<QStringList> ReadBatchReport(const QString& netFolder, const QString& batchName)
 {
-    const FileResult<QString> path = BatchFilePath(netFolder, batchName);
-    if (!path)
-        return path.status();
-    FileResult<FieldReader> reader = FieldReader::open(*path);
+    FileResult<FieldReader> reader = FieldReader::open(BatchFilePath(netFolder, batchName));
     if (!reader)
         return reader.status();
-    if (const FileStatus version = reader->version(); !version)
-        return version;
     // A file holding fewer names than its count ends quietly with the names present.
     int count = 0;
     if (!reader->atEnd() && !reader->number(count, Width::Integer, u"the count of the batch"_s))
