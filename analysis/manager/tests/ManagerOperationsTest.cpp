@@ -398,14 +398,17 @@ TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
     frmManager& m = *manager();
     m.comboReports[1]->setText(u"Monday"_s);
     bool disabledDuringRun = false;
-    services.generators[Generator::SQL] = [this, &disabledDuringRun](frmPellaxis& e) {
+    QStringList busyTexts; // the busy window as each build starts
+    services.generators[Generator::SQL] = [this, &disabledDuringRun, &busyTexts](frmPellaxis& e) {
         disabledDuringRun = !manager()->SSIndexTab1->isEnabled() && manager()->batchRunning();
+        busyTexts.append(qv::WaitMessageWindow() ? qv::WaitMessageWindow()->lblLoading->text() : QString());
         return build(Generator::SQL, e);
     };
     m.cmdOp_Click(14); // empty contents: the batch is loaded first
     EXPECT_EQ(m.Label2[1]->text(), u"Contents of: Monday"_s);
     EXPECT_EQ(built, (QStringList{u"alpha"_s, u"beta"_s}));
     EXPECT_TRUE(disabledDuringRun);
+    EXPECT_EQ(busyTexts, (QStringList{u"Exporting alpha report..."_s, u"Exporting beta report..."_s}));
     for (const char* name : {"alpha", "beta"}) {
         const qv::Expected<QByteArray> csv =
             qv::readFileBytes(network->netDir() + QString::fromLatin1(name) + u".CSV"_s);
