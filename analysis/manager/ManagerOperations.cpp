@@ -115,9 +115,7 @@ std::optional<AnalysisKind> frmManager::readKind(const QString& name)
 
 bool frmManager::readAnalysis(const AnalysisKind& kind, int mode)
 {
-    m_state.ReportTab = kind.ReportTab;
-    m_state.ReportSubTab = kind.ReportSubTab;
-    const FileStatus read = runReader(mode);
+    const FileStatus read = runReader(kind, mode);
     if (read)
         return true;
     message(read.fault() == FileFault::OtherVersion ? OlderVersionMessage : read.error());
@@ -324,9 +322,7 @@ void frmManager::runBatch(bool print)
         BatchItemName = entry;
         m_editor.lblReportName->setText(u"Analysis: "_s + entry);
         m_state.StatusReportName = u" "_s + entry;
-        m_state.ReportTab = kind->ReportTab;
-        m_state.ReportSubTab = kind->ReportSubTab;
-        if (const FileStatus read = runReader(-2); !read) {
+        if (const FileStatus read = runReader(*kind, -2); !read) {
             stop(read.fault() == FileFault::OtherVersion ? OlderVersionMessage : read.error());
             break;
         }

@@ -168,7 +168,11 @@ void frmManager::LoadBoxes()
     const QString netFolder = m_state.netFolder();
     SimpleCombo* analyses = comboReports[0];
     analyses->clear();
-    analyses->setText(m_state.LastAnalysisName[m_state.ReportTab][m_state.ReportSubTab]);
+    const int tab = m_state.ReportTab;
+    const int subTab = m_state.ReportSubTab;
+    const bool known = tab >= 0 && tab < int(m_state.LastAnalysisName.size()) && subTab >= 0 &&
+                       subTab < int(m_state.LastAnalysisName[0].size());
+    analyses->setText(known ? m_state.LastAnalysisName[tab][subTab] : QString());
     listReports[1]->clear();
     for (const QString& name : savedNames(netFolder, AnalysisExtension)) {
         analyses->addItem(name);

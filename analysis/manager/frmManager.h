@@ -168,12 +168,13 @@ private:
     void runBatch(bool print);
     // The kind of the saved analysis, or nullopt after saying why it cannot be read.
     std::optional<AnalysisKind> readKind(const QString& name);
-    // Makes the kind current and runs its reader; false after saying what failed.
+    // Runs the kind's reader; false after saying what failed.
     bool readAnalysis(const AnalysisKind& kind, int mode);
-    // The reader and writer of the current kind (ReportTab, ReportSubTab) over the editor's
-    // controls: Mode 0 resets them for a new analysis, -1 reads the analysis named in
-    // comboReports(0), -2 the batch item BatchItemName.
-    FileStatus runReader(int mode);
+    // The reader of the kind over the editor's controls, the kind becoming current (ReportTab,
+    // ReportSubTab) unless the reader refuses the file: Mode 0 resets them for a new analysis,
+    // -1 reads the analysis named in comboReports(0), -2 the batch item BatchItemName.
+    FileStatus runReader(const AnalysisKind& kind, int mode);
+    // The writer of the current kind.
     FileStatus runWriter();
 
     const qv::AppContext& m_context;

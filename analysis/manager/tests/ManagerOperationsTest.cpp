@@ -73,6 +73,7 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
     writeFile(network->netDir() + u"cut.RPT"_s, "1\r\n2,0\r\n\"Office\"\r\n");
     writeFile(network->netDir() + u"locked.RPT"_s, "1\r\n2,0\r\n");
     writeFile(network->netDir() + u"nokind.RPT"_s, "1\r\n");
+    writeFile(network->netDir() + u"strange.RPT"_s, "1\r\n9,9\r\n");
     QFile::setPermissions(network->netDir() + u"locked.RPT"_s, QFileDevice::Permissions());
     const bool lockable = !QFile(network->netDir() + u"locked.RPT"_s).open(QIODevice::ReadOnly);
     const struct
@@ -85,6 +86,7 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
         {"missing", u"gone"_s, u"gone cannot be found."_s},
         {"cut short", u"cut"_s, network->netDir()},
         {"no kind line", u"nokind"_s, u"nokind cannot be read."_s},
+        {"unknown kind", u"strange"_s, u""_s},
         {"unreadable", u"locked"_s, u"locked cannot be read."_s},
     };
     for (const auto& c : cases) {
@@ -103,8 +105,11 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
             EXPECT_TRUE(built.isEmpty()) << "nothing is built from half-read controls";
             ASSERT_TRUE(manager()) << "the manager stays";
             EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(state.ReportTab, 0) << "the kind stays";
+            EXPECT_EQ(state.ReportSubTab, 0);
         }
     }
+    manager()->LoadBoxes();
     // An empty name is refused before anything is read.
     prompter.clear();
     manager()->comboReports[0]->setText(u"  "_s);
