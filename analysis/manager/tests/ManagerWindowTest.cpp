@@ -4,8 +4,10 @@
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTabWidget>
 
@@ -180,8 +182,8 @@ TEST_F(ManagerTest, TypedNamesKeepToTwentyCharacters)
 
     // A paste is cut to twenty trimmed characters.
     edit->clear();
-    edit->insert(u"   a name that is far longer than twenty   "_s);
-    Q_EMIT edit->textEdited(edit->text());
+    QGuiApplication::clipboard()->setText(u"   a name that is far longer than twenty   "_s);
+    edit->paste();
     EXPECT_EQ(edit->text(), u"a name that is far l"_s);
     EXPECT_EQ(prompter.messages().size(), 1);
 }
