@@ -120,7 +120,6 @@ void frmManager::Form_Load()
 {
     ManagerLoading = true;
     takeKindFromEditor();
-    // The preview area: the graph lies on the grid (one cell of the panel's layout).
     LoadBoxes();
     CleanControls();
     m_editor.hide();
