@@ -304,16 +304,19 @@ void frmManager::runBatch(bool print)
     const int count = listReports[0]->count();
     m_batchRunning = true;
     SSIndexTab1->setEnabled(false);
+    const auto stop = [this](const QString& why) {
+        HideBusyMessage(m_state);
+        if (!why.isEmpty())
+            message(why);
+    };
     for (int i = 0; i < count; ++i) {
         const QString entry = listReports[0]->item(i)->text();
-        QString busy =
-            (print ? u"Printing "_s : u"Exporting "_s) + entry + u" report..."_s + qv::NoProgressMark;
-        ShowManagerBusyMessage(busy);
-        const auto stop = [this](const QString& why) {
-            HideBusyMessage(m_state);
-            if (!why.isEmpty())
-                message(why);
-        };
+        // The busy window names the item; the first print's printer dialog comes without it.
+        if (!print || m_state.BatchPrinting) {
+            QString busy =
+                (print ? u"Printing "_s : u"Exporting "_s) + entry + u" report..."_s + qv::NoProgressMark;
+            ShowManagerBusyMessage(busy);
+        }
         const FileResult<AnalysisKind> kind = ReadAnalysisKind(m_state.netFolder(), entry);
         if (!kind) {
             stop(kindProblem(entry, kind));

@@ -487,6 +487,11 @@ TEST_F(ManagerOperations, BatchPrintAsksForThePrinterOnce)
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     m.listReports[0]->addItems({u"alpha"_s, u"beta"_s, u"gamma"_s});
+    QStringList busyTexts; // the busy window as each build starts: none over the printer dialog
+    services.generators[Generator::SQL] = [this, &busyTexts](frmPellaxis& e) {
+        busyTexts.append(qv::WaitMessageWindow() ? qv::WaitMessageWindow()->lblLoading->text() : QString());
+        return build(Generator::SQL, e);
+    };
     const QString pdf = root() + u"batch.pdf"_s;
     prompter.queuePrinter(true, pdf);
     m.cmdOp_Click(10);
@@ -495,6 +500,8 @@ TEST_F(ManagerOperations, BatchPrintAsksForThePrinterOnce)
     for (const qv::RecordedPrompt& prompt : prompter.prompts())
         printerDialogs += prompt.type == qv::RecordedPrompt::Type::Printer ? 1 : 0;
     EXPECT_EQ(printerDialogs, 1);
+    EXPECT_EQ(busyTexts,
+              (QStringList{QString(), u"Printing beta report..."_s, u"Printing gamma report..."_s}));
     EXPECT_TRUE(prompter.messages().isEmpty());
     for (const QString& file : QStringList{pdf, root() + u"batch-beta.pdf"_s, root() + u"batch-gamma.pdf"_s})
         EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
