@@ -178,7 +178,7 @@ bool FieldWriter::writable(const QString& field)
     if (!m_status.ok())
         return false;
     if (!m_endedAt.isEmpty()) {
-        fail(FileFault::Unreadable, u"%1 cannot follow the missing %2."_s.arg(field, m_endedAt));
+        fail(FileFault::BadValue, u"%1 cannot follow the missing %2."_s.arg(field, m_endedAt));
         return false;
     }
     return true;
@@ -199,7 +199,7 @@ void FieldWriter::number(const int& value, Width width, const QString& field)
     if (!writable(field))
         return;
     if (!inRange(value, width))
-        return fail(FileFault::Unreadable, u"%1 is out of range: %2"_s.arg(field).arg(value));
+        return fail(FileFault::BadValue, u"%1 is out of range: %2"_s.arg(field).arg(value));
     m_writer.number(value).endLine();
 }
 
@@ -208,7 +208,7 @@ void FieldWriter::number(const std::optional<int>& value, Width width, const QSt
     if (value)
         return number(*value, width, field);
     if (guard == Guard::Required)
-        return fail(FileFault::Unreadable, u"%1 has no value."_s.arg(field));
+        return fail(FileFault::BadValue, u"%1 has no value."_s.arg(field));
     if (m_endedAt.isEmpty())
         m_endedAt = field;
 }
@@ -229,7 +229,7 @@ void FieldWriter::text(const std::optional<QString>& value, const QString& field
     if (value)
         return text(*value, field);
     if (guard == Guard::Required)
-        return fail(FileFault::Unreadable, u"%1 has no value."_s.arg(field));
+        return fail(FileFault::BadValue, u"%1 has no value."_s.arg(field));
     if (m_endedAt.isEmpty())
         m_endedAt = field;
 }
@@ -258,7 +258,7 @@ void FieldWriter::flags(const QList<int>& values, const QString& field)
 void FieldWriter::flags(const std::optional<int>& count, const QList<int>& values, const QString& field)
 {
     if (count && values.size() > *count)
-        return fail(FileFault::Unreadable, u"%1 holds more entries than its count."_s.arg(field));
+        return fail(FileFault::BadValue, u"%1 holds more entries than its count."_s.arg(field));
     number(count, Width::Integer, u"the count of "_s + field, Guard::AtEnd);
     for (int i = 0; count && i < *count; ++i)
         number(i < values.size() ? std::optional<int>(values.at(i)) : std::nullopt, Width::Integer,

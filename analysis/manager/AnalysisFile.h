@@ -39,6 +39,7 @@ enum class FileFault
     CutShort,     // the file ends before a value the kind needs (error() names the line)
     BadText,      // a text cannot be written: it holds a double quote or a line break
     WriteFailed,  // the file cannot be written
+    BadValue,     // a state to write lacks a value its kind always holds, or one is out of range
 };
 
 // Ok, or a fault with a message that names the file, the name or the field.

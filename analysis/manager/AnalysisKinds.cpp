@@ -203,13 +203,14 @@ FileResult<State> readAnalysis(const QString& netFolder, const QString& name, La
         const FileResult<QString> graphPath = AnalysisGraphPath(netFolder, name);
         if (!graphPath)
             return graphPath.status();
+        // Without a graph file the graph stays as it is.
         if (qv::fileExists(*graphPath, true)) {
             if (const qv::Status loaded = graph->load(*graphPath); !loaded)
                 return FileStatus::failure(FileFault::Unreadable, loaded.error());
+            qv::ReportGraph::Style style = graph->style();
+            style.seriesStyle = 1;
+            graph->setStyle(style);
         }
-        qv::ReportGraph::Style style = graph->style();
-        style.seriesStyle = 1;
-        graph->setStyle(style);
     }
     return state;
 }

@@ -323,6 +323,29 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     EXPECT_EQ(bytes(u"TimeCutAgain.RPT"_s), bytes(u"TimeCut.RPT"_s));
 }
 
+TEST_F(AnalysisFiles, ValuesOutsideTheirTypeAreRefused)
+{
+    GroupTimeState lacking = NewGroupTime(u"Co"_s);
+    lacking.options.txtTitle.reset(); // always held by a group file
+    EXPECT_EQ(WriteGroupTime(net, u"Lacking"_s, lacking, qv::ReportGraph()).fault(), FileFault::BadValue);
+
+    DetailApplicationsState gap = NewDetailApplications(u"Co"_s);
+    gap.lists.toIndex.reset(); // a value after a missing one could not be read back in its place
+    EXPECT_EQ(WriteDetailApplications(net, u"Gap"_s, gap).fault(), FileFault::BadValue);
+
+    PostureState wide;
+    wide.options = NewGroupActivity(u"Co"_s).options;
+    wide.from.ListIndex = 40000; // a 16-bit position
+    EXPECT_EQ(WriteCustomPosture(net, u"Wide"_s, wide, qv::ReportGraph()).fault(), FileFault::BadValue);
+    EXPECT_FALSE(QFile::exists(net + u"Lacking.RPT"_s) || QFile::exists(net + u"Gap.RPT"_s) ||
+                 QFile::exists(net + u"Wide.RPT"_s) || QFile::exists(net + u"Wide.gsp"_s));
+
+    write(u"Wide.RPT"_s, "1\r\n0,1\r\n70000\r\n");
+    const FileResult<DetailApplicationsState> read = ReadDetailApplications(net, u"Wide"_s);
+    EXPECT_EQ(read.fault(), FileFault::Unreadable);
+    EXPECT_TRUE(read.error().contains(u"line 3"_s)) << read.error().toStdString();
+}
+
 // What each refused read or write must leave: the files and the graph as they were.
 struct Refusal
 {
@@ -505,13 +528,21 @@ TEST_F(AnalysisFiles, GraphFilesHaveTheirOwnExtension)
     EXPECT_EQ(bytes(u"MASTER.MDB"_s), QByteArray("users"));
     EXPECT_EQ(bytes(u"Team.GRP"_s), QByteArray("group"));
 
-    // Without a graph file the graph stays, apart from the markers every load sets.
+    // Without a graph file the graph stays as it is.
     write(u"NoGraph.RPT"_s, bytes(u"Samples.RPT"_s));
     qv::ReportGraph kept;
     kept.setTitle(u"Kept"_s);
+    qv::ReportGraph same;
+    same.setTitle(u"Kept"_s);
     ASSERT_TRUE(ReadGroupActivity(net, u"NoGraph"_s, kept).ok());
-    EXPECT_EQ(kept.title(), u"Kept"_s);
-    EXPECT_EQ(kept.style().seriesStyle, 1);
+    EXPECT_TRUE(kept.sameAs(same));
+
+    // A graph file that cannot be read refuses the analysis and leaves the graph.
+    write(u"Broken.RPT"_s, bytes(u"Samples.RPT"_s));
+    write(u"Broken.gsp"_s, "[Main]\r\nType=bar\r\n");
+    const FileResult<GroupActivityState> broken = ReadGroupActivity(net, u"Broken"_s, kept);
+    EXPECT_EQ(broken.fault(), FileFault::Unreadable);
+    EXPECT_TRUE(kept.sameAs(same));
 
     // Existing files are found whatever the letter case of the name.
     EXPECT_TRUE(ReadGroupActivity(net, u"master.mdb"_s, kept).ok());

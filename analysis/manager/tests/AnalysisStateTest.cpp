@@ -135,6 +135,15 @@ TEST_F(EditorFiles, AlertLogDetailSavesResetsAndReadsBack)
     EXPECT_EQ(options().txtTitle->text(), u"Keys"_s);
     EXPECT_EQ(chosen(options().optUniverse), QList<bool>({false, false}));
     EXPECT_EQ(chosen(options().optGroupData), QList<bool>({false, false, false}));
+
+    // A missing file and a bad name change nothing, the last analysis name included.
+    e.listTimeRange[0]->setCurrentRow(5);
+    options().txtRptTitle->setText(u"Unsaved"_s);
+    EXPECT_EQ(open({0, 0}, u"Nowhere"_s).fault(), FileFault::Missing);
+    EXPECT_EQ(open({0, 0}, u"../Detail"_s).fault(), FileFault::BadName);
+    EXPECT_EQ(e.listTimeRange[0]->currentRow(), 5);
+    EXPECT_EQ(options().txtRptTitle->text(), u"Unsaved"_s);
+    EXPECT_EQ(state.LastAnalysisName[0][0], u"Typed"_s);
 }
 
 TEST_F(EditorFiles, CutDetailFileLeavesTheLaterControls)
