@@ -3,6 +3,7 @@
 #include "common/ui/QtPrompter.h"
 #include "groups/GroupGenerators.h"
 #include "logreports/LogReportGenerators.h"
+#include "manager/ManagerHost.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/Pellaxis.h"
 #include "shell/StartUp.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
         loadUser(editor);
         pellaxis::LoadGroupDateChoices(editor);
     };
+    // The analysis manager, the first window.
+    pellaxis::ManagerHost manager(context, state);
+    services.manager = &manager;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
         pellaxis::Main(context, state, services, pellaxis::runtimeFolder());
     if (!editor)

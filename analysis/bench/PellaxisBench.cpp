@@ -15,6 +15,7 @@
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -38,10 +39,7 @@ namespace {
 
 void save(QWidget* widget, const QString& folder, const QString& name)
 {
-    QCoreApplication::processEvents();
-    const QString path = folder + u'/' + name + u".png"_s;
-    widget->grab().save(path);
-    std::printf("saved %s\n", qPrintable(path));
+    qv::bench::saveScreenshot(widget, folder, name);
 }
 
 void fillSampleReport(pellaxis::frmPellaxis& editor)
@@ -181,9 +179,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const qsizetype screenshotArg = args.indexOf(u"--screenshots"_s);
-    const QString screenshots =
-        screenshotArg > 0 && screenshotArg + 1 < args.size() ? args.at(screenshotArg + 1) : QString();
+    const QString screenshots = qv::bench::screenshotFolder(args);
     const bool small = args.contains(u"--small"_s);
     const int count = small ? 40 : 10000;
 

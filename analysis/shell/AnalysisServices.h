@@ -46,7 +46,7 @@ public:
     virtual ~AnalysisManager() = default;
     // Shows the manager (loading and starting it when it is not loaded); its start-up hides the
     // editor, clears KeepBusyMessage and takes the busy window down.
-    virtual void showManager() = 0;
+    virtual void showManager(frmPellaxis& editor) = 0;
     // Enables the manager's first operation button, cmdOp(0) ("New").
     virtual void enableNew() = 0;
 };

@@ -247,7 +247,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     QCoreApplication::processEvents();
     if (m_services.manager) {
-        m_services.manager->showManager();
+        m_services.manager->showManager(*this);
         m_services.manager->enableNew();
     } else {
         // Without a manager the editor is the first window and start-up takes the busy window down.
@@ -388,7 +388,7 @@ void frmPellaxis::cmdCancel_Click()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -403,7 +403,7 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
         endWithoutManager();
         return;
     }
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -702,12 +702,21 @@ RunResult frmPellaxis::cmdPrint_Click()
 {
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
-    QPrinter printer;
-    printer.setDocName(u"Morlaine Analyzer Print Job..."_s);
-    printer.setColorMode(QPrinter::Color);
-    if (!m_state.BatchPrinting &&
-        !m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
-        return RunResult::cancelled();
+    // A batch prints every item on the printer chosen for its first one.
+    if (!m_state.BatchPrinting || !m_printer) {
+        auto chosen = std::make_unique<QPrinter>();
+        chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
+        chosen->setColorMode(QPrinter::Color);
+        if (!m_state.BatchPrinting &&
+            !m_context.prompter->choosePrinter(*chosen, {.pageRange = false, .selection = false}))
+            return RunResult::cancelled();
+        m_printer = std::move(chosen);
+        m_firstPdf = m_printer->outputFileName();
+    } else if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_firstPdf.isEmpty()) {
+        // Into a PDF file, each later item gets a file of its own beside the first.
+        m_printer->setOutputFileName(batchPdfPath(m_firstPdf, m_state.StatusReportName));
+    }
+    QPrinter& printer = *m_printer;
     QCoreApplication::processEvents();
     if (tabViewer->currentIndex() != ViewerTab) {
         if (const RunResult built = ExecuteReport(); !built.succeeded())
@@ -751,19 +760,8 @@ RunResult frmPellaxis::cmdExport_Click()
         }
         path = withExportExtension(batch.value());
     } else {
-        const QString chosen =
-            m_context.prompter->saveFileName(u"Export Log File Report"_s, m_state.netFolder(),
-                                             u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s,
-                                             qv::OverwriteQuestion::LeaveToCaller);
-        QCoreApplication::processEvents();
-        if (chosen.trimmed().isEmpty())
-            return RunResult::cancelled();
-        // The name is settled first, then an existing file is asked about once.
-        path = withExportExtension(chosen);
-        if (qv::fileExists(qv::resolvePath(path), true) &&
-            message(qv::PromptKind::Exclamation,
-                    path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,
-                    qv::PromptButtons::YesNo) != qv::AnswerYes)
+        path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
+        if (path.isEmpty())
             return RunResult::cancelled();
     }
     const QChar separator = exportSeparator(path);
