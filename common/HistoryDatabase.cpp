@@ -4,7 +4,9 @@
 #include "NameLists.h"
 #include "Paths.h"
 
+#include <QDir>
 #include <QHash>
+#include <QSqlError>
 #include <algorithm>
 #include <limits>
 
@@ -244,15 +246,18 @@ Expected<HistoryReader> HistoryReader::open(const QString& netDir)
     auto db = Database::openReadOnly(databasePath(netDir, HistoryDbFileName));
     if (!db)
         return db.status();
-    HistoryReader reader(std::move(db).value());
-    auto userDays = reader.m_db.prepare(
-        u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ? ORDER BY Data_Date"_s);
-    if (!userDays)
-        return userDays.status();
-    reader.m_userDays = std::move(userDays).value();
-    if (Status group = reader.prepareGroupQueries(); !group)
-        return group;
-    return reader;
+    return HistoryReader(std::move(db).value());
+}
+
+Status HistoryReader::prepared(std::optional<QSqlQuery>& statement, const QString& sql)
+{
+    if (statement)
+        return {};
+    auto query = m_db.prepare(sql);
+    if (!query)
+        return query.status();
+    statement = std::move(query).value();
+    return {};
 }
 
 bool HistoryReader::exists(const QString& netDir)
@@ -262,13 +267,65 @@ bool HistoryReader::exists(const QString& netDir)
 
 Expected<QList<int>> HistoryReader::userDays(int userNum)
 {
-    if (DbStatus ran = Database::run(m_userDays, {userNum}); !ran)
+    if (Status ready =
+            prepared(m_userDays,
+                     u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ? ORDER BY Data_Date"_s);
+        !ready)
+        return ready;
+    QSqlQuery& query = *m_userDays;
+    if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QList<int> days;
-    while (m_userDays.next())
-        days.append(m_userDays.value(0).toInt());
-    m_userDays.finish();
+    while (query.next())
+        days.append(query.value(0).toInt());
+    query.finish();
     return days;
+}
+
+Expected<QHash<int, DayTotals>> HistoryReader::dayTotals(int userNum, const QList<int>& days)
+{
+    QHash<int, DayTotals> rows;
+    if (days.isEmpty())
+        return rows;
+    // The days go in as one bound JSON array of numbers; the rows are found through the user's
+    // index and mapped back by their date.
+    static const QString sql = [] {
+        QStringList values;
+        const QList<FieldDef>& fields = table(u"AlertSystem"_s).fields;
+        for (qsizetype i = 3; i < fields.size(); ++i)
+            values << fields[i].name;
+        return u"SELECT Data_Date, %1 FROM AlertSystem WHERE User_Num = ? AND Data_Hour = '00' "
+               u"AND Data_Date IN (SELECT value FROM json_each(?))"_s.arg(values.join(u", "_s));
+    }();
+    if (Status ready = prepared(m_dayTotals, sql); !ready)
+        return ready;
+    QSqlQuery& query = *m_dayTotals;
+    QStringList numbers;
+    for (int day : days)
+        numbers << QString::number(day);
+    const QString list = u'[' + numbers.join(u',') + u']';
+    if (DbStatus ran = Database::run(query, {userNum, list}); !ran)
+        return Status::failure(u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), ran.error()));
+    rows.reserve(days.size());
+    while (query.next()) {
+        const int day = query.value(0).toInt();
+        if (rows.contains(day))
+            continue;
+        DayTotals& row = rows[day];
+        for (int i = 0; i < AlertValueCount; ++i) {
+            const QVariant v = query.value(i + 1);
+            if (v.isNull())
+                row.nullValues |= quint64(1) << i;
+            else
+                row.values[size_t(i)] = v.toLongLong();
+        }
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        return Status::failure(
+            u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), error.text().trimmed()));
+    return rows;
 }
 
 const QList<HistoryTable>& historyTables()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <optional>
 
 namespace qv {
 
@@ -38,6 +39,35 @@ Status CreateHistoryDatabase(const QString& path);
 // Mouse_Work_Mins, Mouse_Seconds, StretchTimers_Given, Restarts, Settings_Cycled, Error_Keys.
 inline constexpr int AlertValueCount = 38;
 using AlertValues = std::array<qint64, AlertValueCount>;
+
+// Positions in AlertValues: the first of each run of five levels, and the single counters.
+enum AlertValue
+{
+    KeyL1Given = 0,
+    KeyL1Taken = 5,
+    KeyL1Skipped = 10,
+    KeyWorkMins = 15,
+    KeystrokesValue = 16,
+    MouseL1Given = 17,
+    MouseL1Taken = 22,
+    MouseL1Skipped = 27,
+    MouseWorkMins = 32,
+    MouseSecondsValue = 33,
+    StretchTimersGiven = 34,
+    RestartsValue = 35,
+    SettingsCycledValue = 36,
+    ErrorKeysValue = 37,
+};
+
+// The day-total row of one user's day (Data_Hour "00"): its values, an empty (NULL) one read
+// as 0 and marked.
+struct DayTotals
+{
+    AlertValues values{};
+    quint64 nullValues = 0; // bit i: value i was NULL
+
+    bool isNull(int value) const { return (nullValues >> value) & 1u; }
+};
 
 // The two digits of Data_Hour in AlertSystem and ActivitySystem: "00" for the day, "01" to
 // "24" for the hour indexes 1 to 24.
@@ -120,7 +150,8 @@ private:
 };
 
 // The history database opened for reading only (never created, never written), with the
-// statements of the analysis program's reports prepared once and run with bound values.
+// statements of the analysis program's reports prepared once, on first use, and run with bound
+// values.
 class HistoryReader
 {
 public:
@@ -131,6 +162,11 @@ public:
 
     // The days (yyyymmdd) the user has AlertSystem rows for, oldest first.
     Expected<QList<int>> userDays(int userNum);
+    // The day-total rows of the user's days (yyyymmdd), read with one statement, by day; a day
+    // without one is not in the result, and of several rows of a day the first read is taken.
+    Expected<QHash<int, DayTotals>> dayTotals(int userNum, const QList<int>& days);
+
+    const QString& path() const { return m_db.path(); }
 
     // Group analyses (HistoryGroupQueries.cpp). Every value is bound; the column and series
     // texts come from checked expressions and fixed lists only.
@@ -147,11 +183,18 @@ public:
 
 private:
     explicit HistoryReader(Database db) : m_db(std::move(db)) {}
-    Status prepareGroupQueries();
+    // Prepares a statement on its first use.
+    Status prepared(std::optional<QSqlQuery>& statement, const QString& sql);
+    // Registers STDEV and VAR on the connection on their first use.
+    Status sampleAggregates();
 
     Database m_db; // declared first: the statements end before the connection closes
-    QSqlQuery m_userDays;
-    QSqlQuery m_allDays;
+    std::optional<QSqlQuery> m_userDays;
+    std::optional<QSqlQuery> m_dayTotals;
+    std::optional<QSqlQuery> m_allDays;
+    bool m_sampleAggregates = false; // STDEV and VAR registered on the connection
+    QString m_groupSql;              // the last group column statement, prepared once for all groups
+    QSqlQuery m_groupColumns;
 };
 
 } // namespace qv

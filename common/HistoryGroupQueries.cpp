@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -225,7 +226,11 @@ Status registerSampleAggregates(const QSqlDatabase& connection)
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return Status::failure(u"The database connection is not an SQLite connection."_s);
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    return registerSampleAggregates(*static_cast<sqlite3* const*>(handle.constData()));
+}
+
+Status registerSampleAggregates(sqlite3* db)
+{
     if (!db)
         return Status::failure(u"The database connection is not open."_s);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -249,31 +254,37 @@ std::optional<QString> filterOperator(const QString& text)
 
 // --- HistoryReader: the group analyses' queries ---
 
-Status HistoryReader::prepareGroupQueries()
+Status HistoryReader::sampleAggregates()
 {
+    if (m_sampleAggregates)
+        return {};
     if (Status added = registerSampleAggregates(m_db.connection()); !added)
         return added;
-    auto allDays = m_db.prepare(u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
-    if (!allDays)
-        return allDays.status();
-    m_allDays = std::move(allDays).value();
+    m_sampleAggregates = true;
     return {};
 }
 
 Expected<QList<int>> HistoryReader::allDays()
 {
-    if (DbStatus ran = Database::run(m_allDays); !ran)
+    if (Status ready =
+            prepared(m_allDays, u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
+        !ready)
+        return ready;
+    QSqlQuery& q = *m_allDays;
+    if (DbStatus ran = Database::run(q); !ran)
         return Status(ran);
     QList<int> days;
-    while (m_allDays.next())
-        days.append(m_allDays.value(0).toInt());
-    m_allDays.finish();
+    while (q.next())
+        days.append(q.value(0).toInt());
+    q.finish();
     return days;
 }
 
 Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& userNums,
                                                              const QList<GroupColumnQuery>& columns)
 {
+    if (Status ready = sampleAggregates(); !ready)
+        return ready;
     // One aggregate per column over the rows in its windows (CASE leaves the others out), and a
     // count of those rows beside it, so that "no row" stays apart from a null aggregate.
     QStringList selected{u"User_Num"_s};
@@ -309,14 +320,28 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
                                                           item->expression);
         params << bound << bound;
     }
-    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
-                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s));
+    // When every column reads the same kind of row, the others are left out before the CASEs.
+    QString rows;
+    const auto hourly = [](const GroupColumnQuery& c) { return c.hourly; };
+    if (!columns.isEmpty() && std::none_of(columns.begin(), columns.end(), hourly))
+        rows = u" AND Data_Hour = '00'"_s;
+    else if (!columns.isEmpty() && std::all_of(columns.begin(), columns.end(), hourly))
+        rows = u" AND Data_Hour <> '00'"_s;
+    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?))%2 "
+                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s), rows);
     params << memberArray(userNums);
-    auto query = m_db.select(sql, params);
-    if (!query)
-        return query.status();
+    // Every group of a report asks with the same columns: the statement is prepared once.
+    if (sql != m_groupSql) {
+        auto prepared = m_db.prepare(sql);
+        if (!prepared)
+            return prepared.status();
+        m_groupColumns = std::move(prepared).value();
+        m_groupSql = sql;
+    }
+    QSqlQuery& q = m_groupColumns;
+    if (DbStatus ran = Database::run(q, params); !ran)
+        return Status(ran);
     GroupColumnValues values;
-    QSqlQuery& q = query.value();
     while (q.next()) {
         QList<GroupColumnValue> row;
         row.reserve(columns.size());
@@ -326,6 +351,7 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
         }
         values.insert(q.value(0).toInt(), row);
     }
+    q.finish();
     return values;
 }
 

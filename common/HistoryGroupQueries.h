@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSqlDatabase;
+struct sqlite3;
 
 namespace qv {
 
@@ -40,6 +41,8 @@ Expected<QString> alertExpressionSql(const QString& expression);
 // Registers STDEV and VAR on an open SQLite connection as sample aggregates: divided by the
 // number of values minus 1, NULLs skipped, NULL over fewer than two values.
 Status registerSampleAggregates(const QSqlDatabase& connection);
+// The same on a connection opened through the SQLite library itself.
+Status registerSampleAggregates(sqlite3* db);
 
 // One report column of a group activity report, read on AlertSystem for a set of members.
 struct GroupColumnQuery

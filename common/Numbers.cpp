@@ -116,6 +116,20 @@ double Val(const QString& text)
     return value;
 }
 
+std::int64_t divideHalfEven(std::int64_t num, std::int64_t den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    std::int64_t quotient = num / den;
+    const std::int64_t rest = num % den;
+    const std::int64_t twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > den || (twice == den && quotient % 2 != 0))
+        quotient += num < 0 ? -1 : 1;
+    return quotient;
+}
+
 std::optional<std::int16_t> toInt16(double value)
 {
     return toWhole<std::int16_t>(value);

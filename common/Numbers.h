@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +13,10 @@ double Val(const QString& text);
 // Whole-number conversions with rounding half to even; nullopt on overflow (never wrapped).
 std::optional<std::int16_t> toInt16(double value);
 std::optional<std::int32_t> toInt32(double value);
+
+// num / den rounded to the nearest whole number, a half to the even neighbour (5 / 2 is 2,
+// 7 / 2 is 4); den must not be 0.
+std::int64_t divideHalfEven(std::int64_t num, std::int64_t den);
 
 // The Str form: a blank before a non-negative number ("5" -> " 5", -5 -> "-5", 1.5 -> " 1.5").
 QString Str(double value);

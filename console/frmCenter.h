@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AdminGuide.h"
-#include "GroupPane.h"
 #include "Launcher.h"
 #include "NetworkList.h"
 #include "NotesFile.h"
 #include "RestoreWatch.h"
 #include "UserSettings.h"
+#include "common/GroupPane.h"
 #include "common/Result.h"
 #include "common/UserDatabase.h"
 
@@ -87,7 +87,7 @@ public:
     // Key presses of the two grids (the character's code); true when the key was used up.
     bool spread1_KeyPress(int keyAscii);
     bool spread2_KeyPress(int keyAscii);
-    const GroupPane& groupPane() const { return m_groupPane; }
+    const qv::GroupPane& groupPane() const { return m_groupPane; }
 
     // Launching, the network selector and the restore poll (frmCenterLaunch.cpp).
     void LoadNetworkList();
@@ -265,7 +265,7 @@ private:
     frmSignOn* m_splash = nullptr;
     bool m_loadingMainWindow = false;
     // The group pane's file and member list, the network list, the launcher and the restore poll.
-    GroupPane m_groupPane;
+    qv::GroupPane m_groupPane;
     std::unique_ptr<QSqlQueryModel> m_memberList; // Data3; released before the group file closes
     QList<NetworkEntry> m_networkEntries;
     ProgramStarter m_starter = detachedStarter();

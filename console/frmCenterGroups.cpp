@@ -1,8 +1,8 @@
 // The groups tab: the open group file, its members, and the keys of the two grids.
 #include "Corvanta1.h"
 #include "EventHook.h"
-#include "GroupPane.h"
 #include "RosterQueries.h"
+#include "common/GroupPane.h"
 #include "common/UserFolders.h"
 #include "frmCenter.h"
 
@@ -156,7 +156,7 @@ void frmCenter::refreshMemberList()
 {
     if (!m_groupPane.isOpen())
         return;
-    Data3->setQuery(GroupPane::memberGridSql(), m_groupPane.connection());
+    Data3->setQuery(qv::GroupPane::memberGridSql(), m_groupPane.connection());
     const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
     for (int c = 0; c < int(headers.size()); ++c)
         Data3->setHeaderData(c, Qt::Horizontal, headers[c]);

@@ -8,8 +8,8 @@ QV_BUILD=${QV_BUILD:-$QV_ROOT/build}
 # PrintSupport and Test (qt6-base-dev), Charts (whose CMake package needs Qt6OpenGL's, from
 # libqt6opengl6-dev, which qt6-base-dev only recommends), and the SQLite driver the programs load; GoogleTest
 # and GoogleMock; Google Benchmark; sqlite3, with which a test reads the demo network, and the
-# SQLite library's header (libsqlite3-dev), with which a test counts a killed job's writes and
-# through which the history reader adds its STDEV and VAR. Window
+# SQLite library's header (libsqlite3-dev), with which a test counts a killed job's writes, the
+# summary report benchmark measures its floor and the history reader adds its STDEV and VAR. Window
 # tests run on Qt's offscreen platform, so no X server is needed.
 QV_PACKAGES=(
     g++ cmake ninja-build

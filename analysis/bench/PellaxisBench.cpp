@@ -1,16 +1,21 @@
 // Starts the analysis program on a temporary network of 10,000 user slots and measures the
 // start-up to the first window, with every start-up step in place. With --screenshots DIR it
-// also saves a picture of every page and sub-page, both dialogs and the busy window; --small
-// uses the demo users.
+// also saves a picture of every page and sub-page, the log-file reports, both dialogs and the
+// busy window; --small uses the demo users and their logs.
+#include "common/Database.h"
+#include "common/Dates.h"
+#include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmMessage.h"
+#include "logreports/LogReportGenerators.h"
 #include "shell/Pellaxis.h"
 #include "shell/frmDiskOp.h"
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -20,6 +25,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,10 +39,7 @@ namespace {
 
 void save(QWidget* widget, const QString& folder, const QString& name)
 {
-    QCoreApplication::processEvents();
-    const QString path = folder + u'/' + name + u".png"_s;
-    widget->grab().save(path);
-    std::printf("saved %s\n", qPrintable(path));
+    qv::bench::saveScreenshot(widget, folder, name);
 }
 
 void fillSampleReport(pellaxis::frmPellaxis& editor)
@@ -66,6 +70,34 @@ void fillSampleReport(pellaxis::frmPellaxis& editor)
     graph.draw();
 }
 
+// Day totals of the demo users for the last working week of their logs, so that the log-file
+// summary has days to show.
+bool writeDemoDayTotals(const QString& historyPath, int users)
+{
+    auto db = qv::Database::open(historyPath);
+    if (!db)
+        return false;
+    auto writer = qv::HistoryWriter::open(db.value());
+    if (!writer)
+        return false;
+    qv::Transaction transaction(db.value());
+    for (int user = 1; user <= users; ++user) {
+        for (int d = 0; d < 5; ++d) {
+            qv::AlertValues v{};
+            for (int i = 0; i < qv::AlertValueCount; ++i)
+                v[size_t(i)] = (user * 7 + d * 5 + i * 3) % 6;
+            v[qv::KeyWorkMins] = 180 + (user * 13 + d * 29) % 120;
+            v[qv::KeystrokesValue] = 6000 + (user * 331 + d * 977) % 9000;
+            v[qv::ErrorKeysValue] = 80 + (user + d * 17) % 200;
+            v[qv::MouseWorkMins] = 120 + (user * 11 + d * 7) % 90;
+            v[qv::MouseSecondsValue] = 3000 + (user * 101 + d * 211) % 4000;
+            if (!writer.value().addAlertRow(user, qv::dataDate(QDate(2024, 3, 4).addDays(d)), 0, v))
+                return false;
+        }
+    }
+    return bool(transaction.commit());
+}
+
 void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
 {
     QDir().mkpath(folder);
@@ -80,6 +112,40 @@ void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
             save(&editor, folder, u"%1-%2"_s.arg(names[tab]).arg(sub));
         }
     }
+    // The log-file reports of the first user's last day, when there are logs.
+    if (editor.listLogs[0]->count() > 0) {
+        editor.tabViewer->setCurrentIndex(0);
+        editor.tabDetail->setCurrentIndex(0);
+        editor.cmdSelectAll[1]->click();
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-alert-minute"_s);
+        editor.tabViewer->setCurrentIndex(0);
+        editor.optPeriod[1]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-alert-15"_s);
+        editor.tabViewer->setCurrentIndex(0);
+        editor.tabDetail->setCurrentIndex(1);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-activity"_s);
+    }
+    // The log-file summary of the user's database days, in both styles.
+    if (editor.listLogs[1]->count() > 0) {
+        editor.tabViewer->setCurrentIndex(1);
+        editor.tabSummary->setCurrentIndex(0);
+        editor.listLogs[1]->selectAll();
+        editor.cmdAddRemove[0]->click();
+        editor.cmdSelectAll[0]->click();
+        editor.chksummary[27]->setChecked(true);
+        editor.chksummary[28]->setChecked(true);
+        editor.optStyle[1]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-summary-comparison"_s);
+        editor.tabViewer->setCurrentIndex(1);
+        editor.optStyle[0]->setChecked(true);
+        editor.cmdView[0]->click();
+        save(&editor, folder, u"report-summary-levels"_s);
+    }
+
     fillSampleReport(editor);
     editor.options().chksummary[2]->setChecked(true);
     editor.tabViewer->setCurrentIndex(4);
@@ -113,9 +179,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    const qsizetype screenshotArg = args.indexOf(u"--screenshots"_s);
-    const QString screenshots =
-        screenshotArg > 0 && screenshotArg + 1 < args.size() ? args.at(screenshotArg + 1) : QString();
+    const QString screenshots = qv::bench::screenshotFolder(args);
     const bool small = args.contains(u"--small"_s);
     const int count = small ? 40 : 10000;
 
@@ -128,10 +192,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the network\n");
         return 1;
     }
-    QFile history(network.netDir() + u"TALYDATA.MDB"_s);
-    if (!history.open(QIODevice::WriteOnly))
+    if (!qv::CreateHistoryDatabase(network.netDir() + u"TALYDATA.MDB"_s) ||
+        (small && (!network.writeDemoLogs(QDate(2024, 3, 8)) ||
+                   !writeDemoDayTotals(network.netDir() + u"TALYDATA.MDB"_s, count)))) {
+        std::fprintf(stderr, "cannot write the history database or the logs\n");
         return 1;
-    history.close();
+    }
     std::printf("network of %d slots written in %lld ms\n", count, timer.elapsed());
 
     qv::TestPrompter prompter;
@@ -147,6 +213,7 @@ int main(int argc, char** argv)
         editor.reset();
         pellaxis::ProgramState state;
         pellaxis::AnalysisServices services;
+        pellaxis::addLogReportServices(services);
         qv::IniFile(network.iniDir() + u"QVNET.INI"_s)
             .write(u"MAIN"_s, u"LASTUSER"_s, u"QV%1.DIR"_s.arg(count - 1, 6, 10, QChar(u'0')));
         timer.restart();

@@ -158,6 +158,11 @@ ReportColumns readReportColumns(const GroupReportRequest& request, GroupReportKi
 
         col.filterOperator = cells.text(FilterTypeRow).trimmed();
         col.filterOperand = cells.text(FilterValueRow).trimmed();
+        if (!series && !col.filterOperator.isEmpty() && !qv::filterOperator(col.filterOperator))
+            result.warnings
+                << u"Column %1: the filter type \"%2\" is none of < <= = > >= <>, so no member passes it."_s
+                       .arg(c)
+                       .arg(col.filterOperator);
         if (series && !col.filterOperator.isEmpty() && !col.filterOperand.isEmpty()) {
             bool numeric = false;
             col.filterOperand.toDouble(&numeric);

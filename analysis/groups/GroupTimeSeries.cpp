@@ -53,10 +53,15 @@ GroupReportOutcome BuildSQLTReport(const GroupReportRequest& request, qv::Report
     qsizetype periods = 0;
     for (const ReportColumn& c : cols.columns)
         periods = std::max(periods, c.days.size());
-    const qv::GridBlock aligned{2, 4, GroupViewerColumns, 4};
+    // The period numbers right-aligned from their first row: "Period Number" keeps its place.
+    const qv::GridBlock aligned{3, 4, GroupViewerColumns, 4};
+    const auto alignPeriods = [&] {
+        grid.setAlignment({2, firstPeriodRow, 2, firstPeriodRow + int(periods)}, qv::HAlign::Right);
+    };
     const auto stop = [&](const qv::Status& why) {
         out.status = why;
         finishGroupReport(grid, request, cols, headerRow, firstPeriodRow + int(periods), aligned);
+        alignPeriods();
         return out;
     };
     if (!cols.status)
@@ -122,6 +127,7 @@ GroupReportOutcome BuildSQLTReport(const GroupReportRequest& request, qv::Report
     }
 
     finishGroupReport(grid, request, cols, headerRow, firstPeriodRow + int(periods), aligned);
+    alignPeriods();
     out.graphBuilt = request.graph;
     out.status = saveGroupPreviews(request, grid, request.graph ? &graph : nullptr);
     return out;

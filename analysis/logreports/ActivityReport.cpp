@@ -17,7 +17,6 @@ namespace pellaxis {
 namespace {
 
 constexpr int GridColumns = 20;
-constexpr int HeadRows = 5;
 
 bool hasTime(QStringView line)
 {
@@ -28,7 +27,7 @@ bool hasTime(QStringView line)
 } // namespace
 
 qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, qint64 totalLines,
-                                qv::ReportGrid& grid, const BusyReport& busy)
+                                qv::ReportGrid& grid, const BusyReport& busy, QStringList* notices)
 {
     const auto lines = qv::readLogLines(path);
     if (!lines)
@@ -40,13 +39,14 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     const QString title = r.language.active() ? QString(r.language.text(63, QString()) + u' ' + date)
                                               : QString(u"Application Activity Detail for "_s + date);
     qv::ReportFrameRequest head = logReportFrame(r, GridColumns, title);
-    head.lastHeadRow = HeadRows;
     head.frozenCols = 1;
     qv::ReportFrame frame(grid, std::move(head));
     const int headings = frame.head() + 3;
     grid.setText(1, headings, u"  Time"_s);
     grid.setText(2, headings, u"Activity Data"_s);
     frame.request().frozenRows = headings;
+    // The head block ends with the headings (row 5 below a logo): the first line stays black.
+    frame.request().lastHeadRow = headings;
 
     int row = headings + 1;
     qint64 n = 0;
@@ -69,11 +69,13 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
             busy.at(percentOf(n, totalLines));
     }
     // A preview that cannot be written leaves the report on screen as it is.
-    frame.tail(row + 2);
+    if (const qv::Status preview = frame.tail(row + 2); !preview && notices)
+        notices->append(preview.error());
     return {};
 }
 
-qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, const BusyReport& busy)
+qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, const BusyReport& busy,
+                             QStringList* notices)
 {
     busy.show(loadingText(r));
     busy.show(buildingText(r));
@@ -84,7 +86,7 @@ qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, co
     if (!totalLines)
         return totalLines.status();
     busy.at(0);
-    if (qv::Status built = BuildDetailReportQVT(r, path, *totalLines, grid, busy); !built)
+    if (qv::Status built = BuildDetailReportQVT(r, path, *totalLines, grid, busy, notices); !built)
         return built;
     grid.setActiveCell(1, 4);
     return {};

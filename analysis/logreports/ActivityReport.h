@@ -3,6 +3,8 @@
 #include "LogReportRequest.h"
 #include "common/Result.h"
 
+#include <QStringList>
+
 namespace qv {
 class ReportGrid;
 }
@@ -11,14 +13,16 @@ namespace pellaxis {
 
 // The application-activity detail report of the day chosen in the request (listLogs(3)): busy
 // texts, viewer reset, the log's line count for the progress, the build, the active cell (1, 4).
-// Fails, naming the log, when it has gone or cannot be read since it was listed.
+// Fails, naming the log, when it has gone or cannot be read since it was listed. A preview that
+// cannot be saved leaves the report whole and is told in notices.
 qv::Status GenerateReportQVT(const LogReportRequest& request, qv::ReportGrid& grid,
-                             const BusyReport& busy = {});
+                             const BusyReport& busy = {}, QStringList* notices = nullptr);
 
 // Lists the lines of the activity log at path whose time lies in the request's hour window,
 // each with its time and its activity text, inside the report frame. totalLines (the line count
 // taken before) scales the progress, which moves every fifth line.
 qv::Status BuildDetailReportQVT(const LogReportRequest& request, const QString& path, qint64 totalLines,
-                                qv::ReportGrid& grid, const BusyReport& busy = {});
+                                qv::ReportGrid& grid, const BusyReport& busy = {},
+                                QStringList* notices = nullptr);
 
 } // namespace pellaxis

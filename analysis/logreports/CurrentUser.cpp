@@ -11,18 +11,20 @@ namespace pellaxis {
 
 namespace {
 
-// Clears LoadingUser, hides the busy window and refreshes the step controls when the set-up
-// ends, however it ends.
+// Shows the user, clears LoadingUser, hides the busy window and refreshes the step controls
+// when the set-up ends, however it ends.
 class SetUpScope
 {
 public:
-    explicit SetUpScope(const CurrentUserWindow& window) : m_window(window)
+    SetUpScope(const CurrentUserWindow& window, const CurrentUser& user) : m_window(window), m_user(user)
     {
         if (m_window.setLoadingUser)
             m_window.setLoadingUser(true);
     }
     ~SetUpScope()
     {
+        if (m_window.showUser)
+            m_window.showUser(m_user);
         if (m_window.setLoadingUser)
             m_window.setLoadingUser(false);
         if (m_window.hideBusy)
@@ -35,6 +37,7 @@ public:
 
 private:
     const CurrentUserWindow& m_window;
+    const CurrentUser& m_user;
 };
 
 // The empty viewer with its two prompt lines, painted.
@@ -61,10 +64,10 @@ QString displayName(const QString& first, const QString& middle, const QString& 
 qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
                            const CurrentUserWindow& window)
 {
-    const SetUpScope scope(window);
+    const SetUpScope scope(window, user);
     user = {};
     user.selectedUserName = displayName(input.firstName, input.middleInitial, input.lastName);
-    const qv::IniFile qvnet(input.iniDir + u"QVNET.INI"_s);
+    const qv::IniFile qvnet(input.qvnetIni);
     user.reportCompany = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
     user.reportUserName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
     const QString subDir = input.subDir.trimmed();

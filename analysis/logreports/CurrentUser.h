@@ -23,8 +23,8 @@ struct CurrentUserInput
     QString middleInitial;
     QString lastName;
     QString subDir;
-    QString netDir; // ends with '/'
-    QString iniDir; // the folder of QVNET.INI, ends with '/'
+    QString netDir;   // ends with '/'
+    QString qvnetIni; // the QVNET.INI the program reads
     DateTexts dates;
     qv::Language language;
 };
@@ -41,13 +41,19 @@ struct CurrentUser
     DatabaseDates databaseDates; // UserNumber, UserDbDates, UserDbDateKeys, listLogs(1)
 };
 
-// The editor's side of the set-up: the LoadingUser flag, the busy window and the step controls.
+struct CurrentUser;
+
+// The editor's side of the set-up: the LoadingUser flag, the busy window, the controls that show
+// the user and the step controls.
 struct CurrentUserWindow
 {
     std::function<void(bool)> setLoadingUser;
     std::function<void(const QString& text)> showBusy; // ShowBusyMessage ("*": no progress bar)
-    std::function<void()> hideBusy;                    // HideBusyMessage
-    std::function<void()> refreshStepControls;         // RefreshStepControls
+    // Puts the user on the window (names, day lists), once it is read, before the busy window
+    // goes and the step controls are refreshed.
+    std::function<void(const CurrentUser& user)> showUser;
+    std::function<void()> hideBusy;            // HideBusyMessage
+    std::function<void()> refreshStepControls; // RefreshStepControls
 };
 
 // "First M. Last": the trimmed first name, the middle initial and a full stop when there is one,
@@ -57,8 +63,8 @@ QString displayName(const QString& first, const QString& middle, const QString& 
 // LoadCurrentUser: makes the user the labels show the one whose logs the reports read. Fills
 // user, puts the viewer grid back to its empty state with the two prompt lines and reads the
 // user's log lists and database days. A Sub_Dir that is no user folder name ("QV" + six digits +
-// ".DIR") gives empty lists and a failure naming it. LoadingUser is cleared, the busy window
-// hidden and the step controls refreshed on every way out.
+// ".DIR") gives empty lists and a failure naming it. The user is shown, LoadingUser cleared,
+// the busy window hidden and the step controls refreshed on every way out.
 qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
                            const CurrentUserWindow& window = {});
 

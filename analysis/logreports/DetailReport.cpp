@@ -59,7 +59,8 @@ public:
     {
     }
 
-    void build(const QStringList& lines, const BusyReport& busy);
+    // The report into the grid; the preview's failure, if any, as the frame's tail returns it.
+    qv::Status build(const QStringList& lines, const BusyReport& busy);
 
 private:
     QString text(int number, const QString& english) const { return r.language.text(number, english); }
@@ -308,7 +309,7 @@ void DetailBuilder::totals()
     m_grid.setForeground({1, totalsRow, GridColumns, m_row}, HeadColour);
 }
 
-void DetailBuilder::build(const QStringList& lines, const BusyReport& busy)
+qv::Status DetailBuilder::build(const QStringList& lines, const BusyReport& busy)
 {
     qv::ReportFrame frame(m_grid, logReportFrame(r, GridColumns, title()));
     frame.head();
@@ -341,7 +342,7 @@ void DetailBuilder::build(const QStringList& lines, const BusyReport& busy)
     }
     totals();
     // A preview that cannot be written leaves the report on screen as it is.
-    frame.tail(m_row);
+    return frame.tail(m_row);
 }
 
 } // namespace
@@ -391,11 +392,12 @@ void SetDetailHeadings(int mode, const qv::Language& language, ReportHeadings& h
 }
 
 qv::Status BuildDetailReportQVL(const LogReportRequest& request, const QStringList& lines,
-                                qv::ReportGrid& grid, const BusyReport& busy)
+                                qv::ReportGrid& grid, const BusyReport& busy, QStringList* notices)
 {
     if (lines.isEmpty())
         return qv::Status::failure(u"The log's lines have not been loaded."_s);
-    DetailBuilder(request, grid).build(lines, busy);
+    if (const qv::Status preview = DetailBuilder(request, grid).build(lines, busy); !preview && notices)
+        notices->append(preview.error());
     return {};
 }
 

@@ -26,8 +26,10 @@ void SetDetailHeadings(int mode, const qv::Language& language, ReportHeadings& h
 // Builds the alert-log detail report of one day into grid, from the line store of
 // LoadAlertLogLines: one row a minute, or one a period of 15, 30 or 60 minutes, between the
 // request's From and To hours, then the totals and, with an alert-level item, the alerts by
-// level. The grid has been reset (ResetReportViewer); progress moves every fifth entry.
+// level. The grid has been reset (ResetReportViewer); progress moves every fifth entry. A
+// preview that cannot be saved leaves the report whole and is told in notices.
 qv::Status BuildDetailReportQVL(const LogReportRequest& request, const QStringList& lines,
-                                qv::ReportGrid& grid, const BusyReport& busy = {});
+                                qv::ReportGrid& grid, const BusyReport& busy = {},
+                                QStringList* notices = nullptr);
 
 } // namespace pellaxis

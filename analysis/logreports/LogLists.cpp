@@ -43,6 +43,16 @@ QString LogFileNameFromEntry(const QString& entry, const QString& extension)
     return entry.right(3).left(2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2) + ext;
 }
 
+QDate LogEntryDay(const QString& entry)
+{
+    bool ok = false;
+    const int yy = entry.left(2).toInt(&ok);
+    if (!ok)
+        return {};
+    const int century = entry.endsWith(u'*') ? entry.right(3).left(2).toInt() : qv::ExpandYear(yy) / 100;
+    return QDate(century * 100 + yy, entry.mid(3, 2).toInt(), entry.mid(6, 2).toInt());
+}
+
 QString LogEntryDateText(const QString& entry)
 {
     return entry.mid(11, 50).trimmed();

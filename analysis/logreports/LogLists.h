@@ -43,6 +43,10 @@ inline LogList LoadFileListQVT(const QString& folder, const DateTexts& texts)
 // The log's file name an entry stands for, with the extension given: "TALY" and the key, or
 // the century, yy, mm and dd of the caption.
 QString LogFileNameFromEntry(const QString& entry, const QString& extension);
+// The day an entry stands for, built from the digits of its caption (yy-mm-dd) and the century
+// of its key: the two digits before "*", or, for the day-of-year key of an old-form log, the
+// century of the two-digit-year rule (ExpandYear). Invalid when the digits are no date.
+QDate LogEntryDay(const QString& entry);
 // The date text of an entry's caption: its 50 characters from the 12th, trimmed.
 QString LogEntryDateText(const QString& entry);
 

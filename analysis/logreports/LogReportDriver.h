@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DaySummaries.h"
 #include "LogReportRequest.h"
 #include "common/Result.h"
 
@@ -14,6 +15,7 @@ struct AlertLogRun
 {
     qint64 totalLines = 0;
     QStringList alertLogLines;
+    QStringList notices; // what the user is told besides the report: a preview not saved
 };
 
 // The alert-log detail report of the day chosen in the request (listLogs(0)): finds its log,
@@ -22,5 +24,23 @@ struct AlertLogRun
 // cannot be read since it was listed; the grid then holds no report.
 qv::Status GenerateReportQVL(const LogReportRequest& request, qv::ReportGrid& grid,
                              const BusyReport& busy = {}, AlertLogRun* run = nullptr);
+
+// The log-file summary of the days chosen in the request (listLogs(2)): measures the work (1 per
+// database day, the line count of an existing log otherwise), reads every database day's total
+// from TALYDATA.MDB (opened read-only once, one statement for all days) and, in the alert-level
+// style, counts the logs of the other days; then shows the busy texts, resets the viewer, builds
+// the comparison or the alert-level report and makes (1, 4) the active cell. Refuses an empty
+// day list; fails, naming the file, when the database or a log cannot be read. Days whose totals
+// had empty counters and logs with levels passed over are named in run->notices, a preview that
+// could not be saved in run->preview.
+qv::Status GenerateSummaryReportQVL(const LogReportRequest& request, qv::ReportGrid& grid,
+                                    const BusyReport& busy = {}, SummaryRun* run = nullptr);
+
+// GenerateReportQVL(Mode): mode 0 the detail report of one day, mode 1 the summary of the chosen
+// days. notices, when given, receives what the run wants the user told besides the report.
+qv::Status GenerateReportQVL(int mode, const LogReportRequest& request, qv::ReportGrid& grid,
+                             const BusyReport& busy = {}, QStringList* notices = nullptr);
+
+inline const QString NoDaysChosenMessage = QStringLiteral("You have not selected any dates for your report.");
 
 } // namespace pellaxis

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -14,6 +15,8 @@ namespace pellaxis {
 // The minute data items of the alert-log detail report (listDataItems(0)); item k is the
 // data-line field k + 2.
 inline constexpr int MinuteDataItemCount = 10;
+// The summary data items of the log-file summary (listDataItems(1), SummaryDataItems).
+inline constexpr int SummaryDataItemCount = 15;
 
 // What the alert-log and activity-log detail reports read from the report editor, its options
 // and the program's shared state. The window fills it; the builders read nothing else.
@@ -32,6 +35,19 @@ struct LogReportRequest
     bool includeIdle = false; // chksummary(25) "Include Idle Time"
     bool dashes = false;      // chksummary(26) "Display Dashes For Zero"
 
+    // The log-file summary: the chosen days (listLogs(2), every entry in list order), the style,
+    // the selected summary data items and the options of the Summary Analysis page.
+    QStringList chosenDays;
+    bool alertLevelStyle = false; // optStyle(0) "Analysis of Alert Levels"; else the comparison
+    std::array<bool, SummaryDataItemCount> summaryItems{};
+    bool showTotals = false;    // chksummary(27) "Display Totals"
+    bool showAverages = false;  // chksummary(28) "Display Averages"
+    bool summaryDashes = false; // chksummary(29) "Display Dashes For Zero"
+    // The current user's database days: UserDbDates ("yy-mm-dd") and UserDbDateKeys (yyyymmdd),
+    // same positions.
+    QStringList userDbDates;
+    QStringList userDbDateKeys;
+
     // Report options and shared state the frame writes.
     QString reportTitle;      // frmOptions.txtRptTitle
     QString subTitle;         // frmOptions.txtSubTitle
@@ -47,7 +63,7 @@ struct LogReportRequest
     qv::Language language; // LanguageCode and LanguageTable
     QString userName;      // SelectedUserName
     QString userFolder;    // UserFolder: the current user's log folder
-    int userNumber = 0;
+    int userNumber = 0;    // UserNumber: User_Num of the user's AlertSystem rows
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -23,10 +24,13 @@ struct RunResult
 {
     RunOutcome outcome = RunOutcome::Ok;
     QString error; // what failed, for Failed
+    // What the user is told once the report is shown (a preview that could not be saved).
+    QStringList warnings;
 
     static RunResult ok() { return {}; }
-    static RunResult failed(QString why) { return {RunOutcome::Failed, std::move(why)}; }
-    static RunResult cancelled() { return {RunOutcome::Cancelled, {}}; }
+    static RunResult okWithWarnings(QStringList told) { return {RunOutcome::Ok, {}, std::move(told)}; }
+    static RunResult failed(QString why) { return {RunOutcome::Failed, std::move(why), {}}; }
+    static RunResult cancelled() { return {RunOutcome::Cancelled, {}, {}}; }
     bool succeeded() const { return outcome == RunOutcome::Ok; }
 };
 
@@ -42,7 +46,7 @@ public:
     virtual ~AnalysisManager() = default;
     // Shows the manager (loading and starting it when it is not loaded); its start-up hides the
     // editor, clears KeepBusyMessage and takes the busy window down.
-    virtual void showManager() = 0;
+    virtual void showManager(frmPellaxis& editor) = 0;
     // Enables the manager's first operation button, cmdOp(0) ("New").
     virtual void enableNew() = 0;
 };

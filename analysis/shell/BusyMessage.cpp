@@ -15,4 +15,9 @@ void HideBusyMessage(const ProgramState& state)
     qv::HideBusyMessage(state.KeepBusyMessage);
 }
 
+void CloseBusyMessage()
+{
+    qv::HideBusyMessage(false);
+}
+
 } // namespace pellaxis

@@ -12,5 +12,8 @@ namespace pellaxis {
 void ShowBusyMessage(ProgramState& state, QString& text);
 // Takes the busy window down, unless KeepBusyMessage holds it up during start-up.
 void HideBusyMessage(const ProgramState& state);
+// Takes the busy window down even while start-up keeps it up, so that a message is not hidden
+// behind it; KeepBusyMessage is left as it was.
+void CloseBusyMessage();
 
 } // namespace pellaxis

@@ -168,7 +168,7 @@ void DefinitionGridView::keyPressEvent(QKeyEvent* event)
 {
     if (m_deleteClears && event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
         const QList<GridBlock> blocks = selectedBlocks();
-        if (blocks.isEmpty())
+        if (blocks.isEmpty() && currentIndex().isValid())
             m_grid.setText(activeCol(), activeRow(), QString());
         for (const GridBlock& block : blocks)
             m_grid.clearBlock(block);

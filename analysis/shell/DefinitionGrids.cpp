@@ -4,6 +4,8 @@
 #include "DefinitionGridSetup.h"
 #include "DefinitionGridView.h"
 #include "common/Dates.h"
+#include "common/report/GridView.h"
+#include "common/report/ReportGrid.h"
 #include "frmPellaxis.h"
 
 #include <QCheckBox>
@@ -33,6 +35,10 @@ DefinitionGrids::DefinitionGrids(frmPellaxis& editor) : QObject(&editor), m_edit
     connect(&timeGrid(), &DefinitionGrid::cellChanged, this, &DefinitionGrids::spreadTime_Change);
     for (int i = 0; i < int(editor.cmdSpread.size()); ++i)
         connect(editor.cmdSpread[i], &QPushButton::clicked, this, [this, i] { cmdSpread_Click(i); });
+
+    // spreadViewer_KeyDown, the viewer's keys beside these grids: Home goes to column 2 of row 9,
+    // the first data row of every report; End to column 2 of the last row (the view's own).
+    editor.spreadViewer->setHomeCell(2, 9);
 }
 
 DefinitionGrid& DefinitionGrids::dataGrid() const

@@ -1,7 +1,10 @@
 #include "ExportName.h"
 
+#include "ShellState.h"
 #include "common/Paths.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,32 @@ QString withExportExtension(const QString& path)
 {
     const QString fileName = QFileInfo(qv::localPath(path)).fileName();
     return fileName.contains(u'.') ? path : path + u".CSV"_s;
+}
+
+QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::PromptKind kind)
+{
+    const QString chosen =
+        prompter.saveFileName(u"Export Log File Report"_s, netFolder,
+                              u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s,
+                              qv::OverwriteQuestion::LeaveToCaller);
+    QCoreApplication::processEvents();
+    if (chosen.trimmed().isEmpty())
+        return {};
+    const QString path = withExportExtension(chosen);
+    if (qv::fileExists(qv::resolvePath(path), true) &&
+        prompter.message(kind, ProgramTitle,
+                         path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,
+                         qv::PromptButtons::YesNo) != qv::AnswerYes)
+        return {};
+    return path;
+}
+
+QString batchPdfPath(const QString& firstPdf, const QString& statusReportName)
+{
+    const QFileInfo first(firstPdf);
+    QString item = statusReportName.trimmed();
+    item.replace(u'/', u'_').replace(u'\\', u'_');
+    return first.dir().filePath(first.completeBaseName() + u"-"_s + item + u".pdf"_s);
 }
 
 QChar exportSeparator(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Prompter.h"
 #include "common/Result.h"
 
 #include <QChar>
@@ -13,6 +14,14 @@ namespace pellaxis {
 qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& statusReportName);
 // ".CSV" added when the file name itself (not its folders) holds no ".".
 QString withExportExtension(const QString& path);
+// Asks for the file of a report export (the save dialog "Export Log File Report" over the network
+// folder, comma- or tab-delimited files); ".CSV" is added when the file name holds no ".", and
+// then, the name settled, an existing file is asked about once (a message of the given kind).
+// Empty when the user cancelled either question.
+QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::PromptKind kind);
+// The PDF file of a later batch item printed into a PDF file: beside the first item's file,
+// named after it and the item ("report.pdf" and " Weekly" give "report-Weekly.pdf").
+QString batchPdfPath(const QString& firstPdf, const QString& statusReportName);
 // TAB when the name ends in "TAB" (any letter case), else ",".
 QChar exportSeparator(const QString& path);
 

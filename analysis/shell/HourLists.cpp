@@ -33,17 +33,6 @@ QList<int> hoursFrom(int first, int last)
 
 } // namespace
 
-QString hourEntry(int hour, const QString& timeFormat)
-{
-    // The number as the old number-to-text conversion wrote it: a blank for the sign.
-    return u' ' + timeText(hour, timeFormat) + QString(10, u' ') + u' ' + QString::number(hour);
-}
-
-int hourOfEntry(const QString& entry)
-{
-    return entry.right(2).trimmed().toInt();
-}
-
 QStringList fromHourEntries(const QString& timeFormat)
 {
     QStringList entries;

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "common/HourEntries.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace pellaxis {
 
-// One entry of an hour list: a blank, the hour in the time format, ten blanks and the hour
-// number right-aligned in the last two characters (" 9", "13", "24").
-QString hourEntry(int hour, const QString& timeFormat);
-// The hour number read back from the last two characters of an entry.
-int hourOfEntry(const QString& entry);
+using qv::hourEntry;
+using qv::hourOfEntry;
 
 // The from-list (12 am to 11 pm, hours 0 to 23) and the to-list (1 am to 12 am, hours 1 to 24).
 QStringList fromHourEntries(const QString& timeFormat);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/ListMoves.h"
+
 #include <optional>
 
 class QListWidget;
@@ -41,13 +43,8 @@ enum class ListEvent
 // The cmdAddRemove button a list event presses; nullopt when the event does nothing there.
 std::optional<int> buttonForListEvent(ListArray lists, int listIndex, ListEvent event);
 
-// Appends each selected source entry, first to last, that the target does not hold with exactly
-// the same text. The source keeps its entries and selection.
-void addSelected(const QListWidget& source, QListWidget& target);
-// Inserts each selected source entry the target lacks before the target's current entry, which
-// stays current; into a list without a current entry they are appended.
-void insertSelected(const QListWidget& source, QListWidget& target);
-// Removes the target's selected entries; the others keep their order.
-void removeSelected(QListWidget& target);
+using qv::addSelected;
+using qv::insertSelected;
+using qv::removeSelected;
 
 } // namespace pellaxis

@@ -3,11 +3,9 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Paths.h"
+#include "common/SingleInstance.h"
 #include "common/Strings.h"
 #include "common/UserDatabase.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -147,22 +145,12 @@ QString ergonomicDataBusyText(const ProgramState& state)
 
 std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder)
 {
-    QDir().mkpath(runtimeFolder);
-    auto lock = std::make_unique<QLockFile>(QDir(runtimeFolder).filePath(u"pellaxis.lock"_s));
-    // Only a running program holds the lock: one left by a program that ended without removing
-    // it is taken over at once, however old or new it is.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    return qv::lockSingleInstance(runtimeFolder, u"pellaxis.lock"_s);
 }
 
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    return qv::runtimeFolder();
 }
 
 } // namespace pellaxis

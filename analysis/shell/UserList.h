@@ -1,53 +1,9 @@
 #pragma once
 
-#include "common/Result.h"
-#include "common/UserDatabase.h"
-
-#include <QAbstractTableModel>
-#include <QList>
-#include <optional>
+#include "common/UserList.h"
 
 namespace pellaxis {
 
-// The editor's user list (the data control over MASTER.MDB): every real user (free slots left
-// out), by last name without regard to letter case, and one current row that the five user
-// grids and the bound labels share.
-class UserList : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // Reads the users of the user database at path, opened read-only. The list is left empty
-    // and the failure returned when the file cannot be opened or read.
-    qv::Status load(const QString& masterDbPath);
-    void setUsers(QList<qv::UserRecord> users);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    const QList<qv::UserRecord>& users() const { return m_users; }
-    // The current row (-1 while the list is empty) and its user.
-    int currentRow() const { return m_current; }
-    std::optional<qv::UserRecord> currentUser() const;
-    // Makes row current; Reposition follows when the row changed.
-    void setCurrentRow(int row);
-    // The first row whose Sub_Dir equals subDir without regard to letter case.
-    std::optional<int> rowOfSubDir(const QString& subDir) const;
-
-    // "First M. Last" of a user, from the trimmed fields.
-    static QString displayName(const qv::UserRecord& user);
-
-Q_SIGNALS:
-    // Another row became current (the data control's Reposition).
-    void Reposition(int row);
-
-private:
-    QList<qv::UserRecord> m_users;
-    int m_current = -1;
-};
+using qv::UserList;
 
 } // namespace pellaxis

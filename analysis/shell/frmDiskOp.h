@@ -1,45 +1,21 @@
 #pragma once
 
-#include "common/Language.h"
-
-#include <QDialog>
-#include <functional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "common/ui/frmDiskOp.h"
 
 namespace pellaxis {
 
-// "Search For a User by Name": moves the user list to the first user whose last name equals or
-// follows the text. Modal; each search opens it anew with an empty text.
-class frmDiskOp : public QDialog
+// The user search of the analysis program, which asks for the last name.
+class frmDiskOp : public qv::frmDiskOp
 {
     Q_OBJECT
 
 public:
-    // search moves the list and returns whether a user was found; without a match the list
-    // stays where it was and the dialog says so.
     frmDiskOp(const qv::Language& language, std::function<bool(const QString&)> search,
-              QWidget* parent = nullptr);
-
-    QGroupBox* frameOp = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* txtSearch = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label5 = nullptr;
-    QPushButton* cmdOp = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* lblStatus = nullptr;
-    QPushButton* cmdClose = nullptr;
-
-    void cmdOp_Click();
-    void cmdClose_Click();
-
-private:
-    std::function<bool(const QString&)> m_search;
+              QWidget* parent = nullptr)
+        : qv::frmDiskOp(language, std::move(search),
+                        QStringLiteral("Enter as much of the last name as you know:"), parent)
+    {
+    }
 };
 
 } // namespace pellaxis

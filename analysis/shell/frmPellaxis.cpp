@@ -230,6 +230,10 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     SetTimeBoxes(0, 1);
     SetTimeBoxes(2, 3);
+    // The name labels show the user the editor works on; moves in the list leave them alone.
+    const std::optional<qv::UserRecord> startUser = m_users->currentUser();
+    lblUser->setText(startUser ? UserList::displayName(*startUser) : QString());
+    lblUser1->setText(lblUser->text());
     if (m_services.loadCurrentUser)
         m_services.loadCurrentUser(*this);
     m_editor.LoadingUser = false;
@@ -243,7 +247,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     QCoreApplication::processEvents();
     if (m_services.manager) {
-        m_services.manager->showManager();
+        m_services.manager->showManager(*this);
         m_services.manager->enableNew();
     } else {
         // Without a manager the editor is the first window and start-up takes the busy window down.
@@ -320,9 +324,6 @@ void frmPellaxis::showUserRow()
     lblMiddle->setText(user ? user->middleInit : QString());
     lblLastName->setText(user ? user->lastName : QString());
     lblSubDir->setText(user ? user->subDir : QString());
-    const QString name = user ? UserList::displayName(*user) : QString();
-    lblUser->setText(name);
-    lblUser1->setText(name);
     const int row = m_users->currentRow();
     for (QTableView* grid : spreadUsers) {
         const QModelIndex index = m_users->index(row, 0);
@@ -387,7 +388,7 @@ void frmPellaxis::cmdCancel_Click()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -402,7 +403,7 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
         endWithoutManager();
         return;
     }
-    m_services.manager->showManager();
+    m_services.manager->showManager(*this);
     m_services.manager->enableNew();
     QCoreApplication::processEvents();
     hide();
@@ -614,10 +615,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.
-        const bool keep = m_state.KeepBusyMessage;
-        m_state.KeepBusyMessage = false;
-        pellaxis::HideBusyMessage(m_state);
-        m_state.KeepBusyMessage = keep;
+        CloseBusyMessage();
         RefreshStepControls();
         if (result.outcome == RunOutcome::Failed) {
             const QString name = m_state.StatusReportName.trimmed().isEmpty()
@@ -631,6 +629,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
 
 RunResult frmPellaxis::ExecuteReport()
 {
+    RunResult built;
     const int tab = tabViewer->currentIndex();
     if (tab != ViewerTab) {
         QTabWidget* pages[] = {tabDetail, tabSummary, tabGroup, tabCustom};
@@ -646,7 +645,8 @@ RunResult frmPellaxis::ExecuteReport()
             return RunResult::failed(generatorTitle(*row.generator) + u" is not available"_s);
         m_editor.LastReportHasGraph = row.hasGraph;
         if (row.generator) {
-            if (const RunResult built = runGenerator(*row.generator); !built.succeeded())
+            built = runGenerator(*row.generator);
+            if (!built.succeeded())
                 return built;
         }
     }
@@ -657,7 +657,10 @@ RunResult frmPellaxis::ExecuteReport()
         show();
     pellaxis::HideBusyMessage(m_state);
     RefreshStepControls();
-    return RunResult::ok();
+    // The report is complete; what went wrong beside it is told once it is shown.
+    for (const QString& warning : built.warnings)
+        message(qv::PromptKind::Exclamation, warning);
+    return built;
 }
 
 void frmPellaxis::SetGraph(bool graph)
@@ -699,12 +702,21 @@ RunResult frmPellaxis::cmdPrint_Click()
 {
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
-    QPrinter printer;
-    printer.setDocName(u"Morlaine Analyzer Print Job..."_s);
-    printer.setColorMode(QPrinter::Color);
-    if (!m_state.BatchPrinting &&
-        !m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
-        return RunResult::cancelled();
+    // A batch prints every item on the printer chosen for its first one.
+    if (!m_state.BatchPrinting || !m_printer) {
+        auto chosen = std::make_unique<QPrinter>();
+        chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
+        chosen->setColorMode(QPrinter::Color);
+        if (!m_state.BatchPrinting &&
+            !m_context.prompter->choosePrinter(*chosen, {.pageRange = false, .selection = false}))
+            return RunResult::cancelled();
+        m_printer = std::move(chosen);
+        m_firstPdf = m_printer->outputFileName();
+    } else if (m_printer->outputFormat() == QPrinter::PdfFormat && !m_firstPdf.isEmpty()) {
+        // Into a PDF file, each later item gets a file of its own beside the first.
+        m_printer->setOutputFileName(batchPdfPath(m_firstPdf, m_state.StatusReportName));
+    }
+    QPrinter& printer = *m_printer;
     QCoreApplication::processEvents();
     if (tabViewer->currentIndex() != ViewerTab) {
         if (const RunResult built = ExecuteReport(); !built.succeeded())
@@ -748,19 +760,8 @@ RunResult frmPellaxis::cmdExport_Click()
         }
         path = withExportExtension(batch.value());
     } else {
-        const QString chosen =
-            m_context.prompter->saveFileName(u"Export Log File Report"_s, m_state.netFolder(),
-                                             u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s,
-                                             qv::OverwriteQuestion::LeaveToCaller);
-        QCoreApplication::processEvents();
-        if (chosen.trimmed().isEmpty())
-            return RunResult::cancelled();
-        // The name is settled first, then an existing file is asked about once.
-        path = withExportExtension(chosen);
-        if (qv::fileExists(qv::resolvePath(path), true) &&
-            message(qv::PromptKind::Exclamation,
-                    path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,
-                    qv::PromptButtons::YesNo) != qv::AnswerYes)
+        path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
+        if (path.isEmpty())
             return RunResult::cancelled();
     }
     const QChar separator = exportSeparator(path);

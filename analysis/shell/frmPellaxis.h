@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -250,6 +251,8 @@ private:
     std::function<void()> m_endProgram;
     bool m_chartVisible = false;
     bool m_unloading = false;
+    std::unique_ptr<QPrinter> m_printer; // the printer of the last print, kept for a batch
+    QString m_firstPdf;                  // the PDF file chosen for a batch's first item
 };
 
 } // namespace pellaxis

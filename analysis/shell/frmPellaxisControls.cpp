@@ -3,6 +3,7 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/CaptionKeyDelegate.h"
 #include "frmPellaxis.h"
 
 #include <QApplication>
@@ -723,6 +724,12 @@ void frmPellaxis::buildControls()
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QListWidget* list : listDataItems)
         list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The day and hour lists show their entries without the keys the program reads back.
+    auto* captions = new qv::CaptionKeyDelegate(this);
+    for (const auto& lists : {listLogs, listTimeRange}) {
+        for (QListWidget* list : lists)
+            list->setItemDelegate(captions);
+    }
 
     boldFrameTitle(frameStep[2]);
     boldFrameTitle(frameStep[4]);

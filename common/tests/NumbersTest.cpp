@@ -86,3 +86,17 @@ TEST(Str, PutsABlankBeforeNonNegativeNumbers)
     EXPECT_EQ(qv::Str(42LL), u" 42"_s);
     EXPECT_EQ(qv::Str(-7LL), u"-7"_s);
 }
+
+TEST(WholeNumbers, DivisionRoundsHalvesToTheEvenNumber)
+{
+    const struct
+    {
+        std::int64_t num, den, quotient;
+    } cases[] = {
+        {5, 2, 2},   {7, 2, 4},     {3, 2, 2},     {1, 2, 0},   {11, 3, 4},
+        {10, 3, 3},  {0, 3, 0},     {-5, 2, -2},   {-7, 2, -4}, {-11, 3, -4},
+        {5, -2, -2}, {150, 100, 2}, {125, 100, 1}, {6, 6, 1},   {std::int64_t(1) << 40, 3, 366503875925},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::divideHalfEven(c.num, c.den), c.quotient) << c.num << " / " << c.den;
+}

@@ -49,12 +49,7 @@ TEST_F(GroupActivityReportTest, ColumnDefinitionsGiveTheHandComputedValues)
         int fromHour, toHour;
         QString expected;
     } cases[] = {
-        {"the Part's example: Avg of day totals",
-         {{Function, u"Avg"_s}, {Period, u"Daily"_s}},
-         WorkMinutes,
-         -1,
-         -1,
-         u"110"_s},
+        {"Avg of day totals", {{Function, u"Avg"_s}, {Period, u"Daily"_s}}, WorkMinutes, -1, -1, u"110"_s},
         {"empty function and period: Sum of day totals", {}, WorkMinutes, -1, -1, u"220"_s},
         {"Min", {{Function, u"Min"_s}}, WorkMinutes, -1, -1, u"100"_s},
         {"Max", {{Function, u"Max"_s}}, WorkMinutes, -1, -1, u"120"_s},
@@ -193,6 +188,14 @@ TEST_F(GroupActivityReportTest, FilterOperandThatIsNoNumberFailsEveryMember)
     EXPECT_EQ(b.grid->text(3, 7), u"Count:"_s);
     EXPECT_EQ(b.grid->text(4, 7), u"0"_s);
     EXPECT_EQ(b.grid->text(2, 8), u""_s);
+
+    // An operator outside the list passes nobody, and is named.
+    r.columns[0].cells[FilterType] = u"LIKE"_s;
+    r.columns[0].cells[FilterValue] = u"1"_s;
+    const Built like = run(r);
+    EXPECT_EQ(like.grid->text(4, 7), u"0"_s);
+    ASSERT_EQ(like.outcome.warnings.size(), 1);
+    EXPECT_TRUE(like.outcome.warnings[0].contains(u"LIKE"_s));
 }
 
 TEST_F(GroupActivityReportTest, SumsBeyondSingleFloatPrecisionStayExact)
@@ -303,7 +306,7 @@ TEST_F(GroupActivityReportTest, GroupGraphTakesTheChosenSummaryRow)
     EXPECT_FALSE(g.value(1, 2).has_value()); // Keystrokes shows no average
 }
 
-TEST_F(GroupActivityReportTest, FrequencyGraphOfThePartsExample)
+TEST_F(GroupActivityReportTest, FrequencyGraphOfTenValuesInFiveClasses)
 {
     QList<double> values;
     for (int v = 1; v <= 10; ++v)
@@ -344,6 +347,46 @@ TEST_F(GroupActivityReportTest, FirstGroupGraphsReadTheShownRows)
     EXPECT_EQ(b.graph->pointCount(), 2);
     EXPECT_EQ(b.graph->value(1, 1), 1.0);
     EXPECT_EQ(b.graph->value(1, 2), 1.0);
+}
+
+} // namespace
+
+} // namespace pellaxis::test
+
+namespace pellaxis::test {
+
+namespace {
+
+class GroupActivityEdgeTest : public GroupTest
+{
+};
+
+TEST_F(GroupActivityEdgeTest, LongReportsGrowPastTheViewersRowsAndNullNamesReadEmpty)
+{
+    QList<qv::GroupMember> many;
+    for (int u = 1; u <= 1600; ++u)
+        many.append(member(u"Member %1"_s.arg(u, 4, 10, QChar(u'0')), u"X"_s, u));
+    ASSERT_TRUE(qv::CreateResultGroupFile(netDir(), u"Many"_s, many).ok());
+    {
+        auto group = qv::GroupFile::open(netDir() + u"Alpha.GRP"_s);
+        ASSERT_TRUE(
+            group.value().database().exec(u"UPDATE Members SET First_Name = NULL WHERE User_Id = 'ID1'"_s));
+    }
+    GroupReportRequest r = request();
+    r.groups = {u"Many"_s, u"Alpha"_s};
+    define(r, 1, WorkMinutes, {{23, u"Yes"_s}});
+    // With a language the default title stays English.
+    r.language.code = u"FRA"_s;
+    r.language.table = QStringList(300, u"translated"_s);
+    const Built b = build(r, BuildSQLReport);
+    ASSERT_TRUE(b.outcome.status.ok()) << b.outcome.status.error().toStdString();
+    EXPECT_EQ(b.grid->text(2, 1), u"Group Activity Analysis Report"_s);
+    // Many: heading 6, members 7 to 1606, totals 1607; Alpha: heading 1609, Adams first.
+    EXPECT_EQ(b.grid->text(2, 1606), u"Member 1600, X"_s);
+    EXPECT_EQ(b.grid->text(3, 1607), u"Totals:"_s);
+    EXPECT_EQ(b.grid->text(4, 1607), u"720"_s); // members 1 to 3 share the fixture's rows
+    EXPECT_EQ(b.grid->text(2, 1610), u"Adams, "_s);
+    EXPECT_EQ(b.grid->maxRows(), 1614 + 2);
 }
 
 } // namespace

@@ -78,7 +78,8 @@ TEST_F(ActivityReportTest, LinesOfTheHourWindowWithTheirTimeAndActivity)
     EXPECT_EQ(grid.frozenCols(), 1);
     EXPECT_EQ(grid.maxCols(), 20);
     EXPECT_EQ(grid.maxRows(), 7);
-    EXPECT_EQ(grid.style(20, 5).foreground, QColor(0, 0, 128));
+    EXPECT_EQ(grid.style(20, 4).foreground, QColor(0, 0, 128));
+    EXPECT_NE(grid.style(1, 5).foreground, QColor(0, 0, 128)) << "the first line is no heading";
     EXPECT_EQ(grid.activeRow(), 4);
 }
 
@@ -117,6 +118,20 @@ TEST_F(ActivityReportTest, ANamedAnalysisLeavesItsPreview)
     r.reportName = u"Morning"_s;
     ASSERT_TRUE(GenerateReportQVT(r, grid).ok());
     EXPECT_TRUE(QFile::exists(m_dir.filePath(u"Samples/Morning.Rep"_s)));
+}
+
+TEST_F(ActivityReportTest, APreviewThatCannotBeSavedIsToldAndTheReportStays)
+{
+    // A folder where the preview file belongs.
+    QDir(m_dir.path()).mkpath(u"Samples/Morning.Rep"_s);
+    LogReportRequest r = activity(7, 9);
+    r.reportName = u"Morning"_s;
+    QStringList notices;
+    ASSERT_TRUE(GenerateReportQVT(r, grid, {}, &notices).ok());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(u"Morning.Rep"_s)) << notices[0].toStdString();
+    EXPECT_TRUE(grid.text(1, 1).startsWith(u"Application Activity Detail for"_s));
+    EXPECT_EQ(grid.frozenCols(), 1);
 }
 
 TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)

@@ -53,17 +53,24 @@ protected:
         in.lastName = u" Lee"_s;
         in.subDir = subDir;
         in.netDir = network.netDir();
-        in.iniDir = network.iniDir();
+        in.qvnetIni = network.iniDir() + u"QVNET.INI"_s;
         in.dates = DateTexts::english();
         return in;
     }
 
-    // The window's side, as a list of what happened in order.
+    // The window's side, as a list of what happened in order; the user shown by name and the
+    // sizes of the three day lists.
     CurrentUserWindow recorder()
     {
         return {[this](bool on) { events << (on ? u"loading"_s : u"loaded"_s); },
-                [this](const QString& text) { events << u"busy "_s + text; }, [this] { events << u"hide"_s; },
-                [this] { events << u"refresh"_s; }};
+                [this](const QString& text) { events << u"busy "_s + text; },
+                [this](const CurrentUser& u) {
+                    events << u"show %1 %2/%3/%4"_s.arg(u.selectedUserName)
+                                  .arg(u.alertLogs.entries.size())
+                                  .arg(u.databaseDates.userDays.entries.size())
+                                  .arg(u.activityLogs.entries.size());
+                },
+                [this] { events << u"hide"_s; }, [this] { events << u"refresh"_s; }};
     }
 
     QTemporaryDir dir;
@@ -100,7 +107,7 @@ TEST_F(CurrentUserTest, LoadsNameListsDatabaseDaysAndTheEmptyViewer)
     EXPECT_TRUE(viewer.readOnly());
     EXPECT_FALSE(viewer.batched());
     EXPECT_EQ(events, (QStringList{u"loading"_s, u"busy Loading last settings, please wait...*"_s,
-                                   u"loaded"_s, u"hide"_s, u"refresh"_s}));
+                                   u"show Ann Q. Lee 2/2/1"_s, u"loaded"_s, u"hide"_s, u"refresh"_s}));
 }
 
 TEST_F(CurrentUserTest, MissingReportHeadNamesReadAsEmpty)
@@ -127,7 +134,8 @@ TEST_F(CurrentUserTest, ACraftedUserFolderIsRefusedByNameAndTheSetUpStillEnds)
         EXPECT_TRUE(user.activityLogs.entries.isEmpty());
         EXPECT_EQ(user.databaseDates.userDbDateCount(), 0);
         EXPECT_EQ(viewer.text(2, 2), u"You have not run a report yet."_s);
-        EXPECT_EQ(events.mid(events.size() - 3), (QStringList{u"loaded"_s, u"hide"_s, u"refresh"_s}));
+        EXPECT_EQ(events.mid(events.size() - 4),
+                  (QStringList{u"show Ann Q. Lee 0/0/0"_s, u"loaded"_s, u"hide"_s, u"refresh"_s}));
     }
 }
 
@@ -160,7 +168,7 @@ TEST(CurrentUserNames, DisplayNamesAndUserFolders)
         CurrentUserInput in;
         in.subDir = f.subDir;
         in.netDir = net;
-        in.iniDir = net;
+        in.qvnetIni = net + u"QVNET.INI"_s;
         CurrentUser user;
         qv::ReportGrid viewer;
         ASSERT_TRUE(LoadCurrentUser(in, user, viewer).ok());

@@ -5,6 +5,7 @@
 #include "logreports/LogReportDriver.h"
 #include "tests/support/LogWriter.h"
 
+#include <QDir>
 #include <QImage>
 #include <optional>
 
@@ -266,6 +267,20 @@ TEST_F(DetailReportTest, TheRunShowsItsBusyTextsAndKeepsTheLoadedLines)
     EXPECT_EQ(run.alertLogLines.size(), 1 + 25 - 3 + 1); // two idle minutes and a RECOV minute dropped
     EXPECT_EQ(run.totalLines, run.alertLogLines.size() - 1);
     EXPECT_EQ(run.alertLogLines.last(), u"   "_s);
+}
+
+TEST_F(DetailReportTest, APreviewThatCannotBeSavedIsToldAndTheReportStays)
+{
+    // A folder where the preview file belongs.
+    QDir(m_dir.path()).mkpath(u"Samples/Day.Rep"_s);
+    LogReportRequest r = detail(0);
+    r.reportName = u"Day"_s;
+    AlertLogRun run;
+    ASSERT_TRUE(GenerateReportQVL(r, grid, {}, &run).ok());
+    ASSERT_EQ(run.notices.size(), 1);
+    EXPECT_TRUE(run.notices[0].contains(u"Day.Rep"_s)) << run.notices[0].toStdString();
+    EXPECT_TRUE(grid.text(1, 1).startsWith(u"Log File Detail for"_s));
+    EXPECT_EQ(grid.frozenRows(), 8);
 }
 
 TEST_F(DetailReportTest, AGoneLogEndsTheRunNamingIt)

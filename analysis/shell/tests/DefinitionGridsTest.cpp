@@ -2,6 +2,8 @@
 
 #include "ShellFixture.h"
 #include "common/Dates.h"
+#include "common/report/GridView.h"
+#include "common/report/ReportGrid.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGridView.h"
 
@@ -172,4 +174,26 @@ TEST_F(DefinitionGridsWindow, AMissingDictionaryIsShownOnceAndStartUpGoesOn)
     EXPECT_FALSE(window->spreadData->grid().hasChoices(1));
     EXPECT_EQ(window->spreadData->grid().choices(2), (QStringList{QString(), u"Hourly"_s, u"Daily"_s}));
     EXPECT_EQ(window->spreadTime->grid().choices(4).size(), 2);
+}
+
+TEST_F(DefinitionGridsWindow, ViewerHomeAndEndKeys)
+{
+    frmPellaxis* window = startShown();
+    ASSERT_NE(window, nullptr);
+    window->tabViewer->setCurrentIndex(4);
+    qv::ReportGrid& viewer = window->viewerGrid();
+    viewer.setMaxRows(1500);
+    viewer.setMaxCols(23);
+    const auto active = [&viewer] { return std::pair(viewer.activeCol(), viewer.activeRow()); };
+
+    viewer.setActiveCell(5, 40);
+    QTest::keyClick(window->spreadViewer, Qt::Key_Home);
+    EXPECT_EQ(active(), std::pair(2, 9));
+    QTest::keyClick(window->spreadViewer, Qt::Key_End);
+    EXPECT_EQ(active(), std::pair(2, 1500));
+
+    // With Shift held Home is the grid's own key: it never jumps to row 9.
+    viewer.setActiveCell(5, 40);
+    QTest::keyClick(window->spreadViewer, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(viewer.activeRow(), 40);
 }

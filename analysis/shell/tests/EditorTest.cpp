@@ -184,14 +184,15 @@ TEST_F(Editor, TheUserListRowIsSharedAndRememberedAsLastUser)
 {
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(lastUser(), u"Not Used"_s) << "start-up writes nothing";
+    const QString startUser = editor->lblUser->text();
     QTableView* grid = editor->spreadUsers[1];
     grid->setCurrentIndex(grid->model()->index(3, 0));
     const qv::UserRecord user = editor->users().users().at(3);
     EXPECT_EQ(lastUser(), user.subDir);
     for (QTableView* other : editor->spreadUsers)
         EXPECT_EQ(other->currentIndex().row(), 3);
-    EXPECT_EQ(editor->lblUser->text(), UserList::displayName(user));
     EXPECT_EQ(editor->lblSubDir->text(), user.subDir);
+    EXPECT_EQ(editor->lblUser->text(), startUser) << "the editor's user changes with Change User only";
 }
 
 TEST_F(Editor, ChangeUserAndTheGridDoubleClickLoadTheUser)

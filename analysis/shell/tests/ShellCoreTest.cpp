@@ -1,4 +1,5 @@
 #include "common/Dates.h"
+#include "common/ui/CaptionKeyDelegate.h"
 #include "shell/DateNames.h"
 #include "shell/Dispatch.h"
 #include "shell/ExportName.h"
@@ -48,6 +49,24 @@ TEST(HourLists, EntriesCarryTheHourInTheirLastTwoCharacters)
     const QStringList other = fromHourEntries(u"hh:nn"_s);
     EXPECT_EQ(other.at(13), QString(u" 13:00" + QString(10, u' ') + u" 13"));
     EXPECT_EQ(hourOfEntry(other.at(13)), 13);
+}
+
+TEST(CaptionKeyDelegate, ListEntriesShowWithoutTheirKeys)
+{
+    const struct
+    {
+        QString entry, caption;
+    } cases[] = {
+        {u"24-03-04  -  Monday, March 4, 2024"_s + QString(40, u' ') + u"20*"_s,
+         u"24-03-04  -  Monday, March 4, 2024"_s},
+        {u"99-12-31  -  Friday, December 31, 1999"_s + QString(40, u' ') + u"365"_s,
+         u"99-12-31  -  Friday, December 31, 1999"_s},
+        {hourEntry(9, qv::MediumTimeName), u" 09:00 AM"_s},
+        {u"no key"_s, u"no key"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::entryCaption(c.entry), c.caption) << c.entry.toStdString();
 }
 
 TEST(HourLists, GridChoicesHaveNoEmptyFirstEntryAndEndTheDayAtNoonText)

@@ -30,11 +30,11 @@ class RecordingManager : public AnalysisManager
 {
 public:
     explicit RecordingManager(ProgramState& state) : m_state(state) {}
-    void showManager() override
+    void showManager(frmPellaxis& shown) override
     {
         calls.append(QStringLiteral("show"));
-        if (editor)
-            editor->hide();
+        editor = &shown;
+        editor->hide();
         m_state.KeepBusyMessage = false;
         HideBusyMessage(m_state);
     }

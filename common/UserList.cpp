@@ -4,16 +4,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace pellaxis {
+namespace qv {
 
-qv::Status UserList::load(const QString& masterDbPath)
+Status UserList::load(const QString& masterDbPath)
 {
-    auto db = qv::UserDatabase::open(masterDbPath, qv::Database::Access::ReadOnly);
+    auto db = UserDatabase::open(masterDbPath, Database::Access::ReadOnly);
     if (!db) {
         setUsers({});
         return db.status();
     }
-    auto users = db.value().users(qv::UserOrder::LastName);
+    auto users = db.value().users(UserOrder::LastName);
     if (!users) {
         setUsers({});
         return users.status();
@@ -22,10 +22,10 @@ qv::Status UserList::load(const QString& masterDbPath)
     return {};
 }
 
-void UserList::setUsers(QList<qv::UserRecord> users)
+void UserList::setUsers(QList<UserRecord> users)
 {
-    users.removeIf([](const qv::UserRecord& user) { return user.isFree(); });
-    std::stable_sort(users.begin(), users.end(), [](const qv::UserRecord& a, const qv::UserRecord& b) {
+    users.removeIf([](const UserRecord& user) { return user.isFree(); });
+    std::stable_sort(users.begin(), users.end(), [](const UserRecord& a, const UserRecord& b) {
         return a.lastName.compare(b.lastName, Qt::CaseInsensitive) < 0;
     });
     beginResetModel();
@@ -50,7 +50,7 @@ QVariant UserList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole || index.row() >= m_users.size())
         return {};
-    const qv::UserRecord& user = m_users.at(index.row());
+    const UserRecord& user = m_users.at(index.row());
     switch (index.column()) {
     case 0:
         return user.lastName;
@@ -71,7 +71,7 @@ QVariant UserList::headerData(int section, Qt::Orientation orientation, int role
     return titles.value(section);
 }
 
-std::optional<qv::UserRecord> UserList::currentUser() const
+std::optional<UserRecord> UserList::currentUser() const
 {
     if (m_current < 0 || m_current >= m_users.size())
         return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<int> UserList::rowOfSubDir(const QString& subDir) const
     return std::nullopt;
 }
 
-QString UserList::displayName(const qv::UserRecord& user)
+QString UserList::displayName(const UserRecord& user)
 {
     QString name = user.firstName.trimmed();
     if (!user.middleInit.trimmed().isEmpty())
@@ -102,4 +102,4 @@ QString UserList::displayName(const qv::UserRecord& user)
     return name + u' ' + user.lastName.trimmed();
 }
 
-} // namespace pellaxis
+} // namespace qv

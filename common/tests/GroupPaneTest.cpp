@@ -1,4 +1,4 @@
-#include "GroupPane.h"
+#include "common/GroupPane.h"
 
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace corvanta;
+using qv::GroupPane;
 
 namespace {
 

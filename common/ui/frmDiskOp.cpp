@@ -1,6 +1,6 @@
 #include "frmDiskOp.h"
 
-#include "common/ui/TranslateForm.h"
+#include "TranslateForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace pellaxis {
+namespace qv {
 
 namespace {
 
@@ -27,15 +27,15 @@ QLabel* boldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-frmDiskOp::frmDiskOp(const qv::Language& language, std::function<bool(const QString&)> search,
-                     QWidget* parent)
+frmDiskOp::frmDiskOp(const Language& language, std::function<bool(const QString&)> search,
+                     const QString& prompt, QWidget* parent)
     : QDialog(parent), m_search(std::move(search))
 {
     setObjectName(u"frmDiskOp"_s);
     setModal(true);
     frameOp = new QGroupBox(this);
     Label9 = boldLabel(u"Step 1:"_s, frameOp);
-    Label4 = new QLabel(u"Enter as much of the last name as you know:"_s, frameOp);
+    Label4 = new QLabel(prompt, frameOp);
     txtSearch = new QLineEdit(frameOp);
     Label8 = boldLabel(u"Step 2:"_s, frameOp);
     Label5 = new QLabel(u"Click 'Search' to start."_s, frameOp);
@@ -66,7 +66,7 @@ frmDiskOp::frmDiskOp(const qv::Language& language, std::function<bool(const QStr
 
     setWindowTitle(language.text(146, u"Search For a User by Name"_s));
     if (language.active()) {
-        qv::TranslateForm(this, language);
+        TranslateForm(this, language);
         for (QLabel* bold : {Label8, Label9}) {
             QFont font = bold->font();
             font.setBold(true);
@@ -93,4 +93,4 @@ void frmDiskOp::cmdClose_Click()
     reject();
 }
 
-} // namespace pellaxis
+} // namespace qv

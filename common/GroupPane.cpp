@@ -1,10 +1,10 @@
 #include "GroupPane.h"
 
-#include "common/UserDatabase.h"
+#include "UserDatabase.h"
 
 using namespace Qt::StringLiterals;
 
-namespace corvanta {
+namespace qv {
 
 QString GroupPane::memberGridSql()
 {
@@ -99,4 +99,4 @@ qv::Expected<std::optional<int>> GroupPane::typeAheadRow(const QString& text)
     return m_file->typeAheadRow(text);
 }
 
-} // namespace corvanta
+} // namespace qv

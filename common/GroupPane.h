@@ -1,20 +1,18 @@
 #pragma once
 
-#include "common/GroupFile.h"
-#include "common/Result.h"
+#include "GroupFile.h"
+#include "Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
 namespace qv {
+
 struct UserRecord;
-}
 
-namespace corvanta {
-
-// The open group file of the console's group pane (at most one at a time) and what the pane's
-// buttons do to it.
+// The open group file of a group pane (at most one at a time) and what the pane's buttons do to
+// it: the console's group pane and the analysis program's group editor.
 class GroupPane
 {
 public:
@@ -53,4 +51,4 @@ private:
     std::optional<qv::GroupFile> m_file;
 };
 
-} // namespace corvanta
+} // namespace qv

@@ -1,0 +1,177 @@
+#include "groups/GroupGenerators.h"
+
+#include "common/report/ReportGraph.h"
+#include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
+#include "shell/DefinitionGrid.h"
+#include "shell/DefinitionGrids.h"
+#include "shell/frmOptions.h"
+#include "shell/tests/ShellFixture.h"
+#include "tests/support/HistoryRows.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis::testing {
+
+namespace {
+
+// The editor on a network with history rows for users 1 and 2 (group "Pair"), the shipped
+// dictionary and the group generators registered.
+class GroupGeneratorsTest : public ShellNetwork
+{
+protected:
+    void SetUp() override
+    {
+        ShellNetwork::SetUp();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(GROUPS_DATA_DIR "/PELLAXIS.DIR"),
+                                network->programDir() + u"PELLAXIS.DIR"_s));
+        ASSERT_TRUE(network->writeGroup(u"Pair"_s, {1, 2}).ok());
+        QFile::remove(network->netDir() + u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(qv::writeHistoryRows(network->netDir(), {{1, 20240301, 0, {{u"Key_Work_Mins"_s, 100}}},
+                                                             {1, 20240302, 0, {{u"Key_Work_Mins"_s, 50}}},
+                                                             {2, 20240302, 0, {{u"Key_Work_Mins"_s, 30}}}})
+                        .ok());
+        services.setUpDefinitionGrids = [](frmPellaxis& e) {
+            SetUpDefinitionGrids(e);
+            LoadGroupDateChoices(e);
+        };
+        services.generators[Generator::SQL] = GenerateReportSQL;
+        services.generators[Generator::SQLT] = GenerateReportSQLT;
+        ASSERT_NE(start(), nullptr);
+    }
+
+    static int rowOf(const qv::ReportGrid& grid, int col, const QString& text)
+    {
+        for (int row = 1; row <= grid.maxRows(); ++row) {
+            if (grid.text(col, row) == text)
+                return row;
+        }
+        return -1;
+    }
+
+    // Column 1 of a grid over "Keyboard Work Minutes" from the first to the last database day.
+    void defineWorkMinutes(DefinitionGrid& grid)
+    {
+        const int item = int(grid.choices(DefinitionGrid::DataItemRow).indexOf(u"Keyboard Work Minutes"_s));
+        ASSERT_GT(item, 0);
+        grid.userPick(1, DefinitionGrid::DataItemRow, item);
+        ASSERT_EQ(grid.choices(DefinitionGrid::DateFromRow), (QStringList{u"24-03-01"_s, u"24-03-02"_s}));
+        grid.userPick(1, DefinitionGrid::DateFromRow, 0);
+        grid.userPick(1, DefinitionGrid::DateToRow, 1);
+    }
+};
+
+TEST_F(GroupGeneratorsTest, ActivityReportThroughViewWritesTheResultGroupAndListsIt)
+{
+    defineWorkMinutes(editor->definitionGrids().dataGrid());
+    DefinitionGrid& grid = editor->definitionGrids().dataGrid();
+    grid.setText(1, DefinitionGrid::TotalsRow, u"Yes"_s);
+    // A day-total column with a From hour: built without it, and named.
+    grid.userPick(1, DefinitionGrid::TimeFromRow, 9);
+    editor->listGroup[1]->addItem(u"Pair"_s);
+    editor->options().txtResultGroup->setText(u"Survivors"_s);
+    editor->options().chksummary[0]->setChecked(true);
+    editor->options().chksummary[2]->setChecked(true);
+    editor->options().optUniverse[0]->setChecked(true);
+    editor->tabViewer->setCurrentIndex(2);
+    editor->tabGroup->setCurrentIndex(0);
+
+    const RunResult result = editor->cmdView_Click();
+    ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+    const qv::ReportGrid& viewer = editor->viewerGrid();
+    EXPECT_EQ(viewer.text(2, 1), u"Group Activity Analysis Report"_s);
+    const int totals = rowOf(viewer, 3, u"Totals:"_s);
+    const int heading = rowOf(viewer, 2, u"Group: Pair"_s);
+    EXPECT_EQ(viewer.text(2, heading + 1), u"Anderson, Mary"_s);
+    EXPECT_EQ(viewer.text(2, heading + 2), u"Baker, Thomas"_s);
+    EXPECT_EQ(totals, heading + 3);
+    EXPECT_EQ(viewer.text(4, totals), u"180"_s);
+    EXPECT_EQ(viewer.activeRow(), 4);
+    EXPECT_EQ(editor->viewerGraph().value(1, 1), 180.0);
+    // The result group is listed at once and the name is emptied.
+    EXPECT_TRUE(editor->options().txtResultGroup->text().isEmpty());
+    EXPECT_FALSE(editor->listGroup[0]->findItems(u"Survivors"_s, Qt::MatchExactly).isEmpty());
+    editor->resize(1100, 760);
+    qv::test::saveScreenshot(editor->grab().toImage(), u"group-activity"_s);
+    const QStringList messages = prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"Column 1 reads day totals"_s)) << messages[0].toStdString();
+}
+
+TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)
+{
+    DefinitionGrid& grid = editor->definitionGrids().timeGrid();
+    defineWorkMinutes(grid);
+    grid.userPick(1, DefinitionGrid::HideOrGroupRow,
+                  int(grid.choices(DefinitionGrid::HideOrGroupRow).indexOf(u"Pair"_s)));
+    editor->tabViewer->setCurrentIndex(2);
+    editor->tabGroup->setCurrentIndex(1);
+    RunResult result = editor->cmdView_Click();
+    ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+    const int first = rowOf(editor->viewerGrid(), 2, u"Period Number"_s) + 2;
+    EXPECT_EQ(editor->viewerGrid().text(4, first), u"100"_s);
+    EXPECT_EQ(editor->viewerGrid().text(4, first + 1), u"80"_s);
+    editor->resize(1100, 760);
+    qv::test::saveScreenshot(editor->grab().toImage(), u"group-time-series"_s);
+
+    QFile::remove(network->netDir() + u"Pair.GRP"_s);
+    editor->tabViewer->setCurrentIndex(2);
+    editor->tabGroup->setCurrentIndex(1);
+    result = editor->cmdView_Click();
+    EXPECT_FALSE(result.succeeded());
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(u"\"Pair\""_s))
+        << prompter.messageTexts().last().toStdString();
+}
+
+} // namespace
+
+} // namespace pellaxis::testing
+
+namespace pellaxis::testing {
+
+namespace {
+
+QThread* builderThread = nullptr;
+
+GroupReportOutcome recordingBuilder(const GroupReportRequest&, qv::ReportGrid& grid, qv::ReportGraph&,
+                                    const GroupProgress& progress)
+{
+    builderThread = QThread::currentThread();
+    grid.setText(2, 1, u"built"_s);
+    progress(50);
+    progress(100);
+    GroupReportOutcome outcome;
+    outcome.warnings << u"named"_s;
+    return outcome;
+}
+
+TEST(GroupBuildRun, BuildsOnAWorkerAndReportsProgressOnTheCallersThread)
+{
+    qv::ReportGrid grid;
+    qv::ReportGraph graph;
+    QList<int> seen;
+    QList<QThread*> threads;
+    const GroupReportOutcome outcome =
+        RunGroupBuild(recordingBuilder, GroupReportRequest(), grid, graph, [&](int percent) {
+            seen << percent;
+            threads << QThread::currentThread();
+        });
+    EXPECT_NE(builderThread, QThread::currentThread());
+    EXPECT_EQ(seen, (QList<int>{50, 100}));
+    EXPECT_EQ(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    EXPECT_EQ(grid.text(2, 1), u"built"_s);
+    EXPECT_EQ(outcome.warnings, QStringList{u"named"_s});
+}
+
+} // namespace
+
+} // namespace pellaxis::testing

@@ -1,0 +1,194 @@
+#include "groups/frmGroups.h"
+
+#include "common/report/tests/Screenshots.h"
+#include "tests/support/NetworkBuilder.h"
+#include "tests/support/TestPrompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis::test {
+
+namespace {
+
+// The group editor on the demo users, in a network folder whose path holds a dotted folder.
+class frmGroupsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(root()));
+        network = std::make_unique<qv::NetworkBuilder>(root());
+        ASSERT_TRUE(network->writeUsers(qv::NetworkBuilder::demoUsers()).ok());
+        GroupEditorContext context;
+        context.netDir = network->netDir();
+        context.masterPath = network->masterPath();
+        context.prompter = &prompter;
+        context.groupCreated = [this] { ++listed; };
+        window = std::make_unique<frmGroups>(std::move(context));
+    }
+
+    QString root() const { return m_dir.path() + u"/qv.net"_s; }
+
+    QStringList members() const
+    {
+        QStringList names;
+        for (int row = 0; row < window->Data3->rowCount(); ++row)
+            names << window->Data3->data(window->Data3->index(row, 0)).toString();
+        return names;
+    }
+
+    int userRow() const { return window->spread1->currentIndex().row(); }
+
+    // The state of the file buttons: New, Open, Close, Add.
+    std::array<bool, 4> buttons() const
+    {
+        return {window->cmdWorkShop[2]->isEnabled(), window->cmdWorkShop[4]->isEnabled(),
+                window->cmdWorkShop[0]->isEnabled(), window->cmdAddRemove[0]->isEnabled()};
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<qv::NetworkBuilder> network;
+    qv::TestPrompter prompter;
+    std::unique_ptr<frmGroups> window;
+    int listed = 0;
+};
+
+constexpr std::array<bool, 4> Closed = {true, true, false, false};
+constexpr std::array<bool, 4> Open = {false, false, true, true};
+
+TEST_F(frmGroupsTest, NewGroupInADottedFolderGetsItsExtensionAndIsListedAtOnce)
+{
+    EXPECT_EQ(window->windowTitle(), u"Morlaine Group Maintenance"_s);
+    EXPECT_EQ(buttons(), Closed);
+    EXPECT_EQ(window->lblLast2->text(), u"Anderson"_s);
+
+    prompter.queuePath(network->netDir() + u"Team"_s);
+    window->cmdWorkShop_Click(2);
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Team.GRP"_s));
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(buttons(), Open);
+    EXPECT_EQ(window->pnlFile[4]->text(), QDir::toNativeSeparators(network->netDir() + u"Team.GRP"_s));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+
+    // Add takes the current user and moves to the next; Enter adds the next one.
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(userRow(), 1);
+    QTest::keyClick(window->spread1, Qt::Key_Return);
+    EXPECT_EQ(members(), (QStringList{u"Anderson"_s, u"Baker"_s}));
+    qv::test::saveScreenshot(window->grab().toImage(), u"frmGroups"_s);
+    // The same user twice stays one member.
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(members().size(), 2);
+
+    // Remove refreshes the list at once.
+    window->spread2->setCurrentIndex(window->Data3->index(0, 0));
+    window->cmdAddRemove_Click(1);
+    EXPECT_EQ(members(), QStringList{u"Baker"_s});
+
+    window->cmdWorkShop_Click(0);
+    EXPECT_EQ(buttons(), Closed);
+    EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
+    // Enter without a file only searches.
+    QTest::keyClick(window->spread1, Qt::Key_Return);
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(frmGroupsTest, NewOverAnExistingNameAsksOnceAfterTheExtensionIsAdded)
+{
+    ASSERT_TRUE(network->writeGroup(u"Team"_s, {1, 2}).ok());
+    prompter.queuePath(network->netDir() + u"Team"_s);
+    prompter.queueAnswer(qv::AnswerNo);
+    window->cmdWorkShop_Click(2);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts()[0].contains(u"Team.GRP already exists"_s))
+        << prompter.messageTexts()[0].toStdString();
+    EXPECT_EQ(buttons(), Closed);
+    EXPECT_EQ(qv::GroupFile::open(network->netDir() + u"Team.GRP"_s).value().memberCount().value(), 2);
+
+    prompter.queuePath(network->netDir() + u"Team"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdWorkShop_Click(2);
+    EXPECT_EQ(buttons(), Open);
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(frmGroupsTest, ACreateThatFailsNamesTheFileAndReturnsToTheClosedState)
+{
+    prompter.queuePath(network->netDir() + u"missing/Team"_s);
+    window->cmdWorkShop_Click(2);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts()[0].contains(u"Team.GRP"_s))
+        << prompter.messageTexts()[0].toStdString();
+    EXPECT_EQ(buttons(), Closed);
+    EXPECT_EQ(listed, 0);
+}
+
+TEST_F(frmGroupsTest, AddAllTakesNetdirsUsersAndRemoveAllAsksFirst)
+{
+    // A user database in the working folder is never read.
+    QTemporaryDir decoy;
+    qv::NetworkBuilder other(decoy.path());
+    ASSERT_TRUE(other.writeUsers({qv::NetworkBuilder::demoUsers().first()}).ok());
+    ASSERT_TRUE(QFile::copy(other.masterPath(), decoy.filePath(u"MASTER.MDB"_s)));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(decoy.path());
+
+    prompter.queuePath(network->netDir() + u"All"_s);
+    window->cmdWorkShop_Click(2);
+    window->cmdAddRemove_Click(2);
+    QDir::setCurrent(before);
+    int real = 0;
+    for (const qv::UserRecord& u : qv::NetworkBuilder::demoUsers())
+        real += u.lastName.isEmpty() ? 0 : 1;
+    EXPECT_EQ(members().size(), real);
+    for (const QString& name : members())
+        EXPECT_FALSE(name.startsWith(u"z-"_s));
+
+    prompter.queueAnswer(qv::AnswerNo);
+    window->cmdAddRemove_Click(3);
+    EXPECT_EQ(members().size(), real);
+    EXPECT_EQ(prompter.messageTexts().last(), u"Delete all users from this group?"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdAddRemove_Click(3);
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(frmGroupsTest, TypeAheadAndFreeSlots)
+{
+    QTest::keyClick(window->spread1, Qt::Key_C);
+    EXPECT_TRUE(window->lblLast2->text().startsWith(u"C"_s)) << window->lblLast2->text().toStdString();
+    // An apostrophe is a character like any other: the first name at or after it.
+    QTest::keyClicks(window->spread1, u"'"_s);
+    EXPECT_EQ(userRow(), 0);
+
+    prompter.queuePath(network->netDir() + u"Free"_s);
+    window->cmdWorkShop_Click(2);
+    const int last = window->Data2->rowCount() - 1;
+    window->spread1->setCurrentIndex(window->Data2->index(last - 1, 0));
+    ASSERT_TRUE(window->lblLast2->text().startsWith(u"z-"_s)) << window->lblLast2->text().toStdString();
+    window->cmdAddRemove_Click(0);
+    EXPECT_TRUE(members().isEmpty());
+    EXPECT_EQ(userRow(), last);
+
+    // In the member list a key moves by last name and is consumed.
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->cmdAddRemove_Click(0);
+    window->cmdAddRemove_Click(0);
+    QTest::keyClick(window->spread2, Qt::Key_B);
+    EXPECT_EQ(window->spread2->currentIndex().row(), 1);
+}
+
+} // namespace
+
+} // namespace pellaxis::test

@@ -1,0 +1,134 @@
+#include "AnalysisFile.h"
+
+#include "AnalysisFields.h"
+#include "common/Paths.h"
+#include "shell/ShellState.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace pellaxis {
+
+namespace {
+
+FileResult<QString> filePath(const QString& netFolder, const QString& name, const QString& extension)
+{
+    const FileStatus checked = CheckAnalysisName(netFolder, name, extension);
+    if (!checked)
+        return checked;
+    return qv::resolvePath(netFolder + name + extension);
+}
+
+} // namespace
+
+FileStatus CheckAnalysisName(const QString& netFolder, const QString& name, const QString& extension)
+{
+    const auto refuse = [&name](const QString& why) {
+        return FileStatus::failure(FileFault::BadName,
+                                   u"The name \"%1\" cannot be used: %2."_s.arg(name, why));
+    };
+    if (name.trimmed().isEmpty())
+        return FileStatus::failure(FileFault::BadName, u"The name is blank."_s);
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u'"')
+            return refuse(u"it holds %1"_s.arg(c));
+        if (c.category() == QChar::Other_Control)
+            return refuse(u"it holds a control character"_s);
+    }
+    const QString path = qv::localPath(netFolder) + name + extension;
+    if (!qv::isInside(QFileInfo(path).absoluteFilePath(), qv::localPath(netFolder)) ||
+        QFileInfo(qv::resolvePath(path)).isSymLink())
+        return refuse(u"its file would lie outside the network folder"_s);
+    return {};
+}
+
+FileResult<QString> AnalysisFilePath(const QString& netFolder, const QString& name)
+{
+    return filePath(netFolder, name, u".RPT"_s);
+}
+
+FileResult<QString> AnalysisGraphPath(const QString& netFolder, const QString& name)
+{
+    return filePath(netFolder, name, u".gsp"_s);
+}
+
+FileResult<QString> BatchFilePath(const QString& netFolder, const QString& name)
+{
+    return filePath(netFolder, name, u".RPB"_s);
+}
+
+FileResult<AnalysisKind> ReadAnalysisKind(const QString& netFolder, const QString& name)
+{
+    FileResult<FieldReader> reader = FieldReader::open(AnalysisFilePath(netFolder, name));
+    if (!reader)
+        return reader.status();
+    AnalysisKind kind;
+    if (const FileStatus read = reader->number(kind.ReportTab, Width::Integer, u"the analysis kind"_s); !read)
+        return read;
+    if (const FileStatus read = reader->number(kind.ReportSubTab, Width::Integer, u"the analysis kind"_s);
+        !read)
+        return read;
+    return kind;
+}
+
+QString AnalysisReadName(int& Mode, const QString& comboReportsText, const QString& batchItemName)
+{
+    if (Mode == -2) {
+        Mode = -1;
+        return batchItemName;
+    }
+    return comboReportsText;
+}
+
+void SetLastAnalysisName(ProgramState& state, int Mode, const QString& comboReportsText)
+{
+    const int tab = state.ReportTab;
+    const int subTab = state.ReportSubTab;
+    if (tab < 0 || tab >= int(state.LastAnalysisName.size()) || subTab < 0 ||
+        subTab >= int(state.LastAnalysisName[0].size()))
+        return;
+    state.LastAnalysisName[tab][subTab] = Mode != 0 ? comboReportsText : QString();
+}
+
+bool AddSavedName(QStringList& names, const QString& name)
+{
+    if (names.contains(name, Qt::CaseSensitive))
+        return false;
+    names.append(name);
+    return true;
+}
+
+QString SavedMessage(const AnalysisKind& kind)
+{
+    struct Saved
+    {
+        AnalysisKind kind;
+        const char16_t* message;
+    };
+    static constexpr Saved messages[] = {
+        {{0, 0}, u"Your detail analysis activity analysis was saved."},
+        {{0, 1}, u"Your detail analysis applications analysis was saved."},
+        {{1, 0}, u"Your summary analysis activity analysis was saved."},
+        {{2, 0}, u"Your group activity analysis was saved."},
+        {{2, 1}, u"Your group analysis time series analysis was saved."},
+        {{3, 0}, u"Your posture analysis was saved."},
+        {{3, 1}, u"Your discomfort analysis was saved."},
+    };
+    for (const Saved& saved : messages)
+        if (saved.kind == kind)
+            return QString::fromUtf16(saved.message);
+    return {};
+}
+
+QString RestoredLogoPath(const QString& logoPath, const QString& defaultLogoPath)
+{
+    QString path = logoPath;
+    if (path.isEmpty())
+        path = defaultLogoPath;
+    if (!qv::fileExists(path, true))
+        path = defaultLogoPath;
+    return path;
+}
+
+} // namespace pellaxis

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "AnalysisFile.h"
+
+#include <QStringList>
+
+namespace pellaxis {
+
+// A batch, NETDIR/<batchName>.RPB: the version, the number of entries and the analysis names
+// in run order, each quoted. The batch name is used as given (blanks kept); it and every entry
+// must pass the name rule.
+
+// Replaces the file whole; an empty batch is exactly the lines "1" and "0".
+FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, const QStringList& names);
+// The entries: a count of 0 or less gives none, a file holding fewer names than its count gives
+// those present; a first value that is not the version (or no number) is OtherVersion.
+FileResult<QStringList> ReadBatchReport(const QString& netFolder, const QString& batchName);
+
+} // namespace pellaxis

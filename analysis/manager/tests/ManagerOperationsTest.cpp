@@ -1,0 +1,517 @@
+#include "ManagerFixture.h"
+#include "common/TextFile.h"
+#include "shell/ExportName.h"
+
+#include <QFileInfo>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using namespace pellaxis;
+using namespace pellaxis::testing;
+
+namespace {
+
+void selectRows(QListWidget* list, std::initializer_list<int> rows)
+{
+    list->clearSelection();
+    for (int row : rows)
+        list->item(row)->setSelected(true);
+}
+
+} // namespace
+
+class ManagerOperations : public ManagerTest
+{
+protected:
+    // Nothing of an operation stays set once it has ended.
+    void expectGlobalsCleared()
+    {
+        EXPECT_EQ(state.StatusReportName, QString());
+        EXPECT_EQ(state.ReportName, QString());
+        EXPECT_FALSE(state.BatchPrinting);
+        EXPECT_FALSE(state.BatchExporting);
+        if (manager()) {
+            EXPECT_EQ(manager()->BatchItemName, QString());
+        }
+    }
+};
+
+TEST_F(ManagerOperations, ViewBuildsThroughTheEditorAndWritesThePreviews)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    ASSERT_TRUE(start());
+    manager()->comboReports[0]->setText(u"Weekly"_s);
+    manager()->comboReports_DblClick(0); // View, although its button is hidden
+    EXPECT_EQ(built, QStringList{u"Weekly"_s});
+    EXPECT_EQ(builtKinds, QList<Generator>{Generator::SQL});
+    EXPECT_EQ(state.ReportTab, 2);
+    EXPECT_EQ(state.ReportSubTab, 0);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 4);
+    EXPECT_EQ(editor->lblReportName->text(), u"Analysis: Weekly"_s);
+    EXPECT_EQ(manager(), nullptr) << "the manager is unloaded";
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Samples/Weekly.Rep"_s));
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Samples/Weekly.gsp"_s));
+    expectGlobalsCleared();
+    EXPECT_EQ(state.LastAnalysisName[2][0], u"Weekly"_s);
+
+    // Back from the editor the manager loads afresh and shows the new preview.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    editor->cmdCancel_Click();
+    ASSERT_TRUE(manager());
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(manager()->comboReports[0]->text(), u"Weekly"_s);
+    EXPECT_EQ(manager()->previewGrid().text(1, 2), u"Weekly"_s);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
+{
+    saveGroupAnalysis(u"good"_s);
+    ASSERT_TRUE(start());
+    writeFile(network->netDir() + u"newer.RPT"_s, "2\r\n2,0\r\n");
+    writeFile(network->netDir() + u"cut.RPT"_s, "1\r\n2,0\r\n\"Office\"\r\n");
+    writeFile(network->netDir() + u"locked.RPT"_s, "1\r\n2,0\r\n");
+    writeFile(network->netDir() + u"nokind.RPT"_s, "1\r\n");
+    writeFile(network->netDir() + u"strange.RPT"_s, "1\r\n9,9\r\n");
+    QFile::setPermissions(network->netDir() + u"locked.RPT"_s, QFileDevice::Permissions());
+    const bool lockable = !QFile(network->netDir() + u"locked.RPT"_s).open(QIODevice::ReadOnly);
+    const struct
+    {
+        const char* name;
+        QString analysis;
+        QString message; // start of the message
+    } cases[] = {
+        {"other version", u"newer"_s, u"This analysis was created with an older version.  Cannot load."_s},
+        {"missing", u"gone"_s, u"gone cannot be found."_s},
+        {"cut short", u"cut"_s, network->netDir()},
+        {"no kind line", u"nokind"_s, u"nokind cannot be read."_s},
+        {"unknown kind", u"strange"_s, u""_s},
+        {"unreadable", u"locked"_s, u"locked cannot be read."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.analysis == u"locked"_s && !lockable)
+            continue; // running as a user who reads every file
+        for (int index : {1, 12}) {
+            prompter.clear();
+            built.clear();
+            manager()->comboReports[0]->setText(c.analysis);
+            manager()->cmdOp_Click(index);
+            ASSERT_EQ(prompter.messages().size(), 1);
+            EXPECT_TRUE(prompter.messages().at(0).text.startsWith(c.message))
+                << prompter.messages().at(0).text.toStdString();
+            EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Plain);
+            EXPECT_TRUE(built.isEmpty()) << "nothing is built from half-read controls";
+            ASSERT_TRUE(manager()) << "the manager stays";
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(state.ReportTab, 0) << "the kind stays";
+            EXPECT_EQ(state.ReportSubTab, 0);
+        }
+    }
+    manager()->LoadBoxes();
+    // An empty name is refused before anything is read.
+    prompter.clear();
+    manager()->comboReports[0]->setText(u"  "_s);
+    manager()->cmdOp_Click(1);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"You have not selected an analysis."_s});
+}
+
+TEST_F(ManagerOperations, OpenHandsTheAnalysisToTheEditor)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    ASSERT_TRUE(start());
+    manager()->comboReports[0]->setText(u"Weekly"_s);
+    manager()->cmdOp_Click(1);
+    EXPECT_TRUE(built.isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 2);
+    EXPECT_EQ(editor->lblReportName->text(), u"Analysis: Weekly"_s);
+    EXPECT_EQ(manager(), nullptr);
+    expectGlobalsCleared();
+}
+
+TEST_F(ManagerOperations, NewOpensTheChosenKindOrNothing)
+{
+    ASSERT_TRUE(start());
+    menuChoice = [](frmManager&) { return nullptr; };
+    manager()->cmdOp_Click(0);
+    ASSERT_TRUE(manager()) << "a dismissed menu changes nothing";
+    EXPECT_FALSE(manager()->NewAnalysis);
+    EXPECT_FALSE(editor->isVisible());
+
+    menuChoice = [](frmManager& m) { return m.mnuGroupTimeSeries; };
+    manager()->cmdOp_Click(0);
+    EXPECT_EQ(manager(), nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(state.ReportTab, 2);
+    EXPECT_EQ(state.ReportSubTab, 1);
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 2);
+    EXPECT_EQ(editor->tabGroup->currentIndex(), 1);
+    EXPECT_EQ(editor->lblReportName->text(), u"Analysis: "_s);
+}
+
+TEST_F(ManagerOperations, SaveRefusesAndAsksBeforeReplacing)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    const QString file = network->netDir() + u"Weekly.RPT"_s;
+    const struct
+    {
+        const char* name;
+        int tab, subTab;
+        QString analysis;
+        std::optional<int> answer;
+        QStringList messages;
+        bool written;
+    } cases[] = {
+        {"system usage",
+         3,
+         2,
+         u"Weekly"_s,
+         std::nullopt,
+         {u"System usage reports cannot be saved."_s},
+         false},
+        {"empty", 2, 0, u"   "_s, std::nullopt, {u"You have not selected an analysis."_s}, false},
+        {"blank inside",
+         2,
+         0,
+         u"two words"_s,
+         std::nullopt,
+         {u"The analysis name should not have spaces in it.  Please remove the spaces and try again."_s},
+         false},
+        {"existing, No",
+         2,
+         0,
+         u"Weekly"_s,
+         qv::AnswerNo,
+         {u"Weekly already exists.  Do you wish to overwrite?"_s},
+         false},
+        {"existing, Yes",
+         2,
+         0,
+         u"Weekly"_s,
+         qv::AnswerYes,
+         {u"Weekly already exists.  Do you wish to overwrite?"_s,
+          u"Your group activity analysis was saved."_s},
+         true},
+        {"new, blanks around it",
+         2,
+         0,
+         u" Daily "_s,
+         std::nullopt,
+         {u"Your group activity analysis was saved."_s},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        state.ReportTab = c.tab;
+        state.ReportSubTab = c.subTab;
+        m.comboReports[0]->setText(c.analysis);
+        if (c.answer)
+            prompter.queueAnswer(*c.answer);
+        m.cmdOp_Click(11);
+        EXPECT_EQ(prompter.messageTexts(), c.messages);
+        for (const qv::RecordedPrompt& prompt : prompter.messages()) {
+            EXPECT_EQ(prompt.kind, qv::PromptKind::Plain);
+            EXPECT_EQ(prompt.title, u"Pellaxis"_s);
+        }
+        EXPECT_EQ(QFileInfo::exists(network->netDir() + c.analysis + u".RPT"_s),
+                  c.written || c.analysis == u"Weekly"_s);
+    }
+    EXPECT_NE(qv::readFileBytes(file).value(), QByteArray()) << "replaced whole";
+    // The new name joins both lists once.
+    EXPECT_EQ(entries(m.comboReports[0]->list()), (QStringList{u" Daily "_s, u"Weekly"_s}));
+    EXPECT_EQ(entries(m.listReports[1]), (QStringList{u" Daily "_s, u"Weekly"_s}));
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes);
+    m.cmdOp_Click(11);
+    EXPECT_EQ(entries(m.comboReports[0]->list()).size(), 2);
+}
+
+TEST_F(ManagerOperations, FailedSaveSaysWhatFailed)
+{
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    state.ReportTab = 2;
+    state.ReportSubTab = 0;
+    QDir().mkpath(network->netDir() + u"Blocked.RPT"_s); // a folder where the file should go
+    for (const QString& name : {u"Blocked"_s, u"say\"hi\""_s}) {
+        SCOPED_TRACE(name.toStdString());
+        prompter.clear();
+        m.comboReports[0]->setText(name);
+        m.cmdOp_Click(11);
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_NE(prompter.messages().at(0).text, u"Your group activity analysis was saved."_s);
+        EXPECT_FALSE(m.comboReports[0]->contains(name));
+        EXPECT_EQ(m.listReports[1]->count(), 0);
+    }
+}
+
+TEST_F(ManagerOperations, DeleteRemovesTheAnalysisWithItsPreviewsAndGraph)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    saveGroupAnalysis(u"Other"_s);
+    writeReportPreview(u"Weekly"_s);
+    writeGraphPreview(u"Weekly"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    const QString net = network->netDir();
+    ASSERT_TRUE(QFileInfo::exists(net + u"Weekly.gsp"_s)) << "the analysis's graph settings";
+    m.comboReports[0]->setText(u"Weekly"_s);
+    prompter.queueAnswer(qv::AnswerNo);
+    m.cmdOp_Click(15);
+    EXPECT_TRUE(QFileInfo::exists(net + u"Weekly.RPT"_s));
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you wish to delete the Weekly report?"_s});
+
+    prompter.queueAnswer(qv::AnswerYes);
+    m.cmdOp_Click(15);
+    for (const QString& gone :
+         {u"Weekly.RPT"_s, u"Weekly.gsp"_s, u"Samples/Weekly.Rep"_s, u"Samples/Weekly.gsp"_s})
+        EXPECT_FALSE(QFileInfo::exists(net + gone)) << gone.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(net + u"Other.RPT"_s));
+    EXPECT_EQ(entries(m.comboReports[0]->list()), QStringList{u"Other"_s});
+    EXPECT_EQ(entries(m.listReports[1]), QStringList{u"Other"_s});
+
+    // A name without a file: asked, then nothing happens and nothing is said.
+    prompter.clear();
+    m.comboReports[0]->setText(u"gone"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    m.cmdOp_Click(15);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you wish to delete the gone report?"_s});
+
+    // A batch.
+    ASSERT_TRUE(WriteBatchReport(net, u"Monday"_s, {u"Other"_s}).ok());
+    m.LoadBoxes();
+    m.comboReports[1]->setText(u"Monday"_s);
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes);
+    m.cmdOp_Click(16);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Are you sure you wish to delete the Monday report batch?"_s});
+    EXPECT_FALSE(QFileInfo::exists(net + u"Monday.RPB"_s));
+    EXPECT_EQ(m.comboReports[1]->count(), 0);
+}
+
+TEST_F(ManagerOperations, BatchContentsAreEditedInTheList)
+{
+    for (const char* name : {"a", "b", "c"})
+        saveDetailAnalysis(QString::fromLatin1(name));
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    QListWidget* available = m.listReports[1];
+    QListWidget* contents = m.listReports[0];
+    ASSERT_EQ(entries(available), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+    available->insertItem(1, u"B"_s); // a name that differs only in letter case
+
+    selectRows(available, {0, 3});
+    m.cmdOp_Click(7); // Add
+    EXPECT_EQ(entries(contents), (QStringList{u"a"_s, u"c"_s}));
+    selectRows(available, {0, 1, 2});
+    m.cmdOp_Click(7); // "a" is there already; "B" and "b" are both kept
+    EXPECT_EQ(entries(contents), (QStringList{u"a"_s, u"c"_s, u"B"_s, u"b"_s}));
+
+    m.cmdOp_Click(9); // Clear All
+    EXPECT_TRUE(entries(contents).isEmpty());
+    selectRows(available, {1, 3});
+    m.cmdOp_Click(6); // Insert into a list without a current entry appends
+    EXPECT_EQ(entries(contents), (QStringList{u"B"_s, u"c"_s}));
+    contents->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    selectRows(available, {0, 2});
+    m.cmdOp_Click(6); // before the current entry, in list order
+    EXPECT_EQ(entries(contents), (QStringList{u"B"_s, u"a"_s, u"b"_s, u"c"_s}));
+
+    selectRows(contents, {0, 2});
+    m.cmdOp_Click(8); // Remove
+    EXPECT_EQ(entries(contents), (QStringList{u"a"_s, u"c"_s}));
+    EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"b.RPT"_s)) << "only the list changes";
+}
+
+TEST_F(ManagerOperations, BatchNewOpenAndSave)
+{
+    saveDetailAnalysis(u"a"_s);
+    saveDetailAnalysis(u"b"_s);
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"b"_s, u"a"_s}).ok());
+    writeFile(network->netDir() + u"newer.RPB"_s, "2\r\n0\r\n");
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    SimpleCombo* batch = m.comboReports[1];
+
+    for (int index : {3, 4, 5}) {
+        prompter.clear();
+        batch->setText(u" "_s);
+        m.cmdOp_Click(index);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"You have not selected an analysis."_s});
+    }
+
+    batch->setText(u"Monday"_s);
+    m.cmdOp_Click(4);
+    EXPECT_EQ(entries(m.listReports[0]), (QStringList{u"b"_s, u"a"_s}));
+    EXPECT_EQ(m.Label2[1]->text(), u"Contents of: Monday"_s);
+    EXPECT_EQ(batch->text(), u"Monday"_s);
+
+    // Another version leaves the contents as they were.
+    prompter.clear();
+    batch->setText(u"newer"_s);
+    m.cmdOp_Click(4);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"This analysis was created with an older version.  Cannot load."_s});
+    EXPECT_EQ(entries(m.listReports[0]), (QStringList{u"b"_s, u"a"_s}));
+
+    // New needs an existing batch's name, then empties contents and name.
+    prompter.clear();
+    batch->setText(u"nothing"_s);
+    m.cmdOp_Click(3);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"File cannot be found."_s});
+    EXPECT_EQ(entries(m.listReports[0]).size(), 2);
+    batch->setText(u"Monday"_s);
+    m.cmdOp_Click(3);
+    EXPECT_TRUE(entries(m.listReports[0]).isEmpty());
+    EXPECT_EQ(batch->text(), QString());
+    EXPECT_EQ(m.Label2[1]->text(), u"Contents of: "_s);
+
+    // Save: a new batch, then the overwrite question.
+    prompter.clear();
+    m.listReports[0]->addItems({u"a"_s});
+    batch->setText(u"Tuesday"_s);
+    m.cmdOp_Click(5);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Your analysis batch was saved."_s});
+    EXPECT_EQ(ReadBatchReport(network->netDir(), u"Tuesday"_s).value(), QStringList{u"a"_s});
+    EXPECT_TRUE(batch->contains(u"Tuesday"_s));
+    prompter.clear();
+    m.listReports[0]->clear();
+    prompter.queueAnswer(qv::AnswerNo);
+    m.cmdOp_Click(5);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Tuesday already exists.  Do you wish to overwrite?"_s});
+    EXPECT_EQ(ReadBatchReport(network->netDir(), u"Tuesday"_s).value(), QStringList{u"a"_s});
+    prompter.queueAnswer(qv::AnswerYes);
+    m.cmdOp_Click(5);
+    EXPECT_EQ(qv::readFileBytes(network->netDir() + u"Tuesday.RPB"_s).value(), QByteArray("1\r\n0\r\n"));
+    expectGlobalsCleared();
+}
+
+TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
+{
+    saveGroupAnalysis(u"alpha"_s);
+    saveGroupAnalysis(u"beta"_s);
+    ASSERT_TRUE(
+        WriteBatchReport(network->netDir(), u"Monday"_s, {u"alpha"_s, u"beta"_s, u"gone"_s, u"alpha"_s})
+            .ok());
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.comboReports[1]->setText(u"Monday"_s);
+    bool disabledDuringRun = false;
+    QStringList busyTexts; // the busy window as each build starts
+    services.generators[Generator::SQL] = [this, &disabledDuringRun, &busyTexts](frmPellaxis& e) {
+        disabledDuringRun = !manager()->SSIndexTab1->isEnabled() && manager()->batchRunning();
+        busyTexts.append(qv::WaitMessageWindow() ? qv::WaitMessageWindow()->lblLoading->text() : QString());
+        return build(Generator::SQL, e);
+    };
+    m.cmdOp_Click(14); // empty contents: the batch is loaded first
+    EXPECT_EQ(m.Label2[1]->text(), u"Contents of: Monday"_s);
+    EXPECT_EQ(built, (QStringList{u"alpha"_s, u"beta"_s}));
+    EXPECT_TRUE(disabledDuringRun);
+    EXPECT_EQ(busyTexts, (QStringList{u"Exporting alpha report..."_s, u"Exporting beta report..."_s}));
+    for (const char* name : {"alpha", "beta"}) {
+        const qv::Expected<QByteArray> csv =
+            qv::readFileBytes(network->netDir() + QString::fromLatin1(name) + u".CSV"_s);
+        ASSERT_TRUE(csv.ok()) << name;
+        EXPECT_EQ(csv.value(), "\"Report\",\"\"\r\n\"" + QByteArray(name) + "\",12\r\n");
+    }
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"gone cannot be found."_s});
+    EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Samples/alpha.Rep"_s))
+        << "a batch writes no preview";
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_TRUE(manager());
+    EXPECT_TRUE(m.SSIndexTab1->isEnabled());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    expectGlobalsCleared();
+}
+
+TEST_F(ManagerOperations, BatchStopsAtTheFirstFailingItem)
+{
+    saveGroupAnalysis(u"alpha"_s);
+    saveGroupAnalysis(u"beta"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    const struct
+    {
+        const char* name;
+        QStringList contents;
+        bool buildFails;
+        bool exportBlocked; // alpha.CSV is a folder
+        QString message;    // start of the one message shown
+        QStringList built;
+    } cases[] = {
+        {"build fails",
+         {u"alpha"_s, u"beta"_s},
+         true,
+         false,
+         u"The report alpha could not be built."_s,
+         {u"alpha"_s}},
+        {"export cannot be written", {u"alpha"_s, u"beta"_s}, false, true, u""_s, {u"alpha"_s}},
+        {"item outside the network folder",
+         {u"..\\..\\x"_s, u"alpha"_s},
+         false,
+         false,
+         u"..\\..\\x cannot be read."_s,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        built.clear();
+        failBuild = c.buildFails;
+        if (c.exportBlocked)
+            QDir().mkpath(network->netDir() + u"alpha.CSV"_s);
+        m.listReports[0]->clear();
+        m.listReports[0]->addItems(c.contents);
+        m.cmdOp_Click(14);
+        ASSERT_EQ(prompter.messages().size(), 1) << "the editor's message alone";
+        EXPECT_TRUE(prompter.messages().at(0).text.startsWith(c.message))
+            << prompter.messages().at(0).text.toStdString();
+        EXPECT_EQ(built, c.built);
+        EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"beta.CSV"_s));
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+        expectGlobalsCleared();
+        QDir(network->netDir() + u"alpha.CSV"_s).removeRecursively();
+    }
+}
+
+TEST_F(ManagerOperations, BatchPrintAsksForThePrinterOnce)
+{
+    for (const char* name : {"alpha", "beta", "gamma"})
+        saveGroupAnalysis(QString::fromLatin1(name));
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.listReports[0]->addItems({u"alpha"_s, u"beta"_s, u"gamma"_s});
+    QStringList busyTexts; // the busy window as each build starts: none over the printer dialog
+    services.generators[Generator::SQL] = [this, &busyTexts](frmPellaxis& e) {
+        busyTexts.append(qv::WaitMessageWindow() ? qv::WaitMessageWindow()->lblLoading->text() : QString());
+        return build(Generator::SQL, e);
+    };
+    const QString pdf = root() + u"batch.pdf"_s;
+    prompter.queuePrinter(true, pdf);
+    m.cmdOp_Click(10);
+    EXPECT_EQ(built, (QStringList{u"alpha"_s, u"beta"_s, u"gamma"_s}));
+    int printerDialogs = 0;
+    for (const qv::RecordedPrompt& prompt : prompter.prompts())
+        printerDialogs += prompt.type == qv::RecordedPrompt::Type::Printer ? 1 : 0;
+    EXPECT_EQ(printerDialogs, 1);
+    EXPECT_EQ(busyTexts,
+              (QStringList{QString(), u"Printing beta report..."_s, u"Printing gamma report..."_s}));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    for (const QString& file : QStringList{pdf, root() + u"batch-beta.pdf"_s, root() + u"batch-gamma.pdf"_s})
+        EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    expectGlobalsCleared();
+
+    // Cancel in the printer dialog ends the batch.
+    built.clear();
+    prompter.queuePrinter(false);
+    m.cmdOp_Click(10);
+    EXPECT_TRUE(built.isEmpty());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    expectGlobalsCleared();
+}

@@ -1,0 +1,139 @@
+#include "StartUp.h"
+
+#include "common/HourEntries.h"
+#include "common/IniFile.h"
+#include "common/IniFolder.h"
+#include "common/Paths.h"
+#include "common/Programs.h"
+#include "common/Strings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vexlor {
+
+QString NetworkSetup::netFolder() const
+{
+    QString folder = qv::localPath(NetDir);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString NetworkSetup::qvnetIniPath() const
+{
+    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+}
+
+bool isNetworkMode(const QString& programDir)
+{
+    return qv::fileExists(qv::programPath(programDir, qv::ConsoleProgram), true);
+}
+
+qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
+{
+    NetworkSetup setup;
+    setup.IniDir = qv::iniFolder(programDir, QString());
+    setup.NetworkMode = isNetworkMode(programDir);
+    if (!setup.NetworkMode)
+        return setup;
+    const qv::IniFile ini(setup.qvnetIniPath());
+    const QString netDir = ini.read(u"MAIN"_s, u"NETDIR"_s);
+    if (netDir == qv::IniFile::NotUsed)
+        return qv::Expected<NetworkSetup>::failure(
+            u"The network folder (NETDIR in section [MAIN]) is missing from "_s + ini.path() + u"."_s);
+    setup.NetDir = qv::StripNullAndColon(netDir);
+    return setup;
+}
+
+QString networkFailureMessage(const QString& netDir)
+{
+    const QString cr2(2, QChar(13));
+    return u"Cannot find network at: "_s + netDir + cr2 +
+           u"Please check your network connection and try again."_s;
+}
+
+LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qvnetIniPath)
+{
+    LanguageChoice choice;
+    const QString code = qv::LoadLanguageName(qvnetIniPath);
+    if (code.isEmpty())
+        return choice;
+    const QString path = qv::resolvePath(qv::languageFilePath(programDir, LanguageFileStem, code));
+    if (!qv::fileExists(path, true)) {
+        choice.warning = u"The language file "_s + path + u" was not found. Vexlor is shown in English."_s;
+        return choice;
+    }
+    qv::Language language;
+    language.code = code;
+    if (const qv::Status loaded = qv::LoadLanguageFile(language, path); !loaded) {
+        choice.warning = u"The language file "_s + path + u" could not be read ("_s + loaded.error() +
+                         u"). Vexlor is shown in English."_s;
+        return choice;
+    }
+    choice.language = language;
+    return choice;
+}
+
+QString readCurrentCompany(const QString& qvnetIniPath)
+{
+    return qv::StripNull(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"USERCOMPANY"_s));
+}
+
+QString readLastUser(const QString& qvnetIniPath)
+{
+    return qv::StripNull(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"LASTUSER"_s));
+}
+
+QString statusTitleLine(const QDate& today)
+{
+    return StatusTitle + QString(4, u' ') + u"(c) Quorvane "_s + today.toString(u"yyyy"_s);
+}
+
+QString loadingSettingsText(const qv::Language& language)
+{
+    return language.text(58, u"Loading last settings, please wait..."_s) + u'*';
+}
+
+QString noReportYetText(const qv::Language& language, bool networkMode)
+{
+    return language.text(44,
+                         u"You have not run a report yet"_s + (networkMode ? u" for this user."_s : u"."_s));
+}
+
+QString noReportYetHint(const qv::Language& language)
+{
+    return language.text(45, u"Please go back to the detail or summary report tab and follow steps 1 - 4."_s);
+}
+
+QStringList fromHourEntries(const QString& timeFormat)
+{
+    QStringList entries;
+    for (int hour = 0; hour <= 23; ++hour)
+        entries.append(qv::hourEntry(hour, timeFormat));
+    return entries;
+}
+
+QStringList toHourEntries(const QString& timeFormat)
+{
+    QStringList entries = fromHourEntries(timeFormat);
+    entries.append(qv::hourEntry(24, timeFormat));
+    return entries;
+}
+
+std::optional<QString> hourRangeProblem(const QString& fromEntry, const QString& toEntry,
+                                        const qv::Language& language)
+{
+    // Both as clock times hhmm: 900 for 9 am, 2400 for the closing midnight.
+    const int from = qv::hourOfEntry(fromEntry) * 100;
+    const int to = qv::hourOfEntry(toEntry) * 100;
+    const QString cr2(2, QChar(13));
+    const QString change = language.text(49, u"Please change one of them."_s);
+    if (from == to)
+        return language.text(48, u"In Step 1, the 'From' time is equal to the 'To' time. "_s) + cr2 + change;
+    if (from > to)
+        return language.text(50, u"In Step 1, the 'From' time is later than the 'To' time. "_s) + cr2 +
+               change;
+    return std::nullopt;
+}
+
+} // namespace vexlor

@@ -1,0 +1,26 @@
+// Vexlor: verifies that the users' alert logs are untouched.
+#include "common/AppContext.h"
+#include "common/SingleInstance.h"
+#include "common/ui/QtPrompter.h"
+#include "frmPellaxis.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Vexlor"_s);
+    QApplication::setOrganizationName(u"Quorvane"_s);
+
+    qv::QtPrompter prompter;
+    qv::AppContext context;
+    context.programDir = QCoreApplication::applicationDirPath() + u'/';
+    context.prompter = &prompter;
+    vexlor::frmPellaxis window(context);
+    prompter.setParent(&window);
+    if (window.Form_Load(qv::runtimeFolder()) == vexlor::frmPellaxis::LoadResult::Ended)
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,705 @@
+#include "WindowFixture.h"
+#include "common/IniFile.h"
+#include "common/UserList.h"
+#include "common/report/GridView.h"
+#include "common/report/ReportGrid.h"
+#include "common/ui/frmDiskOp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace vexlor;
+using namespace vexlor::test;
+
+namespace {
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+QString lastUser(const qv::NetworkBuilder& network)
+{
+    return qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+}
+
+// The tab captions, in order.
+QStringList tabTexts(const QTabWidget* tabs)
+{
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions.append(tabs->tabText(i));
+    return captions;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- start-up
+
+TEST_F(VerifierWindow, NetworkStartUpSetsUpTheFirstUserByLastName)
+{
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(w->windowTitle(), u"Dalvento Vexlor - Pat J. Able"_s);
+    EXPECT_EQ(tabTexts(w->tabViewer), (QStringList{u"Detail Report Criteria"_s, u"Summary Report Criteria"_s,
+                                                   u"Finished Report"_s, u"User Criteria"_s}));
+    EXPECT_FALSE(w->frameStep[6]->isHidden());
+    // Free slots are not listed.
+    EXPECT_EQ(w->users().rowCount(), 4);
+    EXPECT_EQ(w->lblUser->text(), u"Pat J. Able"_s);
+    EXPECT_EQ(w->currentCompany(), u"Demo Company"_s);
+    EXPECT_EQ(w->logFolder(0), folderOf(2));
+    EXPECT_EQ(w->logFolder(1), folderOf(2));
+    EXPECT_EQ(w->pnlLocation[0]->text(), folderOf(2));
+
+    // Hour lists: 24 "From" items, 25 "To" items ending at the closing midnight; 9 am to 5 pm.
+    ASSERT_EQ(w->listTimeRange[0]->count(), 24);
+    ASSERT_EQ(w->listTimeRange[1]->count(), 25);
+    EXPECT_EQ(w->listTimeRange[0]->item(0)->text(), u" 12:00 AM           0"_s);
+    EXPECT_EQ(w->listTimeRange[1]->item(24)->text(), u" 12:00 AM           24"_s);
+    EXPECT_EQ(w->listTimeRange[0]->currentRow(), 9);
+    EXPECT_EQ(w->listTimeRange[1]->currentRow(), 17);
+
+    // The day lists in date order, the newest selected; nothing selected yet.
+    ASSERT_EQ(w->listLogs[0]->count(), 3);
+    EXPECT_TRUE(w->listLogs[0]->item(0)->text().startsWith(u"26-12-01  -  "_s));
+    EXPECT_EQ(w->listLogs[0]->currentRow(), 2);
+    EXPECT_EQ(w->listLogs[1]->count(), 3);
+    EXPECT_EQ(w->listLogs[2]->count(), 0);
+
+    const qv::ReportGrid& grid = w->reportGrid();
+    EXPECT_EQ(grid.text(2, 2), u"You have not run a report yet for this user."_s);
+    EXPECT_EQ(grid.text(2, 4),
+              u"Please go back to the detail or summary report tab and follow steps 1 - 4."_s);
+    EXPECT_EQ(grid.maxRows(), 1500);
+    EXPECT_EQ(grid.maxCols(), 20);
+    EXPECT_TRUE(grid.readOnly());
+    EXPECT_FALSE(w->setUpInProgress());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(VerifierWindow, StandAloneStartUpListsNothingUntilAFolderIsChosen)
+{
+    QFile::remove(network.programDir() + u"corvanta"_s);
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->network().NetworkMode);
+    EXPECT_EQ(w->windowTitle(), u"Dalvento Vexlor"_s);
+    EXPECT_EQ(w->tabViewer->tabText(3), u"About"_s);
+    EXPECT_TRUE(w->frameStep[6]->isHidden());
+    EXPECT_EQ(w->users().rowCount(), 0);
+    EXPECT_FALSE(w->optStyle[1]->isEnabled());
+    EXPECT_FALSE(w->frameStep[1]->isEnabled());
+    EXPECT_TRUE(w->logFolder(0).isEmpty());
+    EXPECT_EQ(w->listLogs[0]->count(), 0);
+    EXPECT_EQ(w->listLogs[1]->count(), 0);
+    EXPECT_EQ(w->reportGrid().text(2, 2), u"You have not run a report yet."_s);
+    EXPECT_FALSE(w->cmdView[0]->isEnabled());
+    // LASTUSER is neither read nor written.
+    EXPECT_EQ(lastUser(network), u"Not Used"_s);
+}
+
+TEST_F(VerifierWindow, ConsoleFoundWithoutRegardToLetterCase)
+{
+    QFile::rename(network.programDir() + u"corvanta"_s, network.programDir() + u"CORVANTA"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->network().NetworkMode);
+}
+
+// Without INIPATH.TXT, QVNET.INI and LOGCHECK.INI are found in the configuration folder, as the
+// demo network started by tools/run has them.
+TEST_F(VerifierWindow, WithoutIniPathTheConfigurationFolderHoldsTheNetwork)
+{
+    ASSERT_TRUE(QFile::remove(network.programDir() + u"INIPATH.TXT"_s));
+    const QString config = m_dir.path() + u"/config"_s;
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_TRUE(QFile::link(network.iniDir(), config + u"/Quorvane"_s));
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_TRUE(w->cmdView_Click(0));
+    EXPECT_EQ(w->reportGrid().text(1, 3), u"Status: ERRORS FOUND!"_s);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(VerifierWindow, ASecondVerifierEndsAtOnce)
+{
+    ASSERT_NE(start(), nullptr);
+    auto first = std::move(window);
+    frmPellaxis second(context);
+    EXPECT_EQ(second.Form_Load(runtimeFolder), frmPellaxis::LoadResult::Ended);
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    window = std::move(first);
+}
+
+TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        QString expected; // the start of the message
+    } cases[] = {
+        {"no NETDIR",
+         [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
+         u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
+             u"QVNET.INI."_s},
+        // A user database in the working folder is never opened in place of NETDIR's.
+        {"no user database",
+         [this] {
+             const QString work = m_dir.path() + u"/work/"_s;
+             QDir().mkpath(work);
+             QFile::copy(network.masterPath(), work + u"MASTER.MDB"_s);
+             QFile::remove(network.masterPath());
+             QDir::setCurrent(work);
+         },
+         u"Cannot find network at: "_s + network.netDir()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(network.writeIniFiles().ok());
+        QFile::remove(network.programDir() + u"Restore.CVT"_s);
+        c.damage();
+        prompter.clear();
+        EXPECT_EQ(start(), nullptr) << c.name;
+        ASSERT_EQ(prompter.messages().size(), 1) << c.name;
+        const qv::RecordedPrompt& shown = prompter.messages().first();
+        EXPECT_TRUE(shown.text.startsWith(c.expected)) << c.name << ": " << shown.text.toStdString();
+        EXPECT_EQ(shown.buttons, qv::PromptButtons::Ok);
+        EXPECT_EQ(shown.kind, qv::PromptKind::Critical);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+        // The console comes back.
+        EXPECT_TRUE(QFile::exists(network.programDir() + u"Restore.CVT"_s)) << c.name;
+        window.reset();
+    }
+    QDir::setCurrent(m_dir.path());
+}
+
+TEST_F(VerifierWindow, AMissingLanguageFileLeavesTheProgramInEnglish)
+{
+    ASSERT_TRUE(
+        qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LANGUAGE"_s, u"FRA"_s).ok());
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().contains(u"Vexlr.FRA was not found"_s))
+        << prompter.messageTexts().first().toStdString();
+    EXPECT_FALSE(w->language().active());
+    EXPECT_EQ(w->windowTitle(), u"Dalvento Vexlor - Pat J. Able"_s);
+}
+
+TEST_F(VerifierWindow, ALanguageSetsCaptionAndTabs)
+{
+    ASSERT_TRUE(
+        qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LANGUAGE"_s, u"TST"_s).ok());
+    QByteArray file = "\"Arial\"\r\n0,\"Vexlor\",\"Verificateur\"\r\n";
+    const std::pair<int, const char*> entries[] = {{4, "Detail"},      {26, "Resume"},
+                                                   {38, "Rapport"},    {37, "Utilisateur"},
+                                                   {44, "Pas encore"}, {58, "Chargement"}};
+    for (const auto& [number, text] : entries)
+        file += QByteArray::number(number) + ",\"x\",\"" + text + "\"\r\n";
+    writeFile(network.programDir() + u"Vexlr.TST"_s, file);
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    // The user's set-up puts the user into the caption after the language's title.
+    EXPECT_EQ(w->windowTitle(), u"Dalvento Vexlor - Pat J. Able"_s);
+    EXPECT_EQ(tabTexts(w->tabViewer),
+              (QStringList{u"Detail"_s, u"Resume"_s, u"Rapport"_s, u"Utilisateur"_s}));
+    EXPECT_TRUE(w->Label5[4]->font().bold());
+    EXPECT_EQ(w->reportGrid().text(2, 2), u"Pas encore"_s);
+}
+
+TEST_F(VerifierWindow, AnAbsentCompanyIsEmpty)
+{
+    writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nNETDIR=" + network.netDir().toUtf8() + "\r\n");
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->currentCompany().isEmpty());
+    ASSERT_TRUE(window->cmdView_Click(0));
+    EXPECT_EQ(window->reportGrid().text(1, 2), u"Printed Saturday, 12 December 2026 for Pat J. Able"_s);
+}
+
+TEST_F(VerifierWindow, TheWindowKeepsItsDesignSizeAtTheLeast)
+{
+    ASSERT_NE(start(), nullptr);
+    const double dpi = window->screen()->logicalDotsPerInch();
+    EXPECT_EQ(window->minimumSize(), QSize(int(9615 * dpi / 1440 + 0.5), int(6660 * dpi / 1440 + 0.5)));
+    window->resize(100, 100);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    EXPECT_GE(window->height(), window->minimumHeight());
+}
+
+TEST_F(VerifierWindow, StatusWindowShowsTheStepAndHidesTheGaugeOnAStar)
+{
+    ASSERT_NE(start(), nullptr);
+    QString text = u"Loading last settings, please wait...*"_s;
+    window->ShowStatusWindow(text);
+    EXPECT_EQ(text, u"Loading last settings, please wait..."_s);
+    qv::frmMessage* status = qv::WaitMessageWindow();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->Label1->text().startsWith(u"Dalvento Log File Vexlor"_s));
+    EXPECT_TRUE(status->Label1->text().endsWith(u"2026"_s));
+    EXPECT_EQ(status->lblLoading->text(), text);
+    EXPECT_TRUE(status->guageExecute->isHidden());
+    text = u"Loading log file(s)..."_s;
+    window->ShowStatusWindow(text);
+    EXPECT_EQ(qv::WaitMessageWindow(), status);
+    EXPECT_FALSE(status->guageExecute->isHidden());
+    EXPECT_EQ(status->guageExecute->value(), 0);
+    window->HideStatusWindow();
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+// ---------------------------------------------------------------- the user
+
+TEST_F(VerifierWindow, LastUserIsRestoredAsAValueAndWrittenOnlyAfterSetUp)
+{
+    struct Case
+    {
+        QString stored;
+        QString user; // the user set up
+    } cases[] = {
+        {u" QV000003.DIR "_s, u"Sean O'Brien"_s},
+        {u"qv000001.dir"_s, u"Ann Smith"_s},
+        {u"x' OR '1'='1"_s, u"Pat J. Able"_s},
+        {u"QV000099.DIR"_s, u"Pat J. Able"_s},
+    };
+    for (const Case& c : cases) {
+        window.reset();
+        ASSERT_TRUE(
+            qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"LASTUSER"_s, c.stored).ok());
+        frmPellaxis* w = start();
+        ASSERT_NE(w, nullptr) << c.stored.toStdString();
+        EXPECT_EQ(w->currentUserName(), c.user) << c.stored.toStdString();
+        // Start-up wrote nothing.
+        EXPECT_EQ(lastUser(network), c.stored.trimmed());
+    }
+    // A later move writes the row's folder; the logs shown change only with Change User.
+    window->users().setCurrentRow(3);
+    EXPECT_EQ(lastUser(network), u"QV000005.DIR"_s);
+    EXPECT_EQ(window->lblUser->text(), u"Kim Zimmer"_s);
+    EXPECT_EQ(window->currentUserName(), u"Pat J. Able"_s);
+    window->tabViewer->setCurrentIndex(3);
+    window->cmdChgUser->click();
+    EXPECT_EQ(window->currentUserName(), u"Kim Zimmer"_s);
+    EXPECT_EQ(window->windowTitle(), u"Dalvento Vexlor - Kim Zimmer"_s);
+    EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+    EXPECT_EQ(window->listLogs[0]->count(), 0);
+    EXPECT_EQ(window->listLogs[1]->count(), 0);
+}
+
+TEST_F(VerifierWindow, UserFoldersFollowTheThousandRuleAndOnlyTheirForm)
+{
+    struct Case
+    {
+        QString subDir;
+        QString folder; // below NETDIR; empty: none
+    } cases[] = {
+        {u"QV001500.DIR"_s, u"001000/QV001500.DIR"_s},
+        {u"QV001000.DIR"_s, u"QV001000.DIR"_s},
+        {u"..\\QV02.DIR"_s, QString()},
+        {u"QV5.DIR"_s, QString()},
+    };
+    for (const Case& c : cases) {
+        window.reset();
+        setSubDir(2, c.subDir);
+        frmPellaxis* w = start();
+        ASSERT_NE(w, nullptr);
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(w->logFolder(0).isEmpty()) << c.subDir.toStdString();
+            EXPECT_EQ(w->listLogs[0]->count(), 0);
+            EXPECT_TRUE(w->reportGrid().text(2, 6).contains(c.subDir))
+                << w->reportGrid().text(2, 6).toStdString();
+        } else {
+            EXPECT_EQ(w->logFolder(0), QString(network.netDir() + c.folder));
+            EXPECT_TRUE(w->reportGrid().text(2, 6).isEmpty());
+        }
+    }
+}
+
+TEST_F(VerifierWindow, SearchComparesTheTypedNameAsAValue)
+{
+    ASSERT_NE(start(), nullptr);
+    const struct
+    {
+        QString text;
+        QString lastName; // the row afterwards; empty: no match, the row stays
+    } cases[] = {
+        {u"O'Brien"_s, u"O'Brien"_s},
+        {u"sm"_s, u"Smith"_s},
+        {u"zz"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        window->users().setCurrentRow(0);
+        QTimer::singleShot(0, qApp, [&] {
+            auto* dialog = qobject_cast<qv::frmDiskOp*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), u"Search For a User by Name"_s);
+            EXPECT_EQ(dialog->Label4->text(), u"Enter as much of the name as you know:"_s);
+            EXPECT_EQ(dialog->cmdOp->text(), u"Search"_s);
+            dialog->txtSearch->setText(c.text);
+            // Enter in the name box presses Search.
+            QTest::keyClick(dialog->txtSearch, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->cmdClose->click();
+        });
+        window->cmdSearch->click();
+        const QString now = window->users().currentUser()->lastName;
+        EXPECT_EQ(now, c.lastName.isEmpty() ? u"Able"_s : c.lastName) << c.text.toStdString();
+        if (c.lastName == u"O'Brien"_s) {
+            EXPECT_EQ(lastUser(network), u"QV000003.DIR"_s);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- lists and buttons
+
+TEST_F(VerifierWindow, DayMovesKeepOneListInTheUsersOrder)
+{
+    ASSERT_NE(start(), nullptr);
+    QListWidget* available = window->listLogs[1];
+    QListWidget* selected = window->listLogs[2];
+    const QStringList days = texts(available);
+    const auto select = [](QListWidget* list, std::initializer_list<int> rows) {
+        list->clearSelection();
+        for (int row : rows)
+            list->item(row)->setSelected(true);
+    };
+
+    // Add appends in list order and skips days already there.
+    select(available, {2});
+    window->cmdAddRemove[0]->click();
+    select(available, {0, 2});
+    window->cmdAddRemove[0]->click();
+    EXPECT_EQ(texts(selected), (QStringList{days[2], days[0]}));
+    EXPECT_FALSE(window->cmdAddRemove[2]->isEnabled()); // nothing highlighted yet
+
+    // Insert before the highlighted day at position 0, which stays highlighted.
+    selected->setCurrentRow(0);
+    window->cmdAddRemove[0]->click(); // recomputes the buttons: Insert is offered now
+    ASSERT_TRUE(window->cmdAddRemove[2]->isEnabled());
+    select(available, {1});
+    window->cmdAddRemove[2]->click();
+    EXPECT_EQ(texts(selected), (QStringList{days[1], days[2], days[0]}));
+    EXPECT_EQ(selected->currentItem()->text(), days[2]);
+
+    // Remove takes every selected day; Delete in the selected list does the same.
+    select(selected, {0, 2});
+    window->cmdAddRemove[1]->click();
+    EXPECT_EQ(texts(selected), QStringList{days[2]});
+    select(selected, {0});
+    QTest::keyClick(selected, Qt::Key_Delete);
+    EXPECT_TRUE(texts(selected).isEmpty());
+    EXPECT_FALSE(window->cmdView[1]->isEnabled());
+    EXPECT_FALSE(window->cmdAddRemove[1]->isEnabled());
+
+    // Delete in the available list and a double click in the selected one do nothing; a double
+    // click in the available list adds.
+    select(available, {0});
+    QTest::keyClick(available, Qt::Key_Delete);
+    EXPECT_EQ(available->count(), 3);
+    window->listLogs_DblClick(1);
+    EXPECT_EQ(texts(selected), QStringList{days[0]});
+    window->listLogs_DblClick(2);
+    EXPECT_EQ(texts(selected), QStringList{days[0]});
+    EXPECT_TRUE(window->cmdView[1]->isEnabled());
+
+    window->cmdAddRemove[3]->click();
+    EXPECT_TRUE(texts(selected).isEmpty());
+}
+
+TEST_F(VerifierWindow, HourRangeIsCheckedBeforeTheDetailReport)
+{
+    ASSERT_NE(start(), nullptr);
+    const struct
+    {
+        int from, to; // rows of the two lists
+        QString message;
+    } cases[] = {
+        {9, 9, u"In Step 1, the 'From' time is equal to the 'To' time. \r\rPlease change one of them."_s},
+        {17, 9, u"In Step 1, the 'From' time is later than the 'To' time. \r\rPlease change one of them."_s},
+        {23, 24, QString()},
+    };
+    for (const auto& c : cases) {
+        prompter.clear();
+        window->tabViewer->setCurrentIndex(0);
+        window->listTimeRange[0]->setCurrentRow(c.from);
+        window->listTimeRange[1]->setCurrentRow(c.to);
+        const bool built = window->cmdView_Click(0);
+        EXPECT_EQ(built, c.message.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.messageTexts().isEmpty())
+                << prompter.messageTexts().join(u"|"_s).toStdString();
+            EXPECT_EQ(window->tabViewer->currentIndex(), 2);
+        } else {
+            EXPECT_EQ(prompter.messageTexts(), QStringList{c.message});
+            EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Critical);
+            EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+        }
+    }
+}
+
+TEST_F(VerifierWindow, EveryTabShowsItsOwnButtons)
+{
+    ASSERT_NE(start(), nullptr);
+    window->show();
+    const auto shown = [this](int tab) -> QString {
+        QStringList visible;
+        for (int i = 0; i < 3; ++i)
+            for (QPushButton* button : {window->cmdView[i], window->cmdPrint[i], window->cmdCancel[i]})
+                if (button->isVisible())
+                    visible.append(button->text() + QString::number(i));
+        if (window->cmdCancel[3]->isVisible())
+            visible.append(u"Close3"_s);
+        return visible.join(u' ') + u" on "_s + QString::number(tab);
+    };
+    // Each tab in turn, the finished report also after the others have run their updates.
+    for (int tab : {0, 1, 2, 3, 2, 0, 2}) {
+        window->tabViewer->setCurrentIndex(tab);
+        const QString expected = tab == 2   ? u"&Print2 Close2"_s
+                                 : tab == 3 ? u"Close3"_s
+                                            : u"&View%1 &Print%1 Close%1"_s.arg(tab);
+        EXPECT_EQ(shown(tab), QString(expected + u" on "_s + QString::number(tab)));
+    }
+    EXPECT_FALSE(window->cmdPrint[2]->isEnabled());
+    EXPECT_EQ(window->lastCriteriaTab(), 0);
+    window->tabViewer->setCurrentIndex(1);
+    window->tabViewer->setCurrentIndex(2);
+    EXPECT_EQ(window->lastCriteriaTab(), 1);
+}
+
+// Each criteria tab keeps its own folder: a folder chosen on the summary tab leaves the detail
+// tab's list and panel as they were.
+TEST_F(VerifierWindow, EachTabKeepsItsOwnLogFolder)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString other = m_dir.path() + u"/elsewhere"_s;
+    const QString chosen = qv::test::LogWriter(other).writeAlertLog(QDate(2025, 5, 6), {genuineLine(9, 0)});
+    prompter.queuePath(chosen);
+    window->cmdSelLoc[1]->click();
+    EXPECT_EQ(window->logFolder(1), other);
+    EXPECT_EQ(window->pnlLocation[1]->text(), other);
+    ASSERT_EQ(window->listLogs[1]->count(), 1);
+    EXPECT_TRUE(window->listLogs[1]->currentItem()->text().startsWith(u"25-05-06"_s));
+    EXPECT_EQ(window->logFolder(0), folderOf(2));
+    EXPECT_EQ(window->pnlLocation[0]->text(), folderOf(2));
+    EXPECT_EQ(window->listLogs[0]->count(), 3);
+
+    // A cancelled dialog changes nothing.
+    prompter.queuePath(QString());
+    window->cmdSelLoc[0]->click();
+    EXPECT_EQ(window->logFolder(0), folderOf(2));
+
+    // The summary of the chosen folder's day reads that folder.
+    window->listLogs[1]->item(0)->setSelected(true);
+    window->cmdAddRemove[0]->click();
+    ASSERT_TRUE(window->cmdView_Click(1));
+    EXPECT_EQ(window->reportGrid().text(3, 6), u" Yes  "_s);
+}
+
+TEST_F(VerifierWindow, HomeAndEndMoveInTheFinishedReport)
+{
+    ASSERT_NE(start(), nullptr);
+    window->tabViewer->setCurrentIndex(0);
+    window->listTimeRange[0]->setCurrentRow(0);
+    window->listTimeRange[1]->setCurrentRow(24);
+    ASSERT_TRUE(window->cmdView_Click(0));
+    const qv::ReportGrid& grid = window->reportGrid();
+    QTest::keyClick(window->spreadViewer, Qt::Key_End);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.activeRow(), grid.maxRows());
+    QTest::keyClick(window->spreadViewer, Qt::Key_Home);
+    EXPECT_EQ(grid.activeCol(), 2);
+    EXPECT_EQ(grid.activeRow(), 9);
+}
+
+// ---------------------------------------------------------------- reports
+
+TEST_F(VerifierWindow, DetailReportMarksTheAlteredLine)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(window->cmdView_Click(0));
+    const qv::ReportGrid& grid = window->reportGrid();
+    EXPECT_EQ(window->tabViewer->currentIndex(), 2);
+    EXPECT_TRUE(window->cmdPrint[2]->isEnabled());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    QStringList verdicts;
+    for (int row = 7; row < grid.maxRows(); ++row)
+        if (!grid.text(2, row).isEmpty())
+            verdicts.append(grid.text(2, row).trimmed());
+    EXPECT_EQ(verdicts, (QStringList{u"Yes"_s, u"Yes"_s, u"Yes"_s, u"* NO *"_s}));
+    EXPECT_EQ(grid.text(1, 3), u"Status: ERRORS FOUND!"_s);
+}
+
+TEST_F(VerifierWindow, AllUsersReportRunsBehindTheStatusWindow)
+{
+    ASSERT_NE(start(), nullptr);
+    window->tabViewer->setCurrentIndex(1);
+    window->optStyle[1]->setChecked(true);
+    window->chkFailuresOnly->setChecked(true);
+    ASSERT_TRUE(window->cmdView_Click(1));
+    EXPECT_FALSE(window->reportRunning());
+    EXPECT_TRUE(window->tabViewer->isEnabled());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    const qv::ReportGrid& grid = window->reportGrid();
+    QStringList rows;
+    for (int row = 6; row < grid.maxRows(); ++row)
+        if (!grid.text(1, row).isEmpty() || !grid.text(3, row).isEmpty())
+            rows.append(grid.text(1, row) + u'|' + grid.text(3, row));
+    EXPECT_EQ(rows, (QStringList{u"User 1|"_s, u"User 2|"_s, u"|* NO *"_s, u"User 3|"_s, u"User 4|"_s,
+                                 u"User 5|"_s}));
+}
+
+TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString pdf = m_dir.path() + u"/report.pdf"_s;
+    prompter.queuePrinter(true, pdf);
+    EXPECT_TRUE(window->cmdPrint_Click(0));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    ASSERT_EQ(prompter.prompts().size(), 1);
+    EXPECT_EQ(prompter.prompts().first().type, qv::RecordedPrompt::Type::Printer);
+    EXPECT_EQ(prompter.prompts().first().printOptions, (qv::PrintDialogOptions{false, false}));
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    EXPECT_TRUE(window->cmdPrint[2]->isEnabled());
+
+    // A cancelled dialog builds and prints nothing.
+    prompter.queuePrinter(false);
+    EXPECT_FALSE(window->cmdPrint_Click(2));
+}
+
+// A log that cannot be read: View and Print say so, naming the file, take the status window down
+// and build or print nothing further.
+TEST_F(VerifierWindow, AReportErrorIsShownAndNothingIsBuilt)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString log = folderOf(2) + u"/20261203.QVL"_s;
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkpath(log)); // a folder where the log was: it lists but cannot be read
+    const QString pdf = m_dir.path() + u"/report.pdf"_s;
+    for (int print = 0; print < 2; ++print) {
+        prompter.clear();
+        bool done = false;
+        if (print) {
+            prompter.queuePrinter(true, pdf);
+            done = window->cmdPrint_Click(0);
+        } else {
+            done = window->cmdView_Click(0);
+        }
+        EXPECT_FALSE(done);
+        ASSERT_EQ(prompter.messageTexts().size(), 1) << print;
+        EXPECT_TRUE(prompter.messageTexts().first().contains(u"20261203.QVL"_s))
+            << prompter.messageTexts().first().toStdString();
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+        EXPECT_EQ(window->reportGrid().text(2, 2), u"You have not run a report yet for this user."_s);
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+TEST_F(VerifierWindow, WithoutCheckValuesNoReportIsBuilt)
+{
+    ASSERT_TRUE(QFile::remove(logCheckPath()));
+    ASSERT_NE(start(), nullptr);
+    // Start-up says so once.
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().contains(u"LOGCHECK.INI"_s));
+    for (int print = 0; print < 2; ++print) {
+        prompter.clear();
+        EXPECT_FALSE(print ? window->cmdPrint_Click(0) : window->cmdView_Click(0));
+        // No printer is asked for.
+        ASSERT_EQ(prompter.prompts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts().first().contains(u"LOGCHECK.INI"_s));
+        EXPECT_EQ(window->reportGrid().text(2, 2), u"You have not run a report yet for this user."_s);
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    }
+    // The day lists still fill.
+    EXPECT_EQ(window->listLogs[0]->count(), 3);
+}
+
+// ---------------------------------------------------------------- settings and closing
+
+TEST_F(VerifierWindow, SettingsAreWrittenLineForLineAndReadBack)
+{
+    ASSERT_NE(start(), nullptr);
+    window->show();
+    QApplication::processEvents();
+    window->listLogs[1]->item(0)->setSelected(true);
+    window->listLogs[1]->item(2)->setSelected(true);
+    window->cmdAddRemove[0]->click();
+    for (int i = 0; i < 3; ++i) {
+        window->listLogs[i]->setCurrentRow(-1);
+        window->listLogs[i]->scrollToTop();
+    }
+    window->tabViewer->setCurrentIndex(1);
+    window->close();
+
+    const QStringList days = texts(window->listLogs[2]);
+    const QByteArray expected = "1\r\n\"" + folderOf(2).toLatin1() + "\"\r\n8\r\n9\r\n16\r\n17\r\n2\r\n\"" +
+                                days[0].toLatin1() + "\"\r\n\"" + days[1].toLatin1() +
+                                "\"\r\n0\r\n-1\r\n0\r\n-1\r\n0\r\n-1\r\n1\r\n";
+    const QString settings = network.programDir() + u"Vexlor.SET"_s;
+    EXPECT_EQ(readFile(settings).replace("\r\n", "|"), QByteArray(expected).replace("\r\n", "|"));
+    EXPECT_EQ(readFile(network.programDir() + u"Restore.CVT"_s), QByteArray("\r\n"));
+
+    // Read back: hours and tab restored, the selected days not.
+    QByteArray changed = expected;
+    changed.replace("\r\n9\r\n16\r\n17\r\n", "\r\n10\r\n16\r\n20\r\n");
+    writeFile(settings, changed);
+    window.reset();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(window->listTimeRange[0]->currentRow(), 10);
+    EXPECT_EQ(window->listTimeRange[1]->currentRow(), 20);
+    EXPECT_EQ(window->tabViewer->currentIndex(), 1);
+    EXPECT_EQ(window->listLogs[2]->count(), 0);
+    EXPECT_EQ(window->listLogs[0]->count(), 3);
+
+    // Another format is ignored whole; an empty selection writes the count 0 and no days.
+    writeFile(settings, "2\r\n\"x\"\r\n3\r\n4\r\n5\r\n6\r\n0\r\n0\r\n-1\r\n0\r\n-1\r\n0\r\n-1\r\n1\r\n");
+    window.reset();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(window->listTimeRange[0]->currentRow(), 9);
+    EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+    window->close();
+    const QList<QByteArray> lines = readFile(settings).split('\n');
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[6], "0\r");
+    EXPECT_EQ(lines[7], "0\r");
+    EXPECT_EQ(lines.size(), 15); // 14 lines and the empty text after the last line end
+}
+
+TEST_F(VerifierWindow, SettingsThatCannotBeWrittenDoNotStopTheClosing)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(QDir().mkpath(network.programDir() + u"Vexlor.SET/x"_s));
+    window->show();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"The verifier's settings were not saved"_s));
+    EXPECT_TRUE(QFile::exists(network.programDir() + u"Restore.CVT"_s));
+}
