@@ -12,10 +12,31 @@ namespace {
 // Room left of and right of a cell's text, in grid pixels.
 constexpr double TextPadding = 2.0;
 
-bool flowsRight(const ReportGrid& grid, int col, int row)
+// Which way a cell's text runs on into empty neighbours when it is wider than its column:
+// left-aligned text to the right, right-aligned text to the left, centred text both ways.
+// Numbers and pictures never run on.
+enum class Flow
 {
-    return grid.kind(col, row) == CellKind::Text &&
-           (grid.style(col, row).align == HAlign::General || grid.style(col, row).align == HAlign::Left);
+    None,
+    Right,
+    Left,
+    Both
+};
+
+Flow flowOf(const ReportGrid& grid, int col, int row)
+{
+    if (grid.kind(col, row) != CellKind::Text)
+        return Flow::None;
+    switch (grid.style(col, row).align) {
+    case HAlign::General:
+    case HAlign::Left:
+        return Flow::Right;
+    case HAlign::Right:
+        return Flow::Left;
+    case HAlign::Center:
+        return Flow::Both;
+    }
+    return Flow::None;
 }
 
 } // namespace
@@ -40,30 +61,74 @@ double GridPainter::textWidth(int col, int row) const
     return metrics.horizontalAdvance(m_grid.textView(col, row).toString()) + 2 * TextPadding * m_scale;
 }
 
-int GridPainter::overflowEnd(int col, int row) const
+std::pair<int, int> GridPainter::overflowSpan(int col, int row) const
 {
-    if (!m_grid.allowOverflow() || !flowsRight(m_grid, col, row))
-        return col;
+    const Flow flow = m_grid.allowOverflow() ? flowOf(m_grid, col, row) : Flow::None;
+    if (flow == Flow::None)
+        return {col, col};
     double room = m_colWidth(col);
     const double needed = textWidth(col, row);
-    int end = col;
-    while (room < needed && end < m_grid.maxCols() && m_grid.kind(end + 1, row) == CellKind::Empty) {
-        ++end;
-        room += m_colWidth(end);
+    int first = col;
+    int last = col;
+    while (room < needed) {
+        bool grew = false;
+        if ((flow == Flow::Right || flow == Flow::Both) && last < m_grid.maxCols() &&
+            m_grid.kind(last + 1, row) == CellKind::Empty) {
+            room += m_colWidth(++last);
+            grew = true;
+        }
+        if (room >= needed)
+            break;
+        if ((flow == Flow::Left || flow == Flow::Both) && first > 1 &&
+            m_grid.kind(first - 1, row) == CellKind::Empty) {
+            room += m_colWidth(--first);
+            grew = true;
+        }
+        if (!grew)
+            break;
     }
-    return end;
+    return {first, last};
+}
+
+int GridPainter::overflowStart(int col, int row) const
+{
+    return overflowSpan(col, row).first;
+}
+
+int GridPainter::overflowEnd(int col, int row) const
+{
+    return overflowSpan(col, row).second;
 }
 
 int GridPainter::overflowSource(int col, int row) const
 {
     if (!m_grid.allowOverflow() || m_grid.kind(col, row) != CellKind::Empty)
         return 0;
-    int source = col - 1;
-    while (source >= 1 && m_grid.kind(source, row) == CellKind::Empty)
-        --source;
-    if (source < 1 || !flowsRight(m_grid, source, row))
-        return 0;
-    return overflowEnd(source, row) >= col ? source : 0;
+    int left = col - 1;
+    while (left >= 1 && m_grid.kind(left, row) == CellKind::Empty)
+        --left;
+    if (left >= 1 && overflowEnd(left, row) >= col)
+        return left;
+    int right = col + 1;
+    while (right <= m_grid.maxCols() && m_grid.kind(right, row) == CellKind::Empty)
+        ++right;
+    if (right <= m_grid.maxCols() && overflowStart(right, row) <= col)
+        return right;
+    return 0;
+}
+
+// The rectangle that the text of source, running over the columns of its span, covers when the
+// cell col is painted into rect.
+QRectF GridPainter::spanRect(int source, int col, int row, const QRectF& rect) const
+{
+    const auto [first, last] = overflowSpan(source, row);
+    double left = rect.left();
+    for (int c = first; c < col; ++c)
+        left -= m_colWidth(c);
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += m_colWidth(c);
+    return QRectF(left, rect.top(), width, rect.height());
 }
 
 void GridPainter::paintCell(QPainter& painter, int col, int row, const QRectF& rect) const
@@ -74,24 +139,13 @@ void GridPainter::paintCell(QPainter& painter, int col, int row, const QRectF& r
 
     switch (m_grid.kind(col, row)) {
     case CellKind::Empty:
-        if (const int source = overflowSource(col, row)) {
-            double left = rect.left();
-            for (int c = source; c < col; ++c)
-                left -= m_colWidth(c);
-            double width = 0;
-            for (int c = source; c <= overflowEnd(source, row); ++c)
-                width += m_colWidth(c);
-            paintText(painter, source, row, QRectF(left, rect.top(), width, rect.height()), rect);
-        }
+        if (const int source = overflowSource(col, row))
+            paintText(painter, source, row, spanRect(source, col, row, rect), rect);
         break;
     case CellKind::Text:
-    case CellKind::Number: {
-        double width = 0;
-        for (int c = col; c <= overflowEnd(col, row); ++c)
-            width += m_colWidth(c);
-        paintText(painter, col, row, QRectF(rect.left(), rect.top(), width, rect.height()), rect);
+    case CellKind::Number:
+        paintText(painter, col, row, spanRect(col, col, row, rect), rect);
         break;
-    }
     case CellKind::Picture: {
         const QImage image = m_grid.picture(col, row);
         QSizeF size = QSizeF(image.size()) * m_scale;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRectF>
 #include <functional>
+#include <utility>
 
 class QPainter;
 class QPaintDevice;
@@ -14,7 +15,7 @@ struct CellStyle;
 
 // Paints the cells of a ReportGrid on any device, the same way on screen and on paper: colours,
 // bold and underlined text, alignment, borders, pictures, and text that runs on into empty cells
-// to its right. Sizes are in the device's pixels; scale is device pixels per grid pixel (the
+// beside it. Sizes are in the device's pixels; scale is device pixels per grid pixel (the
 // grid's sizes are given at 96 dots per inch).
 class GridPainter
 {
@@ -25,10 +26,13 @@ public:
 
     // The font a cell's text is drawn in.
     QFont cellFont(const CellStyle& style) const;
-    // The last column the content of (col, row) reaches: col itself unless the grid lets text
-    // overflow and the cell holds left-aligned text wider than its column, which then runs over
-    // the empty cells to its right until it fits (never past a cell that holds something, nor
-    // past the grid's last column).
+    // The first and last columns the content of (col, row) reaches: col itself unless the grid
+    // lets text overflow and the cell holds text wider than its column, which then runs over
+    // empty neighbours until it fits: left-aligned text to the right, right-aligned text to the
+    // left, centred text both ways (never past a cell that holds something, nor past the grid's
+    // first or last column). Numbers never run on.
+    std::pair<int, int> overflowSpan(int col, int row) const;
+    int overflowStart(int col, int row) const;
     int overflowEnd(int col, int row) const;
     // The column whose text runs into the empty cell (col, row), or 0.
     int overflowSource(int col, int row) const;
@@ -42,6 +46,7 @@ public:
 
 private:
     double textWidth(int col, int row) const;
+    QRectF spanRect(int source, int col, int row, const QRectF& rect) const;
     void paintText(QPainter& painter, int col, int row, const QRectF& textRect, const QRectF& clip) const;
 
     const ReportGrid& m_grid;

@@ -143,6 +143,11 @@ GridPainter GridView::cellPainter() const
                        [this](int col) { return double(columnWidth(col - 1)); });
 }
 
+int GridView::overflowStart(int col, int row) const
+{
+    return m_grid ? cellPainter().overflowStart(col, row) : col;
+}
+
 int GridView::overflowEnd(int col, int row) const
 {
     return m_grid ? cellPainter().overflowEnd(col, row) : col;

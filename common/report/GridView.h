@@ -35,8 +35,9 @@ public:
     void setSingleRowSelection(bool on);
     bool singleRowSelection() const { return m_singleRow; }
 
-    // The last column the content of grid cell (col, row) covers on screen (col when it does not
-    // run on), and the cell whose text runs into an empty cell (0 when none).
+    // The first and last columns the content of grid cell (col, row) covers on screen (col when
+    // it does not run on), and the cell whose text runs into an empty cell (0 when none).
+    int overflowStart(int col, int row) const;
     int overflowEnd(int col, int row) const;
     int overflowSource(int col, int row) const;
 

@@ -99,8 +99,13 @@ TEST(GridView, TextRunsOnAcrossEmptyCellsOnly)
     grid.setText(3, 2, u"x"_s);
     grid.setNumber(1, 3, 123456789012.0); // numbers never run on
     grid.setText(1, 4, longText);
-    grid.setAlignment(qv::GridBlock::cell(1, 4), qv::HAlign::Right); // nor does right-aligned text
-    grid.setText(11, 5, longText);                                   // nor past the last column
+    grid.setAlignment(qv::GridBlock::cell(1, 4), qv::HAlign::Right); // right-aligned text runs left:
+    grid.setText(11, 5, longText);                                   // not past the last column
+    grid.setText(9, 6, longText);                                    // none left of column 1
+    grid.setAlignment(qv::GridBlock::cell(9, 6), qv::HAlign::Right); // runs on to the left
+    grid.setText(2, 6, u"x"_s);                                      // stopped by column 2
+    grid.setText(6, 7, longText);
+    grid.setAlignment(qv::GridBlock::cell(6, 7), qv::HAlign::Center); // centred: both ways
 
     const int end = view.overflowEnd(1, 1);
     EXPECT_GT(end, 2);
@@ -113,6 +118,17 @@ TEST(GridView, TextRunsOnAcrossEmptyCellsOnly)
     EXPECT_EQ(view.overflowEnd(1, 3), 1);
     EXPECT_EQ(view.overflowEnd(1, 4), 1);
     EXPECT_EQ(view.overflowEnd(11, 5), 12);
+    const auto [first, last] = std::pair{view.overflowStart(9, 6), view.overflowEnd(9, 6)};
+    EXPECT_EQ(last, 9);
+    EXPECT_GE(first, 3);
+    EXPECT_LT(first, 8);
+    for (int col = first; col < 9; ++col)
+        EXPECT_EQ(view.overflowSource(col, 6), 9) << col;
+    EXPECT_EQ(view.overflowSource(first - 1, 6), 0);
+    EXPECT_LT(view.overflowStart(6, 7), 6);
+    EXPECT_GT(view.overflowEnd(6, 7), 6);
+    EXPECT_EQ(view.overflowSource(5, 7), 6);
+    EXPECT_EQ(view.overflowSource(7, 7), 6);
 
     grid.setAllowOverflow(false);
     EXPECT_EQ(view.overflowEnd(1, 1), 1);
