@@ -12,6 +12,7 @@
 #include "common/report/GridPrinter.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/ListMoves.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmDiskOp.h"
@@ -52,19 +53,6 @@ int twipsToPixels(int twips, double dpi)
 {
     return int(twips * dpi / 1440.0 + 0.5);
 }
-
-// Keeps the window's commands disabled while a report is built, whatever way the build ends.
-class CommandsDisabled
-{
-public:
-    explicit CommandsDisabled(QWidget* commands) : m_commands(commands) { m_commands->setEnabled(false); }
-    ~CommandsDisabled() { m_commands->setEnabled(true); }
-    CommandsDisabled(const CommandsDisabled&) = delete;
-    CommandsDisabled& operator=(const CommandsDisabled&) = delete;
-
-private:
-    QWidget* m_commands;
-};
 
 void scrollToTop(QListWidget* list, int row)
 {
@@ -506,7 +494,7 @@ bool frmPellaxis::buildReport(int tab)
     const ReportRequest request = reportRequest(tab);
     qv::Expected<ReportResult> result = ReportResult{};
     {
-        CommandsDisabled disabled(tabViewer);
+        qv::DisabledWhileInScope disabled(tabViewer);
         if (tab == 1 && request.style == ReportStyle::AllUsers) {
             result = runAllUsers(request);
         } else {

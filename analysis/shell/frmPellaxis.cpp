@@ -17,6 +17,7 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmMessage.h"
 #include "frmDiskOp.h"
@@ -47,19 +48,6 @@ namespace pellaxis {
 namespace {
 
 constexpr int ViewerTab = 4;
-
-// Keeps the command strip disabled while a report runs, whatever way the run ends.
-class StripDisabled
-{
-public:
-    explicit StripDisabled(QWidget* strip) : m_strip(strip) { m_strip->setEnabled(false); }
-    ~StripDisabled() { m_strip->setEnabled(true); }
-    StripDisabled(const StripDisabled&) = delete;
-    StripDisabled& operator=(const StripDisabled&) = delete;
-
-private:
-    QWidget* m_strip;
-};
 
 void setPanelColour(QFrame* panel, const QColor& colour)
 {
@@ -610,7 +598,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
 {
     RunResult result;
     {
-        StripDisabled disabled(panelReport);
+        qv::DisabledWhileInScope disabled(panelReport);
         result = m_services.generators.at(generator)(*this);
     }
     if (!result.succeeded()) {
