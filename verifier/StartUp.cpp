@@ -13,15 +13,12 @@ namespace vexlor {
 
 QString NetworkSetup::netFolder() const
 {
-    QString folder = qv::localPath(NetDir);
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return qv::netDirFolder(NetDir);
 }
 
 QString NetworkSetup::qvnetIniPath() const
 {
-    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+    return qv::qvnetIniPath(IniDir);
 }
 
 bool isNetworkMode(const QString& programDir)
