@@ -8,7 +8,6 @@
 #include "common/SingleInstance.h"
 #include "common/UserFolders.h"
 #include "common/UserList.h"
-#include "common/UserSearch.h"
 #include "common/report/GridPrinter.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
@@ -328,14 +327,7 @@ void frmPellaxis::cmdChgUser_Click()
 
 bool frmPellaxis::searchUsers(const QString& text)
 {
-    QStringList lastNames;
-    for (const qv::UserRecord& user : m_users->users())
-        lastNames.append(user.lastName);
-    const int row = qv::firstUserAtOrAfter(lastNames, text);
-    if (row < 0)
-        return false;
-    m_users->setCurrentRow(row);
-    return true;
+    return m_users->selectFirstAtOrAfter(text);
 }
 
 void frmPellaxis::cmdSearch_Click()

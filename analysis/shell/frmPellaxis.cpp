@@ -9,7 +9,6 @@
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"
-#include "common/UserSearch.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridExport.h"
@@ -344,14 +343,7 @@ void frmPellaxis::spreadUsers_DblClick(int, int row)
 
 bool frmPellaxis::searchUsers(const QString& text)
 {
-    QStringList lastNames;
-    for (const qv::UserRecord& user : m_users->users())
-        lastNames.append(user.lastName);
-    const int row = qv::firstUserAtOrAfter(lastNames, text);
-    if (row < 0)
-        return false;
-    m_users->setCurrentRow(row);
-    return true;
+    return m_users->selectFirstAtOrAfter(text);
 }
 
 void frmPellaxis::cmdSearch_Click(int)
