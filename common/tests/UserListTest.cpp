@@ -1,5 +1,7 @@
 #include "common/UserList.h"
 
+#include "tests/support/TestUsers.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -9,12 +11,7 @@ namespace {
 
 qv::UserRecord user(const QString& lastName, int number)
 {
-    qv::UserRecord u;
-    u.lastName = lastName;
-    u.firstName = u"Ann"_s;
-    u.subDir = u"QV%1.DIR"_s.arg(number, 6, 10, QLatin1Char('0'));
-    u.userId = u"ID%1"_s.arg(number);
-    return u;
+    return qv::test::testUser(lastName, u"Ann"_s, {}, number);
 }
 
 TEST(UserList, SearchMakesTheFirstUserAtOrAfterTheTextCurrent)
