@@ -20,26 +20,6 @@ namespace corvanta {
 
 namespace {
 
-// The character of a key press on a grid, or 0 for keys without one (arrows, page keys) and
-// control characters other than Enter, which stay with the grid.
-int typedCharacter(QEvent* event)
-{
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    const int code = text.isEmpty() ? 0 : text.at(0).unicode();
-    return code == 13 || code >= 32 ? code : 0;
-}
-
-// Makes row `row` of a lazily fetched list current; false when the list is shorter.
-bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
-{
-    while (row >= model->rowCount() && model->canFetchMore())
-        model->fetchMore();
-    if (row < 0 || row >= model->rowCount())
-        return false;
-    grid->setCurrentIndex(model->index(row, 0));
-    return true;
-}
-
 // The group file the administrator names in the save (new file) or open dialog, starting in
 // NETDIR; empty when cancelled.
 QString groupFileDialog(const Corvanta1& module, bool create)
@@ -74,11 +54,11 @@ void frmCenter::connectGroupPane()
                 [this, index] { cmdAddRemove_Click(index); });
     connect(spread1, &QTableView::doubleClicked, this, [this] { spread1_DblClick(); });
     EventHook::install(spread1, QEvent::KeyPress, [this](QEvent* event) {
-        const int key = typedCharacter(event);
+        const int key = qv::typedCharacter(event);
         return key != 0 && spread1_KeyPress(key);
     });
     EventHook::install(spread2, QEvent::KeyPress, [this](QEvent* event) {
-        const int key = typedCharacter(event);
+        const int key = qv::typedCharacter(event);
         return key != 0 && spread2_KeyPress(key);
     });
 }
@@ -176,7 +156,14 @@ qv::UserRecord frmCenter::shownAllUsersRow() const
 
 void frmCenter::moveAllUsersRow(int row)
 {
-    moveTo(spread1, Data2, row);
+    qv::moveTo(spread1, Data2, row);
+}
+
+qv::PaneMessage frmCenter::paneMessage()
+{
+    return [this](qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) {
+        return m_module.message(kind, text, buttons);
+    };
 }
 
 void frmCenter::cmdAddRemove_Click(int index)
@@ -201,23 +188,17 @@ void frmCenter::cmdAddRemove_Click(int index)
             if (const qv::Status removed = m_groupPane.remove(userId); !removed)
                 m_module.message(qv::PromptKind::Exclamation, removed.error());
             refreshMemberList();
-            moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
+            qv::moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
         }
         spread2->setFocus();
         break;
     }
     case 2:
-        if (auto added = m_groupPane.addAll(MasterDbPath(m_module.state)); !added)
-            m_module.message(qv::PromptKind::Exclamation, added.error());
+        qv::addAllMembers(m_groupPane, MasterDbPath(m_module.state), paneMessage());
         refreshMemberList();
         break;
     case 3:
-        if (m_module.message(qv::PromptKind::Information,
-                             m_module.text(178, u"Delete all users from this group?"_s),
-                             qv::PromptButtons::YesNo) == qv::AnswerYes) {
-            if (const qv::Status removed = m_groupPane.removeAll(); !removed)
-                m_module.message(qv::PromptKind::Exclamation, removed.error());
-        }
+        qv::removeAllMembers(m_groupPane, m_module.state.language, paneMessage());
         refreshMemberList();
         break;
     default:
@@ -246,12 +227,9 @@ bool frmCenter::spread1_KeyPress(int keyAscii)
 
 bool frmCenter::spread2_KeyPress(int keyAscii)
 {
-    if (!cmdAddRemove[0]->isEnabled() || !m_groupPane.isOpen())
+    if (!cmdAddRemove[0]->isEnabled())
         return false;
-    const auto row = m_groupPane.typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveTo(spread2, Data3, *row.value());
-    return true;
+    return qv::memberTypeAhead(m_groupPane, spread2, Data3, keyAscii);
 }
 
 } // namespace corvanta
