@@ -145,13 +145,7 @@ void frmCenter::refreshMemberList()
 
 qv::UserRecord frmCenter::shownAllUsersRow() const
 {
-    qv::UserRecord user;
-    user.lastName = lblLast2->text();
-    user.firstName = lblFirst2->text();
-    user.middleInit = lblMiddle2->text();
-    user.subDir = lblSubDir2->text();
-    user.userId = lblId2->text();
-    return user;
+    return qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2);
 }
 
 void frmCenter::moveAllUsersRow(int row)
@@ -170,29 +164,17 @@ void frmCenter::cmdAddRemove_Click(int index)
 {
     switch (index) {
     case 0: {
-        const qv::UserRecord user = shownAllUsersRow();
-        if (m_groupPane.isOpen() && !user.lastName.isEmpty()) {
-            if (const qv::Status added = m_groupPane.add(user); !added)
-                m_module.message(qv::PromptKind::Exclamation, added.error());
-        }
+        qv::addMember(m_groupPane, shownAllUsersRow(), paneMessage());
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
         moveAllUsersRow(spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
     }
-    case 1: {
-        const QModelIndex current = spread2->currentIndex();
-        if (m_groupPane.isOpen() && current.isValid()) {
-            const QString userId = Data3->data(Data3->index(current.row(), 3)).toString();
-            if (const qv::Status removed = m_groupPane.remove(userId); !removed)
-                m_module.message(qv::PromptKind::Exclamation, removed.error());
-            refreshMemberList();
-            qv::moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
-        }
+    case 1:
+        qv::removeCurrentMember(m_groupPane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
-    }
     case 2:
         qv::addAllMembers(m_groupPane, MasterDbPath(m_module.state), paneMessage());
         refreshMemberList();

@@ -302,34 +302,18 @@ void frmGroups::cmdAddRemove_Click(int index)
         return;
     switch (index) {
     case 0: {
-        if (!lblLast2->text().isEmpty()) {
-            qv::UserRecord user;
-            user.lastName = lblLast2->text();
-            user.firstName = lblFirst2->text();
-            user.middleInit = lblMiddle2->text();
-            user.subDir = lblSubDir2->text();
-            user.userId = lblId2->text();
-            if (const qv::Status added = m_pane.add(user); !added)
-                message(qv::PromptKind::Exclamation, added.error());
-        }
+        qv::addMember(m_pane, qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2),
+                      paneMessage());
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
         qv::moveTo(spread1, Data2, spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
     }
-    case 1: {
-        const QModelIndex current = spread2->currentIndex();
-        if (current.isValid()) {
-            const QString userId = Data3->data(Data3->index(current.row(), 3)).toString();
-            if (const qv::Status removed = m_pane.remove(userId); !removed)
-                message(qv::PromptKind::Exclamation, removed.error());
-            refreshMemberList();
-            qv::moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
-        }
+    case 1:
+        qv::removeCurrentMember(m_pane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
-    }
     case 2:
         // NETDIR's user database, the one the user list shows; never one in the working folder.
         qv::addAllMembers(m_pane, m_context.masterPath, paneMessage());

@@ -2,10 +2,13 @@
 
 #include "common/GroupPane.h"
 #include "common/Language.h"
+#include "common/UserDatabase.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,39 @@ bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model
     if (row && row.value())
         moveTo(members, model, *row.value());
     return true;
+}
+
+UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLabel* middleInit,
+                     const QLabel* subDir, const QLabel* userId)
+{
+    UserRecord user;
+    user.lastName = lastName->text();
+    user.firstName = firstName->text();
+    user.middleInit = middleInit->text();
+    user.subDir = subDir->text();
+    user.userId = userId->text();
+    return user;
+}
+
+void addMember(GroupPane& pane, const UserRecord& user, const PaneMessage& message)
+{
+    if (!pane.isOpen() || user.lastName.isEmpty())
+        return;
+    if (const Status added = pane.add(user); !added)
+        message(PromptKind::Exclamation, added.error(), PromptButtons::Ok);
+}
+
+void removeCurrentMember(GroupPane& pane, QTableView* members, QSqlQueryModel* model,
+                         const PaneMessage& message, const std::function<void()>& refresh)
+{
+    const QModelIndex current = members->currentIndex();
+    if (!pane.isOpen() || !current.isValid())
+        return;
+    const QString userId = model->data(model->index(current.row(), 3)).toString();
+    if (const Status removed = pane.remove(userId); !removed)
+        message(PromptKind::Exclamation, removed.error(), PromptButtons::Ok);
+    refresh();
+    moveTo(members, model, std::min(current.row(), model->rowCount() - 1));
 }
 
 void addAllMembers(GroupPane& pane, const QString& masterDbPath, const PaneMessage& message)

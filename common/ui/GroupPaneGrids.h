@@ -6,6 +6,7 @@
 #include <functional>
 
 class QEvent;
+class QLabel;
 class QSqlQueryModel;
 class QTableView;
 
@@ -13,6 +14,7 @@ namespace qv {
 
 class GroupPane;
 struct Language;
+struct UserRecord;
 
 // The grids and buttons of a group pane (the console's groups tab, the analysis program's group
 // editor): the user list, the member list, and the buttons that move users between them.
@@ -31,6 +33,17 @@ bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model
 // How the pane's window shows a message and returns the answer.
 using PaneMessage = std::function<int(PromptKind, const QString&, PromptButtons)>;
 
+// The user the labels beside the user list show.
+UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLabel* middleInit,
+                     const QLabel* subDir, const QLabel* userId);
+// "Add": the user shown beside the user list joins the open group; nothing happens for a user
+// without a last name or without an open group. A failure is shown.
+void addMember(GroupPane& pane, const UserRecord& user, const PaneMessage& message);
+// "Remove": the member current in the member list (its hidden fourth column holds the user id)
+// leaves the open group; refresh then reloads the list and the row that took the member's place,
+// or the last row, becomes current. Nothing happens without a current member or an open group.
+void removeCurrentMember(GroupPane& pane, QTableView* members, QSqlQueryModel* model,
+                         const PaneMessage& message, const std::function<void()>& refresh);
 // "Add all": every user of the user database at masterDbPath joins the open group; a failure is
 // shown.
 void addAllMembers(GroupPane& pane, const QString& masterDbPath, const PaneMessage& message);

@@ -6,6 +6,7 @@
 #include "tests/support/TestUsers.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -118,6 +119,47 @@ TEST_F(GroupPaneGridsTest, MoveToFetchesAsFarAsTheRowAndTypeAheadFindsAMember)
     model.clear(); // the list lets go of the file before it closes
     m_pane.close();
     EXPECT_FALSE(qv::memberTypeAhead(m_pane, &grid, &model, int('s')));
+}
+
+TEST(GroupPaneGrids, TheShownUserComesFromItsLabels)
+{
+    QLabel last(u"Adams"_s), first(u"Ann"_s), middle(u"Q"_s), subDir(u"QV000002.DIR"_s), id(u"ID2"_s);
+    const qv::UserRecord user = qv::shownUser(&last, &first, &middle, &subDir, &id);
+    EXPECT_EQ(user.lastName, u"Adams"_s);
+    EXPECT_EQ(user.firstName, u"Ann"_s);
+    EXPECT_EQ(user.middleInit, u"Q"_s);
+    EXPECT_EQ(user.subDir, u"QV000002.DIR"_s);
+    EXPECT_EQ(user.userId, u"ID2"_s);
+}
+
+TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember)
+{
+    Messages messages;
+    qv::addMember(m_pane, testUser(QString(), u"Ann"_s, {}, 7), messages.function());
+    EXPECT_EQ(memberCount(), 0);
+    qv::addMember(m_pane, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function());
+    qv::addMember(m_pane, testUser(u"Baker"_s, u"Ann"_s, {}, 3), messages.function());
+    qv::addMember(m_pane, testUser(u"Smith"_s, u"Ann"_s, {}, 1), messages.function());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(memberCount(), 3);
+
+    QSqlQueryModel model;
+    const auto refresh = [&] { model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection()); };
+    refresh();
+    QTableView grid;
+    grid.setModel(&model);
+    // Without a current member nothing leaves.
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(memberCount(), 3);
+
+    ASSERT_TRUE(qv::moveTo(&grid, &model, 2));
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(memberCount(), 2);
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    ASSERT_TRUE(qv::moveTo(&grid, &model, 0));
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace
