@@ -102,17 +102,9 @@ QString noReportYetHint(const qv::Language& language)
     return language.text(45, u"Please go back to the detail or summary report tab and follow steps 1 - 4."_s);
 }
 
-QStringList fromHourEntries(const QString& timeFormat)
-{
-    QStringList entries;
-    for (int hour = 0; hour <= 23; ++hour)
-        entries.append(qv::hourEntry(hour, timeFormat));
-    return entries;
-}
-
 QStringList toHourEntries(const QString& timeFormat)
 {
-    QStringList entries = fromHourEntries(timeFormat);
+    QStringList entries = qv::fromHourEntries(timeFormat);
     entries.append(qv::hourEntry(24, timeFormat));
     return entries;
 }
