@@ -199,12 +199,7 @@ bool frmCenter::spread1_KeyPress(int keyAscii)
         cmdAddRemove_Click(0);
         return true;
     }
-    if (!m_userDb)
-        return false;
-    const auto row = m_userDb->typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveAllUsersRow(*row.value());
-    return true;
+    return qv::userTypeAhead(m_userDb ? &*m_userDb : nullptr, spread1, Data2, keyAscii);
 }
 
 bool frmCenter::spread2_KeyPress(int keyAscii)

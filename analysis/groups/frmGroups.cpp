@@ -339,13 +339,7 @@ bool frmGroups::spread1_KeyPress(int keyAscii)
         cmdAddRemove_Click(0);
         return true;
     }
-    if (!m_userDb)
-        return false;
-    // The typed character is a bound value: an apostrophe searches like any other character.
-    const auto row = m_userDb->typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        qv::moveTo(spread1, Data2, *row.value());
-    return true;
+    return qv::userTypeAhead(m_userDb ? &*m_userDb : nullptr, spread1, Data2, keyAscii);
 }
 
 bool frmGroups::spread2_KeyPress(int keyAscii)

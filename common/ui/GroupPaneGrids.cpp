@@ -31,6 +31,16 @@ bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
     return true;
 }
 
+bool userTypeAhead(UserDatabase* users, QTableView* grid, QSqlQueryModel* model, int keyAscii)
+{
+    if (!users)
+        return false;
+    const auto row = users->typeAheadRow(QString(QChar(keyAscii)));
+    if (row && row.value())
+        moveTo(grid, model, *row.value());
+    return true;
+}
+
 bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model, int keyAscii)
 {
     if (!pane.isOpen())

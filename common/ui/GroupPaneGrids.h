@@ -14,6 +14,7 @@ namespace qv {
 
 class GroupPane;
 struct Language;
+class UserDatabase;
 struct UserRecord;
 
 // The grids and buttons of a group pane (the console's groups tab, the analysis program's group
@@ -26,6 +27,10 @@ int typedCharacter(QEvent* event);
 // Makes row `row` of a lazily fetched list current; false when the list is shorter.
 bool moveTo(QTableView* grid, QSqlQueryModel* model, int row);
 
+// Type-ahead in the user list: the user the typed character leads to becomes current. The
+// character is a bound value, so an apostrophe searches like any other. False (the key left to
+// the grid) when no user database is open.
+bool userTypeAhead(UserDatabase* users, QTableView* grid, QSqlQueryModel* model, int keyAscii);
 // Type-ahead in the member list: the member the typed character leads to becomes current. False
 // (the key left to the grid) when no group file is open.
 bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model, int keyAscii);

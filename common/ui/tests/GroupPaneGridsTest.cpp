@@ -132,6 +132,21 @@ TEST(GroupPaneGrids, TheShownUserComesFromItsLabels)
     EXPECT_EQ(user.userId, u"ID2"_s);
 }
 
+TEST_F(GroupPaneGridsTest, UserTypeAheadFindsAUserOnlyWithAUserDatabase)
+{
+    QSqlQueryModel model;
+    QTableView grid;
+    EXPECT_FALSE(qv::userTypeAhead(nullptr, &grid, &model, int('b')));
+
+    auto users = qv::UserDatabase::open(m_master, qv::Database::Access::ReadOnly);
+    ASSERT_TRUE(users.ok());
+    model.setQuery(qv::UserDatabase::allUsersSql(), users.value().database().connection());
+    grid.setModel(&model);
+    EXPECT_TRUE(qv::userTypeAhead(&users.value(), &grid, &model, int('b')));
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    model.clear();
+}
+
 TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember)
 {
     Messages messages;
