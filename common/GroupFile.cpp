@@ -66,6 +66,21 @@ Status createMembersTable(Database& db)
     return {};
 }
 
+// Every member, in the order the ORDER BY terms give.
+Expected<QList<GroupMember>> selectMembers(Database& db, const QString& orderBy)
+{
+    auto query = db.select(
+        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY "_s + orderBy);
+    if (!query)
+        return query.status();
+    QList<GroupMember> result;
+    QSqlQuery& q = query.value();
+    while (q.next())
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()});
+    return result;
+}
+
 } // namespace
 
 Expected<GroupFile> GroupFile::create(const QString& path)
@@ -103,30 +118,12 @@ Expected<GroupFile> GroupFile::open(const QString& path, Database::Access access
 
 Expected<QList<GroupMember>> GroupFile::members()
 {
-    auto query = m_db.select(
-        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY Last_Name, rowid"_s);
-    if (!query)
-        return query.status();
-    QList<GroupMember> result;
-    QSqlQuery& q = query.value();
-    while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString()});
-    return result;
+    return selectMembers(m_db, u"Last_Name, rowid"_s);
 }
 
 Expected<QList<GroupMember>> GroupFile::membersInTableOrder()
 {
-    auto query = m_db.select(
-        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY rowid"_s);
-    if (!query)
-        return query.status();
-    QList<GroupMember> result;
-    QSqlQuery& q = query.value();
-    while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString()});
-    return result;
+    return selectMembers(m_db, u"rowid"_s);
 }
 
 Expected<int> GroupFile::memberCount()

@@ -18,4 +18,12 @@ int hourOfEntry(const QString& entry)
     return entry.right(2).trimmed().toInt();
 }
 
+QStringList fromHourEntries(const QString& timeFormat)
+{
+    QStringList entries;
+    for (int hour = 0; hour <= 23; ++hour)
+        entries.append(hourEntry(hour, timeFormat));
+    return entries;
+}
+
 } // namespace qv

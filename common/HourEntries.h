@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -10,5 +11,8 @@ namespace qv {
 QString hourEntry(int hour, const QString& timeFormat);
 // The hour number read back from the last two characters of an entry.
 int hourOfEntry(const QString& entry);
+
+// The "From" list of an hour range: the entries of 12 am to 11 pm (hours 0 to 23).
+QStringList fromHourEntries(const QString& timeFormat);
 
 } // namespace qv

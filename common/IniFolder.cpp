@@ -40,4 +40,9 @@ QString iniFilePath(const QString& iniDir, const QString& fileName)
     return localPath((iniDir.isEmpty() ? defaultIniFolder() : iniDir) + fileName);
 }
 
+QString qvnetIniPath(const QString& iniDir)
+{
+    return iniFilePath(iniDir, u"QVNET.INI"_s);
+}
+
 } // namespace qv

@@ -19,4 +19,8 @@ QString defaultIniFolder();
 // Windows folder.
 QString iniFilePath(const QString& iniDir, const QString& fileName);
 
+// The QVNET.INI of the given folder (iniFilePath of "QVNET.INI"), the file the programs read and
+// write their shared settings in.
+QString qvnetIniPath(const QString& iniDir);
+
 } // namespace qv

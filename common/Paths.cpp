@@ -48,6 +48,14 @@ QString localPath(const QString& stored)
     return path;
 }
 
+QString netDirFolder(const QString& netDir)
+{
+    QString folder = localPath(netDir);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
 QString resolvePath(const QString& path)
 {
     const QString local = localPath(path);

@@ -11,6 +11,9 @@ namespace qv {
 // A stored path's text as the file system takes it: every '\' becomes '/'.
 QString localPath(const QString& stored);
 
+// A stored NETDIR as a folder of the file system: '/' separators, ending with '/' unless empty.
+QString netDirFolder(const QString& netDir);
+
 // The path of an existing file or folder ('\' taken as '/'): each component is found without
 // regard to letter case when the exact name is missing. When some component does not exist,
 // the rest is kept as given (so new files get the caller's spelling).

@@ -1,5 +1,7 @@
 #include "UserList.h"
 
+#include "UserSearch.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,18 @@ void UserList::setCurrentRow(int row)
         return;
     m_current = row;
     Q_EMIT Reposition(row);
+}
+
+bool UserList::selectFirstAtOrAfter(const QString& text)
+{
+    QStringList lastNames;
+    for (const UserRecord& user : m_users)
+        lastNames.append(user.lastName);
+    const int row = firstUserAtOrAfter(lastNames, text);
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
 }
 
 std::optional<int> UserList::rowOfSubDir(const QString& subDir) const

@@ -35,6 +35,9 @@ public:
     std::optional<UserRecord> currentUser() const;
     // Makes row current; Reposition follows when the row changed.
     void setCurrentRow(int row);
+    // Search For User: makes the first user whose last name is at or after the text current (see
+    // firstUserAtOrAfter); false, the current row kept, when no user matches.
+    bool selectFirstAtOrAfter(const QString& text);
     // The first row whose Sub_Dir equals subDir without regard to letter case.
     std::optional<int> rowOfSubDir(const QString& subDir) const;
 

@@ -35,7 +35,7 @@ bool isPlainFileName(const QString& name)
 
 QString ConsoleState::qvnetIniPath() const
 {
-    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+    return qv::qvnetIniPath(IniDir);
 }
 
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir)

@@ -9,6 +9,7 @@
 #include "common/GroupPane.h"
 #include "common/Result.h"
 #include "common/UserDatabase.h"
+#include "common/ui/GroupPaneGrids.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -83,6 +84,7 @@ public:
     // The group pane (frmCenterGroups.cpp).
     void cmdWorkShop_Click(int index);
     void cmdAddRemove_Click(int index);
+    qv::PaneMessage paneMessage();
     void spread1_DblClick();
     // Key presses of the two grids (the character's code); true when the key was used up.
     bool spread1_KeyPress(int keyAscii);

@@ -20,26 +20,6 @@ namespace corvanta {
 
 namespace {
 
-// The character of a key press on a grid, or 0 for keys without one (arrows, page keys) and
-// control characters other than Enter, which stay with the grid.
-int typedCharacter(QEvent* event)
-{
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    const int code = text.isEmpty() ? 0 : text.at(0).unicode();
-    return code == 13 || code >= 32 ? code : 0;
-}
-
-// Makes row `row` of a lazily fetched list current; false when the list is shorter.
-bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
-{
-    while (row >= model->rowCount() && model->canFetchMore())
-        model->fetchMore();
-    if (row < 0 || row >= model->rowCount())
-        return false;
-    grid->setCurrentIndex(model->index(row, 0));
-    return true;
-}
-
 // The group file the administrator names in the save (new file) or open dialog, starting in
 // NETDIR; empty when cancelled.
 QString groupFileDialog(const Corvanta1& module, bool create)
@@ -74,11 +54,11 @@ void frmCenter::connectGroupPane()
                 [this, index] { cmdAddRemove_Click(index); });
     connect(spread1, &QTableView::doubleClicked, this, [this] { spread1_DblClick(); });
     EventHook::install(spread1, QEvent::KeyPress, [this](QEvent* event) {
-        const int key = typedCharacter(event);
+        const int key = qv::typedCharacter(event);
         return key != 0 && spread1_KeyPress(key);
     });
     EventHook::install(spread2, QEvent::KeyPress, [this](QEvent* event) {
-        const int key = typedCharacter(event);
+        const int key = qv::typedCharacter(event);
         return key != 0 && spread2_KeyPress(key);
     });
 }
@@ -165,59 +145,42 @@ void frmCenter::refreshMemberList()
 
 qv::UserRecord frmCenter::shownAllUsersRow() const
 {
-    qv::UserRecord user;
-    user.lastName = lblLast2->text();
-    user.firstName = lblFirst2->text();
-    user.middleInit = lblMiddle2->text();
-    user.subDir = lblSubDir2->text();
-    user.userId = lblId2->text();
-    return user;
+    return qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2);
 }
 
 void frmCenter::moveAllUsersRow(int row)
 {
-    moveTo(spread1, Data2, row);
+    qv::moveTo(spread1, Data2, row);
+}
+
+qv::PaneMessage frmCenter::paneMessage()
+{
+    return [this](qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) {
+        return m_module.message(kind, text, buttons);
+    };
 }
 
 void frmCenter::cmdAddRemove_Click(int index)
 {
     switch (index) {
     case 0: {
-        const qv::UserRecord user = shownAllUsersRow();
-        if (m_groupPane.isOpen() && !user.lastName.isEmpty()) {
-            if (const qv::Status added = m_groupPane.add(user); !added)
-                m_module.message(qv::PromptKind::Exclamation, added.error());
-        }
+        qv::addMember(m_groupPane, shownAllUsersRow(), paneMessage());
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
         moveAllUsersRow(spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
     }
-    case 1: {
-        const QModelIndex current = spread2->currentIndex();
-        if (m_groupPane.isOpen() && current.isValid()) {
-            const QString userId = Data3->data(Data3->index(current.row(), 3)).toString();
-            if (const qv::Status removed = m_groupPane.remove(userId); !removed)
-                m_module.message(qv::PromptKind::Exclamation, removed.error());
-            refreshMemberList();
-            moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
-        }
+    case 1:
+        qv::removeCurrentMember(m_groupPane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
-    }
     case 2:
-        if (auto added = m_groupPane.addAll(MasterDbPath(m_module.state)); !added)
-            m_module.message(qv::PromptKind::Exclamation, added.error());
+        qv::addAllMembers(m_groupPane, MasterDbPath(m_module.state), paneMessage());
         refreshMemberList();
         break;
     case 3:
-        if (m_module.message(qv::PromptKind::Information,
-                             m_module.text(178, u"Delete all users from this group?"_s),
-                             qv::PromptButtons::YesNo) == qv::AnswerYes) {
-            if (const qv::Status removed = m_groupPane.removeAll(); !removed)
-                m_module.message(qv::PromptKind::Exclamation, removed.error());
-        }
+        qv::removeAllMembers(m_groupPane, m_module.state.language, paneMessage());
         refreshMemberList();
         break;
     default:
@@ -236,22 +199,14 @@ bool frmCenter::spread1_KeyPress(int keyAscii)
         cmdAddRemove_Click(0);
         return true;
     }
-    if (!m_userDb)
-        return false;
-    const auto row = m_userDb->typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveAllUsersRow(*row.value());
-    return true;
+    return qv::userTypeAhead(m_userDb ? &*m_userDb : nullptr, spread1, Data2, keyAscii);
 }
 
 bool frmCenter::spread2_KeyPress(int keyAscii)
 {
-    if (!cmdAddRemove[0]->isEnabled() || !m_groupPane.isOpen())
+    if (!cmdAddRemove[0]->isEnabled())
         return false;
-    const auto row = m_groupPane.typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveTo(spread2, Data3, *row.value());
-    return true;
+    return qv::memberTypeAhead(m_groupPane, spread2, Data3, keyAscii);
 }
 
 } // namespace corvanta

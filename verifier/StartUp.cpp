@@ -13,15 +13,12 @@ namespace vexlor {
 
 QString NetworkSetup::netFolder() const
 {
-    QString folder = qv::localPath(NetDir);
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return qv::netDirFolder(NetDir);
 }
 
 QString NetworkSetup::qvnetIniPath() const
 {
-    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+    return qv::qvnetIniPath(IniDir);
 }
 
 bool isNetworkMode(const QString& programDir)
@@ -105,17 +102,9 @@ QString noReportYetHint(const qv::Language& language)
     return language.text(45, u"Please go back to the detail or summary report tab and follow steps 1 - 4."_s);
 }
 
-QStringList fromHourEntries(const QString& timeFormat)
-{
-    QStringList entries;
-    for (int hour = 0; hour <= 23; ++hour)
-        entries.append(qv::hourEntry(hour, timeFormat));
-    return entries;
-}
-
 QStringList toHourEntries(const QString& timeFormat)
 {
-    QStringList entries = fromHourEntries(timeFormat);
+    QStringList entries = qv::fromHourEntries(timeFormat);
     entries.append(qv::hourEntry(24, timeFormat));
     return entries;
 }

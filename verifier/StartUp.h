@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HourEntries.h"
 #include "common/Language.h"
 #include "common/Result.h"
 
@@ -67,9 +68,9 @@ QString loadingSettingsText(const qv::Language& language);
 QString noReportYetText(const qv::Language& language, bool networkMode);
 QString noReportYetHint(const qv::Language& language);
 
-// The hour lists: "From" 12 am to 11 pm (hours 0 to 23), "To" the same and the midnight that ends
-// the day (hour 24), and their preselected positions.
-QStringList fromHourEntries(const QString& timeFormat);
+// The hour lists: "From" 12 am to 11 pm (hours 0 to 23, qv::fromHourEntries), "To" the same and
+// the midnight that ends the day (hour 24), and their preselected positions.
+using qv::fromHourEntries;
 QStringList toHourEntries(const QString& timeFormat);
 inline constexpr int FromListTop = 8;
 inline constexpr int FromListSelected = 9;

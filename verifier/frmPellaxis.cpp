@@ -8,10 +8,10 @@
 #include "common/SingleInstance.h"
 #include "common/UserFolders.h"
 #include "common/UserList.h"
-#include "common/UserSearch.h"
 #include "common/report/GridPrinter.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/ListMoves.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmDiskOp.h"
@@ -52,19 +52,6 @@ int twipsToPixels(int twips, double dpi)
 {
     return int(twips * dpi / 1440.0 + 0.5);
 }
-
-// Keeps the window's commands disabled while a report is built, whatever way the build ends.
-class CommandsDisabled
-{
-public:
-    explicit CommandsDisabled(QWidget* commands) : m_commands(commands) { m_commands->setEnabled(false); }
-    ~CommandsDisabled() { m_commands->setEnabled(true); }
-    CommandsDisabled(const CommandsDisabled&) = delete;
-    CommandsDisabled& operator=(const CommandsDisabled&) = delete;
-
-private:
-    QWidget* m_commands;
-};
 
 void scrollToTop(QListWidget* list, int row)
 {
@@ -340,14 +327,7 @@ void frmPellaxis::cmdChgUser_Click()
 
 bool frmPellaxis::searchUsers(const QString& text)
 {
-    QStringList lastNames;
-    for (const qv::UserRecord& user : m_users->users())
-        lastNames.append(user.lastName);
-    const int row = qv::firstUserAtOrAfter(lastNames, text);
-    if (row < 0)
-        return false;
-    m_users->setCurrentRow(row);
-    return true;
+    return m_users->selectFirstAtOrAfter(text);
 }
 
 void frmPellaxis::cmdSearch_Click()
@@ -506,7 +486,7 @@ bool frmPellaxis::buildReport(int tab)
     const ReportRequest request = reportRequest(tab);
     qv::Expected<ReportResult> result = ReportResult{};
     {
-        CommandsDisabled disabled(tabViewer);
+        qv::DisabledWhileInScope disabled(tabViewer);
         if (tab == 1 && request.style == ReportStyle::AllUsers) {
             result = runAllUsers(request);
         } else {

@@ -42,15 +42,6 @@ void setNameHeaders(QSqlQueryModel* model)
         model->setHeaderData(c, Qt::Horizontal, headers[c]);
 }
 
-// The character of a key press, or 0 for keys without one and control characters other than
-// Enter, which stay with the grid.
-int typedCharacter(QEvent* event)
-{
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    const int code = text.isEmpty() ? 0 : text.at(0).unicode();
-    return code == 13 || code >= 32 ? code : 0;
-}
-
 } // namespace
 
 frmGroups::frmGroups(GroupEditorContext context, QWidget* parent)
@@ -156,7 +147,7 @@ void frmGroups::Form_Load()
         spread1->setColumnHidden(c, true);
     connect(spread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showCurrentUser(); });
-    moveTo(spread1, Data2, 0);
+    qv::moveTo(spread1, Data2, 0);
 }
 
 void frmGroups::showCurrentUser()
@@ -172,18 +163,17 @@ void frmGroups::showCurrentUser()
     lblSubDir2->setText(field(4));
 }
 
-void frmGroups::moveTo(QTableView* grid, QSqlQueryModel* model, int row)
-{
-    while (row >= model->rowCount() && model->canFetchMore())
-        model->fetchMore();
-    if (row >= 0 && row < model->rowCount())
-        grid->setCurrentIndex(model->index(row, 0));
-}
-
 int frmGroups::message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons)
 {
     return m_context.prompter ? m_context.prompter->message(kind, ProgramTitle, text, buttons)
                               : int(qv::AnswerOk);
+}
+
+qv::PaneMessage frmGroups::paneMessage()
+{
+    return [this](qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) {
+        return message(kind, text, buttons);
+    };
 }
 
 void frmGroups::setFileButtons(bool open)
@@ -312,47 +302,25 @@ void frmGroups::cmdAddRemove_Click(int index)
         return;
     switch (index) {
     case 0: {
-        if (!lblLast2->text().isEmpty()) {
-            qv::UserRecord user;
-            user.lastName = lblLast2->text();
-            user.firstName = lblFirst2->text();
-            user.middleInit = lblMiddle2->text();
-            user.subDir = lblSubDir2->text();
-            user.userId = lblId2->text();
-            if (const qv::Status added = m_pane.add(user); !added)
-                message(qv::PromptKind::Exclamation, added.error());
-        }
+        qv::addMember(m_pane, qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2),
+                      paneMessage());
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
-        moveTo(spread1, Data2, spread1->currentIndex().row() + 1);
+        qv::moveTo(spread1, Data2, spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
     }
-    case 1: {
-        const QModelIndex current = spread2->currentIndex();
-        if (current.isValid()) {
-            const QString userId = Data3->data(Data3->index(current.row(), 3)).toString();
-            if (const qv::Status removed = m_pane.remove(userId); !removed)
-                message(qv::PromptKind::Exclamation, removed.error());
-            refreshMemberList();
-            moveTo(spread2, Data3, std::min(current.row(), Data3->rowCount() - 1));
-        }
+    case 1:
+        qv::removeCurrentMember(m_pane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
-    }
     case 2:
         // NETDIR's user database, the one the user list shows; never one in the working folder.
-        if (auto added = m_pane.addAll(m_context.masterPath); !added)
-            message(qv::PromptKind::Exclamation, added.error());
+        qv::addAllMembers(m_pane, m_context.masterPath, paneMessage());
         refreshMemberList();
         break;
     case 3:
-        if (message(qv::PromptKind::Information,
-                    m_context.language.text(178, u"Delete all users from this group?"_s),
-                    qv::PromptButtons::YesNo) == qv::AnswerYes) {
-            if (const qv::Status removed = m_pane.removeAll(); !removed)
-                message(qv::PromptKind::Exclamation, removed.error());
-        }
+        qv::removeAllMembers(m_pane, m_context.language, paneMessage());
         refreshMemberList();
         break;
     default:
@@ -371,29 +339,20 @@ bool frmGroups::spread1_KeyPress(int keyAscii)
         cmdAddRemove_Click(0);
         return true;
     }
-    if (!m_userDb)
-        return false;
-    // The typed character is a bound value: an apostrophe searches like any other character.
-    const auto row = m_userDb->typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveTo(spread1, Data2, *row.value());
-    return true;
+    return qv::userTypeAhead(m_userDb ? &*m_userDb : nullptr, spread1, Data2, keyAscii);
 }
 
 bool frmGroups::spread2_KeyPress(int keyAscii)
 {
-    if (!cmdAddRemove[0]->isEnabled() || !m_pane.isOpen())
+    if (!cmdAddRemove[0]->isEnabled())
         return false;
-    const auto row = m_pane.typeAheadRow(QString(QChar(keyAscii)));
-    if (row && row.value())
-        moveTo(spread2, Data3, *row.value());
-    return true;
+    return qv::memberTypeAhead(m_pane, spread2, Data3, keyAscii);
 }
 
 bool frmGroups::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == spread1 || watched == spread2)) {
-        const int key = typedCharacter(event);
+        const int key = qv::typedCharacter(event);
         if (key != 0)
             return watched == spread1 ? spread1_KeyPress(key) : spread2_KeyPress(key);
     }

@@ -4,6 +4,7 @@
 #include "common/Language.h"
 #include "common/Prompter.h"
 #include "common/UserDatabase.h"
+#include "common/ui/GroupPaneGrids.h"
 
 #include <QDialog>
 #include <array>
@@ -82,7 +83,7 @@ private:
     void showOpenGroup();
     void refreshMemberList();
     void setFileButtons(bool open);
-    void moveTo(QTableView* grid, QSqlQueryModel* model, int row);
+    qv::PaneMessage paneMessage();
     int message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok);
 
     GroupEditorContext m_context;

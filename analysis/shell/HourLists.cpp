@@ -33,14 +33,6 @@ QList<int> hoursFrom(int first, int last)
 
 } // namespace
 
-QStringList fromHourEntries(const QString& timeFormat)
-{
-    QStringList entries;
-    for (int hour = 0; hour <= 23; ++hour)
-        entries.append(hourEntry(hour, timeFormat));
-    return entries;
-}
-
 QStringList toHourEntries(const QString& timeFormat)
 {
     QStringList entries;

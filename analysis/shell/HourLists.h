@@ -7,11 +7,12 @@
 
 namespace pellaxis {
 
+using qv::fromHourEntries;
 using qv::hourEntry;
 using qv::hourOfEntry;
 
-// The from-list (12 am to 11 pm, hours 0 to 23) and the to-list (1 am to 12 am, hours 1 to 24).
-QStringList fromHourEntries(const QString& timeFormat);
+// The from-list is qv::fromHourEntries (12 am to 11 pm, hours 0 to 23); the to-list runs from 1 am
+// to 12 am, hours 1 to 24.
 QStringList toHourEntries(const QString& timeFormat);
 // Positions preselected in the lists: the top entry and the selected one.
 inline constexpr int FromListTop = 8;

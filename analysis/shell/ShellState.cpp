@@ -3,21 +3,16 @@
 #include "common/IniFolder.h"
 #include "common/Paths.h"
 
-using namespace Qt::StringLiterals;
-
 namespace pellaxis {
 
 QString ProgramState::netFolder() const
 {
-    QString folder = qv::localPath(NetDir);
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return qv::netDirFolder(NetDir);
 }
 
 QString ProgramState::qvnetIniPath() const
 {
-    return qv::iniFilePath(IniDir, u"QVNET.INI"_s);
+    return qv::qvnetIniPath(IniDir);
 }
 
 } // namespace pellaxis

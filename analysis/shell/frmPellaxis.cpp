@@ -9,7 +9,6 @@
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"
-#include "common/UserSearch.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridExport.h"
@@ -17,6 +16,7 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmMessage.h"
 #include "frmDiskOp.h"
@@ -47,19 +47,6 @@ namespace pellaxis {
 namespace {
 
 constexpr int ViewerTab = 4;
-
-// Keeps the command strip disabled while a report runs, whatever way the run ends.
-class StripDisabled
-{
-public:
-    explicit StripDisabled(QWidget* strip) : m_strip(strip) { m_strip->setEnabled(false); }
-    ~StripDisabled() { m_strip->setEnabled(true); }
-    StripDisabled(const StripDisabled&) = delete;
-    StripDisabled& operator=(const StripDisabled&) = delete;
-
-private:
-    QWidget* m_strip;
-};
 
 void setPanelColour(QFrame* panel, const QColor& colour)
 {
@@ -356,14 +343,7 @@ void frmPellaxis::spreadUsers_DblClick(int, int row)
 
 bool frmPellaxis::searchUsers(const QString& text)
 {
-    QStringList lastNames;
-    for (const qv::UserRecord& user : m_users->users())
-        lastNames.append(user.lastName);
-    const int row = qv::firstUserAtOrAfter(lastNames, text);
-    if (row < 0)
-        return false;
-    m_users->setCurrentRow(row);
-    return true;
+    return m_users->selectFirstAtOrAfter(text);
 }
 
 void frmPellaxis::cmdSearch_Click(int)
@@ -610,7 +590,7 @@ RunResult frmPellaxis::runGenerator(Generator generator)
 {
     RunResult result;
     {
-        StripDisabled disabled(panelReport);
+        qv::DisabledWhileInScope disabled(panelReport);
         result = m_services.generators.at(generator)(*this);
     }
     if (!result.succeeded()) {

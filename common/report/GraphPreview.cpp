@@ -1,7 +1,7 @@
 #include "GraphPreview.h"
 
+#include "PreviewFiles.h"
 #include "ReportGraph.h"
-#include "common/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +13,12 @@ namespace qv {
 
 QString graphPreviewPath(const QString& netDir, const QString& name)
 {
-    QString folder = localPath(netDir);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return resolvePath(folder + u"Samples/"_s + name + u".gsp"_s);
+    return samplesFilePath(netDir, name, u".gsp"_s);
 }
 
 Status saveGraphPreview(const QString& netDir, const QString& name, const ReportGraph& graph)
 {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
+    if (!isPreviewName(name))
         return Status::failure(u"Cannot save a graph preview under the name \"%1\""_s.arg(name));
     const QString path = graphPreviewPath(netDir, name);
     const QString folder = QFileInfo(path).absolutePath();

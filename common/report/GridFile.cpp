@@ -1,5 +1,6 @@
 #include "GridFile.h"
 
+#include "PreviewFiles.h"
 #include "ReportGrid.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
@@ -426,15 +427,12 @@ Status loadGrid(ReportGrid& grid, const QString& path)
 
 QString previewPath(const QString& netDir, const QString& name)
 {
-    QString folder = localPath(netDir);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return resolvePath(folder + u"Samples/"_s + name + u".Rep"_s);
+    return samplesFilePath(netDir, name, u".Rep"_s);
 }
 
 Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid)
 {
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
+    if (!isPreviewName(name))
         return Status::failure(u"Cannot save a preview under the name \"%1\""_s.arg(name));
     const QString path = previewPath(netDir, name);
     const QString folder = QFileInfo(path).absolutePath();

@@ -3,6 +3,7 @@
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
+#include "tests/support/TestUsers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,19 +11,9 @@
 
 using namespace Qt::StringLiterals;
 using qv::GroupPane;
+using qv::test::testUser;
 
 namespace {
-
-qv::UserRecord user(const QString& last, const QString& first, const QString& middle, int number)
-{
-    qv::UserRecord r;
-    r.lastName = last;
-    r.firstName = first;
-    r.middleInit = middle;
-    r.subDir = qv::subDirForNumber(number);
-    r.userId = u"ID%1"_s.arg(number);
-    return r;
-}
 
 class GroupPaneTest : public ::testing::Test
 {
@@ -52,11 +43,11 @@ protected:
     QTemporaryDir m_dir;
     QString m_master;
     const QList<qv::UserRecord> m_users = {
-        user(u"Smith"_s, u"John"_s, u"Q"_s, 1),
-        user(u"adams"_s, {}, {}, 2),
+        testUser(u"Smith"_s, u"John"_s, u"Q"_s, 1),
+        testUser(u"adams"_s, {}, {}, 2),
         qv::UserRecord::freeSlot(3),
-        user(u"O'Brien"_s, u"Pat"_s, {}, 4),
-        user(u"Baker"_s, u"Bea"_s, u"B"_s, 5),
+        testUser(u"O'Brien"_s, u"Pat"_s, {}, 4),
+        testUser(u"Baker"_s, u"Bea"_s, u"B"_s, 5),
     };
 };
 

@@ -344,6 +344,8 @@ TEST(IniFolder, BareNamesLieInTheConfigurationFolder)
     EXPECT_EQ(qv::defaultIniFolder(), dir.root() + u"Quorvane/"_s);
     EXPECT_EQ(qv::iniFilePath(QString(), u"QVNET.INI"_s), dir.root() + u"Quorvane/QVNET.INI"_s);
     EXPECT_EQ(qv::iniFilePath(u"F:\\QV\\"_s, u"QVNET.INI"_s), u"F:/QV/QVNET.INI"_s);
+    EXPECT_EQ(qv::qvnetIniPath(QString()), dir.root() + u"Quorvane/QVNET.INI"_s);
+    EXPECT_EQ(qv::qvnetIniPath(u"F:\\QV\\"_s), u"F:/QV/QVNET.INI"_s);
     // The folder is made on the first write.
     const qv::IniFile bare(u"QVNET.INI"_s);
     EXPECT_EQ(bare.path(), dir.root() + u"Quorvane/QVNET.INI"_s);

@@ -14,6 +14,14 @@ TEST(Paths, BackslashesBecomeSlashes)
     EXPECT_EQ(qv::localPath(u"F:\\QV\\QV000001.DIR\\"_s), u"F:/QV/QV000001.DIR/"_s);
 }
 
+TEST(Paths, NetDirFolderEndsWithASlashUnlessEmpty)
+{
+    EXPECT_EQ(qv::netDirFolder(u"F:\\QV"_s), u"F:/QV/"_s);
+    EXPECT_EQ(qv::netDirFolder(u"/srv/qv/"_s), u"/srv/qv/"_s);
+    EXPECT_EQ(qv::netDirFolder(u"F:\\QV\\"_s), u"F:/QV/"_s);
+    EXPECT_EQ(qv::netDirFolder(QString()), QString());
+}
+
 TEST(Paths, ResolvesEachExistingComponentWithoutCase)
 {
     TempFolder dir;

@@ -2,12 +2,11 @@
 
 #include "common/Dates.h"
 #include "common/GroupFile.h"
-#include "common/TextFile.h"
-#include "common/report/GridExport.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "groups/GroupReportRequest.h"
+#include "tests/support/GoldenExport.h"
 #include "tests/support/HistoryRows.h"
 
 #include <QLocale>
@@ -121,24 +120,13 @@ protected:
         return b;
     }
 
-    static QString exported(const qv::ReportGrid& grid)
-    {
-        return qv::decodeWindows1252(qv::exportGridBytes(grid, QLatin1Char(',')));
-    }
+    static QString exported(const qv::ReportGrid& grid) { return qv::test::exportedCsv(grid); }
 
     // Compares the export with tests/golden/<name>.csv. With QV_UPDATE_GOLDEN set the file is
     // written instead, and the test fails so that the new text is looked at.
     static void expectGolden(const qv::ReportGrid& grid, const QString& name)
     {
-        const QString path = QStringLiteral(GROUPS_GOLDEN_DIR "/") + name + QStringLiteral(".csv");
-        const QString actual = exported(grid);
-        if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(qv::writeFileBytes(path, qv::encodeWindows1252(actual)).ok());
-            FAIL() << "golden text written: " << path.toStdString();
-        }
-        const auto expected = qv::readFileBytes(path);
-        ASSERT_TRUE(expected.ok()) << path.toStdString();
-        EXPECT_EQ(actual.toStdString(), qv::decodeWindows1252(*expected).toStdString()) << name.toStdString();
+        qv::test::expectGoldenCsv(grid, QStringLiteral(GROUPS_GOLDEN_DIR), name);
     }
 
     QStringList groupLastNames(const QString& name) const

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "common/Dates.h"
-#include "common/TextFile.h"
-#include "common/report/GridExport.h"
 #include "common/report/ReportGrid.h"
 #include "logreports/LogReportRequest.h"
+#include "tests/support/GoldenExport.h"
 
 #include <QFile>
 #include <QLocale>
@@ -36,24 +35,13 @@ protected:
     }
 
     // The grid as exported with commas, one line a row.
-    static QString exported(const qv::ReportGrid& grid)
-    {
-        return qv::decodeWindows1252(qv::exportGridBytes(grid, QLatin1Char(',')));
-    }
+    static QString exported(const qv::ReportGrid& grid) { return qv::test::exportedCsv(grid); }
 
     // Compares the export with tests/golden/<name>.csv. With QV_UPDATE_GOLDEN set the file is
     // written instead, and the test fails so that the new text is looked at.
     static void expectGolden(const qv::ReportGrid& grid, const QString& name)
     {
-        const QString path = QStringLiteral(LOGREPORTS_GOLDEN_DIR "/") + name + QStringLiteral(".csv");
-        const QString actual = exported(grid);
-        if (qEnvironmentVariableIsSet("QV_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(qv::writeFileBytes(path, qv::encodeWindows1252(actual)).ok());
-            FAIL() << "golden text written: " << path.toStdString();
-        }
-        const auto expected = qv::readFileBytes(path);
-        ASSERT_TRUE(expected.ok()) << path.toStdString();
-        EXPECT_EQ(actual.toStdString(), qv::decodeWindows1252(*expected).toStdString()) << name.toStdString();
+        qv::test::expectGoldenCsv(grid, QStringLiteral(LOGREPORTS_GOLDEN_DIR), name);
     }
 
     QTemporaryDir m_dir;

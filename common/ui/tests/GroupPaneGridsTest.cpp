@@ -1,0 +1,180 @@
+#include "common/ui/GroupPaneGrids.h"
+
+#include "common/GroupPane.h"
+#include "common/Language.h"
+#include "common/UserDatabase.h"
+#include "tests/support/TestUsers.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using qv::test::testUser;
+
+namespace {
+
+int typed(const QString& text)
+{
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    return qv::typedCharacter(&event);
+}
+
+// The messages a pane showed, answered with `answer`.
+struct Messages
+{
+    int answer = qv::AnswerYes;
+    QStringList shown;
+    qv::PaneMessage function()
+    {
+        return [this](qv::PromptKind, const QString& text, qv::PromptButtons) {
+            shown.append(text);
+            return answer;
+        };
+    }
+};
+
+class GroupPaneGridsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_master = m_dir.filePath(u"MASTER.MDB"_s);
+        auto users = qv::UserDatabase::create(m_master);
+        ASSERT_TRUE(users.ok());
+        for (const qv::UserRecord& r :
+             {testUser(u"Smith"_s, u"Ann"_s, {}, 1), testUser(u"Adams"_s, u"Ann"_s, {}, 2),
+              testUser(u"Baker"_s, u"Ann"_s, {}, 3)})
+            ASSERT_TRUE(users.value().appendSlot(r).ok());
+        ASSERT_TRUE(m_pane.create(m_dir.filePath(u"TEAM.GRP"_s)).ok());
+    }
+
+    int memberCount()
+    {
+        QSqlQueryModel model;
+        model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+        while (model.canFetchMore())
+            model.fetchMore();
+        return model.rowCount();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_master;
+    qv::GroupPane m_pane;
+};
+
+TEST(GroupPaneGrids, TypedCharactersAndEnterReachThePaneOtherKeysStayWithTheGrid)
+{
+    EXPECT_EQ(typed(u"a"_s), int('a'));
+    EXPECT_EQ(typed(u" "_s), 32);
+    EXPECT_EQ(typed(QString(QChar(13))), 13);
+    EXPECT_EQ(typed(QString(QChar(9))), 0);
+    EXPECT_EQ(typed(QString()), 0);
+}
+
+TEST_F(GroupPaneGridsTest, AddAllThenRemoveAllOnlyWhenTheAdministratorAgrees)
+{
+    Messages messages;
+    qv::addAllMembers(m_pane, m_master, messages.function());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(memberCount(), 3);
+
+    messages.answer = qv::AnswerNo;
+    qv::removeAllMembers(m_pane, qv::Language(), messages.function());
+    EXPECT_EQ(messages.shown, QStringList{u"Delete all users from this group?"_s});
+    EXPECT_EQ(memberCount(), 3);
+
+    messages.answer = qv::AnswerYes;
+    qv::removeAllMembers(m_pane, qv::Language(), messages.function());
+    EXPECT_EQ(memberCount(), 0);
+}
+
+TEST_F(GroupPaneGridsTest, AddAllFromAMissingUserDatabaseSaysSo)
+{
+    Messages messages;
+    qv::addAllMembers(m_pane, m_dir.filePath(u"NONE.MDB"_s), messages.function());
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(memberCount(), 0);
+}
+
+TEST_F(GroupPaneGridsTest, MoveToFetchesAsFarAsTheRowAndTypeAheadFindsAMember)
+{
+    qv::addAllMembers(m_pane, m_master, Messages().function());
+    QSqlQueryModel model;
+    model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    QTableView grid;
+    grid.setModel(&model);
+    EXPECT_TRUE(qv::moveTo(&grid, &model, 2));
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_FALSE(qv::moveTo(&grid, &model, 3));
+    EXPECT_FALSE(qv::moveTo(&grid, &model, -1));
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+
+    EXPECT_TRUE(qv::memberTypeAhead(m_pane, &grid, &model, int('b')));
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    model.clear(); // the list lets go of the file before it closes
+    m_pane.close();
+    EXPECT_FALSE(qv::memberTypeAhead(m_pane, &grid, &model, int('s')));
+}
+
+TEST(GroupPaneGrids, TheShownUserComesFromItsLabels)
+{
+    QLabel last(u"Adams"_s), first(u"Ann"_s), middle(u"Q"_s), subDir(u"QV000002.DIR"_s), id(u"ID2"_s);
+    const qv::UserRecord user = qv::shownUser(&last, &first, &middle, &subDir, &id);
+    EXPECT_EQ(user.lastName, u"Adams"_s);
+    EXPECT_EQ(user.firstName, u"Ann"_s);
+    EXPECT_EQ(user.middleInit, u"Q"_s);
+    EXPECT_EQ(user.subDir, u"QV000002.DIR"_s);
+    EXPECT_EQ(user.userId, u"ID2"_s);
+}
+
+TEST_F(GroupPaneGridsTest, UserTypeAheadFindsAUserOnlyWithAUserDatabase)
+{
+    QSqlQueryModel model;
+    QTableView grid;
+    EXPECT_FALSE(qv::userTypeAhead(nullptr, &grid, &model, int('b')));
+
+    auto users = qv::UserDatabase::open(m_master, qv::Database::Access::ReadOnly);
+    ASSERT_TRUE(users.ok());
+    model.setQuery(qv::UserDatabase::allUsersSql(), users.value().database().connection());
+    grid.setModel(&model);
+    EXPECT_TRUE(qv::userTypeAhead(&users.value(), &grid, &model, int('b')));
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    model.clear();
+}
+
+TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember)
+{
+    Messages messages;
+    qv::addMember(m_pane, testUser(QString(), u"Ann"_s, {}, 7), messages.function());
+    EXPECT_EQ(memberCount(), 0);
+    qv::addMember(m_pane, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function());
+    qv::addMember(m_pane, testUser(u"Baker"_s, u"Ann"_s, {}, 3), messages.function());
+    qv::addMember(m_pane, testUser(u"Smith"_s, u"Ann"_s, {}, 1), messages.function());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(memberCount(), 3);
+
+    QSqlQueryModel model;
+    const auto refresh = [&] { model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection()); };
+    refresh();
+    QTableView grid;
+    grid.setModel(&model);
+    // Without a current member nothing leaves.
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(memberCount(), 3);
+
+    ASSERT_TRUE(qv::moveTo(&grid, &model, 2));
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(memberCount(), 2);
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    ASSERT_TRUE(qv::moveTo(&grid, &model, 0));
+    qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
+    EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace
