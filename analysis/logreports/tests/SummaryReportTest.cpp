@@ -259,12 +259,13 @@ TEST_F(SummaryReportTest, AnUnreadableLogNamesItself)
 {
     LogReportRequest r = summary({March1}, {0});
     r.alertLevelStyle = true;
-    QFile log(userFolder() + u"/20240301.QVL"_s);
-    ASSERT_TRUE(log.setPermissions(QFileDevice::WriteOwner));
-    if (QFile(log.fileName()).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read every file";
+    // A log whose reading fails whatever the process's rights: a link to a file that cannot be
+    // read from its start (reading the process's own memory at address 0 gives an I/O error).
+    const QString log = userFolder() + u"/20240301.QVL"_s;
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, log));
     const qv::Status unreadable = GenerateSummaryReportQVL(r, grid);
-    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_FALSE(unreadable.ok());
     EXPECT_TRUE(unreadable.error().contains(u"20240301.QVL"_s)) << unreadable.error().toStdString();
 }
 
