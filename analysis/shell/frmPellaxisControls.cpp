@@ -137,6 +137,26 @@ QWidget* stepPage(std::initializer_list<QGroupBox*> frames)
     return page;
 }
 
+// The columns step of a detail or summary page: the list of columns, Select All and Clear All
+// beside it, and the report options under their label to the right.
+void layOutColumnsStep(QGroupBox* frame, QListWidget* list, QPushButton* selectAll, QPushButton* clearAll,
+                       QLabel* label, std::initializer_list<QCheckBox*> options)
+{
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(selectAll);
+    buttons->addWidget(clearAll);
+    buttons->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->addWidget(label);
+    for (QCheckBox* option : options)
+        column->addWidget(option);
+    column->addStretch(1);
+    auto* layout = new QHBoxLayout(frame);
+    layout->addWidget(list, 2);
+    layout->addLayout(buttons);
+    layout->addLayout(column, 1);
+}
+
 } // namespace
 
 void frmPellaxis::boldFrameTitle(QGroupBox* frame)
@@ -280,19 +300,8 @@ QWidget* frmPellaxis::buildDetailPage()
     chksummary[24] = newCheck(u"Comments"_s, f0, 45);
     chksummary[25] = newCheck(u"Include Idle Time"_s, f0, 46);
     chksummary[26] = newCheck(u"Display Dashes For Zero"_s, f0, 47);
-    auto* f0Buttons = new QVBoxLayout;
-    f0Buttons->addWidget(cmdSelectAll[1]);
-    f0Buttons->addWidget(cmdClearAll[1]);
-    f0Buttons->addStretch(1);
-    auto* f0Options = new QVBoxLayout;
-    f0Options->addWidget(Label2);
-    for (int i : {24, 25, 26})
-        f0Options->addWidget(chksummary[i]);
-    f0Options->addStretch(1);
-    auto* f0Layout = new QHBoxLayout(f0);
-    f0Layout->addWidget(listDataItems[0], 2);
-    f0Layout->addLayout(f0Buttons);
-    f0Layout->addLayout(f0Options, 1);
+    layOutColumnsStep(f0, listDataItems[0], cmdSelectAll[1], cmdClearAll[1], Label2,
+                      {chksummary[24], chksummary[25], chksummary[26]});
 
     QGroupBox* f3 = newStepFrame(3, u"Step 4: Select the time interval to be displayed in the report"_s, 51);
     newOptions(optPeriod, {u"1 Minute"_s, u"15 Minute"_s, u"30 Minute"_s, u"60 Minute"_s}, f3,
@@ -363,19 +372,8 @@ QWidget* frmPellaxis::buildSummaryPage()
     chksummary[27] = newCheck(u"Display Totals"_s, f1, 98);
     chksummary[28] = newCheck(u"Display Averages"_s, f1, 99);
     chksummary[29] = newCheck(u"Display Dashes For Zero"_s, f1, 100);
-    auto* f1Buttons = new QVBoxLayout;
-    f1Buttons->addWidget(cmdSelectAll[0]);
-    f1Buttons->addWidget(cmdClearAll[0]);
-    f1Buttons->addStretch(1);
-    auto* f1Options = new QVBoxLayout;
-    f1Options->addWidget(Label3);
-    for (int i : {27, 28, 29})
-        f1Options->addWidget(chksummary[i]);
-    f1Options->addStretch(1);
-    auto* f1Layout = new QHBoxLayout(f1);
-    f1Layout->addWidget(listDataItems[1], 2);
-    f1Layout->addLayout(f1Buttons);
-    f1Layout->addLayout(f1Options, 1);
+    layOutColumnsStep(f1, listDataItems[1], cmdSelectAll[0], cmdClearAll[0], Label3,
+                      {chksummary[27], chksummary[28], chksummary[29]});
 
     QGroupBox* f5 = newStepFrame(5, u"Step 4: Select the report style to be used"_s, 104);
     newOptions(optStyle, {u"Analysis of Alert Levels"_s, u"Comparison Analysis of Log Periods"_s}, f5,
