@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -302,6 +303,7 @@ void frmManager::runBatch(bool print)
     m_state.BatchPrinting = false;
     m_state.BatchExporting = true;
     const int count = listReports[0]->count();
+    QStringList exported; // the files written, in batch order
     m_batchRunning = true;
     SSIndexTab1->setEnabled(false);
     const auto stop = [this](const QString& why) {
@@ -335,9 +337,16 @@ void frmManager::runBatch(bool print)
             stop({});
             break;
         }
+        if (!print)
+            exported.append(QFileInfo(m_editor.lastExportPath()).fileName());
         m_state.BatchPrinting = true;
     }
     HideBusyMessage(m_state);
+    // The end of an export says where its files went, also when the batch stopped early.
+    if (!exported.isEmpty())
+        message(u"The batch exported "_s + QString::number(exported.size()) +
+                (exported.size() == 1 ? u" report"_s : u" reports"_s) + u" into the folder "_s +
+                m_state.netFolder() + u": "_s + exported.join(u", "_s) + u"."_s);
     SSIndexTab1->setEnabled(true);
     m_batchRunning = false;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,34 @@ qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& s
                                               u"\" cannot be exported: its name is not a plain file name "
                                               u"that can be written in the network folder "_s +
                                               netFolder + u"."_s);
-    return path;
+    const QString upper = name.toUpper();
+    if (upper.endsWith(u".CSV"_s) || upper.endsWith(u".TAB"_s))
+        return path;
+    return QString(path + u".CSV"_s);
+}
+
+qv::Status exportMayReplace(const QString& path)
+{
+    const QString local = qv::resolvePath(path);
+    const QFileInfo info(local);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const auto refused = [&path](const QString& what) {
+        return qv::Status::failure(path + u" already exists and is "_s + what +
+                                   u", not an earlier export: it was left as it is and the export "
+                                   u"stopped. Rename the analysis or move that file, then export again."_s);
+    };
+    if (!info.isFile())
+        return refused(u"a folder or other special file"_s);
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(u"a file that cannot be read"_s);
+    const QByteArray head = file.read(4096);
+    if (head.startsWith("SQLite format 3"))
+        return refused(u"a database"_s);
+    if (head.contains('\0'))
+        return refused(u"a binary file"_s);
+    return {};
 }
 
 QString withExportExtension(const QString& path)

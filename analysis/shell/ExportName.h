@@ -9,9 +9,15 @@
 namespace pellaxis {
 
 // The file a batch export writes: NETDIR + the analysis name (blanks trimmed, a leading ":"
-// removed). Only a plain file name that stays inside NETDIR is accepted; otherwise the failure
-// names the analysis.
+// removed), always ending in an export's own extension: ".CSV" is added unless the name already
+// ends in ".CSV" or ".TAB" (any letter case), so an analysis named like a database or a group file
+// never names that file. Only a plain file name that stays inside NETDIR is accepted; otherwise
+// the failure names the analysis.
 qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& statusReportName);
+// Whether a batch export may write path: yes when nothing lies there or when it holds an earlier
+// export (a text file); a database, any other binary file or a folder is never replaced, and the
+// failure names the file.
+qv::Status exportMayReplace(const QString& path);
 // ".CSV" added when the file name itself (not its folders) holds no ".".
 QString withExportExtension(const QString& path);
 // Asks for the file of a report export (the save dialog "Export Log File Report" over the network

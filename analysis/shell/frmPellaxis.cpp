@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -738,7 +739,11 @@ RunResult frmPellaxis::cmdExport_Click()
             message(qv::PromptKind::Critical, batch.error());
             return RunResult::failed(batch.error());
         }
-        path = withExportExtension(batch.value());
+        path = batch.value();
+        if (const qv::Status free = exportMayReplace(path); !free) {
+            message(qv::PromptKind::Critical, free.error());
+            return RunResult::failed(free.error());
+        }
     } else {
         path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
         if (path.isEmpty())
@@ -748,7 +753,11 @@ RunResult frmPellaxis::cmdExport_Click()
     if (const RunResult built = ExecuteReport(); !built.succeeded())
         return built;
 
-    QString busy = m_state.text(180, u"Exporting"_s + m_state.StatusReportName + u" report..."_s);
+    // The busy text names the file being written.
+    const QString fileName = QFileInfo(qv::localPath(path)).fileName();
+    QString busy = m_state.language.active()
+                       ? QString(m_state.text(180, {}) + u" "_s + fileName)
+                       : u"Exporting"_s + m_state.StatusReportName + u" report to "_s + fileName + u"..."_s;
     ShowBusyMessage(busy);
     const qv::Status written = qv::exportGrid(*m_viewerGrid, qv::localPath(path), separator,
                                               [](double percent) { qv::SetWaitProgress(int(percent)); });
@@ -757,6 +766,7 @@ RunResult frmPellaxis::cmdExport_Click()
         message(qv::PromptKind::Critical, written.error());
         return RunResult::failed(written.error());
     }
+    m_lastExport = path;
     return RunResult::ok();
 }
 

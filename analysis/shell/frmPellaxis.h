@@ -174,6 +174,8 @@ public:
     RunResult cmdView_Click();
     RunResult cmdPrint_Click();
     RunResult cmdExport_Click();
+    // The file the last successful export wrote; empty before one.
+    const QString& lastExportPath() const { return m_lastExport; }
     void cmdGroups_Click();
     void cmdOptions_Click();
     void cmdCancel_Click();
@@ -252,6 +254,7 @@ private:
     bool m_chartVisible = false;
     bool m_unloading = false;
     std::unique_ptr<QPrinter> m_printer; // the printer of the last print, kept for a batch
+    QString m_lastExport;                // the file the last export wrote
     QString m_firstPdf;                  // the PDF file chosen for a batch's first item
 };
 

@@ -420,12 +420,50 @@ TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
         ASSERT_TRUE(csv.ok()) << name;
         EXPECT_EQ(csv.value(), "\"Report\",\"\"\r\n\"" + QByteArray(name) + "\",12\r\n");
     }
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"gone cannot be found."_s});
+    EXPECT_EQ(prompter.messageTexts(),
+              (QStringList{u"gone cannot be found."_s,
+                           u"The batch exported 2 reports into the folder "_s + network->netDir() +
+                               u": alpha.CSV, beta.CSV."_s}));
     EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Samples/alpha.Rep"_s))
         << "a batch writes no preview";
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(manager());
     EXPECT_TRUE(m.SSIndexTab1->isEnabled());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    expectGlobalsCleared();
+}
+
+// Analyses named like the databases and a group file: their exports lie beside them, and an
+// export name already taken by a database stops the batch there.
+TEST_F(ManagerOperations, BatchExportLeavesTheDatabasesAlone)
+{
+    const QString net = network->netDir();
+    for (const char* name : {"TALYDATA.MDB", "MASTER.MDB", "Office.GRP", "beta", "gamma"})
+        saveGroupAnalysis(QString::fromLatin1(name));
+    const QByteArray database = QByteArray("SQLite format 3") + '\0' + QByteArray(64, 'd');
+    writeFile(net + u"TALYDATA.MDB"_s, database);
+    writeFile(net + u"beta.CSV"_s, database);
+    const QByteArray master = qv::readFileBytes(net + u"MASTER.MDB"_s).value();
+    const QByteArray group = qv::readFileBytes(net + u"Office.GRP"_s).value();
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.listReports[0]->addItems({u"TALYDATA.MDB"_s, u"MASTER.MDB"_s, u"Office.GRP"_s, u"beta"_s, u"gamma"_s});
+    m.cmdOp_Click(14);
+
+    EXPECT_EQ(qv::readFileBytes(net + u"TALYDATA.MDB"_s).value(), database);
+    EXPECT_EQ(qv::readFileBytes(net + u"MASTER.MDB"_s).value(), master);
+    EXPECT_EQ(qv::readFileBytes(net + u"Office.GRP"_s).value(), group);
+    EXPECT_EQ(qv::readFileBytes(net + u"beta.CSV"_s).value(), database);
+    for (const char* written : {"TALYDATA.MDB.CSV", "MASTER.MDB.CSV", "Office.GRP.CSV"})
+        EXPECT_TRUE(qv::readFileBytes(net + QString::fromLatin1(written)).value().startsWith("\"Report\""))
+            << written;
+    EXPECT_FALSE(QFileInfo::exists(net + u"gamma.CSV"_s)) << "the batch stopped at beta";
+    const QStringList texts = prompter.messageTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts.at(0).startsWith(net + u"beta.CSV already exists and is a database"_s))
+        << texts.at(0).toStdString();
+    EXPECT_EQ(texts.at(1), u"The batch exported 3 reports into the folder "_s + net +
+                               u": TALYDATA.MDB.CSV, MASTER.MDB.CSV, Office.GRP.CSV."_s);
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     expectGlobalsCleared();
 }
@@ -451,7 +489,12 @@ TEST_F(ManagerOperations, BatchStopsAtTheFirstFailingItem)
          false,
          u"The report alpha could not be built."_s,
          {u"alpha"_s}},
-        {"export cannot be written", {u"alpha"_s, u"beta"_s}, false, true, u""_s, {u"alpha"_s}},
+        {"export name taken by a folder: refused before building",
+         {u"alpha"_s, u"beta"_s},
+         false,
+         true,
+         network->netDir() + u"alpha.CSV already exists and is a folder"_s,
+         {}},
         {"item outside the network folder",
          {u"..\\..\\x"_s, u"alpha"_s},
          false,

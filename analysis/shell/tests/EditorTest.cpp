@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "common/IniFile.h"
 #include "common/RestoreMarker.h"
+#include "common/TextFile.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGraph.h"
@@ -382,6 +383,75 @@ TEST_F(Editor, ExportWritesTheViewerGrid)
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts().at(0).contains(u"report.csv"_s));
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)
+{
+    registerGroupReport();
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(2);
+    const QString net = network->netDir();
+    const QByteArray database = QByteArray("SQLite format 3") + '\0' + QByteArray(100, 'x');
+    const struct
+    {
+        const char* name;
+        QString analysis;
+        QString existing;       // a file or folder there before the export; empty: none
+        QByteArray existingBytes; // empty with a name: a folder
+        QString written;        // the export's file; empty: refused
+    } cases[] = {
+        {"named like the history database", u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s, database,
+         u"TALYDATA.MDB.CSV"_s},
+        {"named like the user database", u"MASTER.MDB"_s, {}, {}, u"MASTER.MDB.CSV"_s},
+        {"named like a group file", u"Office.GRP"_s, u"Office.GRP"_s, database, u"Office.GRP.CSV"_s},
+        {"an earlier export is replaced", u"Weekly"_s, u"Weekly.CSV"_s, "\"old\",1\r\n", u"Weekly.CSV"_s},
+        {"its own extension kept", u"Weekly.tab"_s, {}, {}, u"Weekly.tab"_s},
+        {"a database under the export's name", u"Weekly"_s, u"Weekly.CSV"_s, database, {}},
+        {"a binary file under the export's name", u"Daily.tab"_s, u"Daily.tab"_s, QByteArray("MZ\0\1", 4), {}},
+        {"a folder under the export's name", u"Monthly"_s, u"Monthly.CSV"_s, {}, {}},
+    };
+    const QByteArray masterBefore = qv::readFileBytes(net + u"MASTER.MDB"_s).value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        if (!c.existing.isEmpty()) {
+            QFile::remove(net + c.existing);
+            QDir(net + c.existing).removeRecursively();
+            if (c.existingBytes.isEmpty())
+                ASSERT_TRUE(QDir().mkpath(net + c.existing));
+            else
+                writeFile(net + c.existing, c.existingBytes);
+        }
+        state.BatchExporting = true;
+        state.KeepBusyMessage = true; // the busy window stays up to be read
+        state.StatusReportName = u" "_s + c.analysis;
+        const RunResult result = editor->cmdExport_Click();
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(result.outcome, RunOutcome::Failed);
+            ASSERT_EQ(prompter.messageTexts().size(), 1);
+            EXPECT_TRUE(prompter.messageTexts().at(0).contains(net + c.existing))
+                << prompter.messageTexts().at(0).toStdString();
+        } else {
+            EXPECT_TRUE(result.succeeded());
+            EXPECT_TRUE(prompter.messages().isEmpty());
+            EXPECT_EQ(editor->lastExportPath(), net + c.written);
+            EXPECT_TRUE(readFile(net + c.written).startsWith(u"12"_s));
+            ASSERT_NE(qv::WaitMessageWindow(), nullptr);
+            EXPECT_EQ(qv::WaitMessageWindow()->lblLoading->text(),
+                      u"Exporting "_s + c.analysis + u" report to "_s + c.written + u"..."_s);
+        }
+        if (!c.existing.isEmpty() && c.existing != c.written) {
+            if (c.existingBytes.isEmpty())
+                EXPECT_TRUE(QFileInfo(net + c.existing).isDir());
+            else
+                EXPECT_EQ(qv::readFileBytes(net + c.existing).value(), c.existingBytes);
+        }
+        state.KeepBusyMessage = false;
+        qv::HideBusyMessage(false);
+    }
+    EXPECT_EQ(qv::readFileBytes(net + u"MASTER.MDB"_s).value(), masterBefore);
+    state.BatchExporting = false;
+    state.StatusReportName.clear();
 }
 
 TEST_F(Editor, AFailedBuildIsNeitherExportedNorPrinted)

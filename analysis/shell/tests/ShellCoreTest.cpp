@@ -275,9 +275,14 @@ TEST(ExportName, BatchNamesArePlainFileNamesInsideNetDir)
         QString status;
         QString path; // empty: refused
     } cases[] = {
-        {u" Weekly"_s, net + u"Weekly"_s},
-        {u" :Weekly"_s, net + u"Weekly"_s},
+        {u" Weekly"_s, net + u"Weekly.CSV"_s},
+        {u" :Weekly"_s, net + u"Weekly.CSV"_s},
         {u" Weekly.tab"_s, net + u"Weekly.tab"_s},
+        {u" weekly.csv"_s, net + u"weekly.csv"_s},
+        // Always the export's own extension: never the name of a database or group file.
+        {u" TALYDATA.MDB"_s, net + u"TALYDATA.MDB.CSV"_s},
+        {u" Office.GRP"_s, net + u"Office.GRP.CSV"_s},
+        {u" Weekly.txt"_s, net + u"Weekly.txt.CSV"_s},
         {u" ..\\x"_s, {}},
         {u" ../x"_s, {}},
         {u" .."_s, {}},
