@@ -19,6 +19,8 @@ struct AppContext
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Home of QVNET.INI when INIPATH.TXT is missing (console only); ends with '/'.
     QString fallbackIniDir;
+    // The desktop user's runtime folder: the locks of the programs that run once per user.
+    QString runtimeFolder;
     // Starts another program of the program folder.
     ProgramStarter startProgram = detachedStarter();
 };

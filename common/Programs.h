@@ -13,6 +13,11 @@ inline const QString VerifierProgram = QStringLiteral("vexlor");
 inline const QString BuilderProgram = QStringLiteral("tessaron");
 inline const QString ConsoleProgram = QStringLiteral("corvanta");
 
+// The lock files of the programs that run once per desktop user (in the user's runtime folder).
+inline const QString AnalysisInstanceLock = QStringLiteral("pellaxis.lock");
+inline const QString VerifierInstanceLock = QStringLiteral("vexlor.lock");
+inline const QString ConsoleInstanceLock = QStringLiteral("corvanta.lock");
+
 // Starts a program without waiting for it; false when it could not be started.
 using ProgramStarter = std::function<bool(const QString& program, const QString& workingDir)>;
 // The real starter: a detached process in the given working folder.

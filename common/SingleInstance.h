@@ -1,15 +1,44 @@
 #pragma once
 
+#include <QLocalServer>
 #include <QLockFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace qv {
 
-// One running copy of a program per desktop user: the lock file lockName in the user's runtime
-// folder. Null when another running copy holds it. A lock left by a program that ended without
-// removing it is taken over at once.
-std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder, const QString& lockName);
+// The one running copy of a program per desktop user: it holds the lock file lockName in the
+// user's runtime folder and listens beside it for a later start that asks it to come to the
+// front.
+class SingleInstance
+{
+public:
+    // Null when another running copy holds the lock. A lock left by a program that ended without
+    // removing it is taken over at once.
+    static std::unique_ptr<SingleInstance> acquire(const QString& runtimeFolder, const QString& lockName);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // What the program does when a later start asks it to come to the front.
+    void setOnShow(std::function<void()> show) { m_onShow = std::move(show); }
+
+private:
+    explicit SingleInstance(const QString& lockPath);
+    QLockFile m_lock;
+    QLocalServer m_server;
+    std::function<void()> m_onShow;
+};
+
+// Asks the running copy that holds lockName to come to the front. True when it answered;
+// false when none listens (none runs, or one that cannot be asked).
+bool showRunningInstance(const QString& runtimeFolder, const QString& lockName);
+
+// What a start of a program that already runs says when the running copy could not be asked to
+// come to the front.
+QString alreadyRunningMessage(const QString& programTitle);
+
 // The desktop user's runtime folder (the temporary folder when there is none).
 QString runtimeFolder();
 

@@ -2,6 +2,8 @@
 
 #include "Roster.h"
 #include "common/IniFile.h"
+#include "common/Programs.h"
+#include "common/ui/RunOnce.h"
 #include "frmCenter.h"
 #include "frmSignOn.h"
 
@@ -75,6 +77,12 @@ bool Corvanta1::FindUserSubDir(const QString& userId)
 std::unique_ptr<frmCenter> Main(Corvanta1& module)
 {
     ConsoleState& state = module.state;
+    // One console per desktop user, or a setting saved in one is undone by a save in the other.
+    // A second start, before it touches any file, brings the running console to the front.
+    std::unique_ptr<qv::SingleInstance> instance = qv::runOnce(
+        module.context().runtimeFolder, qv::ConsoleInstanceLock, u"Corvanta"_s, *module.context().prompter);
+    if (!instance)
+        return nullptr;
     const StartupFiles files = readStartupFiles(module.context().programDir, module.context().fallbackIniDir);
     state.IniDir = files.IniDir;
     state.MasterDbName = files.MasterDbName;
@@ -100,6 +108,7 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
         module.plainMessage(loaded.error());
         return nullptr;
     }
+    window->keepRunningCopy(std::move(instance));
     return window;
 }
 

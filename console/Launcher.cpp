@@ -16,4 +16,13 @@ QString launchProgramName(int index)
     }
 }
 
+QString instanceLockName(const QString& program)
+{
+    if (program == AnalysisProgram)
+        return qv::AnalysisInstanceLock;
+    if (program == VerifierProgram)
+        return qv::VerifierInstanceLock;
+    return {};
+}
+
 } // namespace corvanta

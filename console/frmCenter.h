@@ -8,6 +8,7 @@
 #include "UserSettings.h"
 #include "common/GroupPane.h"
 #include "common/Result.h"
+#include "common/SingleInstance.h"
 #include "common/UserDatabase.h"
 #include "common/ui/GroupPaneGrids.h"
 
@@ -65,6 +66,9 @@ public:
 
     // The start-up of the window; a failure carries the start-up failure message.
     qv::Status Form_Load();
+    // Holds the lock of the one console of this desktop user for the window's life; a later
+    // start brings this window to the front.
+    void keepRunningCopy(std::unique_ptr<qv::SingleInstance> instance) { m_instance = std::move(instance); }
     bool LoadingMainWindow() const { return m_loadingMainWindow; }
 
     // The roster.
@@ -272,6 +276,7 @@ private:
     QList<NetworkEntry> m_networkEntries;
     ProgramStarter m_starter = detachedStarter();
     std::unique_ptr<RestoreWatch> m_restoreWatch;
+    std::unique_ptr<qv::SingleInstance> m_instance; // the one console of this desktop user
     std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};

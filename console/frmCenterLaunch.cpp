@@ -84,6 +84,12 @@ void frmCenter::cmdLaunch_Click(int index)
     const QString program = launchProgramName(index);
     if (program.isEmpty())
         return; // button 1 hands the customisation disk to the disk-operation window, wired with it
+    // A program that runs once per desktop user and already runs comes to the front instead.
+    if (const QString lock = instanceLockName(program);
+        !lock.isEmpty() && qv::showRunningInstance(m_module.context().runtimeFolder, lock)) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
     if (const qv::Status started = startProgram(m_module.context().programDir, program, m_starter);
         !started) {
         m_module.message(qv::PromptKind::Exclamation, started.error());
@@ -145,6 +151,7 @@ void frmCenter::cmdSwitch_Click()
             u"The network has been switched. The console works on it once it is started again."_s);
         return;
     }
+    m_instance.reset(); // the successor takes over the one console of this desktop user
     if (const qv::Status started = startProgram(programDir, ConsoleProgram, m_starter); !started)
         m_module.message(qv::PromptKind::Exclamation,
                          started.error() + QChar(13) + QChar(13) +

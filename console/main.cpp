@@ -1,6 +1,7 @@
 // Corvanta, the administration console of the Quorvane back office.
 #include "Corvanta1.h"
 #include "common/IniFolder.h"
+#include "common/SingleInstance.h"
 #include "common/ui/QtPrompter.h"
 #include "frmCenter.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     context.programDir = QCoreApplication::applicationDirPath() + u'/';
     context.prompter = &prompter;
     context.fallbackIniDir = qv::defaultIniFolder();
+    context.runtimeFolder = qv::runtimeFolder();
 
     corvanta::Corvanta1 module(context);
     std::unique_ptr<corvanta::frmCenter> window = corvanta::Main(module);

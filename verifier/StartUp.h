@@ -19,8 +19,6 @@ inline const QString StatusTitle = QStringLiteral("Dalvento Log File Vexlor");
 inline const QString LanguageFileStem = QStringLiteral("Vexlr");
 // The window's settings, kept in the program folder.
 inline const QString SettingsFileName = QStringLiteral("Vexlor.SET");
-// The name of the lock that keeps the verifier to one running copy.
-inline const QString InstanceLockName = QStringLiteral("vexlor.lock");
 
 // What the verifier reads once at start-up.
 struct NetworkSetup

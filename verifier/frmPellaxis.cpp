@@ -5,7 +5,7 @@
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/RestoreMarker.h"
-#include "common/SingleInstance.h"
+#include "common/Programs.h"
 #include "common/UserFolders.h"
 #include "common/UserList.h"
 #include "common/report/GridPrinter.h"
@@ -13,6 +13,7 @@
 #include "common/report/ReportGrid.h"
 #include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/ListMoves.h"
+#include "common/ui/RunOnce.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmDiskOp.h"
 #include "common/ui/frmMessage.h"
@@ -119,8 +120,8 @@ void frmPellaxis::connectControls()
 frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
-    m_instanceLock = qv::lockSingleInstance(runtimeFolder, InstanceLockName);
-    if (!m_instanceLock)
+    m_instance = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
+    if (!m_instance)
         return LoadResult::Ended;
     SetUpInProgress = true;
 

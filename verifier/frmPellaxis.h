@@ -7,7 +7,7 @@
 #include "common/AppContext.h"
 #include "common/Prompter.h"
 
-#include <QLockFile>
+#include "common/SingleInstance.h"
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -155,7 +155,7 @@ private:
     qv::Language m_language;
     qv::UserList* m_users = nullptr;
     qv::ReportGrid* m_grid = nullptr;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<qv::SingleInstance> m_instance; // this program's one running copy
     std::array<QString, 2> m_logFolder;
     QString CurrentUserName;
     QString CurrentCompany;

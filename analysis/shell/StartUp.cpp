@@ -143,11 +143,6 @@ QString ergonomicDataBusyText(const ProgramState& state)
     return state.text(179, u"Loading Ergonomic Data, please wait..."_s) + u'*';
 }
 
-std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder)
-{
-    return qv::lockSingleInstance(runtimeFolder, u"pellaxis.lock"_s);
-}
-
 QString runtimeFolder()
 {
     return qv::runtimeFolder();

@@ -47,9 +47,6 @@ QString loadingBusyText(const ProgramState& state);
 QString connectingBusyText(const ProgramState& state);
 QString ergonomicDataBusyText(const ProgramState& state);
 
-// One running analysis program per desktop user: a lock file in the user's runtime folder.
-// Null when another instance holds it.
-std::unique_ptr<QLockFile> lockSingleInstance(const QString& runtimeFolder);
 // The desktop user's runtime folder.
 QString runtimeFolder();
 

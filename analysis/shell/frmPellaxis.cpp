@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"
+#include "common/ui/RunOnce.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridExport.h"
@@ -144,8 +145,8 @@ void frmPellaxis::connectControls()
 frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second instance ends at once, before anything is read.
-    m_instanceLock = lockSingleInstance(runtimeFolder);
-    if (!m_instanceLock)
+    m_instance = qv::runOnce(runtimeFolder, qv::AnalysisInstanceLock, ProgramTitle, *m_context.prompter);
+    if (!m_instance)
         return LoadResult::Ended;
     const QString& programDir = m_context.programDir;
 

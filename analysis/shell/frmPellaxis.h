@@ -6,8 +6,8 @@
 #include "UserList.h"
 #include "common/AppContext.h"
 #include "common/Prompter.h"
+#include "common/SingleInstance.h"
 
-#include <QLockFile>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -249,7 +249,7 @@ private:
     DefinitionGrids* m_definitionGrids = nullptr;
     qv::ReportGrid* m_viewerGrid = nullptr;
     qv::ReportGraph* m_viewerGraph = nullptr;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<qv::SingleInstance> m_instance; // this program's one running copy
     std::function<void()> m_endProgram;
     bool m_chartVisible = false;
     bool m_unloading = false;

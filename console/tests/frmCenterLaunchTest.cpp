@@ -108,6 +108,34 @@ TEST_F(frmCenterLaunchTest, LaunchStartsTheProgramAndMinimises)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+TEST_F(frmCenterLaunchTest, ARunningProgramComesToTheFrontInsteadOfASecondCopy)
+{
+    standIn(AnalysisProgram);
+    standIn(VerifierProgram);
+    startConsole();
+    for (const int index : {0, 2}) {
+        const QString program = launchProgramName(index);
+        SCOPED_TRACE(program.toStdString());
+        std::unique_ptr<qv::SingleInstance> running =
+            qv::SingleInstance::acquire(context.runtimeFolder, instanceLockName(program));
+        ASSERT_NE(running, nullptr);
+        int shown = 0;
+        running->setOnShow([&shown] { ++shown; });
+        m_started.clear();
+        window->setWindowState(Qt::WindowNoState);
+        window->cmdLaunch_Click(index);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(m_started.isEmpty()) << "no second copy";
+        EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(prompter.messages().isEmpty());
+
+        // Once it has ended, the button starts it again.
+        running.reset();
+        window->cmdLaunch_Click(index);
+        EXPECT_EQ(m_started, QStringList{network->programDir() + program});
+    }
+}
+
 TEST_F(frmCenterLaunchTest, AMissingProgramIsNamedAndTheConsoleStays)
 {
     startConsole();
@@ -168,6 +196,8 @@ TEST_F(frmCenterLaunchTest, SwitchRewritesTheNetworkSettingsAndStartsTheConsoleA
     EXPECT_FALSE(window->groupPane().isOpen());
     auto users = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
     EXPECT_EQ(users.value().users().value().value(0).lastName, u"Renamed"_s);
+    EXPECT_NE(qv::SingleInstance::acquire(context.runtimeFolder, qv::ConsoleInstanceLock), nullptr)
+        << "the successor finds the one console's lock free";
 }
 
 TEST_F(frmCenterLaunchTest, ASwitchThatCannotBeMadeLeavesEverythingAsItWas)

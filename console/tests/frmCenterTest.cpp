@@ -2,6 +2,8 @@
 #include "RosterQueries.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/Programs.h"
+#include "common/SingleInstance.h"
 #include "common/UserDatabase.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
@@ -13,11 +15,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -72,6 +76,40 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     }
     EXPECT_LE(window->width(), 1366);
     EXPECT_LE(window->height(), 768);
+}
+
+// A second console would undo the first one's saved settings with its own saves: a second start
+// touches no file, brings the running console to the front and ends.
+TEST_F(frmCenterTest, ASecondConsoleBringsTheFirstToTheFrontAndEnds)
+{
+    ASSERT_NE(start(), nullptr);
+    std::unique_ptr<frmCenter> first = std::move(window);
+    std::unique_ptr<Corvanta1> firstModule = std::move(module);
+    first->Timer1->stop(); // the marker below stays for the second start to find
+    const QString marker = network->programDir() + u"Restore.CVT"_s;
+    writeFile(marker, {u""_s});
+    first->setWindowState(Qt::WindowMinimized);
+
+    EXPECT_EQ(start(), nullptr);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(QFile::exists(marker)) << "the second start touched the running console's files";
+
+    // A running console that cannot be asked: the second start says so and ends all the same.
+    first.reset();
+    firstModule.reset();
+    QLockFile silent(context.runtimeFolder + u"/"_s + qv::ConsoleInstanceLock);
+    ASSERT_TRUE(silent.tryLock(0));
+    EXPECT_EQ(start(), nullptr);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].text, qv::alreadyRunningMessage(u"Corvanta"_s));
+    EXPECT_TRUE(QFile::exists(marker));
+
+    // Once the running console has ended, the next start runs.
+    silent.unlock();
+    prompter.clear();
+    EXPECT_NE(start(), nullptr);
 }
 
 TEST_F(frmCenterTest, LastUserPositionsTheRosterAndMissesLeaveTheFirstRow)

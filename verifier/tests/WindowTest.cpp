@@ -143,14 +143,16 @@ TEST_F(VerifierWindow, WithoutIniPathTheConfigurationFolderHoldsTheNetwork)
         qputenv("XDG_CONFIG_HOME", saved);
 }
 
-TEST_F(VerifierWindow, ASecondVerifierEndsAtOnce)
+TEST_F(VerifierWindow, ASecondVerifierBringsTheFirstToTheFrontAndEnds)
 {
     ASSERT_NE(start(), nullptr);
     auto first = std::move(window);
+    first->setWindowState(Qt::WindowMinimized);
     frmPellaxis second(context);
     EXPECT_EQ(second.Form_Load(runtimeFolder), frmPellaxis::LoadResult::Ended);
     EXPECT_FALSE(second.isVisible());
     EXPECT_TRUE(prompter.prompts().isEmpty());
+    EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
     window = std::move(first);
 }
 

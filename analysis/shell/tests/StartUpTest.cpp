@@ -171,16 +171,18 @@ TEST_F(StartUp, AUserDatabaseInTheWorkingFolderIsNeverOpened)
     EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
 }
 
-TEST_F(StartUp, ASecondInstanceEndsSilently)
+TEST_F(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndEnds)
 {
     frmPellaxis* first = start();
     ASSERT_NE(first, nullptr);
     std::unique_ptr<frmPellaxis> keep = std::move(editor);
     prompter.clear();
+    first->setWindowState(Qt::WindowMinimized);
     ProgramState secondState;
     EXPECT_EQ(Main(context, secondState, services, runtimeFolder), nullptr);
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
     // Once the first has ended, the next start runs.
     keep.reset();
     EXPECT_NE(start(), nullptr);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/SingleInstance.h"
+
+#include <memory>
+
+namespace qv {
+
+class Prompter;
+
+// Starts the one running copy of a program for this desktop user (lock lockName in
+// runtimeFolder); a later start brings this copy's windows to the front. Null when another copy
+// already runs: it has been asked to come to the front, or, when it could not be asked, the user
+// has been told that it runs (a message titled programTitle).
+std::unique_ptr<SingleInstance> runOnce(const QString& runtimeFolder, const QString& lockName,
+                                        const QString& programTitle, Prompter& prompter);
+
+// Brings the program's open windows to the front: minimised ones come back, and the window that
+// takes input (an open modal dialog first) is raised and activated.
+void bringWindowsToFront();
+
+} // namespace qv
