@@ -1,7 +1,10 @@
 // qv-demo-network DIR [PROGRAM_DIR]: writes a demo network into DIR (see NetworkBuilder):
 // the INI folder, NETDIR with MASTER.MDB, user folders and group files, and INIPATH.TXT in
 // PROGRAM_DIR (DIR/program when not given); then builds the history database TALYDATA.MDB from
-// the users' logs with the history builder's job.
+// the users' logs with the history builder's job, leaving in PROGRAM_DIR what a finished job
+// leaves for the programs (UPDATED.DAT, and Tessaron.SET as the builder's window writes it when
+// closed, so that the builder opens on updating the demo's history rather than erasing it).
+#include "BuilderFiles.h"
 #include "BuilderJob.h"
 #include "common/report/ReportGraph.h"
 #include "manager/AnalysisKinds.h"
@@ -113,6 +116,14 @@ int main(int argc, char** argv)
     const tessaron::JobResult built = tessaron::RunBuilderJob(request, quiet);
     if (built.outcome == tessaron::JobResult::Outcome::Failed) {
         err << "The history database could not be built: " << built.error << "\n";
+        return 1;
+    }
+    tessaron::JobSettings settings;
+    settings.updateMaster = request.updateMaster;
+    if (const qv::Status saved =
+            tessaron::WriteJobSettings(request.programDir + tessaron::JobSettingsFileName, settings);
+        !saved) {
+        err << "The builder's settings could not be written: " << saved.error() << "\n";
         return 1;
     }
     if (const qv::Status analyses = writeDemoAnalyses(network.netDir(), request.programDir); !analyses) {
