@@ -34,6 +34,15 @@ bool RosterModel::sortBy(const QString& column, bool descending)
     return select();
 }
 
+bool RosterModel::select()
+{
+    if (!QSqlTableModel::select())
+        return false;
+    while (canFetchMore())
+        fetchMore();
+    return true;
+}
+
 Qt::ItemFlags RosterModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QSqlTableModel::flags(index);

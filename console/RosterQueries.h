@@ -9,8 +9,9 @@
 
 namespace corvanta {
 
-// The roster's data source over table Users: every column in table order, fetched as the grid
-// scrolls, each edited row written when the current row changes. Sub_Dir names the user's
+// The roster's data source over table Users: every column in table order, every row fetched at
+// once (so that End, Ctrl+End and the scroll bar reach the last slot), each edited row written
+// when the current row changes. Sub_Dir names the user's
 // folder and is never edited here.
 class RosterModel : public QSqlTableModel
 {
@@ -21,6 +22,8 @@ public:
 
     // Orders by the named column, ascending or descending, and selects anew.
     bool sortBy(const QString& column, bool descending);
+    // Selects anew and fetches every row.
+    bool select() override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool submit() override;
     // The text of a column of a row, by field name.

@@ -1,6 +1,7 @@
 #include "frmCenter.h"
 
 #include "Corvanta1.h"
+#include "EventHook.h"
 #include "RosterQueries.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -577,6 +579,17 @@ qv::Status frmCenter::bindData()
     if (!Data1->sortBy(u"Last_Name"_s, false))
         return qv::Status::failure(startupFailureText(Data1->lastError().text(), 3051));
     spreadUsers->resizeColumnsToContents();
+    // End and Home move to the last and the first slot, in the current column, as Ctrl+End and
+    // Ctrl+Home do.
+    EventHook::install(spreadUsers, QEvent::KeyPress, [this](QEvent* event) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::NoModifier || (key->key() != Qt::Key_End && key->key() != Qt::Key_Home) ||
+            Data1->rowCount() == 0)
+            return false;
+        const int column = std::max(0, spreadUsers->currentIndex().column());
+        spreadUsers->setCurrentIndex(Data1->index(key->key() == Qt::Key_End ? Data1->rowCount() - 1 : 0, column));
+        return true;
+    });
 
     if (m_splash)
         m_splash->setStatus(u"Analyzing User Database..."_s);

@@ -1,5 +1,6 @@
 // Opens the console on a temporary network of many user slots and measures the start-up, the
-// first paint of the roster and a scroll to its last row.
+// first paint of the roster, a scroll to its last row, End and Ctrl+End from its first row and a
+// new sort.
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "common/IniFile.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -133,6 +135,22 @@ int main(int argc, char** argv)
     const int rowsShown = grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1;
     std::printf("paging through all %d rows (%d rows in view): %d pages in %lld ms (%.2f ms a page)\n",
                 window->Data1->rowCount(), rowsShown, pages, scrolled, double(scrolled) / pages);
+
+    // One key from the first slot to the last, and a new sort (which fetches every row again).
+    for (const auto& [name, modifiers] :
+         {std::pair{"End", Qt::NoModifier}, std::pair{"Ctrl+End", Qt::ControlModifier}}) {
+        window->setCurrentUserRow(0);
+        QCoreApplication::processEvents();
+        timer.restart();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, modifiers);
+        QCoreApplication::sendEvent(window->spreadUsers, &press);
+        window->spreadUsers->viewport()->grab();
+        std::printf("%s from the first slot: row %d of %d shown in %lld ms\n", name,
+                    window->spreadUsers->currentIndex().row() + 1, window->Data1->rowCount(), timer.elapsed());
+    }
+    timer.restart();
+    window->cmdRefresh_Click();
+    std::printf("a new sort of all %d rows: %lld ms\n", window->Data1->rowCount(), timer.elapsed());
 
     // Moving from user to user: each move records the user and loads their settings.
     const int moves = std::min(200, window->Data1->rowCount() - 1);
