@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,50 @@ DbStatus DbStatus::failure(DbErrorKind kind, QString message)
     s.m_kind = kind == DbErrorKind::None ? DbErrorKind::Failed : kind;
     s.m_message = std::move(message);
     return s;
+}
+
+QVariant enteredValue(const FieldDef& field, const QVariant& entered)
+{
+    if (field.type != FieldType::Text && entered.typeId() == QMetaType::QString &&
+        entered.toString().trimmed().isEmpty())
+        return {};
+    if (field.type != FieldType::Text && entered.typeId() == QMetaType::QString)
+        return entered.toString().trimmed();
+    return entered;
+}
+
+QString entryProblem(const FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return field.required ? u"a value (it cannot be left empty)"_s : QString();
+    const QString text = value.toString();
+    switch (field.type) {
+    case FieldType::Text:
+        if (text.size() > field.size)
+            return u"at most %1 characters (%2 were entered)"_s.arg(field.size).arg(text.size());
+        if (text.isEmpty() && !field.allowZeroLength)
+            return u"at least one character"_s;
+        return {};
+    case FieldType::Long:
+    case FieldType::Integer: {
+        const bool small = field.type == FieldType::Integer;
+        bool whole = false;
+        const qlonglong number = text.toLongLong(&whole);
+        const qlonglong low = small ? -32768 : -2147483648LL;
+        const qlonglong high = small ? 32767 : 2147483647LL;
+        if (!whole || number < low || number > high)
+            return u"a whole number from %1 to %2 (\"%3\" was entered)"_s.arg(low).arg(high).arg(text);
+        return {};
+    }
+    case FieldType::Date:
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+            return {};
+        if (QDateTime::fromString(text, Qt::ISODate).isValid() || QDate::fromString(text, Qt::ISODate).isValid())
+            return {};
+        return u"a date written year-month-day, such as 2026-05-06 or 2026-05-06 09:30:00 (\"%1\" was "
+               u"entered)"_s.arg(text);
+    }
+    return {};
 }
 
 QString columnSql(const FieldDef& field)

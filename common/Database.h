@@ -68,6 +68,13 @@ struct FieldDef
 // NOCASE with a CHECK on its length (and on zero length unless allowed), DATETIME for dates.
 QString columnSql(const FieldDef& field);
 
+// A value entered for a field, as its column stores it: blanks alone in a number or date field
+// are no value (Null); the rest is kept.
+QVariant enteredValue(const FieldDef& field, const QVariant& entered);
+// What the field's column accepts, when the entered value (as enteredValue gives it) does not
+// pass its checks, for example "at most 30 characters (301 were entered)"; empty when it passes.
+QString entryProblem(const FieldDef& field, const QVariant& value);
+
 // The path of a database file in a folder (stored or local form, with or without a final
 // separator), the name found without regard to letter case when a file of it exists.
 QString databasePath(const QString& folder, const QString& fileName);

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +60,29 @@ bool RosterModel::submit()
     revertAll();
     Q_EMIT writeFailed(error);
     return false;
+}
+
+bool RosterModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return QSqlTableModel::setData(index, value, role);
+    const QString name = record().fieldName(index.column());
+    const auto sameName = [&name](const qv::FieldDef& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; };
+    const QList<qv::FieldDef>& core = qv::userCoreFields();
+    const QList<qv::FieldDef>& upgrade = qv::consoleUpgradeFields();
+    const qv::FieldDef* field = nullptr;
+    if (const auto c = std::find_if(core.begin(), core.end(), sameName); c != core.end())
+        field = &*c;
+    else if (const auto u = std::find_if(upgrade.begin(), upgrade.end(), sameName); u != upgrade.end())
+        field = &*u;
+    if (!field)
+        return QSqlTableModel::setData(index, value, role);
+    const QVariant stored = qv::enteredValue(*field, value);
+    if (const QString problem = qv::entryProblem(*field, stored); !problem.isEmpty()) {
+        Q_EMIT entryRefused(headerData(index.column(), Qt::Horizontal).toString(), problem);
+        return false;
+    }
+    return QSqlTableModel::setData(index, stored, role);
 }
 
 QString RosterModel::text(int row, const QString& field) const

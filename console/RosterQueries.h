@@ -25,6 +25,9 @@ public:
     // Selects anew and fetches every row.
     bool select() override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit that its column would refuse is not taken: entryRefused names the field and what it
+    // accepts, and nothing is stored.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool submit() override;
     // The text of a column of a row, by field name.
     QString text(int row, const QString& field) const;
@@ -38,6 +41,8 @@ public:
 Q_SIGNALS:
     // A row could not be written; the row's edit has been undone.
     void writeFailed(const QSqlError& error);
+    // An entry was refused: the field as the grid heads it, and what it accepts.
+    void entryRefused(const QString& field, const QString& accepts);
 
 private:
     bool m_writingFreeSlot = false; // Sub_Dir takes a value only from writeFreeSlot

@@ -568,6 +568,10 @@ qv::Status frmCenter::bindData()
 
     Data1 = new RosterModel(this, m_userDb->database().connection());
     connect(Data1, &RosterModel::writeFailed, this, [this](const QSqlError& error) { Data1_Error(error); });
+    connect(Data1, &RosterModel::entryRefused, this, [this](const QString& field, const QString& accepts) {
+        m_module.message(qv::PromptKind::Exclamation, field + u" accepts "_s + accepts +
+                                                          u". The entry was not stored."_s);
+    });
     spreadUsers->setModel(Data1);
     connect(spreadUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {

@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
+#include "common/Database.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Programs.h"
@@ -110,6 +111,61 @@ TEST_F(frmCenterTest, ASecondConsoleBringsTheFirstToTheFrontAndEnds)
     silent.unlock();
     prompter.clear();
     EXPECT_NE(start(), nullptr);
+}
+
+// An entry its column would refuse names the field and what it accepts; nothing is stored.
+TEST_F(frmCenterTest, RosterEntriesItsColumnsRefuseAreNamedAndNotStored)
+{
+    ASSERT_NE(start(), nullptr);
+    const auto stored = [this](const QString& field) {
+        auto db = qv::Database::open(network->masterPath(), qv::Database::Access::ReadOnly);
+        auto value = db.value().value(u"SELECT "_s + field + u" FROM Users WHERE Sub_Dir = 'QV000002.DIR'"_s);
+        return value ? value->toString() + (value->isNull() ? u"<null>"_s : u""_s) : u"<unreadable>"_s;
+    };
+    const struct
+    {
+        const char* name;
+        QString field;
+        QString entered;
+        QString message; // empty: taken and stored as `kept`
+        QString kept;
+    } cases[] = {
+        {"a name too long", u"Last_Name"_s, QString(300, u'x'),
+         u"Last Name accepts at most 30 characters (300 were entered). The entry was not stored."_s, {}},
+        {"two letters for an initial", u"Middle_Init"_s, u"AB"_s,
+         u"Middle Init accepts at most 1 characters (2 were entered). The entry was not stored."_s, {}},
+        {"letters in a number field", u"Location_Id"_s, u"abc"_s,
+         u"Location Id accepts a whole number from -32768 to 32767 (\"abc\" was entered). The entry was not "
+         u"stored."_s,
+         {}},
+        {"a number out of range", u"Department_Id"_s, u"70000"_s,
+         u"Department Id accepts a whole number from -32768 to 32767 (\"70000\" was entered). The entry was "
+         u"not stored."_s,
+         {}},
+        {"words for a date", u"LastRunDate"_s, u"yesterday"_s,
+         u"LastRunDate accepts a date written year-month-day, such as 2026-05-06 or 2026-05-06 09:30:00 "
+         u"(\"yesterday\" was entered). The entry was not stored."_s,
+         {}},
+        {"a number", u"Location_Id"_s, u" 12 "_s, {}, u"12"_s},
+        {"a number field emptied", u"Location_Id"_s, u""_s, {}, u"<null>"_s},
+        {"a date", u"LastRunDate"_s, u"2026-05-06"_s, {}, u"2026-05-06"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        moveTo(1);
+        const QString before = stored(c.field);
+        const QModelIndex cell = window->Data1->index(1, window->Data1->fieldIndex(c.field));
+        EXPECT_EQ(window->Data1->setData(cell, c.entered), c.message.isEmpty());
+        moveTo(2); // the row is written as the current row changes
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.messages().isEmpty());
+            EXPECT_EQ(stored(c.field), c.kept);
+        } else {
+            EXPECT_EQ(prompter.messageTexts(), QStringList{c.message});
+            EXPECT_EQ(stored(c.field), before);
+        }
+    }
 }
 
 TEST_F(frmCenterTest, LastUserPositionsTheRosterAndMissesLeaveTheFirstRow)
