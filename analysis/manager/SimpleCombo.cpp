@@ -27,9 +27,13 @@ SimpleCombo::SimpleCombo(QWidget* parent)
     });
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { setListIndex(m_list->row(item)); });
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        // Keys move the list's current entry; that chooses it too.
-        if (!m_choosing && row >= 0 && m_list->item(row)->text() != m_edit->text())
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        // Keys that move through the list select, and so choose, the entry they reach. The list
+        // taking the focus (Tab from the field) only makes an entry current without selecting
+        // it, and leaves the typed name alone.
+        const int row = m_list->currentRow();
+        if (!m_choosing && row >= 0 && m_list->item(row)->isSelected() &&
+            m_list->item(row)->text() != m_edit->text())
             setListIndex(row);
     });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { Q_EMIT doubleClicked(); });

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPdfWriter>
+#include <QListWidget>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -211,6 +212,32 @@ TEST_F(ManagerTest, PriorAndNextStepThroughTheAnalyses)
     EXPECT_EQ(m.comboReports[0]->text(), u"typed"_s);
     m.cmdNav_Click(1);
     EXPECT_EQ(m.comboReports[0]->text(), u"a"_s);
+}
+
+TEST_F(ManagerTest, TabKeepsTheTypedNameAndKeysInTheListChoose)
+{
+    for (const char* name : {"a", "b", "c"})
+        touch(network->netDir() + QString::fromLatin1(name) + u".RPT"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    QLineEdit* edit = m.comboReports[0]->edit();
+    QListWidget* list = m.comboReports[0]->list();
+    edit->setFocus();
+    edit->clear();
+    type(0, u"Weekly"_s);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus()) << "Tab moves on to the list";
+    EXPECT_EQ(m.comboReports[0]->text(), u"Weekly"_s);
+    EXPECT_EQ(m.comboReports[0]->listIndex(), -1);
+    EXPECT_EQ(m.Label4->text(), u"Edit the Weekly analysis."_s);
+
+    // A key that moves through the list chooses the entry it reaches.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_GE(m.comboReports[0]->listIndex(), 0);
+    EXPECT_EQ(m.comboReports[0]->text(), m.comboReports[0]->item(m.comboReports[0]->listIndex()));
 }
 
 TEST_F(ManagerTest, StartUpRestoresTheLastAnalysisOfTheEditorsKind)
