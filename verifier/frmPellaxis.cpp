@@ -570,6 +570,10 @@ bool frmPellaxis::cmdView_Click(int index)
         return false;
     tabViewer->setCurrentIndex(ReportTab);
     QCoreApplication::processEvents();
+    // The report opens at its top, title and status line in view, wherever the active cell
+    // brought the view while the report tab was hidden.
+    spreadViewer->verticalScrollBar()->setValue(0);
+    spreadViewer->horizontalScrollBar()->setValue(0);
     spreadViewer->raise();
     HideStatusWindow();
     return true;

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -538,6 +539,49 @@ TEST_F(VerifierWindow, HomeAndEndMoveInTheFinishedReport)
 }
 
 // ---------------------------------------------------------------- reports
+
+// A finished report opens at its top: the title and the status line are in view.
+TEST_F(VerifierWindow, FinishedReportsOpenAtTheirTop)
+{
+    // Each day long enough that no report fits the window.
+    QStringList lines{QStringLiteral("STA Quorvane 5.0")};
+    for (int minute = 0; minute < 240; ++minute)
+        lines.append(minute % 3 ? genuineLine(8 + minute / 60, minute % 60, busyMinute()) : alteredLine(8 + minute / 60, minute % 60));
+    for (int day = 1; day <= 3; ++day)
+        qv::test::LogWriter(network.userFolder(2)).writeAlertLog(QDate(2026, 12, day), lines);
+    ASSERT_NE(start(), nullptr);
+    window->resize(900, 600);
+    window->show();
+    const struct
+    {
+        const char* name;
+        int tab;
+        bool allUsers;
+        bool longerThanTheView;
+    } reports[] = {{"detail", 0, false, true}, {"day summary", 1, false, false}, {"all users", 1, true, true}};
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        window->tabViewer->setCurrentIndex(r.tab);
+        if (r.tab == 1 && !r.allUsers && window->listLogs[2]->count() == 0) {
+            window->listLogs[1]->item(0)->setSelected(true);
+            window->cmdAddRemove[0]->click();
+        }
+        window->optStyle[r.allUsers ? 1 : 0]->setChecked(true);
+        window->chkVersion->setChecked(r.allUsers);
+        ASSERT_TRUE(window->cmdView_Click(r.tab));
+        QCoreApplication::processEvents();
+        const qv::GridView* view = window->spreadViewer;
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(view->rowAt(0), 0) << "the title row is the first row in view";
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(window->reportGrid().activeRow(), 4);
+        if (r.longerThanTheView) {
+            EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the report is longer than the view";
+        }
+        // Scrolled down by the user, the next report opens at its top again.
+        window->spreadViewer->verticalScrollBar()->setValue(window->spreadViewer->verticalScrollBar()->maximum());
+    }
+}
 
 TEST_F(VerifierWindow, DetailReportMarksTheAlteredLine)
 {
