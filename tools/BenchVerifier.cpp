@@ -3,7 +3,11 @@
 // against the floor of listing and reading every line of the same logs once, measured in the
 // same run. The logs carry check values from a made-up key; a few lines are altered.
 //
-// usage: qv-bench-verifier [--users N] [--days N] [--lines N] [--folder DIR]
+// With --every-line-failing the check values are read with another key (as with a wrong
+// LOGCHECK.INI): every data line fails and is listed in the report, the case whose peak memory
+// must not grow with the number of failing lines.
+//
+// usage: qv-bench-verifier [--users N] [--days N] [--lines N] [--folder DIR] [--every-line-failing]
 #include "common/AlertLog.h"
 #include "common/LogFiles.h"
 #include "common/UserDatabase.h"
@@ -107,6 +111,7 @@ struct Run
 {
     double seconds = 0;
     int failedLogs = 0;
+    int reportRows = 0;
 };
 
 // The all-users job as the window runs it: prepared, checked, the grid filled in one batch.
@@ -124,6 +129,7 @@ Run allUsersCheck(const vexlor::ReportRequest& request)
     vexlor::finishAllUsersReport(grid, request, check);
     Run run;
     run.seconds = clock.nsecsElapsed() / 1e9;
+    run.reportRows = grid.maxRows();
     for (const vexlor::CheckedUser& user : check.users)
         run.failedLogs +=
             int(std::count_if(user.days.begin(), user.days.end(),
@@ -140,7 +146,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Settings s;
-    if (!qv::bench::readSettings(app.arguments(), "qv-bench-verifier", s, 2))
+    QStringList args = app.arguments();
+    const bool everyLineFailing = args.removeAll(u"--every-line-failing"_s) > 0;
+    if (!qv::bench::readSettings(args, "qv-bench-verifier", s, 2))
         return 2;
     const auto temp = qv::bench::temporaryFolder(s);
     if (!temp)
@@ -166,6 +174,17 @@ int main(int argc, char** argv)
             .arg(network.lines)
             .arg(network.altered)
             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+
+    if (everyLineFailing) {
+        qv::test::CheckKeyValues wrong = BenchKey;
+        wrong.offset += 1;
+        if (!qv::test::writeLogCheckIni(iniDir + u"LOGCHECK.INI"_s, wrong)) {
+            std::fprintf(stderr, "cannot write LOGCHECK.INI\n");
+            return 1;
+        }
+        network.altered = int(userDays);
+        say(u"every data line fails: the check values are read with another key"_s);
+    }
 
     vexlor::ReportRequest request;
     request.tab = 1;
@@ -197,11 +216,12 @@ int main(int argc, char** argv)
             .arg(floorSeconds, 0, 'f', 2)
             .arg(network.lines / floorSeconds, 0, 'f', 0)
             .arg(characters));
-    say(u"all-users check: %1 s, %2 user-days/s, %3 lines/s, %4 failing logs found"_s
+    say(u"all-users check: %1 s, %2 user-days/s, %3 lines/s, %4 failing logs found, %5 report rows"_s
             .arg(best.seconds, 0, 'f', 2)
             .arg(userDays / best.seconds, 0, 'f', 0)
             .arg(network.lines / best.seconds, 0, 'f', 0)
-            .arg(best.failedLogs));
+            .arg(best.failedLogs)
+            .arg(best.reportRows));
     say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(best.seconds / floorSeconds, 0, 'f', 2)
             .arg(peak, 0, 'f', 0));
     return 0;
