@@ -11,6 +11,9 @@ namespace vexlor {
 namespace {
 
 constexpr int FirstUserRow = 6;
+// The details of a day whose log holds no data line: it counts as genuine, having no line that
+// could fail, but an emptied or garbage log must not read like a checked one.
+const QString NoDataLinesText = u"no data lines"_s;
 
 } // namespace
 
@@ -70,14 +73,18 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
             if (!failed && options.failuresOnly && !options.version)
                 continue;
             rows.write(row, day.entry, failed, !outcome.error.isEmpty());
+            const bool noDataLines = outcome.error.isEmpty() && outcome.dataLines == 0;
             if (!failed && !options.version) {
+                if (noDataLines)
+                    grid.setText(4, row, NoDataLinesText);
                 ++row;
                 continue;
             }
             // A failing day, or every day with the version option: its detail lines (or why the
             // log could not be read) from its own row on; a day without any still takes its row.
-            const QStringList details =
-                outcome.error.isEmpty() ? outcome.details : QStringList{outcome.error};
+            QStringList details = outcome.error.isEmpty() ? outcome.details : QStringList{outcome.error};
+            if (noDataLines)
+                details.prepend(NoDataLinesText);
             int detailRow = row;
             for (const QString& line : details)
                 grid.setText(4, detailRow++, line);

@@ -66,7 +66,8 @@ struct AllUsersOptions
 
 // Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
 // user number and under it the days the options ask for, a failing or unreadable day in bold dark
-// red with its failing and restart lines (or why it could not be read) in column 4. Returns
+// red with its failing and restart lines (or why it could not be read) in column 4, and a day
+// whose log holds no data line with "no data lines" there. Returns
 // whether any log failed (the window beeps once).
 bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const AllUsersOptions& options,
                         const ReportHeader& header);

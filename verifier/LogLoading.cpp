@@ -85,6 +85,7 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key)
     }
     for (const QString& line : *lines) {
         if (qv::isLogDataLine(line)) {
+            ++outcome.dataLines;
             // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
             if (CheckLogLine(line, key) != 0 && !isRecoveryLine(line)) {
                 outcome.genuine = false;

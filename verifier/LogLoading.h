@@ -54,6 +54,7 @@ struct LogOutcome
     bool genuine = true;
     QString error;
     QStringList details;
+    int dataLines = 0; // data lines read, RECOV lines included: none means nothing was checked
 
     bool failed() const { return !genuine || !error.isEmpty(); }
 };

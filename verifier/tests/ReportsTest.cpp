@@ -358,6 +358,49 @@ TEST_F(ReportNetwork, AllUsersInItsThreeViews)
     expectStyle(m_grid, 3, 7, std::nullopt, false);
 }
 
+// A log without a data line (emptied, or garbage) stays genuine but says so in the details.
+TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    const LogWriter third(userFolder(3));
+    third.writeAlertLog(QDate(2026, 12, 7), {u"STARTED 5.00"_s, u"garbage"_s});
+    third.writeAlertLog(QDate(2026, 12, 8), {});
+    const struct
+    {
+        const char* name;
+        bool failuresOnly;
+        bool version;
+        QStringList user3Rows; // the rows under "User 3": date | verdict | details
+    } cases[] = {
+        {"every day", false, false,
+         {u"26-12-07, Monday,| Yes  |no data lines"_s, u"26-12-08, Tuesday,| Yes  |no data lines"_s}},
+        {"with versions", false, true,
+         {u"26-12-07, Monday,| Yes  |no data lines"_s, u"|  |STARTED 5.00"_s,
+          u"26-12-08, Tuesday,| Yes  |no data lines"_s}},
+        {"failures only", true, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = request(1, ReportStyle::AllUsers);
+        r.failuresOnly = c.failuresOnly;
+        r.version = c.version;
+        run(r);
+        int row = 6;
+        while (row <= m_grid.maxRows() && m_grid.text(1, row) != u"User 3"_s)
+            ++row;
+        ASSERT_LE(row, m_grid.maxRows());
+        QStringList rows;
+        for (++row; row <= m_grid.maxRows() && !m_grid.text(4, row).isEmpty(); ++row)
+            rows.append(m_grid.text(2, row) + u'|' + (m_grid.text(3, row).isEmpty() ? u"  "_s : m_grid.text(3, row)) +
+                        u'|' + m_grid.text(4, row));
+        EXPECT_EQ(rows, c.user3Rows);
+    }
+    // A day with data lines says nothing of the kind.
+    auto r = request(1, ReportStyle::AllUsers);
+    run(r);
+    EXPECT_EQ(m_grid.text(4, 7), QString());
+}
+
 TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
 {
     writeTwoUsers(userFolder(1), userFolder(2));
