@@ -586,7 +586,10 @@ bool frmPellaxis::cmdPrint_Click(int index)
     QPrinter printer;
     printer.setDocName(u"Dalvento Log File"_s);
     printer.setColorMode(QPrinter::Color);
-    if (!m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
+    if (!m_context.prompter->choosePrinter(
+            printer, {.pageRange = false,
+                      .selection = false,
+                      .pdfFile = qv::proposedPdfPath(QString(), m_network.netFolder())}))
         return false;
     QCoreApplication::processEvents();
     if (index != ReportTab) {

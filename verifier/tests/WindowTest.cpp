@@ -581,7 +581,10 @@ TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
     EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.prompts().first().type, qv::RecordedPrompt::Type::Printer);
-    EXPECT_EQ(prompter.prompts().first().printOptions, (qv::PrintDialogOptions{false, false}));
+    EXPECT_FALSE(prompter.prompts().first().printOptions.pageRange);
+    EXPECT_FALSE(prompter.prompts().first().printOptions.selection);
+    // The dialog proposes a PDF named after the analysis, not after the print job.
+    EXPECT_EQ(QFileInfo(prompter.prompts().first().printOptions.pdfFile).fileName(), u"Report.pdf"_s);
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     EXPECT_TRUE(window->cmdPrint[2]->isEnabled());
