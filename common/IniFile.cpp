@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -124,6 +125,12 @@ Status checkEntry(const QString& path, const IniEntry& entry)
         return Status::failure(
             u"Cannot write to %1: the key name \"%2\" has blanks around it, a '=' in it, or begins with ';' "
             u"or '['"_s.arg(path, entry.key));
+    // Windows-1252 has no byte for it: the file would hold a substitute and read back changed.
+    for (const QString* text : {&entry.section, &entry.key, &entry.value}) {
+        if (const qsizetype at = firstNotWindows1252(*text); at >= 0)
+            return Status::failure(u"Cannot write to %1: [%2] %3 holds the character %4, which the file cannot "
+                                   u"hold"_s.arg(path, entry.section, entry.key, describeCharacter(*text, at)));
+    }
     return {};
 }
 
@@ -233,6 +240,7 @@ Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
     if (where.section < 0)
         return Expected<QList<IniEntry>>::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
     QList<IniEntry> entries;
+    QSet<QString> seen; // the keys read so far, in lower case
     for (std::size_t i = std::size_t(where.section) + 1; i < lines.size(); ++i) {
         const QString& line = lines[i].trimmed;
         if (isSectionHeader(line))
@@ -241,11 +249,11 @@ Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
         if (equals < 0 || line.startsWith(u';'))
             continue;
         const QString key = line.left(equals).trimmed();
-        const bool seen = std::any_of(entries.cbegin(), entries.cend(), [&](const IniEntry& entry) {
-            return entry.key.compare(key, Qt::CaseInsensitive) == 0;
-        });
-        if (!key.isEmpty() && !seen)
-            entries.append({section, key, line.mid(equals + 1).trimmed().left(MaxValueLength)});
+        const QString lower = key.toLower();
+        if (key.isEmpty() || seen.contains(lower))
+            continue;
+        seen.insert(lower);
+        entries.append({section, key, line.mid(equals + 1).trimmed().left(MaxValueLength)});
     }
     return entries;
 }

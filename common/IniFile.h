@@ -37,7 +37,8 @@ public:
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
     // names that no read could find again (blanks around a name, a ']' in a section, a '=' in a
-    // key, a key beginning with ';' or '['), and when the file cannot be written (a read-only
+    // key, a key beginning with ';' or '['), for a character windows-1252 has no byte for (named in
+    // the failure), and when the file cannot be written (a read-only
     // file, a missing folder, a folder in its place).
     Status write(const QString& section, const QString& key, const QString& value) const;
     // Writes the entries as that many writes in their order would, reading the file once and

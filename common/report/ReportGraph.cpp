@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -40,22 +42,30 @@ class SectionKeys
 public:
     SectionKeys(const QList<IniEntry>& entries, QString where) : m_where(std::move(where))
     {
-        for (const IniEntry& entry : entries)
+        for (const IniEntry& entry : entries) {
             m_values.insert(entry.key.toLower(), entry.value);
+            m_names.insert(entry.key.toLower(), entry.key);
+        }
     }
 
     const QHash<QString, QString>& all() const { return m_values; }
     bool has(const QString& key) const { return m_values.contains(key.toLower()); }
     QString text(const QString& key) const { return unquoted(m_values.value(key.toLower())); }
 
-    // The key's number, the fallback when the key is missing, or a failure naming the key.
+    // The key's number, the fallback when the key is missing, or a failure naming the key (a
+    // text, NaN or an infinity).
     Expected<double> number(const QString& key, double fallback) const { return parse(key, fallback); }
-    Expected<int> whole(const QString& key, int fallback) const
+    // The key's whole number within low..high, the fallback when the key is missing, or a
+    // failure naming the key.
+    Expected<int> whole(const QString& key, int fallback, int low, int high) const
     {
         const Expected<double> read = parse(key, fallback);
         if (!read)
             return read.status();
-        if (*read != double(int(*read)))
+        if (*read < low || *read > high)
+            return Expected<int>::failure(
+                u"%1: %2 lies outside %3 to %4: %5"_s.arg(m_where, name(key)).arg(low).arg(high).arg(rawValue(key)));
+        if (*read != std::floor(*read))
             return Expected<int>::failure(failureText(key));
         return int(*read);
     }
@@ -67,18 +77,23 @@ private:
             return fallback;
         bool ok = false;
         const double read = m_values.value(key.toLower()).toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(read))
             return Expected<double>::failure(failureText(key));
         return read;
     }
 
+    QString rawValue(const QString& key) const { return m_values.value(key.toLower()); }
+    // The key as the file spells it.
+    QString name(const QString& key) const { return m_names.value(key.toLower(), key); }
+
     QString failureText(const QString& key) const
     {
-        return u"%1: %2 is not a number: %3"_s.arg(m_where, key, m_values.value(key.toLower()));
+        return u"%1: %2 is not a number: %3"_s.arg(m_where, name(key), rawValue(key));
     }
 
     QString m_where;
     QHash<QString, QString> m_values;
+    QHash<QString, QString> m_names;
 };
 
 // The highest index n of the keys named prefix + n (Label7), or of prefix + n + "." + m (Value2.5)
@@ -250,6 +265,15 @@ Status ReportGraph::save(const QString& path, const QString& section) const
                 entries.append({section, u"Value%1.%2"_s.arg(set).arg(point), numberText(*v)});
         }
     }
+    // A text longer than a value keeps would come back cut.
+    static_assert(MaxTextLength + 2 == IniFile::MaxValueLength, "a text is kept between two quotes");
+    for (const IniEntry& entry : entries) {
+        if (entry.value.size() > IniFile::MaxValueLength)
+            return Status::failure(u"Cannot save the graph to %1: %2 is longer than the %3 characters a graph "
+                                   u"file keeps: %4"_s.arg(path, entry.key)
+                                       .arg(MaxTextLength)
+                                       .arg(unquoted(entry.value)));
+    }
     return IniFile(path).replaceSection(section, entries);
 }
 
@@ -264,43 +288,55 @@ Status ReportGraph::load(const QString& path, const QString& section)
     read.m_title = keys.text(u"Title"_s);
     read.m_bottomTitle = keys.text(u"BottomTitle"_s);
     const Style defaults;
-    const Expected<int> type = keys.whole(u"Type"_s, Bar);
-    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines);
-    const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown);
-    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown);
-    const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle);
+    const Expected<int> type = keys.whole(u"Type"_s, Bar, SHRT_MIN, SHRT_MAX);
+    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines, NoGridLines, BothGridLines);
+    // Switches: 0 off; 1, or -1 as older files write true, on.
+    const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown, -1, 1);
+    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
+    const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle, 0, 1);
     static const QRegularExpression labelKey(u"^label(\\d+)$"_s);
+    static const QRegularExpression legendKey(u"^legend(\\d+)$"_s);
+    static const QRegularExpression valueKey(u"^value(\\d+)\\.(\\d+)$"_s);
     static const QRegularExpression setKey(u"^(?:legend|value)(\\d+)"_s);
     static const QRegularExpression pointKey(u"^(?:label|value\\d+\\.)(\\d+)$"_s);
-    const Expected<int> sets = keys.whole(u"Sets"_s, highestIndex(keys, setKey));
-    const Expected<int> points = keys.whole(u"Points"_s, highestIndex(keys, pointKey));
+    const Expected<int> sets = keys.whole(u"Sets"_s, highestIndex(keys, setKey), 0, MaxCount);
+    const Expected<int> points = keys.whole(u"Points"_s, highestIndex(keys, pointKey), 0, MaxCount);
     for (const Expected<int>* each :
          {&type, &gridLines, &legendShown, &pointLabelsShown, &seriesStyle, &sets, &points}) {
         if (!*each)
             return each->status();
     }
-    constexpr int MaxCount = 100000;
-    if (*sets < 0 || *points < 0 || *sets > MaxCount || *points > MaxCount)
-        return Status::failure(
-            u"%1 [%2]: %3 sets of %4 points cannot be drawn"_s.arg(path, section).arg(*sets).arg(*points));
+    if (qint64(*sets) * qint64(*points) > MaxValues)
+        return Status::failure(u"%1 [%2]: %3 sets of %4 points are more than the %5 values a graph may hold "
+                               u"(Sets, Points or the highest Value key)"_s.arg(path, section)
+                                   .arg(*sets)
+                                   .arg(*points)
+                                   .arg(MaxValues));
     read.m_type = *type;
     read.m_style = {*gridLines, *legendShown != 0, *pointLabelsShown != 0, *seriesStyle};
     read.m_labels.resize(*points);
     read.m_sets.resize(*sets);
-    for (int point = 1; point <= *points; ++point)
-        read.m_labels[point - 1] = keys.text(u"Label%1"_s.arg(point));
-    for (int set = 1; set <= *sets; ++set) {
-        DataSet& data = read.m_sets[set - 1];
-        data.legend = keys.text(u"Legend%1"_s.arg(set));
+    for (DataSet& data : read.m_sets)
         data.values.resize(*points);
-        for (int point = 1; point <= *points; ++point) {
-            const QString key = u"Value%1.%2"_s.arg(set).arg(point);
-            if (!keys.has(key))
+    // One pass over the keys: a file costs what it holds, whatever counts it declares.
+    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
+        if (const QRegularExpressionMatch label = labelKey.match(it.key()); label.hasMatch()) {
+            const qint64 point = label.captured(1).toLongLong();
+            if (point >= 1 && point <= *points)
+                read.m_labels[point - 1] = unquoted(it.value());
+        } else if (const QRegularExpressionMatch legend = legendKey.match(it.key()); legend.hasMatch()) {
+            const qint64 set = legend.captured(1).toLongLong();
+            if (set >= 1 && set <= *sets)
+                read.m_sets[set - 1].legend = unquoted(it.value());
+        } else if (const QRegularExpressionMatch value = valueKey.match(it.key()); value.hasMatch()) {
+            const qint64 set = value.captured(1).toLongLong();
+            const qint64 point = value.captured(2).toLongLong();
+            if (set < 1 || set > *sets || point < 1 || point > *points)
                 continue;
-            const Expected<double> v = keys.number(key, 0);
+            const Expected<double> v = keys.number(it.key(), 0);
             if (!v)
                 return v.status();
-            data.values[point - 1] = *v;
+            read.m_sets[set - 1].values[point - 1] = *v;
         }
     }
     copyFrom(read);
