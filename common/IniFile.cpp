@@ -42,7 +42,9 @@ std::vector<RawLine> splitRawLines(const QByteArray& bytes)
         if (c != '\r' && c != '\n')
             continue;
         const qsizetype endLength = (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n') ? 2 : 1;
-        lines.push_back(rawLine(bytes.mid(start, i - start), bytes.mid(i, endLength)));
+        // The line ends share one copy each.
+        static const QByteArray crlf = "\r\n", cr = "\r", lf = "\n";
+        lines.push_back(rawLine(bytes.mid(start, i - start), endLength == 2 ? crlf : c == '\r' ? cr : lf));
         i += endLength - 1;
         start = i + 1;
     }
@@ -89,6 +91,8 @@ Location locate(const std::vector<RawLine>& lines, const QString& section, const
             continue;
         if (!line.isEmpty())
             where.lastOfSection = i;
+        if (key.isEmpty())
+            continue;
         const qsizetype equals = line.indexOf(u'=');
         if (where.key >= 0 || equals < 0 || line.startsWith(u';'))
             continue;
@@ -240,7 +244,9 @@ Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
     if (where.section < 0)
         return Expected<QList<IniEntry>>::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
     QList<IniEntry> entries;
+    entries.reserve(qsizetype(lines.size()) - where.section);
     QSet<QString> seen; // the keys read so far, in lower case
+    seen.reserve(qsizetype(lines.size()) - where.section);
     for (std::size_t i = std::size_t(where.section) + 1; i < lines.size(); ++i) {
         const QString& line = lines[i].trimmed;
         if (isSectionHeader(line))

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,9 @@ QByteArray joinCrLf(const QStringList& lines)
 
 QString decodeWindows1252(const QByteArray& bytes)
 {
+    // Plain ASCII, the common case, reads the same in every code page.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("windows-1252");
     return decoder.decode(bytes);
 }

@@ -4,10 +4,10 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -40,12 +40,11 @@ QString numberText(double value)
 class SectionKeys
 {
 public:
-    SectionKeys(const QList<IniEntry>& entries, QString where) : m_where(std::move(where))
+    SectionKeys(const QList<IniEntry>& entries, QString where) : m_entries(entries), m_where(std::move(where))
     {
-        for (const IniEntry& entry : entries) {
+        m_values.reserve(entries.size());
+        for (const IniEntry& entry : entries)
             m_values.insert(entry.key.toLower(), entry.value);
-            m_names.insert(entry.key.toLower(), entry.key);
-        }
     }
 
     const QHash<QString, QString>& all() const { return m_values; }
@@ -55,6 +54,15 @@ public:
     // The key's number, the fallback when the key is missing, or a failure naming the key (a
     // text, NaN or an infinity).
     Expected<double> number(const QString& key, double fallback) const { return parse(key, fallback); }
+    // A value read as a number, or a failure naming its key.
+    Expected<double> numberOf(const QString& key, const QString& value) const
+    {
+        bool ok = false;
+        const double read = value.toDouble(&ok);
+        if (!ok || !std::isfinite(read))
+            return Expected<double>::failure(failureText(key));
+        return read;
+    }
     // The key's whole number within low..high, the fallback when the key is missing, or a
     // failure naming the key.
     Expected<int> whole(const QString& key, int fallback, int low, int high) const
@@ -83,30 +91,73 @@ private:
     }
 
     QString rawValue(const QString& key) const { return m_values.value(key.toLower()); }
-    // The key as the file spells it.
-    QString name(const QString& key) const { return m_names.value(key.toLower(), key); }
+    // The key as the file spells it (looked up only for a failure).
+    QString name(const QString& key) const
+    {
+        for (const IniEntry& entry : m_entries) {
+            if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
+                return entry.key;
+        }
+        return key;
+    }
 
     QString failureText(const QString& key) const
     {
         return u"%1: %2 is not a number: %3"_s.arg(m_where, name(key), rawValue(key));
     }
 
+    const QList<IniEntry>& m_entries;
     QString m_where;
     QHash<QString, QString> m_values;
-    QHash<QString, QString> m_names;
 };
 
-// The highest index n of the keys named prefix + n (Label7), or of prefix + n + "." + m (Value2.5)
-// for the set part.
-int highestIndex(const SectionKeys& keys, const QRegularExpression& pattern)
+// What a data key (in lower case) names: Label<point>, Legend<set> or Value<set>.<point>.
+struct DataKey
 {
-    int highest = 0;
-    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
-        const QRegularExpressionMatch match = pattern.match(it.key());
-        if (match.hasMatch())
-            highest = std::max(highest, match.captured(1).toInt());
+    enum Kind
+    {
+        None,
+        Label,
+        Legend,
+        Value
+    } kind = None;
+    qint64 set = 0;
+    qint64 point = 0;
+};
+
+// The decimal digits from pos on (at most twelve), as a number; false when there are none.
+bool readIndex(QStringView text, qsizetype& pos, qint64& value)
+{
+    const qsizetype start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        if (pos - start == 12)
+            return false;
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
     }
-    return highest;
+    return pos > start;
+}
+
+DataKey dataKey(QStringView key)
+{
+    DataKey k;
+    qsizetype pos = 0;
+    if (key.startsWith(u"label")) {
+        pos = 5;
+        if (readIndex(key, pos, k.point) && pos == key.size())
+            k.kind = DataKey::Label;
+    } else if (key.startsWith(u"legend")) {
+        pos = 6;
+        if (readIndex(key, pos, k.set) && pos == key.size())
+            k.kind = DataKey::Legend;
+    } else if (key.startsWith(u"value")) {
+        pos = 5;
+        if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' && readIndex(key, ++pos, k.point) &&
+            pos == key.size())
+            k.kind = DataKey::Value;
+    }
+    return k;
 }
 
 } // namespace
@@ -294,13 +345,22 @@ Status ReportGraph::load(const QString& path, const QString& section)
     const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown, -1, 1);
     const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
     const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle, 0, 1);
-    static const QRegularExpression labelKey(u"^label(\\d+)$"_s);
-    static const QRegularExpression legendKey(u"^legend(\\d+)$"_s);
-    static const QRegularExpression valueKey(u"^value(\\d+)\\.(\\d+)$"_s);
-    static const QRegularExpression setKey(u"^(?:legend|value)(\\d+)"_s);
-    static const QRegularExpression pointKey(u"^(?:label|value\\d+\\.)(\\d+)$"_s);
-    const Expected<int> sets = keys.whole(u"Sets"_s, highestIndex(keys, setKey), 0, MaxCount);
-    const Expected<int> points = keys.whole(u"Points"_s, highestIndex(keys, pointKey), 0, MaxCount);
+    // The data keys, read once; the counts default to the highest index of their keys.
+    std::vector<std::pair<DataKey, QHash<QString, QString>::const_iterator>> dataKeys;
+    dataKeys.reserve(std::size_t(keys.all().size()));
+    qint64 highestSet = 0;
+    qint64 highestPoint = 0;
+    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
+        const DataKey key = dataKey(it.key());
+        if (key.kind == DataKey::None)
+            continue;
+        highestSet = std::max(highestSet, key.set);
+        highestPoint = std::max(highestPoint, key.point);
+        dataKeys.emplace_back(key, it);
+    }
+    const auto fallback = [](qint64 highest) { return int(std::min<qint64>(highest, MaxCount + 1)); };
+    const Expected<int> sets = keys.whole(u"Sets"_s, fallback(highestSet), 0, MaxCount);
+    const Expected<int> points = keys.whole(u"Points"_s, fallback(highestPoint), 0, MaxCount);
     for (const Expected<int>* each :
          {&type, &gridLines, &legendShown, &pointLabelsShown, &seriesStyle, &sets, &points}) {
         if (!*each)
@@ -318,25 +378,30 @@ Status ReportGraph::load(const QString& path, const QString& section)
     read.m_sets.resize(*sets);
     for (DataSet& data : read.m_sets)
         data.values.resize(*points);
-    // One pass over the keys: a file costs what it holds, whatever counts it declares.
-    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
-        if (const QRegularExpressionMatch label = labelKey.match(it.key()); label.hasMatch()) {
-            const qint64 point = label.captured(1).toLongLong();
-            if (point >= 1 && point <= *points)
-                read.m_labels[point - 1] = unquoted(it.value());
-        } else if (const QRegularExpressionMatch legend = legendKey.match(it.key()); legend.hasMatch()) {
-            const qint64 set = legend.captured(1).toLongLong();
-            if (set >= 1 && set <= *sets)
-                read.m_sets[set - 1].legend = unquoted(it.value());
-        } else if (const QRegularExpressionMatch value = valueKey.match(it.key()); value.hasMatch()) {
-            const qint64 set = value.captured(1).toLongLong();
-            const qint64 point = value.captured(2).toLongLong();
-            if (set < 1 || set > *sets || point < 1 || point > *points)
-                continue;
-            const Expected<double> v = keys.number(it.key(), 0);
+    // A file costs what it holds, whatever counts it declares.
+    for (const auto& [key, it] : dataKeys) {
+        if (key.set > *sets || key.point > *points)
+            continue;
+        switch (key.kind) {
+        case DataKey::Label:
+            if (key.point >= 1)
+                read.m_labels[key.point - 1] = unquoted(it.value());
+            break;
+        case DataKey::Legend:
+            if (key.set >= 1)
+                read.m_sets[key.set - 1].legend = unquoted(it.value());
+            break;
+        case DataKey::Value: {
+            if (key.set < 1 || key.point < 1)
+                break;
+            const Expected<double> v = keys.numberOf(it.key(), it.value());
             if (!v)
                 return v.status();
-            read.m_sets[set - 1].values[point - 1] = *v;
+            read.m_sets[key.set - 1].values[key.point - 1] = *v;
+            break;
+        }
+        case DataKey::None:
+            break;
         }
     }
     copyFrom(read);
