@@ -306,18 +306,22 @@ TEST(GridView, RendersDemoReports)
         const char* name;
         qv::test::DemoOptions options;
         int across = 0; // pixels scrolled to the right
+        bool end = false; // End pressed
     };
     const Case cases[] = {
         {"grid-plain", {}},
         {"grid-logo", {.logo = true}},
         {"grid-subtitle", {.subtitle = u"Third quarter, all departments"_s}},
         {"grid-scrolled", {.cols = 20}, 300},
+        {"grid-after-end", {.dataRows = 400, .cols = 20}, 300, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShownReport shown(c.options);
         shown.view.verticalScrollBar()->setValue(shown.view.rowHeight(10) * 5);
         shown.view.horizontalScrollBar()->setValue(c.across);
+        if (c.end)
+            QTest::keyClick(&shown.view, Qt::Key_End);
         const QImage image = shown.view.grab().toImage();
         EXPECT_TRUE(drawsSomething(image));
         qv::test::saveScreenshot(image, QString::fromLatin1(c.name));
