@@ -44,6 +44,9 @@ namespace {
 constexpr int ReportTab = 2;
 constexpr int UserTab = 3;
 
+// A day list item keeps the name of the log file it was listed from.
+constexpr int LogFileNameRole = Qt::UserRole;
+
 // The design size of the window in twips (1/1440 inch).
 constexpr int DesignWidthTwips = 9615;
 constexpr int DesignHeightTwips = 6660;
@@ -293,7 +296,10 @@ void frmPellaxis::fillDayList(int index, const LogList& list)
 {
     QListWidget* days = listLogs[index];
     days->clear();
-    days->addItems(list.entries);
+    for (const DayEntry& entry : list.entries) {
+        auto* item = new QListWidgetItem(entry.text, days);
+        item->setData(LogFileNameRole, entry.fileName);
+    }
     if (list.selected >= 0) {
         days->setCurrentRow(list.selected);
         days->scrollToItem(days->item(list.selected));
@@ -449,12 +455,15 @@ ReportRequest frmPellaxis::reportRequest(int tab) const
     request.tab = tab;
     request.style = optStyle[1]->isChecked() ? ReportStyle::AllUsers : ReportStyle::SingleUser;
     request.logFolder = m_logFolder[tab];
+    const auto entryOf = [](const QListWidgetItem* day) {
+        return DayEntry{day->text(), day->data(LogFileNameRole).toString()};
+    };
     if (tab == 0) {
         if (const QListWidgetItem* day = listLogs[0]->currentItem())
-            request.entries.append(day->text());
+            request.entries.append(entryOf(day));
     } else {
         for (int row = 0; row < listLogs[2]->count(); ++row)
-            request.entries.append(listLogs[2]->item(row)->text());
+            request.entries.append(entryOf(listLogs[2]->item(row)));
     }
     if (const QListWidgetItem* from = listTimeRange[0]->currentItem())
         request.fromHour = qv::hourOfEntry(from->text());
