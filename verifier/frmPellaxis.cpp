@@ -261,6 +261,8 @@ void frmPellaxis::SetUpUserSession()
     }
     QString status = loadingSettingsText(m_language);
     ShowStatusWindow(status);
+    // A report of the user before is gone before the settings choose the tab.
+    showPlaceholder(m_folderNote);
 
     for (QListWidget* list : {listTimeRange[0], listTimeRange[1], listLogs[0], listLogs[1], listLogs[2]})
         list->clear();
@@ -271,7 +273,6 @@ void frmPellaxis::SetUpUserSession()
         if (listLogs[i]->count() == 0)
             fillDayList(i, LoadLogList(m_logFolder[i], m_language));
     }
-    showPlaceholder(m_folderNote);
 
     SetUpInProgress = false;
     HideStatusWindow();
@@ -315,6 +316,7 @@ void frmPellaxis::showPlaceholder(const QString& note)
     if (!note.isEmpty())
         m_grid->setText(2, 6, note);
     m_grid->setReadOnly(true);
+    m_reportShown = false;
 }
 
 void frmPellaxis::Data1_Reposition()
@@ -517,6 +519,7 @@ bool frmPellaxis::buildReport(int tab)
     if (result->anyFailed)
         QApplication::beep();
     cmdPrint[2]->setEnabled(true);
+    m_reportShown = true;
     return true;
 }
 
@@ -652,8 +655,11 @@ void frmPellaxis::ReadSettings()
     restore(listTimeRange[1], restored.toTop, restored.toSelected);
     // The day lists are filled from the current folders by the set-up itself.
     if (restored.lastCriteriaTab && *restored.lastCriteriaTab >= 0 &&
-        *restored.lastCriteriaTab < tabViewer->count())
-        tabViewer->setCurrentIndex(*restored.lastCriteriaTab);
+        *restored.lastCriteriaTab < tabViewer->count()) {
+        // The finished-report tab without a report to show opens the first tab instead.
+        const bool empty = *restored.lastCriteriaTab == ReportTab && !m_reportShown;
+        tabViewer->setCurrentIndex(empty ? 0 : *restored.lastCriteriaTab);
+    }
 }
 
 void frmPellaxis::WriteSettings()

@@ -729,6 +729,21 @@ TEST_F(VerifierWindow, SettingsAreWrittenLineForLineAndReadBack)
     EXPECT_EQ(lines.size(), 15); // 14 lines and the empty text after the last line end
 }
 
+// A settings file may name any tab last; the finished-report tab has no report at start-up, so
+// the window opens on the first tab instead, while the others are restored.
+TEST_F(VerifierWindow, ARestoredTabWithoutAReportFallsBackToTheFirst)
+{
+    const QString settings = network.programDir() + u"Vexlor.SET"_s;
+    const QByteArray head = "1\r\n\"x\"\r\n8\r\n9\r\n16\r\n17\r\n0\r\n0\r\n-1\r\n0\r\n-1\r\n0\r\n-1\r\n";
+    for (const auto& [stored, shown] : {std::pair{2, 0}, std::pair{1, 1}, std::pair{3, 3}}) {
+        writeFile(settings, head + QByteArray::number(stored) + "\r\n");
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        EXPECT_EQ(window->tabViewer->currentIndex(), shown) << stored;
+        EXPECT_EQ(window->cmdView[0]->isVisible(), shown == 0) << stored;
+    }
+}
+
 TEST_F(VerifierWindow, SettingsThatCannotBeWrittenDoNotStopTheClosing)
 {
     ASSERT_NE(start(), nullptr);
