@@ -136,6 +136,10 @@ TEST_F(DayLists, AChosenLogIsSelectedInItsFolder)
     EXPECT_EQ(chosen.selected, 0);
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/taly134.qvl"_s, {}).selected, 2);
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/OTHER.QVL"_s, {}).selected, -1);
+    // Beside a name of another letter case, the chosen file itself is selected.
+    writeLog(folder(), u"20030512.qvl"_s, QDateTime(QDate(2003, 5, 12), QTime(17, 0)));
+    EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.qvl"_s, {}).selected, 1);
+    EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.QVL"_s, {}).selected, 0);
 
     const vexlor::LogList missing = vexlor::LoadLogList(folder() + u"/nowhere"_s, {});
     EXPECT_TRUE(missing.entries.isEmpty());
