@@ -94,8 +94,8 @@ private:
     // Upper-cased name to the name as found; an exact (upper-case) spelling wins.
     using Names = QHash<QString, QString>;
     static Names folderNames(const QString& folder);
-    QString m_netDir; // as found, ending with '/'
-    Names m_top;      // NETDIR's folders
+    QString m_netDir;                  // as found, ending with '/'
+    Names m_top;                       // NETDIR's folders
     QHash<QString, Names> m_thousands; // the folders of each thousand folder, by its upper-cased name
 };
 

@@ -126,7 +126,8 @@ qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
     if (!slots)
         return slots.status();
     job.userSlotCount = *slots;
-    job.window = dateWindowFromSelected(entryTexts(request.entries), request.startFromFirst, request.endWithLast);
+    job.window =
+        dateWindowFromSelected(entryTexts(request.entries), request.startFromFirst, request.endWithLast);
     job.language = request.language;
     job.key = *key;
     return job;

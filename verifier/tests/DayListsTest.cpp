@@ -189,7 +189,8 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         const QString newForm = writer.writeAlertLog(QDate(2003, 5, 12), {u"STARTED"_s});
         const QString oldForm = writer.writeAlertLog(QDate(2003, 5, 13), {u"STARTED"_s}, LogNameForm::Old);
 
-        const vexlor::FileList list = vexlor::LoadFileListAll(c.user, vexlor::UserFolderIndex(netDir), {}, {});
+        const vexlor::FileList list =
+            vexlor::LoadFileListAll(c.user, vexlor::UserFolderIndex(netDir), {}, {});
         EXPECT_EQ(list.folder, userFolder) << c.user;
         ASSERT_EQ(list.entries.size(), 2) << c.user;
         EXPECT_EQ(list.entries[0].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
@@ -204,8 +205,9 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
 TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings)
 {
     const QString net = folder() + u"/net/"_s;
-    for (const QString& made : {u"qv000002.dir"_s, u"QV000003.DIR"_s, u"qv000003.dir"_s, u"001000/Qv001005.Dir"_s,
-                                u"002000"_s, u"QV001007.DIR"_s, u"../outside/QV000006.DIR"_s})
+    for (const QString& made :
+         {u"qv000002.dir"_s, u"QV000003.DIR"_s, u"qv000003.dir"_s, u"001000/Qv001005.Dir"_s, u"002000"_s,
+          u"QV001007.DIR"_s, u"../outside/QV000006.DIR"_s})
         ASSERT_TRUE(QDir().mkpath(net + made));
     qv::test::writeBytes(net + u"QV000004.DIR"_s, "not a folder");
     ASSERT_TRUE(QFile::link(folder() + u"/outside/QV000006.DIR"_s, net + u"QV000006.DIR"_s));
@@ -215,15 +217,15 @@ TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings
         int user;
         QString found; // below NETDIR, empty for none
     } cases[] = {
-        {1, {}},                                   // no folder
-        {2, u"qv000002.dir"_s},                    // another letter case
-        {3, u"QV000003.DIR"_s},                    // the exact name wins over a look-alike
-        {4, {}},                                   // a file, not a folder
-        {6, {}},                                   // a link to outside NETDIR
-        {1005, u"001000/Qv001005.Dir"_s},          // in its thousand folder
-        {1007, {}},                                // not directly in NETDIR
-        {2001, {}},                                // an empty thousand folder
-        {200000, {}},                              // no thousand folder
+        {1, {}},                          // no folder
+        {2, u"qv000002.dir"_s},           // another letter case
+        {3, u"QV000003.DIR"_s},           // the exact name wins over a look-alike
+        {4, {}},                          // a file, not a folder
+        {6, {}},                          // a link to outside NETDIR
+        {1005, u"001000/Qv001005.Dir"_s}, // in its thousand folder
+        {1007, {}},                       // not directly in NETDIR
+        {2001, {}},                       // an empty thousand folder
+        {200000, {}},                     // no thousand folder
     };
     // NETDIR itself is found without regard to letter case too.
     for (const QString& netDir : {net, QString(folder() + u"/NET"_s)}) {

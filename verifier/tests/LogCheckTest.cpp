@@ -144,7 +144,8 @@ TEST(LogCheckIni, LoadsOrNamesTheFileAndTheBadKey)
         {"below the range", completeIni("WEIGHT_NUMBER", "-32769"), u"WEIGHT_NUMBER lies outside"_s},
         {"a comment after the number", completeIni("WEIGHT_NUMBER", "7   ; columns 1-3"), QString()},
         {"a comment right after the number", completeIni("BASE", "-32768;lowest"), QString()},
-        {"text after the number", completeIni("WEIGHT_MOUSE", "13 x"), u"WEIGHT_MOUSE is not a whole number"_s},
+        {"text after the number", completeIni("WEIGHT_MOUSE", "13 x"),
+         u"WEIGHT_MOUSE is not a whole number"_s},
         {"text before a comment", completeIni("OFFSET", "1234 x ; c"), u"OFFSET is not a whole number"_s},
         {"a comment alone", completeIni("WEIGHT_DIGITS", "; five"), u"WEIGHT_DIGITS is missing"_s},
     };

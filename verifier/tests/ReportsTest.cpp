@@ -231,7 +231,8 @@ void writeLookAlikeLogs(const QString& folder)
     const QStringList genuine{u"STA Quorvane 5.0"_s, genuineLine(9, 0, busyMinute())};
     const QStringList altered = genuine + QStringList{alteredLine(9, 1)};
     const auto write = [&](const QString& name, const QStringList& lines) {
-        const QString path = qv::test::writeBytes(folder + u'/' + name, lines.join(u"\r\n"_s).toLatin1() + "\r\n");
+        const QString path =
+            qv::test::writeBytes(folder + u'/' + name, lines.join(u"\r\n"_s).toLatin1() + "\r\n");
         EXPECT_TRUE(LogWriter::setLastWrite(path, QDateTime(QDate(2024, 3, 12), QTime(17, 0))));
     };
     write(u"TALY12a.QVL"_s, genuine);
