@@ -234,33 +234,56 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
     return writeLines(path, *lines);
 }
 
-Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
+Status IniFile::visitSection(const QString& section,
+                             const std::function<void(QStringView key, QStringView value)>& visit) const
 {
     const Expected<QByteArray> bytes = readFileBytes(m_path);
     if (!bytes)
         return bytes.status();
-    const std::vector<RawLine> lines = splitRawLines(*bytes);
-    const Location where = locate(lines, section, QString());
-    if (where.section < 0)
-        return Expected<QList<IniEntry>>::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
-    QList<IniEntry> entries;
-    entries.reserve(qsizetype(lines.size()) - where.section);
-    QSet<QString> seen; // the keys read so far, in lower case
-    seen.reserve(qsizetype(lines.size()) - where.section);
-    for (std::size_t i = std::size_t(where.section) + 1; i < lines.size(); ++i) {
-        const QString& line = lines[i].trimmed;
-        if (isSectionHeader(line))
-            break;
-        const qsizetype equals = line.indexOf(u'=');
+    // One pass over the decoded text (windows-1252 has one character per byte, so the lines are
+    // those of the bytes), with the lines and names as views.
+    const QString text = decodeWindows1252(*bytes);
+    const QStringView all(text);
+    bool found = false;
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype end = pos;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView line = all.mid(pos, end - pos).trimmed();
+        pos = end + ((end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n') ? 2 : 1);
+        if (line.startsWith(u'[')) {
+            if (found)
+                break;
+            const qsizetype close = line.indexOf(u']');
+            found = line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = found ? line.indexOf(u'=') : -1;
         if (equals < 0 || line.startsWith(u';'))
             continue;
-        const QString key = line.left(equals).trimmed();
-        const QString lower = key.toLower();
-        if (key.isEmpty() || seen.contains(lower))
-            continue;
-        seen.insert(lower);
-        entries.append({section, key, line.mid(equals + 1).trimmed().left(MaxValueLength)});
+        const QStringView key = line.left(equals).trimmed();
+        if (!key.isEmpty())
+            visit(key, line.mid(equals + 1).trimmed().left(MaxValueLength));
     }
+    if (!found)
+        return Status::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
+    return {};
+}
+
+Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
+{
+    QList<IniEntry> entries;
+    QSet<QString> seen; // the keys read so far, in lower case
+    const Status read = visitSection(section, [&](QStringView key, QStringView value) {
+        QString lower = key.toString().toLower();
+        if (seen.contains(lower))
+            return;
+        seen.insert(std::move(lower));
+        entries.append({section, key.toString(), value.toString()});
+    });
+    if (!read)
+        return read;
     return entries;
 }
 

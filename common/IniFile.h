@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 namespace qv {
 
@@ -50,6 +52,11 @@ public:
     // (a key that appears twice gives its first value). Fails when the file cannot be read or
     // holds no such section.
     Expected<QList<IniEntry>> readSection(const QString& section) const;
+    // Calls visit with the key and value of every key line of the first section of that name, in
+    // file order, read with the rules of read() but with repeated keys too; the views are valid
+    // during the call only. Fails as readSection() does. For files too large to copy first.
+    Status visitSection(const QString& section,
+                        const std::function<void(QStringView key, QStringView value)>& visit) const;
     // Replaces the first section of that name with the entries (appending the section when it is
     // missing), keeping every other line byte for byte; refuses what write() refuses.
     Status replaceSection(const QString& section, const QList<IniEntry>& entries) const;

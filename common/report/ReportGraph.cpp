@@ -36,82 +36,57 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// The keys of one section, looked up without regard to case.
+// The settings of one section (the keys that are no data keys), looked up without regard to
+// case; the first of a repeated key counts.
 class SectionKeys
 {
 public:
-    SectionKeys(const QList<IniEntry>& entries, QString where) : m_entries(entries), m_where(std::move(where))
-    {
-        m_values.reserve(entries.size());
-        for (const IniEntry& entry : entries)
-            m_values.insert(entry.key.toLower(), entry.value);
-    }
+    explicit SectionKeys(QString where) : m_where(std::move(where)) {}
 
-    const QHash<QString, QString>& all() const { return m_values; }
+    void add(QStringView key, QStringView value)
+    {
+        const QString lower = key.toString().toLower();
+        if (m_values.contains(lower))
+            return;
+        m_values.insert(lower, value.toString());
+        m_names.insert(lower, key.toString());
+    }
+    const QString& where() const { return m_where; }
     bool has(const QString& key) const { return m_values.contains(key.toLower()); }
     QString text(const QString& key) const { return unquoted(m_values.value(key.toLower())); }
 
-    // The key's number, the fallback when the key is missing, or a failure naming the key (a
-    // text, NaN or an infinity).
-    Expected<double> number(const QString& key, double fallback) const { return parse(key, fallback); }
-    // A value read as a number, or a failure naming its key.
-    Expected<double> numberOf(const QString& key, const QString& value) const
-    {
-        bool ok = false;
-        const double read = value.toDouble(&ok);
-        if (!ok || !std::isfinite(read))
-            return Expected<double>::failure(failureText(key));
-        return read;
-    }
     // The key's whole number within low..high, the fallback when the key is missing, or a
-    // failure naming the key.
+    // failure naming the key (a text, NaN, an infinity, a fraction or a number out of range).
     Expected<int> whole(const QString& key, int fallback, int low, int high) const
-    {
-        const Expected<double> read = parse(key, fallback);
-        if (!read)
-            return read.status();
-        if (*read < low || *read > high)
-            return Expected<int>::failure(
-                u"%1: %2 lies outside %3 to %4: %5"_s.arg(m_where, name(key)).arg(low).arg(high).arg(rawValue(key)));
-        if (*read != std::floor(*read))
-            return Expected<int>::failure(failureText(key));
-        return int(*read);
-    }
-
-private:
-    Expected<double> parse(const QString& key, double fallback) const
     {
         if (!has(key))
             return fallback;
+        const QString raw = m_values.value(key.toLower());
         bool ok = false;
-        const double read = m_values.value(key.toLower()).toDouble(&ok);
-        if (!ok || !std::isfinite(read))
-            return Expected<double>::failure(failureText(key));
-        return read;
+        const double read = raw.toDouble(&ok);
+        if (!ok || !std::isfinite(read) || read != std::floor(read))
+            return Expected<int>::failure(notANumber(m_where, name(key), raw));
+        if (read < low || read > high)
+            return Expected<int>::failure(
+                u"%1: %2 lies outside %3 to %4: %5"_s.arg(m_where, name(key)).arg(low).arg(high).arg(raw));
+        return int(read);
     }
 
-    QString rawValue(const QString& key) const { return m_values.value(key.toLower()); }
-    // The key as the file spells it (looked up only for a failure).
-    QString name(const QString& key) const
+    static QString notANumber(const QString& where, const QString& key, const QString& raw)
     {
-        for (const IniEntry& entry : m_entries) {
-            if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
-                return entry.key;
-        }
-        return key;
+        return u"%1: %2 is not a number: %3"_s.arg(where, key, raw);
     }
 
-    QString failureText(const QString& key) const
-    {
-        return u"%1: %2 is not a number: %3"_s.arg(m_where, name(key), rawValue(key));
-    }
+private:
+    // The key as the file spells it.
+    QString name(const QString& key) const { return m_names.value(key.toLower(), key); }
 
-    const QList<IniEntry>& m_entries;
     QString m_where;
-    QHash<QString, QString> m_values;
+    QHash<QString, QString> m_values; // by the key in lower case
+    QHash<QString, QString> m_names;
 };
 
-// What a data key (in lower case) names: Label<point>, Legend<set> or Value<set>.<point>.
+// What a data key names: Label<point>, Legend<set> or Value<set>.<point>, in any letter case.
 struct DataKey
 {
     enum Kind
@@ -143,15 +118,15 @@ DataKey dataKey(QStringView key)
 {
     DataKey k;
     qsizetype pos = 0;
-    if (key.startsWith(u"label")) {
+    if (key.startsWith(u"label", Qt::CaseInsensitive)) {
         pos = 5;
         if (readIndex(key, pos, k.point) && pos == key.size())
             k.kind = DataKey::Label;
-    } else if (key.startsWith(u"legend")) {
+    } else if (key.startsWith(u"legend", Qt::CaseInsensitive)) {
         pos = 6;
         if (readIndex(key, pos, k.set) && pos == key.size())
             k.kind = DataKey::Legend;
-    } else if (key.startsWith(u"value")) {
+    } else if (key.startsWith(u"value", Qt::CaseInsensitive)) {
         pos = 5;
         if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' && readIndex(key, ++pos, k.point) &&
             pos == key.size())
@@ -330,10 +305,53 @@ Status ReportGraph::save(const QString& path, const QString& section) const
 
 Status ReportGraph::load(const QString& path, const QString& section)
 {
-    const Expected<QList<IniEntry>> entries = IniFile(path).readSection(section);
-    if (!entries)
-        return Status::failure(u"Cannot load the graph: %1"_s.arg(entries.error()));
-    const SectionKeys keys(*entries, u"%1 [%2]"_s.arg(path, section));
+    // One pass over the section: the settings into their table, the data keys parsed at once.
+    // A file costs what it holds, whatever counts it declares.
+    struct Text
+    {
+        qint64 index;
+        QString text;
+    };
+    struct Value
+    {
+        qint64 set;
+        qint64 point;
+        double value;
+        QString failure; // a value that is no number: why, else empty
+    };
+    SectionKeys keys(u"%1 [%2]"_s.arg(path, section));
+    QList<Text> labels;
+    QList<Text> legends;
+    QList<Value> values;
+    qint64 highestSet = 0;
+    qint64 highestPoint = 0;
+    const Status visited = IniFile(path).visitSection(section, [&](QStringView key, QStringView value) {
+        const DataKey data = dataKey(key);
+        highestSet = std::max(highestSet, data.set);
+        highestPoint = std::max(highestPoint, data.point);
+        switch (data.kind) {
+        case DataKey::None:
+            keys.add(key, value);
+            break;
+        case DataKey::Label:
+            labels.append({data.point, unquoted(value.toString())});
+            break;
+        case DataKey::Legend:
+            legends.append({data.set, unquoted(value.toString())});
+            break;
+        case DataKey::Value: {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            values.append({data.set, data.point, v,
+                           ok && std::isfinite(v)
+                               ? QString()
+                               : SectionKeys::notANumber(keys.where(), key.toString(), value.toString())});
+            break;
+        }
+        }
+    });
+    if (!visited)
+        return Status::failure(u"Cannot load the graph: %1"_s.arg(visited.error()));
 
     ReportGraph read;
     read.m_title = keys.text(u"Title"_s);
@@ -345,19 +363,7 @@ Status ReportGraph::load(const QString& path, const QString& section)
     const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown, -1, 1);
     const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
     const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle, 0, 1);
-    // The data keys, read once; the counts default to the highest index of their keys.
-    std::vector<std::pair<DataKey, QHash<QString, QString>::const_iterator>> dataKeys;
-    dataKeys.reserve(std::size_t(keys.all().size()));
-    qint64 highestSet = 0;
-    qint64 highestPoint = 0;
-    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
-        const DataKey key = dataKey(it.key());
-        if (key.kind == DataKey::None)
-            continue;
-        highestSet = std::max(highestSet, key.set);
-        highestPoint = std::max(highestPoint, key.point);
-        dataKeys.emplace_back(key, it);
-    }
+    // The counts default to the highest index of their keys.
     const auto fallback = [](qint64 highest) { return int(std::min<qint64>(highest, MaxCount + 1)); };
     const Expected<int> sets = keys.whole(u"Sets"_s, fallback(highestSet), 0, MaxCount);
     const Expected<int> points = keys.whole(u"Points"_s, fallback(highestPoint), 0, MaxCount);
@@ -376,33 +382,32 @@ Status ReportGraph::load(const QString& path, const QString& section)
     read.m_style = {*gridLines, *legendShown != 0, *pointLabelsShown != 0, *seriesStyle};
     read.m_labels.resize(*points);
     read.m_sets.resize(*sets);
-    for (DataSet& data : read.m_sets)
-        data.values.resize(*points);
-    // A file costs what it holds, whatever counts it declares.
-    for (const auto& [key, it] : dataKeys) {
-        if (key.set > *sets || key.point > *points)
+    for (DataSet& set : read.m_sets)
+        set.values.resize(*points);
+    // The first of a repeated key counts, as for every key of the file.
+    std::vector<bool> labelled(std::size_t(*points), false);
+    for (const Text& label : std::as_const(labels)) {
+        if (label.index >= 1 && label.index <= *points && !labelled[std::size_t(label.index - 1)]) {
+            labelled[std::size_t(label.index - 1)] = true;
+            read.m_labels[label.index - 1] = label.text;
+        }
+    }
+    std::vector<bool> named(std::size_t(*sets), false);
+    for (const Text& legend : std::as_const(legends)) {
+        if (legend.index >= 1 && legend.index <= *sets && !named[std::size_t(legend.index - 1)]) {
+            named[std::size_t(legend.index - 1)] = true;
+            read.m_sets[legend.index - 1].legend = legend.text;
+        }
+    }
+    for (const Value& v : std::as_const(values)) {
+        if (v.set < 1 || v.set > *sets || v.point < 1 || v.point > *points)
             continue;
-        switch (key.kind) {
-        case DataKey::Label:
-            if (key.point >= 1)
-                read.m_labels[key.point - 1] = unquoted(it.value());
-            break;
-        case DataKey::Legend:
-            if (key.set >= 1)
-                read.m_sets[key.set - 1].legend = unquoted(it.value());
-            break;
-        case DataKey::Value: {
-            if (key.set < 1 || key.point < 1)
-                break;
-            const Expected<double> v = keys.numberOf(it.key(), it.value());
-            if (!v)
-                return v.status();
-            read.m_sets[key.set - 1].values[key.point - 1] = *v;
-            break;
-        }
-        case DataKey::None:
-            break;
-        }
+        std::optional<double>& slot = read.m_sets[v.set - 1].values[v.point - 1];
+        if (slot)
+            continue;
+        if (!v.failure.isEmpty())
+            return Status::failure(v.failure);
+        slot = v.value;
     }
     copyFrom(read);
     Q_EMIT changed();

@@ -168,7 +168,11 @@ TEST(ReportGraph, AHandWrittenFileLoads)
                                                      "gridlines=3\n"
                                                      "Label2=\" Feb\"\n"
                                                      "label1=Jan\n"
-                                                     "Value1.2=4.5\n");
+                                                     "Value1.2=4.5\n"
+                                                     "; the first of a repeated key counts\n"
+                                                     "VALUE1.2=9\n"
+                                                     "LABEL1=Later\n"
+                                                     "Type=3\n");
     ReportGraph graph;
     graph.setValue(3, 5, 1);
     const qv::Status status = graph.load(path);
@@ -179,6 +183,7 @@ TEST(ReportGraph, AHandWrittenFileLoads)
     EXPECT_EQ(graph.style(), (ReportGraph::Style{ReportGraph::BothGridLines, true, true, 0}));
     EXPECT_EQ(graph.pointCount(), 2);
     EXPECT_EQ(graph.setCount(), 1);
+    EXPECT_EQ(graph.pointLabel(1), u"Jan"_s);
     EXPECT_EQ(graph.pointLabel(2), u" Feb"_s);
     EXPECT_FALSE(graph.value(1, 1).has_value());
     EXPECT_EQ(graph.value(1, 2), 4.5);
