@@ -51,13 +51,15 @@ Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job
 {
     auto* printer = dynamic_cast<QPrinter*>(&device);
     const QString file = printer ? printer->outputFileName() : QString();
-    if (file.isEmpty()) {
+    if (file.isEmpty() || printer->outputFormat() != QPrinter::PdfFormat) {
         const Status printed = job();
         if (printed || printed.error() == PrintCancelled)
             return printed;
-        const QString name = printer ? printer->printerName() : QString();
+        const QString name = !file.isEmpty() ? QDir::toNativeSeparators(file)
+                             : printer       ? printer->printerName()
+                                             : QString();
         return Status::failure(name.isEmpty() ? u"Cannot print: %1"_s.arg(printed.error())
-                                              : u"Cannot print on %1: %2"_s.arg(name, printed.error()));
+                                              : u"Cannot print to %1: %2"_s.arg(name, printed.error()));
     }
 
     const QFileInfo target(file);
