@@ -475,6 +475,28 @@ const Refusal refusals[] = {
          return WriteGroupActivity(n, u"Kept"_s, s, g);
      },
      FileFault::BadText, "row 20, column 3"},
+    // A text the file's code page cannot hold would reopen changed: refused, naming the character.
+    {"group named outside the code page",
+     [](AnalysisFiles& f) {
+         qv::ReportGraph graph;
+         ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
+     },
+     [](const QString& n, qv::ReportGraph& g) {
+         GroupActivityState s = savedGroup();
+         s.groups.append(u"Raport \u0141\u00f3d\u017a"_s);
+         return WriteGroupActivity(n, u"Kept"_s, s, g);
+     },
+     FileFault::BadText, "\"\u0141\" (U+0141)"},
+    {"title in Greek",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
+     },
+     [](const QString& n, qv::ReportGraph&) {
+         SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
+         s.options.txtRptTitle = u"\u0391\u03b8\u03ae\u03bd\u03b1"_s;
+         return WriteSummaryActivity(n, u"Kept"_s, s);
+     },
+     FileFault::BadText, "the report title"},
 };
 
 TEST_P(AnalysisRefusals, GiveTheirOwnErrorAndChangeNothing)
