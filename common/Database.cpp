@@ -109,7 +109,8 @@ QString entryProblem(const FieldDef& field, const QVariant& value)
     case FieldType::Date:
         if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
             return {};
-        if (QDateTime::fromString(text, Qt::ISODate).isValid() || QDate::fromString(text, Qt::ISODate).isValid())
+        if (QDateTime::fromString(text, Qt::ISODate).isValid() ||
+            QDate::fromString(text, Qt::ISODate).isValid())
             return {};
         return u"a date written year-month-day, such as 2026-05-06 or 2026-05-06 09:30:00 (\"%1\" was "
                u"entered)"_s.arg(text);

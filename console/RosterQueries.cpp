@@ -67,7 +67,9 @@ bool RosterModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (role != Qt::EditRole || !index.isValid())
         return QSqlTableModel::setData(index, value, role);
     const QString name = record().fieldName(index.column());
-    const auto sameName = [&name](const qv::FieldDef& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto sameName = [&name](const qv::FieldDef& f) {
+        return f.name.compare(name, Qt::CaseInsensitive) == 0;
+    };
     const QList<qv::FieldDef>& core = qv::userCoreFields();
     const QList<qv::FieldDef>& upgrade = qv::consoleUpgradeFields();
     const qv::FieldDef* field = nullptr;

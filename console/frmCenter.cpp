@@ -569,8 +569,8 @@ qv::Status frmCenter::bindData()
     Data1 = new RosterModel(this, m_userDb->database().connection());
     connect(Data1, &RosterModel::writeFailed, this, [this](const QSqlError& error) { Data1_Error(error); });
     connect(Data1, &RosterModel::entryRefused, this, [this](const QString& field, const QString& accepts) {
-        m_module.message(qv::PromptKind::Exclamation, field + u" accepts "_s + accepts +
-                                                          u". The entry was not stored."_s);
+        m_module.message(qv::PromptKind::Exclamation,
+                         field + u" accepts "_s + accepts + u". The entry was not stored."_s);
     });
     spreadUsers->setModel(Data1);
     connect(spreadUsers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -591,7 +591,8 @@ qv::Status frmCenter::bindData()
             Data1->rowCount() == 0)
             return false;
         const int column = std::max(0, spreadUsers->currentIndex().column());
-        spreadUsers->setCurrentIndex(Data1->index(key->key() == Qt::Key_End ? Data1->rowCount() - 1 : 0, column));
+        spreadUsers->setCurrentIndex(
+            Data1->index(key->key() == Qt::Key_End ? Data1->rowCount() - 1 : 0, column));
         return true;
     });
 

@@ -277,7 +277,7 @@ private:
     ProgramStarter m_starter = detachedStarter();
     std::unique_ptr<RestoreWatch> m_restoreWatch;
     std::unique_ptr<qv::SingleInstance> m_instance; // the one console of this desktop user
-    std::optional<qv::UserDatabase> m_userDb; // Data1Db and Data2Db: one connection
+    std::optional<qv::UserDatabase> m_userDb;       // Data1Db and Data2Db: one connection
     UserSettings m_settings;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
     QPointer<frmAlert> m_notesWindow;

@@ -6,8 +6,8 @@
 #include "StartUp.h"
 #include "common/AppContext.h"
 #include "common/Prompter.h"
-
 #include "common/SingleInstance.h"
+
 #include <QWidget>
 #include <array>
 #include <memory>

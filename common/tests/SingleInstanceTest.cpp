@@ -25,7 +25,8 @@ TEST_F(SingleInstanceTest, OneCopyPerLockAndALaterStartBringsItToTheFront)
     int shown = 0;
     first->setOnShow([&shown] { ++shown; });
     EXPECT_EQ(qv::SingleInstance::acquire(folder(), u"a.lock"_s), nullptr);
-    EXPECT_NE(qv::SingleInstance::acquire(folder(), u"b.lock"_s), nullptr) << "another program runs beside it";
+    EXPECT_NE(qv::SingleInstance::acquire(folder(), u"b.lock"_s), nullptr)
+        << "another program runs beside it";
 
     EXPECT_TRUE(qv::showRunningInstance(folder(), u"a.lock"_s));
     EXPECT_EQ(shown, 1);

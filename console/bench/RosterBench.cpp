@@ -146,7 +146,8 @@ int main(int argc, char** argv)
         QCoreApplication::sendEvent(window->spreadUsers, &press);
         window->spreadUsers->viewport()->grab();
         std::printf("%s from the first slot: row %d of %d shown in %lld ms\n", name,
-                    window->spreadUsers->currentIndex().row() + 1, window->Data1->rowCount(), timer.elapsed());
+                    window->spreadUsers->currentIndex().row() + 1, window->Data1->rowCount(),
+                    timer.elapsed());
     }
     timer.restart();
     window->cmdRefresh_Click();

@@ -30,12 +30,13 @@ protected:
         qv::Transaction t(db.value());
         for (int n = 2; n <= Slots; ++n) {
             const QString number = u"%1"_s.arg(n, 6, 10, QChar(u'0'));
-            ASSERT_TRUE(db.value()
-                            .exec(u"INSERT INTO Users (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
-                                  u"VALUES (?, '', ?, ?, ?)"_s,
-                                  QVariantList{QString(u"Surname"_s + number), QString(u"Given"_s + number),
-                                               QString(u"QV"_s + number + u".DIR"_s), QString(u"QV"_s + number)})
-                            .ok());
+            ASSERT_TRUE(
+                db.value()
+                    .exec(u"INSERT INTO Users (Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id) "
+                          u"VALUES (?, '', ?, ?, ?)"_s,
+                          QVariantList{QString(u"Surname"_s + number), QString(u"Given"_s + number),
+                                       QString(u"QV"_s + number + u".DIR"_s), QString(u"QV"_s + number)})
+                    .ok());
         }
         ASSERT_TRUE(t.commit().ok());
     }
@@ -66,7 +67,8 @@ TEST_F(RosterGridTest, EndCtrlEndAndTheScrollBarReachTheLastSlotAtOnce)
         window->setCurrentUserRow(Slots / 2);
         QTest::keyClick(grid, k.key, k.modifiers);
         EXPECT_EQ(grid->currentIndex().row(), k.row);
-        EXPECT_EQ(window->lblSubDir->text(), window->Data1->text(k.row, u"Sub_Dir"_s)) << "that user is current";
+        EXPECT_EQ(window->lblSubDir->text(), window->Data1->text(k.row, u"Sub_Dir"_s))
+            << "that user is current";
     }
     EXPECT_EQ(window->Data1->text(Slots - 1, u"Sub_Dir"_s), lastSubDir);
 

@@ -130,19 +130,31 @@ TEST_F(frmCenterTest, RosterEntriesItsColumnsRefuseAreNamedAndNotStored)
         QString message; // empty: taken and stored as `kept`
         QString kept;
     } cases[] = {
-        {"a name too long", u"Last_Name"_s, QString(300, u'x'),
-         u"Last Name accepts at most 30 characters (300 were entered). The entry was not stored."_s, {}},
-        {"two letters for an initial", u"Middle_Init"_s, u"AB"_s,
-         u"Middle Init accepts at most 1 characters (2 were entered). The entry was not stored."_s, {}},
-        {"letters in a number field", u"Location_Id"_s, u"abc"_s,
+        {"a name too long",
+         u"Last_Name"_s,
+         QString(300, u'x'),
+         u"Last Name accepts at most 30 characters (300 were entered). The entry was not stored."_s,
+         {}},
+        {"two letters for an initial",
+         u"Middle_Init"_s,
+         u"AB"_s,
+         u"Middle Init accepts at most 1 characters (2 were entered). The entry was not stored."_s,
+         {}},
+        {"letters in a number field",
+         u"Location_Id"_s,
+         u"abc"_s,
          u"Location Id accepts a whole number from -32768 to 32767 (\"abc\" was entered). The entry was not "
          u"stored."_s,
          {}},
-        {"a number out of range", u"Department_Id"_s, u"70000"_s,
+        {"a number out of range",
+         u"Department_Id"_s,
+         u"70000"_s,
          u"Department Id accepts a whole number from -32768 to 32767 (\"70000\" was entered). The entry was "
          u"not stored."_s,
          {}},
-        {"words for a date", u"LastRunDate"_s, u"yesterday"_s,
+        {"words for a date",
+         u"LastRunDate"_s,
+         u"yesterday"_s,
          u"LastRunDate accepts a date written year-month-day, such as 2026-05-06 or 2026-05-06 09:30:00 "
          u"(\"yesterday\" was entered). The entry was not stored."_s,
          {}},

@@ -46,7 +46,8 @@ TEST(StartDemo, TheBuilderOpensOnUpdatingTheDemoNotOnErasingIt)
         ASSERT_TRUE(iniPath.open(QIODevice::WriteOnly));
         iniPath.write(demo.toUtf8() + "/ini/\r\n");
     }
-    ASSERT_TRUE(tessaron::WriteUpdatedStamp(demo + u"/program/UPDATED.DAT"_s, QDateTime::currentDateTime()).ok());
+    ASSERT_TRUE(
+        tessaron::WriteUpdatedStamp(demo + u"/program/UPDATED.DAT"_s, QDateTime::currentDateTime()).ok());
     tessaron::JobSettings finished;
     finished.updateMaster = false;
     ASSERT_TRUE(tessaron::WriteJobSettings(demo + u"/program/Tessaron.SET"_s, finished).ok());

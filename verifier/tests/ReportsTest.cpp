@@ -433,9 +433,13 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
         bool version;
         QStringList user3Rows; // the rows under "User 3": date | verdict | details
     } cases[] = {
-        {"every day", false, false,
+        {"every day",
+         false,
+         false,
          {u"26-12-07, Monday,| Yes  |no data lines"_s, u"26-12-08, Tuesday,| Yes  |no data lines"_s}},
-        {"with versions", false, true,
+        {"with versions",
+         false,
+         true,
          {u"26-12-07, Monday,| Yes  |no data lines"_s, u"|  |STARTED 5.00"_s,
           u"26-12-08, Tuesday,| Yes  |no data lines"_s}},
         {"failures only", true, false, {}},
@@ -452,8 +456,9 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
         ASSERT_LE(row, m_grid.maxRows());
         QStringList rows;
         for (++row; row <= m_grid.maxRows() && !m_grid.text(4, row).isEmpty(); ++row)
-            rows.append(m_grid.text(2, row) + u'|' + (m_grid.text(3, row).isEmpty() ? u"  "_s : m_grid.text(3, row)) +
-                        u'|' + m_grid.text(4, row));
+            rows.append(m_grid.text(2, row) + u'|' +
+                        (m_grid.text(3, row).isEmpty() ? u"  "_s : m_grid.text(3, row)) + u'|' +
+                        m_grid.text(4, row));
         EXPECT_EQ(rows, c.user3Rows);
     }
     // A day with data lines says nothing of the kind.

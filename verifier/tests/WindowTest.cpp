@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTabWidget>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -583,7 +583,8 @@ TEST_F(VerifierWindow, FinishedReportsOpenAtTheirTop)
     // Each day long enough that no report fits the window.
     QStringList lines{QStringLiteral("STA Quorvane 5.0")};
     for (int minute = 0; minute < 240; ++minute)
-        lines.append(minute % 3 ? genuineLine(8 + minute / 60, minute % 60, busyMinute()) : alteredLine(8 + minute / 60, minute % 60));
+        lines.append(minute % 3 ? genuineLine(8 + minute / 60, minute % 60, busyMinute())
+                                : alteredLine(8 + minute / 60, minute % 60));
     for (int day = 1; day <= 3; ++day)
         qv::test::LogWriter(network.userFolder(2)).writeAlertLog(QDate(2026, 12, day), lines);
     ASSERT_NE(start(), nullptr);
@@ -595,7 +596,8 @@ TEST_F(VerifierWindow, FinishedReportsOpenAtTheirTop)
         int tab;
         bool allUsers;
         bool longerThanTheView;
-    } reports[] = {{"detail", 0, false, true}, {"day summary", 1, false, false}, {"all users", 1, true, true}};
+    } reports[] = {
+        {"detail", 0, false, true}, {"day summary", 1, false, false}, {"all users", 1, true, true}};
     for (const auto& r : reports) {
         SCOPED_TRACE(r.name);
         window->tabViewer->setCurrentIndex(r.tab);
@@ -616,7 +618,8 @@ TEST_F(VerifierWindow, FinishedReportsOpenAtTheirTop)
             EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the report is longer than the view";
         }
         // Scrolled down by the user, the next report opens at its top again.
-        window->spreadViewer->verticalScrollBar()->setValue(window->spreadViewer->verticalScrollBar()->maximum());
+        window->spreadViewer->verticalScrollBar()->setValue(
+            window->spreadViewer->verticalScrollBar()->maximum());
     }
 }
 

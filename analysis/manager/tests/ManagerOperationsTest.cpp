@@ -421,9 +421,8 @@ TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
         EXPECT_EQ(csv.value(), "\"Report\",\"\"\r\n\"" + QByteArray(name) + "\",12\r\n");
     }
     EXPECT_EQ(prompter.messageTexts(),
-              (QStringList{u"gone cannot be found."_s,
-                           u"The batch exported 2 reports into the folder "_s + network->netDir() +
-                               u": alpha.CSV, beta.CSV."_s}));
+              (QStringList{u"gone cannot be found."_s, u"The batch exported 2 reports into the folder "_s +
+                                                           network->netDir() + u": alpha.CSV, beta.CSV."_s}));
     EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Samples/alpha.Rep"_s))
         << "a batch writes no preview";
     EXPECT_FALSE(editor->isVisible());

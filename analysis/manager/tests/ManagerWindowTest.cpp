@@ -8,8 +8,8 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QPdfWriter>
 #include <QListWidget>
+#include <QPdfWriter>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -388,7 +388,8 @@ TEST_F(ManagerTest, UnreadablePreviewShowsNone)
     EXPECT_EQ(m.Label16->text(), u"Sample not available..."_s);
     // Beneath the label, why the preview could not be read, naming its file.
     EXPECT_TRUE(m.lblPreviewReason->isVisibleTo(m.pnlReport));
-    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"bad.Rep"_s)) << m.lblPreviewReason->text().toStdString();
+    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"bad.Rep"_s))
+        << m.lblPreviewReason->text().toStdString();
     EXPECT_TRUE(m.lblPreviewReason->text().contains(u"damaged"_s));
     m.comboReports[0]->setText(u"good"_s);
     EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));

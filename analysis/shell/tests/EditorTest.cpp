@@ -396,9 +396,9 @@ TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)
     {
         const char* name;
         QString analysis;
-        QString existing;       // a file or folder there before the export; empty: none
+        QString existing;         // a file or folder there before the export; empty: none
         QByteArray existingBytes; // empty with a name: a folder
-        QString written;        // the export's file; empty: refused
+        QString written;          // the export's file; empty: refused
     } cases[] = {
         {"named like the history database", u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s, database,
          u"TALYDATA.MDB.CSV"_s},
@@ -407,7 +407,11 @@ TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)
         {"an earlier export is replaced", u"Weekly"_s, u"Weekly.CSV"_s, "\"old\",1\r\n", u"Weekly.CSV"_s},
         {"its own extension kept", u"Weekly.tab"_s, {}, {}, u"Weekly.tab"_s},
         {"a database under the export's name", u"Weekly"_s, u"Weekly.CSV"_s, database, {}},
-        {"a binary file under the export's name", u"Daily.tab"_s, u"Daily.tab"_s, QByteArray("MZ\0\1", 4), {}},
+        {"a binary file under the export's name",
+         u"Daily.tab"_s,
+         u"Daily.tab"_s,
+         QByteArray("MZ\0\1", 4),
+         {}},
         {"a folder under the export's name", u"Monthly"_s, u"Monthly.CSV"_s, {}, {}},
     };
     const QByteArray masterBefore = qv::readFileBytes(net + u"MASTER.MDB"_s).value();
