@@ -81,8 +81,10 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
     // A second start, before it touches any file, brings the running console to the front.
     std::unique_ptr<qv::SingleInstance> instance = qv::runOnce(
         module.context().runtimeFolder, qv::ConsoleInstanceLock, u"Corvanta"_s, *module.context().prompter);
-    if (!instance)
+    if (!instance) {
+        module.anotherConsoleRuns = true;
         return nullptr;
+    }
     const StartupFiles files = readStartupFiles(module.context().programDir, module.context().fallbackIniDir);
     state.IniDir = files.IniDir;
     state.MasterDbName = files.MasterDbName;

@@ -20,6 +20,8 @@ public:
 
     const qv::AppContext& context() const { return m_context; }
     ConsoleState state;
+    // Set by Main when another console of this desktop user already runs and this start ended.
+    bool anotherConsoleRuns = false;
 
     // NETDIR as the file system takes it (ends with '/'; empty when not set).
     QString netDirPath() const;
@@ -66,7 +68,8 @@ private:
 
 // The program entry: finds the INI folder, the user database's name and NETDIR, shows the splash
 // window and loads the main window. On a start-up failure the failure message has been shown
-// and nothing is returned; the caller ends the program.
+// and nothing is returned; the caller ends the program. Nothing is returned either when another
+// console of this desktop user runs (anotherConsoleRuns): it was asked to come to the front.
 std::unique_ptr<frmCenter> Main(Corvanta1& module);
 
 } // namespace corvanta

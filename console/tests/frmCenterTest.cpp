@@ -92,6 +92,7 @@ TEST_F(frmCenterTest, ASecondConsoleBringsTheFirstToTheFrontAndEnds)
     first->setWindowState(Qt::WindowMinimized);
 
     EXPECT_EQ(start(), nullptr);
+    EXPECT_TRUE(module->anotherConsoleRuns);
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(first->isVisible());
