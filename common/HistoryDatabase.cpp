@@ -188,13 +188,21 @@ Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum
     return result;
 }
 
+DbStatus HistoryWriter::write(QSqlQuery& statement, const QVariantList& params)
+{
+    DbStatus ran = Database::run(statement, params);
+    if (ran)
+        m_rowsWritten += std::max(statement.numRowsAffected(), 0);
+    return ran;
+}
+
 DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int date)
 {
     const QList<QSqlQuery*> removals = table == HistoryDayTable::AlertSystem
                                            ? QList<QSqlQuery*>{&m_removeTools, &m_removeUserNotes}
                                            : QList<QSqlQuery*>{&m_removeProjectNotes};
     for (QSqlQuery* remove : removals) {
-        if (DbStatus removed = Database::run(*remove, {userNum, date}); !removed)
+        if (DbStatus removed = write(*remove, {userNum, date}); !removed)
             return removed;
     }
     return {};
@@ -205,31 +213,31 @@ DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const 
     QVariantList params = {userNum, date, dataHour(hourIndex)};
     for (qint64 v : values)
         params << v;
-    return Database::run(m_alert, params);
+    return write(m_alert, params);
 }
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return Database::run(m_activity,
-                         {row.userNum, row.date, dataHour(row.hourIndex), int(row.appId), int(row.windowId),
-                          int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
+    return write(m_activity,
+                 {row.userNum, row.date, dataHour(row.hourIndex), int(row.appId), int(row.windowId),
+                  int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    return Database::run(m_userNote, {row.userNum, row.date, row.hour, row.minute, row.bodyPartId,
-                                      row.discomfortId, row.noteId});
+    return write(m_userNote,
+                 {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
 }
 
 DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return Database::run(
-        m_projectNote, {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
+    return write(m_projectNote,
+                 {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
 DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return Database::run(m_tool, {row.userNum, row.date, row.hour, row.toolId});
+    return write(m_tool, {row.userNum, row.date, row.hour, row.toolId});
 }
 
 Expected<int> HistoryWriter::recountErrorKeys(int userNum)
@@ -237,6 +245,7 @@ Expected<int> HistoryWriter::recountErrorKeys(int userNum)
     if (DbStatus ran = Database::run(m_recountErrorKeys, {userNum, BackspaceKey, DeleteKey, userNum}); !ran)
         return Status(ran);
     const int changed = m_recountErrorKeys.numRowsAffected();
+    m_rowsWritten += std::max(changed, 0);
     m_recountErrorKeys.finish();
     return changed;
 }

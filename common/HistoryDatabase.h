@@ -142,11 +142,16 @@ public:
     // it changed.
     Expected<int> recountErrorKeys(int userNum);
 
+    // The rows added, removed or changed through this writer so far.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+
 private:
     HistoryWriter() = default;
+    DbStatus write(QSqlQuery& statement, const QVariantList& params);
 
     QSqlQuery m_alertDays, m_activityDays, m_alert, m_activity, m_userNote, m_projectNote, m_tool,
         m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_recountErrorKeys;
+    qint64 m_rowsWritten = 0;
 };
 
 // The history database opened for reading only (never created, never written), with the

@@ -8,6 +8,7 @@
 //
 // usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR]
 #include "BenchSupport.h"
+#include "GeneratedNetwork.h"
 #include "builder/HistoryLoader.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
@@ -47,33 +48,11 @@ public:
     void executeProgress(int) override {}
 };
 
-const QDate FirstDay(2001, 1, 1);
+const QDate FirstDay = qv::bench::GeneratedFirstDay;
 
 QString userFolderOf(const QString& netDir, int user)
 {
     return *qv::userFolder(netDir, qv::subDirForNumber(user));
-}
-
-// Writes every user's logs; returns the number of data and event lines written.
-qint64 generate(const Settings& s, const QString& netDir)
-{
-    qint64 lines = 0;
-    qv::test::DayGenerator generator(42);
-    generator.dataLines = s.lines;
-    for (int user = 1; user <= s.users; ++user) {
-        const QString subDir = qv::subDirForNumber(user);
-        const QString level = user > 1000 ? u"%1/"_s.arg(user / 1000 * 1000, 6, 10, QChar(u'0')) : QString();
-        const qv::test::LogWriter writer(netDir + level + subDir);
-        for (int d = 0; d < s.days; ++d) {
-            const QDate day = FirstDay.addDays(d);
-            const QStringList alert = generator.alertLog(day);
-            const QStringList activity = generator.activityLog(day);
-            writer.writeAlertLog(day, alert);
-            writer.writeActivityLog(day, activity);
-            lines += alert.size() + activity.size();
-        }
-    }
-    return lines;
 }
 
 // Floor 1 for one user and log kind: every log read and each line cut at its blanks, nothing
@@ -309,7 +288,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    const qint64 lines = generate(s, netDir);
+    const qint64 lines = qv::bench::generateNetwork(s, netDir);
     const qint64 userDays = qint64(s.users) * s.days;
     say(u"network: %1 users x %2 days, %3 data lines a log: %4 logs, %5 lines, written in %6 s"_s.arg(s.users)
             .arg(s.days)
