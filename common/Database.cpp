@@ -113,7 +113,8 @@ DbErrorKind kindOfCode(int code)
 {
     if (code == SqliteConstraintUnique || code == SqliteConstraintPrimaryKey)
         return DbErrorKind::DuplicateKey;
-    if ((code & SqlitePrimaryCodeMask) == SqliteCorrupt || (code & SqlitePrimaryCodeMask) == SqliteNotADatabase)
+    if ((code & SqlitePrimaryCodeMask) == SqliteCorrupt ||
+        (code & SqlitePrimaryCodeMask) == SqliteNotADatabase)
         return DbErrorKind::Damaged;
     return DbErrorKind::Failed;
 }

@@ -193,9 +193,8 @@ Expected<RowStatement> RowStatement::prepare(Database& db, const QString& sql)
         return Expected<RowStatement>::failure(u"%1: the database is not open."_s.arg(sql));
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (const int code =
-            sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                               nullptr);
+    if (const int code = sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         code != SQLITE_OK) {
         sqlite3_finalize(statement);
         return Status(db.sqliteFailure(sqlite3_extended_errcode(handle), sql,
@@ -340,8 +339,9 @@ DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const 
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return write(m_activity, {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
-                              int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
+    return write(m_activity,
+                 {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
+                  int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)

@@ -157,7 +157,10 @@ public:
     // Runs the statement with the values for its parameters, in order; returns how many rows it
     // changed.
     Expected<int> run(const RowValue* values, qsizetype count);
-    Expected<int> run(std::initializer_list<RowValue> values) { return run(values.begin(), qsizetype(values.size())); }
+    Expected<int> run(std::initializer_list<RowValue> values)
+    {
+        return run(values.begin(), qsizetype(values.size()));
+    }
 
 private:
     struct Finalize
