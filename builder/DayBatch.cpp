@@ -15,9 +15,11 @@ qv::DbStatus DayBatch::prepare()
 {
     // A batch's pages stay in the cache until its commit (no spill into the file half way, which
     // would lock readers out for the rest of the transaction); the cache also keeps the pages the
-    // next batches write to. Savepoints of a unit keep their copies in memory.
-    for (const QString& setting :
-         {u"PRAGMA cache_size = -65536"_s, u"PRAGMA cache_spill = OFF"_s, u"PRAGMA temp_store = MEMORY"_s}) {
+    // next batches write to. Savepoints of a unit keep their copies in memory. Every page read is
+    // checked for cells that run past its end, so damage met on the way is found before it is
+    // written into.
+    for (const QString& setting : {u"PRAGMA cache_size = -65536"_s, u"PRAGMA cache_spill = OFF"_s,
+                                   u"PRAGMA temp_store = MEMORY"_s, u"PRAGMA cell_size_check = ON"_s}) {
         if (const qv::DbStatus set = m_db.exec(setting); !set)
             return set;
     }

@@ -268,8 +268,10 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     qv::DbErrorKind openFailure = qv::DbErrorKind::None;
     auto db = qv::Database::open(path, qv::Database::Access::ReadWrite, &openFailure);
     if (!db) {
-        if (openFailure == qv::DbErrorKind::Damaged)
+        if (openFailure == qv::DbErrorKind::Damaged) {
+            ForgetCheckedState(path);
             return qv::Status::failure(damagedMessage(path, db.error()));
+        }
         return db.status();
     }
     // A file damaged further in is caught before anything is written to it. The whole file is

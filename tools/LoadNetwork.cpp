@@ -1,8 +1,8 @@
-// Loads a network's logs into a history database created afresh in it, with the history builder's
-// loading job, or writes the generated network the loader benchmark reads. tools/compare-loads
+// Loads a network's logs into a history database created afresh in it (or, with --update, into the
+// one it holds) with the history builder's loading job, or writes the generated network the loader benchmark reads. tools/compare-loads
 // builds it from two versions of the loader and compares the databases they write.
 //
-// usage: qv-load-network NETDIR [--users N] [--today yyyy-MM-dd]
+// usage: qv-load-network NETDIR [--update] [--users N] [--today yyyy-MM-dd]
 //        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
 // Without --users the highest user number of NETDIR's user database is loaded; --today defaults
 // to the day after the generated network's last day, so that every generated day is over.
@@ -41,8 +41,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool generate = args.removeAll(u"--generate"_s) > 0;
+    const bool update = args.removeAll(u"--update"_s) > 0;
     if (args.size() < 2 || args[1].startsWith(u"--"_s))
-        return fail(u"usage: qv-load-network [--generate] NETDIR [--users N] [--days N] [--lines N] "
+        return fail(u"usage: qv-load-network [--generate | --update] NETDIR [--users N] [--days N] [--lines N] "
                     "[--today yyyy-MM-dd]"_s);
     const QString netDir = QDir(args[1]).absolutePath() + u'/';
     args.removeAt(1);
@@ -81,8 +82,10 @@ int main(int argc, char** argv)
             return fail(highest.error());
         options.userSlotCount = *highest;
     }
-    if (const qv::Status created = qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName); !created)
-        return fail(created.error());
+    if (!update) {
+        if (const qv::Status created = qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName); !created)
+            return fail(created.error());
+    }
     QuietProgress progress;
     QElapsedTimer clock;
     clock.start();
