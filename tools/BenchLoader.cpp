@@ -26,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -35,6 +37,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -240,6 +243,8 @@ public:
     void executeProgress(int) override {}
     void loadingLabel(const QString& text) override
     {
+        if (!m_timingCommits)
+            m_timingCommits = timeCommits();
         // "Pass p, User n:"
         const int pass = text.section(u' ', 1, 1).chopped(1).toInt();
         const int user = text.section(u' ', 3, 3).chopped(1).toInt();
@@ -270,8 +275,46 @@ public:
 
     bool failed() const { return !m_failure.isEmpty(); }
     const QString& failure() const { return m_failure; }
+    // The longest commit of the load: what a report opened on another machine may wait for.
+    double longestCommit() const { return m_longestCommitNs / 1e9; }
+    int commits() const { return m_commits; }
 
 private:
+    static int onProfile(unsigned, void* context, void* statement, void* nanoseconds)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && qstrncmp(sql, "COMMIT", 6) == 0) {
+            auto* self = static_cast<TakingTurns*>(context);
+            const auto ns = *static_cast<const sqlite3_int64*>(nanoseconds);
+            self->m_longestCommitNs = std::max(self->m_longestCommitNs, qint64(ns));
+            ++self->m_commits;
+        }
+        return 0;
+    }
+
+    // Times every statement of the load's connection to the history database, once it is open.
+    bool timeCommits()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QSqlDatabase connection = QSqlDatabase::database(name, false);
+            if (!connection.isOpen() || connection.isOpenError() ||
+                !connection.databaseName().contains(qv::HistoryDbFileName) ||
+                connection.databaseName().contains(u"mode=ro"_s))
+                continue;
+            const QVariant handle = connection.driver()->handle();
+            if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+                continue;
+            sqlite3_trace_v2(*static_cast<sqlite3* const*>(handle.data()), SQLITE_TRACE_PROFILE, onProfile,
+                             this);
+            return true;
+        }
+        return false;
+    }
+
+    bool m_timingCommits = false;
+    qint64 m_longestCommitNs = 0;
+    int m_commits = 0;
+
     void finished(const Piece& piece)
     {
         m_times.load[piece] = secondsSince(m_clock);
@@ -458,6 +501,8 @@ int main(int argc, char** argv)
     QuietProgress progress;
 
     Minimum fresh, noOp, check, spared, split, insert;
+    double longestCommit = 0;
+    int loadCommits = 0;
     RoundTimes least;
     QStringList roundRatios;
     qint64 rows = 0;
@@ -486,6 +531,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the floors failed: %s\n", qPrintable(turns.failure()));
             return 1;
         }
+        longestCommit = std::max(longestCommit, turns.longestCommit());
+        loadCommits = turns.commits();
         fresh.add(total(times.load));
         split.add(total(times.split));
         insert.add(total(times.insert));
@@ -537,7 +584,8 @@ int main(int argc, char** argv)
     }
 
     say(u"minimum of %1 rounds: fresh load %2 s (%3 user-days/s, %4 log lines/s, %5 rows), no-op run %6 s, "
-        "file check %7 s (%8 MB; spared %9 ms), floors %10 s + %11 s"_s.arg(s.rounds)
+        "file check %7 s (%8 MB; spared %9 ms), floors %10 s + %11 s; the load commits %12 times, the "
+        "longest commit (what a report on another machine may wait for) %13 ms"_s.arg(s.rounds)
             .arg(fresh.least, 0, 'f', 2)
             .arg(userDays / fresh.least, 0, 'f', 0)
             .arg(lines / fresh.least, 0, 'f', 0)
@@ -547,7 +595,9 @@ int main(int argc, char** argv)
             .arg(QFileInfo(history).size() / 1e6, 0, 'f', 1)
             .arg(spared.least * 1000, 0, 'f', 2)
             .arg(split.least, 0, 'f', 2)
-            .arg(insert.least, 0, 'f', 2));
+            .arg(insert.least, 0, 'f', 2)
+            .arg(loadCommits)
+            .arg(longestCommit * 1000, 0, 'f', 1));
 
     const double peakMb = peakRssMb();
     if (growMb > 0 && !growAndUpdate(s, options, history, growMb))
