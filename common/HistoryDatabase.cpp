@@ -190,19 +190,20 @@ Expected<RowStatement> RowStatement::prepare(Database& db, const QString& sql)
 {
     sqlite3* handle = db.sqliteHandle();
     if (!handle)
-        return Expected<RowStatement>::failure(u"%1: the database is not open."_s.arg(sql));
+        return Expected<RowStatement>::failure(
+            u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(db.path())));
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
     if (const int code = sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
                                             SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         code != SQLITE_OK) {
         sqlite3_finalize(statement);
-        return Status(db.sqliteFailure(sqlite3_extended_errcode(handle), sql,
+        return Status(db.sqliteFailure(sqlite3_extended_errcode(handle),
+                                       u"The database could not answer a request"_s,
                                        QString::fromUtf8(sqlite3_errmsg(handle))));
     }
     RowStatement prepared;
     prepared.m_db = &db;
-    prepared.m_sql = sql;
     prepared.m_statement.reset(statement);
     return prepared;
 }
@@ -235,7 +236,8 @@ Expected<int> RowStatement::run(const RowValue* values, qsizetype count)
         code = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
     sqlite3* handle = sqlite3_db_handle(statement);
     if (code != SQLITE_OK) {
-        const Status failed(m_db->sqliteFailure(sqlite3_extended_errcode(handle), m_sql,
+        const Status failed(m_db->sqliteFailure(sqlite3_extended_errcode(handle),
+                                                u"The database could not carry out a request"_s,
                                                 QString::fromUtf8(sqlite3_errmsg(handle))));
         sqlite3_reset(statement);
         return failed;

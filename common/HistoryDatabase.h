@@ -168,7 +168,6 @@ private:
         void operator()(sqlite3_stmt* statement) const;
     };
     Database* m_db = nullptr;
-    QString m_sql;
     std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
 };
 
