@@ -159,6 +159,14 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         return;
     }
     QSet<int>& loadedDays = marked.value();
+    // The days whose side rows an earlier run wrote, read once: a day without any has nothing to
+    // remove before it is loaded (rather than a search of the user's side rows for every day).
+    const auto sideDays = job.history.sideDays(markTable, user);
+    if (!sideDays) {
+        if (!job.stopIfDamaged(sideDays.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(sideDays.error()));
+        return;
+    }
     // Days whose earlier rows this run has replaced already: a second log of the same day adds
     // to the first.
     QSet<int> replaced;
@@ -174,7 +182,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                                 u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
             bool wroteMarks = false;
             const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
-                const qv::Expected<bool> rows = load(entry, !replaced.contains(day));
+                const qv::Expected<bool> rows =
+                    load(entry, !replaced.contains(day) && sideDays.value().contains(day));
                 if (!rows)
                     return rows.status();
                 wroteMarks = *rows;

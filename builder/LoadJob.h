@@ -60,7 +60,7 @@ struct LoadJob
 };
 
 // Loads one day's log inside the walk's savepoint. replaceDay is true for the first log of
-// that day in this run: the day's rows from an earlier run go first. Returns whether the day
+// that day in this run when an earlier run left side rows of that day: they go first. Returns whether the day
 // wrote rows to the table whose rows mark a day as loaded.
 using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, bool replaceDay)>;
 

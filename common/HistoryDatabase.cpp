@@ -256,6 +256,10 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
     const std::pair<QSqlQuery*, QString> queries[] = {
         {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
         {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
+        {&writer.m_alertSideDays,
+         u"SELECT DISTINCT Data_Date FROM (SELECT User_Num, Data_Date FROM QVSystemUsage "
+         u"UNION ALL SELECT User_Num, Data_Date FROM UserNotes) WHERE User_Num = ?"_s},
+        {&writer.m_activitySideDays, u"SELECT DISTINCT Data_Date FROM ProjectNotes WHERE User_Num = ?"_s},
         {&writer.m_recountErrorKeys,
          u"UPDATE AlertSystem SET Error_Keys = counted.n "
          u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
@@ -290,9 +294,11 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
     return writer;
 }
 
-Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
+namespace {
+
+// The whole numbers of a query's first column.
+Expected<QSet<int>> daysOf(QSqlQuery& query, int userNum)
 {
-    QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays;
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QSet<int> result;
@@ -300,6 +306,18 @@ Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum
         result.insert(query.value(0).toInt());
     query.finish();
     return result;
+}
+
+} // namespace
+
+Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
+{
+    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays, userNum);
+}
+
+Expected<QSet<int>> HistoryWriter::sideDays(HistoryDayTable table, int userNum)
+{
+    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertSideDays : m_activitySideDays, userNum);
 }
 
 DbStatus HistoryWriter::write(RowStatement& statement, const RowValue* values, qsizetype count)

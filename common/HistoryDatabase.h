@@ -180,6 +180,8 @@ public:
 
     // The days (yyyymmdd) a user has rows for in the table.
     Expected<QSet<int>> loadedDays(HistoryDayTable table, int userNum);
+    // The days (yyyymmdd) a user has rows for in the side tables of the table's kind.
+    Expected<QSet<int>> sideDays(HistoryDayTable table, int userNum);
     // Removes the side-table rows of the table's kind that a user's day holds.
     DbStatus removeSideRows(HistoryDayTable table, int userNum, int date);
 
@@ -204,7 +206,7 @@ private:
     DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
     DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
 
-    QSqlQuery m_alertDays, m_activityDays, m_recountErrorKeys;
+    QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys;
     RowStatement m_alert, m_activity, m_userNote, m_projectNote, m_tool, m_removeUserNotes,
         m_removeProjectNotes, m_removeTools;
     qint64 m_rowsWritten = 0;
