@@ -364,7 +364,7 @@ void frmPellaxis::cmdOptions_Click()
 
 void frmPellaxis::cmdCancel_Click()
 {
-    if (!m_services.manager)
+    if (!m_services.manager || m_state.Build.running())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
@@ -379,6 +379,11 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
 {
     if (m_unloading)
         return;
+    // The editor stays while a report builds into it.
+    if (m_state.Build.running()) {
+        cancel = true;
+        return;
+    }
     if (!m_services.manager) {
         endWithoutManager();
         return;
@@ -556,6 +561,8 @@ void frmPellaxis::cmdClearAll_Click(int index)
 
 RunResult frmPellaxis::cmdView_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     const int tab = tabViewer->currentIndex();
     if (tab != ViewerTab)
         m_state.LastViewTab = tab + 10;
@@ -589,9 +596,18 @@ bool frmPellaxis::reportNotAvailable(Generator generator)
 RunResult frmPellaxis::runGenerator(Generator generator)
 {
     RunResult result;
+    bool stopped = false;
     {
+        // No second report, and nothing that opens or closes one, starts inside this one.
+        const ReportBuild::Scope building(m_state.Build);
         qv::DisabledWhileInScope disabled(panelReport);
         result = m_services.generators.at(generator)(*this);
+        stopped = m_state.Build.stopRequested();
+    }
+    if (stopped) {
+        // The program is closing: whatever the build left up comes down, nothing is shown.
+        CloseBusyMessage();
+        return RunResult::cancelled();
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.
@@ -680,6 +696,8 @@ bool frmPellaxis::datesChosen()
 
 RunResult frmPellaxis::cmdPrint_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     // A batch prints every item on the printer chosen for its first one.
@@ -729,6 +747,8 @@ RunResult frmPellaxis::cmdPrint_Click()
 
 RunResult frmPellaxis::cmdExport_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     QString path;
