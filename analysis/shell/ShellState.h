@@ -102,7 +102,8 @@ struct ProgramState
 struct EditorState
 {
     bool LoadingUser = false; // a move of the user list does not write [MAIN] LASTUSER
-    QString UserFolder;       // the current user's log folder
+    QString UserFolder;       // the current user's log folder; empty while no user is loaded
+    QString UserRefusal;      // why no user is loaded (as the user was told); empty once one is
     QString SelectedUserName; // first name, middle initial and last name of the current user
     // Top and height of each step frame as fractions of its page's height, as designed.
     std::array<double, 30> StepTopRatio{};
