@@ -82,6 +82,15 @@ protected:
         return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
     }
 
+    // Anna's Sub_Dir becomes "QV7.DIR", which is no user folder name.
+    void giveAnnaAFolderOfAnotherForm()
+    {
+        auto db = qv::Database::open(network->masterPath());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(
+            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
+    }
+
     int rowOf(const QString& subDir) const { return editor->users().rowOfSubDir(subDir).value_or(-1); }
 
     QStringList userLabels() const
@@ -247,12 +256,7 @@ TEST_F(LogReportWindow, ALogRemovedAfterListingIsNamedAndNoReportIsShown)
 
 TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
 {
-    {
-        auto db = qv::Database::open(network->masterPath());
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(
-            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
-    }
+    giveAnnaAFolderOfAnotherForm();
     ASSERT_NE(start(), nullptr);
     ASSERT_EQ(editor->listLogs[0]->count(), 2);
     editor->spreadUsers_DblClick(0, rowOf(u"QV7.DIR"_s));
@@ -276,12 +280,7 @@ TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
 
 TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsItsDays)
 {
-    {
-        auto db = qv::Database::open(network->masterPath());
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(
-            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
-    }
+    giveAnnaAFolderOfAnotherForm();
     ASSERT_NE(start(), nullptr);
     editor->tabViewer->setCurrentIndex(1);
     editor->tabSummary->setCurrentIndex(0);
