@@ -1,8 +1,10 @@
 #include "custom/CustomGenerators.h"
 
+#include "common/PostureScores.h"
 #include "common/report/ReportGrid.h"
 #include "shell/frmOptions.h"
 #include "shell/tests/ShellFixture.h"
+#include "tests/support/SurveyFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +71,9 @@ TEST_F(CustomGeneratorsTest, ResultGroupOutsideNetDirIsRefusedWithAMessage)
 
 TEST_F(CustomGeneratorsTest, PostureGraphTicksTheGraphOptionAndTakesItsTitle)
 {
+    const QString folder = qv::PostureScores::folder(state.netFolder());
+    for (const QString& file : {qv::PostureSubjectsFileName, qv::PostureEvaluatorFileName})
+        ASSERT_TRUE(qv::test::writePostureDatabase(folder + file, {}).ok());
     choose(0, 5);
     editor->optCustPostReport[1]->setChecked(true);
     editor->options().txtTitle->setText(u"Analysis Graph"_s);
