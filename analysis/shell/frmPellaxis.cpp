@@ -1,5 +1,7 @@
 #include "frmPellaxis.h"
 
+#include "FilterChoices.h"
+
 #include "BusyMessage.h"
 #include "DefinitionGrids.h"
 #include "ExportName.h"
@@ -283,14 +285,11 @@ void frmPellaxis::fillFixedLists()
     // The definition grids and the group lists of the group analyses.
     if (m_services.setUpDefinitionGrids)
         m_services.setUpDefinitionGrids(*this);
-    const QStringList operators = {u"<"_s, u"<="_s, u"="_s, u">"_s, u">="_s, u"<>"_s};
     for (QComboBox* filter : {listCustPostFilter, listCustDisFilter}) {
-        filter->addItems(operators);
+        filter->addItems(FilterOperators);
         filter->setCurrentIndex(3);
     }
-    listCustDisFilterType->addItems({u"at beginning of shift"_s, u"at middle of shift"_s,
-                                     u"at end of shift"_s, u"change over shift"_s, u"anytime in shift"_s,
-                                     u"never in shift"_s});
+    listCustDisFilterType->addItems(DiscomfortFilterTypes);
     listCustDisFilterType->setCurrentIndex(4);
 }
 
