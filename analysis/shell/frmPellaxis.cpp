@@ -1,10 +1,9 @@
 #include "frmPellaxis.h"
 
-#include "FilterChoices.h"
-
 #include "BusyMessage.h"
 #include "DefinitionGrids.h"
 #include "ExportName.h"
+#include "FilterChoices.h"
 #include "HourLists.h"
 #include "StartUp.h"
 #include "common/IniFile.h"
@@ -29,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -758,6 +758,14 @@ RunResult frmPellaxis::cmdExport_Click()
             return RunResult::failed(batch.error());
         }
         path = withExportExtension(batch.value());
+        // Written without a dialog into the network folder: never through a link planted there.
+        if (QFileInfo(qv::resolvePath(qv::localPath(path))).isSymLink()) {
+            const QString refused = u"The analysis \""_s + m_state.StatusReportName.trimmed() +
+                                    u"\" cannot be exported: "_s + QDir::toNativeSeparators(path) +
+                                    u" is a link, and nothing is written through it."_s;
+            message(qv::PromptKind::Critical, refused);
+            return RunResult::failed(refused);
+        }
     } else {
         path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
         if (path.isEmpty())
