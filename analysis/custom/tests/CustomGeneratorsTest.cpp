@@ -1,7 +1,10 @@
 #include "custom/CustomGenerators.h"
 
+#include "common/Dates.h"
 #include "common/PostureScores.h"
 #include "common/report/ReportGrid.h"
+#include "common/ui/CaptionKeyDelegate.h"
+#include "custom/SystemDates.h"
 #include "shell/frmOptions.h"
 #include "shell/tests/ShellFixture.h"
 #include "tests/support/SurveyFixtures.h"
@@ -13,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +61,25 @@ TEST_F(CustomGeneratorsTest, SystemUsageViewWaitsForTheDateListsAndShowsBothRepo
     ASSERT_TRUE(editor->cmdView_Click().succeeded());
     EXPECT_EQ(editor->viewerGrid().text(2, 1), u"System Usage Report"_s);
     EXPECT_EQ(editor->viewerGrid().text(3, 5), u"Name"_s);
+}
+
+TEST_F(CustomGeneratorsTest, SystemUsageDatesShowTheirDateAloneAndUserGridsReadAsTheRoster)
+{
+    QTRY_VERIFY(editor->listDateRange[5]->count() > 0);
+    for (const int index : {4, 5}) {
+        const QListWidget* list = editor->listDateRange[size_t(index)];
+        EXPECT_NE(qobject_cast<qv::CaptionKeyDelegate*>(list->itemDelegate()), nullptr) << index;
+        const QString entry = list->item(list->count() - 1)->text();
+        const int key = systemDateKey(entry);
+        ASSERT_GT(key, 0) << "the entry keeps its key";
+        EXPECT_EQ(qv::entryCaption(entry), qv::formatLongDate(qv::fromDateSerial(key).date())) << index;
+    }
+    for (const QTableView* grid : editor->spreadUsers) {
+        QStringList headings;
+        for (int c = 0; c < 3; ++c)
+            headings << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(headings, (QStringList{u"Last Name"_s, u"First Name"_s, u"Sub Dir"_s}));
+    }
 }
 
 TEST_F(CustomGeneratorsTest, ResultGroupOutsideNetDirIsRefusedWithAMessage)
