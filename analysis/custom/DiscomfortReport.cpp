@@ -7,9 +7,8 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 
-#include <array>
-
 #include <QDir>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -246,8 +245,9 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
         if (opened)
             readable = opened.value().responses(QString()).status();
         if (!readable)
-            return qv::Status::failure(u"The survey database %1 cannot be read, so no report is built.\r%2"_s.arg(
-                QDir::toNativeSeparators(surveyPath), readable.error()));
+            return qv::Status::failure(
+                u"The survey database %1 cannot be read, so no report is built.\r%2"_s.arg(
+                    QDir::toNativeSeparators(surveyPath), readable.error()));
         survey = std::move(opened).value();
     }
 

@@ -7,12 +7,11 @@
 #include "common/UserFolders.h"
 #include "common/report/ReportGrid.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-
-#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -233,8 +232,9 @@ qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGri
         const QStringList columns{u"User_Id"_s,   u"Sub_Dir"_s,   u"LastRunDate"_s,
                                   u"SystemVer"_s, u"MachineId"_s, u"ComputerName"_s};
         const auto refused = [&path](const QString& why) {
-            return qv::Status::failure(u"The user database %1 cannot be read, so no report is built.\r%2"_s.arg(
-                QDir::toNativeSeparators(path), why));
+            return qv::Status::failure(
+                u"The user database %1 cannot be read, so no report is built.\r%2"_s.arg(
+                    QDir::toNativeSeparators(path), why));
         };
         auto database = qv::UserDatabase::open(path, qv::Database::Access::ReadOnly);
         if (!database)

@@ -5,8 +5,8 @@
 namespace pellaxis {
 
 // The comparison operators of the additional analyses' filters, in list order.
-inline const QStringList FilterOperators = {QStringLiteral("<"),  QStringLiteral("<="), QStringLiteral("="),
-                                            QStringLiteral(">"),  QStringLiteral(">="), QStringLiteral("<>")};
+inline const QStringList FilterOperators = {QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("="),
+                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
 
 // The discomfort analysis's filter types, in list order.
 inline const QStringList DiscomfortFilterTypes = {

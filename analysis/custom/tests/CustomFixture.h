@@ -104,7 +104,8 @@ protected:
     // The user ids of a group file of NETDIR in table order; none when there is no such file.
     QStringList resultMembers(const QString& name)
     {
-        auto group = qv::GroupFile::open(netDir() + name + QStringLiteral(".Grp"), qv::Database::Access::ReadOnly);
+        auto group =
+            qv::GroupFile::open(netDir() + name + QStringLiteral(".Grp"), qv::Database::Access::ReadOnly);
         QStringList ids;
         if (group)
             for (const qv::GroupMember& m : group.value().membersInTableOrder().value())

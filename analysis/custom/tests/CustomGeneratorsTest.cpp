@@ -16,9 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;

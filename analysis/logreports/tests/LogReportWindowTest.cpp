@@ -315,7 +315,8 @@ TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsIts
         editor->tabViewer->setCurrentIndex(1);
         c.press();
         ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
-        EXPECT_TRUE(prompter.messages().at(0).text.contains(refusal)) << prompter.messages().at(0).text.toStdString();
+        EXPECT_TRUE(prompter.messages().at(0).text.contains(refusal))
+            << prompter.messages().at(0).text.toStdString();
         EXPECT_EQ(editor->tabViewer->currentIndex(), 1) << "no report is shown";
         EXPECT_EQ(editor->viewerGrid().text(2, 2), u"You have not run a report yet."_s);
         EXPECT_FALSE(QFile::exists(exportPath));

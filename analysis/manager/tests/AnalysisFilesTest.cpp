@@ -505,7 +505,8 @@ const Refusal refusals[] = {
          f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\">=\"", "\"=>\""));
      },
      [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomPosture(n, u"Odd"_s, g)); },
-     FileFault::Unreadable, "Odd.RPT, line 15: \"=>\" is none of <, <=, =, >, >=, <> for the filter comparison"},
+     FileFault::Unreadable,
+     "Odd.RPT, line 15: \"=>\" is none of <, <=, =, >, >=, <> for the filter comparison"},
     {"discomfort comparison left empty",
      [](AnalysisFiles& f) {
          ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());

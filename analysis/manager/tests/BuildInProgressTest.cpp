@@ -113,7 +113,8 @@ TEST_F(BuildInProgress, CommandsThatWouldStartAnotherAnalysisWaitForTheReport)
         {"View operation", [](frmManager& m) { m.cmdOp_Click(12); }},
         {"Open operation", [](frmManager& m) { m.cmdOp_Click(1); }},
         {"New operation", [](frmManager& m) { m.cmdOp_Click(0); }},
-        {"Delete operation", [this](frmManager& m) {
+        {"Delete operation",
+         [this](frmManager& m) {
              prompter.queueAnswer(qv::AnswerYes);
              m.cmdOp_Click(15);
          }},

@@ -43,8 +43,7 @@ TEST_F(GroupHours, EveryFromAndToPositionOfBothKindsReadsBackWithItsBounds)
     const Kind kinds[] = {{{2, 0}, GroupReportKind::Activity}, {{2, 1}, GroupReportKind::TimeSeries}};
     for (const Kind& k : kinds) {
         DefinitionGrids& grids = editor->definitionGrids();
-        DefinitionGrid& grid =
-            k.report == GroupReportKind::Activity ? grids.dataGrid() : grids.timeGrid();
+        DefinitionGrid& grid = k.report == GroupReportKind::Activity ? grids.dataGrid() : grids.timeGrid();
         for (int position = 0; position < 24; ++position) {
             SCOPED_TRACE(::testing::Message() << "kind " << k.kind.ReportSubTab << " position " << position);
             int mode = 0;
