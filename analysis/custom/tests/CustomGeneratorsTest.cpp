@@ -3,6 +3,7 @@
 #include "common/Dates.h"
 #include "common/PostureScores.h"
 #include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/ui/CaptionKeyDelegate.h"
 #include "custom/SystemDates.h"
 #include "shell/frmOptions.h"
@@ -66,6 +67,9 @@ TEST_F(CustomGeneratorsTest, SystemUsageViewWaitsForTheDateListsAndShowsBothRepo
 TEST_F(CustomGeneratorsTest, SystemUsageDatesShowTheirDateAloneAndUserGridsReadAsTheRoster)
 {
     QTRY_VERIFY(editor->listDateRange[5]->count() > 0);
+    choose(2, 9);
+    editor->show();
+    qv::test::saveScreenshot(editor->grab().toImage(), u"system-usage-page"_s);
     for (const int index : {4, 5}) {
         const QListWidget* list = editor->listDateRange[size_t(index)];
         EXPECT_NE(qobject_cast<qv::CaptionKeyDelegate*>(list->itemDelegate()), nullptr) << index;

@@ -2,6 +2,7 @@
 // thread, and the user presses the manager's buttons meanwhile.
 #include "ManagerFixture.h"
 #include "common/RestoreMarker.h"
+#include "common/report/tests/Screenshots.h"
 #include "groups/GroupGenerators.h"
 #include "groups/GroupReportFrame.h"
 
@@ -73,6 +74,7 @@ protected:
             managerDuringBuild = manager();
             viewEnabledDuringBuild = manager()->cmdOp[12]->isEnabled();
             closeEnabledDuringBuild = manager()->cmdClose[0]->isEnabled();
+            qv::test::saveScreenshot(manager()->grab().toImage(), u"manager-during-build"_s);
             act();
             if (release)
                 buildReleased = true;

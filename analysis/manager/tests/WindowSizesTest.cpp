@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScreen>
 #include <QTabWidget>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,9 @@ TEST_F(WindowSizes, EveryWindowFitsTheScreenAndKeepsItsControlsAtItsMinimumSize)
         QWidget& w = *c.window;
         w.show();
         QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("QV_SCREENSHOT_DIR"))
+            qv::test::saveScreenshot(w.screen()->grabWindow(0).toImage(),
+                                     u"screen-"_s + QString::fromLatin1(c.what));
         EXPECT_LE(w.width(), Screen.width());
         EXPECT_LE(w.height(), Screen.height());
         const QSize minimum = w.minimumSize();
