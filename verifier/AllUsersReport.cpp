@@ -21,8 +21,9 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     qsizetype logCount = 0;
     {
         ProgressMeter meter(job.userSlotCount, progress.percent);
+        const UserFolderIndex folders(job.netDir);
         for (int user = 1; user <= job.userSlotCount; ++user) {
-            lists.append(LoadFileListAll(user, job.netDir, job.window, job.language));
+            lists.append(LoadFileListAll(user, folders, job.window, job.language));
             logCount += lists.last().entries.size();
             meter.advance(1);
         }
@@ -33,10 +34,10 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     for (int user = 1; user <= job.userSlotCount; ++user) {
         const FileList& list = lists.at(user - 1);
         CheckedUser checked{user, {}};
-        for (const QString& entry : list.entries) {
-            const auto path = logPathFromEntry(list.folder, entry);
+        for (const DayEntry& entry : list.entries) {
+            const auto path = logPathOf(list.folder, entry);
             checked.days.append(
-                {entry, path ? CheckWholeLog(*path, job.key) : LogOutcome{true, path.error(), {}}});
+                {entry.text, path ? CheckWholeLog(*path, job.key) : LogOutcome{true, path.error(), {}}});
             meter.advance(1);
         }
         check.users.append(std::move(checked));

@@ -1,6 +1,7 @@
 #include "AnalysisFields.h"
 
 #include "common/Paths.h"
+#include "common/TextFile.h"
 
 #include <cmath>
 #include <limits>
@@ -242,6 +243,10 @@ void FieldWriter::text(const QString& value, const QString& field)
         return fail(
             FileFault::BadText,
             u"%1 cannot be saved: it holds a double quote or a line break (\"%2\")."_s.arg(field, value));
+    if (const qsizetype at = qv::firstNotWindows1252(value); at >= 0)
+        return fail(FileFault::BadText,
+                    u"%1 cannot be saved: it holds the character %2, which the analysis file cannot hold "
+                    u"(\"%3\")."_s.arg(field, qv::describeCharacter(value, at), value));
     m_writer.text(value).endLine();
 }
 

@@ -107,7 +107,7 @@ public:
     std::array<QLabel*, 6> Label2{};
     QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
            *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
-           *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *Label17 = nullptr,
+           *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *lblPreviewReason = nullptr, *Label17 = nullptr,
            *Label18 = nullptr;
     QFrame* pnlReport = nullptr;
     qv::GridView* spreadViewer = nullptr;
@@ -169,7 +169,7 @@ private:
     void connectControls();
     void takeKindFromEditor();
     void setUpEditorPages();
-    void showPreview(bool grid, bool graph);
+    void showPreview(bool grid, bool graph, const QString& reason = {});
     int message(const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok);
     void endProgram();
     // Close while a report is being built: asks the build to stop and ends the program when it
@@ -203,6 +203,8 @@ private:
     LoadedFile m_loadedGraph;
     bool m_reportLoaded = false;
     bool m_graphLoaded = false;
+    QString m_reportError; // why the preview files last read could not be, else empty
+    QString m_graphError;
     bool ManagerLoading = false;
     bool m_batchRunning = false;
     bool m_closing = false;

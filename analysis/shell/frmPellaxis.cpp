@@ -705,7 +705,13 @@ RunResult frmPellaxis::cmdPrint_Click()
         chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
         chosen->setColorMode(QPrinter::Color);
         if (!m_state.BatchPrinting &&
-            !m_context.prompter->choosePrinter(*chosen, {.pageRange = false, .selection = false}))
+            !m_context.prompter->choosePrinter(
+                *chosen, {.pageRange = false,
+                          .selection = false,
+                          .pdfFile = qv::proposedPdfPath(m_state.StatusReportName.trimmed().isEmpty()
+                                                             ? m_state.ReportName
+                                                             : m_state.StatusReportName.trimmed(),
+                                                         m_state.netFolder())}))
             return RunResult::cancelled();
         m_printer = std::move(chosen);
         m_firstPdf = m_printer->outputFileName();

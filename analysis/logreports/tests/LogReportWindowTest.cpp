@@ -5,7 +5,9 @@
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/report/GridExport.h"
+#include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/ui/frmMessage.h"
 #include "logreports/LogReportGenerators.h"
 #include "shell/tests/ShellFixture.h"
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -209,6 +212,21 @@ TEST_F(LogReportWindow, ViewBuildsTheMinuteReportIntoTheViewer)
     EXPECT_EQ(grid.activeCol(), 1);
     EXPECT_EQ(grid.activeRow(), 4);
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+
+    // After End the heading rows and the Time column still show above and beside the last rows.
+    editor->resize(1100, 760);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    qv::GridView& view = *editor->spreadViewer;
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(grid.activeRow(), grid.maxRows());
+    const QModelIndex top = view.frozenRowsView()->indexAt(QPoint(view.frozenColumnsView()->width() + 2, 2));
+    EXPECT_EQ(top.row(), 0);
+    const QModelIndex time = view.frozenColumnsView()->indexAt(QPoint(2, view.frozenRowsView()->height() + 2));
+    EXPECT_EQ(time.column(), 0);
+    EXPECT_TRUE(grid.text(1, time.row() + 1).contains(u"M"_s)) << grid.text(1, time.row() + 1).toStdString();
+    qv::test::saveScreenshot(editor->grab().toImage(), u"minute-report-end"_s);
 }
 
 TEST_F(LogReportWindow, ViewBuildsTheActivityReportBetweenTheChosenHours)

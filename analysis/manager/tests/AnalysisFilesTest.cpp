@@ -396,6 +396,18 @@ template <class T> FileStatus statusOf(const FileResult<T>& result)
     return result.status();
 }
 
+// The analyses a refused write must leave as they were.
+void keptGroup(AnalysisFiles& f)
+{
+    qv::ReportGraph graph;
+    ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
+}
+
+void keptSummary(AnalysisFiles& f)
+{
+    ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
+}
+
 const Refusal refusals[] = {
     {"version 2",
      [](AnalysisFiles& f) {
@@ -466,10 +478,7 @@ const Refusal refusals[] = {
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadDetailApplications(n, u"Linked"_s)); },
      FileFault::BadName, "outside the network folder"},
     {"title with a double quote",
-     [](AnalysisFiles& f) {
-         qv::ReportGraph graph;
-         ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
-     },
+     keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.options.txtRptTitle = u"The \"best\" users"_s;
@@ -478,9 +487,7 @@ const Refusal refusals[] = {
      },
      FileFault::BadText, "the report title"},
     {"legend with a line break",
-     [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
-     },
+     keptSummary,
      [](const QString& n, qv::ReportGraph&) {
          SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
          s.periods = {u"97-11-21\r\nx"_s};
@@ -488,10 +495,7 @@ const Refusal refusals[] = {
      },
      FileFault::BadText, "the selected periods, entry 1"},
     {"cell with a double quote",
-     [](AnalysisFiles& f) {
-         qv::ReportGraph graph;
-         ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
-     },
+     keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.cells[19][2] = u"6\" legend"_s;
@@ -528,6 +532,23 @@ const Refusal refusals[] = {
          return WriteCustomPosture(n, u"Odd"_s, s, g);
      },
      FileFault::BadValue, "the filter comparison cannot be saved"},
+    // A text the file's code page cannot hold would reopen changed: refused, naming the character.
+    {"group named outside the code page",
+     keptGroup,
+     [](const QString& n, qv::ReportGraph& g) {
+         GroupActivityState s = savedGroup();
+         s.groups.append(u"Raport \u0141\u00f3d\u017a"_s);
+         return WriteGroupActivity(n, u"Kept"_s, s, g);
+     },
+     FileFault::BadText, "\"\u0141\" (U+0141)"},
+    {"title in Greek",
+     keptSummary,
+     [](const QString& n, qv::ReportGraph&) {
+         SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
+         s.options.txtRptTitle = u"\u0391\u03b8\u03ae\u03bd\u03b1"_s;
+         return WriteSummaryActivity(n, u"Kept"_s, s);
+     },
+     FileFault::BadText, "the report title"},
 };
 
 TEST_P(AnalysisRefusals, GiveTheirOwnErrorAndChangeNothing)
