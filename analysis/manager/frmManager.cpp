@@ -52,6 +52,20 @@ Hourglass::~Hourglass()
     QGuiApplication::restoreOverrideCursor();
 }
 
+OperationsHeld::OperationsHeld(const std::array<QPushButton*, 17>& buttons) : m_buttons(buttons)
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_enabled[i] = m_buttons[i]->isEnabled();
+        m_buttons[i]->setEnabled(false);
+    }
+}
+
+OperationsHeld::~OperationsHeld()
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setEnabled(m_enabled[i]);
+}
+
 // ---------------------------------------------------------------- LoadedFile
 
 bool LoadedFile::holds(const QString& path) const
@@ -424,16 +438,26 @@ void frmManager::endProgram()
     m_endProgram();
 }
 
+bool frmManager::stopBuildAndEnd()
+{
+    if (!m_state.Build.running())
+        return false;
+    // The program ends once the build has stopped and handed back; it keeps nothing.
+    m_endAfterBuild = true;
+    m_state.Build.requestStop();
+    return true;
+}
+
 void frmManager::cmdClose_Click(int)
 {
-    if (m_batchRunning)
+    if (m_batchRunning || stopBuildAndEnd())
         return;
     endProgram();
 }
 
 void frmManager::closeEvent(QCloseEvent* event)
 {
-    if (m_batchRunning) {
+    if (m_batchRunning || stopBuildAndEnd()) {
         event->ignore();
         return;
     }

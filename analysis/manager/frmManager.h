@@ -56,6 +56,20 @@ public:
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+// The operation buttons disabled for as long as the object lives, each enabled again as it was.
+class OperationsHeld
+{
+public:
+    explicit OperationsHeld(const std::array<QPushButton*, 17>& buttons);
+    ~OperationsHeld();
+    OperationsHeld(const OperationsHeld&) = delete;
+    OperationsHeld& operator=(const OperationsHeld&) = delete;
+
+private:
+    std::array<QPushButton*, 17> m_buttons;
+    std::array<bool, 17> m_enabled{};
+};
+
 // The analysis manager: the program's first window. It lists the saved analyses and batches of
 // the network folder, shows the preview of the chosen analysis, hands analyses to the report
 // editor and runs batches through the editor's own buttons. Never translated.
@@ -158,6 +172,9 @@ private:
     void showPreview(bool grid, bool graph, const QString& reason = {});
     int message(const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok);
     void endProgram();
+    // Close while a report is being built: asks the build to stop and ends the program when it
+    // has; false when no build runs.
+    bool stopBuildAndEnd();
     void unload();
 
     void opNew();
@@ -191,6 +208,7 @@ private:
     bool ManagerLoading = false;
     bool m_batchRunning = false;
     bool m_closing = false;
+    bool m_endAfterBuild = false;
     std::function<void()> m_endProgram;
     std::function<void()> m_unload;
     std::function<QAction*(QMenu&)> m_popup;

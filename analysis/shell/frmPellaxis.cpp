@@ -3,6 +3,7 @@
 #include "BusyMessage.h"
 #include "DefinitionGrids.h"
 #include "ExportName.h"
+#include "FilterChoices.h"
 #include "HourLists.h"
 #include "StartUp.h"
 #include "common/IniFile.h"
@@ -285,14 +286,11 @@ void frmPellaxis::fillFixedLists()
     // The definition grids and the group lists of the group analyses.
     if (m_services.setUpDefinitionGrids)
         m_services.setUpDefinitionGrids(*this);
-    const QStringList operators = {u"<"_s, u"<="_s, u"="_s, u">"_s, u">="_s, u"<>"_s};
     for (QComboBox* filter : {listCustPostFilter, listCustDisFilter}) {
-        filter->addItems(operators);
+        filter->addItems(FilterOperators);
         filter->setCurrentIndex(3);
     }
-    listCustDisFilterType->addItems({u"at beginning of shift"_s, u"at middle of shift"_s,
-                                     u"at end of shift"_s, u"change over shift"_s, u"anytime in shift"_s,
-                                     u"never in shift"_s});
+    listCustDisFilterType->addItems(DiscomfortFilterTypes);
     listCustDisFilterType->setCurrentIndex(4);
 }
 
@@ -366,7 +364,7 @@ void frmPellaxis::cmdOptions_Click()
 
 void frmPellaxis::cmdCancel_Click()
 {
-    if (!m_services.manager)
+    if (!m_services.manager || m_state.Build.running())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
@@ -381,6 +379,11 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
 {
     if (m_unloading)
         return;
+    // The editor stays while a report builds into it.
+    if (m_state.Build.running()) {
+        cancel = true;
+        return;
+    }
     if (!m_services.manager) {
         endWithoutManager();
         return;
@@ -558,6 +561,8 @@ void frmPellaxis::cmdClearAll_Click(int index)
 
 RunResult frmPellaxis::cmdView_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     const int tab = tabViewer->currentIndex();
     if (tab != ViewerTab)
         m_state.LastViewTab = tab + 10;
@@ -591,9 +596,18 @@ bool frmPellaxis::reportNotAvailable(Generator generator)
 RunResult frmPellaxis::runGenerator(Generator generator)
 {
     RunResult result;
+    bool stopped = false;
     {
+        // No second report, and nothing that opens or closes one, starts inside this one.
+        const ReportBuild::Scope building(m_state.Build);
         qv::DisabledWhileInScope disabled(panelReport);
         result = m_services.generators.at(generator)(*this);
+        stopped = m_state.Build.stopRequested();
+    }
+    if (stopped) {
+        // The program is closing: whatever the build left up comes down, nothing is shown.
+        CloseBusyMessage();
+        return RunResult::cancelled();
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.
@@ -682,6 +696,8 @@ bool frmPellaxis::datesChosen()
 
 RunResult frmPellaxis::cmdPrint_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     // A batch prints every item on the printer chosen for its first one.
@@ -737,6 +753,8 @@ RunResult frmPellaxis::cmdPrint_Click()
 
 RunResult frmPellaxis::cmdExport_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     QString path;
@@ -747,6 +765,14 @@ RunResult frmPellaxis::cmdExport_Click()
             return RunResult::failed(batch.error());
         }
         path = batch.value();
+        // Written without a dialog into the network folder: never through a link planted there.
+        if (QFileInfo(qv::resolvePath(qv::localPath(path))).isSymLink()) {
+            const QString refused = u"The analysis \""_s + m_state.StatusReportName.trimmed() +
+                                    u"\" cannot be exported: "_s + QDir::toNativeSeparators(path) +
+                                    u" is a link, and nothing is written through it."_s;
+            message(qv::PromptKind::Critical, refused);
+            return RunResult::failed(refused);
+        }
         if (const qv::Status free = exportMayReplace(path); !free) {
             message(qv::PromptKind::Critical, free.error());
             return RunResult::failed(free.error());

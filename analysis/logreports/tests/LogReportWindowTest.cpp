@@ -85,6 +85,15 @@ protected:
         return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
     }
 
+    // Anna's Sub_Dir becomes "QV7.DIR", which is no user folder name.
+    void giveAnnaAFolderOfAnotherForm()
+    {
+        auto db = qv::Database::open(network->masterPath());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(
+            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
+    }
+
     int rowOf(const QString& subDir) const { return editor->users().rowOfSubDir(subDir).value_or(-1); }
 
     QStringList userLabels() const
@@ -265,12 +274,7 @@ TEST_F(LogReportWindow, ALogRemovedAfterListingIsNamedAndNoReportIsShown)
 
 TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
 {
-    {
-        auto db = qv::Database::open(network->masterPath());
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(
-            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
-    }
+    giveAnnaAFolderOfAnotherForm();
     ASSERT_NE(start(), nullptr);
     ASSERT_EQ(editor->listLogs[0]->count(), 2);
     editor->spreadUsers_DblClick(0, rowOf(u"QV7.DIR"_s));
@@ -290,6 +294,60 @@ TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
     prompter.clear();
     editor->cmdView[0]->click();
     EXPECT_EQ(prompter.messageTexts(), QStringList{NoDatesMessage});
+}
+
+TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsItsDays)
+{
+    giveAnnaAFolderOfAnotherForm();
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(1);
+    editor->tabSummary->setCurrentIndex(0);
+    editor->listLogs[1]->selectAll();
+    editor->cmdAddRemove[0]->click();
+    const QStringList chosen = texts(editor->listLogs[2]);
+    ASSERT_EQ(chosen.size(), 2);
+    editor->listDataItems[1]->item(4)->setCheckState(Qt::Checked);
+
+    editor->spreadUsers_DblClick(1, rowOf(u"QV7.DIR"_s));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const QString refusal = prompter.messages().at(0).text;
+    EXPECT_EQ(texts(editor->listLogs[2]), chosen) << "Selected Periods keeps its days";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> press;
+    };
+    const QString exportPath = root() + u"summary.csv"_s;
+    const Case cases[] = {
+        {"View", [this] { editor->cmdView[0]->click(); }},
+        {"Export",
+         [this, &exportPath] {
+             prompter.queuePath(exportPath);
+             editor->cmdExport[0]->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        editor->tabViewer->setCurrentIndex(1);
+        c.press();
+        ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(prompter.messages().at(0).text.contains(refusal))
+            << prompter.messages().at(0).text.toStdString();
+        EXPECT_EQ(editor->tabViewer->currentIndex(), 1) << "no report is shown";
+        EXPECT_EQ(editor->viewerGrid().text(2, 2), u"You have not run a report yet."_s);
+        EXPECT_FALSE(QFile::exists(exportPath));
+    }
+
+    // Back on a user whose folder is sound, the kept days make the report.
+    prompter.clear();
+    editor->spreadUsers_DblClick(1, rowOf(Sarah));
+    EXPECT_EQ(texts(editor->listLogs[2]), chosen);
+    editor->tabViewer->setCurrentIndex(1);
+    editor->cmdView[0]->click();
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 4);
+    EXPECT_TRUE(exported().join(u'\n').contains(u"Keystroke Count"_s));
 }
 
 TEST_F(LogReportWindow, AnUnreadableHistoryDatabaseIsNamedAndTheLogsStillList)

@@ -262,6 +262,8 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
 
     // The discomfort file: three styles, one text more; also 32 lines.
     DiscomfortState discomfort;
+    discomfort.listCustDisFilterType = u"anytime in shift"_s;
+    discomfort.listCustDisFilter = u">"_s;
     discomfort.options = posture.options;
     ASSERT_TRUE(WriteCustomDiscomfort(net, u"Discomfort"_s, discomfort, graph).ok());
     EXPECT_EQ(lines(u"Discomfort.RPT"_s).size(), 32);
@@ -365,6 +367,27 @@ GroupActivityState savedGroup()
     GroupActivityState s = NewGroupActivity(u"Co"_s);
     s.groups = {u"Sales"_s};
     s.cells = fullCells();
+    return s;
+}
+
+PostureState savedPosture()
+{
+    PostureState s;
+    s.optCustPostSort = {-1, 0, 0, 0};
+    s.optCustPostReport = {0, -1};
+    s.chkCustPostFilter = 1;
+    s.listCustPostFilter = u">="_s;
+    s.options = NewGroupActivity(u"Co"_s).options;
+    return s;
+}
+
+DiscomfortState savedDiscomfort()
+{
+    DiscomfortState s;
+    s.chkCustDisFilter = 1;
+    s.listCustDisFilterType = u"at end of shift"_s;
+    s.listCustDisFilter = u"<>"_s;
+    s.options = NewGroupActivity(u"Co"_s).options;
     return s;
 }
 
@@ -479,6 +502,36 @@ const Refusal refusals[] = {
          return WriteGroupActivity(n, u"Kept"_s, s, g);
      },
      FileFault::BadText, "row 20, column 3"},
+    // A filter choice the list cannot show would leave the filter off without a word.
+    {"posture comparison of none of the six",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomPosture(f.net, u"Odd"_s, savedPosture(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\">=\"", "\"=>\""));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomPosture(n, u"Odd"_s, g)); },
+     FileFault::Unreadable,
+     "Odd.RPT, line 15: \"=>\" is none of <, <=, =, >, >=, <> for the filter comparison"},
+    {"discomfort comparison left empty",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\"<>\"", "\"\""));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
+     FileFault::Unreadable, "for the filter comparison"},
+    {"discomfort filter type of none of the six",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("at end of shift", "now and then"));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
+     FileFault::Unreadable, "\"now and then\" is none of"},
+    {"posture comparison that cannot be saved", [](AnalysisFiles&) {},
+     [](const QString& n, qv::ReportGraph& g) {
+         PostureState s = savedPosture();
+         s.listCustPostFilter.clear();
+         return WriteCustomPosture(n, u"Odd"_s, s, g);
+     },
+     FileFault::BadValue, "the filter comparison cannot be saved"},
     // A text the file's code page cannot hold would reopen changed: refused, naming the character.
     {"group named outside the code page",
      keptGroup,
