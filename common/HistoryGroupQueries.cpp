@@ -266,10 +266,24 @@ Status HistoryReader::sampleAggregates()
 
 Expected<QList<int>> HistoryReader::allDays()
 {
-    if (Status ready =
-            prepared(m_allDays, u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
-        !ready)
-        return ready;
+    if (!m_allDays) {
+        // With the index of the days, each day is found from the one before it by one step
+        // down the index, so the list costs one step a day, not a read of every row. A file
+        // without it (made before it was added) is read whole.
+        const auto indexed =
+            m_db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s,
+                       {u"AlertSystem_Data_Date_Ix"_s});
+        if (!indexed)
+            return indexed.status();
+        const QString sql =
+            indexed->toInt() > 0
+                ? u"WITH RECURSIVE Day(d) AS (SELECT min(Data_Date) FROM AlertSystem UNION ALL "
+                  u"SELECT (SELECT min(Data_Date) FROM AlertSystem WHERE Data_Date > d) FROM Day "
+                  u"WHERE d IS NOT NULL) SELECT d FROM Day WHERE d IS NOT NULL"_s
+                : u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE Data_Date IS NOT NULL ORDER BY Data_Date"_s;
+        if (Status ready = prepared(m_allDays, sql); !ready)
+            return ready;
+    }
     QSqlQuery& q = *m_allDays;
     if (DbStatus ran = Database::run(q); !ran)
         return Status(ran);
@@ -285,16 +299,37 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
 {
     if (Status ready = sampleAggregates(); !ready)
         return ready;
+    // The day-total columns and the hourly ones are read apart: the day totals through their
+    // own index, which holds every counter, so that they never read the hour rows; the hour
+    // rows in a second pass over the members' rows.
+    GroupColumnValues values;
+    for (const bool hourly : {false, true}) {
+        QList<int> positions;
+        for (int k = 0; k < columns.size(); ++k) {
+            if (columns[k].hourly == hourly)
+                positions << k;
+        }
+        if (positions.isEmpty())
+            continue;
+        if (Status read = readGroupColumns(userNums, columns, positions, hourly, values); !read)
+            return read;
+    }
+    return values;
+}
+
+Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<GroupColumnQuery>& columns,
+                                       const QList<int>& positions, bool hourly, GroupColumnValues& values)
+{
     // One aggregate per column over the rows in its windows (CASE leaves the others out), and a
     // count of those rows beside it, so that "no row" stays apart from a null aggregate.
     QStringList selected{u"User_Num"_s};
     QVariantList params;
-    QVariantList conditionParams;
-    for (const GroupColumnQuery& column : columns) {
+    for (int k : positions) {
+        const GroupColumnQuery& column = columns[k];
         auto item = checkItem(column.expression, column.qualifier);
         if (!item)
             return item.status();
-        QStringList condition{column.hourly ? u"Data_Hour <> '00'"_s : u"Data_Hour = '00'"_s};
+        QStringList condition;
         QVariantList bound;
         if (column.hourAbove) {
             condition << u"Data_Hour > ?"_s;
@@ -314,45 +349,42 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
         }
         if (!item->qualifier.isEmpty())
             condition << item->qualifier + u" > 0"_s;
+        if (condition.isEmpty()) {
+            selected << u"COUNT(*)"_s << u"%1(%2)"_s.arg(functionSql(column.function), item->expression);
+            continue;
+        }
         const QString when = condition.join(u" AND "_s);
         selected << u"COUNT(CASE WHEN %1 THEN 1 END)"_s.arg(when)
                  << u"%1(CASE WHEN %2 THEN %3 END)"_s.arg(functionSql(column.function), when,
                                                           item->expression);
         params << bound << bound;
     }
-    // When every column reads the same kind of row, the others are left out before the CASEs.
-    QString rows;
-    const auto hourly = [](const GroupColumnQuery& c) { return c.hourly; };
-    if (!columns.isEmpty() && std::none_of(columns.begin(), columns.end(), hourly))
-        rows = u" AND Data_Hour = '00'"_s;
-    else if (!columns.isEmpty() && std::all_of(columns.begin(), columns.end(), hourly))
-        rows = u" AND Data_Hour <> '00'"_s;
-    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?))%2 "
-                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s), rows);
+    const QString sql =
+        u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
+        u"AND Data_Hour %2 '00' GROUP BY User_Num"_s.arg(selected.join(u", "_s), hourly ? u"<>"_s : u"="_s);
     params << memberArray(userNums);
-    // Every group of a report asks with the same columns: the statement is prepared once.
-    if (sql != m_groupSql) {
+    // Every group of a report asks with the same columns: each statement is prepared once.
+    GroupStatement& statement = m_groupStatements[hourly ? 1 : 0];
+    if (sql != statement.sql) {
         auto prepared = m_db.prepare(sql);
         if (!prepared)
             return prepared.status();
-        m_groupColumns = std::move(prepared).value();
-        m_groupSql = sql;
+        statement.query = std::move(prepared).value();
+        statement.sql = sql;
     }
-    QSqlQuery& q = m_groupColumns;
+    QSqlQuery& q = statement.query;
     if (DbStatus ran = Database::run(q, params); !ran)
         return Status(ran);
-    GroupColumnValues values;
     while (q.next()) {
-        QList<GroupColumnValue> row;
-        row.reserve(columns.size());
-        for (int k = 0; k < columns.size(); ++k) {
-            const bool hasRows = q.value(1 + 2 * k).toLongLong() > 0;
-            row.append({hasRows, hasRows ? q.value(2 + 2 * k) : QVariant()});
+        QList<GroupColumnValue>& row = values[q.value(0).toInt()];
+        row.resize(columns.size());
+        for (int i = 0; i < positions.size(); ++i) {
+            const bool hasRows = q.value(1 + 2 * i).toLongLong() > 0;
+            row[positions[i]] = {hasRows, hasRows ? q.value(2 + 2 * i) : QVariant()};
         }
-        values.insert(q.value(0).toInt(), row);
     }
     q.finish();
-    return values;
+    return {};
 }
 
 Expected<QHash<int, double>> HistoryReader::seriesDaySums(const QList<int>& userNums,
