@@ -19,6 +19,8 @@ namespace pellaxis {
 namespace {
 
 const QColor Blue(0, 0, 255);
+// Members whose values one statement reads.
+constexpr int ReadSlice = 50;
 
 struct GroupMembers
 {
@@ -180,17 +182,22 @@ GroupReportOutcome BuildSQLReport(const GroupReportRequest& request, qv::ReportG
         QList<int> userNums;
         for (const qv::GroupMember& m : group.members)
             userNums.append(qv::userNumberOfSubDir(m.subDir.trimmed()));
-        const auto values =
-            n > 0 ? history.value().groupColumnValues(userNums, queries) : qv::GroupColumnValues();
-        if (!values)
-            return stop(qv::Status::failure(
-                u"The values of the group \"%1\" could not be read: %2"_s.arg(group.name, values.error())));
-
         QList<Accumulator> sums(n);
         row = heading;
+        // The members' values are read a slice at a time, so that the bar moves while a large
+        // group is read and only a slice's values are held.
+        qv::GroupColumnValues values;
         for (int i = 0; i < group.members.size(); ++i) {
+            if (i % ReadSlice == 0 && n > 0) {
+                auto slice = history.value().groupColumnValues(userNums.mid(i, ReadSlice), queries);
+                if (!slice)
+                    return stop(
+                        qv::Status::failure(u"The values of the group \"%1\" could not be read: %2"_s.arg(
+                            group.name, slice.error())));
+                values = std::move(slice).value();
+            }
             const qv::GroupMember& member = group.members[i];
-            const QList<qv::GroupColumnValue> memberValues = values->value(userNums[i]);
+            const QList<qv::GroupColumnValue> memberValues = values.value(userNums[i]);
             QList<std::optional<double>> cells(n);
             bool failed = false;
             for (int k = 0; k < n; ++k) {
