@@ -865,7 +865,10 @@ int main(int argc, char** argv)
         say(u"measuring the reports in a new process..."_s);
         return QProcess::execute(app.applicationFilePath(), app.arguments().mid(1));
     }
+    // Each report is measured a few times, alternately with its floor, its quickest run kept;
+    // the quick ones more often, as their times are small beside the machine's other work.
     const int rounds = 2;
+    const int quickRounds = 10;
 
     // The minute report first, while the process is small, so that its peak is its own.
     {
@@ -903,7 +906,7 @@ int main(int argc, char** argv)
         int firstDay = 0;
         const pellaxis::GroupReportRequest r = seriesRequest(n, firstDay);
         QList<double> reported, floor;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < quickRounds; ++round) {
             if (!timed(f.floor, [&] { return seriesFloor(n, firstDay, floor); }) ||
                 !timed(f.report, [&] { return runSeries(r, int(floor.size()), reported); }))
                 return 1;
@@ -920,7 +923,7 @@ int main(int argc, char** argv)
                                  : u"comparison summary of %1 days"_s.arg(days));
         const pellaxis::LogReportRequest r = summaryRequest(n, s.users, days, levels);
         DayCounts reported{}, floor{};
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < quickRounds; ++round) {
             if (!timed(f.floor, [&] { return summaryFloor(n, s.users, days, levels, floor); }) ||
                 !timed(f.report, [&] { return runSummary(r, reported); }))
                 return 1;
@@ -933,7 +936,7 @@ int main(int argc, char** argv)
     {
         Figure f = figure(u"date lists (the last user's days, every user's days)"_s);
         DayLists reported, floor;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < quickRounds; ++round) {
             if (!timed(f.floor, [&] { return dayListsFloor(n, floor); }) ||
                 !timed(f.report, [&] { return readDayLists(n, reported); }))
                 return 1;
