@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -359,10 +360,35 @@ Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<G
                                                           item->expression);
         params << bound << bound;
     }
-    const QString sql =
-        u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
-        u"AND Data_Hour %2 '00' GROUP BY User_Num"_s.arg(selected.join(u", "_s), hourly ? u"<>"_s : u"="_s);
+    // Rows outside the windows of every column are left out before the CASEs: the widest hour
+    // and date bounds that all columns share.
+    QString bounds;
     params << memberArray(userNums);
+    const auto widest = [&](std::optional<int> GroupColumnQuery::*bound, bool lowest,
+                            const QString& condition, const std::function<QVariant(int)>& value) {
+        std::optional<int> widestBound;
+        for (int k : positions) {
+            const std::optional<int> b = columns[k].*bound;
+            if (!b)
+                return;
+            widestBound = !widestBound ? *b
+                          : lowest     ? std::min(*widestBound, *b)
+                                       : std::max(*widestBound, *b);
+        }
+        if (!widestBound)
+            return;
+        bounds += u" AND "_s + condition;
+        params << value(*widestBound);
+    };
+    const auto hour = [](int index) { return QVariant(dataHour(index)); };
+    const auto day = [](int date) { return QVariant(date); };
+    widest(&GroupColumnQuery::hourAbove, true, u"Data_Hour > ?"_s, hour);
+    widest(&GroupColumnQuery::hourUpTo, false, u"Data_Hour <= ?"_s, hour);
+    widest(&GroupColumnQuery::dateFrom, true, u"Data_Date >= ?"_s, day);
+    widest(&GroupColumnQuery::dateTo, false, u"Data_Date <= ?"_s, day);
+    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
+                        u"AND Data_Hour %2 '00'%3 GROUP BY User_Num"_s.arg(selected.join(u", "_s),
+                                                                           hourly ? u"<>"_s : u"="_s, bounds);
     // Every group of a report asks with the same columns: each statement is prepared once.
     GroupStatement& statement = m_groupStatements[hourly ? 1 : 0];
     if (sql != statement.sql) {

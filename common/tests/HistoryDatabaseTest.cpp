@@ -695,3 +695,33 @@ TEST_F(HistoryDatabaseTest, TheDayTotalReadsFindTheirRowsThroughTheCoveringIndex
         planOf(db, u"SELECT (SELECT min(Data_Date) FROM AlertSystem WHERE Data_Date > 20240301)"_s);
     EXPECT_TRUE(days.contains(u"AlertSystem_Data_Date_Ix"_s)) << days.toStdString();
 }
+
+TEST_F(HistoryDatabaseTest, ColumnsWithDifferentWindowsEachKeepTheirOwnRows)
+{
+    // Hours 9, 10 and 17 and the day total on four days; Key_Work_Mins = 10 * user + day + hour.
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        writeSampleRows(db);
+    }
+    auto reader = qv::HistoryReader::open(m_dir.path());
+    ASSERT_TRUE(reader.ok());
+    QList<qv::GroupColumnQuery> columns(4);
+    for (qv::GroupColumnQuery& c : columns)
+        c.expression = u"Key_Work_Mins"_s;
+    columns[0].hourly = true; // hour 10
+    columns[0].hourAbove = 9;
+    columns[0].hourUpTo = 10;
+    columns[1].hourly = true; // hours 9, 10 and 17
+    columns[1].hourAbove = 8;
+    columns[1].hourUpTo = 17;
+    columns[2].dateFrom = 20240303; // days 3 and 4
+    columns[3].dateFrom = 20240302; // day 2
+    columns[3].dateTo = 20240302;
+    const auto values = reader.value().groupColumnValues({1}, columns);
+    ASSERT_TRUE(values.ok()) << values.error().toStdString();
+    QList<double> sums;
+    for (const qv::GroupColumnValue& v : values->value(1))
+        sums << v.value.toDouble();
+    EXPECT_EQ(sums, (QList<double>{4 * 20 + 10, 3 * 10 + 4 * 66, 13 + 14, 12}));
+}
