@@ -674,8 +674,8 @@ Figure figure(const QString& name)
 QString describe(const Figure& f)
 {
     return u"%1: %2 s, floor %3 s, %4 x floor, numbers %5, peak RSS so far %6 MB"_s.arg(f.name)
-        .arg(f.report, 0, 'f', 3)
-        .arg(f.floor, 0, 'f', 3)
+        .arg(f.report, 0, 'g', 3)
+        .arg(f.floor, 0, 'g', 3)
         .arg(f.report / f.floor, 0, 'f', 2)
         .arg(f.checked ? u"equal"_s : u"DIFFERENT"_s)
         .arg(f.peakMb, 0, 'f', 0);
