@@ -308,11 +308,11 @@ DbStatus Database::exec(const QString& sql, const QVariantList& params)
 Expected<QSqlQuery> Database::prepare(const QString& sql)
 {
     if (!isOpen())
-        return Expected<QSqlQuery>::failure(u"The database is not open: %1"_s.arg(sql));
+        return Expected<QSqlQuery>::failure(u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(m_path)));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return Status(failure(query.lastError(), sql));
+        return Status(failure(query.lastError(), u"The database could not answer a request"_s));
     return query;
 }
 
@@ -322,7 +322,9 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         noteDamage(query.driver(), classify(error));
-        return DbStatus::failure(classify(error), u"%1: %2"_s.arg(query.lastQuery(), error.text().trimmed()));
+        // Said in the user's words, with SQLite's own text as the detail; never the statement.
+        return DbStatus::failure(classify(error),
+                                 u"The database could not carry out a request: %1"_s.arg(error.text().trimmed()));
     }
     return {};
 }

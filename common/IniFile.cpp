@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -41,7 +42,9 @@ std::vector<RawLine> splitRawLines(const QByteArray& bytes)
         if (c != '\r' && c != '\n')
             continue;
         const qsizetype endLength = (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n') ? 2 : 1;
-        lines.push_back(rawLine(bytes.mid(start, i - start), bytes.mid(i, endLength)));
+        // The line ends share one copy each.
+        static const QByteArray crlf = "\r\n", cr = "\r", lf = "\n";
+        lines.push_back(rawLine(bytes.mid(start, i - start), endLength == 2 ? crlf : c == '\r' ? cr : lf));
         i += endLength - 1;
         start = i + 1;
     }
@@ -88,6 +91,8 @@ Location locate(const std::vector<RawLine>& lines, const QString& section, const
             continue;
         if (!line.isEmpty())
             where.lastOfSection = i;
+        if (key.isEmpty())
+            continue;
         const qsizetype equals = line.indexOf(u'=');
         if (where.key >= 0 || equals < 0 || line.startsWith(u';'))
             continue;
@@ -124,6 +129,12 @@ Status checkEntry(const QString& path, const IniEntry& entry)
         return Status::failure(
             u"Cannot write to %1: the key name \"%2\" has blanks around it, a '=' in it, or begins with ';' "
             u"or '['"_s.arg(path, entry.key));
+    // Windows-1252 has no byte for it: the file would hold a substitute and read back changed.
+    for (const QString* text : {&entry.section, &entry.key, &entry.value}) {
+        if (const qsizetype at = firstNotWindows1252(*text); at >= 0)
+            return Status::failure(u"Cannot write to %1: [%2] %3 holds the character %4, which the file cannot "
+                                   u"hold"_s.arg(path, entry.section, entry.key, describeCharacter(*text, at)));
+    }
     return {};
 }
 
@@ -223,30 +234,56 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
     return writeLines(path, *lines);
 }
 
-Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
+Status IniFile::visitSection(const QString& section,
+                             const std::function<void(QStringView key, QStringView value)>& visit) const
 {
     const Expected<QByteArray> bytes = readFileBytes(m_path);
     if (!bytes)
         return bytes.status();
-    const std::vector<RawLine> lines = splitRawLines(*bytes);
-    const Location where = locate(lines, section, QString());
-    if (where.section < 0)
-        return Expected<QList<IniEntry>>::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
-    QList<IniEntry> entries;
-    for (std::size_t i = std::size_t(where.section) + 1; i < lines.size(); ++i) {
-        const QString& line = lines[i].trimmed;
-        if (isSectionHeader(line))
-            break;
-        const qsizetype equals = line.indexOf(u'=');
+    // One pass over the decoded text (windows-1252 has one character per byte, so the lines are
+    // those of the bytes), with the lines and names as views.
+    const QString text = decodeWindows1252(*bytes);
+    const QStringView all(text);
+    bool found = false;
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype end = pos;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView line = all.mid(pos, end - pos).trimmed();
+        pos = end + ((end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n') ? 2 : 1);
+        if (line.startsWith(u'[')) {
+            if (found)
+                break;
+            const qsizetype close = line.indexOf(u']');
+            found = line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = found ? line.indexOf(u'=') : -1;
         if (equals < 0 || line.startsWith(u';'))
             continue;
-        const QString key = line.left(equals).trimmed();
-        const bool seen = std::any_of(entries.cbegin(), entries.cend(), [&](const IniEntry& entry) {
-            return entry.key.compare(key, Qt::CaseInsensitive) == 0;
-        });
-        if (!key.isEmpty() && !seen)
-            entries.append({section, key, line.mid(equals + 1).trimmed().left(MaxValueLength)});
+        const QStringView key = line.left(equals).trimmed();
+        if (!key.isEmpty())
+            visit(key, line.mid(equals + 1).trimmed().left(MaxValueLength));
     }
+    if (!found)
+        return Status::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
+    return {};
+}
+
+Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
+{
+    QList<IniEntry> entries;
+    QSet<QString> seen; // the keys read so far, in lower case
+    const Status read = visitSection(section, [&](QStringView key, QStringView value) {
+        QString lower = key.toString().toLower();
+        if (seen.contains(lower))
+            return;
+        seen.insert(std::move(lower));
+        entries.append({section, key.toString(), value.toString()});
+    });
+    if (!read)
+        return read;
     return entries;
 }
 

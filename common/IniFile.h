@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 namespace qv {
 
@@ -37,7 +39,8 @@ public:
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
     // names that no read could find again (blanks around a name, a ']' in a section, a '=' in a
-    // key, a key beginning with ';' or '['), and when the file cannot be written (a read-only
+    // key, a key beginning with ';' or '['), for a character windows-1252 has no byte for (named in
+    // the failure), and when the file cannot be written (a read-only
     // file, a missing folder, a folder in its place).
     Status write(const QString& section, const QString& key, const QString& value) const;
     // Writes the entries as that many writes in their order would, reading the file once and
@@ -49,6 +52,11 @@ public:
     // (a key that appears twice gives its first value). Fails when the file cannot be read or
     // holds no such section.
     Expected<QList<IniEntry>> readSection(const QString& section) const;
+    // Calls visit with the key and value of every key line of the first section of that name, in
+    // file order, read with the rules of read() but with repeated keys too; the views are valid
+    // during the call only. Fails as readSection() does. For files too large to copy first.
+    Status visitSection(const QString& section,
+                        const std::function<void(QStringView key, QStringView value)>& visit) const;
     // Replaces the first section of that name with the entries (appending the section when it is
     // missing), keeping every other line byte for byte; refuses what write() refuses.
     Status replaceSection(const QString& section, const QList<IniEntry>& entries) const;

@@ -123,8 +123,13 @@ Expected<double> ListReader::nextNumber()
 
 ListWriter& ListWriter::text(const QString& value)
 {
-    if (value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
-        m_unwritable = true;
+    if (m_unwritable.isEmpty()) {
+        if (value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
+            m_unwritable = u"a text holds a double quote or a line break"_s;
+        else if (const qsizetype at = firstNotWindows1252(value); at >= 0)
+            m_unwritable = u"the text \"%1\" holds the character %2, which the file cannot hold"_s.arg(
+                value, describeCharacter(value, at));
+    }
     return item(u'"' + value + u'"');
 }
 
@@ -151,8 +156,8 @@ ListWriter& ListWriter::endLine()
 
 Status ListWriter::save(const QString& path) const
 {
-    if (m_unwritable)
-        return Status::failure(u"Cannot write %1: a text holds a double quote or a line break"_s.arg(path));
+    if (!m_unwritable.isEmpty())
+        return Status::failure(u"Cannot write %1: %2"_s.arg(path, m_unwritable));
     QString out = m_out;
     if (m_lineStarted)
         out += u"\r\n"_s;

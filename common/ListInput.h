@@ -43,8 +43,9 @@ private:
 };
 
 // The matching write: one line per write statement, numbers bare, texts in double quotes,
-// items separated by commas. A text holding a double quote or a line break cannot be read back:
-// save() refuses to write it.
+// items separated by commas. A text holding a double quote or a line break cannot be read back,
+// and one holding a character windows-1252 has no byte for would come back changed: save()
+// refuses to write either, naming the text and the character.
 class ListWriter
 {
 public:
@@ -61,7 +62,7 @@ private:
 
     QString m_out;
     bool m_lineStarted = false;
-    bool m_unwritable = false;
+    QString m_unwritable; // why the file cannot be written, else empty
 };
 
 } // namespace qv

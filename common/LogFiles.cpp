@@ -126,8 +126,11 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
     QStringList names;
     for (const QString& listed : listFiles(folder))
         names.append(QFileInfo(listed).fileName());
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
+    // Names that differ only in letter case are two logs; their order is fixed by the exact name.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int byUpper = a.toUpper().compare(b.toUpper());
+        return byUpper != 0 ? byUpper < 0 : a < b;
+    });
 
     QList<LogFileEntry> entries;
     for (const QString& name : std::as_const(names)) {

@@ -47,7 +47,8 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file);
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name);
 
 // The logs with the given extension ("QVL" or "QVT") in folder, hidden ones too, sorted by
-// upper-cased name. Names of neither form, and new-form names that are no real date, are not
+// upper-cased name (names that differ only in letter case by the exact name, each listed with its
+// own fileName). Names of neither form, and new-form names that are no real date, are not
 // listed. Names are matched without regard to letter case.
 QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension);
 

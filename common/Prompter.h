@@ -45,6 +45,8 @@ struct PrintDialogOptions
 {
     bool pageRange = true;
     bool selection = true;
+    // The file the dialog proposes when the user prints to a PDF file; empty: the dialog's own.
+    QString pdfFile = {};
     bool operator==(const PrintDialogOptions&) const = default;
 };
 

@@ -3,9 +3,11 @@
 #include "Paths.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,9 @@ QByteArray joinCrLf(const QStringList& lines)
 
 QString decodeWindows1252(const QByteArray& bytes)
 {
+    // Plain ASCII, the common case, reads the same in every code page.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("windows-1252");
     return decoder.decode(bytes);
 }
@@ -54,6 +59,38 @@ QByteArray encodeWindows1252(const QString& text)
 {
     QStringEncoder encoder("windows-1252");
     return encoder.encode(text);
+}
+
+qsizetype firstNotWindows1252(QStringView text)
+{
+    // The characters of the 256 bytes; everything else has no byte of its own.
+    static const QSet<char16_t> repertoire = [] {
+        QByteArray bytes(256, 0);
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = char(i);
+        QSet<char16_t> chars;
+        for (const QChar c : decodeWindows1252(bytes))
+            chars.insert(c.unicode());
+        chars.remove(0xFFFD);
+        return chars;
+    }();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!repertoire.contains(text[i].unicode()))
+            return i;
+    }
+    return -1;
+}
+
+QString describeCharacter(QStringView text, qsizetype at)
+{
+    char32_t code = text[at].unicode();
+    qsizetype length = 1;
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[at], text[at + 1]);
+        length = 2;
+    }
+    return u"\"%1\" (U+%2)"_s.arg(text.mid(at, length).toString(),
+                                   QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0'));
 }
 
 Expected<QByteArray> readFileBytes(const QString& path)

@@ -15,6 +15,11 @@ namespace qv {
 
 QString decodeWindows1252(const QByteArray& bytes);
 QByteArray encodeWindows1252(const QString& text);
+// Where text first holds a character windows-1252 has no byte for (it would be written as a
+// substitute), or -1 when every character can be written.
+qsizetype firstNotWindows1252(QStringView text);
+// How a refusal names such a character: "Ł" (U+0141).
+QString describeCharacter(QStringView text, qsizetype at);
 
 // The raw bytes of a file (its path resolved without regard to case).
 Expected<QByteArray> readFileBytes(const QString& path);

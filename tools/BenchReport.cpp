@@ -1,19 +1,24 @@
 // Benchmark of the report grid: fills a large grid with text and styles in one batch, exports it,
 // saves it as a report file, loads it back and shows it in the grid view. Export and save are
 // measured against their floor, the same strings written by a plain buffered file loop in the
-// same run.
+// same run. Then graph settings files: a graph of 20 sets x 1,000 points saved and loaded back,
+// and a 1 MB file within the graph bounds, each against reading and splitting the same lines;
+// and files past the bounds, each refused.
 //
 //   qv-bench-report [--rows N] [--cols N] [--folder DIR]
 #include "common/report/GridExport.h"
 #include "common/report/GridFile.h"
 #include "common/report/GridView.h"
+#include "common/report/ReportGraph.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
+#include "common/TextFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -110,6 +115,40 @@ double currentRssMb()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// The floor of loading a graph file: its bytes read and decoded, cut into lines and each line
+// into its key and value.
+qsizetype splitLines(const QString& path)
+{
+    const qv::Expected<QByteArray> bytes = qv::readFileBytes(path);
+    if (!bytes)
+        return 0;
+    qsizetype pairs = 0;
+    const QString text = qv::decodeWindows1252(*bytes);
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        pairs += line.left(equals).trimmed().toString().size() > 0 &&
+                 !line.mid(equals + 1).trimmed().toString().isNull();
+    }
+    return pairs;
+}
+
+// A graph settings file of about 1 MB within the graph bounds: 20 sets of 2,500 points.
+QByteArray largeGraphFile()
+{
+    QByteArray file = "[Main]\r\nTitle=\"Every day of the history\"\r\nType=6\r\nSets=20\r\nPoints=2500\r\n";
+    for (int point = 1; point <= 2500; ++point)
+        file += "Label" + QByteArray::number(point) + "=\"Day " + QByteArray::number(point) + "\"\r\n";
+    for (int set = 1; set <= 20; ++set) {
+        file += "Legend" + QByteArray::number(set) + "=\"Series " + QByteArray::number(set) + "\"\r\n";
+        for (int point = 1; point <= 2500; ++point)
+            file += "Value" + QByteArray::number(set) + "." + QByteArray::number(point) + "=" +
+                    QByteArray::number(set * 1000.25 + point * 0.125, 'g', 12) + "\r\n";
+    }
+    return file;
 }
 
 bool fail(const qv::Status& status)
@@ -251,8 +290,63 @@ int main(int argc, char** argv)
     std::printf("grid view %.3f s to show the grid, %.3f s to paint one screen, %.3f s after a scroll\n",
                 show, paint, scrolled);
 
+    // Graph settings files: one the program saved itself (20 x 1,000), and 1 MB written here.
+    const QString graphPath = folder + u"/bench.gsp"_s;
+    const QString largePath = folder + u"/large.gsp"_s;
+    {
+        qv::ReportGraph graph;
+        graph.setTitle(u"Analysis Graph"_s);
+        for (int set = 1; set <= 20; ++set) {
+            graph.setLegend(set, u"Group %1"_s.arg(set));
+            for (int point = 1; point <= 1000; ++point)
+                graph.setValue(set, point, set * 100.5 + point);
+        }
+        for (int point = 1; point <= 1000; ++point)
+            graph.setPointLabel(point, u"Member %1"_s.arg(point));
+        if (fail(graph.save(graphPath)))
+            return 1;
+    }
+    QFile large(largePath);
+    if (!large.open(QIODevice::WriteOnly) || large.write(largeGraphFile()) < 0)
+        return 1;
+    large.close();
+    double graphFactor = 0;
+    for (const QString& path : {graphPath, largePath}) {
+        double graphLoad = 0;
+        if (!fastest(Runs, graphLoad, [&] {
+                qv::ReportGraph graph;
+                return !fail(graph.load(path));
+            }))
+            return 1;
+        double graphFloor = 0;
+        fastest(Runs, graphFloor, [&] { return splitLines(path) > 0; });
+        graphFactor = std::max(graphFactor, graphLoad / graphFloor);
+        std::printf("graph     %.4f s to load %s (%lld bytes), floor (reading and splitting its lines) %.4f s\n",
+                    graphLoad, qPrintable(QFileInfo(path).fileName()),
+                    static_cast<long long>(QFileInfo(path).size()), graphFloor);
+    }
+    // Files past the bounds are refused at once.
+    double refusal = 0;
+    for (const QByteArray& body : {QByteArray("Sets=20000\r\nPoints=2000\r\n"), QByteArray("Value99999.99999=5\r\n"),
+                                   QByteArray("Sets=nan\r\n"), QByteArray("Type=1e10\r\n"),
+                                   QByteArray("GridLines=-inf\r\n")}) {
+        QFile bad(folder + u"/bad.gsp"_s);
+        if (!bad.open(QIODevice::WriteOnly) || bad.write("[Main]\r\n" + body) < 0)
+            return 1;
+        bad.close();
+        QElapsedTimer timer;
+        timer.start();
+        qv::ReportGraph graph;
+        if (graph.load(bad.fileName())) {
+            std::fprintf(stderr, "a graph file past the bounds was loaded: %s\n", body.constData());
+            return 1;
+        }
+        refusal = std::max(refusal, seconds(timer));
+    }
+    std::printf("graph     files past the bounds refused within %.4f s\n", refusal);
+
     QFile::remove(floorPath);
-    std::printf("export %.2f x floor, save %.2f x floor, fill %.3f s, peak RSS %.0f MB\n",
-                exportTime / exportFloor, save / saveFloor, fill, peakRssMb());
+    std::printf("export %.2f x floor, save %.2f x floor, fill %.3f s, peak RSS %.0f MB, graph load %.2f x floor\n",
+                exportTime / exportFloor, save / saveFloor, fill, peakRssMb(), graphFactor);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Measures the verifier's all-users check on a generated network: the job the window runs (every
 // user's logs listed, read to the end and checked line by line, then the report grid filled),
 // against the floor of listing and reading every line of the same logs once, measured in the
-// same run. The logs carry check values from a made-up key; a few lines are altered.
+// same run. The logs carry check values from a made-up key; a few lines are altered. A second,
+// sparse network puts as many users 1000 slot numbers apart (the highest slot 1000 x users), so
+// the check visits every slot number while few folders exist.
 //
 // usage: qv-bench-verifier [--users N] [--days N] [--lines N] [--folder DIR]
 #include "common/AlertLog.h"
@@ -45,22 +47,32 @@ constexpr int AlteredEvery = 997;
 
 const QDate FirstDay(2001, 1, 1);
 
+// The sparse network: users this many slot numbers apart, each with this many days.
+constexpr int SparseStep = 1000;
+constexpr int SparseDays = 3;
+
 struct Network
 {
+    QList<int> userNumbers;
     qint64 lines = 0;
     int altered = 0;
 };
 
-// Writes the user database and every user's alert logs.
-bool generate(const Settings& s, const QString& netDir, const QString& iniDir, Network& network)
+// Writes the user database and the alert logs of every user, days logs each, the users
+// numbered 1, 2, 3, ... or step, 2 x step, ...
+bool generate(const Settings& s, int days, int step, const QString& netDir, const QString& iniDir,
+              Network& network)
 {
     QList<qv::UserRecord> slots;
-    for (int user = 1; user <= s.users; ++user) {
+    for (int i = 1; i <= s.users; ++i) {
+        const int user = i * step;
         qv::UserRecord record;
         record.lastName = u"User%1"_s.arg(user);
         record.firstName = u"Bench"_s;
         record.userId = u"B%1"_s.arg(user, 6, 10, QChar(u'0'));
+        record.subDir = qv::subDirForNumber(user);
         slots.append(record);
+        network.userNumbers.append(user);
     }
     if (!qv::createMasterDatabase(netDir, slots).ok() ||
         !qv::test::writeLogCheckIni(iniDir + u"LOGCHECK.INI"_s, BenchKey))
@@ -69,9 +81,9 @@ bool generate(const Settings& s, const QString& netDir, const QString& iniDir, N
     generator.dataLines = s.lines;
     generator.checkValue = [](const QString& line) { return qv::test::checkValueFor(line, BenchKey); };
     int logs = 0;
-    for (int user = 1; user <= s.users; ++user) {
+    for (int user : std::as_const(network.userNumbers)) {
         const qv::test::LogWriter writer(*qv::userFolder(netDir, qv::subDirForNumber(user)));
-        for (int d = 0; d < s.days; ++d) {
+        for (int d = 0; d < days; ++d) {
             const QDate day = FirstDay.addDays(d);
             QStringList alert = generator.alertLog(day);
             if (++logs % AlteredEvery == 0) {
@@ -89,10 +101,10 @@ bool generate(const Settings& s, const QString& netDir, const QString& iniDir, N
 }
 
 // The floor: every user's logs listed and every line read once.
-qint64 readEveryLine(const Settings& s, const QString& netDir)
+qint64 readEveryLine(const Network& network, const QString& netDir)
 {
     qint64 characters = 0;
-    for (int user = 1; user <= s.users; ++user) {
+    for (int user : network.userNumbers) {
         const QString folder = *qv::userFolder(netDir, qv::subDirForNumber(user));
         for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
             const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
@@ -131,6 +143,61 @@ Run allUsersCheck(const vexlor::ReportRequest& request)
     return run;
 }
 
+struct Measured
+{
+    double floorSeconds = 1e9;
+    Run best{1e9, 0};
+    qint64 characters = 0;
+};
+
+vexlor::ReportRequest allUsersRequest(const QString& netDir, const QString& iniDir)
+{
+    vexlor::ReportRequest request;
+    request.tab = 1;
+    request.style = vexlor::ReportStyle::AllUsers;
+    request.iniDir = iniDir;
+    request.netDir = netDir;
+    request.networkMode = true;
+    request.today = QDate::currentDate();
+    return request;
+}
+
+// The floor and the all-users check, each measured twice, alternately, the better time kept: both
+// read from the page cache. Exits when the check misses an altered log.
+Measured measure(const Network& network, const QString& netDir, const QString& iniDir)
+{
+    const vexlor::ReportRequest request = allUsersRequest(netDir, iniDir);
+    Measured m;
+    QElapsedTimer clock;
+    for (int round = 0; round < 2; ++round) {
+        clock.restart();
+        m.characters = readEveryLine(network, netDir);
+        m.floorSeconds = std::min(m.floorSeconds, clock.nsecsElapsed() / 1e9);
+        const Run run = allUsersCheck(request);
+        if (run.failedLogs != network.altered) {
+            std::fprintf(stderr, "the check found %d failing logs, %d were altered\n", run.failedLogs,
+                         network.altered);
+            std::exit(1);
+        }
+        if (run.seconds < m.best.seconds)
+            m.best = run;
+    }
+    return m;
+}
+
+// Writes a network in root (its net/ and ini/ folders); exits when it cannot.
+Network writeNetwork(const Settings& s, int days, int step, const QString& root)
+{
+    QDir().mkpath(root + u"/net"_s);
+    QDir().mkpath(root + u"/ini"_s);
+    Network network;
+    if (!generate(s, days, step, root + u"/net/"_s, root + u"/ini/"_s, network)) {
+        std::fprintf(stderr, "cannot write the network\n");
+        std::exit(1);
+    }
+    return network;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,18 +212,10 @@ int main(int argc, char** argv)
     const auto temp = qv::bench::temporaryFolder(s);
     if (!temp)
         return 1;
-    const QString netDir = temp->path() + u"/net/"_s;
-    const QString iniDir = temp->path() + u"/ini/"_s;
-    QDir().mkpath(netDir);
-    QDir().mkpath(iniDir);
-
+    const QString dense = temp->path() + u"/dense"_s;
     QElapsedTimer clock;
     clock.start();
-    Network network;
-    if (!generate(s, netDir, iniDir, network)) {
-        std::fprintf(stderr, "cannot write the network\n");
-        return 1;
-    }
+    const Network network = writeNetwork(s, s.days, 1, dense);
     const qint64 userDays = qint64(s.users) * s.days;
     say(u"network: %1 users x %2 days, %3 data lines a log: %4 logs, %5 lines, %6 altered, written in %7 s"_s
             .arg(s.users)
@@ -166,43 +225,33 @@ int main(int argc, char** argv)
             .arg(network.lines)
             .arg(network.altered)
             .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
-
-    vexlor::ReportRequest request;
-    request.tab = 1;
-    request.style = vexlor::ReportStyle::AllUsers;
-    request.iniDir = iniDir;
-    request.netDir = netDir;
-    request.networkMode = true;
-    request.today = QDate::currentDate();
-
-    // Each measured twice, alternately, the better time kept: both read from the page cache.
-    double floorSeconds = 1e9;
-    Run best{1e9, 0};
-    qint64 characters = 0;
-    for (int round = 0; round < 2; ++round) {
-        clock.restart();
-        characters = readEveryLine(s, netDir);
-        floorSeconds = std::min(floorSeconds, clock.nsecsElapsed() / 1e9);
-        const Run run = allUsersCheck(request);
-        if (run.failedLogs != network.altered) {
-            std::fprintf(stderr, "the check found %d failing logs, %d were altered\n", run.failedLogs,
-                         network.altered);
-            return 1;
-        }
-        if (run.seconds < best.seconds)
-            best = run;
-    }
+    const Measured m = measure(network, dense + u"/net/"_s, dense + u"/ini/"_s);
     const double peak = peakRssMb();
     say(u"floor, listing and reading every line once: %1 s (%2 lines/s, %3 characters)"_s
-            .arg(floorSeconds, 0, 'f', 2)
-            .arg(network.lines / floorSeconds, 0, 'f', 0)
-            .arg(characters));
+            .arg(m.floorSeconds, 0, 'f', 2)
+            .arg(network.lines / m.floorSeconds, 0, 'f', 0)
+            .arg(m.characters));
     say(u"all-users check: %1 s, %2 user-days/s, %3 lines/s, %4 failing logs found"_s
-            .arg(best.seconds, 0, 'f', 2)
-            .arg(userDays / best.seconds, 0, 'f', 0)
-            .arg(network.lines / best.seconds, 0, 'f', 0)
-            .arg(best.failedLogs));
-    say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(best.seconds / floorSeconds, 0, 'f', 2)
+            .arg(m.best.seconds, 0, 'f', 2)
+            .arg(userDays / m.best.seconds, 0, 'f', 0)
+            .arg(network.lines / m.best.seconds, 0, 'f', 0)
+            .arg(m.best.failedLogs));
+
+    // Sparse slot numbers: the same users SparseStep apart, every slot number up to the highest
+    // visited and given its row.
+    const QString sparseRoot = temp->path() + u"/sparse"_s;
+    const Network sparse = writeNetwork(s, SparseDays, SparseStep, sparseRoot);
+    const Measured sm = measure(sparse, sparseRoot + u"/net/"_s, sparseRoot + u"/ini/"_s);
+    say(u"sparse slots: %1 slot numbers, %2 users x %3 days: all-users check %4 s (floor %5 s), peak RSS %6 MB"_s
+            .arg(qint64(s.users) * SparseStep)
+            .arg(s.users)
+            .arg(SparseDays)
+            .arg(sm.best.seconds, 0, 'f', 2)
+            .arg(sm.floorSeconds, 0, 'f', 2)
+            .arg(peakRssMb(), 0, 'f', 0));
+
+    // The peak of the dense run, taken before the sparse one.
+    say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(m.best.seconds / m.floorSeconds, 0, 'f', 2)
             .arg(peak, 0, 'f', 0));
     return 0;
 }

@@ -27,8 +27,9 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     qsizetype logCount = 0;
     {
         ProgressMeter meter(job.userSlotCount, progress.percent);
+        const UserFolderIndex folders(job.netDir);
         for (int user = 1; user <= job.userSlotCount; ++user) {
-            lists.append(LoadFileListAll(user, job.netDir, job.window, job.language));
+            lists.append(LoadFileListAll(user, folders, job.window, job.language));
             logCount += lists.last().entries.size();
             meter.advance(1);
         }
@@ -41,18 +42,18 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     logs.reserve(size_t(logCount));
     for (int user = 1; user <= job.userSlotCount; ++user) {
         CheckedUser checked{user, {}};
-        for (const QString& entry : lists.at(user - 1).entries)
-            checked.days.append({entry, {}});
+        for (const DayEntry& entry : lists.at(user - 1).entries)
+            checked.days.append({entry.text, {}});
         check.users.append(std::move(checked));
     }
     for (CheckedUser& user : check.users) {
         const FileList& list = lists.at(user.userNumber - 1);
-        for (CheckedDay& day : user.days) {
-            const auto path = logPathFromEntry(list.folder, day.entry);
+        for (qsizetype d = 0; d < user.days.size(); ++d) {
+            const auto path = logPathOf(list.folder, list.entries[d]);
             if (path)
-                logs.emplace_back(*path, &day.outcome);
+                logs.emplace_back(*path, &user.days[d].outcome);
             else
-                day.outcome = LogOutcome{true, path.error(), {}};
+                user.days[d].outcome = LogOutcome{true, path.error(), {}};
         }
     }
     ProgressMeter meter(logCount, progress.percent);

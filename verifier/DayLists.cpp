@@ -58,11 +58,18 @@ LogList logList(const QString& folder, const qv::Language& language, const QStri
     if (folder.isEmpty())
         return list;
     const QList<qv::LogFileEntry> logs = listAlertLogs(folder);
+    int caseBlindMatch = -1;
     for (const qv::LogFileEntry& log : logs) {
-        if (!wantedName.isNull() && log.fileName.compare(wantedName, Qt::CaseInsensitive) == 0)
+        // The chosen file itself; a name of another letter case only when the folder has no exact one.
+        if (!wantedName.isNull() && log.fileName == wantedName)
             list.selected = int(list.entries.size());
-        list.entries.append(dayEntryText(log, language));
+        else if (!wantedName.isNull() && caseBlindMatch < 0 &&
+                 log.fileName.compare(wantedName, Qt::CaseInsensitive) == 0)
+            caseBlindMatch = int(list.entries.size());
+        list.entries.append({dayEntryText(log, language), log.fileName});
     }
+    if (list.selected < 0)
+        list.selected = caseBlindMatch;
     if (wantedName.isNull())
         list.selected = int(list.entries.size()) - 1;
     return list;
@@ -81,21 +88,23 @@ LogList LoadLogListAt(const QString& chosenPath, const qv::Language& language)
     return logList(chosen.path(), language, chosen.fileName());
 }
 
-QString logFileNameFromEntry(const QString& entry)
+QStringList entryTexts(const QList<DayEntry>& entries)
 {
-    const QString key = entry.right(3);
-    if (entry.endsWith(u'*'))
-        return key.left(2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2) + u".QVL"_s;
-    return u"TALY"_s + key + u".QVL"_s;
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const DayEntry& entry : entries)
+        texts.append(entry.text);
+    return texts;
 }
 
-qv::Expected<QString> logPathFromEntry(const QString& folder, const QString& entry)
+qv::Expected<QString> logPathOf(const QString& folder, const DayEntry& entry)
 {
-    static const QRegularExpression logName(u"^(TALY[0-9]{3}|[0-9]{8})\\.QVL$"_s);
-    const QString name = logFileNameFromEntry(entry);
-    if (!logName.match(name).hasMatch())
-        return qv::Expected<QString>::failure(u"The day \"%1\" names no log file."_s.arg(entry.simplified()));
-    return qv::resolvePath(folder + u'/' + name);
+    const QString& name = entry.fileName;
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        !name.endsWith(u".QVL"_s, Qt::CaseInsensitive))
+        return qv::Expected<QString>::failure(
+            u"The day \"%1\" names no log file."_s.arg(entry.text.simplified()));
+    return QString(folder + u'/' + name);
 }
 
 QDate entryDay(const QString& entry)
@@ -147,17 +156,68 @@ DateWindow dateWindowFromSelected(const QStringList& selected, bool startFromFir
     return window;
 }
 
-FileList LoadFileListAll(int userNumber, const QString& netDir, const DateWindow& window,
+UserFolderIndex::Names UserFolderIndex::folderNames(const QString& folder)
+{
+    Names names;
+    for (const QString& name : qv::listFolders(folder)) {
+        const QString upper = name.toUpper();
+        if (name == upper || !names.contains(upper))
+            names.insert(upper, name);
+    }
+    return names;
+}
+
+UserFolderIndex::UserFolderIndex(const QString& netDir)
+{
+    if (netDir.isEmpty())
+        return;
+    m_netDir = qv::resolvePath(qv::netDirFolder(netDir));
+    if (!m_netDir.endsWith(u'/'))
+        m_netDir += u'/';
+    m_top = folderNames(m_netDir);
+    // The thousand folders ("001000", "002000", ...) hold the users from 1001 on.
+    static const QRegularExpression thousand(u"^[0-9]{3}000$"_s);
+    for (auto it = m_top.cbegin(); it != m_top.cend(); ++it)
+        if (thousand.match(it.key()).hasMatch())
+            m_thousands.insert(it.key(), folderNames(m_netDir + it.value()));
+}
+
+std::optional<QString> UserFolderIndex::folderOf(int userNumber) const
+{
+    const QString subDir = qv::subDirForNumber(userNumber);
+    if (m_netDir.isEmpty() || !qv::isValidSubDir(subDir))
+        return std::nullopt;
+    const QStringList parts = qv::localPath(qv::UserDirPath(subDir)).toUpper().split(u'/');
+    const auto top = m_top.constFind(parts.first());
+    if (top == m_top.cend())
+        return std::nullopt;
+    QString folder = m_netDir + *top;
+    if (parts.size() > 1) {
+        const auto thousand = m_thousands.constFind(parts.first());
+        if (thousand == m_thousands.cend())
+            return std::nullopt;
+        const auto user = thousand->constFind(parts.at(1));
+        if (user == thousand->cend())
+            return std::nullopt;
+        folder += u'/' + *user;
+    }
+    // A folder linked to somewhere outside NETDIR is no user folder.
+    if (!qv::isInside(folder, m_netDir))
+        return std::nullopt;
+    return folder;
+}
+
+FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const DateWindow& window,
                          const qv::Language& language)
 {
     FileList list;
-    const auto folder = qv::userFolder(netDir, qv::subDirForNumber(userNumber));
+    const auto folder = folders.folderOf(userNumber);
     if (!folder)
         return list;
     list.folder = *folder;
     for (const qv::LogFileEntry& log : listAlertLogs(*folder)) {
         if (window.contains(log.day))
-            list.entries.append(dayEntryText(log, language, FileEntryGap));
+            list.entries.append({dayEntryText(log, language, FileEntryGap), log.fileName});
     }
     return list;
 }

@@ -5,6 +5,7 @@
 #include "common/Result.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,11 +31,21 @@ QString dayEntryText(const qv::LogFileEntry& log, const qv::Language& language, 
 // The alert logs of a folder dated by their names, in date order (logs of one day by name).
 QList<qv::LogFileEntry> listAlertLogs(const QString& folder);
 
+// A listed log: the entry the lists show and the file it was listed from. A report reads that
+// very file, so logs whose names differ only in letter case, or whose day part is no three-digit
+// number, are each checked as they are.
+struct DayEntry
+{
+    QString text;     // caption, gap blanks and key
+    QString fileName; // the name as found in the folder
+};
+QStringList entryTexts(const QList<DayEntry>& entries);
+
 // A filled day list: its folder, entries and the entry to select (-1: none).
 struct LogList
 {
     QString folder;
-    QStringList entries;
+    QList<DayEntry> entries;
     int selected = -1;
 };
 
@@ -45,13 +56,10 @@ LogList LoadLogList(const QString& folder, const qv::Language& language);
 // when the chosen file is no log of either name form).
 LogList LoadLogListAt(const QString& chosenPath, const qv::Language& language);
 
-// The file name an entry stands for: century, yy, mm, dd and ".QVL" for a key ending in "*",
-// otherwise "TALY", the key and ".QVL".
-QString logFileNameFromEntry(const QString& entry);
-// The full path of that file in folder, found without regard to letter case. Fails when the
-// rebuilt name is not a log name of either form ("TALY" and three digits, or eight digits), so an
-// entry cannot lead outside its folder.
-qv::Expected<QString> logPathFromEntry(const QString& folder, const QString& entry);
+// The full path of the entry's own file in folder. Fails when the entry names no alert log file
+// of that folder (no name, a name with a separator, or not ending in ".QVL"), so an entry cannot
+// lead outside its folder.
+qv::Expected<QString> logPathOf(const QString& folder, const DayEntry& entry);
 // The day of an entry: its "yy-mm-dd" with the century of a new-form key, else the two-digit
 // year's century (ExpandYear). Invalid when the entry holds no date.
 QDate entryDay(const QString& entry);
@@ -71,15 +79,34 @@ struct DateWindow
 // when endWithLast (list order, as the user arranged it).
 DateWindow dateWindowFromSelected(const QStringList& selected, bool startFromFirst, bool endWithLast);
 
+// The user folders of a network, found by the user-folder rule without regard to letter case
+// from one listing of NETDIR and one of each thousand folder, taken when the index is made. A
+// user number whose folder is missing costs no look-up on disk, so a run over many sparse slot
+// numbers takes as long as the folders that exist.
+class UserFolderIndex
+{
+public:
+    explicit UserFolderIndex(const QString& netDir);
+    // The folder of the user number, no trailing separator; nullopt when it does not exist.
+    std::optional<QString> folderOf(int userNumber) const;
+
+private:
+    // Upper-cased name to the name as found; an exact (upper-case) spelling wins.
+    using Names = QHash<QString, QString>;
+    static Names folderNames(const QString& folder);
+    QString m_netDir;                  // as found, ending with '/'
+    Names m_top;                       // NETDIR's folders
+    QHash<QString, Names> m_thousands; // the folders of each thousand folder, by its upper-cased name
+};
+
 // One user's logs for the all-users report.
 struct FileList
 {
-    QString folder;      // the user's folder (empty when the user number makes no folder)
-    QStringList entries; // file entries (FileEntryGap blanks) in date order
+    QString folder;          // the user's folder (empty when the user number has none)
+    QList<DayEntry> entries; // file entries (FileEntryGap blanks) in date order
 };
-// The alert logs of user number userNumber (folder by the user-folder rule under netDir) whose
-// days lie in the window.
-FileList LoadFileListAll(int userNumber, const QString& netDir, const DateWindow& window,
+// The alert logs of user number userNumber whose days lie in the window.
+FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const DateWindow& window,
                          const qv::Language& language);
 
 } // namespace vexlor

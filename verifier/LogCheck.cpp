@@ -95,6 +95,13 @@ constexpr std::array<KeyName, 8> KeyNames{{
     {u"BASE", &LogCheckKey::base},
 }};
 
+// A value with a comment after it ("12   ; the leading number") is the text before the ';'.
+QString withoutComment(const QString& value)
+{
+    const qsizetype semicolon = value.indexOf(u';');
+    return (semicolon < 0 ? value : value.left(semicolon)).trimmed();
+}
+
 } // namespace
 
 qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
@@ -108,7 +115,7 @@ qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
     LogCheckKey key;
     for (const KeyName& k : KeyNames) {
         const QString name = QString::fromUtf16(k.name);
-        const QString text = qv::readIniValue(file, LogCheckSection, name);
+        const QString text = withoutComment(qv::readIniValue(file, LogCheckSection, name));
         if (text.isEmpty())
             return Result::failure(u"%1: [%2] %3 is missing."_s.arg(path, LogCheckSection, name));
         if (!isWholeNumberText(text))

@@ -29,8 +29,9 @@ inline const QString LogCheckSection = QStringLiteral("LOGCHECK");
 
 // Reads the key from the file at path: section [LOGCHECK], keys WEIGHT_NUMBER, WEIGHT_DIGITS,
 // WEIGHT_MINUTE, WEIGHT_HOUR, WEIGHT_KEYS, WEIGHT_MOUSE, OFFSET and BASE, each a whole number from
-// -32768 to 32767. Fails, naming the file and the first bad key, when the file is missing or a key
-// is missing, not a whole number or out of range. Messages never show a value.
+// -32768 to 32767, which a comment after ';' may follow. Fails, naming the file and the first bad
+// key, when the file is missing or a key is missing, not a whole number or out of range. Messages
+// never show a value.
 qv::Expected<LogCheckKey> readLogCheckKey(const QString& path);
 // The same for LOGCHECK.INI in the INI folder (see iniFilePath).
 qv::Expected<LogCheckKey> LoadLogCheckKey(const QString& iniDir);

@@ -46,8 +46,8 @@ qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& 
 {
     if (request.entries.isEmpty())
         return qv::Expected<ReportResult>::failure(u"No log day is chosen for the detail report."_s);
-    const QString entry = request.entries.first();
-    const auto path = logPathFromEntry(request.logFolder, entry);
+    const DayEntry& entry = request.entries.first();
+    const auto path = logPathOf(request.logFolder, entry);
     if (!path)
         return path.status();
     const auto lines = LoadLogFile(*path, key, progress.percent);
@@ -55,7 +55,7 @@ qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& 
         return lines.status();
     showStatus(progress, buildingStatusText(request.language));
     ResetReportGrid(grid);
-    const LineDetailRequest detail{entry, request.fromHour, request.toHour, windowHeader(request)};
+    const LineDetailRequest detail{entry.text, request.fromHour, request.toHour, windowHeader(request)};
     return ReportResult{BuildLineDetailReport(grid, *lines, detail, key, progress.percent)};
 }
 
@@ -65,11 +65,11 @@ ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, cons
     QList<SummaryDay> days;
     QList<qv::Expected<QString>> paths;
     qint64 total = 0;
-    for (const QString& entry : request.entries) {
-        paths.append(logPathFromEntry(request.logFolder, entry));
+    for (const DayEntry& entry : request.entries) {
+        paths.append(logPathOf(request.logFolder, entry));
         if (paths.last())
             total += QFileInfo(*paths.last()).size();
-        days.append({entry, {}});
+        days.append({entry.text, {}});
     }
     ProgressMeter meter(total, progress.percent);
     for (qsizetype i = 0; i < days.size(); ++i) {
@@ -126,7 +126,8 @@ qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
     if (!slots)
         return slots.status();
     job.userSlotCount = *slots;
-    job.window = dateWindowFromSelected(request.entries, request.startFromFirst, request.endWithLast);
+    job.window =
+        dateWindowFromSelected(entryTexts(request.entries), request.startFromFirst, request.endWithLast);
     job.language = request.language;
     job.key = *key;
     return job;

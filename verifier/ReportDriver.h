@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AllUsersReport.h"
+#include "DayLists.h"
 #include "LogLoading.h"
 #include "common/Language.h"
 #include "common/Result.h"
@@ -29,7 +30,7 @@ struct ReportRequest
     int tab = 0; // 0 the detail report, 1 the summary tab
     ReportStyle style = ReportStyle::SingleUser;
     QString logFolder;   // that tab's log folder
-    QStringList entries; // tab 0: the chosen day entry; tab 1: the Selected list in its order
+    QList<DayEntry> entries; // tab 0: the chosen day entry; tab 1: the Selected list in its order
     int fromHour = 9;    // detail: listTimeRange(0) and (1)
     int toHour = 17;
     // The all-users options. chkDispFailures is read by no report.

@@ -44,6 +44,9 @@ namespace {
 constexpr int ReportTab = 2;
 constexpr int UserTab = 3;
 
+// A day list item keeps the name of the log file it was listed from.
+constexpr int LogFileNameRole = Qt::UserRole;
+
 // The design size of the window in twips (1/1440 inch).
 constexpr int DesignWidthTwips = 9615;
 constexpr int DesignHeightTwips = 6660;
@@ -258,6 +261,8 @@ void frmPellaxis::SetUpUserSession()
     }
     QString status = loadingSettingsText(m_language);
     ShowStatusWindow(status);
+    // A report of the user before is gone before the settings choose the tab.
+    showPlaceholder(m_folderNote);
 
     for (QListWidget* list : {listTimeRange[0], listTimeRange[1], listLogs[0], listLogs[1], listLogs[2]})
         list->clear();
@@ -268,7 +273,6 @@ void frmPellaxis::SetUpUserSession()
         if (listLogs[i]->count() == 0)
             fillDayList(i, LoadLogList(m_logFolder[i], m_language));
     }
-    showPlaceholder(m_folderNote);
 
     SetUpInProgress = false;
     HideStatusWindow();
@@ -293,7 +297,10 @@ void frmPellaxis::fillDayList(int index, const LogList& list)
 {
     QListWidget* days = listLogs[index];
     days->clear();
-    days->addItems(list.entries);
+    for (const DayEntry& entry : list.entries) {
+        auto* item = new QListWidgetItem(entry.text, days);
+        item->setData(LogFileNameRole, entry.fileName);
+    }
     if (list.selected >= 0) {
         days->setCurrentRow(list.selected);
         days->scrollToItem(days->item(list.selected));
@@ -309,6 +316,7 @@ void frmPellaxis::showPlaceholder(const QString& note)
     if (!note.isEmpty())
         m_grid->setText(2, 6, note);
     m_grid->setReadOnly(true);
+    m_reportShown = false;
 }
 
 void frmPellaxis::Data1_Reposition()
@@ -449,12 +457,15 @@ ReportRequest frmPellaxis::reportRequest(int tab) const
     request.tab = tab;
     request.style = optStyle[1]->isChecked() ? ReportStyle::AllUsers : ReportStyle::SingleUser;
     request.logFolder = m_logFolder[tab];
+    const auto entryOf = [](const QListWidgetItem* day) {
+        return DayEntry{day->text(), day->data(LogFileNameRole).toString()};
+    };
     if (tab == 0) {
         if (const QListWidgetItem* day = listLogs[0]->currentItem())
-            request.entries.append(day->text());
+            request.entries.append(entryOf(day));
     } else {
         for (int row = 0; row < listLogs[2]->count(); ++row)
-            request.entries.append(listLogs[2]->item(row)->text());
+            request.entries.append(entryOf(listLogs[2]->item(row)));
     }
     if (const QListWidgetItem* from = listTimeRange[0]->currentItem())
         request.fromHour = qv::hourOfEntry(from->text());
@@ -508,6 +519,7 @@ bool frmPellaxis::buildReport(int tab)
     if (result->anyFailed)
         QApplication::beep();
     cmdPrint[2]->setEnabled(true);
+    m_reportShown = true;
     return true;
 }
 
@@ -586,7 +598,10 @@ bool frmPellaxis::cmdPrint_Click(int index)
     QPrinter printer;
     printer.setDocName(u"Dalvento Log File"_s);
     printer.setColorMode(QPrinter::Color);
-    if (!m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
+    if (!m_context.prompter->choosePrinter(
+            printer, {.pageRange = false,
+                      .selection = false,
+                      .pdfFile = qv::proposedPdfPath(QString(), m_network.netFolder())}))
         return false;
     QCoreApplication::processEvents();
     if (index != ReportTab) {
@@ -643,8 +658,11 @@ void frmPellaxis::ReadSettings()
     restore(listTimeRange[1], restored.toTop, restored.toSelected);
     // The day lists are filled from the current folders by the set-up itself.
     if (restored.lastCriteriaTab && *restored.lastCriteriaTab >= 0 &&
-        *restored.lastCriteriaTab < tabViewer->count())
-        tabViewer->setCurrentIndex(*restored.lastCriteriaTab);
+        *restored.lastCriteriaTab < tabViewer->count()) {
+        // The finished-report tab without a report to show opens the first tab instead.
+        const bool empty = *restored.lastCriteriaTab == ReportTab && !m_reportShown;
+        tabViewer->setCurrentIndex(empty ? 0 : *restored.lastCriteriaTab);
+    }
 }
 
 void frmPellaxis::WriteSettings()

@@ -165,6 +165,7 @@ private:
     bool StatusShown = false;
     bool m_running = false;
     bool m_loaded = false;
+    bool m_reportShown = false; // the grid holds a built report, not the placeholder
 };
 
 } // namespace vexlor

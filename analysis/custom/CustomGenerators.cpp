@@ -141,6 +141,9 @@ RunResult generate(frmPellaxis& editor, const std::function<qv::Status(const Cus
     QString busy = state.language.active() ? state.text(186, QString())
                                            : u"Building"_s + state.StatusReportName + u" report..."_s;
     editor.ShowBusyMessage(busy);
+    // A close that came while the busy window appeared ends the program before anything is built.
+    if (state.Build.stopRequested())
+        return RunResult::cancelled();
     qv::ResetReportViewer(editor.viewerGrid(), 1500, 23);
     const qv::Status built = build([](int percent) { qv::SetWaitProgress(percent); });
     editor.viewerGrid().setActiveCell(1, 4);

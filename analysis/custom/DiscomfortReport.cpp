@@ -7,6 +7,7 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 
+#include <QDir>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -234,6 +235,22 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
     if (!resultGroup)
         return resultGroup.status();
 
+    // The survey file is opened and read once before anything is built: one that is missing or
+    // cannot be read stops the run, naming it, and no result group is written.
+    const QString surveyPath = qv::databasePath(options.netDir, qv::SurveyDbFileName);
+    std::optional<qv::SurveyDatabase> survey;
+    {
+        auto opened = qv::SurveyDatabase::open(surveyPath);
+        qv::Status readable = opened.status();
+        if (opened)
+            readable = opened.value().responses(QString()).status();
+        if (!readable)
+            return qv::Status::failure(
+                u"The survey database %1 cannot be read, so no report is built.\r%2"_s.arg(
+                    QDir::toNativeSeparators(surveyPath), readable.error()));
+        survey = std::move(opened).value();
+    }
+
     CustomFrame frame(grid, options, progress);
     qv::ReportGrid::Batch batch(grid);
     grid.setMaxCols(Columns);
@@ -248,9 +265,6 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
     const int headRow = row;
     grid.setFrozenRows(headRow);
 
-    std::optional<qv::SurveyDatabase> survey;
-    if (auto opened = qv::SurveyDatabase::open(qv::databasePath(options.netDir, qv::SurveyDbFileName)))
-        survey = std::move(opened).value();
     const QList<ChosenGroup> groups = readChosenGroups(options.netDir, options.groups);
     const int total = memberTotal(groups);
     if (progress)

@@ -40,7 +40,9 @@ struct DiscomfortRequest
 QString taskDurationText(const QString& code);
 
 // BuildCustomDiscomfort: the members' surveys of SURVEY.MDB (read-only) in one of the three
-// styles. Refuses a result-group name that is not a plain file name before it writes anything.
+// styles. A survey file that is missing or cannot be read stops the run, naming it, before
+// anything is built or written. Refuses a result-group name that is not a plain file name before
+// it writes anything.
 qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGrid& grid,
                                  qv::ReportGraph& graph, const CustomProgress& progress = {},
                                  CustomRun* run = nullptr);

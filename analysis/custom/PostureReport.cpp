@@ -8,6 +8,7 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 
+#include <QDir>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -24,12 +25,22 @@ struct PostureRow
     QDateTime date;
 };
 
-std::optional<qv::PostureScores> openScores(const QString& netDir, const QString& fileName)
+// A score database opened and read once: one that is missing or cannot be read stops the run
+// before anything is built, naming the file.
+qv::Expected<qv::PostureScores> openScores(const QString& netDir, const QString& fileName)
 {
-    auto scores = qv::PostureScores::open(qv::databasePath(qv::PostureScores::folder(netDir), fileName));
+    const QString path = qv::databasePath(qv::PostureScores::folder(netDir), fileName);
+    const auto refused = [&path](const QString& why) {
+        return qv::Expected<qv::PostureScores>::failure(
+            u"The posture database %1 cannot be read, so no report is built.\r%2"_s.arg(
+                QDir::toNativeSeparators(path), why));
+    };
+    auto scores = qv::PostureScores::open(path);
     if (!scores)
-        return std::nullopt;
-    return std::move(scores).value();
+        return refused(scores.error());
+    if (const auto probe = scores.value().firstScore(QString()); !probe)
+        return refused(probe.error());
+    return scores;
 }
 
 std::optional<qv::PostureScore> firstScore(std::optional<qv::PostureScores>& scores, const QString& userId)
@@ -78,6 +89,12 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
         checkedResultGroup(options.netDir, request.filter ? options.resultGroup : QString());
     if (!resultGroup)
         return resultGroup.status();
+    auto subjectScores = openScores(options.netDir, qv::PostureSubjectsFileName);
+    if (!subjectScores)
+        return subjectScores.status();
+    auto evaluatorScores = openScores(options.netDir, qv::PostureEvaluatorFileName);
+    if (!evaluatorScores)
+        return evaluatorScores.status();
     const QString filterOp = request.filter ? request.filterOp : QString();
     const qint16 threshold = qv::toInt16(qv::Val(request.threshold)).value_or(0);
     const bool window = request.fromDay > 0;
@@ -97,8 +114,8 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
         grid.setText(2 + i, headRow, headings[i]);
     grid.setFrozenRows(headRow + 1);
 
-    std::optional<qv::PostureScores> subjects = openScores(options.netDir, qv::PostureSubjectsFileName);
-    std::optional<qv::PostureScores> evaluator = openScores(options.netDir, qv::PostureEvaluatorFileName);
+    std::optional<qv::PostureScores> subjects = std::move(subjectScores).value();
+    std::optional<qv::PostureScores> evaluator = std::move(evaluatorScores).value();
     const QList<ChosenGroup> groups = readChosenGroups(options.netDir, options.groups);
     const int total = memberTotal(groups);
     if (progress)

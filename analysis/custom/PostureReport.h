@@ -33,7 +33,8 @@ QString postureGraphTitle(const QString& graphTitle);
 
 // BuildCustomPosture: every member's first subject score against the evaluator's, per group in
 // descending order of the sort column, optionally filtered into a result group and graphed.
-// Reads the two posture databases beside NETDIR read-only. Refuses a result-group name that is
+// Reads the two posture databases beside NETDIR read-only; either one missing or unreadable stops
+// the run, naming it, before anything is built or written. Refuses a result-group name that is
 // not a plain file name before it writes anything.
 qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& grid, qv::ReportGraph& graph,
                               const CustomProgress& progress = {}, CustomRun* run = nullptr);

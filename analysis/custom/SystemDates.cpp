@@ -2,10 +2,13 @@
 
 #include "common/Dates.h"
 #include "common/LogFiles.h"
+#include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -44,8 +47,12 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now)
     }
 
     const QDate first = qv::fromDateSerial(dates.firstDay).date();
-    dates.masterDat =
-        qv::writeTextLines(netDir + u"Master.Dat"_s, {u'"' + qv::formatShortDate(first) + u'"'});
+    // Written at every start without asking: a link planted at the name is replaced by the plain
+    // file, never written through.
+    const QString masterDat = qv::resolvePath(netDir + u"Master.Dat"_s);
+    if (QFileInfo(masterDat).isSymLink())
+        QFile::remove(masterDat);
+    dates.masterDat = qv::writeTextLines(masterDat, {u'"' + qv::formatShortDate(first) + u'"'});
 
     const QString blanks(KeyBlanks, u' ');
     for (int day = dates.firstDay; day <= dates.lastDay; ++day)

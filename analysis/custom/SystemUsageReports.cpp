@@ -7,6 +7,7 @@
 #include "common/UserFolders.h"
 #include "common/report/ReportGrid.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -222,20 +223,41 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
 qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGrid& grid,
                                 const CustomProgress& progress)
 {
-    // The deployment columns of every user, read once, by User_Id without regard to case.
+    // The deployment columns of every user, read once, by User_Id without regard to case. A user
+    // database that cannot be read, or that lacks any of these columns (never upgraded), stops
+    // the run naming the file or the columns: it would show every user as never connected.
     QHash<QString, QStringList> users;
     {
-        auto database = qv::UserDatabase::open(qv::databasePath(request.options.netDir, qv::MasterDbFileName),
-                                               qv::Database::Access::ReadOnly);
-        if (database) {
-            const auto values =
-                database.value().columnValues({u"User_Id"_s, u"Sub_Dir"_s, u"LastRunDate"_s, u"SystemVer"_s,
-                                               u"MachineId"_s, u"ComputerName"_s});
-            for (const QStringList& user : values.ok() ? values.value() : QList<QStringList>()) {
-                const QString key = user.value(0).toCaseFolded();
-                if (!users.contains(key))
-                    users.insert(key, user.mid(1));
-            }
+        const QString path = qv::databasePath(request.options.netDir, qv::MasterDbFileName);
+        const QStringList columns{u"User_Id"_s,   u"Sub_Dir"_s,   u"LastRunDate"_s,
+                                  u"SystemVer"_s, u"MachineId"_s, u"ComputerName"_s};
+        const auto refused = [&path](const QString& why) {
+            return qv::Status::failure(
+                u"The user database %1 cannot be read, so no report is built.\r%2"_s.arg(
+                    QDir::toNativeSeparators(path), why));
+        };
+        auto database = qv::UserDatabase::open(path, qv::Database::Access::ReadOnly);
+        if (!database)
+            return refused(database.error());
+        const auto present = database.value().database().columns(u"Users"_s);
+        if (!present)
+            return refused(present.error());
+        QStringList missing;
+        for (const QString& column : columns) {
+            if (std::none_of(present.value().begin(), present.value().end(), [&column](const auto& info) {
+                    return info.name.compare(column, Qt::CaseInsensitive) == 0;
+                }))
+                missing.append(column);
+        }
+        if (!missing.isEmpty())
+            return refused(u"Its table Users lacks the deployment columns %1."_s.arg(missing.join(u", "_s)));
+        const auto values = database.value().columnValues(columns);
+        if (!values)
+            return refused(values.error());
+        for (const QStringList& user : values.value()) {
+            const QString key = user.value(0).toCaseFolded();
+            if (!users.contains(key))
+                users.insert(key, user.mid(1));
         }
     }
 

@@ -216,6 +216,8 @@ GroupReportOutcome BuildSQLReport(const GroupReportRequest& request, qv::ReportG
     QList<qv::GroupMember> passing;
 
     for (int g = 0; g < groups->size(); ++g) {
+        if (request.stopRequested())
+            return stop(BuildStopped);
         const GroupMembers& group = (*groups)[g];
         const int heading = row + 1;
         grid.setText(2, heading, u"Group: "_s + group.name);
@@ -354,6 +356,8 @@ GroupReportOutcome BuildSQLReport(const GroupReportRequest& request, qv::ReportG
                 [](const Accumulator& a) -> std::optional<double> { return double(a.count); });
     }
 
+    if (request.stopRequested())
+        return stop(BuildStopped);
     if (!resultGroup.isEmpty()) {
         if (qv::Status written = qv::CreateResultGroupFile(request.netDir, resultGroup, passing); !written)
             return stop(written);

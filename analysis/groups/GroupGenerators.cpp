@@ -55,21 +55,26 @@ void copyGraph(const qv::ReportGraph& from, qv::ReportGraph& to)
     }
 }
 
-RunResult generate(frmPellaxis& editor, GroupReportKind kind)
+} // namespace
+
+RunResult GenerateGroupReport(frmPellaxis& editor, GroupReportKind kind, GroupBuilder builder)
 {
     ProgramState& state = editor.program();
     const QString building = u"Building"_s + state.StatusReportName + u" report..."_s;
     QString busy = state.language.active() ? state.text(186, building) : building;
     editor.ShowBusyMessage(busy);
-    const GroupReportRequest request = ReadGroupReportRequest(editor, kind);
+    GroupReportRequest request = ReadGroupReportRequest(editor, kind);
+    request.stop = state.Build.stopFlag();
 
     qv::ReportGrid grid;
     qv::ReportGraph graph;
     qv::ResetReportViewer(grid, 1500, GroupViewerColumns);
-    const GroupBuilder builder = kind == GroupReportKind::Activity ? BuildSQLReport : BuildSQLTReport;
     const GroupReportOutcome outcome =
         RunGroupBuild(builder, request, grid, graph, [](int percent) { qv::SetWaitProgress(percent); });
 
+    // A stopped build keeps nothing: the viewer keeps the previous report.
+    if (request.stopRequested())
+        return RunResult::cancelled();
     editor.viewerGrid().swapContent(grid);
     editor.viewerGrid().setActiveCell(1, 4);
     if (outcome.graphBuilt) {
@@ -86,8 +91,6 @@ RunResult generate(frmPellaxis& editor, GroupReportKind kind)
         editor.message(qv::PromptKind::Exclamation, outcome.warnings.join(QChar(13)));
     return RunResult::ok();
 }
-
-} // namespace
 
 GroupReportRequest ReadGroupReportRequest(frmPellaxis& editor, GroupReportKind kind)
 {
@@ -165,12 +168,12 @@ GroupReportOutcome RunGroupBuild(GroupBuilder builder, const GroupReportRequest&
 
 RunResult GenerateReportSQL(frmPellaxis& editor)
 {
-    return generate(editor, GroupReportKind::Activity);
+    return GenerateGroupReport(editor, GroupReportKind::Activity, BuildSQLReport);
 }
 
 RunResult GenerateReportSQLT(frmPellaxis& editor)
 {
-    return generate(editor, GroupReportKind::TimeSeries);
+    return GenerateGroupReport(editor, GroupReportKind::TimeSeries, BuildSQLTReport);
 }
 
 void SetDatabaseDateChoices(DefinitionGrid& spreadData, DefinitionGrid& spreadTime, const QString& choices)

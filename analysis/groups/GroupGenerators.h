@@ -33,6 +33,9 @@ GroupReportOutcome RunGroupBuild(GroupBuilder builder, const GroupReportRequest&
 // left out are named in a message over the finished report.
 RunResult GenerateReportSQL(frmPellaxis& editor);
 RunResult GenerateReportSQLT(frmPellaxis& editor);
+// Either of them with its builder given. A build stopped because the program closes keeps
+// nothing: the viewer, the previews and the result group stay as they were.
+RunResult GenerateGroupReport(frmPellaxis& editor, GroupReportKind kind, GroupBuilder builder);
 
 // The date choices of rows 8 and 9 ("Date From", "Date To") of both grids: the days as
 // "yy-mm-dd" joined by TABs, as LoadDatabaseDates gives them.

@@ -29,6 +29,9 @@ int writeGroupHead(qv::ReportGrid& grid, const GroupReportRequest& request, cons
 void finishGroupReport(qv::ReportGrid& grid, const GroupReportRequest& request, const ReportColumns& columns,
                        int headerRow, int rowCount, const qv::GridBlock& rightAligned);
 
+// What a build that was asked to stop ends with.
+inline const qv::Status BuildStopped = qv::Status::failure(QStringLiteral("The report was stopped."));
+
 // Saves the grid, and the graph when one was built, as the previews of the request's report
 // name (nothing without a name).
 qv::Status saveGroupPreviews(const GroupReportRequest& request, const qv::ReportGrid& grid,

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace pellaxis {
 
@@ -70,6 +72,11 @@ struct GroupReportRequest
     qv::Language language;
     QString printDate; // today in LongDateFormat
     std::function<QString(const QString&)> translateDateNames;
+
+    // Set from the window's thread when the program closes during the build: the build ends
+    // early and writes nothing, neither result group nor previews.
+    std::shared_ptr<const std::atomic_bool> stop;
+    bool stopRequested() const { return stop && stop->load(); }
 };
 
 // How a build went. The report stays in the grid as far as it got either way.

@@ -96,6 +96,8 @@ GroupReportOutcome BuildSQLTReport(const GroupReportRequest& request, qv::Report
 
     qsizetype done = 0;
     for (int m = 0; m < seriesCount; ++m) {
+        if (request.stopRequested())
+            return stop(BuildStopped);
         const ReportColumn& c = cols.columns[m];
         if (request.graph && request.universeGroups)
             graph.setLegend(m + 1, c.legend);
@@ -126,6 +128,8 @@ GroupReportOutcome BuildSQLTReport(const GroupReportRequest& request, qv::Report
             progress(int(done * 100 / total));
     }
 
+    if (request.stopRequested())
+        return stop(BuildStopped);
     finishGroupReport(grid, request, cols, headerRow, firstPeriodRow + int(periods), aligned);
     alignPeriods();
     out.graphBuilt = request.graph;

@@ -71,8 +71,11 @@ void frmGroups::buildControls()
     spread1->setModel(Data2);
     auto* users = new QVBoxLayout(frameControl[0]);
     users->addWidget(spread1);
-    users->addWidget(new QLabel(
-        u"For rapid addition of select users to the current group, use the Enter Key or Space Bar."_s, this));
+    // The notes wrap, so that the window fits a 1280-pixel screen with room to spare.
+    auto* usersNote = new QLabel(
+        u"For rapid addition of select users to the current group, use the Enter Key or Space Bar."_s, this);
+    usersNote->setWordWrap(true);
+    users->addWidget(usersNote);
     for (QLabel** label : {&lblLast2, &lblFirst2, &lblMiddle2, &lblSubDir2, &lblId2}) {
         *label = new QLabel(this);
         (*label)->hide(); // bound to the current user, not shown
@@ -82,15 +85,18 @@ void frmGroups::buildControls()
     pnlFile[4] = new QLabel(frameControl[2]);
     pnlFile[4]->setFrameShape(QFrame::Panel);
     pnlFile[4]->setFrameShadow(QFrame::Sunken);
+    // A long file name does not widen the window; the panel shows what its width holds.
+    pnlFile[4]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     spread2 = newGrid(frameControl[2]);
     spread2->setModel(Data3);
     spread2->setEnabled(false);
     auto* members = new QVBoxLayout(frameControl[2]);
     members->addWidget(pnlFile[4]);
     members->addWidget(spread2);
-    members->addWidget(new QLabel(
-        u"Clicking Remove will delete a user from the current group but NOT from the User Database."_s,
-        this));
+    auto* membersNote = new QLabel(
+        u"Clicking Remove will delete a user from the current group but NOT from the User Database."_s, this);
+    membersNote->setWordWrap(true);
+    members->addWidget(membersNote);
 
     const std::array<QString, 4> addRemove = {u"A&dd -->"_s, u"Remove"_s, u"Add &All -->"_s, u"Remove All"_s};
     auto* middle = new QVBoxLayout;
@@ -269,6 +275,7 @@ void frmGroups::showOpenGroup()
 {
     spread2->setEnabled(true);
     pnlFile[4]->setText(QDir::toNativeSeparators(m_pane.path()));
+    pnlFile[4]->setToolTip(pnlFile[4]->text());
     refreshMemberList();
     for (QPushButton* b : cmdAddRemove)
         b->setEnabled(true);
@@ -280,6 +287,7 @@ void frmGroups::CloseGroupFile()
         Data3->clear();
         m_pane.close();
         pnlFile[4]->clear();
+        pnlFile[4]->setToolTip({});
     }
     for (QPushButton* b : cmdAddRemove)
         b->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "common/LogFiles.h"
 #include "common/Paths.h"
 
+#include <QLocale>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,41 @@ LogList LoadFileList(const QString& folder, const QString& extension, const Date
         list.entries.append(FormatLogCaption(e.day, texts) + CaptionKeyGap + e.entry.mid(8));
     list.selected = int(list.entries.size()) - 1;
     return list;
+}
+
+namespace {
+
+DateTexts portableTexts()
+{
+    DateTexts texts;
+    texts.longDate = [](const QDate& day) {
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QLocale::LongFormat);
+    };
+    return texts;
+}
+
+// The entry with its caption made by to, when from makes its caption; else unchanged.
+QString recaptioned(const QString& entry, const DateTexts& from, const DateTexts& to)
+{
+    const qsizetype gap = entry.indexOf(CaptionKeyGap);
+    if (gap < 8)
+        return entry;
+    const QDate day = LogEntryDay(entry);
+    if (!day.isValid() || entry.left(gap) != FormatLogCaption(day, from))
+        return entry;
+    return FormatLogCaption(day, to) + entry.mid(gap);
+}
+
+} // namespace
+
+QString PortableLogEntry(const QString& entry, const DateTexts& texts)
+{
+    return recaptioned(entry, texts, portableTexts());
+}
+
+QString LocalLogEntry(const QString& entry, const DateTexts& texts)
+{
+    return recaptioned(entry, portableTexts(), texts);
 }
 
 QString LogFileNameFromEntry(const QString& entry, const QString& extension)

@@ -40,6 +40,14 @@ inline LogList LoadFileListQVT(const QString& folder, const DateTexts& texts)
     return LoadFileList(folder, QStringLiteral("QVT"), texts);
 }
 
+// Analysis files keep the entries of the program's own captions in the English form of the
+// caption (US English "Long Date", untranslated), which every code page holds and every display
+// locale reads back. PortableLogEntry gives that form of an entry whose caption is the one texts
+// build for its day; LocalLogEntry turns an entry in that form back into the caption texts build.
+// Any other entry comes back unchanged.
+QString PortableLogEntry(const QString& entry, const DateTexts& texts);
+QString LocalLogEntry(const QString& entry, const DateTexts& texts);
+
 // The log's file name an entry stands for, with the extension given: "TALY" and the key, or
 // the century, yy, mm and dd of the caption.
 QString LogFileNameFromEntry(const QString& entry, const QString& extension);

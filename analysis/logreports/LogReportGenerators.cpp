@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +67,18 @@ void showUser(frmPellaxis& editor, const CurrentUser& user)
     fillDayList(editor.listLogs[0], user.alertLogs);
     fillDayList(editor.listLogs[3], user.activityLogs);
     fillDayList(editor.listLogs[1], user.databaseDates.userDays);
+}
+
+// Why the log-file reports cannot run: no user is loaded (a refused user folder, an empty user
+// list); nothing when one is.
+std::optional<RunResult> noUserLoaded(frmPellaxis& editor)
+{
+    const EditorState& e = editor.editor();
+    if (!e.UserFolder.isEmpty())
+        return std::nullopt;
+    return RunResult::failed(e.UserRefusal.isEmpty()
+                                 ? u"No user is loaded: choose a user and press Change User."_s
+                                 : e.UserRefusal);
 }
 
 // How a log-file report run ended: a failure as the shell shows it, or the report with what the
@@ -141,6 +154,8 @@ BusyReport editorBusy(frmPellaxis& editor)
 
 RunResult GenerateAlertLogDetail(frmPellaxis& editor)
 {
+    if (auto refused = noUserLoaded(editor))
+        return *refused;
     LogReportRequest r = editorReportRequest(editor);
     r.entry = selectedText(editor.listLogs[0]);
     readHours(editor, 0, 1, r);
@@ -164,6 +179,8 @@ RunResult GenerateAlertLogDetail(frmPellaxis& editor)
 
 RunResult GenerateLogSummary(frmPellaxis& editor)
 {
+    if (auto refused = noUserLoaded(editor))
+        return *refused;
     LogReportRequest r = editorReportRequest(editor);
     const QListWidget* days = editor.listLogs[2];
     for (int i = 0; i < days->count(); ++i)
@@ -188,6 +205,8 @@ RunResult GenerateLogSummary(frmPellaxis& editor)
 
 RunResult GenerateActivityDetail(frmPellaxis& editor)
 {
+    if (auto refused = noUserLoaded(editor))
+        return *refused;
     LogReportRequest r = editorReportRequest(editor);
     r.entry = selectedText(editor.listLogs[3]);
     readHours(editor, 2, 3, r);
@@ -224,6 +243,7 @@ void LoadEditorUser(frmPellaxis& editor)
 
     CurrentUser user;
     const qv::Status loaded = LoadCurrentUser(input, user, editor.viewerGrid(), window);
+    editor.editor().UserRefusal = loaded ? QString() : loaded.error();
     QStringList problems;
     // An empty user list has no user to name.
     if (!loaded && editor.users().currentUser())

@@ -1,6 +1,7 @@
 #include "AnalysisFields.h"
 
 #include "common/Paths.h"
+#include "common/TextFile.h"
 
 #include <cmath>
 #include <limits>
@@ -113,6 +114,19 @@ void FieldReader::text(std::optional<QString>& value, const QString& field, Guar
     value = *read;
 }
 
+void FieldReader::choice(QString& value, const QStringList& choices, const QString& field)
+{
+    QString read;
+    text(read, field);
+    if (failed())
+        return;
+    if (!choices.contains(read))
+        return fail(FileFault::Unreadable, u"%1, line %2: \"%3\" is none of %4 for %5"_s.arg(m_path)
+                                               .arg(m_reader.line())
+                                               .arg(read, choices.join(u", "_s), field));
+    value = read;
+}
+
 void FieldReader::kind(AnalysisKind& kind)
 {
     number(kind.ReportTab, Width::Integer, u"the analysis kind"_s);
@@ -213,6 +227,14 @@ void FieldWriter::number(const std::optional<int>& value, Width width, const QSt
         m_endedAt = field;
 }
 
+void FieldWriter::choice(const QString& value, const QStringList& choices, const QString& field)
+{
+    if (writable(field) && !choices.contains(value))
+        return fail(FileFault::BadValue,
+                    u"%1 cannot be saved: \"%2\" is none of %3."_s.arg(field, value, choices.join(u", "_s)));
+    text(value, field);
+}
+
 void FieldWriter::text(const QString& value, const QString& field)
 {
     if (!writable(field))
@@ -221,6 +243,10 @@ void FieldWriter::text(const QString& value, const QString& field)
         return fail(
             FileFault::BadText,
             u"%1 cannot be saved: it holds a double quote or a line break (\"%2\")."_s.arg(field, value));
+    if (const qsizetype at = qv::firstNotWindows1252(value); at >= 0)
+        return fail(FileFault::BadText,
+                    u"%1 cannot be saved: it holds the character %2, which the analysis file cannot hold "
+                    u"(\"%3\")."_s.arg(field, qv::describeCharacter(value, at), value));
     m_writer.text(value).endLine();
 }
 

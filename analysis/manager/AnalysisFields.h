@@ -41,6 +41,9 @@ public:
     void number(std::optional<int>& value, Width width, const QString& field, Guard guard);
     void text(QString& value, const QString& field);
     void text(std::optional<QString>& value, const QString& field, Guard guard);
+    // A text that must be one of the choices of its list: any other is refused, naming the file,
+    // the line and the field, since a list cannot show it.
+    void choice(QString& value, const QStringList& choices, const QString& field);
     // The kind line: the main tab, and the page's tab only for main tabs 0 to 3 (-1 otherwise).
     void kind(AnalysisKind& kind);
     // A count (Integer), then that many texts; a count of 0 or less reads none.
@@ -74,6 +77,7 @@ public:
     void number(const std::optional<int>& value, Width width, const QString& field, Guard guard);
     void text(const QString& value, const QString& field);
     void text(const std::optional<QString>& value, const QString& field, Guard guard);
+    void choice(const QString& value, const QStringList& choices, const QString& field);
     void kind(const AnalysisKind& kind);
     void texts(const QStringList& values, const QString& field);
     void flags(const QList<int>& values, const QString& field);

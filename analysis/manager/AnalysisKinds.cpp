@@ -3,6 +3,7 @@
 #include "AnalysisFields.h"
 #include "common/Paths.h"
 #include "common/report/ReportGraph.h"
+#include "shell/FilterChoices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +145,7 @@ const auto customPosture = [](auto& io, auto& s) {
     io.number(s.optCustPostReport[1], Width::Integer, u"the output \"Graph\""_s);
     io.number(s.optCustPostReport[0], Width::Integer, u"the output \"Report\""_s);
     io.number(s.chkCustPostFilter, Width::Long, u"the filter switch"_s);
-    io.text(s.listCustPostFilter, u"the filter comparison"_s);
+    io.choice(s.listCustPostFilter, FilterOperators, u"the filter comparison"_s);
     io.text(s.txtCustPostFilter, u"the filter value"_s);
     reportOptions(io, s.options, GraphKindGuards);
 };
@@ -158,8 +159,8 @@ const auto customDiscomfort = [](auto& io, auto& s) {
     io.number(s.optCustDisReport[1], Width::Integer, u"the output \"Graph\""_s);
     io.number(s.optCustDisReport[0], Width::Integer, u"the output \"Report\""_s);
     io.number(s.chkCustDisFilter, Width::Long, u"the filter switch"_s);
-    io.text(s.listCustDisFilterType, u"the filter type"_s);
-    io.text(s.listCustDisFilter, u"the filter comparison"_s);
+    io.choice(s.listCustDisFilterType, DiscomfortFilterTypes, u"the filter type"_s);
+    io.choice(s.listCustDisFilter, FilterOperators, u"the filter comparison"_s);
     io.text(s.txtCustDisFilter, u"the filter value"_s);
     reportOptions(io, s.options, GraphKindGuards);
 };

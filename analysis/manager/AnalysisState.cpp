@@ -2,6 +2,8 @@
 
 #include "common/Paths.h"
 #include "common/report/ReportGraph.h"
+#include "logreports/LogLists.h"
+#include "logreports/LogReportGenerators.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/frmOptions.h"
@@ -366,7 +368,10 @@ SummaryActivityState CollectSummaryActivity(frmPellaxis& e)
     s.periodIndex = e.listLogs[2]->currentRow();
     s.periodTop = topIndex(e.listLogs[2]);
     s.dataItems = checkedFlags(e.listDataItems[1]);
-    s.periods = entries(e.listLogs[2]);
+    // The captions the program builds in the display locale are kept in their English form.
+    const DateTexts texts = editorDateTexts(e.program());
+    for (const QString& entry : entries(e.listLogs[2]))
+        s.periods.append(PortableLogEntry(entry, texts));
     for (int i = 0; i < 3; ++i)
         s.chksummary[i] = checkState(e.chksummary[27 + i]);
     s.optStyle = optionStates(e.optStyle);
@@ -458,7 +463,11 @@ void ApplySummaryActivity(frmPellaxis& e, const SummaryActivityState& s)
     setCheckedFlags(e.listDataItems[1], s.dataItems);
     // The stored selected and top entries went to the list before its refill, which drops them:
     // the periods come back without a selection.
-    refill(e.listLogs[2], s.periods);
+    const DateTexts texts = editorDateTexts(e.program());
+    QStringList periods;
+    for (const QString& entry : s.periods)
+        periods.append(LocalLogEntry(entry, texts));
+    refill(e.listLogs[2], periods);
     for (int i = 0; i < 3; ++i)
         e.chksummary[27 + i]->setChecked(s.chksummary[i] != 0);
     setOptions(e.optStyle, s.optStyle);

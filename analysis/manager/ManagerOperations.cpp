@@ -54,7 +54,8 @@ QString kindProblem(const QString& name, const FileResult<AnalysisKind>& kind)
 
 void frmManager::cmdOp_Click(int index)
 {
-    if (m_batchRunning)
+    // No operation starts inside a batch or a report that is being built.
+    if (m_batchRunning || m_state.Build.running())
         return;
     m_state.ViewerTabIndex = -1;
     switch (index) {
@@ -150,9 +151,19 @@ void frmManager::opRun(bool view)
     m_editor.lblReportName->setText(u"Analysis: "_s + name);
     if (view) {
         m_state.ReportName = name;
+        RunResult viewed;
+        {
+            // The operations wait for the report; Close stays and stops it.
+            const OperationsHeld held(cmdOp);
+            viewed = m_editor.cmdView_Click();
+        }
+        if (m_endAfterBuild) {
+            endProgram();
+            return;
+        }
         // A report the editor refuses or cannot build leaves the editor open on the analysis,
         // so that the user can correct it there.
-        if (!m_editor.cmdView_Click().succeeded())
+        if (!viewed.succeeded())
             m_editor.show();
     } else {
         m_editor.show();

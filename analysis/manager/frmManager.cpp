@@ -52,6 +52,20 @@ Hourglass::~Hourglass()
     QGuiApplication::restoreOverrideCursor();
 }
 
+OperationsHeld::OperationsHeld(const std::array<QPushButton*, 17>& buttons) : m_buttons(buttons)
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_enabled[i] = m_buttons[i]->isEnabled();
+        m_buttons[i]->setEnabled(false);
+    }
+}
+
+OperationsHeld::~OperationsHeld()
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setEnabled(m_enabled[i]);
+}
+
 // ---------------------------------------------------------------- LoadedFile
 
 bool LoadedFile::holds(const QString& path) const
@@ -295,11 +309,12 @@ void frmManager::cmdNav_Click(int index)
 
 // ---------------------------------------------------------------- previews
 
-void frmManager::showPreview(bool grid, bool graph)
+void frmManager::showPreview(bool grid, bool graph, const QString& reason)
 {
     spreadViewer->setVisible(grid);
     Chart->setVisible(graph);
-    Label16->setVisible(!grid && !graph);
+    Label16->parentWidget()->setVisible(!grid && !graph);
+    lblPreviewReason->setText(grid || graph ? QString() : reason);
 }
 
 void frmManager::UpdateReport()
@@ -330,14 +345,18 @@ void frmManager::UpdateReport()
     // A preview is read again only when its name or its file changed; one that cannot be read
     // shows nothing rather than the previous analysis's report.
     if (hasReport && !m_loadedReport.holds(reportPath)) {
-        m_reportLoaded = bool(qv::loadGrid(*m_grid, reportPath));
+        const qv::Status loaded = qv::loadGrid(*m_grid, reportPath);
+        m_reportLoaded = bool(loaded);
+        m_reportError = loaded ? QString() : loaded.error();
         if (m_reportLoaded)
             m_loadedReport.set(reportPath);
         else
             m_loadedReport.clear();
     }
     if (hasGraph && !m_loadedGraph.holds(graphPath)) {
-        m_graphLoaded = bool(m_graph->load(graphPath, qv::ReportGraph::DefaultSection));
+        const qv::Status loaded = m_graph->load(graphPath, qv::ReportGraph::DefaultSection);
+        m_graphLoaded = bool(loaded);
+        m_graphError = loaded ? QString() : loaded.error();
         if (m_graphLoaded) {
             m_loadedGraph.set(graphPath);
             m_graph->draw();
@@ -346,9 +365,9 @@ void frmManager::UpdateReport()
         }
     }
     if (gridView)
-        showPreview(m_reportLoaded, false);
+        showPreview(m_reportLoaded, false, m_reportError);
     else
-        showPreview(false, m_graphLoaded);
+        showPreview(false, m_graphLoaded, m_graphError);
 }
 
 void frmManager::cmdView_Click()
@@ -362,7 +381,10 @@ void frmManager::cmdPrint_Click()
     QPrinter printer;
     printer.setDocName(PrintJobName);
     printer.setColorMode(QPrinter::Color);
-    if (!m_context.prompter->choosePrinter(printer, {.pageRange = false, .selection = false}))
+    if (!m_context.prompter->choosePrinter(
+            printer, {.pageRange = false,
+                      .selection = false,
+                      .pdfFile = qv::proposedPdfPath(comboReports[0]->text(), m_state.netFolder())}))
         return;
     qv::PrintOptions options;
     options.jobName = PrintJobName;
@@ -416,16 +438,26 @@ void frmManager::endProgram()
     m_endProgram();
 }
 
+bool frmManager::stopBuildAndEnd()
+{
+    if (!m_state.Build.running())
+        return false;
+    // The program ends once the build has stopped and handed back; it keeps nothing.
+    m_endAfterBuild = true;
+    m_state.Build.requestStop();
+    return true;
+}
+
 void frmManager::cmdClose_Click(int)
 {
-    if (m_batchRunning)
+    if (m_batchRunning || stopBuildAndEnd())
         return;
     endProgram();
 }
 
 void frmManager::closeEvent(QCloseEvent* event)
 {
-    if (m_batchRunning) {
+    if (m_batchRunning || stopBuildAndEnd()) {
         event->ignore();
         return;
     }

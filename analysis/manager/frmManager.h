@@ -56,6 +56,20 @@ public:
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+// The operation buttons disabled for as long as the object lives, each enabled again as it was.
+class OperationsHeld
+{
+public:
+    explicit OperationsHeld(const std::array<QPushButton*, 17>& buttons);
+    ~OperationsHeld();
+    OperationsHeld(const OperationsHeld&) = delete;
+    OperationsHeld& operator=(const OperationsHeld&) = delete;
+
+private:
+    std::array<QPushButton*, 17> m_buttons;
+    std::array<bool, 17> m_enabled{};
+};
+
 // The analysis manager: the program's first window. It lists the saved analyses and batches of
 // the network folder, shows the preview of the chosen analysis, hands analyses to the report
 // editor and runs batches through the editor's own buttons. Never translated.
@@ -93,7 +107,7 @@ public:
     std::array<QLabel*, 6> Label2{};
     QLabel *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
            *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
-           *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *Label17 = nullptr,
+           *Label13 = nullptr, *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *lblPreviewReason = nullptr, *Label17 = nullptr,
            *Label18 = nullptr;
     QFrame* pnlReport = nullptr;
     qv::GridView* spreadViewer = nullptr;
@@ -155,9 +169,12 @@ private:
     void connectControls();
     void takeKindFromEditor();
     void setUpEditorPages();
-    void showPreview(bool grid, bool graph);
+    void showPreview(bool grid, bool graph, const QString& reason = {});
     int message(const QString& text, qv::PromptButtons buttons = qv::PromptButtons::Ok);
     void endProgram();
+    // Close while a report is being built: asks the build to stop and ends the program when it
+    // has; false when no build runs.
+    bool stopBuildAndEnd();
     void unload();
 
     void opNew();
@@ -186,9 +203,12 @@ private:
     LoadedFile m_loadedGraph;
     bool m_reportLoaded = false;
     bool m_graphLoaded = false;
+    QString m_reportError; // why the preview files last read could not be, else empty
+    QString m_graphError;
     bool ManagerLoading = false;
     bool m_batchRunning = false;
     bool m_closing = false;
+    bool m_endAfterBuild = false;
     std::function<void()> m_endProgram;
     std::function<void()> m_unload;
     std::function<QAction*(QMenu&)> m_popup;

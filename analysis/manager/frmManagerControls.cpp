@@ -238,15 +238,26 @@ QWidget* frmManager::buildSamplesPage()
     pnlReport = new QFrame(page);
     pnlReport->setObjectName(u"pnlReport"_s);
     pnlReport->setFrameShape(QFrame::StyledPanel);
-    Label16 = new QLabel(u"Sample not available..."_s, pnlReport);
+    auto* unavailable = new QWidget(pnlReport);
+    Label16 = new QLabel(u"Sample not available..."_s, unavailable);
     Label16->setAlignment(Qt::AlignCenter);
+    // Beneath it, why a preview that exists could not be read.
+    lblPreviewReason = new QLabel(unavailable);
+    lblPreviewReason->setAlignment(Qt::AlignCenter);
+    lblPreviewReason->setWordWrap(true);
+    lblPreviewReason->setTextFormat(Qt::PlainText);
+    auto* unavailableLayout = new QVBoxLayout(unavailable);
+    unavailableLayout->addStretch();
+    unavailableLayout->addWidget(Label16);
+    unavailableLayout->addWidget(lblPreviewReason);
+    unavailableLayout->addStretch();
     spreadViewer = new qv::GridView(pnlReport);
     spreadViewer->setGrid(m_grid);
     Chart = new qv::GraphView(pnlReport);
     Chart->setGraph(m_graph);
     // The grid, the graph and the label share one rectangle; the label shows when both are hidden.
     auto* panelLayout = new QGridLayout(pnlReport);
-    panelLayout->addWidget(Label16, 0, 0);
+    panelLayout->addWidget(unavailable, 0, 0);
     panelLayout->addWidget(spreadViewer, 0, 0);
     panelLayout->addWidget(Chart, 0, 0);
 

@@ -19,6 +19,14 @@ QString faultText(const QString& path, const QString& what)
         .arg(QDir::toNativeSeparators(path), what);
 }
 
+// Each fault on a line of its own.
+void appendWarning(QString& warning, const QString& fault)
+{
+    if (!warning.isEmpty())
+        warning += QChar(13);
+    warning += fault;
+}
+
 } // namespace
 
 DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
@@ -44,6 +52,7 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
         return load;
     }
     qv::ListReader& reader = opened.value();
+    int skipped = 0; // records left out so far
 
     while (!reader.atEnd()) {
         std::array<QString, FieldsPerRecord> fields;
@@ -54,22 +63,36 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
                 firstLine = reader.line();
             if (!field) {
                 // A record cut short or a broken quote: the complete records before it stay.
-                load.warning =
-                    faultText(path, u"record %1 (from line %2) is broken at field %3 (%4)"_s.arg(d.count + 1)
-                                        .arg(firstLine)
-                                        .arg(f + 1)
-                                        .arg(field.error()));
+                appendWarning(load.warning,
+                              faultText(path, u"record %1 (from line %2) is broken at field %3 (%4)"_s
+                                                  .arg(skipped + d.count + 1)
+                                                  .arg(firstLine)
+                                                  .arg(f + 1)
+                                                  .arg(field.error())));
                 return load;
             }
             if (f == 0 && d.count == DataItemDictionary::MaxItems) {
-                load.warning =
+                appendWarning(
+                    load.warning,
                     faultText(path, u"record %1 (line %2) is beyond the %3 records the dictionary holds"_s
-                                        .arg(d.count + 1)
+                                        .arg(skipped + d.count + 1)
                                         .arg(firstLine)
-                                        .arg(DataItemDictionary::MaxItems));
+                                        .arg(DataItemDictionary::MaxItems)));
                 return load;
             }
             fields[f] = *field;
+        }
+        if (fields[0].contains(u'\t')) {
+            // The choice list is TAB-separated: such a name would split into several choices and
+            // move every later choice onto another item. The record is left out and named.
+            appendWarning(
+                load.warning,
+                u"The data-item dictionary %1: record %2 (line %3) is left out: its display name \"%4\" holds a TAB, which a choice cannot show."_s
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(++skipped + d.count)
+                    .arg(firstLine)
+                    .arg(QString(fields[0]).replace(u'\t', u' ')));
+            continue;
         }
         const int i = d.count++;
         d.choiceList += u'\t' + fields[0];

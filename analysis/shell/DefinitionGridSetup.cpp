@@ -53,11 +53,12 @@ QString FromHourChoices(const TimeFormatter& format)
 
 QString ToHourChoices(const TimeFormatter& format)
 {
-    // 1 am to 11 pm, then noon once more: the list's last source is "12:00pm", not midnight.
+    // 1 am to 11 pm, then the end of the day, captioned as midnight so that every entry reads
+    // back from its text alone (a saved cell keeps only the text).
     QList<int> hours;
     for (int hour = 1; hour < 24; ++hour)
         hours.append(hour);
-    hours.append(12);
+    hours.append(0);
     return hourChoices(format, hours);
 }
 

@@ -21,7 +21,8 @@ using TimeFormatter = std::function<QString(const QTime&)>;
 void PrepareDefinitionGrid(DefinitionGrid& grid, const DataItemDictionary& dictionary);
 
 // The hour choices of row 6 ("Time From"): 12 am to 11 pm; of row 7 ("Time To"): 1 am to 11 pm,
-// then 12:00pm. 24 entries each, every one a blank and the formatted hour, no empty entry.
+// then the end of the day captioned as midnight (a saved " 12:00 PM" stays noon). 24 entries each, every one
+// a blank and the formatted hour, no empty entry.
 QString FromHourChoices(const TimeFormatter& format);
 QString ToHourChoices(const TimeFormatter& format);
 void SetFromHourChoices(DefinitionGrid& grid, const TimeFormatter& format);

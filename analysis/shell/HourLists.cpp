@@ -48,9 +48,9 @@ QString fromHourChoices(const QString& timeFormat)
 
 QString toHourChoices(const QString& timeFormat)
 {
-    // The end of the day is written as "12:00pm", noon's text, as the lists always had it.
+    // The end of the day is captioned as midnight, as the detail pages' to-lists end.
     QList<int> hours = hoursFrom(1, 23);
-    hours.append(12);
+    hours.append(0);
     return choices(hours, timeFormat);
 }
 

@@ -21,8 +21,8 @@ inline constexpr int ToListTop = 16;
 inline constexpr int ToListSelected = 17;
 
 // The hour choices of the definition grids: a blank and the time in the time format, joined by
-// TAB without an empty first entry; rows 6 (from 12 am to 11 pm) and 7 (from 1 am to 12 pm at
-// the end of the day, as "12:00pm").
+// TAB without an empty first entry; rows 6 (from 12 am to 11 pm) and 7 (from 1 am to the end of
+// the day, captioned as midnight).
 QString fromHourChoices(const QString& timeFormat);
 QString toHourChoices(const QString& timeFormat);
 

@@ -6,11 +6,50 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
+#include <memory>
 
 namespace pellaxis {
 
 // The title of the analysis program's message boxes and busy window.
 inline const QString ProgramTitle = QStringLiteral("Pellaxis");
+
+// A report build under way. The editor marks it for as long as its generator runs; while it is
+// marked nothing that starts, opens, deletes or closes an analysis may run. A build that works on
+// another thread reads the stop flag and, once it is set, ends early and keeps nothing.
+class ReportBuild
+{
+public:
+    bool running() const { return m_stop != nullptr; }
+    // Asks the running build to stop; nothing when none runs.
+    void requestStop()
+    {
+        if (m_stop)
+            m_stop->store(true);
+    }
+    bool stopRequested() const { return m_stop && m_stop->load(); }
+    // The flag the build's worker reads; null while no build runs.
+    std::shared_ptr<const std::atomic_bool> stopFlag() const { return m_stop; }
+
+    // Marks a build from construction to destruction.
+    class Scope
+    {
+    public:
+        explicit Scope(ReportBuild& build) : m_build(build)
+        {
+            m_build.m_stop = std::make_shared<std::atomic_bool>(false);
+        }
+        ~Scope() { m_build.m_stop.reset(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ReportBuild& m_build;
+    };
+
+private:
+    std::shared_ptr<std::atomic_bool> m_stop;
+};
 
 // What the analysis program's windows and procedures share for the whole run. One instance
 // lives in main() and reaches every window and generator by reference.
@@ -30,6 +69,7 @@ struct ProgramState
     QString ReportName;       // the analysis whose preview a build saves, else empty
     bool BatchPrinting = false;
     bool BatchExporting = false;
+    ReportBuild Build; // the report being built, if any
 
     int ReportTab = 0; // the manager's analysis kind
     int ReportSubTab = 0;
@@ -62,7 +102,8 @@ struct ProgramState
 struct EditorState
 {
     bool LoadingUser = false; // a move of the user list does not write [MAIN] LASTUSER
-    QString UserFolder;       // the current user's log folder
+    QString UserFolder;       // the current user's log folder; empty while no user is loaded
+    QString UserRefusal;      // why no user is loaded (as the user was told); empty once one is
     QString SelectedUserName; // first name, middle initial and last name of the current user
     // Top and height of each step frame as fractions of its page's height, as designed.
     std::array<double, 30> StepTopRatio{};

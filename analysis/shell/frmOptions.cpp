@@ -140,6 +140,9 @@ frmOptions::frmOptions(ProgramState& state, qv::Prompter& prompter, QWidget* par
     auto* main = new QVBoxLayout(this);
     main->addLayout(frames, 1);
     main->addLayout(buttons);
+    // The wrapped note takes more lines as the window narrows: the window keeps the size at which
+    // every option has its full height.
+    setMinimumSize(sizeHint());
 
     connect(cmdClose, &QPushButton::clicked, this, &frmOptions::cmdClose_Click);
     for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,7 @@
 #include "BusyMessage.h"
 #include "DefinitionGrids.h"
 #include "ExportName.h"
+#include "FilterChoices.h"
 #include "HourLists.h"
 #include "StartUp.h"
 #include "common/IniFile.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -283,14 +285,11 @@ void frmPellaxis::fillFixedLists()
     // The definition grids and the group lists of the group analyses.
     if (m_services.setUpDefinitionGrids)
         m_services.setUpDefinitionGrids(*this);
-    const QStringList operators = {u"<"_s, u"<="_s, u"="_s, u">"_s, u">="_s, u"<>"_s};
     for (QComboBox* filter : {listCustPostFilter, listCustDisFilter}) {
-        filter->addItems(operators);
+        filter->addItems(FilterOperators);
         filter->setCurrentIndex(3);
     }
-    listCustDisFilterType->addItems({u"at beginning of shift"_s, u"at middle of shift"_s,
-                                     u"at end of shift"_s, u"change over shift"_s, u"anytime in shift"_s,
-                                     u"never in shift"_s});
+    listCustDisFilterType->addItems(DiscomfortFilterTypes);
     listCustDisFilterType->setCurrentIndex(4);
 }
 
@@ -364,7 +363,7 @@ void frmPellaxis::cmdOptions_Click()
 
 void frmPellaxis::cmdCancel_Click()
 {
-    if (!m_services.manager)
+    if (!m_services.manager || m_state.Build.running())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_options->hide();
@@ -379,6 +378,11 @@ void frmPellaxis::Form_QueryUnload(bool& cancel)
 {
     if (m_unloading)
         return;
+    // The editor stays while a report builds into it.
+    if (m_state.Build.running()) {
+        cancel = true;
+        return;
+    }
     if (!m_services.manager) {
         endWithoutManager();
         return;
@@ -556,6 +560,8 @@ void frmPellaxis::cmdClearAll_Click(int index)
 
 RunResult frmPellaxis::cmdView_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     const int tab = tabViewer->currentIndex();
     if (tab != ViewerTab)
         m_state.LastViewTab = tab + 10;
@@ -589,9 +595,18 @@ bool frmPellaxis::reportNotAvailable(Generator generator)
 RunResult frmPellaxis::runGenerator(Generator generator)
 {
     RunResult result;
+    bool stopped = false;
     {
+        // No second report, and nothing that opens or closes one, starts inside this one.
+        const ReportBuild::Scope building(m_state.Build);
         qv::DisabledWhileInScope disabled(panelReport);
         result = m_services.generators.at(generator)(*this);
+        stopped = m_state.Build.stopRequested();
+    }
+    if (stopped) {
+        // The program is closing: whatever the build left up comes down, nothing is shown.
+        CloseBusyMessage();
+        return RunResult::cancelled();
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.
@@ -680,6 +695,8 @@ bool frmPellaxis::datesChosen()
 
 RunResult frmPellaxis::cmdPrint_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     // A batch prints every item on the printer chosen for its first one.
@@ -688,7 +705,13 @@ RunResult frmPellaxis::cmdPrint_Click()
         chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
         chosen->setColorMode(QPrinter::Color);
         if (!m_state.BatchPrinting &&
-            !m_context.prompter->choosePrinter(*chosen, {.pageRange = false, .selection = false}))
+            !m_context.prompter->choosePrinter(
+                *chosen, {.pageRange = false,
+                          .selection = false,
+                          .pdfFile = qv::proposedPdfPath(m_state.StatusReportName.trimmed().isEmpty()
+                                                             ? m_state.ReportName
+                                                             : m_state.StatusReportName.trimmed(),
+                                                         m_state.netFolder())}))
             return RunResult::cancelled();
         m_printer = std::move(chosen);
         m_firstPdf = m_printer->outputFileName();
@@ -729,6 +752,8 @@ RunResult frmPellaxis::cmdPrint_Click()
 
 RunResult frmPellaxis::cmdExport_Click()
 {
+    if (m_state.Build.running())
+        return RunResult::cancelled();
     if (!datesChosen())
         return RunResult::failed(NoDatesMessage);
     QString path;
@@ -739,6 +764,14 @@ RunResult frmPellaxis::cmdExport_Click()
             return RunResult::failed(batch.error());
         }
         path = withExportExtension(batch.value());
+        // Written without a dialog into the network folder: never through a link planted there.
+        if (QFileInfo(qv::resolvePath(qv::localPath(path))).isSymLink()) {
+            const QString refused = u"The analysis \""_s + m_state.StatusReportName.trimmed() +
+                                    u"\" cannot be exported: "_s + QDir::toNativeSeparators(path) +
+                                    u" is a link, and nothing is written through it."_s;
+            message(qv::PromptKind::Critical, refused);
+            return RunResult::failed(refused);
+        }
     } else {
         path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
         if (path.isEmpty())

@@ -722,12 +722,14 @@ void frmPellaxis::buildControls()
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QListWidget* list : listDataItems)
         list->setSelectionMode(QAbstractItemView::NoSelection);
-    // The day and hour lists show their entries without the keys the program reads back.
+    // The day, hour and date lists show their entries without the keys the program reads back.
     auto* captions = new qv::CaptionKeyDelegate(this);
-    for (const auto& lists : {listLogs, listTimeRange}) {
-        for (QListWidget* list : lists)
-            list->setItemDelegate(captions);
-    }
+    for (QListWidget* list : listLogs)
+        list->setItemDelegate(captions);
+    for (QListWidget* list : listTimeRange)
+        list->setItemDelegate(captions);
+    for (QListWidget* list : listDateRange)
+        list->setItemDelegate(captions);
 
     boldFrameTitle(frameStep[2]);
     boldFrameTitle(frameStep[4]);

@@ -8,8 +8,10 @@
 #include <QChart>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QSet>
 #include <QValueAxis>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -22,13 +24,15 @@ namespace {
 QStringList categories(const ReportGraph& graph)
 {
     QStringList texts;
+    QSet<QString> used;
     for (int point = 1; point <= graph.pointCount(); ++point) {
         // Never a null text: the axis drops those.
         QString text = graph.style().pointLabelsShown ? graph.pointLabel(point) : QString();
         if (text.isNull())
             text = u""_s;
-        while (texts.contains(text))
+        while (used.contains(text))
             text += QChar(0x200B);
+        used.insert(text);
         texts << text;
     }
     return texts;
@@ -83,21 +87,43 @@ void addPoints(QChart& chart, const ReportGraph& graph, QAbstractAxis* xAxis, QA
     }
 }
 
-// From 0 (or the lowest value below it) to the highest value, on round numbers.
+// Whether the graph marks its values with markers (which must show whole at the plot's edges).
+bool drawsMarkers(const ReportGraph& graph)
+{
+    return graph.type() == ReportGraph::LabelledSeries ||
+           (graph.type() == ReportGraph::Line && graph.style().seriesStyle == 1);
+}
+
+// From 0 (or the lowest value below it) to the highest value, on round numbers. Where markers sit
+// on the values, the axis reaches a little past the highest and lowest of them, so that no marker
+// is cut in half by the plot's edge.
 void fitValues(QValueAxis& axis, const ReportGraph& graph)
 {
     double low = 0;
     double high = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
     for (int set = 1; set <= graph.setCount(); ++set) {
         for (int point = 1; point <= graph.pointCount(); ++point) {
             if (const std::optional<double> v = graph.value(set, point)) {
                 low = std::min(low, *v);
                 high = std::max(high, *v);
+                lowest = std::min(lowest, *v);
+                highest = std::max(highest, *v);
             }
         }
     }
     if (high == low)
         high = low + 1;
+    if (drawsMarkers(graph) && lowest <= highest) {
+        // A tenth of the span each way is more than half a marker on any plot taller than 90
+        // pixels; round numbers then only widen it.
+        const double pad = (high - low) / 10;
+        if (highest + pad > high)
+            high = highest + pad;
+        if (lowest - pad < low)
+            low = lowest - pad;
+    }
     axis.setRange(low, high);
     axis.applyNiceNumbers();
 }

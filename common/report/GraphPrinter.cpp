@@ -12,12 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 
-Status printGraph(const ReportGraph& graph, QPagedPaintDevice& device, const PrintOptions& options)
+namespace {
+
+Status paintGraph(const ReportGraph& graph, QPagedPaintDevice& device)
 {
-    preparePrintDevice(device, options);
     QPainter painter;
     if (!painter.begin(&device))
-        return Status::failure(u"Cannot print the graph: the printer cannot be painted on"_s);
+        return Status::failure(u"the printer cannot be painted on"_s);
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The chart is laid out at the page's size in points, so that its fonts keep their size on
@@ -30,8 +31,16 @@ Status printGraph(const ReportGraph& graph, QPagedPaintDevice& device, const Pri
     const QRect target(QPoint(0, 0), device.pageLayout().paintRectPixels(device.logicalDpiX()).size());
     scene.render(&painter, target, chart->geometry());
     if (!painter.end())
-        return Status::failure(u"Printing the graph failed"_s);
+        return Status::failure(u"the printout could not be finished"_s);
     return {};
+}
+
+} // namespace
+
+Status printGraph(const ReportGraph& graph, QPagedPaintDevice& device, const PrintOptions& options)
+{
+    preparePrintDevice(device, options);
+    return runPrintJob(device, [&] { return paintGraph(graph, device); });
 }
 
 } // namespace qv

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <algorithm>
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -229,8 +230,10 @@ Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
     ByteWriter out(device);
     out.raw(Magic, sizeof Magic);
     out.u16(Version);
-    for (int v :
-         {m.maxRows, m.maxCols, m.frozenRows, m.frozenCols, m.activeCol, m.activeRow, m.defaultEditLength})
+    // Panes and the active cell as far as they lie inside the sheet: a reader refuses others.
+    for (int v : {m.maxRows, m.maxCols, std::min(m.frozenRows, m.maxRows), std::min(m.frozenCols, m.maxCols),
+                  std::clamp(m.activeCol, 1, std::max(m.maxCols, 1)), std::clamp(m.activeRow, 1, std::max(m.maxRows, 1)),
+                  m.defaultEditLength})
         out.varint(quint64(v));
     out.u8(quint8((m.colHeaders ? FlagColHeaders : 0) | (m.rowHeaders ? FlagRowHeaders : 0) |
                   (m.gridHoriz ? FlagGridHoriz : 0) | (m.gridVert ? FlagGridVert : 0) |
@@ -310,10 +313,13 @@ void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
         return in.fail();
     m.maxRows = int(in.count(MaxRowsLimit));
     m.maxCols = int(in.count(MaxColsLimit));
-    m.frozenRows = int(in.count(MaxRowsLimit));
-    m.frozenCols = int(in.count(MaxColsLimit));
-    m.activeCol = int(in.count(MaxColsLimit));
-    m.activeRow = int(in.count(MaxRowsLimit));
+    // A sheet larger than any report, or panes and an active cell outside it, mark a damaged file.
+    if (quint64(m.maxRows) * quint64(m.maxCols) > quint64(MaxReportCells))
+        return in.fail();
+    m.frozenRows = int(in.count(quint64(m.maxRows)));
+    m.frozenCols = int(in.count(quint64(m.maxCols)));
+    m.activeCol = int(in.count(quint64(std::max(m.maxCols, 1))));
+    m.activeRow = int(in.count(quint64(std::max(m.maxRows, 1))));
     m.defaultEditLength = int(in.count(INT_MAX));
     const quint8 flags = in.u8();
     m.colHeaders = flags & FlagColHeaders;
@@ -356,8 +362,8 @@ void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
     }
     if (!in.ok() || m.styles.front() != CellStyle{})
         return in.fail();
-    readSizes(in, m.colWidths, MaxColsLimit);
-    readSizes(in, m.rowHeights, MaxRowsLimit);
+    readSizes(in, m.colWidths, quint64(m.maxCols));
+    readSizes(in, m.rowHeights, quint64(m.maxRows));
 
     const quint64 rowCount = in.count(quint64(m.maxRows));
     for (quint64 r = 0; r < rowCount && in.ok(); ++r) {

@@ -13,10 +13,15 @@ class ReportGrid;
 // (embedded as PNG), widths, heights, frozen panes, the active cell and the view switches all
 // come back on load.
 
+// The most cells (rows x columns) a report file may declare: well above the largest report the
+// programs write (a minute report over a year of log, 525,600 rows of 11 columns).
+constexpr long long MaxReportCells = 1LL << 23;
+
 // Writes the grid to path, replacing the file whole (a temporary file, then a rename).
 Status saveGrid(const ReportGrid& grid, const QString& path);
 // Reads a report file into grid. A file that is missing, damaged or of a newer version gives an
-// error naming it and leaves grid as it was.
+// error naming it and leaves grid as it was; so does one whose sheet declares more than
+// MaxReportCells cells or whose frozen panes or active cell lie outside its sheet.
 Status loadGrid(ReportGrid& grid, const QString& path);
 
 // The preview file of a named analysis: NETDIR/Samples/<name>.Rep (an existing file found

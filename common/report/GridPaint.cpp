@@ -12,9 +12,9 @@ namespace {
 // Room left of and right of a cell's text, in grid pixels.
 constexpr double TextPadding = 2.0;
 
-// Which way a cell's text runs on into empty neighbours when it is wider than its column:
-// left-aligned text to the right, right-aligned text to the left, centred text both ways.
-// Numbers and pictures never run on.
+// Which way a cell's content runs on into empty neighbours when it is wider than its column:
+// left-aligned content to the right, right-aligned content to the left, centred content both
+// ways. Numbers are right-aligned unless set otherwise; pictures never run on.
 enum class Flow
 {
     None,
@@ -25,10 +25,12 @@ enum class Flow
 
 Flow flowOf(const ReportGrid& grid, int col, int row)
 {
-    if (grid.kind(col, row) != CellKind::Text)
+    const CellKind kind = grid.kind(col, row);
+    if (kind != CellKind::Text && kind != CellKind::Number)
         return Flow::None;
     switch (grid.style(col, row).align) {
     case HAlign::General:
+        return kind == CellKind::Number ? Flow::Left : Flow::Right;
     case HAlign::Left:
         return Flow::Right;
     case HAlign::Right:
@@ -58,36 +60,68 @@ QFont GridPainter::cellFont(const CellStyle& style) const
 double GridPainter::textWidth(int col, int row) const
 {
     const QFontMetricsF metrics(cellFont(m_grid.style(col, row)), m_device);
-    return metrics.horizontalAdvance(m_grid.textView(col, row).toString()) + 2 * TextPadding * m_scale;
+    const QString text = m_grid.kind(col, row) == CellKind::Number ? m_grid.text(col, row)
+                                                                   : m_grid.textView(col, row).toString();
+    return metrics.horizontalAdvance(text) + 2 * TextPadding * m_scale;
 }
 
-std::pair<int, int> GridPainter::overflowSpan(int col, int row) const
+// The nearest cell beside col (step -1: to its left, +1: to its right) that holds something, or 0.
+int GridPainter::nearestFilled(int col, int row, int step) const
+{
+    for (int c = col + step; c >= 1 && c <= m_grid.maxCols(); c += step) {
+        if (m_grid.kind(c, row) != CellKind::Empty)
+            return c;
+    }
+    return 0;
+}
+
+std::pair<int, int> GridPainter::grownSpan(int col, int row, bool yieldToOthers) const
 {
     const Flow flow = m_grid.allowOverflow() ? flowOf(m_grid, col, row) : Flow::None;
-    if (flow == Flow::None)
-        return {col, col};
-    double room = m_colWidth(col);
     const double needed = textWidth(col, row);
+    double room = m_colWidth(col);
+    if (flow == Flow::None || room >= needed)
+        return {col, col};
+    const bool number = m_grid.kind(col, row) == CellKind::Number;
+    // A number takes an empty neighbour only when no other cell's content runs into it, so that
+    // a text and a number never share a cell.
+    const auto free = [&](int c, int step) {
+        if (m_grid.kind(c, row) != CellKind::Empty)
+            return false;
+        if (!number || !yieldToOthers)
+            return true;
+        const int other = nearestFilled(c, row, step);
+        if (other == 0)
+            return true;
+        const auto [first, last] = grownSpan(other, row, false);
+        return step < 0 ? last < c : first > c;
+    };
     int first = col;
     int last = col;
     while (room < needed) {
         bool grew = false;
-        if ((flow == Flow::Right || flow == Flow::Both) && last < m_grid.maxCols() &&
-            m_grid.kind(last + 1, row) == CellKind::Empty) {
+        if ((flow == Flow::Right || flow == Flow::Both) && last < m_grid.maxCols() && free(last + 1, +1)) {
             room += m_colWidth(++last);
             grew = true;
         }
         if (room >= needed)
             break;
-        if ((flow == Flow::Left || flow == Flow::Both) && first > 1 &&
-            m_grid.kind(first - 1, row) == CellKind::Empty) {
+        if ((flow == Flow::Left || flow == Flow::Both) && first > 1 && free(first - 1, -1)) {
             room += m_colWidth(--first);
             grew = true;
         }
         if (!grew)
             break;
     }
+    // A number that does not fit whole even so keeps to its own cell, which shows it as "#".
+    if (number && room < needed)
+        return {col, col};
     return {first, last};
+}
+
+std::pair<int, int> GridPainter::overflowSpan(int col, int row) const
+{
+    return grownSpan(col, row, true);
 }
 
 int GridPainter::overflowStart(int col, int row) const
@@ -178,13 +212,14 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
                             const QRectF& clip) const
 {
     const CellStyle& style = m_grid.style(col, row);
-    const QString text = m_grid.text(col, row);
+    QString text = m_grid.text(col, row);
     if (text.isEmpty())
         return;
+    const bool number = m_grid.kind(col, row) == CellKind::Number;
     Qt::Alignment align = Qt::AlignVCenter;
     switch (style.align) {
     case HAlign::General:
-        align |= m_grid.kind(col, row) == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft;
+        align |= number ? Qt::AlignRight : Qt::AlignLeft;
         break;
     case HAlign::Left:
         align |= Qt::AlignLeft;
@@ -197,9 +232,22 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
         break;
     }
     const double padding = TextPadding * m_scale;
+    const QFont font = cellFont(style);
+    if (textRect.width() < textWidth(col, row)) {
+        if (number) {
+            // Never a part of a number: the cell is filled with "#" instead, as spreadsheets do.
+            const QFontMetricsF metrics(font, m_device);
+            const double room = textRect.width() - 2 * padding;
+            const int hashes = std::max(1, int(room / metrics.horizontalAdvance(u'#')));
+            text = QString(hashes, u'#');
+        } else {
+            // A text cut short keeps its beginning.
+            align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+        }
+    }
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
-    painter.setFont(cellFont(style));
+    painter.setFont(font);
     painter.setPen(style.foreground.value_or(Qt::black));
     painter.drawText(textRect.adjusted(padding, 0, -padding, 0), int(align) | Qt::TextSingleLine, text);
     painter.restore();

@@ -27,10 +27,12 @@ public:
     // The font a cell's text is drawn in.
     QFont cellFont(const CellStyle& style) const;
     // The first and last columns the content of (col, row) reaches: col itself unless the grid
-    // lets text overflow and the cell holds text wider than its column, which then runs over
-    // empty neighbours until it fits: left-aligned text to the right, right-aligned text to the
-    // left, centred text both ways (never past a cell that holds something, nor past the grid's
-    // first or last column). Numbers never run on.
+    // lets content overflow and the cell holds text or a number wider than its column, which
+    // then runs over empty neighbours until it fits: left-aligned content to the right,
+    // right-aligned content (numbers by default) to the left, centred content both ways (never
+    // past a cell that holds something, nor past the grid's first or last column). A number runs
+    // on only into cells no other content runs into, and only when it then fits whole; otherwise
+    // it keeps to its cell and shows as "#". A text that does not fit is cut at its end.
     std::pair<int, int> overflowSpan(int col, int row) const;
     int overflowStart(int col, int row) const;
     int overflowEnd(int col, int row) const;
@@ -46,6 +48,8 @@ public:
 
 private:
     double textWidth(int col, int row) const;
+    int nearestFilled(int col, int row, int step) const;
+    std::pair<int, int> grownSpan(int col, int row, bool yieldToOthers) const;
     QRectF spanRect(int source, int col, int row, const QRectF& rect) const;
     void paintText(QPainter& painter, int col, int row, const QRectF& textRect, const QRectF& clip) const;
 

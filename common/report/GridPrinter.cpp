@@ -39,34 +39,47 @@ QList<std::pair<int, int>> runs(int first, int last, double room, const std::fun
 
 GridPrinter::GridPrinter(const ReportGrid& grid) : m_grid(grid) {}
 
-int GridPrinter::lastRow() const
+// Whether a cell puts anything on paper by itself: content, a fill or a border. A text colour or
+// bold alone shows nothing.
+bool GridPrinter::showsOnPaper(int col, int row) const
 {
-    return std::min(m_grid.maxRows(), m_grid.usedRows());
+    if (m_grid.kind(col, row) != CellKind::Empty)
+        return true;
+    const CellStyle& style = m_grid.style(col, row);
+    return style.background.has_value() || style.borders != BorderNone;
 }
 
-// The last column in use, reaching as far as text runs on from the last cell of a row.
-int GridPrinter::lastCol() const
+// The last column and row that show something on paper, text reaching as far as it runs on into
+// empty cells; (0, 0) for a grid that shows nothing.
+std::pair<int, int> GridPrinter::usedExtent() const
 {
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(3780); // 96 dots per inch, the grid's own unit
     probe.setDotsPerMeterY(3780);
     const GridPainter cells(m_grid, &probe, 1.0,
                             [this](int col) { return double(m_grid.colWidthPixels(col)); });
-    int last = 0;
-    for (int row = 1; row <= lastRow(); ++row) {
-        const int used = std::min(m_grid.usedCols(row), m_grid.maxCols());
-        if (used > 0)
-            last = std::max(last,
-                            m_grid.kind(used, row) == CellKind::Text ? cells.overflowEnd(used, row) : used);
+    int lastCol = 0;
+    int lastRow = 0;
+    const int rows = std::min(m_grid.maxRows(), m_grid.usedRows());
+    for (int row = 1; row <= rows; ++row) {
+        int col = std::min(m_grid.usedCols(row), m_grid.maxCols());
+        while (col > 0 && !showsOnPaper(col, row))
+            --col;
+        if (col == 0)
+            continue;
+        lastRow = row;
+        int content = col;
+        while (content > 0 && m_grid.kind(content, row) == CellKind::Empty)
+            --content;
+        lastCol = std::max({lastCol, col, content > 0 ? cells.overflowEnd(content, row) : 0});
     }
-    return last;
+    return {lastCol, lastRow};
 }
 
 GridPrinter::Plan GridPrinter::plan(const QSizeF& area, double dpi) const
 {
     Plan plan;
-    const int rows = lastRow();
-    const int cols = lastCol();
+    const auto [cols, rows] = usedExtent();
     if (rows == 0 || cols == 0)
         return plan;
     const double toDevice = dpi / 96.0;
@@ -96,7 +109,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
     const Plan pages = plan(QSizeF(device.width(), device.height()), dpi);
     QPainter painter;
     if (!painter.begin(&device))
-        return Status::failure(u"Cannot print the report: the printer cannot be painted on"_s);
+        return Status::failure(u"the printer cannot be painted on"_s);
 
     const double toDevice = dpi / 96.0;
     // Painted in the device's pixels before scaling, so that fonts keep their size relative to
@@ -110,7 +123,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
         }
         if (i > 0 && !newPage()) {
             painter.end();
-            return Status::failure(u"Cannot start page %1 of the report"_s.arg(i + 1));
+            return Status::failure(u"page %1 cannot be started"_s.arg(i + 1));
         }
         const GridBlock& page = pages.pages[i];
         painter.resetTransform();
@@ -132,7 +145,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
         }
     }
     if (!painter.end())
-        return Status::failure(u"Printing the report failed"_s);
+        return Status::failure(u"the printout could not be finished"_s);
     return {};
 }
 
@@ -140,14 +153,7 @@ Status GridPrinter::print(QPagedPaintDevice& device, const PrintOptions& options
                           const PrintProgress& progress) const
 {
     preparePrintDevice(device, options);
-    const Status printed = paint(
-        device, [&device] { return device.newPage(); }, progress);
-    // Qt cannot abort a job once pages are painted; a cancelled file at least does not stay.
-    if (printed.error() == PrintCancelled) {
-        if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && !printer->outputFileName().isEmpty())
-            QFile::remove(printer->outputFileName());
-    }
-    return printed;
+    return runPrintJob(device, [&] { return paint(device, [&device] { return device.newPage(); }, progress); });
 }
 
 Status printGrid(const ReportGrid& grid, QPagedPaintDevice& device, const PrintOptions& options,

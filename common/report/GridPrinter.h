@@ -10,8 +10,8 @@ class QPaintDevice;
 
 namespace qv {
 
-// Prints a ReportGrid page by page: the rows and columns in use (up to the grid's size, hidden
-// rows left out), cut into pages down, then across, and painted as the view paints them. When the
+// Prints a ReportGrid page by page: the rows and columns that show something on paper (content,
+// a fill or a border; up to the grid's size, hidden rows left out), cut into pages down, then across, and painted as the view paints them. When the
 // columns are wider than the page they are scaled down to fit its width, but never below
 // MinimumScale: then the columns run across several pages. Frozen rows and columns print once,
 // like any other. The grid is never changed.
@@ -43,8 +43,8 @@ public:
                  const PrintProgress& progress = {}) const;
 
 private:
-    int lastRow() const;
-    int lastCol() const;
+    bool showsOnPaper(int col, int row) const;
+    std::pair<int, int> usedExtent() const;
 
     const ReportGrid& m_grid;
 };

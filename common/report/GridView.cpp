@@ -47,25 +47,55 @@ private:
 };
 
 // A view laid over the main one for frozen rows or columns: it shows the same model through the
-// same delegate and selection, and never scrolls on its own.
-QTableView* makeFrozenView(GridView* main)
+// same delegate and selection, and never scrolls on its own. Sharing the main view's selection
+// means it hears every change of the current cell; a plain table view would then scroll itself to
+// that cell and show data rows in place of the heading rows. This one only ever takes the scroll
+// positions the main view gives it, on the axes it follows.
+class FrozenView : public QTableView
 {
-    auto* view = new QTableView(main);
-    view->setFocusPolicy(Qt::NoFocus);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setShowGrid(false);
-    view->setWordWrap(false);
-    view->setItemDelegate(main->itemDelegate());
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->hide();
-    return view;
-}
+public:
+    FrozenView(GridView* main, bool followsAcross, bool followsDown)
+        : QTableView(main), m_main(main), m_across(followsAcross), m_down(followsDown)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setShowGrid(false);
+        setWordWrap(false);
+        setAutoScroll(false);
+        setItemDelegate(main->itemDelegate());
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        hide();
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &FrozenView::pin);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FrozenView::pin);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &FrozenView::pin);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &FrozenView::pin);
+    }
+
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+    // Takes the main view's scroll position on the axes this view follows, and the start on the
+    // others.
+    void pin()
+    {
+        const int across = m_across ? m_main->horizontalScrollBar()->value() : 0;
+        const int down = m_down ? m_main->verticalScrollBar()->value() : 0;
+        if (horizontalScrollBar()->value() != across)
+            horizontalScrollBar()->setValue(across);
+        if (verticalScrollBar()->value() != down)
+            verticalScrollBar()->setValue(down);
+    }
+
+private:
+    GridView* m_main;
+    bool m_across;
+    bool m_down;
+};
 
 } // namespace
 
@@ -80,19 +110,19 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(0);
     verticalHeader()->setMinimumSectionSize(0);
-    m_frozenCols = makeFrozenView(this);
-    m_frozenRows = makeFrozenView(this);
-    m_corner = makeFrozenView(this);
+    m_frozenCols = new FrozenView(this, false, true);
+    m_frozenRows = new FrozenView(this, true, false);
+    m_corner = new FrozenView(this, false, false);
     for (QTableView* frozen : {m_frozenCols, m_frozenRows, m_corner}) {
         frozen->horizontalHeader()->setMinimumSectionSize(0);
         frozen->verticalHeader()->setMinimumSectionSize(0);
         frozen->viewport()->installEventFilter(this);
     }
     viewport()->stackUnder(m_frozenCols);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenCols->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenRows->horizontalScrollBar(),
-            &QScrollBar::setValue);
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, &GridView::pinFrozenViews);
+        connect(bar, &QScrollBar::rangeChanged, this, &GridView::pinFrozenViews);
+    }
 }
 
 GridView::~GridView() = default;
@@ -165,33 +195,50 @@ void GridView::applyLayout()
     horizontalHeader()->setVisible(m_grid->displayColHeaders());
     verticalHeader()->setVisible(m_grid->displayRowHeaders());
     setEditTriggers(m_grid->readOnly() ? NoEditTriggers : (DoubleClicked | EditKeyPressed | AnyKeyPressed));
+    const QList<int> sizedCols = m_grid->sizedCols();
+    const QList<int> sizedRows = m_grid->sizedRows();
+    QSet<int> cols(sizedCols.cbegin(), sizedCols.cend());
+    QSet<int> rows(sizedRows.cbegin(), sizedRows.cend());
+    const QSet<int> nowCols = cols;
+    const QSet<int> nowRows = rows;
+    cols.unite(m_sizedCols);
+    rows.unite(m_sizedRows);
     for (QTableView* view : {static_cast<QTableView*>(this), m_frozenCols, m_frozenRows, m_corner})
-        applySizes(view);
+        applySizes(view, cols, rows);
+    m_sizedCols = nowCols;
+    m_sizedRows = nowRows;
     placeFrozenViews();
     viewport()->update();
     followActiveCell(m_grid->activeCol(), m_grid->activeRow());
 }
 
-// Column widths (characters) and row heights (points) in the view's pixels. Only the rows whose
-// height differs from the default are touched, so a long report lays out quickly.
-void GridView::applySizes(QTableView* view)
+// Column widths (characters) and row heights (points) in the view's pixels. Only the columns and
+// rows whose size was set, now or for the grid shown before, are touched: showing a grid costs
+// what it holds, not what it declares.
+void GridView::applySizes(QTableView* view, const QSet<int>& cols, const QSet<int>& rows)
 {
     const double scale = logicalDpiX() / 96.0;
-    QHeaderView* rows = view->verticalHeader();
-    QHeaderView* cols = view->horizontalHeader();
-    const int defaultHeight = int(std::lround(m_grid->defaultRowHeight() * 96.0 / 72.0 * scale));
-    rows->setDefaultSectionSize(defaultHeight);
-    cols->setDefaultSectionSize(
+    QHeaderView* rowHeader = view->verticalHeader();
+    QHeaderView* colHeader = view->horizontalHeader();
+    rowHeader->setDefaultSectionSize(int(std::lround(m_grid->defaultRowHeight() * 96.0 / 72.0 * scale)));
+    colHeader->setDefaultSectionSize(
         int(std::lround(ReportGrid::DefaultColWidth * m_grid->charWidthPixels() * scale)));
-    for (int col = 1; col <= m_grid->maxCols(); ++col)
-        cols->resizeSection(col - 1, int(std::lround(m_grid->colWidthPixels(col) * scale)));
-    for (int row = 1; row <= m_grid->maxRows(); ++row) {
+    for (const int col : cols) {
+        if (col < 1 || col > m_grid->maxCols())
+            continue;
+        const int width = int(std::lround(m_grid->colWidthPixels(col) * scale));
+        if (colHeader->sectionSize(col - 1) != width)
+            colHeader->resizeSection(col - 1, width);
+    }
+    for (const int row : rows) {
+        if (row < 1 || row > m_grid->maxRows())
+            continue;
         const int height = int(std::lround(m_grid->rowHeightPixels(row) * scale));
         const bool hidden = height == 0;
-        if (rows->isSectionHidden(row - 1) != hidden)
-            rows->setSectionHidden(row - 1, hidden);
-        if (!hidden && rows->sectionSize(row - 1) != height)
-            rows->resizeSection(row - 1, height);
+        if (rowHeader->isSectionHidden(row - 1) != hidden)
+            rowHeader->setSectionHidden(row - 1, hidden);
+        if (!hidden && rowHeader->sectionSize(row - 1) != height)
+            rowHeader->resizeSection(row - 1, height);
     }
 }
 
@@ -224,9 +271,16 @@ void GridView::placeFrozenViews()
     m_frozenCols->setGeometry(area.x(), area.y(), std::min(width, area.width()), area.height());
     m_frozenRows->setGeometry(area.x(), area.y(), area.width(), std::min(height, area.height()));
     m_corner->setGeometry(area.x(), area.y(), std::min(width, area.width()), std::min(height, area.height()));
-    m_frozenCols->verticalScrollBar()->setValue(verticalScrollBar()->value());
-    m_frozenRows->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    pinFrozenViews();
     m_corner->raise();
+}
+
+void GridView::pinFrozenViews()
+{
+    if (!m_corner) // still being made
+        return;
+    for (QTableView* frozen : {m_frozenCols, m_frozenRows, m_corner})
+        static_cast<FrozenView*>(frozen)->pin();
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 
 namespace qv {
@@ -61,8 +62,9 @@ protected:
 
 private:
     void applyLayout();
-    void applySizes(QTableView* view);
+    void applySizes(QTableView* view, const QSet<int>& cols, const QSet<int>& rows);
     void placeFrozenViews();
+    void pinFrozenViews();
     void followActiveCell(int col, int row);
     int frozenWidth() const;
     int frozenHeight() const;
@@ -72,6 +74,8 @@ private:
     QTableView* m_frozenCols = nullptr;
     QTableView* m_frozenRows = nullptr;
     QTableView* m_corner = nullptr;
+    QSet<int> m_sizedCols; // the columns and rows whose size the views took from the grid
+    QSet<int> m_sizedRows;
     int m_homeCol = 2;
     int m_homeRow = 9;
     bool m_singleRow = false;

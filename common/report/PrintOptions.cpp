@@ -1,10 +1,17 @@
 #include "PrintOptions.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
 
 namespace qv {
 
@@ -18,6 +25,89 @@ void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options)
     const QMarginsF margins = device.pageLayout().margins(QPageLayout::Point);
     device.setPageMargins(QMarginsF(margins.left(), options.topMargin, margins.right(), options.bottomMargin),
                           QPageLayout::Point);
+}
+
+namespace {
+
+// A PDF file ends with its end-of-file marker; one cut short (a full disk) does not.
+bool wholePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    file.seek(std::max<qint64>(0, file.size() - 1024));
+    return file.readAll().contains("%%EOF");
+}
+
+QString& lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job)
+{
+    auto* printer = dynamic_cast<QPrinter*>(&device);
+    const QString file = printer ? printer->outputFileName() : QString();
+    if (file.isEmpty() || printer->outputFormat() != QPrinter::PdfFormat) {
+        const Status printed = job();
+        if (printed || printed.error() == PrintCancelled)
+            return printed;
+        const QString name = !file.isEmpty() ? QDir::toNativeSeparators(file)
+                             : printer       ? printer->printerName()
+                                             : QString();
+        return Status::failure(name.isEmpty() ? u"Cannot print: %1"_s.arg(printed.error())
+                                              : u"Cannot print to %1: %2"_s.arg(name, printed.error()));
+    }
+
+    const QFileInfo target(file);
+    lastPdfFolder() = target.absolutePath();
+    if (!target.absoluteDir().exists())
+        return Status::failure(u"Cannot print to %1: the folder %2 does not exist"_s.arg(
+            QDir::toNativeSeparators(file), QDir::toNativeSeparators(target.absolutePath())));
+    if (target.isDir())
+        return Status::failure(u"Cannot print to %1: a folder has that name"_s.arg(QDir::toNativeSeparators(file)));
+    QTemporaryFile part(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
+    if (!part.open())
+        return Status::failure(
+            u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), part.errorString()));
+    part.close();
+    part.setPermissions(target.exists() ? target.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    printer->setOutputFileName(part.fileName());
+    const Status printed = job();
+    printer->setOutputFileName(file);
+    if (!printed) {
+        if (printed.error() == PrintCancelled)
+            return printed;
+        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), printed.error()));
+    }
+    if (!wholePdf(part.fileName()))
+        return Status::failure(u"Cannot print to %1: the file could not be written whole (the disk may be "
+                               u"full); an earlier file of that name is unchanged"_s.arg(QDir::toNativeSeparators(file)));
+    std::error_code error;
+    std::filesystem::rename(part.fileName().toStdString(), file.toStdString(), error);
+    if (error)
+        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file),
+                                                                 QString::fromStdString(error.message())));
+    part.setAutoRemove(false); // it is the chosen file now
+    return {};
+}
+
+QString proposedPdfPath(const QString& name, const QString& folder)
+{
+    QString base = name.trimmed();
+    if (base.isEmpty())
+        base = u"Report"_s;
+    while (base.endsWith(u'.'))
+        base.chop(1);
+    if (base.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+        base.chop(4);
+    const QString where = lastPdfFolder().isEmpty() ? folder : lastPdfFolder();
+    return QDir(where).filePath(base + u".pdf"_s);
 }
 
 PrintProgressWindow::PrintProgressWindow(QPagedPaintDevice& device, const PrintOptions& options,

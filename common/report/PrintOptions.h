@@ -35,6 +35,16 @@ using PrintProgress = std::function<bool(int page, int pageCount)>;
 // the colour mode.
 void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options);
 
+// Runs a print job (a painting of the whole printout) on the device. Into a PDF file the job
+// writes a new file beside the chosen one, which replaces the chosen file only once it was
+// written whole: when the job fails or is cancelled an existing file stays as it was and the new
+// one goes. Every failure but a cancel names the file or the printer.
+Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job);
+
+// The PDF file the print dialog proposes: name (an analysis name; "Report" when empty) with one
+// ".pdf", in the folder of the PDF file last printed to in this run, else in folder.
+QString proposedPdfPath(const QString& name, const QString& folder);
+
 // A progress window showing options.abortText with a Cancel button, for one print job. Cancel
 // stops the job before its next page and asks the printer to abort (which Qt's print engines on
 // Linux cannot do once pages are painted).

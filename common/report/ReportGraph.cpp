@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -34,64 +36,103 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// The keys of one section, looked up without regard to case.
+// The settings of one section (the keys that are no data keys), looked up without regard to
+// case; the first of a repeated key counts.
 class SectionKeys
 {
 public:
-    SectionKeys(const QList<IniEntry>& entries, QString where) : m_where(std::move(where))
-    {
-        for (const IniEntry& entry : entries)
-            m_values.insert(entry.key.toLower(), entry.value);
-    }
+    explicit SectionKeys(QString where) : m_where(std::move(where)) {}
 
-    const QHash<QString, QString>& all() const { return m_values; }
+    void add(QStringView key, QStringView value)
+    {
+        const QString lower = key.toString().toLower();
+        if (m_values.contains(lower))
+            return;
+        m_values.insert(lower, value.toString());
+        m_names.insert(lower, key.toString());
+    }
+    const QString& where() const { return m_where; }
     bool has(const QString& key) const { return m_values.contains(key.toLower()); }
     QString text(const QString& key) const { return unquoted(m_values.value(key.toLower())); }
 
-    // The key's number, the fallback when the key is missing, or a failure naming the key.
-    Expected<double> number(const QString& key, double fallback) const { return parse(key, fallback); }
-    Expected<int> whole(const QString& key, int fallback) const
-    {
-        const Expected<double> read = parse(key, fallback);
-        if (!read)
-            return read.status();
-        if (*read != double(int(*read)))
-            return Expected<int>::failure(failureText(key));
-        return int(*read);
-    }
-
-private:
-    Expected<double> parse(const QString& key, double fallback) const
+    // The key's whole number within low..high, the fallback when the key is missing, or a
+    // failure naming the key (a text, NaN, an infinity, a fraction or a number out of range).
+    Expected<int> whole(const QString& key, int fallback, int low, int high) const
     {
         if (!has(key))
             return fallback;
+        const QString raw = m_values.value(key.toLower());
         bool ok = false;
-        const double read = m_values.value(key.toLower()).toDouble(&ok);
-        if (!ok)
-            return Expected<double>::failure(failureText(key));
-        return read;
+        const double read = raw.toDouble(&ok);
+        if (!ok || !std::isfinite(read) || read != std::floor(read))
+            return Expected<int>::failure(notANumber(m_where, name(key), raw));
+        if (read < low || read > high)
+            return Expected<int>::failure(
+                u"%1: %2 lies outside %3 to %4: %5"_s.arg(m_where, name(key)).arg(low).arg(high).arg(raw));
+        return int(read);
     }
 
-    QString failureText(const QString& key) const
+    static QString notANumber(const QString& where, const QString& key, const QString& raw)
     {
-        return u"%1: %2 is not a number: %3"_s.arg(m_where, key, m_values.value(key.toLower()));
+        return u"%1: %2 is not a number: %3"_s.arg(where, key, raw);
     }
+
+private:
+    // The key as the file spells it.
+    QString name(const QString& key) const { return m_names.value(key.toLower(), key); }
 
     QString m_where;
-    QHash<QString, QString> m_values;
+    QHash<QString, QString> m_values; // by the key in lower case
+    QHash<QString, QString> m_names;
 };
 
-// The highest index n of the keys named prefix + n (Label7), or of prefix + n + "." + m (Value2.5)
-// for the set part.
-int highestIndex(const SectionKeys& keys, const QRegularExpression& pattern)
+// What a data key names: Label<point>, Legend<set> or Value<set>.<point>, in any letter case.
+struct DataKey
 {
-    int highest = 0;
-    for (auto it = keys.all().cbegin(); it != keys.all().cend(); ++it) {
-        const QRegularExpressionMatch match = pattern.match(it.key());
-        if (match.hasMatch())
-            highest = std::max(highest, match.captured(1).toInt());
+    enum Kind
+    {
+        None,
+        Label,
+        Legend,
+        Value
+    } kind = None;
+    qint64 set = 0;
+    qint64 point = 0;
+};
+
+// The decimal digits from pos on (at most twelve), as a number; false when there are none.
+bool readIndex(QStringView text, qsizetype& pos, qint64& value)
+{
+    const qsizetype start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        if (pos - start == 12)
+            return false;
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
     }
-    return highest;
+    return pos > start;
+}
+
+DataKey dataKey(QStringView key)
+{
+    DataKey k;
+    qsizetype pos = 0;
+    if (key.startsWith(u"label", Qt::CaseInsensitive)) {
+        pos = 5;
+        if (readIndex(key, pos, k.point) && pos == key.size())
+            k.kind = DataKey::Label;
+    } else if (key.startsWith(u"legend", Qt::CaseInsensitive)) {
+        pos = 6;
+        if (readIndex(key, pos, k.set) && pos == key.size())
+            k.kind = DataKey::Legend;
+    } else if (key.startsWith(u"value", Qt::CaseInsensitive)) {
+        pos = 5;
+        if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' && readIndex(key, ++pos, k.point) &&
+            pos == key.size())
+            k.kind = DataKey::Value;
+    }
+    return k;
 }
 
 } // namespace
@@ -250,58 +291,123 @@ Status ReportGraph::save(const QString& path, const QString& section) const
                 entries.append({section, u"Value%1.%2"_s.arg(set).arg(point), numberText(*v)});
         }
     }
+    // A text longer than a value keeps would come back cut.
+    static_assert(MaxTextLength + 2 == IniFile::MaxValueLength, "a text is kept between two quotes");
+    for (const IniEntry& entry : entries) {
+        if (entry.value.size() > IniFile::MaxValueLength)
+            return Status::failure(u"Cannot save the graph to %1: %2 is longer than the %3 characters a graph "
+                                   u"file keeps: %4"_s.arg(path, entry.key)
+                                       .arg(MaxTextLength)
+                                       .arg(unquoted(entry.value)));
+    }
     return IniFile(path).replaceSection(section, entries);
 }
 
 Status ReportGraph::load(const QString& path, const QString& section)
 {
-    const Expected<QList<IniEntry>> entries = IniFile(path).readSection(section);
-    if (!entries)
-        return Status::failure(u"Cannot load the graph: %1"_s.arg(entries.error()));
-    const SectionKeys keys(*entries, u"%1 [%2]"_s.arg(path, section));
+    // One pass over the section: the settings into their table, the data keys parsed at once.
+    // A file costs what it holds, whatever counts it declares.
+    struct Text
+    {
+        qint64 index;
+        QString text;
+    };
+    struct Value
+    {
+        qint64 set;
+        qint64 point;
+        double value;
+        QString failure; // a value that is no number: why, else empty
+    };
+    SectionKeys keys(u"%1 [%2]"_s.arg(path, section));
+    QList<Text> labels;
+    QList<Text> legends;
+    QList<Value> values;
+    qint64 highestSet = 0;
+    qint64 highestPoint = 0;
+    const Status visited = IniFile(path).visitSection(section, [&](QStringView key, QStringView value) {
+        const DataKey data = dataKey(key);
+        highestSet = std::max(highestSet, data.set);
+        highestPoint = std::max(highestPoint, data.point);
+        switch (data.kind) {
+        case DataKey::None:
+            keys.add(key, value);
+            break;
+        case DataKey::Label:
+            labels.append({data.point, unquoted(value.toString())});
+            break;
+        case DataKey::Legend:
+            legends.append({data.set, unquoted(value.toString())});
+            break;
+        case DataKey::Value: {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            values.append({data.set, data.point, v,
+                           ok && std::isfinite(v)
+                               ? QString()
+                               : SectionKeys::notANumber(keys.where(), key.toString(), value.toString())});
+            break;
+        }
+        }
+    });
+    if (!visited)
+        return Status::failure(u"Cannot load the graph: %1"_s.arg(visited.error()));
 
     ReportGraph read;
     read.m_title = keys.text(u"Title"_s);
     read.m_bottomTitle = keys.text(u"BottomTitle"_s);
     const Style defaults;
-    const Expected<int> type = keys.whole(u"Type"_s, Bar);
-    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines);
-    const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown);
-    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown);
-    const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle);
-    static const QRegularExpression labelKey(u"^label(\\d+)$"_s);
-    static const QRegularExpression setKey(u"^(?:legend|value)(\\d+)"_s);
-    static const QRegularExpression pointKey(u"^(?:label|value\\d+\\.)(\\d+)$"_s);
-    const Expected<int> sets = keys.whole(u"Sets"_s, highestIndex(keys, setKey));
-    const Expected<int> points = keys.whole(u"Points"_s, highestIndex(keys, pointKey));
+    const Expected<int> type = keys.whole(u"Type"_s, Bar, SHRT_MIN, SHRT_MAX);
+    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines, NoGridLines, BothGridLines);
+    // Switches: 0 off; 1, or -1 as older files write true, on.
+    const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown, -1, 1);
+    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
+    const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle, 0, 1);
+    // The counts default to the highest index of their keys.
+    const auto fallback = [](qint64 highest) { return int(std::min<qint64>(highest, MaxCount + 1)); };
+    const Expected<int> sets = keys.whole(u"Sets"_s, fallback(highestSet), 0, MaxCount);
+    const Expected<int> points = keys.whole(u"Points"_s, fallback(highestPoint), 0, MaxCount);
     for (const Expected<int>* each :
          {&type, &gridLines, &legendShown, &pointLabelsShown, &seriesStyle, &sets, &points}) {
         if (!*each)
             return each->status();
     }
-    constexpr int MaxCount = 100000;
-    if (*sets < 0 || *points < 0 || *sets > MaxCount || *points > MaxCount)
-        return Status::failure(
-            u"%1 [%2]: %3 sets of %4 points cannot be drawn"_s.arg(path, section).arg(*sets).arg(*points));
+    if (qint64(*sets) * qint64(*points) > MaxValues)
+        return Status::failure(u"%1 [%2]: %3 sets of %4 points are more than the %5 values a graph may hold "
+                               u"(Sets, Points or the highest Value key)"_s.arg(path, section)
+                                   .arg(*sets)
+                                   .arg(*points)
+                                   .arg(MaxValues));
     read.m_type = *type;
     read.m_style = {*gridLines, *legendShown != 0, *pointLabelsShown != 0, *seriesStyle};
     read.m_labels.resize(*points);
     read.m_sets.resize(*sets);
-    for (int point = 1; point <= *points; ++point)
-        read.m_labels[point - 1] = keys.text(u"Label%1"_s.arg(point));
-    for (int set = 1; set <= *sets; ++set) {
-        DataSet& data = read.m_sets[set - 1];
-        data.legend = keys.text(u"Legend%1"_s.arg(set));
-        data.values.resize(*points);
-        for (int point = 1; point <= *points; ++point) {
-            const QString key = u"Value%1.%2"_s.arg(set).arg(point);
-            if (!keys.has(key))
-                continue;
-            const Expected<double> v = keys.number(key, 0);
-            if (!v)
-                return v.status();
-            data.values[point - 1] = *v;
+    for (DataSet& set : read.m_sets)
+        set.values.resize(*points);
+    // The first of a repeated key counts, as for every key of the file.
+    std::vector<bool> labelled(std::size_t(*points), false);
+    for (const Text& label : std::as_const(labels)) {
+        if (label.index >= 1 && label.index <= *points && !labelled[std::size_t(label.index - 1)]) {
+            labelled[std::size_t(label.index - 1)] = true;
+            read.m_labels[label.index - 1] = label.text;
         }
+    }
+    std::vector<bool> named(std::size_t(*sets), false);
+    for (const Text& legend : std::as_const(legends)) {
+        if (legend.index >= 1 && legend.index <= *sets && !named[std::size_t(legend.index - 1)]) {
+            named[std::size_t(legend.index - 1)] = true;
+            read.m_sets[legend.index - 1].legend = legend.text;
+        }
+    }
+    for (const Value& v : std::as_const(values)) {
+        if (v.set < 1 || v.set > *sets || v.point < 1 || v.point > *points)
+            continue;
+        std::optional<double>& slot = read.m_sets[v.set - 1].values[v.point - 1];
+        if (slot)
+            continue;
+        if (!v.failure.isEmpty())
+            return Status::failure(v.failure);
+        slot = v.value;
     }
     copyFrom(read);
     Q_EMIT changed();

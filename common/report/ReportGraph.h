@@ -49,6 +49,11 @@ public:
     };
 
     static inline const QString DefaultSection = QStringLiteral("Main");
+    // The most sets, points and values (sets x points) a loaded graph may hold: room for the
+    // largest graphs the programs draw (20 series over every day of a century of history; one
+    // point per member of a group).
+    static constexpr int MaxCount = 100000;
+    static constexpr qint64 MaxValues = 1000000;
 
     explicit ReportGraph(QObject* parent = nullptr);
 
@@ -82,13 +87,19 @@ public:
     // Asks every view to draw the graph as it is now.
     void draw();
 
+    // The longest title, label or legend a graph file keeps.
+    static constexpr int MaxTextLength = 252;
+
     // Paths are full paths (a bare file name would name a file in the INI folder).
     // Writes titles, type, style and all data as the section (replacing an earlier section of that
-    // name, keeping the file's other sections); the file is replaced whole.
+    // name, keeping the file's other sections); the file is replaced whole. A text longer than
+    // MaxTextLength or holding a character windows-1252 has no byte for is refused, naming its
+    // key, and the file stays as it was.
     Status save(const QString& path, const QString& section = DefaultSection) const;
-    // Replaces everything with the section's content (missing keys take their defaults). A missing
-    // or unreadable file, a missing section or a value that is not a number fails and leaves the
-    // graph as it was.
+    // Replaces everything with the section's content (missing keys take their defaults; the
+    // counts default to the highest index of their keys). A missing or unreadable file, a missing
+    // section, a value that is not a finite number, a setting outside its range, or counts past
+    // MaxCount or MaxValues fail, naming the file and the key, and leave the graph as it was.
     Status load(const QString& path, const QString& section = DefaultSection);
 
     // Same titles, type, style and data.

@@ -188,6 +188,9 @@ public:
     // MaxTextCellHeight): a picture at 96 dots per inch, or the text in the cell's font.
     double contentWidth(int col, int row) const;
     double contentHeight(int col, int row) const;
+    // The columns and rows whose width or height was set (those that may differ from the default).
+    QList<int> sizedCols() const { return m.colWidths.keys(); }
+    QList<int> sizedRows() const { return m.rowHeights.keys(); }
     // The width of a column and the height of a row in pixels at 96 dots per inch.
     int colWidthPixels(int col) const;
     int rowHeightPixels(int row) const;

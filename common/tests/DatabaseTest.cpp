@@ -135,9 +135,17 @@ TEST_F(DatabaseTest, DuplicateKeyIsItsOwnKindAndParametersAreBound)
     EXPECT_EQ(again.kind(), DbErrorKind::DuplicateKey) << again.error().toStdString();
     EXPECT_TRUE(again.isDuplicateKey());
 
+    // A failure says what failed in words, names the file and keeps SQLite's text, but never
+    // shows the statement: neither when it cannot be prepared nor when it fails running.
     const qv::DbStatus bad = db.exec(u"INSERT INTO Missing VALUES (1)"_s);
     EXPECT_EQ(bad.kind(), DbErrorKind::Failed);
-    EXPECT_FALSE(bad.error().isEmpty());
+    EXPECT_TRUE(bad.error().contains(u"no such table: Missing"_s)) << bad.error().toStdString();
+    EXPECT_TRUE(bad.error().contains(QDir::toNativeSeparators(file(u"a.mdb"_s)))) << bad.error().toStdString();
+    const auto column = db.select(u"SELECT KeyMinutes FROM T"_s);
+    ASSERT_FALSE(column.ok());
+    EXPECT_TRUE(column.error().contains(u"no such column: KeyMinutes"_s)) << column.error().toStdString();
+    for (const QString& text : {bad.error(), column.error()})
+        EXPECT_FALSE(text.contains(u"SELECT"_s) || text.contains(u"INSERT"_s)) << text.toStdString();
 
     auto n = db.value(u"SELECT N FROM T WHERE Id = ?"_s, {u"O'HARA"_s});
     ASSERT_TRUE(n.ok());

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +158,16 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone)
         EXPECT_FALSE(ini.writeAll({{u"MAIN"_s, u"NETDIR"_s, u"new"_s}, {c.section, c.key, c.value}}).ok());
     }
     EXPECT_EQ(dir.read(u"QVNET.INI"_s), original);
+    // A character the file has no byte for is refused, named with its key.
+    for (const auto& [section, key, value] :
+         {std::tuple{u"MAIN"_s, u"TITLE"_s, u"Raport \u0141\u00f3d\u017a"_s},
+          std::tuple{u"MAIN"_s, u"\u0394\u03bf\u03ba"_s, u"x"_s}, std::tuple{u"\u0141"_s, u"KEY"_s, u"x"_s}}) {
+        const qv::Status refused = ini.write(section, key, value);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().contains(key)) << refused.error().toStdString();
+        EXPECT_TRUE(refused.error().contains(u"(U+"_s)) << refused.error().toStdString();
+    }
+    EXPECT_EQ(dir.read(u"QVNET.INI"_s), original);
     // Names that look odd but are found again stay writable.
     for (const auto& [section, key] : {std::pair{u"MA[IN"_s, u"NET]DIR"_s}, {u"MAIN"_s, u"NET;DIR"_s}}) {
         ASSERT_TRUE(ini.write(section, key, u"v"_s).ok()) << key.toStdString();
@@ -188,7 +199,7 @@ TEST(IniFile, WriteToAReadOnlyFileFails)
 TEST(IniFile, ABatchWritesWhatTheSameSingleWritesWould)
 {
     // Each batch ends as the file the same writes one by one leave: later entries see what
-    // earlier ones appended or replaced, and a name the code page cannot hold is not found again.
+    // earlier ones appended or replaced. (A name the code page cannot hold is refused.)
     const QList<qv::IniEntry> entries{
         {u"MAIN"_s, u"NETDIR"_s, u"F:\\NEW\\ \u20AC"_s},
         {u"main"_s, u"LASTUSER"_s, u"QV000001.DIR"_s},
@@ -197,8 +208,6 @@ TEST(IniFile, ABatchWritesWhatTheSameSingleWritesWould)
         {u"NewSection"_s, u"K2"_s, u"two"_s},
         {u"Main"_s, u"netdir"_s, u"again"_s},
         {u"MAIN"_s, u"B"_s, u"b"_s},
-        {u"MAIN"_s, u"Z\u0100"_s, u"1"_s},
-        {u"MAIN"_s, u"Z\u0100"_s, u"2"_s},
         {u"OTHER"_s, u"X"_s, u"\u00E9"_s},
     };
     const struct
@@ -232,7 +241,7 @@ TEST(IniFile, ABatchWritesWhatTheSameSingleWritesWould)
     TempFolder dir;
     ASSERT_TRUE(qv::IniFile(dir.path(u"NEW.INI"_s)).writeAll(entries).ok());
     EXPECT_EQ(dir.read(u"NEW.INI"_s), QByteArray("[MAIN]\r\nNETDIR=again\r\nLASTUSER=QV000001.DIR\r\nB=b\r\n"
-                                                 "Z\x1A=1\r\nZ\x1A=2\r\n[MOUSE]\r\nWORK=40\r\n"
+                                                 "[MOUSE]\r\nWORK=40\r\n"
                                                  "[NEWSECTION]\r\nK1=\r\nK2=two\r\n[OTHER]\r\nX=\xE9\r\n"));
 }
 
@@ -289,6 +298,18 @@ TEST(IniFile, ReadsAWholeSectionWithTheProfileRules)
 
     EXPECT_FALSE(ini.readSection(u"Missing"_s).ok());
     EXPECT_FALSE(qv::IniFile(dir.path(u"none.ini"_s)).readSection(u"Main"_s).ok());
+
+    // Many keys, some repeated in other letters: each is read once, with its first value.
+    QByteArray many = "[Main]\r\n";
+    for (int i = 0; i < 3000; ++i)
+        many += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    many += "KEY7=again\r\nkey2999=again\r\n";
+    const auto big = qv::IniFile(dir.write(u"big.ini"_s, many)).readSection(u"main"_s);
+    ASSERT_TRUE(big.ok());
+    ASSERT_EQ(big->size(), 3000);
+    EXPECT_EQ(big->at(7).value, u"7"_s);
+    EXPECT_EQ(big->at(2999).key, u"Key2999"_s);
+    EXPECT_EQ(big->at(2999).value, u"2999"_s);
 }
 
 TEST(IniFile, ReplacingASectionKeepsTheOthersByteForByte)

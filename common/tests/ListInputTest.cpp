@@ -100,10 +100,31 @@ TEST(ListWriter, NumbersBareTextsQuotedOneLinePerStatement)
 TEST(ListWriter, RefusesTextsThatCannotBeReadBack)
 {
     TempFolder dir;
-    for (const QString& text : {u"say \"hi\""_s, u"two\r\nlines"_s}) {
+    struct Case
+    {
+        QString text;
+        QString named; // in the failure
+    };
+    const Case cases[] = {
+        {u"say \"hi\""_s, u"double quote"_s},
+        {u"two\r\nlines"_s, u"line break"_s},
+        // Characters windows-1252 has no byte for would read back as a substitute.
+        {u"Raport \u0141\u00f3d\u017a"_s, u"\"\u0141\" (U+0141)"_s},
+        {u"\u041e\u0442\u0447\u0451\u0442"_s, u"(U+041E)"_s},
+        {u"smile \U0001F600"_s, u"(U+1F600)"_s},
+    };
+    for (const Case& c : cases) {
         qv::ListWriter out;
-        out.text(text).endLine();
-        EXPECT_FALSE(out.save(dir.path(u"x.set"_s)).ok()) << text.toStdString();
+        out.text(u"first"_s).endLine().text(c.text).endLine();
+        const qv::Status saved = out.save(dir.path(u"x.RPT"_s));
+        ASSERT_FALSE(saved.ok()) << c.text.toStdString();
+        EXPECT_TRUE(saved.error().contains(c.named)) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(dir.path(u"x.RPT"_s))) << saved.error().toStdString();
     }
-    EXPECT_FALSE(QFile::exists(dir.path(u"x.set"_s)));
+    EXPECT_FALSE(QFile::exists(dir.path(u"x.RPT"_s)));
+    // Every character windows-1252 holds, the euro sign and accents included, is written.
+    qv::ListWriter out;
+    out.text(u"Caf\u00e9 \u20ac \u0160\u0153 \u00ff"_s);
+    ASSERT_TRUE(out.save(dir.path(u"x.RPT"_s)).ok());
+    EXPECT_EQ(dir.read(u"x.RPT"_s), QByteArray("\"Caf\xe9 \x80 \x8a\x9c \xff\"\r\n"));
 }

@@ -47,6 +47,13 @@ TEST(ListLogFiles, EntriesOfBothNameFormsWithTheirDays)
         {u"19900101.QVL"_s, 2005, u"90-01-0119*"_s, 19900101}, // the name's century is kept
         {u"taly045.qvl"_s, 2003, u"03-02-14045"_s, 20030214},
         {u"TALYABC.QVL"_s, 2001, u"00-12-31ABC"_s, 20001231}, // no day number: day 0
+        // Day parts that are not three digits: the number at their start (Val), the file's own
+        // name kept, so the path leads back to it.
+        {u"TALY12a.QVL"_s, 2001, u"01-01-1212A"_s, 20010112},
+        {u"TALY1~1.QVL"_s, 2001, u"01-01-011~1"_s, 20010101},
+        {u"TALY 12.QVL"_s, 2001, u"01-01-12 12"_s, 20010112},
+        {u"TALY-12.QVL"_s, 2001, u"00-12-19-12"_s, 20001219},
+        {u"TALY1.5.QVL"_s, 2001, u"01-01-021.5"_s, 20010102},
     };
     for (const auto& c : cases)
         touch(dir.filePath(c.name), inYear(c.stampYear));
@@ -77,6 +84,21 @@ TEST(ListLogFiles, OnlyLogsOfTheKindSortedByName)
         names.append(e.fileName);
     EXPECT_EQ(names, (QStringList{u"20010101.qvl"_s, u"20010305.QVL"_s, u"TALY045.QVL"_s}));
     EXPECT_TRUE(qv::ListLogFiles(dir.filePath(u"missing"_s), u"QVL"_s).isEmpty());
+}
+
+TEST(ListLogFiles, NamesDifferingOnlyInLetterCaseAreTwoLogs)
+{
+    QTemporaryDir dir;
+    for (const QString& name : {u"20240311.qvl"_s, u"20240311.QVL"_s, u"taly071.QVL"_s, u"TALY071.QVL"_s})
+        touch(dir.filePath(name), inYear(2024));
+    QStringList names;
+    QStringList entries;
+    for (const auto& e : qv::ListLogFiles(dir.path(), u"QVL"_s)) {
+        names.append(e.fileName);
+        entries.append(e.entry);
+    }
+    EXPECT_EQ(names, (QStringList{u"20240311.QVL"_s, u"20240311.qvl"_s, u"TALY071.QVL"_s, u"taly071.QVL"_s}));
+    EXPECT_EQ(entries, (QStringList{u"24-03-1120*"_s, u"24-03-1120*"_s, u"24-03-11071"_s, u"24-03-11071"_s}));
 }
 
 TEST(ListLogFiles, SameDayUnderBothFormsIsListedTwice)

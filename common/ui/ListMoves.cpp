@@ -6,11 +6,15 @@ namespace qv {
 
 namespace {
 
-bool holds(const QListWidget& list, const QString& text)
+// Items are the same entry when their texts and the data they carry are equal, so two entries
+// that read alike but stand for different things are both kept.
+bool holds(const QListWidget& list, const QListWidgetItem& item)
 {
-    for (int row = 0; row < list.count(); ++row)
-        if (list.item(row)->text() == text)
+    for (int row = 0; row < list.count(); ++row) {
+        const QListWidgetItem* held = list.item(row);
+        if (held->text() == item.text() && held->data(Qt::UserRole) == item.data(Qt::UserRole))
             return true;
+    }
     return false;
 }
 
@@ -20,8 +24,8 @@ void addSelected(const QListWidget& source, QListWidget& target)
 {
     for (int row = 0; row < source.count(); ++row) {
         const QListWidgetItem* item = source.item(row);
-        if (item->isSelected() && !holds(target, item->text()))
-            target.addItem(item->text());
+        if (item->isSelected() && !holds(target, *item))
+            target.addItem(item->clone());
     }
 }
 
@@ -30,13 +34,13 @@ void insertSelected(const QListWidget& source, QListWidget& target)
     int at = target.currentRow();
     for (int row = 0; row < source.count(); ++row) {
         const QListWidgetItem* item = source.item(row);
-        if (!item->isSelected() || holds(target, item->text()))
+        if (!item->isSelected() || holds(target, *item))
             continue;
         if (at < 0) {
-            target.addItem(item->text());
+            target.addItem(item->clone());
             continue;
         }
-        target.insertItem(at, item->text());
+        target.insertItem(at, item->clone());
         ++at;
         target.setCurrentRow(at, QItemSelectionModel::NoUpdate);
     }

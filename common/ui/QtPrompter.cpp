@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -160,11 +162,23 @@ QString QtPrompter::folderName(const QString& title, const QString& folder)
 
 bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
 {
+    // The dialog proposes the printer's file, or else a name made from the job name, which is
+    // the PDF's title and no file name; so the job name stands aside while the dialog is open.
+    const QString jobName = printer.docName();
+    if (!options.pdfFile.isEmpty() && printer.outputFileName().isEmpty()) {
+        const bool native = printer.outputFormat() == QPrinter::NativeFormat;
+        printer.setDocName(QFileInfo(options.pdfFile).completeBaseName());
+        printer.setOutputFileName(options.pdfFile);
+        if (native)
+            printer.setOutputFormat(QPrinter::NativeFormat);
+    }
     QPrintDialog dialog(&printer, owner());
     // Printing to a file (PDF) stays offered.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRange);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, options.selection);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    printer.setDocName(jobName);
+    return accepted;
 }
 
 } // namespace qv

@@ -64,31 +64,31 @@ TEST_F(DayLists, EntriesOfBothFormsRoundTripToTheirFiles)
 
     const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
     ASSERT_EQ(list.entries.size(), 3);
-    EXPECT_EQ(list.entries[0], u"03-05-03  -  Saturday, 3 May 2003"_s + Gap40 + u"123"_s);
-    EXPECT_EQ(list.entries[1], u"03-05-12  -  Monday, 12 May 2003"_s + Gap40 + u"20*"_s);
-    EXPECT_EQ(list.entries[2], u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap40 + u"20*"_s);
+    EXPECT_EQ(list.entries[0].text, u"03-05-03  -  Saturday, 3 May 2003"_s + Gap40 + u"123"_s);
+    EXPECT_EQ(list.entries[1].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap40 + u"20*"_s);
+    EXPECT_EQ(list.entries[2].text, u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap40 + u"20*"_s);
     EXPECT_EQ(list.selected, 2);
     EXPECT_EQ(list.folder, folder());
 
-    EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[0]), u"TALY123.QVL"_s);
-    EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[2]), u"20030513.QVL"_s);
-    EXPECT_EQ(*vexlor::logPathFromEntry(folder(), list.entries[0]), old);
-    EXPECT_EQ(*vexlor::logPathFromEntry(folder(), list.entries[2]), copied);
-    EXPECT_EQ(QFileInfo(*vexlor::logPathFromEntry(folder(), list.entries[1])).fileName(), u"20030512.qvl"_s);
+    EXPECT_EQ(*vexlor::logPathOf(folder(), list.entries[0]), old);
+    EXPECT_EQ(*vexlor::logPathOf(folder(), list.entries[2]), copied);
+    EXPECT_EQ(QFileInfo(*vexlor::logPathOf(folder(), list.entries[1])).fileName(), u"20030512.qvl"_s);
 
-    EXPECT_EQ(vexlor::DayLabel(list.entries[0]), u"03-05-03, Saturday,"_s);
-    EXPECT_EQ(vexlor::entryDay(list.entries[0]), QDate(2003, 5, 3));
-    EXPECT_EQ(vexlor::entryDay(list.entries[2]), QDate(2003, 5, 13));
+    EXPECT_EQ(vexlor::DayLabel(list.entries[0].text), u"03-05-03, Saturday,"_s);
+    EXPECT_EQ(vexlor::entryDay(list.entries[0].text), QDate(2003, 5, 3));
+    EXPECT_EQ(vexlor::entryDay(list.entries[2].text), QDate(2003, 5, 13));
 }
 
 TEST_F(DayLists, AnEntryLeadsOnlyToALogOfItsFolder)
 {
-    const QString gap = Gap40;
-    const QStringList entries{u"03-05-12  -  x"_s + gap + u"/.*"_s, u"/.-05-12  -  x"_s + gap + u"..*"_s,
-                              u"03-05-12  -  x"_s + gap + u"../"_s, u"03-05-12"_s + gap + u"1a3"_s};
-    for (const QString& entry : entries)
-        EXPECT_FALSE(vexlor::logPathFromEntry(folder(), entry).ok()) << entry.toStdString();
-    EXPECT_TRUE(vexlor::logPathFromEntry(folder(), u"03-05-12  -  x"_s + gap + u"20*"_s).ok());
+    const QString text = u"03-05-12  -  x"_s + Gap40 + u"20*"_s;
+    for (const QString& name : {QString(), u"../20030512.QVL"_s, u"..\\20030512.QVL"_s, u"/etc/passwd"_s,
+                                u"20030512.QVT"_s, u".."_s}) {
+        const auto path = vexlor::logPathOf(folder(), {text, name});
+        ASSERT_FALSE(path.ok()) << name.toStdString();
+        EXPECT_EQ(path.error(), u"The day \"03-05-12 - x 20*\" names no log file."_s);
+    }
+    EXPECT_EQ(*vexlor::logPathOf(folder(), {text, u"20030512.qvl"_s}), folder() + u"/20030512.qvl"_s);
 }
 
 TEST_F(DayLists, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
@@ -97,9 +97,9 @@ TEST_F(DayLists, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
     writeLog(folder(), u"TALY001.QVL"_s, QDateTime(QDate(2004, 1, 1), QTime(17, 0)));
     const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
     ASSERT_EQ(list.entries.size(), 2);
-    EXPECT_TRUE(list.entries[0].startsWith(u"03-12-31  -  Wednesday, 31 December 2003"_s));
-    EXPECT_TRUE(list.entries[1].startsWith(u"04-01-01  -  Thursday, 1 January 2004"_s));
-    EXPECT_EQ(vexlor::logFileNameFromEntry(list.entries[0]), u"TALY365.QVL"_s);
+    EXPECT_TRUE(list.entries[0].text.startsWith(u"03-12-31  -  Wednesday, 31 December 2003"_s));
+    EXPECT_TRUE(list.entries[1].text.startsWith(u"04-01-01  -  Thursday, 1 January 2004"_s));
+    EXPECT_EQ(list.entries[0].fileName, u"TALY365.QVL"_s);
 }
 
 TEST_F(DayLists, OnlyLogsOfEitherFormInDateOrder)
@@ -114,14 +114,14 @@ TEST_F(DayLists, OnlyLogsOfEitherFormInDateOrder)
 
     const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
     QStringList names;
-    for (const QString& entry : list.entries)
-        names.append(vexlor::logFileNameFromEntry(entry));
+    for (const vexlor::DayEntry& entry : list.entries)
+        names.append(entry.fileName);
     // Day 45 of 2004 is 14 February; on a tie the name decides.
     EXPECT_EQ(names,
-              (QStringList{u"19991231.QVL"_s, u"20040213.QVL"_s, u"20040214.QVL"_s, u"TALY045.QVL"_s}));
+              (QStringList{u"19991231.QVL"_s, u"20040213.QVL"_s, u"20040214.QVL"_s, u"taly045.qvl"_s}));
     EXPECT_EQ(list.selected, 3);
     // The lower-case old-form name is old-form in the all-users list too.
-    EXPECT_TRUE(list.entries[3].endsWith(Gap40 + u"045"_s));
+    EXPECT_TRUE(list.entries[3].text.endsWith(Gap40 + u"045"_s));
 }
 
 TEST_F(DayLists, AChosenLogIsSelectedInItsFolder)
@@ -136,6 +136,10 @@ TEST_F(DayLists, AChosenLogIsSelectedInItsFolder)
     EXPECT_EQ(chosen.selected, 0);
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/taly134.qvl"_s, {}).selected, 2);
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/OTHER.QVL"_s, {}).selected, -1);
+    // Beside a name of another letter case, the chosen file itself is selected.
+    writeLog(folder(), u"20030512.qvl"_s, QDateTime(QDate(2003, 5, 12), QTime(17, 0)));
+    EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.qvl"_s, {}).selected, 1);
+    EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.QVL"_s, {}).selected, 0);
 
     const vexlor::LogList missing = vexlor::LoadLogList(folder() + u"/nowhere"_s, {});
     EXPECT_TRUE(missing.entries.isEmpty());
@@ -185,16 +189,53 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         const QString newForm = writer.writeAlertLog(QDate(2003, 5, 12), {u"STARTED"_s});
         const QString oldForm = writer.writeAlertLog(QDate(2003, 5, 13), {u"STARTED"_s}, LogNameForm::Old);
 
-        const vexlor::FileList list = vexlor::LoadFileListAll(c.user, netDir, {}, {});
+        const vexlor::FileList list =
+            vexlor::LoadFileListAll(c.user, vexlor::UserFolderIndex(netDir), {}, {});
         EXPECT_EQ(list.folder, userFolder) << c.user;
         ASSERT_EQ(list.entries.size(), 2) << c.user;
-        EXPECT_EQ(list.entries[0], u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
-        EXPECT_EQ(list.entries[1], u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap45 + u"133"_s);
-        EXPECT_EQ(*vexlor::logPathFromEntry(list.folder, list.entries[0]), newForm) << c.user;
-        EXPECT_EQ(*vexlor::logPathFromEntry(list.folder, list.entries[1]), oldForm) << c.user;
-        EXPECT_EQ(vexlor::DayLabel(list.entries[1]), u"03-05-13, Tuesday,"_s);
+        EXPECT_EQ(list.entries[0].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
+        EXPECT_EQ(list.entries[1].text, u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap45 + u"133"_s);
+        EXPECT_EQ(*vexlor::logPathOf(list.folder, list.entries[0]), newForm) << c.user;
+        EXPECT_EQ(*vexlor::logPathOf(list.folder, list.entries[1]), oldForm) << c.user;
+        EXPECT_EQ(vexlor::DayLabel(list.entries[1].text), u"03-05-13, Tuesday,"_s);
     }
-    EXPECT_TRUE(vexlor::LoadFileListAll(7, netDir, {}, {}).entries.isEmpty());
+    EXPECT_TRUE(vexlor::LoadFileListAll(7, vexlor::UserFolderIndex(netDir), {}, {}).entries.isEmpty());
+}
+
+TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings)
+{
+    const QString net = folder() + u"/net/"_s;
+    for (const QString& made :
+         {u"qv000002.dir"_s, u"QV000003.DIR"_s, u"qv000003.dir"_s, u"001000/Qv001005.Dir"_s, u"002000"_s,
+          u"QV001007.DIR"_s, u"../outside/QV000006.DIR"_s})
+        ASSERT_TRUE(QDir().mkpath(net + made));
+    qv::test::writeBytes(net + u"QV000004.DIR"_s, "not a folder");
+    ASSERT_TRUE(QFile::link(folder() + u"/outside/QV000006.DIR"_s, net + u"QV000006.DIR"_s));
+
+    const struct
+    {
+        int user;
+        QString found; // below NETDIR, empty for none
+    } cases[] = {
+        {1, {}},                          // no folder
+        {2, u"qv000002.dir"_s},           // another letter case
+        {3, u"QV000003.DIR"_s},           // the exact name wins over a look-alike
+        {4, {}},                          // a file, not a folder
+        {6, {}},                          // a link to outside NETDIR
+        {1005, u"001000/Qv001005.Dir"_s}, // in its thousand folder
+        {1007, {}},                       // not directly in NETDIR
+        {2001, {}},                       // an empty thousand folder
+        {200000, {}},                     // no thousand folder
+    };
+    // NETDIR itself is found without regard to letter case too.
+    for (const QString& netDir : {net, QString(folder() + u"/NET"_s)}) {
+        const vexlor::UserFolderIndex index(netDir);
+        for (const auto& c : cases) {
+            const std::optional<QString> found = index.folderOf(c.user);
+            EXPECT_EQ(found.value_or(QString()), c.found.isEmpty() ? QString() : net + c.found) << c.user;
+        }
+    }
+    EXPECT_FALSE(vexlor::UserFolderIndex(QString()).folderOf(2));
 }
 
 TEST_F(DayLists, TheDateWindowComparesDatesBothEndsIncluded)
@@ -225,8 +266,9 @@ TEST_F(DayLists, TheDateWindowComparesDatesBothEndsIncluded)
     for (const Case& c : cases) {
         const vexlor::DateWindow window = vexlor::dateWindowFromSelected(selected, c.first, c.last);
         QStringList days;
-        for (const QString& entry : vexlor::LoadFileListAll(3, folder() + u'/', window, {}).entries)
-            days.append(entry.left(8));
+        for (const vexlor::DayEntry& entry :
+             vexlor::LoadFileListAll(3, vexlor::UserFolderIndex(folder()), window, {}).entries)
+            days.append(entry.text.left(8));
         EXPECT_EQ(days, c.days) << c.name;
     }
 }

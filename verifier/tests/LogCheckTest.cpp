@@ -3,6 +3,7 @@
 #include "TestKey.h"
 #include "tests/support/FileBytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,12 @@ TEST(LogCheckIni, LoadsOrNamesTheFileAndTheBadKey)
         {"a fraction", completeIni("WEIGHT_HOUR", "2.5"), u"WEIGHT_HOUR is not a whole number"_s},
         {"out of range", completeIni("BASE", "40000"), u"BASE lies outside -32768 to 32767"_s},
         {"below the range", completeIni("WEIGHT_NUMBER", "-32769"), u"WEIGHT_NUMBER lies outside"_s},
+        {"a comment after the number", completeIni("WEIGHT_NUMBER", "7   ; columns 1-3"), QString()},
+        {"a comment right after the number", completeIni("BASE", "-32768;lowest"), QString()},
+        {"text after the number", completeIni("WEIGHT_MOUSE", "13 x"),
+         u"WEIGHT_MOUSE is not a whole number"_s},
+        {"text before a comment", completeIni("OFFSET", "1234 x ; c"), u"OFFSET is not a whole number"_s},
+        {"a comment alone", completeIni("WEIGHT_DIGITS", "; five"), u"WEIGHT_DIGITS is missing"_s},
     };
     for (const IniCase& c : cases) {
         QTemporaryDir dir;
@@ -169,4 +176,29 @@ TEST(LogCheckIni, LoadsOrNamesTheFileAndTheBadKey)
         for (const char* value : {"1234", "twelve", "40000", "-32769", "2.5"})
             EXPECT_FALSE(withoutPath.contains(QLatin1StringView(value))) << c.name;
     }
+}
+
+// The template that the README gives for LOGCHECK.INI, its "..." filled in with numbers, is read
+// as written, comments and all.
+TEST(LogCheckIni, TheReadmeTemplateIsValidAsWritten)
+{
+    QFile readme(QStringLiteral(QV_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(u"```ini\n[LOGCHECK]"_s);
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(u"```"_s, start + 6);
+    QStringList lines = text.mid(start + 7, end - start - 7).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9); // [LOGCHECK] and the eight keys
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i].contains(u"=..."_s)) << lines[i].toStdString();
+        lines[i].replace(u"=..."_s, u"=%1"_s.arg(-i));
+    }
+    QTemporaryDir dir;
+    qv::test::writeBytes(dir.path() + u"/LOGCHECK.INI"_s, lines.join(u"\r\n"_s).toLatin1());
+    const auto key = vexlor::LoadLogCheckKey(dir.path() + u'/');
+    ASSERT_TRUE(key.ok()) << key.error().toStdString();
+    EXPECT_EQ(key->weightNumber, -1);
+    EXPECT_EQ(key->weightMouse, -6);
+    EXPECT_EQ(key->base, -8);
 }

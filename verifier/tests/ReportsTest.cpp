@@ -223,6 +223,67 @@ TEST_F(ReportNetwork, SummaryOfThreeDaysOneFailing)
     EXPECT_EQ(m_grid.colWidth(11), 9);
 }
 
+// Logs whose names only look alike: old-form names whose day part is no three-digit number
+// (a Windows short name among them), and a genuine new-form log beside an altered copy whose name
+// differs only in letter case. Each must be listed and checked from its own file.
+void writeLookAlikeLogs(const QString& folder)
+{
+    const QStringList genuine{u"STA Quorvane 5.0"_s, genuineLine(9, 0, busyMinute())};
+    const QStringList altered = genuine + QStringList{alteredLine(9, 1)};
+    const auto write = [&](const QString& name, const QStringList& lines) {
+        const QString path =
+            qv::test::writeBytes(folder + u'/' + name, lines.join(u"\r\n"_s).toLatin1() + "\r\n");
+        EXPECT_TRUE(LogWriter::setLastWrite(path, QDateTime(QDate(2024, 3, 12), QTime(17, 0))));
+    };
+    write(u"TALY12a.QVL"_s, genuine);
+    write(u"TALY1~1.QVL"_s, genuine);
+    write(u"20240311.QVL"_s, genuine);
+    write(u"20240311.qvl"_s, altered);
+}
+
+// Column 2 and 3 of the rows from 6 on that hold either.
+QStringList dayRows(const qv::ReportGrid& grid)
+{
+    QStringList rows;
+    for (int row = 6; row <= grid.maxRows(); ++row)
+        if (!grid.text(2, row).isEmpty() || !grid.text(3, row).isEmpty())
+            rows.append(grid.text(2, row) + u'|' + grid.text(3, row));
+    return rows;
+}
+
+TEST_F(ReportNetwork, LookAlikeLogsAreEachListedAndCheckedFromTheirOwnFile)
+{
+    writeLookAlikeLogs(userFolder(1));
+    const QList<DayEntry> days = LoadLogList(userFolder(1), {}).entries;
+    QStringList listed;
+    for (const DayEntry& day : days)
+        listed.append(day.text.left(8) + u' ' + day.fileName);
+    // Day 1 and day 12 of the year of the last write, as the history builder dates them.
+    EXPECT_EQ(listed, (QStringList{u"24-01-01 TALY1~1.QVL"_s, u"24-01-12 TALY12a.QVL"_s,
+                                   u"24-03-11 20240311.QVL"_s, u"24-03-11 20240311.qvl"_s}));
+
+    // The detail report of each day reads its own file: only the altered copy fails.
+    for (const DayEntry& day : days) {
+        auto r = request(0);
+        r.entries = {day};
+        bool anyFailed = false;
+        run(r, &anyFailed);
+        EXPECT_EQ(anyFailed, day.fileName == u"20240311.qvl"_s) << day.fileName.toStdString();
+        EXPECT_EQ(m_grid.text(1, 3), anyFailed ? u"Status: ERRORS FOUND!"_s : u"Status: No errors found."_s);
+    }
+
+    const QStringList verdicts{u"24-01-01, Monday,| Yes  "_s, u"24-01-12, Friday,| Yes  "_s,
+                               u"24-03-11, Monday,| Yes  "_s, u"24-03-11, Monday,|* NO *"_s};
+    auto summary = request(1);
+    summary.entries = days;
+    run(summary);
+    EXPECT_EQ(dayRows(m_grid), verdicts);
+
+    run(request(1, ReportStyle::AllUsers));
+    EXPECT_EQ(dayRows(m_grid), verdicts);
+    EXPECT_EQ(m_grid.text(1, 3), u"Status: ERRORS FOUND!"_s);
+}
+
 TEST_F(ReportNetwork, SummaryOfEightDaysWithOneLogGone)
 {
     const LogWriter writer(userFolder(1));
@@ -430,9 +491,9 @@ TEST_F(ReportNetwork, AllUsersColumnsAndDateWindowFromTheSelectedDays)
 {
     writeTwoUsers(userFolder(1), userFolder(2));
     auto r = request(1, ReportStyle::AllUsers);
-    const QStringList selected = LoadLogList(userFolder(1), {}).entries; // 26-12-07, 26-12-08
+    const QList<DayEntry> selected = LoadLogList(userFolder(1), {}).entries; // 26-12-07, 26-12-08
     // Eight Selected days, the first 26-12-08 and the last 26-12-07.
-    r.entries = QStringList(8, selected.first());
+    r.entries = QList<DayEntry>(8, selected.first());
     r.entries.first() = selected.last();
     r.startFromFirst = true;
     r.endWithLast = true;

@@ -519,6 +519,43 @@ TEST_F(VerifierWindow, EachTabKeepsItsOwnLogFolder)
     EXPECT_EQ(window->reportGrid().text(3, 6), u" Yes  "_s);
 }
 
+// A genuine log and an altered copy whose name differs only in letter case are two days in every
+// list, and the summary of both reads each file: one passes, one fails.
+TEST_F(VerifierWindow, LogsWhoseNamesDifferInLetterCaseAreTwoDaysToTheEnd)
+{
+    const QByteArray altered = "STA Quorvane 5.0\r\n" + genuineLine(9, 0, busyMinute()).toLatin1() + "\r\n" +
+                               alteredLine(9, 1).toLatin1() + "\r\n";
+    writeFile(folderOf(2) + u"/20261201.qvl"_s, altered);
+    ASSERT_NE(start(), nullptr);
+    QListWidget* available = window->listLogs[1];
+    ASSERT_EQ(available->count(), 4);
+    EXPECT_EQ(available->item(0)->text(), available->item(1)->text());
+
+    // Both are added, however often Add is pressed.
+    available->clearSelection();
+    for (int press = 0; press < 2; ++press) {
+        for (int row = 0; row < 2; ++row)
+            available->item(row)->setSelected(true);
+        window->cmdAddRemove[0]->click();
+    }
+    ASSERT_EQ(window->listLogs[2]->count(), 2);
+    ASSERT_TRUE(window->cmdView_Click(1));
+    const qv::ReportGrid& grid = window->reportGrid();
+    EXPECT_EQ(grid.text(2, 6), grid.text(2, 7));
+    EXPECT_EQ(grid.text(3, 6), u" Yes  "_s);
+    EXPECT_EQ(grid.text(3, 7), u"* NO *"_s);
+
+    // The detail report of the lower-case day fails, that of its twin does not.
+    window->tabViewer->setCurrentIndex(0);
+    window->listLogs[0]->setCurrentRow(1);
+    ASSERT_TRUE(window->cmdView_Click(0));
+    EXPECT_EQ(grid.text(1, 3), u"Status: ERRORS FOUND!"_s);
+    window->tabViewer->setCurrentIndex(0);
+    window->listLogs[0]->setCurrentRow(0);
+    ASSERT_TRUE(window->cmdView_Click(0));
+    EXPECT_EQ(grid.text(1, 3), u"Status: No errors found."_s);
+}
+
 TEST_F(VerifierWindow, HomeAndEndMoveInTheFinishedReport)
 {
     ASSERT_NE(start(), nullptr);
@@ -581,7 +618,10 @@ TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
     EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.prompts().first().type, qv::RecordedPrompt::Type::Printer);
-    EXPECT_EQ(prompter.prompts().first().printOptions, (qv::PrintDialogOptions{false, false}));
+    EXPECT_FALSE(prompter.prompts().first().printOptions.pageRange);
+    EXPECT_FALSE(prompter.prompts().first().printOptions.selection);
+    // The dialog proposes a PDF named after the analysis, not after the print job.
+    EXPECT_EQ(QFileInfo(prompter.prompts().first().printOptions.pdfFile).fileName(), u"Report.pdf"_s);
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     EXPECT_TRUE(window->cmdPrint[2]->isEnabled());
@@ -690,6 +730,21 @@ TEST_F(VerifierWindow, SettingsAreWrittenLineForLineAndReadBack)
     EXPECT_EQ(lines[6], "0\r");
     EXPECT_EQ(lines[7], "0\r");
     EXPECT_EQ(lines.size(), 15); // 14 lines and the empty text after the last line end
+}
+
+// A settings file may name any tab last; the finished-report tab has no report at start-up, so
+// the window opens on the first tab instead, while the others are restored.
+TEST_F(VerifierWindow, ARestoredTabWithoutAReportFallsBackToTheFirst)
+{
+    const QString settings = network.programDir() + u"Vexlor.SET"_s;
+    const QByteArray head = "1\r\n\"x\"\r\n8\r\n9\r\n16\r\n17\r\n0\r\n0\r\n-1\r\n0\r\n-1\r\n0\r\n-1\r\n";
+    for (const auto& [stored, shown] : {std::pair{2, 0}, std::pair{1, 1}, std::pair{3, 3}}) {
+        writeFile(settings, head + QByteArray::number(stored) + "\r\n");
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        EXPECT_EQ(window->tabViewer->currentIndex(), shown) << stored;
+        EXPECT_EQ(window->cmdView[0]->isVisible(), shown == 0) << stored;
+    }
 }
 
 TEST_F(VerifierWindow, SettingsThatCannotBeWrittenDoNotStopTheClosing)

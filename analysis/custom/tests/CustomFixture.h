@@ -2,13 +2,16 @@
 
 #include "common/Database.h"
 #include "common/Dates.h"
+#include "common/GroupFile.h"
 #include "common/report/GridExport.h"
+#include "common/report/GridFile.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 #include "custom/CustomFrame.h"
 #include "tests/support/NetworkBuilder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -96,6 +99,31 @@ protected:
                                      "ComputerName = ? WHERE User_Id = ?"),
                       {lastRun, version, machine, computer, userId})
                 .ok());
+    }
+
+    // The user ids of a group file of NETDIR in table order; none when there is no such file.
+    QStringList resultMembers(const QString& name)
+    {
+        auto group =
+            qv::GroupFile::open(netDir() + name + QStringLiteral(".Grp"), qv::Database::Access::ReadOnly);
+        QStringList ids;
+        if (group)
+            for (const qv::GroupMember& m : group.value().membersInTableOrder().value())
+                ids << m.userId;
+        return ids;
+    }
+
+    // A run that a database it cannot read stopped: it names the file and wrote neither the
+    // result group "Passed" (which keeps Pat alone) nor the preview of the report.
+    void expectStoppedNaming(const qv::Status& built, const pellaxis::CustomRun& run, const QString& file,
+                             const QString& report)
+    {
+        ASSERT_FALSE(built.ok());
+        EXPECT_TRUE(built.error().contains(file)) << built.error().toStdString();
+        EXPECT_FALSE(run.resultGroupWritten);
+        EXPECT_EQ(resultMembers(QStringLiteral("Passed")), QStringList{QStringLiteral("O'B2")})
+            << "the old group stays";
+        EXPECT_FALSE(QFileInfo::exists(qv::previewPath(netDir(), report)));
     }
 
     QTemporaryDir m_dir;

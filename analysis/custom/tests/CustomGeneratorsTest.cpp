@@ -1,8 +1,14 @@
 #include "custom/CustomGenerators.h"
 
+#include "common/Dates.h"
+#include "common/PostureScores.h"
 #include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
+#include "common/ui/CaptionKeyDelegate.h"
+#include "custom/SystemDates.h"
 #include "shell/frmOptions.h"
 #include "shell/tests/ShellFixture.h"
+#include "tests/support/SurveyFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -56,6 +64,28 @@ TEST_F(CustomGeneratorsTest, SystemUsageViewWaitsForTheDateListsAndShowsBothRepo
     EXPECT_EQ(editor->viewerGrid().text(3, 5), u"Name"_s);
 }
 
+TEST_F(CustomGeneratorsTest, SystemUsageDatesShowTheirDateAloneAndUserGridsReadAsTheRoster)
+{
+    QTRY_VERIFY(editor->listDateRange[5]->count() > 0);
+    choose(2, 9);
+    editor->show();
+    qv::test::saveScreenshot(editor->grab().toImage(), u"system-usage-page"_s);
+    for (const int index : {4, 5}) {
+        const QListWidget* list = editor->listDateRange[size_t(index)];
+        EXPECT_NE(qobject_cast<qv::CaptionKeyDelegate*>(list->itemDelegate()), nullptr) << index;
+        const QString entry = list->item(list->count() - 1)->text();
+        const int key = systemDateKey(entry);
+        ASSERT_GT(key, 0) << "the entry keeps its key";
+        EXPECT_EQ(qv::entryCaption(entry), qv::formatLongDate(qv::fromDateSerial(key).date())) << index;
+    }
+    for (const QTableView* grid : editor->spreadUsers) {
+        QStringList headings;
+        for (int c = 0; c < 3; ++c)
+            headings << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(headings, (QStringList{u"Last Name"_s, u"First Name"_s, u"Sub Dir"_s}));
+    }
+}
+
 TEST_F(CustomGeneratorsTest, ResultGroupOutsideNetDirIsRefusedWithAMessage)
 {
     choose(0, 5);
@@ -69,6 +99,9 @@ TEST_F(CustomGeneratorsTest, ResultGroupOutsideNetDirIsRefusedWithAMessage)
 
 TEST_F(CustomGeneratorsTest, PostureGraphTicksTheGraphOptionAndTakesItsTitle)
 {
+    const QString folder = qv::PostureScores::folder(state.netFolder());
+    for (const QString& file : {qv::PostureSubjectsFileName, qv::PostureEvaluatorFileName})
+        ASSERT_TRUE(qv::test::writePostureDatabase(folder + file, {}).ok());
     choose(0, 5);
     editor->optCustPostReport[1]->setChecked(true);
     editor->options().txtTitle->setText(u"Analysis Graph"_s);

@@ -3,7 +3,9 @@
 #include "CustomFixture.h"
 #include "common/GroupFile.h"
 #include "common/SurveyDatabase.h"
+#include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SurveyFixtures.h"
 
 #include <QFileInfo>
@@ -48,16 +50,6 @@ protected:
         r.options = options(groups);
         r.style = style;
         return r;
-    }
-
-    QStringList resultMembers(const QString& name)
-    {
-        auto group = qv::GroupFile::open(netDir() + name + u".Grp"_s, qv::Database::Access::ReadOnly);
-        QStringList ids;
-        if (group)
-            for (const qv::GroupMember& m : group.value().membersInTableOrder().value())
-                ids << m.userId;
-        return ids;
     }
 
     qv::ReportGraph m_graph;
@@ -213,17 +205,46 @@ TEST_F(DiscomfortReportTest, GraphHoldsThisAnalysisNotThePreviousOne)
     EXPECT_EQ(m_graph.pointCount(), 0);
 }
 
-TEST_F(DiscomfortReportTest, EmptyGroupListAndMissingSurvey)
+TEST_F(DiscomfortReportTest, EmptyGroupList)
 {
     ASSERT_TRUE(BuildCustomDiscomfort(request(DiscomfortStyle::Scores, {}), m_grid, m_graph).ok());
     EXPECT_EQ(m_grid.maxRows(), 7);
-    ASSERT_TRUE(QFile::remove(netDir() + qv::SurveyDbFileName));
-    resetViewer();
-    ASSERT_TRUE(
-        BuildCustomDiscomfort(request(DiscomfortStyle::Scores, {u"Team"_s, u"Solo"_s}), m_grid, m_graph)
-            .ok());
-    EXPECT_EQ(m_grid.text(2, 6), u"Group: Team"_s);
-    EXPECT_EQ(m_grid.text(2, 9), u"Group: Solo"_s);
+}
+
+TEST_F(DiscomfortReportTest, SurveyThatCannotBeReadStopsTheRunAndKeepsTheResultGroup)
+{
+    ASSERT_TRUE(m_net->writeGroup(u"Passed"_s, {2}).ok());
+    const auto filtered = [this](const QString& op, const QString& value) {
+        DiscomfortRequest r = request(DiscomfortStyle::Scores);
+        r.filter = true;
+        r.filterType = u"anytime in shift"_s;
+        r.filterOp = op;
+        r.filterValue = value;
+        r.options.resultGroup = u"Passed"_s;
+        r.options.reportName = u"Comfort2"_s;
+        return r;
+    };
+    const QString path = netDir() + qv::SurveyDbFileName;
+    const struct
+    {
+        const char* what;
+        QByteArray bytes; // empty: no file
+    } cases[] = {{"missing", {}}, {"no database", "this is no database at all"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::rename(path, path + u".kept"_s));
+        if (!c.bytes.isEmpty())
+            qv::test::writeBytes(path, c.bytes);
+        CustomRun run;
+        expectStoppedNaming(BuildCustomDiscomfort(filtered(u">="_s, u"0"_s), m_grid, m_graph, {}, &run), run,
+                            qv::SurveyDbFileName, u"Comfort2"_s);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(path + u".kept"_s, path));
+    }
+
+    // On a sound survey a filter nobody passes still replaces the group.
+    ASSERT_TRUE(BuildCustomDiscomfort(filtered(u">"_s, u"100"_s), m_grid, m_graph).ok());
+    EXPECT_EQ(resultMembers(u"Passed"_s), QStringList());
 }
 
 TEST(SurveyTimeTest, PartsOfTheWorkingDay)

@@ -6,6 +6,7 @@
 #include "common/report/GraphPreview.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SurveyFixtures.h"
 
 #include <QFileInfo>
@@ -48,17 +49,6 @@ protected:
         for (int row = from; row <= to; ++row)
             texts << m_grid.text(col, row);
         return texts;
-    }
-
-    QStringList resultMembers(const QString& name)
-    {
-        auto group = qv::GroupFile::open(netDir() + name + u".Grp"_s, qv::Database::Access::ReadOnly);
-        EXPECT_TRUE(group.ok()) << group.error().toStdString();
-        QStringList ids;
-        if (group)
-            for (const qv::GroupMember& m : group.value().membersInTableOrder().value())
-                ids << m.userId;
-        return ids;
     }
 
     qv::ReportGraph m_graph;
@@ -191,13 +181,46 @@ TEST_F(PostureReportTest, GraphPlotsEverySubjectRowAndIsSavedWithThePreview)
     EXPECT_TRUE(saved.sameAs(m_graph));
 }
 
-TEST_F(PostureReportTest, MissingDatabasesGiveGroupLinesOnly)
+TEST_F(PostureReportTest, DatabaseThatCannotBeReadStopsTheRunAndKeepsTheResultGroup)
 {
-    ASSERT_TRUE(QFile::remove(qv::PostureScores::folder(netDir()) + qv::PostureSubjectsFileName));
-    ASSERT_TRUE(BuildCustomPosture(request(6, {u"Team"_s, u"Gone"_s}), m_grid, m_graph).ok());
-    EXPECT_EQ(m_grid.text(2, 6), u"Group: Team"_s);
-    EXPECT_EQ(m_grid.text(2, 9), u"Group: Gone"_s);
-    EXPECT_TRUE(m_grid.text(3, 7).isEmpty());
+    ASSERT_TRUE(m_net->writeGroup(u"Passed"_s, {2}).ok());
+    const QString folder = qv::PostureScores::folder(netDir());
+    const struct
+    {
+        QString file;
+        bool garbage; // else missing
+    } cases[] = {
+        {qv::PostureSubjectsFileName, false},
+        {qv::PostureSubjectsFileName, true},
+        {qv::PostureEvaluatorFileName, false},
+        {qv::PostureEvaluatorFileName, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(c.file + (c.garbage ? u" garbage"_s : u" missing"_s)).toStdString());
+        const QString path = folder + c.file;
+        ASSERT_TRUE(QFile::rename(path, path + u".kept"_s));
+        if (c.garbage)
+            qv::test::writeBytes(path, "this is no database at all");
+        PostureRequest r = request(6);
+        r.filter = true;
+        r.filterOp = u">="_s;
+        r.threshold = u"-100"_s;
+        r.options.resultGroup = u"Passed"_s;
+        r.options.reportName = u"Posture2"_s;
+        CustomRun run;
+        expectStoppedNaming(BuildCustomPosture(r, m_grid, m_graph, {}, &run), run, c.file, u"Posture2"_s);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(path + u".kept"_s, path));
+    }
+
+    // On sound databases a filter nobody passes still replaces the group.
+    PostureRequest r = request(6);
+    r.filter = true;
+    r.filterOp = u">"_s;
+    r.threshold = u"100"_s;
+    r.options.resultGroup = u"Passed"_s;
+    ASSERT_TRUE(BuildCustomPosture(r, m_grid, m_graph).ok());
+    EXPECT_EQ(resultMembers(u"Passed"_s), QStringList());
 }
 
 TEST(PostureScoresTest, FolderIsBesideNetDirWhateverItsNameLength)

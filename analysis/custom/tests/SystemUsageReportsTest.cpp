@@ -193,6 +193,25 @@ TEST_F(DeploymentReportTest, ActiveRowsSortedByConnectionDateNotText)
     EXPECT_EQ(m_grid.maxCols(), 10);
 }
 
+TEST_F(DeploymentReportTest, UserDatabaseWithoutItsColumnsOrMissingStopsTheRun)
+{
+    {
+        auto db = qv::Database::open(m_net->masterPath());
+        ASSERT_TRUE(db.ok());
+        for (const QString& column : {u"LastRunDate"_s, u"MachineId"_s})
+            ASSERT_TRUE(db.value().exec(u"ALTER TABLE Users DROP COLUMN "_s + column).ok());
+    }
+    qv::Status built = BuildCustomSystemNew(deployment(ActiveFilter::Both, DeploymentSort::None), m_grid);
+    ASSERT_FALSE(built.ok());
+    EXPECT_TRUE(built.error().contains(u"LastRunDate, MachineId"_s)) << built.error().toStdString();
+    EXPECT_TRUE(built.error().contains(qv::MasterDbFileName)) << built.error().toStdString();
+
+    ASSERT_TRUE(QFile::remove(m_net->masterPath()));
+    built = BuildCustomSystemNew(deployment(ActiveFilter::Both, DeploymentSort::None), m_grid);
+    ASSERT_FALSE(built.ok());
+    EXPECT_TRUE(built.error().contains(qv::MasterDbFileName)) << built.error().toStdString();
+}
+
 TEST_F(DeploymentReportTest, FiltersAndSorts)
 {
     const struct

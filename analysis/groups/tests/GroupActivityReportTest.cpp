@@ -2,6 +2,7 @@
 
 #include "GroupFixture.h"
 #include "common/UserFolders.h"
+#include "groups/GroupReportFrame.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -296,6 +297,28 @@ TEST_F(GroupActivityReportTest, FailuresStopWithWhatFailedAndWriteNothing)
     b = run(r);
     ASSERT_FALSE(b.outcome.status.ok());
     EXPECT_TRUE(b.outcome.status.error().contains(u"column 1"_s)) << b.outcome.status.error().toStdString();
+}
+
+TEST_F(GroupActivityReportTest, StoppedBuildKeepsTheResultGroupAndWritesNoPreview)
+{
+    GroupReportRequest r = request();
+    r.groups = {u"Alpha"_s};
+    define(r, 1, WorkMinutes, {{FilterType, u">"_s}, {FilterValue, u"100"_s}});
+    r.reportName = u"Stopped"_s;
+    r.resultGroup = u"Beta"_s;
+    const auto stop = std::make_shared<std::atomic_bool>(true);
+    r.stop = stop;
+    const Built b = run(r);
+    EXPECT_EQ(b.outcome.status.error(), BuildStopped.error());
+    EXPECT_FALSE(b.outcome.resultGroupWritten);
+    EXPECT_EQ(groupLastNames(u"Beta.GRP"_s), (QStringList{u"Clark"_s, u"Davis"_s}));
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"Samples/Stopped.Rep"_s));
+
+    stop->store(false); // the same build let run writes both
+    const Built whole = run(r);
+    ASSERT_TRUE(whole.outcome.status.ok()) << whole.outcome.status.error().toStdString();
+    EXPECT_EQ(groupLastNames(u"Beta.GRP"_s), (QStringList{u"Adams"_s, u"Clark"_s}));
+    EXPECT_TRUE(QFileInfo::exists(netDir() + u"Samples/Stopped.Rep"_s));
 }
 
 TEST_F(GroupActivityReportTest, ResultGroupNamedAfterAChosenGroupReadsItFirst)

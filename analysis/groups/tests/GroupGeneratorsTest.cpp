@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +131,54 @@ TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)
     ASSERT_FALSE(prompter.messageTexts().isEmpty());
     EXPECT_TRUE(prompter.messageTexts().last().contains(u"\"Pair\""_s))
         << prompter.messageTexts().last().toStdString();
+}
+
+// A group report whose total has seven digits shows it whole, and its 6 columns print on one
+// page at full size although the viewer's navy head block reaches its 23 columns.
+TEST_F(GroupGeneratorsTest, ASevenDigitTotalShowsWholeAndSixColumnsPrintOnOnePage)
+{
+    QFile::remove(network->netDir() + u"TALYDATA.MDB"_s);
+    const auto keys = [](int count) {
+        return QList<QPair<QString, qint64>>{{u"Key_Work_Mins"_s, 60}, {u"Keystrokes"_s, count}};
+    };
+    ASSERT_TRUE(qv::writeHistoryRows(network->netDir(), {{1, 20240301, 0, keys(1234567)},
+                                                         {1, 20240302, 0, keys(1000000)},
+                                                         {2, 20240302, 0, keys(122679)}})
+                    .ok());
+    DefinitionGrid& grid = editor->definitionGrids().dataGrid();
+    defineWorkMinutes(grid);
+    // Three columns of keystrokes: with the name columns the report has 6.
+    for (int c = 1; c <= 3; ++c) {
+        grid.userPick(c, DefinitionGrid::DataItemRow,
+                      int(grid.choices(DefinitionGrid::DataItemRow).indexOf(u"Keystrokes"_s)));
+        grid.userPick(c, DefinitionGrid::DateFromRow, 0);
+        grid.userPick(c, DefinitionGrid::DateToRow, 1);
+        grid.setText(c, DefinitionGrid::TotalsRow, u"Yes"_s);
+    }
+    editor->listGroup[1]->addItem(u"Pair"_s);
+    editor->tabViewer->setCurrentIndex(2);
+    editor->tabGroup->setCurrentIndex(0);
+    const RunResult built = editor->cmdView_Click();
+    ASSERT_TRUE(built.succeeded()) << built.error.toStdString();
+    const qv::ReportGrid& viewer = editor->viewerGrid();
+    const int totals = rowOf(viewer, 3, u"Totals:"_s);
+    ASSERT_GT(totals, 0);
+    for (int col = 4; col <= 6; ++col)
+        EXPECT_EQ(viewer.text(col, totals).remove(u','), u"2357246"_s) << col;
+    editor->resize(1100, 760);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    qv::test::saveScreenshot(editor->grab().toImage(), u"group-seven-digit-total"_s);
+
+    const QString pdf = network->netDir() + u"group.pdf"_s;
+    prompter.queuePrinter(true, pdf);
+    ASSERT_TRUE(editor->cmdPrint_Click().succeeded());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+    if (const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR"); !folder.isEmpty())
+        QFile::copy(pdf, folder + u"/group-six-columns.pdf"_s);
 }
 
 } // namespace

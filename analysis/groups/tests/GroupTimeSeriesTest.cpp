@@ -1,6 +1,7 @@
 #include "groups/GroupTimeSeries.h"
 
 #include "GroupFixture.h"
+#include "groups/GroupReportFrame.h"
 
 #include <QFileInfo>
 
@@ -152,6 +153,20 @@ TEST_F(GroupTimeSeriesTest, ColumnsThatCannotBeReadAsAskedAreLeftOutAndNamed)
     EXPECT_EQ(b.grid->text(4, 4), u"Kept"_s);
     EXPECT_EQ(column(*b.grid, 4, 2), (QList<double>{11, 22}));
     EXPECT_EQ(b.grid->text(5, 4), u""_s);
+}
+
+TEST_F(GroupTimeSeriesTest, StoppedBuildWritesNoPreview)
+{
+    GroupReportRequest r = seriesRequest();
+    series(r, 1, WorkMinutes, u"Alpha"_s, 1, 3);
+    r.reportName = u"Stopped"_s;
+    r.stop = std::make_shared<std::atomic_bool>(true);
+    const Built b = run(r);
+    EXPECT_EQ(b.outcome.status.error(), BuildStopped.error());
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"Samples/Stopped.Rep"_s));
+    r.stop.reset();
+    ASSERT_TRUE(run(r).outcome.status.ok());
+    EXPECT_TRUE(QFileInfo::exists(netDir() + u"Samples/Stopped.Rep"_s));
 }
 
 TEST_F(GroupTimeSeriesTest, MissingGroupOrDatabaseStopsWithoutPreview)

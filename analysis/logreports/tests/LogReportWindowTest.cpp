@@ -5,7 +5,9 @@
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/report/GridExport.h"
+#include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/ui/frmMessage.h"
 #include "logreports/LogReportGenerators.h"
 #include "shell/tests/ShellFixture.h"
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -80,6 +83,15 @@ protected:
     QString lastUser() const
     {
         return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+    }
+
+    // Anna's Sub_Dir becomes "QV7.DIR", which is no user folder name.
+    void giveAnnaAFolderOfAnotherForm()
+    {
+        auto db = qv::Database::open(network->masterPath());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(
+            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
     }
 
     int rowOf(const QString& subDir) const { return editor->users().rowOfSubDir(subDir).value_or(-1); }
@@ -200,6 +212,21 @@ TEST_F(LogReportWindow, ViewBuildsTheMinuteReportIntoTheViewer)
     EXPECT_EQ(grid.activeCol(), 1);
     EXPECT_EQ(grid.activeRow(), 4);
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+
+    // After End the heading rows and the Time column still show above and beside the last rows.
+    editor->resize(1100, 760);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    qv::GridView& view = *editor->spreadViewer;
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(grid.activeRow(), grid.maxRows());
+    const QModelIndex top = view.frozenRowsView()->indexAt(QPoint(view.frozenColumnsView()->width() + 2, 2));
+    EXPECT_EQ(top.row(), 0);
+    const QModelIndex time = view.frozenColumnsView()->indexAt(QPoint(2, view.frozenRowsView()->height() + 2));
+    EXPECT_EQ(time.column(), 0);
+    EXPECT_TRUE(grid.text(1, time.row() + 1).contains(u"M"_s)) << grid.text(1, time.row() + 1).toStdString();
+    qv::test::saveScreenshot(editor->grab().toImage(), u"minute-report-end"_s);
 }
 
 TEST_F(LogReportWindow, ViewBuildsTheActivityReportBetweenTheChosenHours)
@@ -247,12 +274,7 @@ TEST_F(LogReportWindow, ALogRemovedAfterListingIsNamedAndNoReportIsShown)
 
 TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
 {
-    {
-        auto db = qv::Database::open(network->masterPath());
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(
-            db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s, {u"QV7.DIR"_s, Anna}));
-    }
+    giveAnnaAFolderOfAnotherForm();
     ASSERT_NE(start(), nullptr);
     ASSERT_EQ(editor->listLogs[0]->count(), 2);
     editor->spreadUsers_DblClick(0, rowOf(u"QV7.DIR"_s));
@@ -272,6 +294,60 @@ TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
     prompter.clear();
     editor->cmdView[0]->click();
     EXPECT_EQ(prompter.messageTexts(), QStringList{NoDatesMessage});
+}
+
+TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsItsDays)
+{
+    giveAnnaAFolderOfAnotherForm();
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(1);
+    editor->tabSummary->setCurrentIndex(0);
+    editor->listLogs[1]->selectAll();
+    editor->cmdAddRemove[0]->click();
+    const QStringList chosen = texts(editor->listLogs[2]);
+    ASSERT_EQ(chosen.size(), 2);
+    editor->listDataItems[1]->item(4)->setCheckState(Qt::Checked);
+
+    editor->spreadUsers_DblClick(1, rowOf(u"QV7.DIR"_s));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const QString refusal = prompter.messages().at(0).text;
+    EXPECT_EQ(texts(editor->listLogs[2]), chosen) << "Selected Periods keeps its days";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> press;
+    };
+    const QString exportPath = root() + u"summary.csv"_s;
+    const Case cases[] = {
+        {"View", [this] { editor->cmdView[0]->click(); }},
+        {"Export",
+         [this, &exportPath] {
+             prompter.queuePath(exportPath);
+             editor->cmdExport[0]->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        editor->tabViewer->setCurrentIndex(1);
+        c.press();
+        ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(prompter.messages().at(0).text.contains(refusal))
+            << prompter.messages().at(0).text.toStdString();
+        EXPECT_EQ(editor->tabViewer->currentIndex(), 1) << "no report is shown";
+        EXPECT_EQ(editor->viewerGrid().text(2, 2), u"You have not run a report yet."_s);
+        EXPECT_FALSE(QFile::exists(exportPath));
+    }
+
+    // Back on a user whose folder is sound, the kept days make the report.
+    prompter.clear();
+    editor->spreadUsers_DblClick(1, rowOf(Sarah));
+    EXPECT_EQ(texts(editor->listLogs[2]), chosen);
+    editor->tabViewer->setCurrentIndex(1);
+    editor->cmdView[0]->click();
+    EXPECT_EQ(editor->tabViewer->currentIndex(), 4);
+    EXPECT_TRUE(exported().join(u'\n').contains(u"Keystroke Count"_s));
 }
 
 TEST_F(LogReportWindow, AnUnreadableHistoryDatabaseIsNamedAndTheLogsStillList)

@@ -262,6 +262,8 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
 
     // The discomfort file: three styles, one text more; also 32 lines.
     DiscomfortState discomfort;
+    discomfort.listCustDisFilterType = u"anytime in shift"_s;
+    discomfort.listCustDisFilter = u">"_s;
     discomfort.options = posture.options;
     ASSERT_TRUE(WriteCustomDiscomfort(net, u"Discomfort"_s, discomfort, graph).ok());
     EXPECT_EQ(lines(u"Discomfort.RPT"_s).size(), 32);
@@ -368,9 +370,42 @@ GroupActivityState savedGroup()
     return s;
 }
 
+PostureState savedPosture()
+{
+    PostureState s;
+    s.optCustPostSort = {-1, 0, 0, 0};
+    s.optCustPostReport = {0, -1};
+    s.chkCustPostFilter = 1;
+    s.listCustPostFilter = u">="_s;
+    s.options = NewGroupActivity(u"Co"_s).options;
+    return s;
+}
+
+DiscomfortState savedDiscomfort()
+{
+    DiscomfortState s;
+    s.chkCustDisFilter = 1;
+    s.listCustDisFilterType = u"at end of shift"_s;
+    s.listCustDisFilter = u"<>"_s;
+    s.options = NewGroupActivity(u"Co"_s).options;
+    return s;
+}
+
 template <class T> FileStatus statusOf(const FileResult<T>& result)
 {
     return result.status();
+}
+
+// The analyses a refused write must leave as they were.
+void keptGroup(AnalysisFiles& f)
+{
+    qv::ReportGraph graph;
+    ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
+}
+
+void keptSummary(AnalysisFiles& f)
+{
+    ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
 }
 
 const Refusal refusals[] = {
@@ -443,10 +478,7 @@ const Refusal refusals[] = {
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadDetailApplications(n, u"Linked"_s)); },
      FileFault::BadName, "outside the network folder"},
     {"title with a double quote",
-     [](AnalysisFiles& f) {
-         qv::ReportGraph graph;
-         ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
-     },
+     keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.options.txtRptTitle = u"The \"best\" users"_s;
@@ -455,9 +487,7 @@ const Refusal refusals[] = {
      },
      FileFault::BadText, "the report title"},
     {"legend with a line break",
-     [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
-     },
+     keptSummary,
      [](const QString& n, qv::ReportGraph&) {
          SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
          s.periods = {u"97-11-21\r\nx"_s};
@@ -465,16 +495,60 @@ const Refusal refusals[] = {
      },
      FileFault::BadText, "the selected periods, entry 1"},
     {"cell with a double quote",
-     [](AnalysisFiles& f) {
-         qv::ReportGraph graph;
-         ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
-     },
+     keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.cells[19][2] = u"6\" legend"_s;
          return WriteGroupActivity(n, u"Kept"_s, s, g);
      },
      FileFault::BadText, "row 20, column 3"},
+    // A filter choice the list cannot show would leave the filter off without a word.
+    {"posture comparison of none of the six",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomPosture(f.net, u"Odd"_s, savedPosture(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\">=\"", "\"=>\""));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomPosture(n, u"Odd"_s, g)); },
+     FileFault::Unreadable,
+     "Odd.RPT, line 15: \"=>\" is none of <, <=, =, >, >=, <> for the filter comparison"},
+    {"discomfort comparison left empty",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\"<>\"", "\"\""));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
+     FileFault::Unreadable, "for the filter comparison"},
+    {"discomfort filter type of none of the six",
+     [](AnalysisFiles& f) {
+         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("at end of shift", "now and then"));
+     },
+     [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
+     FileFault::Unreadable, "\"now and then\" is none of"},
+    {"posture comparison that cannot be saved", [](AnalysisFiles&) {},
+     [](const QString& n, qv::ReportGraph& g) {
+         PostureState s = savedPosture();
+         s.listCustPostFilter.clear();
+         return WriteCustomPosture(n, u"Odd"_s, s, g);
+     },
+     FileFault::BadValue, "the filter comparison cannot be saved"},
+    // A text the file's code page cannot hold would reopen changed: refused, naming the character.
+    {"group named outside the code page",
+     keptGroup,
+     [](const QString& n, qv::ReportGraph& g) {
+         GroupActivityState s = savedGroup();
+         s.groups.append(u"Raport \u0141\u00f3d\u017a"_s);
+         return WriteGroupActivity(n, u"Kept"_s, s, g);
+     },
+     FileFault::BadText, "\"\u0141\" (U+0141)"},
+    {"title in Greek",
+     keptSummary,
+     [](const QString& n, qv::ReportGraph&) {
+         SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
+         s.options.txtRptTitle = u"\u0391\u03b8\u03ae\u03bd\u03b1"_s;
+         return WriteSummaryActivity(n, u"Kept"_s, s);
+     },
+     FileFault::BadText, "the report title"},
 };
 
 TEST_P(AnalysisRefusals, GiveTheirOwnErrorAndChangeNothing)

@@ -1,6 +1,10 @@
 #include "manager/AnalysisState.h"
 
+#include "common/Dates.h"
+#include "common/TextFile.h"
 #include "common/report/ReportGraph.h"
+#include "logreports/LogLists.h"
+#include "logreports/LogReportGenerators.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGrids.h"
 #include "shell/frmOptions.h"
@@ -189,6 +193,43 @@ TEST_F(EditorFiles, LogFileSummaryKeepsItsPeriods)
     EXPECT_EQ(chosen(e.optStyle), QList<bool>({true, false}));
     EXPECT_FALSE(e.chksummary[28]->isChecked());
     EXPECT_EQ(e.tabViewer->currentIndex(), 1);
+}
+
+// Captions the editor builds in the display locale (Polish and Russian month and day names that
+// windows-1252 cannot hold) are saved in a form the file holds and reopen as the same entries,
+// shown in the locale of the day: the summary shows and finds what it showed.
+TEST_F(EditorFiles, LogFileSummaryPeriodsReopenInTheDisplayLocale)
+{
+    frmPellaxis& e = *editor;
+    const QLocale before = qv::displayLocale();
+    const auto periodsNow = [&] {
+        const DateTexts texts = editorDateTexts(state);
+        return QStringList{FormatLogCaption(QDate(2026, 10, 5), texts) + CaptionKeyGap + u"20*"_s,
+                           FormatLogCaption(QDate(1997, 2, 21), texts) + CaptionKeyGap + u"052"_s,
+                           u"26-12-11 hand-made"_s};
+    };
+    for (const auto& [name, locale] :
+         {std::pair{"pl_PL", QLocale(QLocale::Polish, QLocale::Poland)},
+          std::pair{"ru_RU", QLocale(QLocale::Russian, QLocale::Russia)}}) {
+        SCOPED_TRACE(name);
+        qv::setDisplayLocale(locale);
+        const QStringList shown = periodsNow();
+        ASSERT_GE(qv::firstNotWindows1252(shown.join(QString())), 0) << "the fixture needs such characters";
+        e.listLogs[2]->clear();
+        e.listLogs[2]->addItems(shown);
+        const FileStatus saved = save({1, 0}, u"Summary"_s);
+        ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+        e.listLogs[2]->clear();
+        ASSERT_TRUE(open({1, 0}, u"Summary"_s).ok());
+        EXPECT_EQ(texts(e.listLogs[2]), shown);
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(LogEntryDay(e.listLogs[2]->item(row)->text()), LogEntryDay(shown[row]));
+        // Under another locale the same file shows the captions of that locale.
+        qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(open({1, 0}, u"Summary"_s).ok());
+        EXPECT_EQ(texts(e.listLogs[2]), periodsNow());
+    }
+    qv::setDisplayLocale(before);
 }
 
 TEST_F(EditorFiles, GroupAnalysesCarryGridGraphAndTrailer)

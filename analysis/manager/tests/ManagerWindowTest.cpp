@@ -358,8 +358,15 @@ TEST_F(ManagerTest, UnreadablePreviewShowsNone)
     m.comboReports[0]->setText(u"bad"_s);
     EXPECT_FALSE(m.spreadViewer->isVisibleTo(m.pnlReport)) << "the previous analysis's report stays hidden";
     EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport));
+    EXPECT_EQ(m.Label16->text(), u"Sample not available..."_s);
+    // Beneath the label, why the preview could not be read, naming its file.
+    EXPECT_TRUE(m.lblPreviewReason->isVisibleTo(m.pnlReport));
+    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"bad.Rep"_s)) << m.lblPreviewReason->text().toStdString();
+    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"damaged"_s));
     m.comboReports[0]->setText(u"good"_s);
     EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
+    EXPECT_FALSE(m.Label16->isVisibleTo(m.pnlReport));
+    EXPECT_TRUE(m.lblPreviewReason->text().isEmpty());
 }
 
 TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
@@ -436,11 +443,15 @@ TEST_F(ManagerTest, PreviewPrintsTheShownViewToTheChosenPrinter)
     frmManager& m = *manager();
     const QString gridPdf = root() + u"grid.pdf"_s;
     const QString graphPdf = root() + u"graph.pdf"_s;
+    m.comboReports[0]->setText(u"both"_s);
     prompter.queuePrinter(true, gridPdf);
     m.cmdPrint_Click();
     ASSERT_EQ(prompter.prompts().size(), 1);
     EXPECT_EQ(prompter.prompts().at(0).type, qv::RecordedPrompt::Type::Printer);
-    EXPECT_EQ(prompter.prompts().at(0).printOptions, (qv::PrintDialogOptions{false, false}));
+    EXPECT_FALSE(prompter.prompts().at(0).printOptions.pageRange);
+    EXPECT_FALSE(prompter.prompts().at(0).printOptions.selection);
+    // The dialog proposes a PDF named after the analysis, not after the print job.
+    EXPECT_EQ(QFileInfo(prompter.prompts().at(0).printOptions.pdfFile).fileName(), u"both.pdf"_s);
     EXPECT_GT(QFileInfo(gridPdf).size(), 0);
     m.cmdView_Click();
     prompter.queuePrinter(true, graphPdf);

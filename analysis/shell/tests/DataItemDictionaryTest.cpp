@@ -114,3 +114,21 @@ TEST(ReadDataItemDictionary, FaultsKeepTheCompleteRecordsAndSayWhere)
             EXPECT_TRUE(load.warning.contains(part)) << load.warning.toStdString();
     }
 }
+
+TEST(ReadDataItemDictionary, ANameHoldingATabIsLeftOutAndTheChoicesKeepTheirItems)
+{
+    const QByteArray tabbed = "\"Two\tparts\",\"ColX\",\"H1\",\"H2\",\"H3\",\"\",\"#,##0\",\"\"\r\n";
+    QTemporaryDir dir;
+    qv::test::writeBytes(dir.filePath(u"PELLAXIS.DIR"_s),
+                         record(0) + tabbed + record(2) + tabbed + record(4));
+    const auto load = ReadDataItemDictionary(dir.path() + u'/');
+    const DataItemDictionary& d = load.dictionary;
+    ASSERT_EQ(d.count, 3);
+    const QStringList choices = d.choiceList.split(u'\t');
+    EXPECT_EQ(choices, (QStringList{QString(), u"Item 0"_s, u"Item 2"_s, u"Item 4"_s}));
+    // Choice k reads item k - 1: each name with its own column.
+    for (int k = 1; k < choices.size(); ++k)
+        EXPECT_EQ(d.DataItemColumn[size_t(k - 1)], u"Col"_s + choices[k].right(1)) << k;
+    for (const QString& part : {u"record 2 (line 2)"_s, u"record 4 (line 4)"_s, u"Two parts"_s, u"TAB"_s})
+        EXPECT_TRUE(load.warning.contains(part)) << load.warning.toStdString();
+}

@@ -344,7 +344,8 @@ TEST(HourChoices, TwentyFourFormattedHoursWithoutAnEmptyEntry)
     EXPECT_EQ(to.at(0), u" 01:00 AM"_s);
     EXPECT_EQ(to.at(11), u" 12:00 PM"_s);
     EXPECT_EQ(to.at(22), u" 11:00 PM"_s);
-    EXPECT_EQ(to.at(23), u" 12:00 PM"_s); // "12:00pm" again, not midnight
+    EXPECT_EQ(to.at(23), u" 12:00 AM"_s); // the end of the day, unlike noon's entry
+    EXPECT_EQ(to.count(u" 12:00 PM"_s), 1);
 
     DefinitionGrid grid(DefinitionGridKind::Time);
     pellaxis::SetFromHourChoices(grid, format);
@@ -369,7 +370,7 @@ TEST(PrepareDefinitionGrids, BothGridsFromTheProgramFoldersDictionary)
     for (const DefinitionGrid* grid : {&data, &time}) {
         EXPECT_EQ(grid->choices(1), (QStringList{QString(), u"Keystrokes"_s}));
         EXPECT_EQ(grid->choices(6).first(), u" 0:00"_s);
-        EXPECT_EQ(grid->choices(7).last(), u" 12:00"_s);
+        EXPECT_EQ(grid->choices(7).last(), u" 0:00"_s); // the end of the day, apart from noon
         EXPECT_EQ(grid->headingColour(), QColor(0, 0, 128));
     }
     EXPECT_EQ(time.text(20, 0), u"Time Series 20"_s);

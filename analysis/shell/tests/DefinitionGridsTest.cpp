@@ -83,7 +83,8 @@ TEST_F(DefinitionGridsWindow, StartUpPreparesBothGridsInTheirFrames)
         EXPECT_EQ(grid.choices(1), (QStringList{QString(), u"Keystrokes"_s, u"Key Breaks"_s}));
         EXPECT_EQ(grid.choices(6).size(), 24);
         EXPECT_EQ(grid.choices(6).at(12), noon);
-        EXPECT_EQ(grid.choices(7).last(), noon);
+        EXPECT_EQ(grid.choices(7).at(11), noon);
+        EXPECT_EQ(grid.choices(7).last(), u' ' + qv::formatTimeWith(QTime(0, 0), state.TimeFormat));
         EXPECT_EQ(grid.headingColour(), QColor(0, 0, 128));
     }
     EXPECT_EQ(window->spreadData->grid().text(3, 0), u"Report Column 3"_s);

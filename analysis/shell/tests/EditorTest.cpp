@@ -416,7 +416,10 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     EXPECT_TRUE(editor->cmdPrint_Click().succeeded());
     EXPECT_EQ(builds, 1);
     EXPECT_GT(QFileInfo(gridPdf).size(), 0);
-    EXPECT_EQ(prompter.prompts().at(0).printOptions, (qv::PrintDialogOptions{false, false}));
+    EXPECT_FALSE(prompter.prompts().at(0).printOptions.pageRange);
+    EXPECT_FALSE(prompter.prompts().at(0).printOptions.selection);
+    // The dialog proposes a PDF named after the analysis, not after the print job.
+    EXPECT_EQ(QFileInfo(prompter.prompts().at(0).printOptions.pdfFile).fileName(), u"Report.pdf"_s);
     EXPECT_EQ(editor->viewerGrid().frozenCols(), 1);
     EXPECT_FALSE(editor->chartVisible());
 

@@ -69,7 +69,7 @@ TEST(CaptionKeyDelegate, ListEntriesShowWithoutTheirKeys)
         EXPECT_EQ(qv::entryCaption(c.entry), c.caption) << c.entry.toStdString();
 }
 
-TEST(HourLists, GridChoicesHaveNoEmptyFirstEntryAndEndTheDayAtNoonText)
+TEST(HourLists, GridChoicesHaveNoEmptyFirstEntryAndEndTheDayAtMidnightText)
 {
     const QStringList from = fromHourChoices(qv::MediumTimeName).split(u'\t');
     const QStringList to = toHourChoices(qv::MediumTimeName).split(u'\t');
@@ -78,9 +78,9 @@ TEST(HourLists, GridChoicesHaveNoEmptyFirstEntryAndEndTheDayAtNoonText)
     EXPECT_EQ(from.first(), u" 12:00 AM"_s);
     EXPECT_EQ(from.last(), u" 11:00 PM"_s);
     EXPECT_EQ(to.first(), u" 01:00 AM"_s);
-    // Entries 12 and 24 of the to-hours read alike.
+    // Noon and the end of the day read apart.
     EXPECT_EQ(to.at(11), u" 12:00 PM"_s);
-    EXPECT_EQ(to.last(), u" 12:00 PM"_s);
+    EXPECT_EQ(to.last(), u" 12:00 AM"_s);
     for (const QString& entry : from + to)
         EXPECT_TRUE(entry.startsWith(u' '));
 }

@@ -1,6 +1,7 @@
 #include "common/report/GraphView.h"
 
 #include "Screenshots.h"
+#include "common/report/GraphChart.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/ReportGraph.h"
 #include "common/tests/TempFolder.h"
@@ -8,6 +9,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QChart>
+#include <QGraphicsScene>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPrinter>
@@ -138,4 +140,48 @@ TEST(GraphView, PrintsTheGraphToAPdfFile)
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(dir.path(u"missing/graph.pdf"_s));
     EXPECT_FALSE(qv::printGraph(graph, nowhere, options).ok());
+}
+
+// Every marker shows whole inside the plot: one at the highest or lowest value is not cut in half
+// by the plot's edge (a single posture point once showed as a sliver).
+TEST(GraphView, MarkersAtTheHighestAndLowestValuesShowWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        QList<double> values;
+    };
+    const Case cases[] = {
+        {"a single posture point", ReportGraph::LabelledSeries, {3}},
+        {"labelled points from zero", ReportGraph::LabelledSeries, {0, 5, 10, 100}},
+        {"a marked line below zero", ReportGraph::Line, {-4, 2, 7}},
+        {"a marked line of equal values", ReportGraph::Line, {6, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportGraph graph;
+        graph.setType(c.type);
+        graph.setStyle({ReportGraph::NoGridLines, false, true, 1});
+        for (int point = 1; point <= c.values.size(); ++point) {
+            graph.setPointLabel(point, u"P%1"_s.arg(point));
+            graph.setValue(1, point, c.values[point - 1]);
+        }
+        QGraphicsScene scene;
+        QChart* chart = qv::makeGraphChart(graph);
+        scene.addItem(chart);
+        chart->setGeometry(QRectF(0, 0, 480, 320));
+        QCoreApplication::processEvents();
+        const QRectF plot = chart->plotArea();
+        ASSERT_FALSE(chart->series().isEmpty());
+        auto* series = qobject_cast<QXYSeries*>(chart->series().first());
+        ASSERT_NE(series, nullptr);
+        const double radius = 9 / 2.0;
+        ASSERT_EQ(series->count(), c.values.size());
+        for (const QPointF& point : series->points()) {
+            const QPointF at = chart->mapToPosition(point, series);
+            EXPECT_GE(at.y() - radius, plot.top() - 0.5) << point.y();
+            EXPECT_LE(at.y() + radius, plot.bottom() + 0.5) << point.y();
+        }
+    }
 }

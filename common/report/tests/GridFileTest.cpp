@@ -1,10 +1,13 @@
 #include "common/report/GridFile.h"
 
+#include "common/report/GridExport.h"
+#include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -258,4 +261,86 @@ TEST_F(GridFileTest, PreviewThatCannotBeWrittenLeavesNoStaleFile)
     ASSERT_FALSE(status);
     EXPECT_TRUE(status.error().contains(samples(u"Weekly.Rep"_s))) << status.error().toStdString();
     EXPECT_EQ(sampleFiles(), QStringList{});
+}
+
+// A report file declares its sheet's size: one larger than any report (a 92-byte file declaring
+// 16.7 M x 65,536 cells), or with frozen panes or an active cell outside its sheet, is refused as
+// damaged. A file at the bound shows and exports every declared row and column.
+TEST_F(GridFileTest, DeclaredSheetsPastTheBoundAreRefused)
+{
+    const QString path = m_dir.filePath(u"declared.Rep"_s);
+    const auto declared = [&](int rows, int cols) {
+        ReportGrid grid;
+        grid.setMaxRows(rows);
+        grid.setMaxCols(cols);
+        grid.setText(1, 1, u"Title"_s);
+        EXPECT_TRUE(qv::saveGrid(grid, path));
+        return qv::test::readBytes(path);
+    };
+    const QByteArray huge = declared(1 << 24, 1 << 16);
+    EXPECT_LT(huge.size(), 120);
+    constexpr int Cols = 16;
+    constexpr int BoundRows = int(qv::MaxReportCells / Cols);
+    const QByteArray past = declared(BoundRows + 1, Cols);
+    // Header bytes of a small sheet: rows, columns, frozen rows and columns, active column and row.
+    QByteArray small = declared(10, 5);
+    ASSERT_EQ(small.mid(10, 6), QByteArray("\x0a\x05\x00\x00\x01\x01", 6));
+    const auto patched = [&](int at, char value) {
+        QByteArray bytes = small;
+        bytes[10 + at] = value;
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"16.7 M x 65,536 cells", huge},
+        {"one row past the bound", past},
+        {"frozen rows past the sheet", patched(2, 11)},
+        {"frozen columns past the sheet", patched(3, 6)},
+        {"active column past the sheet", patched(4, 6)},
+        {"active row past the sheet", patched(5, 11)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeBytes(path, c.bytes);
+        ReportGrid grid;
+        grid.setText(1, 1, u"kept"_s);
+        const qv::Status status = qv::loadGrid(grid, path);
+        ASSERT_FALSE(status);
+        EXPECT_TRUE(status.error().contains(path)) << status.error().toStdString();
+        EXPECT_TRUE(status.error().contains(u"damaged"_s));
+        EXPECT_EQ(grid.text(1, 1), u"kept"_s);
+    }
+    // Panes and the active cell of a grid that lie outside it are saved inside it.
+    ReportGrid outside;
+    outside.setMaxRows(10);
+    outside.setMaxCols(5);
+    outside.setFrozenRows(12);
+    outside.setActiveCell(7, 30);
+    ASSERT_TRUE(qv::saveGrid(outside, path));
+    ReportGrid inside;
+    ASSERT_TRUE(qv::loadGrid(inside, path));
+    EXPECT_EQ(inside.frozenRows(), 10);
+    EXPECT_EQ(inside.activeCol(), 5);
+    EXPECT_EQ(inside.activeRow(), 10);
+
+    // At the bound: loaded, shown and exported whole.
+    qv::test::writeBytes(path, declared(BoundRows, Cols));
+    ReportGrid atBound;
+    ASSERT_TRUE(qv::loadGrid(atBound, path));
+    EXPECT_EQ(atBound.maxRows(), BoundRows);
+    qv::GridView view;
+    view.setGrid(&atBound);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(view.model()->rowCount(), BoundRows);
+    view.scrollToBottom();
+    EXPECT_FALSE(view.grab().isNull());
+    const QByteArray exported = qv::exportGridBytes(atBound, u',');
+    EXPECT_EQ(exported.count("\r\n"), BoundRows);
+    const QByteArray firstLine = QByteArray("\"Title\"") + QByteArray(",\"\"").repeated(Cols - 1) + "\r\n";
+    EXPECT_TRUE(exported.startsWith(firstLine));
 }

@@ -1,9 +1,14 @@
 #include "common/report/GridPrinter.h"
+#include "common/report/GridView.h"
 
 #include "DemoReport.h"
 #include "common/tests/TempFolder.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QTest>
+#include <sys/resource.h>
+#include <csignal>
 #include <QPaintEngine>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -28,6 +33,7 @@ public:
         QPointF at; // on the device
         QColor colour;
         bool bold;
+        QFont font;
     };
 
     RecordingEngine() : QPaintEngine(AllFeatures) {}
@@ -51,7 +57,7 @@ public:
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.append({page, item.text(), m_transform.map(p), m_pen.color(), item.font().bold()});
+        texts.append({page, item.text(), m_transform.map(p), m_pen.color(), item.font().bold(), item.font()});
     }
     void drawRects(const QRectF*, int) override { fills.insert(m_brush.color().rgb()); }
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -68,13 +74,16 @@ private:
 };
 
 // A device the size of a letter page's printable area at 300 dots per inch, inside margins of one
-// inch at the top and bottom and a quarter inch at the sides.
+// inch at the top and bottom and a quarter inch at the sides; at 96 dots per inch it takes what a
+// view paints on screen.
 class RecordingDevice : public QPaintDevice
 {
 public:
-    static constexpr int Dpi = 300;
-    static constexpr int Width = int(8.0 * Dpi);
-    static constexpr int Height = int(9.0 * Dpi);
+    explicit RecordingDevice(int dpi = 300) : Dpi(dpi), Width(int(8.0 * dpi)), Height(int(9.0 * dpi)) {}
+
+    const int Dpi;
+    const int Width;
+    const int Height;
 
     QPaintEngine* paintEngine() const override { return &engine; }
     bool newPage()
@@ -327,4 +336,232 @@ TEST(GridPrinter, CancelInTheProgressWindowStopsTheJob)
     EXPECT_EQ(status.error(), qv::PrintCancelled);
     EXPECT_EQ(label, options.abortText);
     EXPECT_FALSE(QFileInfo::exists(dir.path(u"cancelled.pdf"_s)));
+}
+
+// A report whose navy head block the viewer sets over its 23 columns while the report itself has
+// 6: the colour alone prints nothing, so the printout is one page wide at full size. A report that
+// fills 40 columns still runs across pages.
+TEST(GridPrinter, ThePrintoutEndsAtTheLastColumnThatShowsSomething)
+{
+    struct Case
+    {
+        const char* name;
+        int cols;        // columns the report fills
+        int frame;       // columns the head block's colour covers
+        bool fillBeyond; // a fill in column 20 of a data row
+        int lastCol;
+        bool onePage;
+    };
+    const Case cases[] = {
+        // The title in column 1 runs on over the empty cells up to column 7.
+        {"6 columns in a 23-column frame", 6, 23, false, 7, true},
+        {"a fill reaches column 20", 6, 23, true, 20, false},
+        {"40 columns", 40, 40, false, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportGrid grid;
+        qv::test::fillDemoReport(grid, {.dataRows = 20, .cols = c.cols});
+        grid.setMaxCols(std::max(c.cols, c.frame));
+        grid.setForeground({1, 1, c.frame, 8}, QColor(0, 0, 128));
+        grid.setBold({1, 1, c.frame, 8}, true);
+        grid.setForeground({1, 20, c.frame, 28}, QColor(0, 0, 128)); // down to the last row
+        grid.setBold({1, 40, c.frame, 60}, true);                     // past the last row in use
+        if (c.fillBeyond)
+            grid.setBackground(qv::GridBlock::cell(20, 12), QColor(255, 255, 0));
+        RecordingDevice device;
+        const GridPrinter::Plan plan =
+            GridPrinter(grid).plan(QSizeF(device.width(), device.height()), device.Dpi);
+        ASSERT_FALSE(plan.pages.isEmpty());
+        EXPECT_EQ(plan.pages.back().col2, c.lastCol);
+        EXPECT_EQ(plan.pages.back().row2, 28);
+        EXPECT_EQ(plan.pages.size() == 1, c.onePage);
+        if (c.onePage)
+            EXPECT_EQ(plan.scale, 1.0);
+        else
+            EXPECT_LT(plan.scale, 1.0);
+    }
+}
+
+namespace {
+
+// A row of cells in narrow columns where a wide number or text meets its neighbours.
+struct WideCase
+{
+    const char* name;
+    int col;          // the cell under test
+    QString neighbour; // text put in the cell left of it ("" for none)
+    bool number;
+    double value;
+    qv::HAlign align;
+    QString shown;  // what is painted: the whole text, or "#" for a row of them
+    int first, last; // the columns the painted text lies in
+};
+
+const QList<WideCase>& wideCases()
+{
+    static const QList<WideCase> cases = {
+        {"a wide total runs into the empty cell on its left", 3, {}, true, 2357246.0, qv::HAlign::General,
+         u"2,357,246.00"_s, 2, 3},
+        {"with no room, the cell shows # and never part of it", 3, u"x"_s, true, 2357246.0,
+         qv::HAlign::General, u"#"_s, 3, 3},
+        {"in the first column", 1, {}, true, 10741919.69, qv::HAlign::General, u"#"_s, 1, 1},
+        {"a text running on claims the cell first", 3, u"A caption running on"_s, true, 2357246.0,
+         qv::HAlign::General, u"#"_s, 3, 3},
+        {"a number that fits stays in its cell", 3, {}, true, 12.5, qv::HAlign::General, u"12.50"_s, 3, 3},
+        {"right-aligned text keeps its first characters", 1, {}, false, 0, qv::HAlign::Right,
+         u"Miscellaneous"_s, 1, 1},
+    };
+    return cases;
+}
+
+void fillWideRow(ReportGrid& grid, int row, const WideCase& c)
+{
+    for (int col = 1; col <= 4; ++col)
+        grid.setColWidth(col, 6);
+    if (!c.neighbour.isEmpty())
+        grid.setText(c.col - 1 - (c.neighbour.size() > 2 ? 1 : 0), row, c.neighbour);
+    if (c.number) {
+        grid.setNumber(c.col, row, c.value);
+        grid.setNumberFormat(qv::GridBlock::cell(c.col, row), 2, true);
+    } else {
+        grid.setText(c.col, row, c.shown);
+    }
+    grid.setAlignment(qv::GridBlock::cell(c.col, row), c.align);
+}
+
+// The painted text of the case's cell lies whole inside its columns (left edges of columns at
+// lefts), and is the whole text or a row of "#".
+void checkWidePaint(const RecordingEngine& engine, const WideCase& c, const std::vector<double>& lefts,
+                    QPaintDevice* device)
+{
+    const auto painted = std::find_if(engine.texts.cbegin(), engine.texts.cend(), [&](const auto& t) {
+        return c.shown == u"#"_s ? t.text.startsWith(u'#') : t.text == c.shown;
+    });
+    ASSERT_NE(painted, engine.texts.cend());
+    if (c.shown == u"#"_s) {
+        EXPECT_EQ(painted->text.count(u'#'), painted->text.size());
+    }
+    for (const auto& t : engine.texts)
+        EXPECT_FALSE(!t.text.isEmpty() && t.text[0].isDigit() && t.text != c.shown) << t.text.toStdString();
+    EXPECT_GE(painted->at.x(), lefts[std::size_t(c.first - 1)] - 0.5);
+    if (!c.number) { // cut at its end: it starts at the column's left edge, inside the padding
+        EXPECT_LE(painted->at.x(), lefts[std::size_t(c.first - 1)] + 3 * device->logicalDpiX() / 96.0);
+        return;
+    }
+    const double width = QFontMetricsF(painted->font, device).horizontalAdvance(painted->text);
+    EXPECT_LE(painted->at.x() + width, lefts[std::size_t(c.last)] + 0.5);
+}
+
+} // namespace
+
+// A number wider than its column is painted whole or as "#", never with its leading digits cut;
+// a text cut short keeps its beginning. On paper and on screen alike.
+TEST(GridPrinter, ANumberNeverLosesDigits)
+{
+    for (const WideCase& c : wideCases()) {
+        SCOPED_TRACE(c.name);
+        ReportGrid grid;
+        grid.setAllowOverflow(true);
+        grid.setGridLines(false, false);
+        grid.setMaxCols(4);
+        grid.setMaxRows(1);
+        fillWideRow(grid, 1, c);
+
+        RecordingDevice paper;
+        qv::Status status;
+        printOn(grid, paper, status);
+        ASSERT_TRUE(status.ok());
+        std::vector<double> lefts{0};
+        for (int col = 1; col <= 4; ++col)
+            lefts.push_back(lefts.back() + grid.colWidthPixels(col) * paper.Dpi / 96.0);
+        checkWidePaint(paper.engine, c, lefts, &paper);
+
+        qv::GridView view;
+        view.setGrid(&grid);
+        view.resize(400, 100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        RecordingDevice screen(view.logicalDpiX());
+        view.viewport()->render(&screen);
+        std::vector<double> viewLefts;
+        for (int col = 0; col <= 4; ++col)
+            viewLefts.push_back(col < 4 ? view.columnViewportPosition(col)
+                                        : view.columnViewportPosition(3) + view.columnWidth(3));
+        checkWidePaint(screen.engine, c, viewLefts, &screen);
+    }
+}
+
+// Printing into a PDF file names the file in every error, and leaves an existing file as it was
+// when the new one cannot be written whole or the job is cancelled.
+TEST(GridPrinter, APdfThatCannotBeWrittenLeavesTheOldFileAndNamesTheNewOne)
+{
+    TempFolder dir;
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid, {.dataRows = 400, .logo = true});
+    const qv::PrintOptions options{u"Morlaine Analyzer Print Job..."_s, u"Click Cancel to Abort"_s};
+    const auto pdfPrinter = [](const QString& path) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    };
+
+    // A missing folder.
+    const QString missing = dir.path(u"missing/folder/report.pdf"_s);
+    qv::Status status = GridPrinter(grid).print(*pdfPrinter(missing), options);
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().contains(missing)) << status.error().toStdString();
+    EXPECT_TRUE(status.error().contains(u"does not exist"_s)) << status.error().toStdString();
+
+    // A full disk: the process may write no more than a few kilobytes per file.
+    const QString old = dir.path(u"report.pdf"_s);
+    const QByteArray oldBytes = "%PDF-1.4 the report printed yesterday\n%%EOF\n";
+    dir.write(u"report.pdf"_s, oldBytes);
+    {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{16 * 1024, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        status = GridPrinter(grid).print(*pdfPrinter(old), options);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().contains(old)) << status.error().toStdString();
+    EXPECT_EQ(dir.read(u"report.pdf"_s), oldBytes);
+    EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.pdf"_s});
+
+    // Cancel removes only the new file.
+    int asked = 0;
+    status = GridPrinter(grid).print(*pdfPrinter(old), options, [&](int, int) { return ++asked < 2; });
+    EXPECT_EQ(status.error(), qv::PrintCancelled);
+    EXPECT_EQ(dir.read(u"report.pdf"_s), oldBytes);
+    EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.pdf"_s});
+
+    // A job written whole replaces the old file.
+    ASSERT_TRUE(GridPrinter(grid).print(*pdfPrinter(old), options).ok());
+    EXPECT_TRUE(dir.read(u"report.pdf"_s).startsWith("%PDF"));
+    EXPECT_NE(dir.read(u"report.pdf"_s), oldBytes);
+    EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.pdf"_s});
+}
+
+TEST(GridPrinter, TheProposedPdfIsNamedAfterTheAnalysisInTheLastFolderUsed)
+{
+    TempFolder dir;
+    EXPECT_EQ(QFileInfo(qv::proposedPdfPath(u"Weekly"_s, dir.path(QString()))).fileName(), u"Weekly.pdf"_s);
+    EXPECT_EQ(QFileInfo(qv::proposedPdfPath(QString(), dir.path(QString()))).fileName(), u"Report.pdf"_s);
+    EXPECT_EQ(QFileInfo(qv::proposedPdfPath(u"Print Job..."_s, dir.path(QString()))).fileName(),
+              u"Print Job.pdf"_s);
+    // After a PDF printed into a folder, the next proposal lies there.
+    QDir().mkpath(dir.path(u"chosen"_s));
+    ReportGrid grid;
+    qv::test::fillDemoReport(grid, {.dataRows = 5});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path(u"chosen/first.pdf"_s));
+    ASSERT_TRUE(GridPrinter(grid).print(printer, {u"Job"_s, {}}).ok());
+    EXPECT_EQ(QFileInfo(qv::proposedPdfPath(u"Weekly"_s, dir.path(QString()))).absoluteFilePath(),
+              QFileInfo(dir.path(u"chosen/Weekly.pdf"_s)).absoluteFilePath());
 }

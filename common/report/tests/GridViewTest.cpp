@@ -166,6 +166,73 @@ TEST(GridView, FrozenRowsAndColumnsStayWhileTheRestScrolls)
     EXPECT_TRUE(view.isRowHidden(2));
 }
 
+// The frozen band shows the frozen rows and columns wherever the current cell goes: the heading
+// rows stay above the data the main view shows, the frozen column beside it, the corner in place.
+TEST(GridView, TheFrozenBandStaysWhateverTheCurrentCell)
+{
+    ShownReport shown({.dataRows = 300, .cols = 30});
+    GridView& view = shown.view;
+    QTableView* cols = view.frozenColumnsView();
+    QTableView* rows = view.frozenRowsView();
+    QTableView* corner = view.frozenCornerView();
+    const int headHeight = rows->height();
+    const int firstWidth = cols->width();
+
+    const auto checkBand = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(corner->indexAt(QPoint(2, 2)), view.model()->index(0, 0));
+        EXPECT_EQ(corner->indexAt(QPoint(2, headHeight - 2)).row(), 7);
+        // Beside the main view's first scrolled column and row, the band shows row 1 and column 1.
+        const QModelIndex mainCell = view.indexAt(QPoint(firstWidth + 2, headHeight + 2));
+        ASSERT_TRUE(mainCell.isValid());
+        const QModelIndex top = rows->indexAt(QPoint(firstWidth + 2, 2));
+        EXPECT_EQ(top.row(), 0);
+        EXPECT_EQ(top.column(), mainCell.column());
+        EXPECT_EQ(rows->indexAt(QPoint(firstWidth + 2, headHeight - 2)).row(), 7);
+        const QModelIndex left = cols->indexAt(QPoint(2, headHeight + 2));
+        EXPECT_EQ(left.column(), 0);
+        EXPECT_EQ(left.row(), mainCell.row());
+        EXPECT_EQ(cols->indexAt(QPoint(firstWidth - 2, headHeight + 2)).column(), 0);
+        EXPECT_EQ(view.model()->data(cols->indexAt(QPoint(2, headHeight + 2))).toString(),
+                  shown.grid.text(1, mainCell.row() + 1));
+    };
+
+    checkBand("shown");
+    const QRect cell = view.visualRect(view.model()->index(20, 6));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(shown.grid.activeRow(), 21);
+    checkBand("click");
+    for (int i = 0; i < 25; ++i)
+        QTest::keyClick(&view, Qt::Key_Right);
+    checkBand("right arrows");
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(&view, Qt::Key_Down);
+    checkBand("down arrows");
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(shown.grid.activeRow(), shown.grid.maxRows());
+    checkBand("End");
+    QTest::keyClick(&view, Qt::Key_Home);
+    checkBand("Home");
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    checkBand("Page Down");
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Left);
+    checkBand("up and left");
+    // A click into the frozen column and into a heading makes them current without moving them.
+    QTest::mouseClick(cols->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, headHeight + 30));
+    checkBand("click into the frozen column");
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(firstWidth + 30, 4));
+    checkBand("click into the heading rows");
+    QWheelEvent wheel(QPointF(4, headHeight + 30), view.mapToGlobal(QPoint(4, headHeight + 30)), QPoint(),
+                      QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(cols->viewport(), &wheel);
+    checkBand("wheel over the frozen column");
+    shown.grid.setActiveCell(30, 200);
+    checkBand("active cell set by the program");
+}
+
 TEST(GridView, FollowsTheGridsSwitches)
 {
     ShownReport shown;
@@ -239,18 +306,22 @@ TEST(GridView, RendersDemoReports)
         const char* name;
         qv::test::DemoOptions options;
         int across = 0; // pixels scrolled to the right
+        bool end = false; // End pressed
     };
     const Case cases[] = {
         {"grid-plain", {}},
         {"grid-logo", {.logo = true}},
         {"grid-subtitle", {.subtitle = u"Third quarter, all departments"_s}},
         {"grid-scrolled", {.cols = 20}, 300},
+        {"grid-after-end", {.dataRows = 400, .cols = 20}, 300, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShownReport shown(c.options);
         shown.view.verticalScrollBar()->setValue(shown.view.rowHeight(10) * 5);
         shown.view.horizontalScrollBar()->setValue(c.across);
+        if (c.end)
+            QTest::keyClick(&shown.view, Qt::Key_End);
         const QImage image = shown.view.grab().toImage();
         EXPECT_TRUE(drawsSomething(image));
         qv::test::saveScreenshot(image, QString::fromLatin1(c.name));

@@ -3,6 +3,7 @@
 #include "common/tests/TempFolder.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,9 @@ TEST(ReportGraph, SavedSettingsLoadBackToTheSameGraph)
     EXPECT_FALSE(file.left(file.indexOf("[Other]")).contains("Value2.3"));
 }
 
+// A file that cannot be read, or whose graph would be larger than a graph may be, or whose numbers
+// are out of their range, is refused before anything is read, naming the file and the key; the
+// graph stays as it was.
 TEST(ReportGraph, AFailedLoadLeavesTheGraphAsItWas)
 {
     TempFolder dir;
@@ -96,15 +100,26 @@ TEST(ReportGraph, AFailedLoadLeavesTheGraphAsItWas)
         const char* name;
         QByteArray file; // empty: no file at all
         QString section;
+        QString named; // in the failure, besides the file
     };
     const Case cases[] = {
-        {"missing file", {}, u"Main"_s},
-        {"missing section", "[Other]\r\nType=6\r\n", u"Main"_s},
-        {"type not a number", "[Main]\r\nType=line\r\n", u"Main"_s},
-        {"value not a number", "[Main]\r\nValue1.1=12\r\nValue1.2=twelve\r\n", u"Main"_s},
-        {"fractional count", "[Main]\r\nPoints=2.5\r\n", u"Main"_s},
-        {"negative count", "[Main]\r\nSets=-1\r\n", u"Main"_s},
-        {"huge count", "[Main]\r\nPoints=2000000000\r\n", u"Main"_s},
+        {"missing file", {}, u"Main"_s, {}},
+        {"missing section", "[Other]\r\nType=6\r\n", u"Main"_s, u"Main"_s},
+        {"type not a number", "[Main]\r\nType=line\r\n", u"Main"_s, u"Type"_s},
+        {"value not a number", "[Main]\r\nValue1.1=12\r\nValue1.2=twelve\r\n", u"Main"_s, u"Value1.2"_s},
+        {"fractional count", "[Main]\r\nPoints=2.5\r\n", u"Main"_s, u"Points"_s},
+        {"negative count", "[Main]\r\nSets=-1\r\n", u"Main"_s, u"Sets"_s},
+        {"huge count", "[Main]\r\nPoints=2000000000\r\n", u"Main"_s, u"Points"_s},
+        {"points past the most", "[Main]\r\nSets=1\r\nPoints=100001\r\n", u"Main"_s, u"Points"_s},
+        {"sets times points", "[Main]\nSets=20000\nPoints=2000\n", u"Main"_s, u"Sets"_s},
+        {"one set past the bound", "[Main]\nSets=11\nPoints=100000\n", u"Main"_s, u"Sets"_s},
+        {"a lone high-index value", "[Main]\nValue99999.99999=5\n", u"Main"_s, u"Value"_s},
+        {"NaN sets", "[Main]\nSets=nan\n", u"Main"_s, u"Sets"_s},
+        {"infinite grid lines", "[Main]\nGridLines=inf\n", u"Main"_s, u"GridLines"_s},
+        {"minus infinite grid lines", "[Main]\nGridLines=-inf\n", u"Main"_s, u"GridLines"_s},
+        {"a type past its range", "[Main]\nType=1e10\n", u"Main"_s, u"Type"_s},
+        {"grid lines past their range", "[Main]\nGridLines=4\n", u"Main"_s, u"GridLines"_s},
+        {"a NaN value", "[Main]\nSets=1\nPoints=1\nValue1.1=nan\n", u"Main"_s, u"Value1.1"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,11 +130,31 @@ TEST(ReportGraph, AFailedLoadLeavesTheGraphAsItWas)
         fillGroupGraph(before);
         QSignalSpy changes(&graph, &ReportGraph::changed);
         const qv::Status status = graph.load(path, c.section);
-        EXPECT_FALSE(status.ok());
-        EXPECT_FALSE(status.error().isEmpty());
+        ASSERT_FALSE(status.ok());
+        EXPECT_TRUE(status.error().contains(path)) << status.error().toStdString();
+        EXPECT_TRUE(status.error().contains(c.named)) << status.error().toStdString();
         EXPECT_TRUE(graph.sameAs(before));
         EXPECT_EQ(changes.count(), 0);
     }
+}
+
+// A graph at the bound loads, saves and loads back the same.
+TEST(ReportGraph, AGraphAtTheBoundLoads)
+{
+    TempFolder dir;
+    const QString path =
+        dir.write(u"g.gsp"_s, "[Main]\nSets=10\nPoints=100000\nValue10.100000=7\nValue1.1=-2.5\n");
+    ReportGraph graph;
+    const qv::Status status = graph.load(path);
+    ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    EXPECT_EQ(qint64(graph.setCount()) * graph.pointCount(), ReportGraph::MaxValues);
+    EXPECT_EQ(graph.value(10, 100000), 7.0);
+    EXPECT_EQ(graph.value(1, 1), -2.5);
+    EXPECT_FALSE(graph.value(5, 5).has_value());
+    ASSERT_TRUE(graph.save(dir.path(u"again.gsp"_s)).ok());
+    ReportGraph again;
+    ASSERT_TRUE(again.load(dir.path(u"again.gsp"_s)).ok());
+    EXPECT_TRUE(again.sameAs(graph));
 }
 
 TEST(ReportGraph, AHandWrittenFileLoads)
@@ -133,7 +168,11 @@ TEST(ReportGraph, AHandWrittenFileLoads)
                                                      "gridlines=3\n"
                                                      "Label2=\" Feb\"\n"
                                                      "label1=Jan\n"
-                                                     "Value1.2=4.5\n");
+                                                     "Value1.2=4.5\n"
+                                                     "; the first of a repeated key counts\n"
+                                                     "VALUE1.2=9\n"
+                                                     "LABEL1=Later\n"
+                                                     "Type=3\n");
     ReportGraph graph;
     graph.setValue(3, 5, 1);
     const qv::Status status = graph.load(path);
@@ -144,15 +183,13 @@ TEST(ReportGraph, AHandWrittenFileLoads)
     EXPECT_EQ(graph.style(), (ReportGraph::Style{ReportGraph::BothGridLines, true, true, 0}));
     EXPECT_EQ(graph.pointCount(), 2);
     EXPECT_EQ(graph.setCount(), 1);
+    EXPECT_EQ(graph.pointLabel(1), u"Jan"_s);
     EXPECT_EQ(graph.pointLabel(2), u" Feb"_s);
     EXPECT_FALSE(graph.value(1, 1).has_value());
     EXPECT_EQ(graph.value(1, 2), 4.5);
 
-    // A title longer than a profile value reads cut, without its opening quote.
-    ReportGraph longTitle;
-    longTitle.setTitle(QString(300, u'x'));
-    ASSERT_TRUE(longTitle.save(dir.path(u"Long.gsp"_s)).ok());
-    ASSERT_TRUE(graph.load(dir.path(u"Long.gsp"_s)).ok());
+    // A hand-written title longer than a profile value reads cut, without its closing quote.
+    ASSERT_TRUE(graph.load(dir.write(u"Long.gsp"_s, "[Main]\r\nTitle=\"" + QByteArray(300, 'x') + "\"\r\n")).ok());
     EXPECT_EQ(graph.title(), QString(253, u'x'));
 
     // Only a section header: an empty bar graph with the default style.
@@ -170,4 +207,45 @@ TEST(ReportGraph, ASaveThatCannotBeWrittenFails)
     graph.setTitle(u"two\nlines"_s);
     EXPECT_FALSE(graph.save(dir.path(u"g.gsp"_s)).ok());
     EXPECT_FALSE(QFileInfo::exists(dir.path(u"g.gsp"_s)));
+}
+
+// Texts a graph file cannot give back unchanged are refused at save, naming the key and the
+// character; the file stays as it was. The longest text a file keeps saves and loads whole.
+TEST(ReportGraph, TextsTheFileCannotHoldAreRefusedAtSave)
+{
+    TempFolder dir;
+    const QString path = dir.path(u"g.gsp"_s);
+    ReportGraph saved;
+    fillGroupGraph(saved);
+    ASSERT_TRUE(saved.save(path).ok());
+    const QByteArray before = dir.read(u"g.gsp"_s);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ReportGraph&)> change;
+        QString named; // in the failure
+    };
+    const Case cases[] = {
+        {"a title past the longest text", [](ReportGraph& g) { g.setTitle(QString(253, u'x')); }, u"Title"_s},
+        {"a Polish legend", [](ReportGraph& g) { g.setLegend(2, u"Raport Łódź"_s); }, u"\"Ł\" (U+0141)"_s},
+        {"a Greek label", [](ReportGraph& g) { g.setPointLabel(1, u"Αθήνα"_s); }, u"Label1"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportGraph graph;
+        fillGroupGraph(graph);
+        c.change(graph);
+        const qv::Status status = graph.save(path);
+        ASSERT_FALSE(status.ok());
+        EXPECT_TRUE(status.error().contains(c.named)) << status.error().toStdString();
+        EXPECT_TRUE(status.error().contains(path)) << status.error().toStdString();
+        EXPECT_EQ(dir.read(u"g.gsp"_s), before);
+    }
+    ReportGraph longest;
+    fillGroupGraph(longest);
+    longest.setTitle(QString(ReportGraph::MaxTextLength - 1, u'x') + u"é"_s);
+    ASSERT_TRUE(longest.save(path).ok());
+    ReportGraph back;
+    ASSERT_TRUE(back.load(path).ok());
+    EXPECT_TRUE(back.sameAs(longest));
 }
