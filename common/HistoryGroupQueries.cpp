@@ -8,7 +8,6 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -321,8 +320,28 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
 Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<GroupColumnQuery>& columns,
                                        const QList<int>& positions, bool hourly, GroupColumnValues& values)
 {
+    // Rows outside the windows of every column are left out before the CASEs: the widest hour
+    // and date bounds that all columns share.
+    const auto widest = [&](std::optional<int> GroupColumnQuery::*bound, bool lowest) {
+        std::optional<int> widestBound;
+        for (int k : positions) {
+            const std::optional<int> b = columns[k].*bound;
+            if (!b)
+                return std::optional<int>();
+            widestBound = !widestBound ? *b
+                          : lowest     ? std::min(*widestBound, *b)
+                                       : std::max(*widestBound, *b);
+        }
+        return widestBound;
+    };
+    const std::optional<int> hourAbove = widest(&GroupColumnQuery::hourAbove, true);
+    const std::optional<int> hourUpTo = widest(&GroupColumnQuery::hourUpTo, false);
+    const std::optional<int> dateFrom = widest(&GroupColumnQuery::dateFrom, true);
+    const std::optional<int> dateTo = widest(&GroupColumnQuery::dateTo, false);
+
     // One aggregate per column over the rows in its windows (CASE leaves the others out), and a
-    // count of those rows beside it, so that "no row" stays apart from a null aggregate.
+    // count of those rows beside it, so that "no row" stays apart from a null aggregate. A bound
+    // that the statement's own holds already is left out of the CASE.
     QStringList selected{u"User_Num"_s};
     QVariantList params;
     for (int k : positions) {
@@ -332,22 +351,17 @@ Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<G
             return item.status();
         QStringList condition;
         QVariantList bound;
-        if (column.hourAbove) {
-            condition << u"Data_Hour > ?"_s;
-            bound << dataHour(*column.hourAbove);
-        }
-        if (column.hourUpTo) {
-            condition << u"Data_Hour <= ?"_s;
-            bound << dataHour(*column.hourUpTo);
-        }
-        if (column.dateFrom) {
-            condition << u"Data_Date >= ?"_s;
-            bound << *column.dateFrom;
-        }
-        if (column.dateTo) {
-            condition << u"Data_Date <= ?"_s;
-            bound << *column.dateTo;
-        }
+        const auto add = [&](const std::optional<int>& own, const std::optional<int>& shared,
+                             const QString& term, const QVariant& value) {
+            if (own && own != shared) {
+                condition << term;
+                bound << value;
+            }
+        };
+        add(column.hourAbove, hourAbove, u"Data_Hour > ?"_s, dataHour(column.hourAbove.value_or(0)));
+        add(column.hourUpTo, hourUpTo, u"Data_Hour <= ?"_s, dataHour(column.hourUpTo.value_or(0)));
+        add(column.dateFrom, dateFrom, u"Data_Date >= ?"_s, column.dateFrom.value_or(0));
+        add(column.dateTo, dateTo, u"Data_Date <= ?"_s, column.dateTo.value_or(0));
         if (!item->qualifier.isEmpty())
             condition << item->qualifier + u" > 0"_s;
         if (condition.isEmpty()) {
@@ -360,32 +374,24 @@ Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<G
                                                           item->expression);
         params << bound << bound;
     }
-    // Rows outside the windows of every column are left out before the CASEs: the widest hour
-    // and date bounds that all columns share.
-    QString bounds;
     params << memberArray(userNums);
-    const auto widest = [&](std::optional<int> GroupColumnQuery::*bound, bool lowest,
-                            const QString& condition, const std::function<QVariant(int)>& value) {
-        std::optional<int> widestBound;
-        for (int k : positions) {
-            const std::optional<int> b = columns[k].*bound;
-            if (!b)
-                return;
-            widestBound = !widestBound ? *b
-                          : lowest     ? std::min(*widestBound, *b)
-                                       : std::max(*widestBound, *b);
-        }
-        if (!widestBound)
-            return;
-        bounds += u" AND "_s + condition;
-        params << value(*widestBound);
-    };
-    const auto hour = [](int index) { return QVariant(dataHour(index)); };
-    const auto day = [](int date) { return QVariant(date); };
-    widest(&GroupColumnQuery::hourAbove, true, u"Data_Hour > ?"_s, hour);
-    widest(&GroupColumnQuery::hourUpTo, false, u"Data_Hour <= ?"_s, hour);
-    widest(&GroupColumnQuery::dateFrom, true, u"Data_Date >= ?"_s, day);
-    widest(&GroupColumnQuery::dateTo, false, u"Data_Date <= ?"_s, day);
+    QString bounds;
+    if (hourAbove) {
+        bounds += u" AND Data_Hour > ?"_s;
+        params << dataHour(*hourAbove);
+    }
+    if (hourUpTo) {
+        bounds += u" AND Data_Hour <= ?"_s;
+        params << dataHour(*hourUpTo);
+    }
+    if (dateFrom) {
+        bounds += u" AND Data_Date >= ?"_s;
+        params << *dateFrom;
+    }
+    if (dateTo) {
+        bounds += u" AND Data_Date <= ?"_s;
+        params << *dateTo;
+    }
     const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
                         u"AND Data_Hour %2 '00'%3 GROUP BY User_Num"_s.arg(selected.join(u", "_s),
                                                                            hourly ? u"<>"_s : u"="_s, bounds);
