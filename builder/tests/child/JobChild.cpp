@@ -5,6 +5,7 @@
 // usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE
 //   STOP "label": stop when the loading label or the status line reads VALUE
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database
+//   STOP "percent": stop when the database bar reaches VALUE percent
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
 #include "BuilderJob.h"
@@ -55,7 +56,11 @@ public:
     explicit ChildProgress(Stop& stop) : m_stop(stop) {}
 
     void status(const QString& text) override { reached(text); }
-    void databaseProgress(int) override {}
+    void databaseProgress(int percent) override
+    {
+        if (m_stop.kind == u"percent"_s && percent >= m_stop.write)
+            stopHere(u"at %1 %"_s.arg(percent));
+    }
     void executeProgress(int) override {}
     void loadingLabel(const QString& text) override
     {
