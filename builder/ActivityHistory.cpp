@@ -10,21 +10,28 @@ constexpr int AllValues = -1;
 constexpr int UnnamedApplication = 0;
 
 // The id a row carries for a name of one kind: the name's, or the last id given in the file
-// when the name cannot be stored.
+// when the name cannot be stored. The name of the row before is not looked up again.
 class CurrentId
 {
 public:
     CurrentId(qv::NameList list, int initial) : m_list(list), m_id(initial) {}
     QVariant of(LoadJob& job, int user, const QString& name)
     {
-        if (!name.isEmpty())
-            m_id = job.idOf(m_list, name, user, m_id);
+        if (name.isEmpty() || name == m_named)
+            return m_id;
+        m_named.clear();
+        // A name that is not stored keeps the last id and is looked up (and noted) again when met.
+        if (const QVariant id = job.idOf(m_list, name, user, {}); !id.isNull()) {
+            m_id = id;
+            m_named = name;
+        }
         return m_id;
     }
 
 private:
     qv::NameList m_list;
     QVariant m_id;
+    QString m_named; // the name m_id is the id of
 };
 
 } // namespace

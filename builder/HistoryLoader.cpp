@@ -2,6 +2,7 @@
 
 #include "ActivityHistory.h"
 #include "AlertHistory.h"
+#include "CheckedFile.h"
 #include "LoadJob.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserFolders.h"
@@ -90,6 +91,58 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     return fallback;
 }
 
+qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work)
+{
+    const qint64 rowsBefore = history.rowsWritten();
+    qv::Status done = batch.beginUnit();
+    if (done) {
+        done = work();
+        if (done && stopped()) {
+            // A name look-up found the file damaged: nothing of the transaction is kept.
+            batch.rollback();
+            kept.clear();
+            return qv::Status::failure(stopReason);
+        }
+        if (done)
+            done = batch.keepUnit(history.rowsWritten() - rowsBefore);
+        else
+            batch.dropUnit();
+    }
+    if (done) {
+        kept.append(unit);
+        return done;
+    }
+    if (stopIfDamaged(done.error())) {
+        batch.rollback();
+        kept.clear();
+        return done;
+    }
+    // Names appended in the rolled-back unit are gone from the lists again.
+    lookups.reloadAll();
+    return done;
+}
+
+QList<KeptUnit> LoadJob::commitUnits(bool always)
+{
+    if (!batch.isOpen() || (!always && !batch.due()))
+        return {};
+    const qv::DbStatus committed = batch.commit();
+    QList<KeptUnit> lost;
+    if (!committed) {
+        lost = kept;
+        if (!stopIfDamaged(committed.error())) {
+            for (const KeptUnit& unit : std::as_const(lost)) {
+                report.failedDays.append(unit.name + u": "_s + committed.error());
+                if (unit.day != 0)
+                    --report.daysLoaded;
+            }
+            lookups.reloadAll();
+        }
+    }
+    kept.clear();
+    return lost;
+}
+
 QVariant textOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -106,6 +159,14 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         return;
     }
     QSet<int>& loadedDays = marked.value();
+    // The days whose side rows an earlier run wrote, read once: a day without any has nothing to
+    // remove before it is loaded (rather than a search of the user's side rows for every day).
+    const auto sideDays = job.history.sideDays(markTable, user);
+    if (!sideDays) {
+        if (!job.stopIfDamaged(sideDays.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(sideDays.error()));
+        return;
+    }
     // Days whose earlier rows this run has replaced already: a second log of the same day adds
     // to the first.
     QSet<int> replaced;
@@ -117,66 +178,49 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         } else if (entry.day >= job.today) {
             ++job.report.daysNotYet;
         } else {
-            qv::Transaction transaction(job.db);
-            qv::Expected<bool> loaded = transaction.begun().ok()
-                                            ? load(entry, !replaced.contains(day))
-                                            : qv::Expected<bool>(qv::Status(transaction.begun()));
-            if (loaded && job.stopped()) {
-                transaction.rollback();
+            const KeptUnit unit{user, day, markTable,
+                                u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
+            bool wroteMarks = false;
+            const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
+                const qv::Expected<bool> rows =
+                    load(entry, !replaced.contains(day) && sideDays.value().contains(day));
+                if (!rows)
+                    return rows.status();
+                wroteMarks = *rows;
+                return {};
+            });
+            if (job.stopped())
                 return;
-            }
-            if (loaded) {
-                if (const qv::DbStatus committed = transaction.commit(); !committed)
-                    loaded = qv::Expected<bool>(qv::Status(committed));
-            }
             if (loaded) {
                 replaced.insert(day);
-                if (*loaded)
+                if (wroteMarks)
                     loadedDays.insert(day);
                 ++job.report.daysLoaded;
             } else {
-                transaction.rollback();
-                if (job.stopIfDamaged(loaded.error()))
-                    return;
-                // Names appended in the rolled-back day are gone from the lists again.
-                job.lookups.reloadAll();
-                job.report.failedDays.append(
-                    u"user %1, %2 (%3): %4"_s.arg(user).arg(day).arg(entry.fileName, loaded.error()));
+                job.report.failedDays.append(unit.name + u": "_s + loaded.error());
             }
+            // Days of this walk lost with a failed commit are to be loaded afresh by later logs of
+            // the same day.
+            for (const KeptUnit& lost : job.commitUnits(false)) {
+                if (lost.user == user && lost.table == markTable) {
+                    replaced.remove(lost.day);
+                    loadedDays.remove(lost.day);
+                }
+            }
+            if (job.stopped())
+                return;
         }
         job.progress.executeProgress(percentOf(i + 1, entries.size()));
     }
 }
 
-qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress)
+namespace {
+
+// The three passes over the users of the range; a failure that ends the job early is returned (or
+// job.stopped() says so).
+qv::Status runPasses(LoadJob& job)
 {
-    const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
-    qv::DbErrorKind openFailure = qv::DbErrorKind::None;
-    auto db = qv::Database::open(path, qv::Database::Access::ReadWrite, &openFailure);
-    if (!db) {
-        if (openFailure == qv::DbErrorKind::Damaged)
-            return qv::Status::failure(damagedMessage(path, db.error()));
-        return db.status();
-    }
-    // A file damaged further in is caught before anything is written to it.
-    if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
-        if (intact.kind() == qv::DbErrorKind::Damaged)
-            return qv::Status::failure(damagedMessage(path, intact.error()));
-        return qv::Status(intact);
-    }
-    auto history = qv::HistoryWriter::open(db.value());
-    if (!history)
-        return history.status();
-    qv::NameLookups lookups(db.value());
-    LoadReport report;
-    LoadJob job{options,
-                progress,
-                db.value(),
-                history.value(),
-                lookups,
-                report,
-                options.today.isValid() ? options.today : QDate::currentDate(),
-                {}};
+    const LoadOptions& options = job.options;
     const int first = options.allUsers ? 1 : options.firstUser;
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
     const auto stoppedOr = [&job](const qv::Status& failure) {
@@ -185,39 +229,90 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     };
 
     using qv::NameList;
-    if (qv::Status opened =
-            lookups.openLists({NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
+    if (qv::Status opened = job.lookups.openLists(
+            {NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
         return stoppedOr(opened);
     forEachUser(job, 1, first, last, qv::AlertLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateAlertHistory(job, user, folder, entries);
                 });
+    job.commitUnits(true);
     if (job.stopped())
-        return qv::Status::failure(job.stopReason);
+        return {};
 
-    if (qv::Status opened = lookups.openLists({NameList::Notes, NameList::Applications, NameList::Windows,
-                                               NameList::Projects, NameList::Tasks});
+    if (qv::Status opened = job.lookups.openLists({NameList::Notes, NameList::Applications, NameList::Windows,
+                                                   NameList::Projects, NameList::Tasks});
         !opened)
         return stoppedOr(opened);
     forEachUser(job, 2, first, last, qv::ActivityLogExtension,
                 [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateActivityHistory(job, user, folder, entries);
                 });
+    job.commitUnits(true);
     if (job.stopped())
-        return qv::Status::failure(job.stopReason);
+        return {};
 
     // Error keys are set afresh for every user of the range, not only for those who got a day in
     // this run: a run stopped before this pass, or a day whose alert log came after its activity
-    // log, leaves values that this pass puts right.
+    // log, leaves values that this pass puts right. Several users' counts share a transaction.
     for (int user = first; user <= last && !job.stopped(); ++user) {
-        progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        if (const auto counted = job.history.recountErrorKeys(user);
-            !counted && !job.stopIfDamaged(counted.error()))
-            report.failedDays.append(u"user %1, error keys: %2"_s.arg(user).arg(counted.error()));
+        job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
+        const KeptUnit unit{user, 0, qv::HistoryDayTable::AlertSystem, u"user %1, error keys"_s.arg(user)};
+        const qv::Status counted =
+            job.runUnit(unit, [&job, user] { return job.history.recountErrorKeys(user).status(); });
+        if (!counted && !job.stopped())
+            job.report.failedDays.append(unit.name + u": "_s + counted.error());
+        job.commitUnits(false);
     }
-    if (job.stopped())
+    job.commitUnits(true);
+    return {};
+}
+
+} // namespace
+
+qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress)
+{
+    const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
+    qv::DbErrorKind openFailure = qv::DbErrorKind::None;
+    auto db = qv::Database::open(path, qv::Database::Access::ReadWrite, &openFailure);
+    if (!db) {
+        if (openFailure == qv::DbErrorKind::Damaged) {
+            ForgetCheckedState(path);
+            return qv::Status::failure(damagedMessage(path, db.error()));
+        }
+        return db.status();
+    }
+    // A file damaged further in is caught before anything is written to it. The whole file is
+    // checked unless it is as the last load left it: that load began on a sound file and changed
+    // it only through SQLite, which finds damage in every page it reads or writes.
+    if (!UnchangedSinceChecked(path)) {
+        if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
+            ForgetCheckedState(path);
+            if (intact.kind() == qv::DbErrorKind::Damaged)
+                return qv::Status::failure(damagedMessage(path, intact.error()));
+            return qv::Status(intact);
+        }
+    }
+    auto history = qv::HistoryWriter::open(db.value());
+    if (!history)
+        return history.status();
+    qv::NameLookups lookups(db.value());
+    DayBatch batch(db.value(), options.transaction);
+    if (const qv::DbStatus prepared = batch.prepare(); !prepared)
+        return qv::Status(prepared);
+    LoadReport report;
+    LoadJob job{options, progress, db.value(), history.value(),
+                lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
+                {},      {}};
+    const qv::Status ran = runPasses(job);
+    if (job.stopped()) {
+        ForgetCheckedState(path);
         return qv::Status::failure(job.stopReason);
+    }
+    if (!ran)
+        return ran;
+    NoteCheckedState(path);
     return report;
 }
 

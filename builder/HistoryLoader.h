@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DayBatch.h"
 #include "common/ActivityLog.h"
 #include "common/Result.h"
 
@@ -37,6 +38,7 @@ struct LoadOptions
     int keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool useAppNames = true; // false when APPS.NO is present
     QDate today;             // days dated today or later are not loaded yet (invalid: the clock's)
+    BatchBounds transaction; // when the transaction that holds several user-days is committed
 };
 
 struct LoadReport
@@ -50,10 +52,11 @@ struct LoadReport
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
-// Each user-day is written in one transaction; a day that fails is rolled back and listed in the
-// report, and the job goes on. Loading a day again replaces that day's rows, and the error keys
-// of every hour of the range are set afresh, so a second run over the same logs changes nothing,
-// and a run stopped at any point (even killed) and then run again gives the database an
+// Each user-day is written in a savepoint of a transaction that holds several of them (committed
+// within the bounds of options.transaction and at the end of every pass); a day that fails is
+// rolled back alone and listed in the report, and the job goes on. Loading a day again replaces that day's
+// rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
+// changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
 // uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,
 // and when the database file is found damaged: then the job stops at once and writes nothing
 // more, and the message names the file and says to restore it or create it afresh.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DayBatch.h"
 #include "HistoryLoader.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
@@ -13,6 +14,16 @@
 
 namespace tessaron {
 
+// A unit of work kept in the open transaction: a user-day of a log kind, or a user's error keys
+// (day 0).
+struct KeptUnit
+{
+    int user = 0;
+    int day = 0;
+    qv::HistoryDayTable table = qv::HistoryDayTable::AlertSystem;
+    QString name; // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
+};
+
 // What the passes of one loading run share.
 struct LoadJob
 {
@@ -22,10 +33,13 @@ struct LoadJob
     qv::HistoryWriter& history;
     qv::NameLookups& lookups;
     LoadReport& report;
+    DayBatch& batch;
     QDate today;
     // Why the job stopped before its end (the database file was found damaged); empty while it
     // goes on.
     QString stopReason;
+    // The units the open transaction holds.
+    QList<KeptUnit> kept;
 
     bool stopped() const { return !stopReason.isEmpty(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
@@ -35,16 +49,24 @@ struct LoadJob
     void skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines);
     // The id of a name for a row: the lookup's, else `fallback` with the failure noted.
     QVariant idOf(qv::NameList list, const QString& name, int user, const QVariant& fallback);
+
+    // Runs one unit in a savepoint of the open transaction (begun when none is open): kept when
+    // `work` succeeds, else rolled back alone, the names it appended gone from the lists again.
+    // On a damaged file the whole transaction is rolled back and the job stops.
+    qv::Status runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work);
+    // Commits the open transaction when it is due (or whenever one is open, with `always`). When
+    // the commit fails, every unit it held is lost: each is reported as failed and returned.
+    QList<KeptUnit> commitUnits(bool always);
 };
 
-// Loads one day's log inside the walk's transaction. replaceDay is true for the first log of
-// that day in this run: the day's rows from an earlier run go first. Returns whether the day
+// Loads one day's log inside the walk's savepoint. replaceDay is true for the first log of
+// that day in this run when an earlier run left side rows of that day: they go first. Returns whether the day
 // wrote rows to the table whose rows mark a day as loaded.
 using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, bool replaceDay)>;
 
 // Walks one user's listed logs of one kind under the status text: leaves out the days that
-// markTable holds for the user (read once) and days not over yet, loads every other day in a
-// transaction of its own, rolls back and reports a day that fails, and shows the progress after
+// markTable holds for the user (read once) and days not over yet, loads every other day as a unit
+// of the job's transaction, rolls back and reports a day that fails, and shows the progress after
 // every entry. Stops at the first failure that finds the database file damaged.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QList<qv::LogFileEntry>& entries, const DayLoad& load);

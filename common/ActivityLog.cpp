@@ -144,7 +144,8 @@ private:
     static void meet(const QString& name, QString& current, QStringList& list, QSet<QString>& seen)
     {
         const QString key = name.trimmed();
-        if (key.isEmpty())
+        // The current name has been listed already (most lines keep their names).
+        if (key.isEmpty() || key == current)
             return;
         current = key;
         if (!seen.contains(key)) {

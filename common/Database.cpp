@@ -106,17 +106,29 @@ QString databasePath(const QString& folder, const QString& fileName)
     return resolvePath(dir + fileName);
 }
 
+namespace {
+
+// The kind of an SQLite result code that tells it alone (a plain constraint code needs its text).
+DbErrorKind kindOfCode(int code)
+{
+    if (code == SqliteConstraintUnique || code == SqliteConstraintPrimaryKey)
+        return DbErrorKind::DuplicateKey;
+    if ((code & SqlitePrimaryCodeMask) == SqliteCorrupt ||
+        (code & SqlitePrimaryCodeMask) == SqliteNotADatabase)
+        return DbErrorKind::Damaged;
+    return DbErrorKind::Failed;
+}
+
+} // namespace
+
 DbErrorKind Database::classify(const QSqlError& error)
 {
     if (error.type() == QSqlError::NoError)
         return DbErrorKind::None;
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
-    if (numeric && (code == SqliteConstraintUnique || code == SqliteConstraintPrimaryKey))
-        return DbErrorKind::DuplicateKey;
-    if (numeric && ((code & SqlitePrimaryCodeMask) == SqliteCorrupt ||
-                    (code & SqlitePrimaryCodeMask) == SqliteNotADatabase))
-        return DbErrorKind::Damaged;
+    if (numeric && kindOfCode(code) != DbErrorKind::Failed)
+        return kindOfCode(code);
     // Without extended codes the text tells a unique index from the other constraints.
     const QString text = error.databaseText();
     if ((!numeric || code == SqliteConstraint) &&
@@ -288,6 +300,22 @@ DbStatus Database::checkIntact()
     noteDamage(connection().driver(), DbErrorKind::Damaged);
     return DbStatus::failure(DbErrorKind::Damaged,
                              u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict));
+}
+
+DbStatus Database::sqliteFailure(int code, const QString& what, const QString& message) const
+{
+    const DbErrorKind kind = kindOfCode(code);
+    noteDamage(connection().driver(), kind);
+    return DbStatus::failure(kind, u"%1: %2"_s.arg(what, message));
+}
+
+sqlite3* Database::sqliteHandle() const
+{
+    const QSqlDriver* driver = isOpen() ? connection().driver() : nullptr;
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 DbStatus Database::failure(const QSqlError& error, const QString& what) const

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+struct sqlite3;
+
 namespace qv {
 
 // What kind of failure a database step met. Callers that show their own message for a
@@ -99,6 +101,11 @@ public:
 
     // The failure kind of an error the Qt Sql layer reported (for models bound to a connection).
     static DbErrorKind classify(const QSqlError& error);
+    // The failure of a statement run on sqliteHandle() directly, from SQLite's (extended) result
+    // code and message; a damaged file is noted on the connection as with any other statement.
+    DbStatus sqliteFailure(int code, const QString& what, const QString& message) const;
+    // The SQLite connection under the Qt one, for statements run directly (nullptr when closed).
+    sqlite3* sqliteHandle() const;
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;

@@ -274,23 +274,124 @@ QString dataHour(int hourIndex)
     return u"%1"_s.arg(hourIndex, 2, 10, QChar(u'0'));
 }
 
+namespace {
+
+// Data_Hour of the hour indexes 0 to 24, as RowValue constants.
+RowValue hourValue(int hourIndex)
+{
+    static const std::array<QByteArray, 25> hours = [] {
+        std::array<QByteArray, 25> texts;
+        for (int h = 0; h < int(texts.size()); ++h)
+            texts[std::size_t(h)] = dataHour(h).toLatin1();
+        return texts;
+    }();
+    if (hourIndex < 0 || hourIndex >= int(hours.size()))
+        return RowValue(QVariant(dataHour(hourIndex)));
+    return RowValue::constant(hours[std::size_t(hourIndex)].constData());
+}
+
+} // namespace
+
+RowValue::RowValue(const QVariant& value)
+{
+    if (value.isNull())
+        return;
+    if (value.typeId() == QMetaType::QString) {
+        m_kind = Kind::Text;
+        m_text = value.toString().toUtf8();
+    } else {
+        m_kind = Kind::Integer;
+        m_integer = value.toLongLong();
+    }
+}
+
+RowValue RowValue::constant(const char* text)
+{
+    RowValue value;
+    value.m_kind = Kind::Constant;
+    value.m_constant = text;
+    return value;
+}
+
+void RowStatement::Finalize::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+Expected<RowStatement> RowStatement::prepare(Database& db, const QString& sql)
+{
+    sqlite3* handle = db.sqliteHandle();
+    if (!handle)
+        return Expected<RowStatement>::failure(
+            u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(db.path())));
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (const int code = sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return Status(db.sqliteFailure(sqlite3_extended_errcode(handle),
+                                       u"The database could not answer a request"_s,
+                                       QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
+    RowStatement prepared;
+    prepared.m_db = &db;
+    prepared.m_statement.reset(statement);
+    return prepared;
+}
+
+Expected<int> RowStatement::run(const RowValue* values, qsizetype count)
+{
+    sqlite3_stmt* statement = m_statement.get();
+    if (!statement)
+        return Expected<int>::failure(u"The statement is not prepared."_s);
+    int code = SQLITE_OK;
+    for (int i = 0; i < count && code == SQLITE_OK; ++i) {
+        const RowValue& v = values[i];
+        switch (v.m_kind) {
+        case RowValue::Kind::Null:
+            code = sqlite3_bind_null(statement, i + 1);
+            break;
+        case RowValue::Kind::Integer:
+            code = sqlite3_bind_int64(statement, i + 1, v.m_integer);
+            break;
+        case RowValue::Kind::Text:
+            code = sqlite3_bind_text(statement, i + 1, v.m_text.constData(), int(v.m_text.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        case RowValue::Kind::Constant:
+            code = sqlite3_bind_text(statement, i + 1, v.m_constant, -1, SQLITE_STATIC);
+            break;
+        }
+    }
+    if (code == SQLITE_OK)
+        code = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    sqlite3* handle = sqlite3_db_handle(statement);
+    if (code != SQLITE_OK) {
+        const Status failed(m_db->sqliteFailure(sqlite3_extended_errcode(handle),
+                                                u"The database could not carry out a request"_s,
+                                                QString::fromUtf8(sqlite3_errmsg(handle))));
+        sqlite3_reset(statement);
+        return failed;
+    }
+    const int changed = sqlite3_changes(handle);
+    sqlite3_reset(statement);
+    return changed;
+}
+
 Expected<HistoryWriter> HistoryWriter::open(Database& db)
 {
     HistoryWriter writer;
     const auto removeDay = [](const QString& table) {
         return u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ?"_s.arg(table);
     };
-    const std::pair<QSqlQuery*, QString> statements[] = {
+    const std::pair<QSqlQuery*, QString> queries[] = {
         {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
         {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
-        {&writer.m_alert, insertSql(u"AlertSystem"_s)},
-        {&writer.m_activity, insertSql(u"ActivitySystem"_s)},
-        {&writer.m_userNote, insertSql(u"UserNotes"_s)},
-        {&writer.m_projectNote, insertSql(u"ProjectNotes"_s)},
-        {&writer.m_tool, insertSql(u"QVSystemUsage"_s)},
-        {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
-        {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
-        {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
+        {&writer.m_alertSideDays,
+         u"SELECT DISTINCT Data_Date FROM (SELECT User_Num, Data_Date FROM QVSystemUsage "
+         u"UNION ALL SELECT User_Num, Data_Date FROM UserNotes) WHERE User_Num = ?"_s},
+        {&writer.m_activitySideDays, u"SELECT DISTINCT Data_Date FROM ProjectNotes WHERE User_Num = ?"_s},
         {&writer.m_recountErrorKeys,
          u"UPDATE AlertSystem SET Error_Keys = counted.n "
          u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
@@ -300,18 +401,36 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
          u"WHERE AlertSystem.rowid = counted.id AND AlertSystem.Error_Keys IS NOT counted.n"_s.arg(
              std::numeric_limits<qint16>::max())},
     };
-    for (const auto& [query, sql] : statements) {
+    for (const auto& [query, sql] : queries) {
         auto prepared = db.prepare(sql);
         if (!prepared)
             return prepared.status();
         *query = std::move(prepared).value();
     }
+    const std::pair<RowStatement*, QString> statements[] = {
+        {&writer.m_alert, insertSql(u"AlertSystem"_s)},
+        {&writer.m_activity, insertSql(u"ActivitySystem"_s)},
+        {&writer.m_userNote, insertSql(u"UserNotes"_s)},
+        {&writer.m_projectNote, insertSql(u"ProjectNotes"_s)},
+        {&writer.m_tool, insertSql(u"QVSystemUsage"_s)},
+        {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
+        {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
+        {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
+    };
+    for (const auto& [statement, sql] : statements) {
+        auto prepared = RowStatement::prepare(db, sql);
+        if (!prepared)
+            return prepared.status();
+        *statement = std::move(prepared).value();
+    }
     return writer;
 }
 
-Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
+namespace {
+
+// The whole numbers of a query's first column.
+Expected<QSet<int>> daysOf(QSqlQuery& query, int userNum)
 {
-    QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays;
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QSet<int> result;
@@ -321,13 +440,39 @@ Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum
     return result;
 }
 
+} // namespace
+
+Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
+{
+    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays, userNum);
+}
+
+Expected<QSet<int>> HistoryWriter::sideDays(HistoryDayTable table, int userNum)
+{
+    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertSideDays : m_activitySideDays, userNum);
+}
+
+DbStatus HistoryWriter::write(RowStatement& statement, const RowValue* values, qsizetype count)
+{
+    const Expected<int> changed = statement.run(values, count);
+    if (!changed)
+        return DbStatus::failure(DbErrorKind::Failed, changed.error());
+    m_rowsWritten += *changed;
+    return {};
+}
+
+DbStatus HistoryWriter::write(RowStatement& statement, std::initializer_list<RowValue> values)
+{
+    return write(statement, values.begin(), qsizetype(values.size()));
+}
+
 DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int date)
 {
-    const QList<QSqlQuery*> removals = table == HistoryDayTable::AlertSystem
-                                           ? QList<QSqlQuery*>{&m_removeTools, &m_removeUserNotes}
-                                           : QList<QSqlQuery*>{&m_removeProjectNotes};
-    for (QSqlQuery* remove : removals) {
-        if (DbStatus removed = Database::run(*remove, {userNum, date}); !removed)
+    const QList<RowStatement*> removals = table == HistoryDayTable::AlertSystem
+                                              ? QList<RowStatement*>{&m_removeTools, &m_removeUserNotes}
+                                              : QList<RowStatement*>{&m_removeProjectNotes};
+    for (RowStatement* remove : removals) {
+        if (DbStatus removed = write(*remove, {userNum, date}); !removed)
             return removed;
     }
     return {};
@@ -335,34 +480,37 @@ DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int d
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
 {
-    QVariantList params = {userNum, date, dataHour(hourIndex)};
-    for (qint64 v : values)
-        params << v;
-    return Database::run(m_alert, params);
+    std::array<RowValue, 3 + AlertValueCount> row;
+    row[0] = userNum;
+    row[1] = date;
+    row[2] = hourValue(hourIndex);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        row[3 + i] = values[i];
+    return write(m_alert, row.data(), qsizetype(row.size()));
 }
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return Database::run(m_activity,
-                         {row.userNum, row.date, dataHour(row.hourIndex), int(row.appId), int(row.windowId),
-                          int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
+    return write(m_activity,
+                 {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
+                  int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    return Database::run(m_userNote, {row.userNum, row.date, row.hour, row.minute, row.bodyPartId,
-                                      row.discomfortId, row.noteId});
+    return write(m_userNote,
+                 {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
 }
 
 DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return Database::run(
-        m_projectNote, {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
+    return write(m_projectNote,
+                 {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
 DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return Database::run(m_tool, {row.userNum, row.date, row.hour, row.toolId});
+    return write(m_tool, {row.userNum, row.date, row.hour, row.toolId});
 }
 
 Expected<int> HistoryWriter::recountErrorKeys(int userNum)
@@ -370,6 +518,7 @@ Expected<int> HistoryWriter::recountErrorKeys(int userNum)
     if (DbStatus ran = Database::run(m_recountErrorKeys, {userNum, BackspaceKey, DeleteKey, userNum}); !ran)
         return Status(ran);
     const int changed = m_recountErrorKeys.numRowsAffected();
+    m_rowsWritten += std::max(changed, 0);
     m_recountErrorKeys.finish();
     return changed;
 }

@@ -11,7 +11,11 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+
+struct sqlite3_stmt;
 
 namespace qv {
 
@@ -140,6 +144,56 @@ enum class HistoryDayTable
     ActivitySystem,
 };
 
+// One value of a row that RowStatement writes: a whole number, a text or NULL.
+class RowValue
+{
+public:
+    RowValue() = default; // NULL
+    RowValue(int value) : m_kind(Kind::Integer), m_integer(value) {}
+    RowValue(qint64 value) : m_kind(Kind::Integer), m_integer(value) {}
+    // NULL when null, a text when it holds one, else its whole number.
+    RowValue(const QVariant& value);
+    // A text that lives as long as the program (ASCII).
+    static RowValue constant(const char* text);
+
+private:
+    friend class RowStatement;
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Text,
+        Constant,
+    };
+    Kind m_kind = Kind::Null;
+    qint64 m_integer = 0;
+    QByteArray m_text;
+    const char* m_constant = nullptr;
+};
+
+// A statement prepared once on a database's SQLite connection and run with its values bound
+// directly, for the rows a load writes by the million. Ends before its connection closes.
+class RowStatement
+{
+public:
+    static Expected<RowStatement> prepare(Database& db, const QString& sql);
+    // Runs the statement with the values for its parameters, in order; returns how many rows it
+    // changed.
+    Expected<int> run(const RowValue* values, qsizetype count);
+    Expected<int> run(std::initializer_list<RowValue> values)
+    {
+        return run(values.begin(), qsizetype(values.size()));
+    }
+
+private:
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    Database* m_db = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+};
+
 // The statements the loading job runs on an open history database, prepared once per job with
 // bound parameters. Belongs to its connection's thread.
 class HistoryWriter
@@ -149,6 +203,8 @@ public:
 
     // The days (yyyymmdd) a user has rows for in the table.
     Expected<QSet<int>> loadedDays(HistoryDayTable table, int userNum);
+    // The days (yyyymmdd) a user has rows for in the side tables of the table's kind.
+    Expected<QSet<int>> sideDays(HistoryDayTable table, int userNum);
     // Removes the side-table rows of the table's kind that a user's day holds.
     DbStatus removeSideRows(HistoryDayTable table, int userNum, int date);
 
@@ -165,11 +221,18 @@ public:
     // it changed.
     Expected<int> recountErrorKeys(int userNum);
 
+    // The rows added, removed or changed through this writer so far.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+
 private:
     HistoryWriter() = default;
+    DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
+    DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
 
-    QSqlQuery m_alertDays, m_activityDays, m_alert, m_activity, m_userNote, m_projectNote, m_tool,
-        m_removeUserNotes, m_removeProjectNotes, m_removeTools, m_recountErrorKeys;
+    QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys;
+    RowStatement m_alert, m_activity, m_userNote, m_projectNote, m_tool, m_removeUserNotes,
+        m_removeProjectNotes, m_removeTools;
+    qint64 m_rowsWritten = 0;
 };
 
 // The history database opened for reading only (never created, never written), with the

@@ -1,13 +1,18 @@
 // Measures the history loading job on a generated network: a fresh load and a second run that
 // finds nothing new, against two floors (reading and splitting every log line; inserting as many
-// rows into SQLite, one transaction per user-day), and the check of the whole file that a load
-// makes when it opens the database. The load and the floors take turns user by user: between two
-// users of a pass the load waits while the floors are measured for the user just loaded, so both
-// meet the same load on a busy machine. Several rounds are run and each one's minimum reported;
-// the ratio takes every user's pass at its quickest over the rounds, the load's and the floors'.
+// rows into SQLite in transactions of the load's own bound), and the check of the whole file that
+// a load makes when the file is not as the last load left it. The load and the read floor take
+// turns user by user: between two users of a pass the load waits while the floor reads the logs of
+// the user just loaded, so both meet the same load on a busy machine; the insert floor follows the
+// load, user by user, once its rows are committed. Several rounds are run and each one's minimum
+// reported; the ratios take every user's pass at its quickest over the rounds, the load's and the
+// floors'. With --grow, the database is then grown to that many MB and a daily update (a day for
+// every user) is measured against the check of the whole file.
 //
-// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR]
+// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR] [--grow MB]
 #include "BenchSupport.h"
+#include "GeneratedNetwork.h"
+#include "builder/CheckedFile.h"
 #include "builder/HistoryLoader.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
@@ -21,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -30,6 +37,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,33 +55,11 @@ public:
     void executeProgress(int) override {}
 };
 
-const QDate FirstDay(2001, 1, 1);
+const QDate FirstDay = qv::bench::GeneratedFirstDay;
 
 QString userFolderOf(const QString& netDir, int user)
 {
     return *qv::userFolder(netDir, qv::subDirForNumber(user));
-}
-
-// Writes every user's logs; returns the number of data and event lines written.
-qint64 generate(const Settings& s, const QString& netDir)
-{
-    qint64 lines = 0;
-    qv::test::DayGenerator generator(42);
-    generator.dataLines = s.lines;
-    for (int user = 1; user <= s.users; ++user) {
-        const QString subDir = qv::subDirForNumber(user);
-        const QString level = user > 1000 ? u"%1/"_s.arg(user / 1000 * 1000, 6, 10, QChar(u'0')) : QString();
-        const qv::test::LogWriter writer(netDir + level + subDir);
-        for (int d = 0; d < s.days; ++d) {
-            const QDate day = FirstDay.addDays(d);
-            const QStringList alert = generator.alertLog(day);
-            const QStringList activity = generator.activityLog(day);
-            writer.writeAlertLog(day, alert);
-            writer.writeActivityLog(day, activity);
-            lines += alert.size() + activity.size();
-        }
-    }
-    return lines;
 }
 
 // Floor 1 for one user and log kind: every log read and each line cut at its blanks, nothing
@@ -132,11 +118,14 @@ struct RoundTimes
 
 // The two floors, measured a piece at a time: floor 1 as above for the pass's log kind, floor 2
 // the rows the load wrote for the piece inserted into a history database of its own with a
-// prepared statement, one transaction per user-day.
+// statement prepared once, in transactions of as many rows as the load's own bound lets one hold.
 class Floors
 {
 public:
-    Floors(const Settings& settings, const QString& netDir) : m_settings(settings), m_netDir(netDir) {}
+    Floors(const QString& netDir, qint64 transactionRows)
+        : m_netDir(netDir), m_transactionRows(transactionRows)
+    {
+    }
 
     bool open(const QString& floorPath)
     {
@@ -146,16 +135,17 @@ public:
         if (!db)
             return false;
         m_db.emplace(std::move(db).value());
-        auto insert =
-            m_db->prepare(u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, Window_Id, "
-                          "Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        auto insert = qv::RowStatement::prepare(
+            *m_db, u"INSERT INTO ActivitySystem (User_Num, Data_Date, Data_Hour, App_Id, "
+                   "Window_Id, Proj_Id, Task_Id, Key_Num, Key_Count) VALUES (?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?)"_s);
         if (!insert)
             return false;
         m_insert = std::move(insert).value();
         return true;
     }
 
-    bool measure(const Piece& piece, qint64 rows, RoundTimes& times)
+    void measureRead(const Piece& piece, RoundTimes& times)
     {
         const auto& [pass, user] = piece;
         QElapsedTimer clock;
@@ -163,15 +153,23 @@ public:
         times.fields +=
             readAndSplit(m_netDir, user, pass == 1 ? qv::AlertLogExtension : qv::ActivityLogExtension);
         times.split[piece] = secondsSince(clock);
-        clock.restart();
-        qint64 done = 0;
-        for (int t = 0; t < m_settings.days; ++t) {
-            qv::Transaction transaction(*m_db);
-            for (const qint64 until = rows * (t + 1) / m_settings.days; done < until; ++done) {
-                if (!qv::Database::run(m_insert, {user, 20010101 + t, u"10"_s, 1, 2, 3, 4, 8, int(done % 7)}))
+    }
+
+    bool measureInsert(const Piece& piece, qint64 rows, RoundTimes& times)
+    {
+        const int user = piece.second;
+        QElapsedTimer clock;
+        clock.start();
+        for (qint64 done = 0; done < rows; ++done) {
+            if (!m_open) {
+                if (!m_db->exec(u"BEGIN IMMEDIATE"_s))
                     return false;
+                m_open = true;
             }
-            if (!transaction.commit())
+            if (!m_insert.run({user, 20010101 + int(done % 28), qv::RowValue::constant("10"), 1, 2, 3, 4, 8,
+                               int(done % 7)}))
+                return false;
+            if (++m_uncommitted >= m_transactionRows && !commit())
                 return false;
         }
         times.insert[piece] = secondsSince(clock);
@@ -179,16 +177,39 @@ public:
         return true;
     }
 
+    // Commits what the last pieces left open, as the load does at its end.
+    bool finish(RoundTimes& times)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = !m_open || commit();
+        times.insert[{3, 0}] = secondsSince(clock);
+        return done;
+    }
+
+    int commits() const { return m_commits; }
+
 private:
-    const Settings& m_settings;
+    bool commit()
+    {
+        m_open = false;
+        m_uncommitted = 0;
+        ++m_commits;
+        return m_db->exec(u"COMMIT"_s).ok();
+    }
+
     const QString& m_netDir;
+    qint64 m_transactionRows;
     std::optional<qv::Database> m_db;
-    QSqlQuery m_insert;
+    qv::RowStatement m_insert;
+    bool m_open = false;
+    qint64 m_uncommitted = 0;
+    int m_commits = 0;
 };
 
-// The load's progress, through which the load and the floors take turns: when the loading label
-// moves on to the next user (or pass), the piece just finished has all its rows; its load time is
-// noted and the floors of the same piece are measured while the load waits.
+// The load's progress, through which the load and the read floor take turns: when the loading
+// label moves on to the next user (or pass), the piece just finished has been loaded; its load time
+// is noted and the read floor of the same piece is measured while the load waits.
 class TakingTurns : public tessaron::LoadProgress
 {
 public:
@@ -222,6 +243,8 @@ public:
     void executeProgress(int) override {}
     void loadingLabel(const QString& text) override
     {
+        if (!m_timingCommits)
+            m_timingCommits = timeCommits();
         // "Pass p, User n:"
         const int pass = text.section(u' ', 1, 1).chopped(1).toInt();
         const int user = text.section(u' ', 3, 3).chopped(1).toInt();
@@ -231,14 +254,12 @@ public:
             finished({pass - 1, m_users});
     }
 
-    bool failed() const { return !m_failure.isEmpty(); }
-    const QString& failure() const { return m_failure; }
-
-private:
-    void finished(const Piece& piece)
+    // The insert floor of every piece, once the load has committed its rows.
+    void measureInserts()
     {
-        m_times.load[piece] = secondsSince(m_clock);
-        if (!failed() && piece.first <= 2) {
+        for (const auto& [piece, seconds] : m_times.load) {
+            if (failed() || piece.first > 2)
+                continue;
             QSqlQuery& count = m_rowsOfPiece[std::size_t(piece.first - 1)];
             const QVariantList params(m_countParams[std::size_t(piece.first - 1)], piece.second);
             qint64 rows = -1;
@@ -247,9 +268,58 @@ private:
             count.finish();
             if (rows < 0)
                 m_failure = u"the rows of user %1 cannot be counted"_s.arg(piece.second);
-            else if (!m_floors.measure(piece, rows, m_times))
+            else if (!m_floors.measureInsert(piece, rows, m_times))
                 m_failure = u"the insert floor failed for user %1"_s.arg(piece.second);
         }
+    }
+
+    bool failed() const { return !m_failure.isEmpty(); }
+    const QString& failure() const { return m_failure; }
+    // The longest commit of the load: what a report opened on another machine may wait for.
+    double longestCommit() const { return m_longestCommitNs / 1e9; }
+    int commits() const { return m_commits; }
+
+private:
+    static int onProfile(unsigned, void* context, void* statement, void* nanoseconds)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && qstrncmp(sql, "COMMIT", 6) == 0) {
+            auto* self = static_cast<TakingTurns*>(context);
+            const auto ns = *static_cast<const sqlite3_int64*>(nanoseconds);
+            self->m_longestCommitNs = std::max(self->m_longestCommitNs, qint64(ns));
+            ++self->m_commits;
+        }
+        return 0;
+    }
+
+    // Times every statement of the load's connection to the history database, once it is open.
+    bool timeCommits()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QSqlDatabase connection = QSqlDatabase::database(name, false);
+            if (!connection.isOpen() || connection.isOpenError() ||
+                !connection.databaseName().contains(qv::HistoryDbFileName) ||
+                connection.databaseName().contains(u"mode=ro"_s))
+                continue;
+            const QVariant handle = connection.driver()->handle();
+            if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+                continue;
+            sqlite3_trace_v2(*static_cast<sqlite3* const*>(handle.data()), SQLITE_TRACE_PROFILE, onProfile,
+                             this);
+            return true;
+        }
+        return false;
+    }
+
+    bool m_timingCommits = false;
+    qint64 m_longestCommitNs = 0;
+    int m_commits = 0;
+
+    void finished(const Piece& piece)
+    {
+        m_times.load[piece] = secondsSince(m_clock);
+        if (piece.first <= 2)
+            m_floors.measureRead(piece, m_times);
         m_clock.start();
     }
 
@@ -291,6 +361,108 @@ qint64 rowsIn(const QString& path)
     return total;
 }
 
+// Grows the loaded database to about growMb megabytes with copies of its rows under earlier days
+// (each copy a run of s.days days before the last), then measures what a daily update of a file of
+// that size costs: every user's log of the next day loaded, against the check of the whole file.
+bool growAndUpdate(const Settings& s, tessaron::LoadOptions options, const QString& history, int growMb)
+{
+    QElapsedTimer clock;
+    clock.start();
+    {
+        auto db = qv::Database::open(history);
+        if (!db || !db.value().exec(u"PRAGMA cache_size = -262144"_s)) {
+            std::fprintf(stderr, "cannot open the database to grow it\n");
+            return false;
+        }
+        // Each day table copied under days shifted back by ?1 days, its own rows only (rowid up to ?2).
+        QStringList copies;
+        QStringList maxima;
+        for (const qv::HistoryTable& table : qv::historyTables()) {
+            if (table.fields.size() < 2 || table.fields[1].name != u"Data_Date"_s)
+                continue;
+            QStringList names, values;
+            for (const qv::FieldDef& f : table.fields) {
+                names << f.name;
+                values << (f.name == u"Data_Date"_s
+                               ? u"CAST(strftime('%Y%m%d', printf('%04d-%02d-%02d', Data_Date / 10000, "
+                                 "Data_Date / 100 % 100, Data_Date % 100), '-' || ? || ' days') AS INTEGER)"_s
+                               : f.name);
+            }
+            copies << u"INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE rowid <= ?"_s.arg(
+                table.name, names.join(u", "_s), values.join(u", "_s));
+            maxima << u"SELECT COALESCE(MAX(rowid), 0) FROM %1"_s.arg(table.name);
+        }
+        QList<qint64> ownRows;
+        for (const QString& sql : maxima)
+            ownRows << db.value().value(sql).value().toLongLong();
+        for (int copy = 1; QFileInfo(history).size() < qint64(growMb) * 1000000; ++copy) {
+            qv::Transaction transaction(db.value());
+            for (qsizetype t = 0; t < copies.size(); ++t) {
+                if (const qv::DbStatus copied = db.value().exec(copies[t], {copy * s.days, ownRows[t]});
+                    !copied) {
+                    std::fprintf(stderr, "cannot grow the database: %s\n", qPrintable(copied.error()));
+                    return false;
+                }
+            }
+            if (!transaction.commit()) {
+                std::fprintf(stderr, "cannot grow the database\n");
+                return false;
+            }
+        }
+    }
+    const double sizeMb = QFileInfo(history).size() / 1e6;
+    say(u"grown to %1 MB (%2 rows) in %3 s"_s.arg(sizeMb, 0, 'f', 0)
+            .arg(rowsIn(history))
+            .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
+
+    // The next day's logs of every user.
+    const QDate next = FirstDay.addDays(s.days);
+    qv::test::DayGenerator generator(43);
+    generator.dataLines = s.lines;
+    for (int user = 1; user <= s.users; ++user) {
+        const qv::test::LogWriter writer(userFolderOf(options.netDir, user));
+        writer.writeAlertLog(next, generator.alertLog(next));
+        writer.writeActivityLog(next, generator.activityLog(next));
+    }
+    options.today = next.addDays(1);
+
+    // The whole-file check, as a load makes it when the file is not as the last load left it.
+    clock.restart();
+    if (!checkIntact(history)) {
+        std::fprintf(stderr, "the check of the grown database failed\n");
+        return false;
+    }
+    const double wholeCheck = clock.nsecsElapsed() / 1e9;
+
+    // The update as a daily run meets the file: as the last load left it (noted here, since the
+    // rows were copied in by this benchmark rather than by a load).
+    tessaron::NoteCheckedState(history);
+    QuietProgress progress;
+    clock.restart();
+    const auto updated = tessaron::LoadHistoryDatabase(options, progress);
+    const double update = clock.nsecsElapsed() / 1e9;
+    if (!updated || updated->daysLoaded != s.users * 2 || !updated->failedDays.isEmpty()) {
+        std::fprintf(stderr, "the update of the grown database failed\n");
+        return false;
+    }
+    clock.restart();
+    const bool unchanged = tessaron::UnchangedSinceChecked(history);
+    const double sparedCheck = clock.nsecsElapsed() / 1e9;
+    if (!unchanged) {
+        std::fprintf(stderr, "the update left no note of the file it checked\n");
+        return false;
+    }
+    say(u"%1 MB database: update adding a day for each of %2 users %3 s; file check of the whole file %4 s "
+        "(%5% of the update), spared %6 ms (%7%)"_s.arg(sizeMb, 0, 'f', 0)
+            .arg(s.users)
+            .arg(update, 0, 'f', 2)
+            .arg(wholeCheck, 0, 'f', 2)
+            .arg(wholeCheck / update * 100, 0, 'f', 1)
+            .arg(sparedCheck * 1000, 0, 'f', 2)
+            .arg(sparedCheck / update * 100, 0, 'f', 3));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,6 +473,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qv-bench-loader needs --rounds 2 or more\n");
         return 2;
     }
+    // --grow MB: afterwards, the daily update of a database grown to that size.
+    const qsizetype growAt = app.arguments().indexOf(u"--grow"_s);
+    const int growMb = growAt > 0 ? app.arguments().value(growAt + 1).toInt() : 0;
     const auto temp = qv::bench::temporaryFolder(s);
     if (!temp)
         return 1;
@@ -309,7 +484,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    const qint64 lines = generate(s, netDir);
+    const qint64 lines = qv::bench::generateNetwork(s, netDir);
     const qint64 userDays = qint64(s.users) * s.days;
     say(u"network: %1 users x %2 days, %3 data lines a log: %4 logs, %5 lines, written in %6 s"_s.arg(s.users)
             .arg(s.days)
@@ -325,7 +500,9 @@ int main(int argc, char** argv)
     options.today = FirstDay.addDays(s.days);
     QuietProgress progress;
 
-    Minimum fresh, noOp, check, split, insert;
+    Minimum fresh, noOp, check, spared, split, insert;
+    double longestCommit = 0;
+    int loadCommits = 0;
     RoundTimes least;
     QStringList roundRatios;
     qint64 rows = 0;
@@ -334,7 +511,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot create the history database\n");
             return 1;
         }
-        Floors floors(s, netDir);
+        Floors floors(netDir, options.transaction.rows);
         if (!floors.open(temp->path() + u"/floor-%1.mdb"_s.arg(round))) {
             std::fprintf(stderr, "cannot make the database of the insert floor\n");
             return 1;
@@ -349,10 +526,13 @@ int main(int argc, char** argv)
                          qPrintable(loaded ? loaded->failedDays.value(0) : loaded.error()));
             return 1;
         }
-        if (turns.failed()) {
+        turns.measureInserts();
+        if (turns.failed() || !floors.finish(times)) {
             std::fprintf(stderr, "the floors failed: %s\n", qPrintable(turns.failure()));
             return 1;
         }
+        longestCommit = std::max(longestCommit, turns.longestCommit());
+        loadCommits = turns.commits();
         fresh.add(total(times.load));
         split.add(total(times.split));
         insert.add(total(times.insert));
@@ -361,6 +541,8 @@ int main(int argc, char** argv)
         keepLeast(least.insert, times.insert);
         rows = rowsIn(history);
 
+        // The run that finds nothing new finds the file as the fresh load left it: its check of
+        // the whole file is spared.
         clock.restart();
         const auto again = tessaron::LoadHistoryDatabase(options, progress);
         noOp.add(clock.nsecsElapsed() / 1e9);
@@ -368,7 +550,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the second run changed the database\n");
             return 1;
         }
+        clock.restart();
+        if (!tessaron::UnchangedSinceChecked(history)) {
+            std::fprintf(stderr, "the load left no note of the file it checked\n");
+            return 1;
+        }
+        spared.add(clock.nsecsElapsed() / 1e9);
 
+        // What a load checks when the file is not as the last load left it.
         clock.restart();
         if (!checkIntact(history)) {
             std::fprintf(stderr, "the check of the loaded database failed\n");
@@ -376,22 +565,27 @@ int main(int argc, char** argv)
         }
         check.add(clock.nsecsElapsed() / 1e9);
 
-        roundRatios << QString::number(fresh.last / (split.last + insert.last), 'f', 2);
-        say(u"round %1: fresh load %2 s, no-op run %3 s, file check %4 s, floors: reading and splitting "
-            "%5 s (%6 field characters), inserting %7 rows in %8 transactions %9 s (%10 x floor)"_s.arg(round)
+        roundRatios << QString::number(fresh.last / split.last, 'f', 2);
+        say(u"round %1: fresh load %2 s, no-op run %3 s, file check %4 s (spared: %5 ms), floors: reading "
+            u"and "
+            "splitting %6 s (%7 field characters), inserting %8 rows in %9 transactions %10 s "
+            "(%11 x read floor, %12 x both)"_s.arg(round)
                 .arg(fresh.last, 0, 'f', 2)
                 .arg(noOp.last, 0, 'f', 2)
                 .arg(check.last, 0, 'f', 2)
+                .arg(spared.last * 1000, 0, 'f', 2)
                 .arg(split.last, 0, 'f', 2)
                 .arg(times.fields)
                 .arg(times.rowsInserted)
-                .arg(userDays * 2)
+                .arg(floors.commits())
                 .arg(insert.last, 0, 'f', 2)
-                .arg(roundRatios.last()));
+                .arg(roundRatios.last())
+                .arg(fresh.last / (split.last + insert.last), 0, 'f', 2));
     }
 
     say(u"minimum of %1 rounds: fresh load %2 s (%3 user-days/s, %4 log lines/s, %5 rows), no-op run %6 s, "
-        "file check %7 s (%8 MB), floors %9 s + %10 s"_s.arg(s.rounds)
+        "file check %7 s (%8 MB; spared %9 ms), floors %10 s + %11 s; the load commits %12 times, the "
+        "longest commit (what a report on another machine may wait for) %13 ms"_s.arg(s.rounds)
             .arg(fresh.least, 0, 'f', 2)
             .arg(userDays / fresh.least, 0, 'f', 0)
             .arg(lines / fresh.least, 0, 'f', 0)
@@ -399,21 +593,38 @@ int main(int argc, char** argv)
             .arg(noOp.least, 0, 'f', 2)
             .arg(check.least, 0, 'f', 2)
             .arg(QFileInfo(history).size() / 1e6, 0, 'f', 1)
+            .arg(spared.least * 1000, 0, 'f', 2)
             .arg(split.least, 0, 'f', 2)
-            .arg(insert.least, 0, 'f', 2));
-    // The ratio takes each user's pass at its quickest over the rounds, the load's and the floors'
+            .arg(insert.least, 0, 'f', 2)
+            .arg(loadCommits)
+            .arg(longestCommit * 1000, 0, 'f', 1));
+
+    const double peakMb = peakRssMb();
+    if (growMb > 0 && !growAndUpdate(s, options, history, growMb))
+        return 1;
+
+    // The ratios take each user's pass at its quickest over the rounds, the load's and the floors'
     // alike: a moment of heavy load on the machine then counts in neither.
     const double leastLoad = total(least.load);
-    const double leastFloor = total(least.split) + total(least.insert);
-    say(u"fresh load %1 x floor (each user and pass at its least over the rounds: %2 s against %3 s; "
-        "the rounds' least totals give %4, each round %5), no-op run %6% of fresh, file check %7% of the "
-        "no-op run, peak RSS %8 MB"_s.arg(leastLoad / leastFloor, 0, 'f', 2)
+    const double leastRead = total(least.split);
+    const double leastFloor = leastRead + total(least.insert);
+    say(u"fresh load %1 x read floor, %2 lines/s, %3 x reading and inserting (each user and pass at its "
+        u"least "
+        "over the rounds: %4 s against %5 s and %6 s; the rounds' least totals give %7 x read floor, each "
+        "round "
+        "%8), no-op run %9% of fresh, file check %10% of the no-op run when it reads the whole file (spared "
+        "%11 ms when the file is as the last load left it), peak RSS %12 MB"_s
+            .arg(leastLoad / leastRead, 0, 'f', 2)
+            .arg(lines / fresh.least, 0, 'f', 0)
+            .arg(leastLoad / leastFloor, 0, 'f', 2)
             .arg(leastLoad, 0, 'f', 2)
+            .arg(leastRead, 0, 'f', 2)
             .arg(leastFloor, 0, 'f', 2)
-            .arg(fresh.least / (split.least + insert.least), 0, 'f', 2)
+            .arg(fresh.least / split.least, 0, 'f', 2)
             .arg(roundRatios.join(u", "_s))
             .arg(noOp.least / fresh.least * 100, 0, 'f', 1)
             .arg(check.least / noOp.least * 100, 0, 'f', 1)
-            .arg(peakRssMb(), 0, 'f', 0));
+            .arg(spared.least * 1000, 0, 'f', 2)
+            .arg(peakMb, 0, 'f', 0));
     return 0;
 }

@@ -142,12 +142,15 @@ protected:
 
     // Runs the job in a child process. With a stop point, waits until the child has reached it,
     // kills it (SIGKILL) and returns where it stopped; without, returns what it printed at its end.
-    QString runChild(const QString& stopKind, const QString& stopValue)
+    // With transactionRows, the job commits its transactions after that many rows.
+    QString runChild(const QString& stopKind, const QString& stopValue, qint64 transactionRows = 0)
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(TESSARON_JOB_CHILD),
-                    {netDir(), programDir(), Today.toString(Qt::ISODate), stopKind, stopValue});
+        QStringList args = {netDir(), programDir(), Today.toString(Qt::ISODate), stopKind, stopValue};
+        if (transactionRows > 0)
+            args << QString::number(transactionRows);
+        child.start(QStringLiteral(TESSARON_JOB_CHILD), args);
         EXPECT_TRUE(child.waitForStarted(10000));
         QString output;
         if (stopKind == u"none"_s) {
@@ -202,6 +205,10 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     {
         QString kind, value;
         QString where; // what the child says where it stopped
+        // For a stop inside a write: the least unit (user-day, or user of pass 3) of its
+        // transaction, and the least transaction of its pass, it must be in.
+        int unit = 0, transaction = 0;
+        qint64 transactionRows = 0; // the job's bound on a transaction's rows (0: its own)
     };
     QList<Stop> stops = {
         {u"label"_s, u"Altering Master database."_s, u"at Altering Master database."_s},
@@ -212,24 +219,38 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
         {u"label"_s, u"Pass 3, User 1:"_s, u"Pass 3"_s},
         {u"label"_s, u"Pass 3, User 3:"_s, u"Pass 3"_s},
     };
-    // Inside statements and transactions: the first, a middle and the last row of each pass.
+    // Inside statements and transactions: the first, a middle and the last row of each pass. With
+    // the job's own bound a pass is one transaction, so the middle and last rows come in a
+    // transaction that holds several user-days (users in pass 3) already; with a bound of a few
+    // rows, the passes of alert and activity logs commit several times before them.
+    const qint64 fewRows = 10;
     for (int pass = 1; pass <= 3; ++pass) {
         const qint64 first = passStart[pass - 1] + 1;
         const qint64 last = passStart[pass];
         ASSERT_LT(first, last) << "pass " << pass << " writes rows";
-        for (qint64 write : {first, (first + last) / 2, last})
-            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass)});
+        for (qint64 write : {first, (first + last) / 2, last}) {
+            const bool later = write != first;
+            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass), later ? 2 : 1, 1, 0});
+            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass), 1,
+                          later && pass < 3 ? 2 : 1, fewRows});
+        }
     }
 
     for (const Stop& stop : stops) {
-        SCOPED_TRACE(QString(stop.kind + u' ' + stop.value).toStdString());
+        SCOPED_TRACE(
+            QString(stop.kind + u' ' + stop.value + u" bound "_s + QString::number(stop.transactionRows))
+                .toStdString());
         restore(before);
-        const QString stoppedAt = runChild(stop.kind, stop.value);
+        const QString stoppedAt = runChild(stop.kind, stop.value, stop.transactionRows);
         EXPECT_TRUE(stoppedAt.contains(stop.where)) << stoppedAt.toStdString();
         // Killed inside a write: the journal of the unfinished transaction is left for the next
         // opener to roll back.
         if (stop.kind == u"write"_s) {
             EXPECT_TRUE(QFileInfo::exists(historyPath() + u"-journal"_s));
+            // "... unit k of transaction t"
+            const QStringList words = stoppedAt.split(u' ');
+            EXPECT_GE(words.value(words.size() - 4).toInt(), stop.unit) << stoppedAt.toStdString();
+            EXPECT_GE(words.value(words.size() - 1).toInt(), stop.transaction) << stoppedAt.toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
 

@@ -1,5 +1,6 @@
 #include "HistoryLoader.h"
 
+#include "CheckedFile.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/LogWriter.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -288,6 +290,8 @@ TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
 
 TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
 {
+    // The three days share a transaction: the failing day in the middle goes alone, with its name.
+    user(1).writeAlertLog(QDate(2001, 3, 4), {keyMinute(9, 0), u"User Entry: Ache -- Neck"_s});
     // 40000 level-5 warnings overflow the 16-bit Key_L5_Given column: the store refuses the row.
     QStringList flood{keyMinute(9, 0), u"User Entry: Ache -- Elbow"_s};
     AlertMinute atFive;
@@ -301,10 +305,59 @@ TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
     const auto report = load();
     ASSERT_EQ(report.failedDays.size(), 1);
     EXPECT_TRUE(report.failedDays[0].contains(u"user 1, 20010305"_s)) << report.failedDays[0].toStdString();
-    EXPECT_EQ(report.daysLoaded, 1);
-    EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem"_s), (std::vector<QVariantList>{{20010306}}));
-    EXPECT_EQ(rows(u"SELECT BodyPart_Name FROM BodyPartsList"_s), (std::vector<QVariantList>{{u"Knee"_s}}));
-    EXPECT_EQ(rows(u"SELECT BodyPart_Id FROM UserNotes"_s), (std::vector<QVariantList>{{1}}));
+    EXPECT_EQ(report.daysLoaded, 2);
+    EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s),
+              (std::vector<QVariantList>{{20010304}, {20010306}}));
+    EXPECT_EQ(rows(u"SELECT BodyPart_Id, BodyPart_Name FROM BodyPartsList ORDER BY BodyPart_Id"_s),
+              (std::vector<QVariantList>{{1, u"Neck"_s}, {2, u"Knee"_s}}));
+    EXPECT_EQ(rows(u"SELECT Data_Date, BodyPart_Id FROM UserNotes ORDER BY Data_Date"_s),
+              (std::vector<QVariantList>{{20010304, 1}, {20010306, 2}}));
+}
+
+// The whole-file check before a load is spared only while the file is as the last load left it.
+TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
+{
+    const QString path = netDir + qv::HistoryDbFileName;
+    user(1).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 0)});
+    load();
+    ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a row written by another program",
+         [&] {
+             ASSERT_TRUE(open().exec(u"UPDATE AlertSystem SET Keystrokes = 3 WHERE Data_Hour = '00'"_s));
+         }},
+        {"the bytes written again at another time",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                          QFileDevice::FileModificationTime));
+         }},
+        {"the note removed", [&] { QFile::remove(netDir + tessaron::CheckedStateFileName); }},
+        {"another file's note", [&] { qv::CreateHistoryDatabase(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
+        c.change();
+        EXPECT_FALSE(tessaron::UnchangedSinceChecked(path));
+    }
+    // A load that finds the file damaged leaves no note.
+    load();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(4096);
+        file.write(QByteArray(file.size() - 4096, '\x5a'));
+    }
+    EXPECT_FALSE(tessaron::LoadHistoryDatabase(options, progress).ok());
+    EXPECT_FALSE(QFile::exists(netDir + tessaron::CheckedStateFileName));
 }
 
 TEST_F(HistoryLoaderTest, DaysNotOverYetWait)

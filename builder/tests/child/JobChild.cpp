@@ -2,12 +2,15 @@
 // it runs the update job on a network and, at the stop point, says so on stdout and waits to be
 // killed.
 //
-// usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE
+// usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE [ROWS]
 //   STOP "label": stop when the loading label or the status line reads VALUE
-//   STOP "write": stop inside the VALUEth row that the job writes to the history database
+//   STOP "write": stop inside the VALUEth row that the job writes to the history database, saying
+//                 which unit (user-day, or user of the last pass) of which transaction of the pass
+//                 it is in
 //   STOP "percent": stop when the database bar reaches VALUE percent
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
+//   ROWS: the rows after which the job commits a transaction (its own bound when not given)
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
@@ -31,6 +34,8 @@ struct Stop
     qint64 written = 0;
     QString lastLabel;      // the pass and user being loaded
     QStringList passStarts; // "pass N after W": the rows written before pass N began
+    int transactions = 0;   // begun in the pass
+    int units = 0;          // savepoints begun in the open transaction
 };
 
 [[noreturn]] void stopHere(const QString& where)
@@ -47,7 +52,26 @@ void onRowWritten(void* context, int, const char*, const char*, sqlite3_int64)
     auto* stop = static_cast<Stop*>(context);
     ++stop->written;
     if (stop->kind == u"write"_s && stop->written == stop->write)
-        stopHere(u"at write %1 in %2"_s.arg(stop->written).arg(stop->lastLabel));
+        stopHere(u"at write %1 in %2 unit %3 of transaction %4"_s.arg(stop->written)
+                     .arg(stop->lastLabel)
+                     .arg(stop->units)
+                     .arg(stop->transactions));
+}
+
+// Follows the transactions and the savepoints of their units as the job runs them.
+int onStatement(unsigned, void* context, void* statement, void*)
+{
+    auto* stop = static_cast<Stop*>(context);
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (!sql)
+        return 0;
+    if (qstrncmp(sql, "BEGIN", 5) == 0) {
+        ++stop->transactions;
+        stop->units = 0;
+    } else if (qstrncmp(sql, "SAVEPOINT", 9) == 0) {
+        ++stop->units;
+    }
+    return 0;
 }
 
 class ChildProgress : public tessaron::LoadProgress
@@ -67,8 +91,10 @@ public:
         // The history database is open from the first label on: count its writes from there.
         if (!m_hooked)
             m_hooked = hookHistoryConnection();
-        if (text.left(6) != m_stop.lastLabel.left(6))
+        if (text.left(6) != m_stop.lastLabel.left(6)) {
             m_stop.passStarts << u"%1 after %2"_s.arg(text.left(6).toLower()).arg(m_stop.written);
+            m_stop.transactions = 0;
+        }
         m_stop.lastLabel = text;
         reached(text);
     }
@@ -89,7 +115,9 @@ private:
             const QVariant handle = connection.driver()->handle();
             if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
                 continue;
-            sqlite3_update_hook(*static_cast<sqlite3* const*>(handle.data()), onRowWritten, &m_stop);
+            sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+            sqlite3_update_hook(db, onRowWritten, &m_stop);
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, &m_stop);
             return true;
         }
         return false;
@@ -105,8 +133,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
-        std::fprintf(stderr, "usage: tessaron_job_child NETDIR PROGRAMDIR TODAY STOP VALUE\n");
+    if (args.size() != 6 && args.size() != 7) {
+        std::fprintf(stderr, "usage: tessaron_job_child NETDIR PROGRAMDIR TODAY STOP VALUE [ROWS]\n");
         return 2;
     }
     Stop stop;
@@ -123,6 +151,13 @@ int main(int argc, char** argv)
     request.updateMaster = false;
     const QDateTime now(QDate::fromString(args[3], Qt::ISODate), QTime(12, 0));
     request.now = [now] { return now; };
+    if (args.size() == 7) {
+        const qint64 rows = args[6].toLongLong();
+        request.load = [rows](tessaron::LoadOptions options, tessaron::LoadProgress& loadProgress) {
+            options.transaction.rows = rows;
+            return tessaron::LoadHistoryDatabase(options, loadProgress);
+        };
+    }
     const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
     for (const QString& start : stop.passStarts)
         std::printf("%s\n", qPrintable(start));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tessaron {
+
+// Beside TALYDATA.MDB: what the file looked like when a load last ended with it sound.
+inline const QString CheckedStateFileName = QStringLiteral("TALYDATA.CHK");
+
+// A database file as the file system and SQLite's header describe it: its size, the time of its
+// last change and the change counter SQLite raises with every commit. Any write to the file, by
+// SQLite or by anything else, changes at least one of them.
+struct FileState
+{
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    quint32 changeCounter = 0;
+
+    bool operator==(const FileState&) const = default;
+};
+
+// The state of the database file at path; nullopt when it cannot be read.
+std::optional<FileState> ReadFileState(const QString& path);
+
+// Whether the database file at path is as the last load left it, as noted beside it by
+// NoteCheckedState (so that its whole-file check can be spared).
+bool UnchangedSinceChecked(const QString& path);
+// Notes the file's present state beside it; a failure to write the note only means that the next
+// load checks the whole file.
+void NoteCheckedState(const QString& path);
+// Removes the note: the next load checks the whole file.
+void ForgetCheckedState(const QString& path);
+
+} // namespace tessaron

@@ -1,0 +1,104 @@
+#include "DayBatch.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+DayBatch::DayBatch(qv::Database& db, BatchBounds bounds) : m_db(db), m_bounds(bounds) {}
+
+DayBatch::~DayBatch()
+{
+    rollback();
+}
+
+qv::DbStatus DayBatch::prepare()
+{
+    // A batch's pages stay in the cache until its commit (no spill into the file half way, which
+    // would lock readers out for the rest of the transaction); the cache also keeps the pages the
+    // next batches write to. Savepoints of a unit keep their copies in memory. Every page read is
+    // checked for cells that run past its end, so damage met on the way is found before it is
+    // written into.
+    for (const QString& setting : {u"PRAGMA cache_size = -65536"_s, u"PRAGMA cache_spill = OFF"_s,
+                                   u"PRAGMA temp_store = MEMORY"_s, u"PRAGMA cell_size_check = ON"_s}) {
+        if (const qv::DbStatus set = m_db.exec(setting); !set)
+            return set;
+    }
+    const std::pair<QSqlQuery*, QString> statements[] = {
+        {&m_begin, u"BEGIN IMMEDIATE"_s}, {&m_commit, u"COMMIT"_s},
+        {&m_rollback, u"ROLLBACK"_s},     {&m_savepoint, u"SAVEPOINT unit"_s},
+        {&m_release, u"RELEASE unit"_s},  {&m_rollbackTo, u"ROLLBACK TO unit"_s},
+    };
+    for (const auto& [query, sql] : statements) {
+        auto prepared = m_db.prepare(sql);
+        if (!prepared)
+            return qv::DbStatus::failure(qv::DbErrorKind::Failed, prepared.error());
+        *query = std::move(prepared).value();
+    }
+    return {};
+}
+
+qv::DbStatus DayBatch::run(QSqlQuery& statement)
+{
+    qv::DbStatus ran = qv::Database::run(statement);
+    statement.finish();
+    return ran;
+}
+
+qv::DbStatus DayBatch::beginUnit()
+{
+    if (!m_open) {
+        // IMMEDIATE takes the write lock at once, so a second writer waits (busy timeout) instead
+        // of failing half way.
+        if (qv::DbStatus begun = run(m_begin); !begun)
+            return begun;
+        m_open = true;
+        m_units = 0;
+        m_rows = 0;
+        m_since.start();
+    }
+    return run(m_savepoint);
+}
+
+qv::DbStatus DayBatch::keepUnit(qint64 rows)
+{
+    if (qv::DbStatus released = run(m_release); !released) {
+        dropUnit();
+        return released;
+    }
+    ++m_units;
+    m_rows += rows;
+    return {};
+}
+
+void DayBatch::dropUnit()
+{
+    // Undoes the unit's writes, then ends its savepoint; the transaction stays open.
+    run(m_rollbackTo);
+    run(m_release);
+}
+
+bool DayBatch::due() const
+{
+    return m_open && (m_rows >= m_bounds.rows || m_since.hasExpired(m_bounds.milliseconds));
+}
+
+qv::DbStatus DayBatch::commit()
+{
+    if (!m_open)
+        return {};
+    qv::DbStatus committed = run(m_commit);
+    if (!committed)
+        rollback();
+    m_open = false;
+    return committed;
+}
+
+void DayBatch::rollback()
+{
+    if (!m_open)
+        return;
+    run(m_rollback);
+    m_open = false;
+}
+
+} // namespace tessaron
