@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,30 @@ qv::Expected<int> userSlotCount(const QString& netDir)
     if (!users)
         return users.status();
     return users.value().highestUserNumber();
+}
+
+// A history file made before the read indexes were part of it gains them before it is loaded,
+// each in a transaction of its own. A file that cannot be opened is left to the loading job,
+// which names what is wrong with it.
+qv::Status addReadIndexes(const QString& netDir, LoadProgress& progress)
+{
+    auto db = qv::Database::open(qv::databasePath(netDir, qv::HistoryDbFileName));
+    if (!db)
+        return {};
+    const auto missing = qv::missingHistoryReadIndexes(db.value());
+    if (!missing)
+        return missing.status();
+    if (missing->isEmpty())
+        return {};
+    int shown = 0;
+    return qv::AddHistoryReadIndexes(db.value(), [&progress, &shown](int done, int total, int percent) {
+        const int current = std::min(done + 1, total);
+        if (current != shown) {
+            shown = current;
+            progress.status(u"Adding indexes to the history database (%1 of %2)."_s.arg(current).arg(total));
+        }
+        progress.databaseProgress(percent);
+    });
 }
 
 JobResult failed(JobResult result, const QString& step, const QString& error)
@@ -91,6 +116,9 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
             return failed(result, u"Importing UserDefs.Prn"_s, imported.error());
         result.userDefsFailures = imported->failures;
     }
+
+    if (const qv::Status indexed = addReadIndexes(request.netDir, progress); !indexed)
+        return failed(result, u"Adding indexes to the history database"_s, indexed.error());
 
     LoadOptions options;
     options.netDir = request.netDir;

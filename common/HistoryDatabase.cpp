@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
 #include <limits>
@@ -135,7 +137,137 @@ QString insertSql(const QString& tableName)
     return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(tableName, names.join(u", "_s), marks.join(u", "_s));
 }
 
+QList<HistoryReadIndex> makeReadIndexes()
+{
+    QStringList counters;
+    const QList<FieldDef>& fields = table(u"AlertSystem"_s).fields;
+    for (qsizetype i = 3; i < fields.size(); ++i)
+        counters << fields[i].name;
+    return {
+        // Data_Hour is in it although every row has "00": the engine reads a statement's columns
+        // from the index only when the index holds every column the statement names.
+        {u"AlertSystem_Day_Totals_Ix"_s,
+         u"CREATE INDEX IF NOT EXISTS AlertSystem_Day_Totals_Ix ON AlertSystem (User_Num, Data_Date, "
+         u"Data_Hour, %1) "
+         u"WHERE Data_Hour = '00'"_s.arg(counters.join(u", "_s))},
+        {u"AlertSystem_Data_Date_Ix"_s,
+         u"CREATE INDEX IF NOT EXISTS AlertSystem_Data_Date_Ix ON AlertSystem (Data_Date)"_s},
+    };
+}
+
 } // namespace
+
+const QList<HistoryReadIndex>& historyReadIndexes()
+{
+    static const QList<HistoryReadIndex> indexes = makeReadIndexes();
+    return indexes;
+}
+
+Expected<QStringList> missingHistoryReadIndexes(Database& db)
+{
+    auto query = db.select(u"SELECT name FROM sqlite_master WHERE type = 'index'"_s);
+    if (!query)
+        return query.status();
+    QSet<QString> present;
+    while (query.value().next())
+        present.insert(query.value().value(0).toString());
+    QStringList missing;
+    for (const HistoryReadIndex& index : historyReadIndexes()) {
+        if (!present.contains(index.name))
+            missing << index.name;
+    }
+    return missing;
+}
+
+namespace {
+
+// Calls its function every so many engine steps of the statements run on a connection while it
+// lives. The steps a statement takes over a table grow with the table's rows, so steps over an
+// estimate from the rows make a percent that moves while one long statement runs.
+class StepWatch
+{
+public:
+    static constexpr int StepsPerCall = 20000;
+
+    StepWatch(sqlite3* db, std::function<void(qint64 steps)> onSteps)
+        : m_db(db), m_onSteps(std::move(onSteps))
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, StepsPerCall, &StepWatch::called, this);
+    }
+    ~StepWatch()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    StepWatch(const StepWatch&) = delete;
+    StepWatch& operator=(const StepWatch&) = delete;
+
+private:
+    static int called(void* self)
+    {
+        auto* watch = static_cast<StepWatch*>(self);
+        watch->m_steps += StepsPerCall;
+        watch->m_onSteps(watch->m_steps);
+        return 0; // go on
+    }
+
+    sqlite3* m_db;
+    std::function<void(qint64)> m_onSteps;
+    qint64 m_steps = 0;
+};
+
+sqlite3* sqliteHandle(const Database& db)
+{
+    const QVariant handle = db.connection().driver() ? db.connection().driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// About how many engine steps building an index takes per row of its table.
+constexpr qint64 IndexStepsPerRow = 12;
+
+} // namespace
+
+Status AddHistoryReadIndexes(Database& db, const IndexProgress& progress)
+{
+    const auto missing = missingHistoryReadIndexes(db);
+    if (!missing)
+        return missing.status();
+    const int total = int(missing->size());
+    const auto rows = db.value(u"SELECT max(rowid) FROM AlertSystem"_s);
+    if (!rows)
+        return rows.status();
+    const qint64 expectedSteps = std::max<qint64>(1, rows->toLongLong() * IndexStepsPerRow);
+    int done = 0;
+    int shown = -1;
+    const auto report = [&](int percent) {
+        if (progress && percent != shown) {
+            shown = percent;
+            progress(done, total, percent);
+        }
+    };
+    report(0);
+    for (const HistoryReadIndex& index : historyReadIndexes()) {
+        if (!missing->contains(index.name))
+            continue;
+        const int base = done * 100 / std::max(1, total);
+        const int share = 100 / std::max(1, total);
+        const StepWatch watch(sqliteHandle(db), [&](qint64 steps) {
+            report(base + int(std::min<qint64>(share - 1, steps * share / expectedSteps)));
+        });
+        Transaction t(db);
+        if (DbStatus made = db.exec(index.sql); !made)
+            return Status::failure(u"The index %1 could not be added: %2"_s.arg(index.name, made.error()));
+        if (DbStatus committed = t.commit(); !committed)
+            return Status::failure(
+                u"The index %1 could not be added: %2"_s.arg(index.name, committed.error()));
+        ++done;
+        report(done * 100 / total);
+    }
+    return {};
+}
 
 QString dataHour(int hourIndex)
 {
@@ -490,6 +622,10 @@ Status CreateHistoryDatabase(const QString& path)
         Transaction t(db);
         for (const HistoryTable& table : historyTables()) {
             if (Status made = createTable(db, table); !made)
+                return made;
+        }
+        for (const HistoryReadIndex& index : historyReadIndexes()) {
+            if (DbStatus made = db.exec(index.sql); !made)
                 return made;
         }
         return t.commit();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -32,6 +33,28 @@ struct HistoryTable
 
 // The thirteen tables in creation order.
 const QList<HistoryTable>& historyTables();
+
+// The indexes besides each table's own through which the analysis program's reads find their rows
+// without reading every row of the table: the day totals of AlertSystem with every counter, by
+// user and day (a partial, covering index: the day-total reports never reach the table), and
+// AlertSystem's days, for the list of every user's days.
+struct HistoryReadIndex
+{
+    QString name;
+    QString sql; // CREATE INDEX IF NOT EXISTS ...
+};
+const QList<HistoryReadIndex>& historyReadIndexes();
+
+// The read indexes the open history database lacks (a file made before they were part of it).
+Expected<QStringList> missingHistoryReadIndexes(Database& db);
+
+// Adds the read indexes db lacks, each in its own transaction, so that a stop part-way keeps
+// the file whole and the next run adds the rest. progress(done, total, percent) tells how many
+// of the total missing ones are done and the whole work's percent (estimated from the rows
+// while an index is being built, so it moves during one); it is called at the start, while
+// building and at the end.
+using IndexProgress = std::function<void(int done, int total, int percent)>;
+Status AddHistoryReadIndexes(Database& db, const IndexProgress& progress = {});
 
 // Creates the history database at path with its thirteen empty tables, replacing a file of that
 // name. The new file is built aside and renamed over the old one: when the create fails, the
@@ -236,7 +259,8 @@ public:
 
     // The days (yyyymmdd) any user has AlertSystem rows for, oldest first.
     Expected<QList<int>> allDays();
-    // The values of the columns for each of the users in one aggregate query; a user without
+    // The values of the columns for each of the users, one aggregate query for the day-total
+    // columns and one for the hourly ones; a user without
     // any row has no entry (every column then reads "no row").
     Expected<GroupColumnValues> groupColumnValues(const QList<int>& userNums,
                                                   const QList<GroupColumnQuery>& columns);
@@ -255,9 +279,19 @@ private:
     std::optional<QSqlQuery> m_userDays;
     std::optional<QSqlQuery> m_dayTotals;
     std::optional<QSqlQuery> m_allDays;
+    // Reads the group columns at positions, all of one kind (hourly or day totals), into values.
+    Status readGroupColumns(const QList<int>& userNums, const QList<GroupColumnQuery>& columns,
+                            const QList<int>& positions, bool hourly, GroupColumnValues& values);
+
     bool m_sampleAggregates = false; // STDEV and VAR registered on the connection
-    QString m_groupSql;              // the last group column statement, prepared once for all groups
-    QSqlQuery m_groupColumns;
+    // The last group column statement of each kind (day totals, hourly), prepared once for all
+    // groups of a report.
+    struct GroupStatement
+    {
+        QString sql;
+        QSqlQuery query;
+    };
+    std::array<GroupStatement, 2> m_groupStatements;
 };
 
 } // namespace qv

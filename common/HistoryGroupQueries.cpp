@@ -266,10 +266,24 @@ Status HistoryReader::sampleAggregates()
 
 Expected<QList<int>> HistoryReader::allDays()
 {
-    if (Status ready =
-            prepared(m_allDays, u"SELECT DISTINCT Data_Date FROM AlertSystem ORDER BY Data_Date"_s);
-        !ready)
-        return ready;
+    if (!m_allDays) {
+        // With the index of the days, each day is found from the one before it by one step
+        // down the index, so the list costs one step a day, not a read of every row. A file
+        // without it (made before it was added) is read whole.
+        const auto indexed =
+            m_db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s,
+                       {u"AlertSystem_Data_Date_Ix"_s});
+        if (!indexed)
+            return indexed.status();
+        const QString sql =
+            indexed->toInt() > 0
+                ? u"WITH RECURSIVE Day(d) AS (SELECT min(Data_Date) FROM AlertSystem UNION ALL "
+                  u"SELECT (SELECT min(Data_Date) FROM AlertSystem WHERE Data_Date > d) FROM Day "
+                  u"WHERE d IS NOT NULL) SELECT d FROM Day WHERE d IS NOT NULL"_s
+                : u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE Data_Date IS NOT NULL ORDER BY Data_Date"_s;
+        if (Status ready = prepared(m_allDays, sql); !ready)
+            return ready;
+    }
     QSqlQuery& q = *m_allDays;
     if (DbStatus ran = Database::run(q); !ran)
         return Status(ran);
@@ -285,74 +299,124 @@ Expected<GroupColumnValues> HistoryReader::groupColumnValues(const QList<int>& u
 {
     if (Status ready = sampleAggregates(); !ready)
         return ready;
+    // The day-total columns and the hourly ones are read apart: the day totals through their
+    // own index, which holds every counter, so that they never read the hour rows; the hour
+    // rows in a second pass over the members' rows.
+    GroupColumnValues values;
+    for (const bool hourly : {false, true}) {
+        QList<int> positions;
+        for (int k = 0; k < columns.size(); ++k) {
+            if (columns[k].hourly == hourly)
+                positions << k;
+        }
+        if (positions.isEmpty())
+            continue;
+        if (Status read = readGroupColumns(userNums, columns, positions, hourly, values); !read)
+            return read;
+    }
+    return values;
+}
+
+Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<GroupColumnQuery>& columns,
+                                       const QList<int>& positions, bool hourly, GroupColumnValues& values)
+{
+    // Rows outside the windows of every column are left out before the CASEs: the widest hour
+    // and date bounds that all columns share.
+    const auto widest = [&](std::optional<int> GroupColumnQuery::*bound, bool lowest) {
+        std::optional<int> widestBound;
+        for (int k : positions) {
+            const std::optional<int> b = columns[k].*bound;
+            if (!b)
+                return std::optional<int>();
+            widestBound = !widestBound ? *b
+                          : lowest     ? std::min(*widestBound, *b)
+                                       : std::max(*widestBound, *b);
+        }
+        return widestBound;
+    };
+    const std::optional<int> hourAbove = widest(&GroupColumnQuery::hourAbove, true);
+    const std::optional<int> hourUpTo = widest(&GroupColumnQuery::hourUpTo, false);
+    const std::optional<int> dateFrom = widest(&GroupColumnQuery::dateFrom, true);
+    const std::optional<int> dateTo = widest(&GroupColumnQuery::dateTo, false);
+
     // One aggregate per column over the rows in its windows (CASE leaves the others out), and a
-    // count of those rows beside it, so that "no row" stays apart from a null aggregate.
+    // count of those rows beside it, so that "no row" stays apart from a null aggregate. A bound
+    // that the statement's own holds already is left out of the CASE.
     QStringList selected{u"User_Num"_s};
     QVariantList params;
-    QVariantList conditionParams;
-    for (const GroupColumnQuery& column : columns) {
+    for (int k : positions) {
+        const GroupColumnQuery& column = columns[k];
         auto item = checkItem(column.expression, column.qualifier);
         if (!item)
             return item.status();
-        QStringList condition{column.hourly ? u"Data_Hour <> '00'"_s : u"Data_Hour = '00'"_s};
+        QStringList condition;
         QVariantList bound;
-        if (column.hourAbove) {
-            condition << u"Data_Hour > ?"_s;
-            bound << dataHour(*column.hourAbove);
-        }
-        if (column.hourUpTo) {
-            condition << u"Data_Hour <= ?"_s;
-            bound << dataHour(*column.hourUpTo);
-        }
-        if (column.dateFrom) {
-            condition << u"Data_Date >= ?"_s;
-            bound << *column.dateFrom;
-        }
-        if (column.dateTo) {
-            condition << u"Data_Date <= ?"_s;
-            bound << *column.dateTo;
-        }
+        const auto add = [&](const std::optional<int>& own, const std::optional<int>& shared,
+                             const QString& term, const QVariant& value) {
+            if (own && own != shared) {
+                condition << term;
+                bound << value;
+            }
+        };
+        add(column.hourAbove, hourAbove, u"Data_Hour > ?"_s, dataHour(column.hourAbove.value_or(0)));
+        add(column.hourUpTo, hourUpTo, u"Data_Hour <= ?"_s, dataHour(column.hourUpTo.value_or(0)));
+        add(column.dateFrom, dateFrom, u"Data_Date >= ?"_s, column.dateFrom.value_or(0));
+        add(column.dateTo, dateTo, u"Data_Date <= ?"_s, column.dateTo.value_or(0));
         if (!item->qualifier.isEmpty())
             condition << item->qualifier + u" > 0"_s;
+        if (condition.isEmpty()) {
+            selected << u"COUNT(*)"_s << u"%1(%2)"_s.arg(functionSql(column.function), item->expression);
+            continue;
+        }
         const QString when = condition.join(u" AND "_s);
         selected << u"COUNT(CASE WHEN %1 THEN 1 END)"_s.arg(when)
                  << u"%1(CASE WHEN %2 THEN %3 END)"_s.arg(functionSql(column.function), when,
                                                           item->expression);
         params << bound << bound;
     }
-    // When every column reads the same kind of row, the others are left out before the CASEs.
-    QString rows;
-    const auto hourly = [](const GroupColumnQuery& c) { return c.hourly; };
-    if (!columns.isEmpty() && std::none_of(columns.begin(), columns.end(), hourly))
-        rows = u" AND Data_Hour = '00'"_s;
-    else if (!columns.isEmpty() && std::all_of(columns.begin(), columns.end(), hourly))
-        rows = u" AND Data_Hour <> '00'"_s;
-    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?))%2 "
-                        u"GROUP BY User_Num"_s.arg(selected.join(u", "_s), rows);
     params << memberArray(userNums);
-    // Every group of a report asks with the same columns: the statement is prepared once.
-    if (sql != m_groupSql) {
+    QString bounds;
+    if (hourAbove) {
+        bounds += u" AND Data_Hour > ?"_s;
+        params << dataHour(*hourAbove);
+    }
+    if (hourUpTo) {
+        bounds += u" AND Data_Hour <= ?"_s;
+        params << dataHour(*hourUpTo);
+    }
+    if (dateFrom) {
+        bounds += u" AND Data_Date >= ?"_s;
+        params << *dateFrom;
+    }
+    if (dateTo) {
+        bounds += u" AND Data_Date <= ?"_s;
+        params << *dateTo;
+    }
+    const QString sql = u"SELECT %1 FROM AlertSystem WHERE User_Num IN (SELECT value FROM json_each(?)) "
+                        u"AND Data_Hour %2 '00'%3 GROUP BY User_Num"_s.arg(selected.join(u", "_s),
+                                                                           hourly ? u"<>"_s : u"="_s, bounds);
+    // Every group of a report asks with the same columns: each statement is prepared once.
+    GroupStatement& statement = m_groupStatements[hourly ? 1 : 0];
+    if (sql != statement.sql) {
         auto prepared = m_db.prepare(sql);
         if (!prepared)
             return prepared.status();
-        m_groupColumns = std::move(prepared).value();
-        m_groupSql = sql;
+        statement.query = std::move(prepared).value();
+        statement.sql = sql;
     }
-    QSqlQuery& q = m_groupColumns;
+    QSqlQuery& q = statement.query;
     if (DbStatus ran = Database::run(q, params); !ran)
         return Status(ran);
-    GroupColumnValues values;
     while (q.next()) {
-        QList<GroupColumnValue> row;
-        row.reserve(columns.size());
-        for (int k = 0; k < columns.size(); ++k) {
-            const bool hasRows = q.value(1 + 2 * k).toLongLong() > 0;
-            row.append({hasRows, hasRows ? q.value(2 + 2 * k) : QVariant()});
+        QList<GroupColumnValue>& row = values[q.value(0).toInt()];
+        row.resize(columns.size());
+        for (int i = 0; i < positions.size(); ++i) {
+            const bool hasRows = q.value(1 + 2 * i).toLongLong() > 0;
+            row[positions[i]] = {hasRows, hasRows ? q.value(2 + 2 * i) : QVariant()};
         }
-        values.insert(q.value(0).toInt(), row);
     }
     q.finish();
-    return values;
+    return {};
 }
 
 Expected<QHash<int, double>> HistoryReader::seriesDaySums(const QList<int>& userNums,

@@ -151,6 +151,67 @@ Expected<QString> readFirstLine(const QString& path)
     return lines->isEmpty() ? QString() : lines->first();
 }
 
+TextLineReader::TextLineReader(const QString& path) : m_file(resolvePath(path))
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_file.fileName(), m_file.errorString()));
+    else
+        m_size = m_file.size();
+}
+
+bool TextLineReader::fill()
+{
+    constexpr qint64 Block = 1 << 16;
+    m_buffer.remove(0, m_at);
+    m_at = 0;
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + Block);
+    const qint64 got = m_file.read(m_buffer.data() + kept, Block);
+    if (got < 0) {
+        m_buffer.resize(kept);
+        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_file.fileName(), m_file.errorString()));
+        return false;
+    }
+    m_buffer.resize(kept + got);
+    m_read += got;
+    m_atEnd = got == 0;
+    return true;
+}
+
+bool TextLineReader::next(QString& line)
+{
+    if (!m_status)
+        return false;
+    for (;;) {
+        const char* data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        if (m_skipLf && m_at < size) {
+            if (data[m_at] == '\n')
+                ++m_at;
+            m_skipLf = false;
+        }
+        for (qsizetype i = m_at; i < size; ++i) {
+            const char c = data[i];
+            if (c != '\r' && c != '\n')
+                continue;
+            line = m_decoder.decode(QByteArrayView(data + m_at, i - m_at));
+            m_at = i + 1;
+            m_skipLf = c == '\r';
+            return true;
+        }
+        if (m_atEnd) {
+            if (m_at >= size)
+                return false;
+            // Bytes after the last line end make one more line.
+            line = m_decoder.decode(QByteArrayView(data + m_at, size - m_at));
+            m_at = size;
+            return true;
+        }
+        if (!fill())
+            return false;
+    }
+}
+
 Expected<qint64> countTextLines(const QString& path)
 {
     QFile file(resolvePath(path));

@@ -3,7 +3,9 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <functional>
 
@@ -36,6 +38,36 @@ Expected<QString> readTextFile(const QString& path);
 Expected<QString> readFirstLine(const QString& path);
 // The number of lines readTextLines would give for the file, counted without holding it whole.
 Expected<qint64> countTextLines(const QString& path);
+
+// Reads a windows-1252 text file line by line, holding one block of it at a time: the lines
+// readTextLines gives, for files too large to hold whole.
+class TextLineReader
+{
+public:
+    // Opens the file (its path resolved without regard to case); status() tells when it cannot.
+    explicit TextLineReader(const QString& path);
+
+    // The next line; false at the end of the file or when it cannot be read (status() then
+    // fails, naming the file).
+    bool next(QString& line);
+    const Status& status() const { return m_status; }
+    // The file's size and the bytes read of it so far.
+    qint64 size() const { return m_size; }
+    qint64 bytesRead() const { return m_read; }
+
+private:
+    bool fill();
+
+    QFile m_file;
+    QStringDecoder m_decoder{"windows-1252"};
+    QByteArray m_buffer;
+    qsizetype m_at = 0;    // the first byte of the buffer not yet given out
+    bool m_skipLf = false; // the last line ended with CR: an LF next belongs to it
+    bool m_atEnd = false;  // the file has been read to its end
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    Status m_status;
+};
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
 // read or replaced under its own spelling and a new one gets the caller's.

@@ -31,29 +31,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using qv::bench::seconds;
 using qv::bench::Settings;
+using qv::bench::timed;
 
 constexpr int Items = 15;
 const QDate FirstDay(2023, 1, 2);
 
 // The items the report shows as the database holds them (the others are derived).
 constexpr std::array ReadItems{0, 3, 4, 5, 7, 10, 11, 12, 13, 14};
-
-double seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// One run of job, its time kept in best when it is the quickest so far; false when it failed.
-bool timed(double& best, const std::function<bool()>& job)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!job())
-        return false;
-    best = std::min(best, seconds(timer));
-    return true;
-}
 
 // The values of one AlertSystem row, varied by user, day and hour within the columns' ranges.
 qv::AlertValues rowValues(int user, int day, int hour)

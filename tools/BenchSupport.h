@@ -3,10 +3,13 @@
 // What the benchmarks over a generated network share: their settings from the command line, the
 // temporary folder, printing and the peak memory.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -52,6 +55,22 @@ inline std::unique_ptr<QTemporaryDir> temporaryFolder(const Settings& s)
         return temp;
     std::fprintf(stderr, "cannot make a temporary folder\n");
     return nullptr;
+}
+
+inline double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// One run of job, its time kept in best when it is the quickest so far; false when it failed.
+inline bool timed(double& best, const std::function<bool()>& job)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!job())
+        return false;
+    best = std::min(best, seconds(timer));
+    return true;
 }
 
 inline double peakRssMb()

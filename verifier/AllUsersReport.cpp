@@ -4,6 +4,12 @@
 #include "common/Numbers.h"
 #include "common/report/ReportGrid.h"
 
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace vexlor {
@@ -33,17 +39,44 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     }
     if (progress.checking)
         progress.checking();
-    ProgressMeter meter(logCount, progress.percent);
+    // Every day first, then the logs checked a batch at a time, a batch's logs side by side on
+    // several threads (each check reads its own file), the bar moving after each batch.
+    std::vector<std::pair<QString, LogOutcome*>> logs;
+    logs.reserve(size_t(logCount));
     for (int user = 1; user <= job.userSlotCount; ++user) {
-        const FileList& list = lists.at(user - 1);
         CheckedUser checked{user, {}};
-        for (const DayEntry& entry : list.entries) {
-            const auto path = logPathOf(list.folder, entry);
-            checked.days.append(
-                {entry.text, path ? CheckWholeLog(*path, job.key) : LogOutcome{true, path.error(), {}}});
-            meter.advance(1);
-        }
+        for (const DayEntry& entry : lists.at(user - 1).entries)
+            checked.days.append({entry.text, {}});
         check.users.append(std::move(checked));
+    }
+    for (CheckedUser& user : check.users) {
+        const FileList& list = lists.at(user.userNumber - 1);
+        for (qsizetype d = 0; d < user.days.size(); ++d) {
+            const auto path = logPathOf(list.folder, list.entries[d]);
+            if (path)
+                logs.emplace_back(*path, &user.days[d].outcome);
+            else
+                user.days[d].outcome = LogOutcome{true, path.error(), {}};
+        }
+    }
+    ProgressMeter meter(logCount, progress.percent);
+    meter.advance(logCount - qint64(logs.size()));
+    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
+    const size_t batch = threads * 8;
+    for (size_t first = 0; first < logs.size(); first += batch) {
+        const size_t end = std::min(logs.size(), first + batch);
+        std::atomic<size_t> next{first};
+        const auto work = [&] {
+            for (size_t i = next++; i < end; i = next++)
+                *logs[i].second = CheckWholeLog(logs[i].first, job.key);
+        };
+        std::vector<std::future<void>> helpers;
+        for (size_t t = 1; t < threads && first + t < end; ++t)
+            helpers.push_back(std::async(std::launch::async, work));
+        work();
+        for (auto& helper : helpers)
+            helper.get();
+        meter.advance(qint64(end - first));
     }
     return check;
 }

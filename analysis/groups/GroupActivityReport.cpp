@@ -10,7 +10,11 @@
 #include "common/report/ReportGrid.h"
 
 #include <QDir>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <future>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +23,48 @@ namespace pellaxis {
 namespace {
 
 const QColor Blue(0, 0, 255);
+// Members whose values one statement reads.
+constexpr int ReadSlice = 50;
+
+// The threads that read slices at once.
+int readThreads()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// The values of the members from first on, as many slices of them as there are read threads:
+// the first slice through this thread's reader, each other on a connection of its own.
+qv::Expected<qv::GroupColumnValues> readSlices(qv::HistoryReader& history, const QString& netDir,
+                                               const QList<int>& userNums, qsizetype first,
+                                               const QList<qv::GroupColumnQuery>& queries)
+{
+    std::vector<std::future<qv::Expected<qv::GroupColumnValues>>> others;
+    for (int t = 1; t < readThreads(); ++t) {
+        const qsizetype start = first + qsizetype(t) * ReadSlice;
+        if (start >= userNums.size())
+            break;
+        others.push_back(std::async(std::launch::async,
+                                    [&netDir, &queries, slice = userNums.mid(start, ReadSlice)]()
+                                        -> qv::Expected<qv::GroupColumnValues> {
+                                        auto reader = qv::HistoryReader::open(netDir);
+                                        if (!reader)
+                                            return reader.status();
+                                        return reader.value().groupColumnValues(slice, queries);
+                                    }));
+    }
+    auto values = history.groupColumnValues(userNums.mid(first, ReadSlice), queries);
+    qv::Status failure = values ? qv::Status() : values.status();
+    for (auto& other : others) {
+        auto more = other.get();
+        if (!more && failure)
+            failure = more.status();
+        else if (more && values)
+            values.value().insert(more.value());
+    }
+    if (!failure)
+        return failure;
+    return values;
+}
 
 struct GroupMembers
 {
@@ -182,17 +228,24 @@ GroupReportOutcome BuildSQLReport(const GroupReportRequest& request, qv::ReportG
         QList<int> userNums;
         for (const qv::GroupMember& m : group.members)
             userNums.append(qv::userNumberOfSubDir(m.subDir.trimmed()));
-        const auto values =
-            n > 0 ? history.value().groupColumnValues(userNums, queries) : qv::GroupColumnValues();
-        if (!values)
-            return stop(qv::Status::failure(
-                u"The values of the group \"%1\" could not be read: %2"_s.arg(group.name, values.error())));
-
         QList<Accumulator> sums(n);
         row = heading;
+        // The members' values are read a few slices at a time, the slices side by side on
+        // several threads, so that the bar moves while a large group is read and only those
+        // slices' values are held.
+        qv::GroupColumnValues values;
+        const qsizetype wave = qsizetype(ReadSlice) * readThreads();
         for (int i = 0; i < group.members.size(); ++i) {
+            if (i % wave == 0 && n > 0) {
+                auto slice = readSlices(history.value(), request.netDir, userNums, i, queries);
+                if (!slice)
+                    return stop(
+                        qv::Status::failure(u"The values of the group \"%1\" could not be read: %2"_s.arg(
+                            group.name, slice.error())));
+                values = std::move(slice).value();
+            }
             const qv::GroupMember& member = group.members[i];
-            const QList<qv::GroupColumnValue> memberValues = values->value(userNums[i]);
+            const QList<qv::GroupColumnValue> memberValues = values.value(userNums[i]);
             QList<std::optional<double>> cells(n);
             bool failed = false;
             for (int k = 0; k < n; ++k) {

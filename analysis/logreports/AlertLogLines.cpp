@@ -17,6 +17,23 @@ bool isIdleMinute(const QString& line)
     return QStringView(line).mid(11, IdleCounters.size()) == IdleCounters;
 }
 
+// How a line of the log is kept: a data line with RECOV not at all, an idle minute in short
+// form and only with includeIdle, every other line as read. Counts the data lines taken.
+bool keep(QString& line, bool includeIdle, qint64& dataLines)
+{
+    if (!qv::isLogDataLine(line))
+        return true;
+    if (line.contains(u"RECOV"_s))
+        return false;
+    ++dataLines;
+    if (!isIdleMinute(line))
+        return true;
+    if (!includeIdle)
+        return false;
+    line = line.left(11) + u'~';
+    return true;
+}
+
 } // namespace
 
 int percentOf(qint64 done, qint64 total)
@@ -46,23 +63,59 @@ qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCoun
     store.reserve(std::max<qsizetype>(read->size(), qsizetype(lineCount)) + 2);
     store.append(QString());
     qint64 dataLines = 0;
-    for (const QString& line : *read) {
-        if (!qv::isLogDataLine(line)) {
+    for (QString line : *read) {
+        const bool data = qv::isLogDataLine(line);
+        if (keep(line, includeIdle, dataLines))
             store.append(line);
+        // Every data line taken, stored or dropped as idle, may move the bar.
+        else if (!data || line.contains(u"RECOV"_s))
             continue;
-        }
-        if (line.contains(u"RECOV"_s))
-            continue;
-        ++dataLines;
-        if (!isIdleMinute(line))
-            store.append(line);
-        else if (includeIdle)
-            store.append(line.left(11) + u'~');
-        if (progress && (store.size() - 1) % 5 == 0)
+        if (data && progress && (store.size() - 1) % 5 == 0)
             progress(percentOf(dataLines, lineCount));
     }
     store.append(AlertLogEndMarker);
     return store;
+}
+
+AlertLogLineReader::AlertLogLineReader(const QString& path, bool includeIdle)
+    : m_lines(path), m_includeIdle(includeIdle)
+{
+}
+
+bool AlertLogLineReader::next(QString& entry)
+{
+    switch (m_stage) {
+    case Stage::First:
+        if (!m_lines.status())
+            return false;
+        m_stage = Stage::Lines;
+        entry.clear();
+        ++m_index;
+        return true;
+    case Stage::Lines: {
+        qint64 dataLines = 0;
+        while (m_lines.next(entry)) {
+            if (keep(entry, m_includeIdle, dataLines)) {
+                ++m_index;
+                return true;
+            }
+        }
+        if (!m_lines.status())
+            return false;
+        m_stage = Stage::Done;
+        entry = AlertLogEndMarker;
+        ++m_index;
+        return true;
+    }
+    case Stage::Done:
+        break;
+    }
+    return false;
+}
+
+int AlertLogLineReader::percentRead() const
+{
+    return percentOf(m_lines.bytesRead(), m_lines.size());
 }
 
 } // namespace pellaxis

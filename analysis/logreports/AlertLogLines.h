@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,37 @@ inline const QString AlertLogEndMarker = QStringLiteral("   ");
 // since it was counted is read whole. Fails, naming the file, when it is gone or unreadable.
 qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCount, bool includeIdle,
                                             const Progress& progress = {});
+
+// The same entries read one at a time, holding no more than a block of the file, for a log too
+// large to hold whole: entry 0 (empty), the kept lines in file order, then the end marker.
+class AlertLogLineReader
+{
+public:
+    AlertLogLineReader(const QString& path, bool includeIdle);
+
+    // The next entry; false after the end marker, or when the file cannot be read (status()
+    // then fails, naming it, and no end marker is given).
+    bool next(QString& entry);
+    // Whether the entry last given is the end marker.
+    bool atEndMarker() const { return m_stage == Stage::Done; }
+    // The store index of the entry last given (0 for the first).
+    qint64 index() const { return m_index; }
+    // The percent of the file's bytes read so far.
+    int percentRead() const;
+    const qv::Status& status() const { return m_lines.status(); }
+
+private:
+    enum class Stage
+    {
+        First,
+        Lines,
+        Done,
+    };
+    qv::TextLineReader m_lines;
+    bool m_includeIdle;
+    Stage m_stage = Stage::First;
+    qint64 m_index = -1;
+};
 
 // Whether a stored line is an idle minute in short form, and the data line it stands for.
 bool isIdleShortForm(const QString& stored);

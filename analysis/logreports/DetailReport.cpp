@@ -50,6 +50,55 @@ constexpr std::array<Kind, 4> Kinds{{{1, 0, u"Minute by Minute Report", 153},
                                      {2, 30, u"30 Minute Report", 155},
                                      {2, 60, u"60 Minute Report", 156}}};
 
+// The entries a build walks, one at a time, from entry 0 to the end marker.
+class EntrySource
+{
+public:
+    virtual ~EntrySource() = default;
+    // The next entry; false after the last.
+    virtual bool next(QString& entry) = 0;
+    // Whether the entry last given is the last one.
+    virtual bool isLast() const = 0;
+    // The percent walked.
+    virtual int percent() const = 0;
+    // Whether the entries could be read to the last.
+    virtual qv::Status status() const { return {}; }
+};
+
+// A loaded line store.
+class StoreEntries : public EntrySource
+{
+public:
+    explicit StoreEntries(const QStringList& lines) : m_lines(lines) {}
+    bool next(QString& entry) override
+    {
+        if (m_at + 1 >= m_lines.size())
+            return false;
+        entry = m_lines[++m_at];
+        return true;
+    }
+    bool isLast() const override { return m_at == m_lines.size() - 1; }
+    int percent() const override { return percentOf(m_at, m_lines.size() - 1); }
+
+private:
+    const QStringList& m_lines;
+    qsizetype m_at = -1;
+};
+
+// A log read as it is walked.
+class ReaderEntries : public EntrySource
+{
+public:
+    explicit ReaderEntries(AlertLogLineReader& reader) : m_reader(reader) {}
+    bool next(QString& entry) override { return m_reader.next(entry); }
+    bool isLast() const override { return m_reader.atEndMarker(); }
+    int percent() const override { return m_reader.percentRead(); }
+    qv::Status status() const override { return m_reader.status(); }
+
+private:
+    AlertLogLineReader& m_reader;
+};
+
 // One build: the grid, what the request asks, and the running counts.
 class DetailBuilder
 {
@@ -60,7 +109,7 @@ public:
     }
 
     // The report into the grid; the preview's failure, if any, as the frame's tail returns it.
-    qv::Status build(const QStringList& lines, const BusyReport& busy);
+    qv::Status build(EntrySource& lines, const BusyReport& busy);
 
 private:
     QString text(int number, const QString& english) const { return r.language.text(number, english); }
@@ -309,7 +358,7 @@ void DetailBuilder::totals()
     m_grid.setForeground({1, totalsRow, GridColumns, m_row}, HeadColour);
 }
 
-qv::Status DetailBuilder::build(const QStringList& lines, const BusyReport& busy)
+qv::Status DetailBuilder::build(EntrySource& lines, const BusyReport& busy)
 {
     qv::ReportFrame frame(m_grid, logReportFrame(r, GridColumns, title()));
     frame.head();
@@ -327,19 +376,24 @@ qv::Status DetailBuilder::build(const QStringList& lines, const BusyReport& busy
     m_periodStart = m_from;
     m_periodEnd = normalised(m_from + m_kind.length);
 
-    const qsizetype last = lines.size() - 1;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (i % 5 == 0)
-            busy.at(percentOf(i, last));
-        QString entry = lines[i];
+    QString entry;
+    int shown = -1;
+    for (qint64 i = 0; lines.next(entry); ++i) {
+        // The bar moves every fifth entry, when its percent has changed.
+        if (i % 5 == 0 && lines.percent() != shown) {
+            shown = lines.percent();
+            busy.at(shown);
+        }
         const bool data = qv::isLogDataLine(entry);
         if (data && isIdleShortForm(entry))
             entry = expandIdleMinute(entry);
         if (m_kind.length == 0)
             minuteReportEntry(entry, data);
         else
-            periodReportEntry(entry, data, i == last);
+            periodReportEntry(entry, data, lines.isLast());
     }
+    if (const qv::Status read = lines.status(); !read)
+        return read;
     totals();
     // A preview that cannot be written leaves the report on screen as it is.
     return frame.tail(m_row);
@@ -396,7 +450,21 @@ qv::Status BuildDetailReportQVL(const LogReportRequest& request, const QStringLi
 {
     if (lines.isEmpty())
         return qv::Status::failure(u"The log's lines have not been loaded."_s);
-    if (const qv::Status preview = DetailBuilder(request, grid).build(lines, busy); !preview && notices)
+    StoreEntries entries(lines);
+    if (const qv::Status preview = DetailBuilder(request, grid).build(entries, busy); !preview && notices)
+        notices->append(preview.error());
+    return {};
+}
+
+qv::Status BuildDetailReportQVL(const LogReportRequest& request, AlertLogLineReader& lines,
+                                qv::ReportGrid& grid, const BusyReport& busy, QStringList* notices)
+{
+    ReaderEntries entries(lines);
+    const qv::Status preview = DetailBuilder(request, grid).build(entries, busy);
+    // A log that could not be read to its end leaves no report.
+    if (!lines.status())
+        return lines.status();
+    if (!preview && notices)
         notices->append(preview.error());
     return {};
 }

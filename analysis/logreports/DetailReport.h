@@ -31,5 +31,11 @@ void SetDetailHeadings(int mode, const qv::Language& language, ReportHeadings& h
 qv::Status BuildDetailReportQVL(const LogReportRequest& request, const QStringList& lines,
                                 qv::ReportGrid& grid, const BusyReport& busy = {},
                                 QStringList* notices = nullptr);
+// The same from a log read as the report is built, so that a log of any length is walked in
+// the memory of one block of it; the bar follows the bytes read. Fails, naming the log, when it
+// cannot be read to its end (the preview is then not written either).
+qv::Status BuildDetailReportQVL(const LogReportRequest& request, AlertLogLineReader& lines,
+                                qv::ReportGrid& grid, const BusyReport& busy = {},
+                                QStringList* notices = nullptr);
 
 } // namespace pellaxis

@@ -31,18 +31,21 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
         return counted.status();
     state.totalLines = *counted;
     busy.at(0);
-    auto lines = LoadAlertLogLines(path, state.totalLines, r.includeIdle, busy.progress);
-    if (!lines)
+    // The log is read as the report is built, never held whole: a damaged log of millions of
+    // lines takes the memory of the rows it shows.
+    AlertLogLineReader lines(path, r.includeIdle);
+    if (!lines.status())
         return lines.status();
-    state.alertLogLines = std::move(lines).value();
 
     busy.show(buildingText(r));
     busy.at(0);
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
-    state.totalLines = state.alertLogLines.size() - 1;
-    if (qv::Status built = BuildDetailReportQVL(r, state.alertLogLines, grid, busy, &state.notices); !built)
+    if (qv::Status built = BuildDetailReportQVL(r, lines, grid, busy, &state.notices); !built) {
+        resetLogReportViewer(grid);
         return built;
+    }
+    state.totalLines = lines.index();
     grid.setActiveCell(1, 4);
     return {};
 }

@@ -138,6 +138,37 @@ TEST_F(BuilderJobTest, OnlyCreateWithUpdateTouchesNothing)
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
 }
 
+TEST_F(BuilderJobTest, AnUpdateAddsTheReadIndexesToAnOlderFileBeforeLoadingAndShowsIt)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s));
+    {
+        auto db = qv::Database::open(netDir() + u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(db.ok());
+        for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
+            ASSERT_TRUE(db.value().exec(u"DROP INDEX "_s + index.name));
+    }
+    JobRequest r = request();
+    r.createFresh = false;
+    JobResult result = RunBuilderJob(r, m_progress);
+    ASSERT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    EXPECT_EQ(m_progress.statuses(),
+              QStringList({u"Altering Master database."_s, u"Updating Master database."_s,
+                           u"Adding indexes to the history database (1 of 2)."_s,
+                           u"Adding indexes to the history database (2 of 2)."_s, u"loading"_s}));
+    EXPECT_EQ(m_progress.databaseValues().value(0), 0);
+    EXPECT_EQ(m_progress.databaseValues().last(), 100);
+    auto db = qv::Database::open(netDir() + u"TALYDATA.MDB"_s);
+    EXPECT_TRUE(qv::missingHistoryReadIndexes(db.value()).value().isEmpty());
+    db.value().close();
+
+    // The next update finds them there and says nothing of them.
+    RecordingProgress again;
+    result = RunBuilderJob(r, again);
+    ASSERT_EQ(result.outcome, JobResult::Outcome::Updated);
+    EXPECT_EQ(again.statuses(),
+              QStringList({u"Altering Master database."_s, u"Updating Master database."_s, u"loading"_s}));
+}
+
 TEST_F(BuilderJobTest, AFreshJobCreatesUpgradesImportsLoadsAndStampsBothFolders)
 {
     writeBytes(netDir() + u"TALYDATA.MDB"_s, "an old history that the fresh create replaces");

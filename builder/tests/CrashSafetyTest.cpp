@@ -307,6 +307,49 @@ void pointIndexAtMissingRow(const QString& path)
 
 // A history database that is damaged in a way the load meets: the job stops before it writes
 // anything, says which file is damaged and what to do, and writes no UPDATED.DAT.
+TEST_F(CrashSafetyTest, AnIndexStepKilledWhileItBuildsLeavesTheFileWholeAndTheNextRunAddsThem)
+{
+    // A file of an older version, large enough that building an index moves the bar.
+    {
+        auto db = qv::Database::open(historyPath());
+        ASSERT_TRUE(db.ok());
+        for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
+            ASSERT_TRUE(db.value().exec(u"DROP INDEX "_s + index.name));
+        auto writer = qv::HistoryWriter::open(db.value());
+        ASSERT_TRUE(writer.ok());
+        qv::Transaction t(db.value());
+        qv::AlertValues values{};
+        for (int day = 0; day < 400; ++day) {
+            for (int hour = 0; hour <= 24; ++hour) {
+                values[qv::KeystrokesValue] = day * 100 + hour;
+                ASSERT_TRUE(writer.value().addAlertRow(1 + day % 3, 20200101 + day, hour, values));
+            }
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    const auto rows = tableRows(historyPath());
+
+    // Killed inside the first index's transaction: the file is whole, with its rows and without
+    // that index.
+    const QString stopped = runChild(u"percent"_s, u"5"_s);
+    EXPECT_TRUE(stopped.startsWith(u"stopped at "_s)) << stopped.toStdString();
+    {
+        auto db = qv::Database::open(historyPath());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        EXPECT_TRUE(db.value().checkIntact().ok());
+        EXPECT_EQ(qv::missingHistoryReadIndexes(db.value()).value().size(), qv::historyReadIndexes().size());
+    }
+    EXPECT_EQ(tableRows(historyPath()), rows);
+
+    // The next run adds them and loads as before.
+    const JobResult next = runJob();
+    EXPECT_TRUE(next.completed()) << next.problemMessage().toStdString();
+    auto db = qv::Database::open(historyPath());
+    ASSERT_TRUE(db.ok());
+    EXPECT_TRUE(qv::missingHistoryReadIndexes(db.value()).value().isEmpty());
+    EXPECT_EQ(tableRows(historyPath()), rows);
+}
+
 TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritten)
 {
     m_generator.dataLines = 200;

@@ -155,15 +155,31 @@ void expectSchema(Database& db)
             const auto& c = columns.at(position - 1);
             EXPECT_EQ(c.name + u' ' + c.type, field);
         }
+        // The table's own index on its one field; AlertSystem also has the read indexes.
         auto index = db.select(u"SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?) il, "
-                               u"pragma_index_info(il.name) ii"_s,
+                               u"pragma_index_info(il.name) ii WHERE ii.seqno = 0 ORDER BY il.name"_s,
                                {t.name});
         ASSERT_TRUE(index.ok());
-        ASSERT_TRUE(index.value().next());
-        EXPECT_EQ(index.value().value(0).toString(), t.index);
-        EXPECT_EQ(index.value().value(1).toBool(), t.unique);
-        EXPECT_EQ(index.value().value(2).toString(), t.indexField);
-        EXPECT_FALSE(index.value().next()) << "one index per table";
+        QStringList others;
+        int own = 0;
+        while (index.value().next()) {
+            const QString name = index.value().value(0).toString();
+            if (name != t.index) {
+                others << name;
+                continue;
+            }
+            ++own;
+            EXPECT_EQ(index.value().value(1).toBool(), t.unique);
+            EXPECT_EQ(index.value().value(2).toString(), t.indexField);
+        }
+        EXPECT_EQ(own, 1);
+        QStringList readIndexes;
+        if (t.name == u"AlertSystem"_s) {
+            for (const qv::HistoryReadIndex& read : qv::historyReadIndexes())
+                readIndexes << read.name;
+            readIndexes.sort();
+        }
+        EXPECT_EQ(others, readIndexes);
         EXPECT_EQ(db.value(u"SELECT count(*) FROM "_s + t.name).value().toInt(), 0);
     }
 }
@@ -532,4 +548,180 @@ TEST_F(HistoryDatabaseTest, TheReaderNeverCreatesADatabase)
     EXPECT_FALSE(qv::HistoryReader::exists(m_dir.path()));
     EXPECT_FALSE(qv::HistoryReader::open(m_dir.path()).ok());
     EXPECT_FALSE(QFileInfo::exists(path()));
+}
+
+namespace {
+
+// Writes day totals and hour rows of three users over four days, some with nulls.
+void writeSampleRows(Database& db)
+{
+    auto writer = qv::HistoryWriter::open(db);
+    ASSERT_TRUE(writer.ok());
+    for (int user = 1; user <= 3; ++user) {
+        for (int day = 1; day <= 4; ++day) {
+            for (int hour : {0, 9, 10, 17}) {
+                qv::AlertValues v{};
+                v[qv::KeyWorkMins] = user * 10 + day + hour;
+                v[qv::KeystrokesValue] = user * 1000 + day * 10 + hour;
+                v[qv::KeyL1Given] = (user + day) % 2;
+                ASSERT_TRUE(writer.value().addAlertRow(user, 20240300 + day, hour, v));
+            }
+        }
+    }
+    ASSERT_TRUE(
+        db.exec(u"UPDATE AlertSystem SET Keystrokes = NULL WHERE User_Num = 2 AND Data_Date = 20240302"_s));
+}
+
+// What the reports read: the date lists, the day totals of a user, every kind of group column
+// and a series, as one text to compare.
+QString readEverything(const QString& folder)
+{
+    auto reader = qv::HistoryReader::open(folder);
+    EXPECT_TRUE(reader.ok());
+    if (!reader)
+        return {};
+    qv::HistoryReader& r = reader.value();
+    QStringList out;
+    const auto numbers = [](const QList<int>& list) {
+        QStringList texts;
+        for (int n : list)
+            texts << QString::number(n);
+        return texts.join(u',');
+    };
+    out << numbers(r.allDays().value()) << numbers(r.userDays(2).value());
+    const auto totals = r.dayTotals(2, {20240301, 20240302, 20240309}).value();
+    for (int day : {20240301, 20240302})
+        out << u"%1 %2 %3"_s.arg(totals.value(day).values[qv::KeystrokesValue])
+                   .arg(totals.value(day).isNull(qv::KeystrokesValue))
+                   .arg(totals.value(day).values[qv::KeyWorkMins]);
+    QList<qv::GroupColumnQuery> columns(4);
+    columns[0].expression = u"Key_Work_Mins"_s;
+    columns[1].expression = u"Keystrokes"_s;
+    columns[1].function = qv::GroupFunction::StDev;
+    columns[1].qualifier = u"Key_L1_Given"_s;
+    columns[1].dateFrom = 20240302;
+    columns[2].expression = u"Keystrokes"_s;
+    columns[2].hourly = true;
+    columns[2].hourAbove = 9;
+    columns[2].hourUpTo = 18;
+    columns[3].expression = u"Key_Work_Mins / 2"_s;
+    columns[3].function = qv::GroupFunction::Avg;
+    columns[3].hourly = true;
+    const auto values = r.groupColumnValues({1, 2, 3, 4}, columns).value();
+    EXPECT_FALSE(values.contains(4));
+    for (int user = 1; user <= 3; ++user) {
+        for (const qv::GroupColumnValue& v : values.value(user))
+            out << u"%1:%2"_s.arg(v.hasRows).arg(v.value.toString());
+    }
+    qv::SeriesQuery series;
+    series.expression = u"Keystrokes"_s;
+    series.dateFrom = 20240302;
+    const auto sums = r.seriesDaySums({1, 2, 2}, series).value();
+    for (int day = 1; day <= 4; ++day)
+        out << QString::number(sums.value(20240300 + day, -1));
+    return out.join(u'\n');
+}
+
+// The plan of a statement, as the engine reports it.
+QString planOf(Database& db, const QString& sql)
+{
+    auto plan = db.select(u"EXPLAIN QUERY PLAN "_s + sql);
+    EXPECT_TRUE(plan.ok());
+    QStringList steps;
+    while (plan && plan.value().next())
+        steps << plan.value().value(3).toString();
+    return steps.join(u"; "_s);
+}
+
+} // namespace
+
+TEST_F(HistoryDatabaseTest, AnOlderFileGainsTheReadIndexesAndReadsTheSameNumbers)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        writeSampleRows(db);
+    }
+    const QString fresh = readEverything(m_dir.path());
+    {
+        // The file as an older version made it: without the read indexes.
+        Database db = open();
+        for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
+            ASSERT_TRUE(db.exec(u"DROP INDEX "_s + index.name));
+        EXPECT_EQ(qv::missingHistoryReadIndexes(db).value().size(), qv::historyReadIndexes().size());
+    }
+    EXPECT_EQ(readEverything(m_dir.path()), fresh);
+    {
+        Database db = open();
+        QList<std::tuple<int, int, int>> seen;
+        ASSERT_TRUE(qv::AddHistoryReadIndexes(db, [&seen](int done, int total, int percent) {
+            seen.append({done, total, percent});
+        }));
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.first(), std::make_tuple(0, 2, 0));
+        EXPECT_EQ(seen.last(), std::make_tuple(2, 2, 100));
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            EXPECT_LE(std::get<2>(seen[i - 1]), std::get<2>(seen[i]));
+        EXPECT_TRUE(qv::missingHistoryReadIndexes(db).value().isEmpty());
+        // A second run finds nothing to add.
+        seen.clear();
+        ASSERT_TRUE(qv::AddHistoryReadIndexes(db, [&seen](int done, int total, int percent) {
+            seen.append({done, total, percent});
+        }));
+        EXPECT_EQ(seen, (QList<std::tuple<int, int, int>>{{0, 0, 0}}));
+    }
+    EXPECT_EQ(readEverything(m_dir.path()), fresh);
+}
+
+TEST_F(HistoryDatabaseTest, TheDayTotalReadsFindTheirRowsThroughTheCoveringIndex)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    Database db = open();
+    writeSampleRows(db);
+    // The statements the reader runs on day totals never read the table itself.
+    const QString dayTotals = u"AlertSystem_Day_Totals_Ix"_s;
+    for (const QString& sql :
+         {u"SELECT User_Num, COUNT(*), SUM(Keystrokes) FROM AlertSystem WHERE User_Num IN "
+          u"(SELECT value FROM json_each('[1,2]')) AND Data_Hour = '00' GROUP BY User_Num"_s,
+          u"SELECT Data_Date, SUM(Keystrokes) FROM json_each('[1,2]') AS Member JOIN AlertSystem ON "
+          u"AlertSystem.User_Num = Member.value WHERE Data_Hour = '00' AND Data_Date >= 20240302 "
+          u"GROUP BY Data_Date"_s,
+          u"SELECT Data_Date, Error_Keys FROM AlertSystem WHERE User_Num = 2 AND Data_Hour = '00' AND "
+          u"Data_Date IN (SELECT value FROM json_each('[20240301]'))"_s}) {
+        const QString plan = planOf(db, sql);
+        EXPECT_TRUE(plan.contains(u"USING COVERING INDEX "_s + dayTotals)) << plan.toStdString();
+    }
+    const QString days =
+        planOf(db, u"SELECT (SELECT min(Data_Date) FROM AlertSystem WHERE Data_Date > 20240301)"_s);
+    EXPECT_TRUE(days.contains(u"AlertSystem_Data_Date_Ix"_s)) << days.toStdString();
+}
+
+TEST_F(HistoryDatabaseTest, ColumnsWithDifferentWindowsEachKeepTheirOwnRows)
+{
+    // Hours 9, 10 and 17 and the day total on four days; Key_Work_Mins = 10 * user + day + hour.
+    ASSERT_TRUE(qv::CreateHistoryDatabase(path()));
+    {
+        Database db = open();
+        writeSampleRows(db);
+    }
+    auto reader = qv::HistoryReader::open(m_dir.path());
+    ASSERT_TRUE(reader.ok());
+    QList<qv::GroupColumnQuery> columns(4);
+    for (qv::GroupColumnQuery& c : columns)
+        c.expression = u"Key_Work_Mins"_s;
+    columns[0].hourly = true; // hour 10
+    columns[0].hourAbove = 9;
+    columns[0].hourUpTo = 10;
+    columns[1].hourly = true; // hours 9, 10 and 17
+    columns[1].hourAbove = 8;
+    columns[1].hourUpTo = 17;
+    columns[2].dateFrom = 20240303; // days 3 and 4
+    columns[3].dateFrom = 20240302; // day 2
+    columns[3].dateTo = 20240302;
+    const auto values = reader.value().groupColumnValues({1}, columns);
+    ASSERT_TRUE(values.ok()) << values.error().toStdString();
+    QList<double> sums;
+    for (const qv::GroupColumnValue& v : values->value(1))
+        sums << v.value.toDouble();
+    EXPECT_EQ(sums, (QList<double>{4 * 20 + 10, 3 * 10 + 4 * 66, 13 + 14, 12}));
 }

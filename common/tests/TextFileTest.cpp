@@ -115,3 +115,55 @@ TEST(TextFile, WriterThatFailsLeavesTheOldFile)
                 }).ok());
     EXPECT_EQ(dir.read(u"big.out"_s), QByteArray("new"));
 }
+
+namespace {
+
+QStringList readByLines(const QString& file, qv::Status* status = nullptr)
+{
+    qv::TextLineReader reader(file);
+    QStringList lines;
+    QString line;
+    while (reader.next(line))
+        lines << line;
+    if (status)
+        *status = reader.status();
+    return lines;
+}
+
+} // namespace
+
+TEST(TextFile, TheLineReaderGivesTheLinesReadTextLinesGives)
+{
+    // Line ends of every kind, also where a block of the reader ends: a CR as the last byte of
+    // one block with its LF the first of the next, and lines longer than a block.
+    const QByteArray block((1 << 16) - 2, 'x');
+    const QByteArray cases[] = {
+        "a\r\nb\r\n",
+        "a\rb\r",
+        "a\nb",
+        "a\r\rb\n\r\nc",
+        "\r\n",
+        "",
+        "caf\xE9\r\n\x80",
+        block + "\r\nnext\r\n",
+        block + "y\r\nnext",
+        block + "\r\r\n",
+        QByteArray(3 * (1 << 16) + 5, 'z') + "\nend",
+    };
+    TempFolder dir;
+    for (const QByteArray& bytes : cases) {
+        const QString file = dir.write(u"t.txt"_s, bytes);
+        qv::Status status;
+        EXPECT_EQ(readByLines(file, &status), *qv::readTextLines(file)) << bytes.left(20).toStdString();
+        EXPECT_TRUE(status.ok());
+    }
+}
+
+TEST(TextFile, TheLineReaderNamesAFileItCannotRead)
+{
+    TempFolder dir;
+    qv::Status status;
+    EXPECT_TRUE(readByLines(dir.path(u"missing.txt"_s), &status).isEmpty());
+    ASSERT_FALSE(status.ok());
+    EXPECT_TRUE(status.error().contains(u"missing.txt"_s)) << status.error().toStdString();
+}

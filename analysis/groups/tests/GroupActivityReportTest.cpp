@@ -1,6 +1,7 @@
 #include "groups/GroupActivityReport.h"
 
 #include "GroupFixture.h"
+#include "common/UserFolders.h"
 #include "groups/GroupReportFrame.h"
 
 #include <QFileInfo>
@@ -212,6 +213,53 @@ TEST_F(GroupActivityReportTest, SumsBeyondSingleFloatPrecisionStayExact)
     EXPECT_EQ(b.grid->text(3, 16), u"Totals:"_s);
     EXPECT_EQ(b.grid->number(4, 16), 16777218.0);
     EXPECT_EQ(b.grid->number(4, 17), 16777218.0 / 3);
+}
+
+TEST_F(GroupActivityReportTest, AGroupOfManyMembersIsReadInSlicesWithTheSameValues)
+{
+    // 130 members (more than two slices of a read), each with its own day total and hour row,
+    // but member 4 in the second slice, who has a day total only.
+    QList<qv::GroupMember> members;
+    QList<qv::HistoryRow> rows;
+    for (int user = 10; user < 139; ++user) {
+        members << member(u"Member"_s, u"M%1"_s.arg(user), user);
+        rows << qv::HistoryRow{user, 20240301, 0, {{u"Key_Work_Mins"_s, user}}}
+             << qv::HistoryRow{user, 20240301, 10, {{u"Key_Work_Mins"_s, 1000 + user}}};
+    }
+    members.insert(60, davis());
+    rows << qv::HistoryRow{4, 20240301, 0, {{u"Key_Work_Mins"_s, 7}}};
+    ASSERT_TRUE(qv::writeHistoryRows(netDir(), rows).ok());
+    writeGroup(u"Many"_s, members);
+    GroupReportRequest r = request();
+    r.groups = {u"Many"_s};
+    define(r, 1, WorkMinutes, {{Totals, u"Yes"_s}});
+    define(r, 2, WorkMinutes, {{Period, u"Hourly"_s}, {Totals, u"Yes"_s}});
+    QList<int> progress;
+    const Built b = build(r, [&progress](const GroupReportRequest& request, qv::ReportGrid& grid,
+                                         qv::ReportGraph& graph, const GroupProgress&) {
+        return BuildSQLReport(request, grid, graph, [&progress](int p) { progress << p; });
+    });
+    ASSERT_TRUE(b.outcome.status.ok()) << b.outcome.status.error().toStdString();
+    const qv::ReportGrid* grid = b.grid.get();
+    // Heading on row 6; the members follow in the group file's order, each named in column 2.
+    const int first = 7;
+    for (int i = 0; i < members.size(); ++i) {
+        const QString name = grid->text(2, first + i);
+        const int user = name == u"Davis, Di"_s ? 4 : name.section(u'M', -1).toInt();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(grid->number(4, first + i), user == 4 ? 7.0 : double(user));
+        EXPECT_EQ(grid->number(5, first + i), user == 4 ? 0.0 : 1000.0 + user);
+    }
+    double days = 7;
+    double hours = 0;
+    for (int user = 10; user < 139; ++user) {
+        days += user;
+        hours += 1000 + user;
+    }
+    EXPECT_EQ(grid->number(4, first + int(members.size())), days);
+    EXPECT_EQ(grid->number(5, first + int(members.size())), hours);
+    ASSERT_EQ(progress.size(), members.size());
+    EXPECT_EQ(progress.last(), 100);
 }
 
 TEST_F(GroupActivityReportTest, FailuresStopWithWhatFailedAndWriteNothing)

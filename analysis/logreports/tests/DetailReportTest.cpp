@@ -264,9 +264,8 @@ TEST_F(DetailReportTest, TheRunShowsItsBusyTextsAndKeepsTheLoadedLines)
     EXPECT_FALSE(bar.isEmpty());
     for (int p : bar)
         EXPECT_TRUE(p >= 0 && p <= 100) << p;
-    EXPECT_EQ(run.alertLogLines.size(), 1 + 25 - 3 + 1); // two idle minutes and a RECOV minute dropped
-    EXPECT_EQ(run.totalLines, run.alertLogLines.size() - 1);
-    EXPECT_EQ(run.alertLogLines.last(), u"   "_s);
+    // Entry 0, the 25 lines less two idle minutes and a RECOV minute, then the end marker.
+    EXPECT_EQ(run.totalLines, 1 + 25 - 3);
 }
 
 TEST_F(DetailReportTest, APreviewThatCannotBeSavedIsToldAndTheReportStays)
@@ -281,6 +280,45 @@ TEST_F(DetailReportTest, APreviewThatCannotBeSavedIsToldAndTheReportStays)
     EXPECT_TRUE(run.notices[0].contains(u"Day.Rep"_s)) << run.notices[0].toStdString();
     EXPECT_TRUE(grid.text(1, 1).startsWith(u"Log File Detail for"_s));
     EXPECT_EQ(grid.frozenRows(), 8);
+}
+
+// Every cell's text, row by row.
+QStringList gridTexts(const qv::ReportGrid& grid)
+{
+    QStringList texts;
+    for (int row = 1; row <= grid.maxRows(); ++row) {
+        QStringList cells;
+        for (int col = 1; col <= grid.maxCols(); ++col)
+            cells << grid.text(col, row);
+        texts << cells.join(u'|');
+    }
+    return texts;
+}
+
+TEST_F(DetailReportTest, ADamagedLogOfManyBlocksGivesTheReportOfItsMinutes)
+{
+    // After every line of the morning, thousands of lines a fault wrote: characters that are no
+    // log line, and copies of a minute marked RECOV; together many blocks of the file.
+    QStringList damaged;
+    for (const QString& line : morningLog()) {
+        damaged << line;
+        for (int k = 0; k < 3000; ++k)
+            damaged << (k % 2 == 0 ? QString(40, u'#') : u"001 083000 99 4 9 9 9 4 9 9 9 9 RECOV"_s);
+    }
+    for (const int period : {0, 1, 3}) {
+        SCOPED_TRACE(period);
+        run(detail(period));
+        const QStringList clean = gridTexts(grid);
+        const QString other = m_dir.path() + u"/damaged"_s;
+        qv::test::LogWriter(other).writeAlertLog(Day, damaged);
+        LogReportRequest r = detail(period);
+        r.userFolder = other;
+        r.entry = LoadFileListQVL(other, DateTexts::english()).entries.value(0);
+        AlertLogRun state;
+        ASSERT_TRUE(GenerateReportQVL(r, grid, {}, &state).ok());
+        EXPECT_EQ(gridTexts(grid), clean);
+        EXPECT_EQ(state.totalLines, 1 + 25 - 3 + 25 * 1500);
+    }
 }
 
 TEST_F(DetailReportTest, AGoneLogEndsTheRunNamingIt)

@@ -7,6 +7,7 @@
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database, saying
 //                 which unit (user-day, or user of the last pass) of which transaction of the pass
 //                 it is in
+//   STOP "percent": stop when the database bar reaches VALUE percent
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
 //   ROWS: the rows after which the job commits a transaction (its own bound when not given)
@@ -79,7 +80,11 @@ public:
     explicit ChildProgress(Stop& stop) : m_stop(stop) {}
 
     void status(const QString& text) override { reached(text); }
-    void databaseProgress(int) override {}
+    void databaseProgress(int percent) override
+    {
+        if (m_stop.kind == u"percent"_s && percent >= m_stop.write)
+            stopHere(u"at %1 %"_s.arg(percent));
+    }
     void executeProgress(int) override {}
     void loadingLabel(const QString& text) override
     {
