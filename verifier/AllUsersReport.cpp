@@ -4,10 +4,12 @@
 #include "common/Numbers.h"
 #include "common/report/ReportGrid.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,12 +22,61 @@ constexpr int FirstUserRow = 6;
 // The details of a day whose log holds no data line: it counts as genuine, having no line that
 // could fail, but an emptied or garbage log must not read like a checked one.
 const QString NoDataLinesText = u"no data lines"_s;
+const QString LogChangedText = u"The log changed after the check: run the report again."_s;
+
+// Reads a day's detail lines again from its log, keeping the last day read: a view, printer or
+// export asks for the rows of one day after the other.
+class DetailReader
+{
+public:
+    explicit DetailReader(const LogCheckKey& key) : m_key(key) {}
+
+    QString line(const CheckedDay& day, int index)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_path != day.path) {
+            m_path = day.path;
+            const QFileInfo info(day.path);
+            LogOutcome again;
+            if (info.size() == day.size && info.lastModified() == day.modified)
+                again = CheckWholeLog(day.path, m_key);
+            // A log that changed since the check no longer holds the lines the report counted.
+            m_changed = !again.error.isEmpty() || again.detailCount != day.outcome.detailCount ||
+                        again.details.mid(0, day.outcome.details.size()) != day.outcome.details;
+            m_lines = m_changed ? QStringList{} : std::move(again.details);
+        }
+        return m_changed || index >= m_lines.size() ? LogChangedText : m_lines.at(index);
+    }
+
+private:
+    const LogCheckKey m_key;
+    std::mutex m_mutex;
+    QString m_path;
+    QStringList m_lines;
+    bool m_changed = false;
+};
+
+// The detail lines of one day as grid lines.
+class DayDetailLines final : public qv::GridLineSource
+{
+public:
+    DayDetailLines(std::shared_ptr<DetailReader> reader, const CheckedDay& day)
+        : m_reader(std::move(reader)), m_day(day)
+    {
+    }
+    QString line(int index) const override { return m_reader->line(m_day, index); }
+
+private:
+    std::shared_ptr<DetailReader> m_reader;
+    CheckedDay m_day;
+};
 
 } // namespace
 
 AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& progress)
 {
     AllUsersCheck check;
+    check.key = job.key;
     QList<FileList> lists;
     qsizetype logCount = 0;
     {
@@ -41,21 +92,22 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
         progress.checking();
     // Every day first, then the logs checked a batch at a time, a batch's logs side by side on
     // several threads (each check reads its own file), the bar moving after each batch.
-    std::vector<std::pair<QString, LogOutcome*>> logs;
+    std::vector<CheckedDay*> logs;
     logs.reserve(size_t(logCount));
     for (int user = 1; user <= job.userSlotCount; ++user) {
         CheckedUser checked{user, {}};
         for (const DayEntry& entry : lists.at(user - 1).entries)
-            checked.days.append({entry.text, {}});
+            checked.days.append({entry.text, {}, {}, -1, {}});
         check.users.append(std::move(checked));
     }
     for (CheckedUser& user : check.users) {
         const FileList& list = lists.at(user.userNumber - 1);
         for (qsizetype d = 0; d < user.days.size(); ++d) {
             const auto path = logPathOf(list.folder, list.entries[d]);
-            if (path)
-                logs.emplace_back(*path, &user.days[d].outcome);
-            else
+            if (path) {
+                user.days[d].path = *path;
+                logs.push_back(&user.days[d]);
+            } else
                 user.days[d].outcome = LogOutcome{true, path.error(), {}};
         }
     }
@@ -67,8 +119,13 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
         const size_t end = std::min(logs.size(), first + batch);
         std::atomic<size_t> next{first};
         const auto work = [&] {
-            for (size_t i = next++; i < end; i = next++)
-                *logs[i].second = CheckWholeLog(logs[i].first, job.key);
+            for (size_t i = next++; i < end; i = next++) {
+                CheckedDay& day = *logs[i];
+                const QFileInfo info(day.path);
+                day.size = info.size();
+                day.modified = info.lastModified();
+                day.outcome = CheckWholeLog(day.path, job.key, 1);
+            }
         };
         std::vector<std::future<void>> helpers;
         for (size_t t = 1; t < threads && first + t < end; ++t)
@@ -95,6 +152,7 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
     grid.setText(4, 5, texts.detailsHeading());
     grid.setText(1, 3, texts.statusOk());
 
+    const auto reader = std::make_shared<DetailReader>(check.key);
     DayRows rows(grid, texts);
     int row = FirstUserRow;
     for (const CheckedUser& user : check.users) {
@@ -116,13 +174,18 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
             }
             // A failing day, or every day with the version option: its detail lines (or why the
             // log could not be read) from its own row on; a day without any still takes its row.
-            QStringList details = outcome.error.isEmpty() ? outcome.details : QStringList{outcome.error};
-            if (noDataLines)
-                details.prepend(NoDataLinesText);
-            int detailRow = row;
-            for (const QString& line : details)
-                grid.setText(4, detailRow++, line);
-            row = std::max(row + 1, detailRow);
+            // The day's own row holds the first; the others are read from the log when shown.
+            if (!outcome.error.isEmpty()) {
+                grid.setText(4, row++, outcome.error);
+                continue;
+            }
+            const int lineCount = outcome.detailCount + (noDataLines ? 1 : 0);
+            if (lineCount > 0)
+                grid.setText(4, row, noDataLines ? NoDataLinesText : outcome.details.constFirst());
+            const int firstLater = noDataLines ? 0 : 1;
+            if (lineCount > 1)
+                grid.appendLines(4, std::make_shared<DayDetailLines>(reader, day), firstLater, lineCount - 1);
+            row += std::max(1, lineCount);
         }
     }
     return rows.finish(row);

@@ -5,6 +5,7 @@
 #include "LogLoading.h"
 #include "ReportTexts.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -25,11 +26,15 @@ struct AllUsersJob
     LogCheckKey key;
 };
 
-// One checked log of a user.
+// One checked log of a user. The check keeps a log's first detail line and their count; the report reads the others back
+// from the log when they are shown, so that memory follows the days, not the failing lines.
 struct CheckedDay
 {
     QString entry; // file entry (see FileEntryGap)
     LogOutcome outcome;
+    QString path;     // the log read, empty when it has none
+    qint64 size = -1; // its size and time when it was read, to notice a change since
+    QDateTime modified;
 };
 
 struct CheckedUser
@@ -42,6 +47,7 @@ struct CheckedUser
 struct AllUsersCheck
 {
     QList<CheckedUser> users;
+    LogCheckKey key; // to read the detail lines again
 };
 
 // Reports the steps of the check: listing the users' logs, then checking them. Called on the
@@ -67,7 +73,8 @@ struct AllUsersOptions
 // Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
 // user number and under it the days the options ask for, a failing or unreadable day in bold dark
 // red with its failing and restart lines (or why it could not be read) in column 4, and a day
-// whose log holds no data line with "no data lines" there. Returns
+// whose log holds no data line with "no data lines" there. A day's later detail lines are read
+// back from its log when the grid shows them (a log changed since the check says so). Returns
 // whether any log failed (the window beeps once).
 bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const AllUsersOptions& options,
                         const ReportHeader& header);

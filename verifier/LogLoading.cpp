@@ -75,9 +75,14 @@ DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, ProgressMet
     return verdict;
 }
 
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key)
+LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails)
 {
     LogOutcome outcome;
+    const auto addDetail = [&](const QString& line) {
+        if (keepDetails < 0 || outcome.detailCount < keepDetails)
+            outcome.details.append(line);
+        ++outcome.detailCount;
+    };
     const auto lines = qv::readLogLines(path);
     if (!lines) {
         outcome.error = lines.error();
@@ -89,10 +94,10 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key)
             // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
             if (CheckLogLine(line, key) != 0 && !isRecoveryLine(line)) {
                 outcome.genuine = false;
-                outcome.details.append(line);
+                addDetail(line);
             }
         } else if (isRestartLine(line)) {
-            outcome.details.append(line);
+            addDetail(line);
         }
     }
     return outcome;

@@ -53,11 +53,13 @@ struct LogOutcome
 {
     bool genuine = true;
     QString error;
-    QStringList details;
-    int dataLines = 0; // data lines read, RECOV lines included: none means nothing was checked
+    QStringList details; // the first keepDetails of them
+    int detailCount = 0; // all of them
+    int dataLines = 0;   // data lines read, RECOV lines included: none means nothing was checked
 
     bool failed() const { return !genuine || !error.isEmpty(); }
 };
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key);
+// Keeps the first keepDetails detail lines (all by default) and counts every one.
+LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails = -1);
 
 } // namespace vexlor

@@ -232,8 +232,8 @@ Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
     out.u16(Version);
     // Panes and the active cell as far as they lie inside the sheet: a reader refuses others.
     for (int v : {m.maxRows, m.maxCols, std::min(m.frozenRows, m.maxRows), std::min(m.frozenCols, m.maxCols),
-                  std::clamp(m.activeCol, 1, std::max(m.maxCols, 1)), std::clamp(m.activeRow, 1, std::max(m.maxRows, 1)),
-                  m.defaultEditLength})
+                  std::clamp(m.activeCol, 1, std::max(m.maxCols, 1)),
+                  std::clamp(m.activeRow, 1, std::max(m.maxRows, 1)), m.defaultEditLength})
         out.varint(quint64(v));
     out.u8(quint8((m.colHeaders ? FlagColHeaders : 0) | (m.rowHeaders ? FlagRowHeaders : 0) |
                   (m.gridHoriz ? FlagGridHoriz : 0) | (m.gridVert ? FlagGridVert : 0) |
@@ -258,10 +258,16 @@ Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
 
     // Rows: the number of cells, the row's texts in cell order as one UTF-8 piece, then each
     // cell's style and kind, with a text's length in characters, a number's value or a picture.
-    out.varint(m.rows.size());
+    // Run rows are written as ordinary rows, each fetched as it is written.
+    const int rowCount = grid.usedRows();
+    out.varint(quint64(rowCount));
     QString live;
-    for (size_t r = 0; r < m.rows.size(); ++r) {
-        const ReportGrid::Row& row = m.rows[r];
+    ReportGrid::Row fetched;
+    for (size_t r = 0; r < size_t(rowCount); ++r) {
+        const ReportGrid::Row* stored = grid.rowAt(int(r) + 1);
+        if (!stored)
+            fetched = grid.lineRow(*grid.runAt(int(r) + 1), int(r) + 1);
+        const ReportGrid::Row& row = stored ? *stored : fetched;
         out.varint(row.cells.size());
         if (row.cells.empty())
             continue;

@@ -111,6 +111,7 @@ void ReportGrid::layoutChange()
 void ReportGrid::reset()
 {
     m = Sheet{};
+    m_lines = {};
     m.font = defaultGridFont();
     updateFontMetrics();
     if (batched())
@@ -128,6 +129,7 @@ void ReportGrid::copyFrom(const ReportGrid& other)
 void ReportGrid::replaceSheet(Sheet&& sheet)
 {
     m = std::move(sheet);
+    m_lines = {};
     updateFontMetrics();
     if (batched())
         m_dirty = true;
@@ -138,6 +140,8 @@ void ReportGrid::replaceSheet(Sheet&& sheet)
 void ReportGrid::swapContent(ReportGrid& other)
 {
     std::swap(m, other.m);
+    m_lines = {};
+    other.m_lines = {};
     for (ReportGrid* grid : {this, &other}) {
         grid->updateFontMetrics();
         if (grid->batched())
@@ -168,7 +172,11 @@ void ReportGrid::setMaxRows(int rows)
 {
     rows = std::max(0, rows);
     if (rows < usedRows()) {
-        m.rows.resize(rows);
+        splitRunAt(rows + 1);
+        while (!m.runs.empty() && m.runs.back().row > rows)
+            m.runs.pop_back();
+        reindexRuns();
+        m.rows.resize(size_t(rows - m.lineRows));
         m.pictures.removeIf([rows](const auto& it) { return int(it.key() >> 32) > rows; });
     }
     m.maxRows = rows;
@@ -179,6 +187,11 @@ void ReportGrid::setMaxCols(int cols)
 {
     cols = std::max(0, cols);
     if (cols < m.maxCols) {
+        if (std::any_of(m.runs.begin(), m.runs.end(), [cols](const LineRun& run) { return run.col > cols; }))
+            materialize(1, usedRows());
+        for (LineRun& run : m.runs)
+            if (int(run.styles.size()) > cols)
+                run.styles.resize(size_t(cols));
         for (Row& row : m.rows) {
             if (int(row.cells.size()) <= cols)
                 continue;
@@ -210,9 +223,138 @@ void ReportGrid::grow(int col, int row)
 
 int ReportGrid::usedCols(int row) const
 {
+    if (const LineRun* run = runAt(row))
+        return std::max(run->col, int(run->styles.size()));
+    const Row* r = rowAt(row);
+    return r ? int(r->cells.size()) : 0;
+}
+
+// ---- run rows ---------------------------------------------------------------------------------
+
+const ReportGrid::LineRun* ReportGrid::runAt(int row) const
+{
+    auto after = std::upper_bound(m.runs.begin(), m.runs.end(), row,
+                                  [](int r, const LineRun& run) { return r < run.row; });
+    if (after == m.runs.begin())
+        return nullptr;
+    const LineRun& run = *std::prev(after);
+    return row < run.row + run.count ? &run : nullptr;
+}
+
+const ReportGrid::Row* ReportGrid::rowAt(int row) const
+{
     if (row < 1 || row > usedRows())
-        return 0;
-    return int(m.rows[row - 1].cells.size());
+        return nullptr;
+    auto after = std::upper_bound(m.runs.begin(), m.runs.end(), row,
+                                  [](int r, const LineRun& run) { return r < run.row; });
+    int skipped = 0;
+    if (after != m.runs.begin()) {
+        const LineRun& run = *std::prev(after);
+        if (row < run.row + run.count)
+            return nullptr;
+        skipped = run.before + run.count;
+    }
+    return &m.rows[size_t(row - 1 - skipped)];
+}
+
+ReportGrid::Row* ReportGrid::rowAt(int row)
+{
+    return const_cast<Row*>(std::as_const(*this).rowAt(row));
+}
+
+QStringView ReportGrid::lineText(const LineRun& run, int row) const
+{
+    for (const CachedLine& cached : m_lines)
+        if (cached.row == row)
+            return cached.text;
+    CachedLine& slot = m_lines[m_nextLine];
+    m_nextLine = (m_nextLine + 1) % m_lines.size();
+    slot.row = row;
+    slot.text = run.source->line(run.first + (row - run.row));
+    return slot.text;
+}
+
+ReportGrid::Row ReportGrid::lineRow(const LineRun& run, int row) const
+{
+    Row out;
+    out.cells.resize(size_t(std::max(run.col, int(run.styles.size()))));
+    for (size_t c = 0; c < run.styles.size(); ++c)
+        out.cells[c].setStyle(run.styles[c]);
+    const QString text = run.source->line(run.first + (row - run.row));
+    Cell& cell = out.cells[size_t(run.col - 1)];
+    if (!text.isEmpty()) {
+        cell.lo = 0;
+        cell.hi = std::uint32_t(text.size());
+        cell.setKind(CellKind::Text);
+        out.chars = text;
+    }
+    return out;
+}
+
+void ReportGrid::reindexRuns()
+{
+    int before = 0;
+    for (LineRun& run : m.runs) {
+        run.before = before;
+        before += run.count;
+    }
+    m.lineRows = before;
+    m_lines = {};
+}
+
+void ReportGrid::splitRunAt(int row)
+{
+    const LineRun* found = runAt(row);
+    if (!found || found->row == row)
+        return;
+    const auto at = m.runs.begin() + (found - m.runs.data());
+    LineRun tail = *at;
+    tail.count = at->row + at->count - row;
+    tail.first = at->first + (row - at->row);
+    tail.row = row;
+    at->count -= tail.count;
+    m.runs.insert(at + 1, std::move(tail));
+    reindexRuns();
+}
+
+void ReportGrid::materialize(int row, int row2)
+{
+    if (m.runs.empty() || row > row2)
+        return;
+    splitRunAt(row);
+    splitRunAt(row2 + 1);
+    std::vector<Row> rows;
+    rows.reserve(m.rows.size());
+    std::vector<LineRun> kept;
+    size_t next = 0;
+    int r = 1;
+    for (LineRun& run : m.runs) {
+        for (; r < run.row; ++r)
+            rows.push_back(std::move(m.rows[next++]));
+        r = run.row + run.count;
+        if (run.row >= row && run.row + run.count - 1 <= row2) {
+            for (int i = run.row; i < run.row + run.count; ++i)
+                rows.push_back(lineRow(run, i));
+        } else {
+            kept.push_back(std::move(run));
+        }
+    }
+    for (; next < m.rows.size(); ++next)
+        rows.push_back(std::move(m.rows[next]));
+    m.rows = std::move(rows);
+    m.runs = std::move(kept);
+    reindexRuns();
+}
+
+void ReportGrid::appendLines(int col, std::shared_ptr<const GridLineSource> source, int first, int count)
+{
+    if (col < 1 || count < 1 || !source)
+        return;
+    const int row = usedRows() + 1;
+    grow(col, row + count - 1);
+    m.runs.push_back(LineRun{row, count, col, first, 0, std::move(source), {}});
+    reindexRuns();
+    cellChanged(col, row, col, row + count - 1);
 }
 
 // ---- cells ------------------------------------------------------------------------------------
@@ -221,7 +363,18 @@ const ReportGrid::Cell* ReportGrid::cellAt(int col, int row) const
 {
     if (col < 1 || row < 1 || row > usedRows())
         return nullptr;
-    const Row& r = m.rows[row - 1];
+    if (const LineRun* run = runAt(row)) {
+        // A run row's cell is made up on the spot: its style, and its line in the run's column.
+        if (col > std::max(run->col, int(run->styles.size())))
+            return nullptr;
+        m_runCell = Cell{};
+        if (col <= int(run->styles.size()))
+            m_runCell.setStyle(run->styles[size_t(col - 1)]);
+        if (col == run->col && !lineText(*run, row).isEmpty())
+            m_runCell.setKind(CellKind::Text);
+        return &m_runCell;
+    }
+    const Row& r = *rowAt(row);
     return col <= int(r.cells.size()) ? &r.cells[col - 1] : nullptr;
 }
 
@@ -229,8 +382,10 @@ ReportGrid::Cell* ReportGrid::cellFor(int col, int row)
 {
     grow(col, row);
     if (row > usedRows())
-        m.rows.resize(row);
-    Row& r = m.rows[row - 1];
+        m.rows.resize(size_t(row - m.lineRows));
+    else if (runAt(row))
+        materialize(row, row);
+    Row& r = *rowAt(row);
     if (col > int(r.cells.size()))
         r.cells.resize(col);
     return &r.cells[col - 1];
@@ -288,7 +443,7 @@ void ReportGrid::setText(int col, int row, const QString& text)
     Cell* cell = cellFor(col, row);
     if (cell->kind() == CellKind::Picture)
         m.pictures.remove(key(col, row));
-    storeText(m.rows[row - 1], *cell, text);
+    storeText(*rowAt(row), *cell, text);
     cellChanged(col, row, col, row);
 }
 
@@ -299,7 +454,7 @@ void ReportGrid::setNumber(int col, int row, double value)
     Cell* cell = cellFor(col, row);
     if (cell->kind() == CellKind::Picture)
         m.pictures.remove(key(col, row));
-    dropText(m.rows[row - 1], *cell);
+    dropText(*rowAt(row), *cell);
     cell->setKind(CellKind::Number);
     cell->setNumber(value);
     cellChanged(col, row, col, row);
@@ -310,7 +465,7 @@ void ReportGrid::setPicture(int col, int row, const QImage& image, PictureAlign 
     if (col < 1 || row < 1)
         return;
     Cell* cell = cellFor(col, row);
-    dropText(m.rows[row - 1], *cell);
+    dropText(*rowAt(row), *cell);
     if (image.isNull()) {
         cell->setKind(CellKind::Empty);
         m.pictures.remove(key(col, row));
@@ -332,7 +487,9 @@ QStringView ReportGrid::textView(int col, int row) const
     const Cell* cell = cellAt(col, row);
     if (!cell || cell->kind() != CellKind::Text)
         return {};
-    return QStringView(m.rows[row - 1].chars).mid(qsizetype(cell->lo), qsizetype(cell->hi));
+    if (const LineRun* run = runAt(row))
+        return lineText(*run, row);
+    return QStringView(rowAt(row)->chars).mid(qsizetype(cell->lo), qsizetype(cell->hi));
 }
 
 QString ReportGrid::text(int col, int row) const
@@ -384,8 +541,9 @@ void ReportGrid::clearBlock(const GridBlock& area, bool dataOnly)
     if (!clip(block))
         return;
     const int lastRow = std::min(block.row2, usedRows());
+    materialize(block.row, lastRow);
     for (int r = block.row; r <= lastRow; ++r) {
-        Row& row = m.rows[r - 1];
+        Row& row = *rowAt(r);
         const int lastCol = std::min(block.col2, int(row.cells.size()));
         for (int c = block.col; c <= lastCol; ++c) {
             Cell& cell = row.cells[c - 1];
@@ -440,9 +598,23 @@ template <class Change> void ReportGrid::changeStyle(const GridBlock& area, Chan
         seen.emplace_back(old, id);
         return id;
     };
-    cellFor(block.col2, block.row2);
+    grow(block.col2, block.row2);
+    if (block.row2 > usedRows())
+        m.rows.resize(size_t(block.row2 - m.lineRows));
+    splitRunAt(block.row);
+    splitRunAt(block.row2 + 1);
     for (int r = block.row; r <= block.row2; ++r) {
-        Row& row = m.rows[r - 1];
+        if (const LineRun* found = runAt(r)) {
+            // The rows of a run share their styles: the run lies wholly inside the block.
+            LineRun& run = m.runs[size_t(found - m.runs.data())];
+            if (int(run.styles.size()) < block.col2)
+                run.styles.resize(size_t(block.col2));
+            for (int c = block.col; c <= block.col2; ++c)
+                run.styles[size_t(c - 1)] = restyle(run.styles[size_t(c - 1)]);
+            r = run.row + run.count - 1;
+            continue;
+        }
+        Row& row = *rowAt(r);
         if (int(row.cells.size()) < block.col2)
             row.cells.resize(block.col2);
         for (int c = block.col; c <= block.col2; ++c) {
@@ -637,6 +809,7 @@ void ReportGrid::sortRows(const GridBlock& area, int keyCol, SortOrder order)
     GridBlock block = area;
     if (!clip(block) || block.row == block.row2)
         return;
+    materialize(block.row, std::min(block.row2, usedRows()));
     struct Key
     {
         int rank; // 0 number, 1 text, 2 empty
@@ -708,7 +881,7 @@ void ReportGrid::sortRows(const GridBlock& area, int keyCol, SortOrder order)
             if (from.kind() == CellKind::Empty && from.style() == 0 && !cellAt(c, r))
                 continue;
             Cell* to = cellFor(c, r);
-            Row& row = m.rows[r - 1];
+            Row& row = *rowAt(r);
             to->setStyle(from.style());
             if (from.kind() == CellKind::Text) {
                 storeText(row, *to, seg.texts[j]);

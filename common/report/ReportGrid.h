@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -89,6 +91,16 @@ struct GridBlock
     static GridBlock cell(int col, int row) { return {col, row, col, row}; }
 };
 
+// Lines a grid shows in one column without holding their texts: a report of millions of lines
+// keeps only where to find them, and each is fetched when a view, printer or export reads it.
+class GridLineSource
+{
+public:
+    virtual ~GridLineSource() = default;
+    // The line at index (from 0); called on the grid's thread.
+    virtual QString line(int index) const = 0;
+};
+
 // The report grid: the sheet every report, printout, preview and export is made from. Columns
 // and rows count from 1. Cells hold text, a number shown in its cell's number format, or a
 // picture; each cell has a style. The grid's size (MaxRows, MaxCols) is independent of what
@@ -144,12 +156,17 @@ public:
     void setNumber(int col, int row, double value);
     // Makes the cell a picture cell (TypePictPicture); a null image empties the cell.
     void setPicture(int col, int row, const QImage& image, PictureAlign align = PictureAlign::Left);
+    // Appends count rows after the last used row; their cells in column col show the lines
+    // first..first + count - 1 of source, fetched when read. They read like text cells in every
+    // way; a change to one of their cells turns the rows concerned into ordinary rows.
+    void appendLines(int col, std::shared_ptr<const GridLineSource> source, int first, int count);
     // What the cell holds.
     CellKind kind(int col, int row) const;
     // The text the cell shows (GetText): its text, or its number in the cell's number format;
     // empty for empty and picture cells.
     QString text(int col, int row) const;
-    // The text of a text cell without a copy; valid until the row changes. Empty otherwise.
+    // The text of a text cell without a copy; valid until the row changes (for a line from a
+    // source, until a few more such lines were read). Empty otherwise.
     QStringView textView(int col, int row) const;
     // The value of a number cell.
     std::optional<double> number(int col, int row) const;
@@ -233,7 +250,7 @@ public:
     // True while a batch is open (the redraw switch off).
     bool batched() const { return m_batchDepth > 0; }
     // The last row that holds a cell (content or style), 0 when none.
-    int usedRows() const { return static_cast<int>(m.rows.size()); }
+    int usedRows() const { return static_cast<int>(m.rows.size()) + m.lineRows; }
     // The last column of a row that holds a cell, 0 when none.
     int usedCols(int row) const;
 
@@ -276,6 +293,18 @@ private:
         QString chars;           // the texts of the row's cells, one after the other
         std::uint32_t garbage = 0;
     };
+    // Rows row..row + count - 1 that show lines first.. of source in column col; they have no
+    // Row of their own, so rows (by row - 1 - before) skips them. styles: by column - 1.
+    struct LineRun
+    {
+        int row = 0;
+        int count = 0;
+        int col = 0;
+        int first = 0;
+        int before = 0; // rows of the runs before this one
+        std::shared_ptr<const GridLineSource> source;
+        std::vector<std::uint32_t> styles;
+    };
     struct Picture
     {
         QImage image;
@@ -284,6 +313,17 @@ private:
 
     static std::uint64_t key(int col, int row) { return (std::uint64_t(row) << 32) | std::uint32_t(col); }
     const Cell* cellAt(int col, int row) const;
+    // The run that shows row, if any; a row's Row otherwise (null beyond the used rows).
+    const LineRun* runAt(int row) const;
+    Row* rowAt(int row);
+    const Row* rowAt(int row) const;
+    // The text of a run's row, fetched through a small cache.
+    QStringView lineText(const LineRun& run, int row) const;
+    Row lineRow(const LineRun& run, int row) const;
+    void splitRunAt(int row);
+    // Turns the run rows of row..row2 into ordinary rows.
+    void materialize(int row, int row2);
+    void reindexRuns();
     Cell* cellFor(int col, int row);
     void storeText(Row& row, Cell& cell, QStringView text);
     void dropText(Row& row, Cell& cell);
@@ -301,7 +341,9 @@ private:
     // Everything the grid holds and shows; copied, swapped and saved as one.
     struct Sheet
     {
-        std::vector<Row> rows; // by row - 1, up to the last row holding a cell
+        std::vector<Row> rows;     // by row - 1 (less the run rows before), up to the last used row
+        std::vector<LineRun> runs; // by row
+        int lineRows = 0;          // rows of all runs
         std::vector<CellStyle> styles{CellStyle{}};
         QHash<CellStyle, std::uint32_t> styleIds{{CellStyle{}, 0}};
         QHash<std::uint64_t, Picture> pictures; // by key(col, row)
@@ -328,6 +370,15 @@ private:
     double m_charWidth = 7.0;
     double m_defaultRowHeight = 12.75;
     int m_batchDepth = 0;
+    // The last run rows read, so that a view reading a row's cells fetches its line once.
+    struct CachedLine
+    {
+        int row = 0;
+        QString text;
+    };
+    mutable std::array<CachedLine, 8> m_lines;
+    mutable size_t m_nextLine = 0;
+    mutable Cell m_runCell;
     bool m_dirty = false;
 };
 

@@ -1,9 +1,12 @@
 #include "DayLists.h"
 #include "ReportNetwork.h"
 #include "common/IniFile.h"
+#include "common/report/GridPrinter.h"
+#include "common/report/GridTableModel.h"
 #include "tests/support/FileBytes.h"
 
 #include <QFile>
+#include <QPicture>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -501,6 +504,75 @@ TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
 "","","","","","","","","","",""
 )"));
     expectStyle(m_grid, 3, 7, DarkRed, true);
+}
+
+// What the printer paints for a grid, every page on one recording.
+QByteArray printed(const qv::ReportGrid& grid)
+{
+    QPicture picture;
+    {
+        const qv::Status status = qv::GridPrinter(grid).paint(picture, [] { return true; });
+        EXPECT_TRUE(status.ok());
+    }
+    return QByteArray(picture.data(), qsizetype(picture.size()));
+}
+
+// A day on which many lines fail lists every one of them and its restart lines, one a row, in
+// the view, the printout and the export alike; a log changed between the check and the showing
+// of its lines says so rather than showing other lines.
+TEST_F(ReportNetwork, AllUsersListsEveryFailingLineInViewPrintAndExport)
+{
+    QStringList log{u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute())};
+    for (int minute = 1; minute <= 6; ++minute)
+        log << alteredLine(9, minute);
+    log << u"sta 5.01"_s << alteredLine(10, 0) << genuineLine(10, 1, busyMinute());
+    LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), log);
+    QStringList details = log;
+    details.removeAt(1);
+    details.removeLast();
+
+    auto r = request(1, ReportStyle::AllUsers);
+    r.failuresOnly = true;
+    const auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok()) << job.error().toStdString();
+    const AllUsersCheck check = CheckAllUsers(*job);
+    finishAllUsersReport(m_grid, r, check);
+
+    // The rows as they are written cell by cell.
+    constexpr int DayRow = 7;
+    qv::ReportGrid written;
+    written.copyFrom(m_grid);
+    for (int i = 0; i < details.size(); ++i)
+        written.setText(4, DayRow + i, details.at(i));
+    EXPECT_EQ(m_grid.text(1, DayRow + int(details.size())), u"User 2"_s);
+    EXPECT_EQ(m_grid.usedRows(), written.usedRows());
+
+    qv::GridTableModel view(&m_grid);
+    ASSERT_GE(view.rowCount(), DayRow + int(details.size()));
+    for (int i = 0; i < details.size(); ++i) {
+        EXPECT_EQ(view.data(view.index(DayRow + i - 1, 3)).toString(), details.at(i)) << i;
+        EXPECT_EQ(view.data(view.index(DayRow + i - 1, 1)).toString(),
+                  i == 0 ? u"26-12-07, Monday,"_s : QString())
+            << i;
+    }
+    EXPECT_EQ(exported(m_grid), exported(written));
+    const QByteArray printout = printed(m_grid);
+    EXPECT_EQ(printout, printed(written));
+    // The recording holds the texts painted, in UTF-16 from the high byte.
+    QByteArray lastLine;
+    for (const QChar c : details.last())
+        lastLine.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    EXPECT_TRUE(printout.contains(lastLine));
+
+    // The log changes after the check: its later rows say so, the first keeps what was read.
+    qv::test::writeBytes(userFolder(1) + u"/20261207.QVL"_s, QByteArray("sta 6.00\r\n"));
+    qv::ReportGrid changed;
+    finishAllUsersReport(changed, r, check);
+    EXPECT_EQ(changed.text(4, DayRow), details.first());
+    for (int i = 1; i < details.size(); ++i)
+        EXPECT_EQ(changed.text(4, DayRow + i), u"The log changed after the check: run the report again."_s)
+            << i;
+    EXPECT_EQ(changed.usedRows(), written.usedRows());
 }
 
 TEST_F(ReportNetwork, AllUsersOnAWorkerThreadBuildsTheSameReport)

@@ -1,6 +1,12 @@
 #include "common/report/ReportGrid.h"
 
+#include "common/report/GridExport.h"
+#include "common/report/GridFile.h"
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -304,4 +310,110 @@ TEST(ReportGridTest, CopyAndSwapCarryEverything)
     a.swapContent(b);
     EXPECT_EQ(a.text(1, 1), u"other"_s);
     EXPECT_EQ(b.text(3, 4), u"x"_s);
+}
+
+namespace {
+
+class CountedLines final : public qv::GridLineSource
+{
+public:
+    explicit CountedLines(QStringList lines) : m_lines(std::move(lines)) {}
+    QString line(int index) const override { return m_lines.at(index); }
+
+private:
+    QStringList m_lines;
+};
+
+// A day row, then its lines in column 4: the first on the day's row, the others either written
+// cell by cell or shown from a line source.
+void fillDays(ReportGrid& grid, bool fromSource)
+{
+    grid.setMaxCols(11);
+    grid.setText(1, 1, u"title"_s);
+    int row = 3;
+    for (int day = 1; day <= 3; ++day) {
+        QStringList lines;
+        for (int i = 0; i < day * 2; ++i)
+            lines << u"day %1 line %2"_s.arg(day).arg(i);
+        lines[1] = QString(); // an empty line still takes its row
+        grid.setText(2, row, u"day %1"_s.arg(day));
+        grid.setText(4, row, lines.first());
+        if (fromSource)
+            grid.appendLines(4, std::make_shared<CountedLines>(lines), 1, int(lines.size()) - 1);
+        else
+            for (int i = 1; i < lines.size(); ++i)
+                grid.setText(4, row + i, lines.at(i));
+        row += int(lines.size());
+    }
+    grid.setText(1, row, u"end"_s);
+    grid.setForeground({1, 3, 2, row}, Qt::darkBlue);
+    grid.setBold({1, 4, 4, 5}, true);
+}
+
+QByteArray savedBytes(const ReportGrid& grid)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"grid.qvg"_s);
+    EXPECT_TRUE(qv::saveGrid(grid, path));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void expectSameGrid(const ReportGrid& lines, const ReportGrid& cells)
+{
+    ASSERT_EQ(lines.usedRows(), cells.usedRows());
+    ASSERT_EQ(lines.maxRows(), cells.maxRows());
+    for (int row = 1; row <= cells.usedRows() + 1; ++row) {
+        EXPECT_EQ(lines.usedCols(row), cells.usedCols(row)) << row;
+        for (int col = 1; col <= cells.maxCols(); ++col) {
+            EXPECT_EQ(lines.kind(col, row), cells.kind(col, row)) << col << "," << row;
+            EXPECT_EQ(lines.text(col, row), cells.text(col, row)) << col << "," << row;
+            EXPECT_EQ(lines.textView(col, row), cells.textView(col, row)) << col << "," << row;
+            EXPECT_TRUE(lines.style(col, row) == cells.style(col, row)) << col << "," << row;
+        }
+    }
+    EXPECT_EQ(qv::exportGridBytes(lines, u','), qv::exportGridBytes(cells, u','));
+    EXPECT_EQ(savedBytes(lines), savedBytes(cells));
+}
+
+} // namespace
+
+// Rows shown from a line source read, export and save exactly like rows written cell by cell,
+// also after the changes that cut through them.
+TEST(ReportGridTest, LinesFromASourceReadLikeWrittenRows)
+{
+    const std::vector<std::pair<const char*, std::function<void(ReportGrid&)>>> changes{
+        {"as filled", [](ReportGrid&) {}},
+        {"a style across part of a run",
+         [](ReportGrid& g) {
+             g.setBackground({3, 7, 5, 9}, Qt::yellow);
+         }},
+        {"a text written into a run", [](ReportGrid& g) { g.setText(6, 8, u"note"_s); }},
+        {"a run's line rewritten", [](ReportGrid& g) { g.setText(4, 10, u"new"_s); }},
+        {"cells cleared across runs",
+         [](ReportGrid& g) {
+             g.clearBlock({4, 5, 4, 8}, false);
+         }},
+        {"rows cut inside a run", [](ReportGrid& g) { g.setMaxRows(9); }},
+        {"columns cut before the lines", [](ReportGrid& g) { g.setMaxCols(3); }},
+        {"rows sorted",
+         [](ReportGrid& g) {
+             g.sortRows({1, 3, 11, 14}, 4, qv::SortOrder::Descending);
+         }},
+        {"rows added after", [](ReportGrid& g) { g.setNumber(3, 20, 1.5); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ReportGrid lines;
+        ReportGrid cells;
+        fillDays(lines, true);
+        fillDays(cells, false);
+        change(lines);
+        change(cells);
+        expectSameGrid(lines, cells);
+        ReportGrid copy;
+        copy.copyFrom(lines);
+        expectSameGrid(copy, cells);
+    }
 }
