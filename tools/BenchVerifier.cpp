@@ -14,6 +14,7 @@
 #include "common/LogFiles.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
+#include "common/report/GridExport.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/LogCheckValues.h"
 #include "tests/support/LogWriter.h"
@@ -22,6 +23,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -149,6 +152,29 @@ Run allUsersCheck(const vexlor::ReportRequest& request)
     return run;
 }
 
+// The report of a run exported as the window's export writes it: every row read from the grid
+// (a day's detail lines from its log) and written out piece by piece.
+void exportReport(const vexlor::ReportRequest& request, const QString& path)
+{
+    const auto job = vexlor::prepareAllUsersJob(request);
+    if (!job) {
+        std::fprintf(stderr, "%s\n", qPrintable(job.error()));
+        std::exit(1);
+    }
+    qv::ReportGrid grid;
+    vexlor::finishAllUsersReport(grid, request, vexlor::CheckAllUsers(*job));
+    QElapsedTimer clock;
+    clock.start();
+    if (const qv::Status status = qv::exportGrid(grid, path, u','); !status) {
+        std::fprintf(stderr, "%s\n", qPrintable(status.error()));
+        std::exit(1);
+    }
+    say(u"report exported: %1 rows, %2 MB in %3 s, peak RSS %4 MB"_s.arg(grid.maxRows())
+            .arg(QFileInfo(path).size() / 1e6, 0, 'f', 0)
+            .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2)
+            .arg(peakRssMb(), 0, 'f', 0));
+}
+
 struct Measured
 {
     double floorSeconds = 1e9;
@@ -255,6 +281,12 @@ int main(int argc, char** argv)
             .arg(network.lines / m.best.seconds, 0, 'f', 0)
             .arg(m.best.failedLogs)
             .arg(m.best.reportRows));
+    say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(m.best.seconds / m.floorSeconds, 0, 'f', 2)
+            .arg(peak, 0, 'f', 0));
+    if (everyLineFailing) {
+        exportReport(allUsersRequest(dense + u"/net/"_s, dense + u"/ini/"_s), dense + u"/report.csv"_s);
+        QFile::remove(dense + u"/report.csv"_s);
+    }
 
     // Sparse slot numbers: the same users SparseStep apart, every slot number up to the highest
     // visited and given its row.
@@ -269,8 +301,5 @@ int main(int argc, char** argv)
             .arg(sm.floorSeconds, 0, 'f', 2)
             .arg(peakRssMb(), 0, 'f', 0));
 
-    // The peak of the dense run, taken before the sparse one.
-    say(u"all-users check %1 x floor, peak RSS %2 MB"_s.arg(m.best.seconds / m.floorSeconds, 0, 'f', 2)
-            .arg(peak, 0, 'f', 0));
     return 0;
 }
