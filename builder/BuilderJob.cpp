@@ -48,8 +48,8 @@ qv::Expected<int> userSlotCount(const QString& netDir)
 }
 
 // A history file made before the read indexes were part of it gains them before it is loaded,
-// each in a transaction of its own. A file that cannot be opened is left to the loading job,
-// which names what is wrong with it.
+// each in a transaction of its own. A file that cannot be opened, or that is damaged, is left to
+// the loading job, which names what is wrong with it.
 qv::Status addReadIndexes(const QString& netDir, LoadProgress& progress)
 {
     auto db = qv::Database::open(qv::databasePath(netDir, qv::HistoryDbFileName));
@@ -59,6 +59,9 @@ qv::Status addReadIndexes(const QString& netDir, LoadProgress& progress)
     if (!missing)
         return missing.status();
     if (missing->isEmpty())
+        return {};
+    // Nothing is written into a damaged file: the loading job checks it again and names it.
+    if (!db.value().checkIntact())
         return {};
     int shown = 0;
     return qv::AddHistoryReadIndexes(db.value(), [&progress, &shown](int done, int total, int percent) {

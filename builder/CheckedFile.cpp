@@ -21,7 +21,10 @@ QString notePath(const QString& path)
 
 QString noteText(const FileState& state)
 {
-    return u"%1 %2 %3"_s.arg(state.size).arg(state.modifiedMs).arg(state.changeCounter);
+    return u"%1 %2 %3 %4"_s.arg(state.size)
+        .arg(state.modifiedMs)
+        .arg(state.inodeChangedMs)
+        .arg(state.changeCounter);
 }
 
 } // namespace
@@ -38,6 +41,7 @@ std::optional<FileState> ReadFileState(const QString& path)
         return std::nullopt;
     const QFileInfo info(file);
     return FileState{info.size(), info.lastModified().toMSecsSinceEpoch(),
+                     info.metadataChangeTime().toMSecsSinceEpoch(),
                      qFromBigEndian<quint32>(header.constData() + CounterOffset)};
 }
 

@@ -9,12 +9,15 @@ namespace tessaron {
 inline const QString CheckedStateFileName = QStringLiteral("TALYDATA.CHK");
 
 // A database file as the file system and SQLite's header describe it: its size, the time of its
-// last change and the change counter SQLite raises with every commit. Any write to the file, by
-// SQLite or by anything else, changes at least one of them.
+// last change, the time its inode last changed and the change counter SQLite raises with every
+// commit. Any write to the file, by SQLite or by anything else, changes at least one of them; a
+// copy or a restore that keeps the time of change (cp -p, tar, rsync) still gets an inode change
+// time of its own.
 struct FileState
 {
     qint64 size = 0;
     qint64 modifiedMs = 0;
+    qint64 inodeChangedMs = 0;
     quint32 changeCounter = 0;
 
     bool operator==(const FileState&) const = default;

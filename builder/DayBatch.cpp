@@ -1,5 +1,7 @@
 #include "DayBatch.h"
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace tessaron {
@@ -72,9 +74,13 @@ qv::DbStatus DayBatch::keepUnit(qint64 rows)
 
 void DayBatch::dropUnit()
 {
-    // Undoes the unit's writes, then ends its savepoint; the transaction stays open.
-    run(m_rollbackTo);
-    run(m_release);
+    // Undoes the unit's writes, then ends its savepoint; the transaction stays open. When either
+    // fails, or SQLite has ended the transaction itself (as it may after a full disk or an I/O
+    // error), what is left is rolled back whole and the batch is closed: the units kept since the
+    // last commit are lost with it.
+    const bool undone = run(m_rollbackTo) && run(m_release);
+    if (!undone || sqlite3_get_autocommit(m_db.sqliteHandle()) != 0)
+        rollback();
 }
 
 bool DayBatch::due() const

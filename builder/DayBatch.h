@@ -38,7 +38,8 @@ public:
     qv::DbStatus beginUnit();
     // The unit worked: its rows (as many as `rows`) stay in the transaction.
     qv::DbStatus keepUnit(qint64 rows);
-    // The unit failed: what it wrote since beginUnit() is undone.
+    // The unit failed: what it wrote since beginUnit() is undone. When the transaction itself is
+    // gone, the batch is closed (isOpen() turns false) and the units kept in it are lost.
     void dropUnit();
 
     // Whether the open transaction has reached a bound.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -117,30 +118,39 @@ qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status
         kept.clear();
         return done;
     }
+    // The failed unit took the whole transaction with it: the units kept in it are lost too.
+    if (!batch.isOpen())
+        loseKept(done.error());
     // Names appended in the rolled-back unit are gone from the lists again.
     lookups.reloadAll();
     return done;
 }
 
+void LoadJob::loseKept(const QString& failure)
+{
+    for (const KeptUnit& unit : std::as_const(kept)) {
+        report.failedDays.append(unit.name + u": "_s + failure);
+        if (unit.day != 0)
+            --report.daysLoaded;
+    }
+    lost.append(kept);
+    kept.clear();
+}
+
 QList<KeptUnit> LoadJob::commitUnits(bool always)
 {
-    if (!batch.isOpen() || (!always && !batch.due()))
-        return {};
-    const qv::DbStatus committed = batch.commit();
-    QList<KeptUnit> lost;
-    if (!committed) {
-        lost = kept;
-        if (!stopIfDamaged(committed.error())) {
-            for (const KeptUnit& unit : std::as_const(lost)) {
-                report.failedDays.append(unit.name + u": "_s + committed.error());
-                if (unit.day != 0)
-                    --report.daysLoaded;
+    if (batch.isOpen() && (always || batch.due())) {
+        if (const qv::DbStatus committed = batch.commit(); !committed) {
+            if (stopIfDamaged(committed.error())) {
+                lost.append(kept);
+            } else {
+                loseKept(committed.error());
+                lookups.reloadAll();
             }
-            lookups.reloadAll();
         }
+        kept.clear();
     }
-    kept.clear();
-    return lost;
+    return std::exchange(lost, {});
 }
 
 QVariant textOrNull(const QString& text)
@@ -304,7 +314,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     LoadReport report;
     LoadJob job{options, progress, db.value(), history.value(),
                 lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
-                {},      {}};
+                {},      {},       {}};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         ForgetCheckedState(path);

@@ -40,6 +40,9 @@ struct LoadJob
     QString stopReason;
     // The units the open transaction holds.
     QList<KeptUnit> kept;
+    // Units lost with a transaction that ended with a failed unit, reported already and handed
+    // back by the next commitUnits().
+    QList<KeptUnit> lost;
 
     bool stopped() const { return !stopReason.isEmpty(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
@@ -55,8 +58,11 @@ struct LoadJob
     // On a damaged file the whole transaction is rolled back and the job stops.
     qv::Status runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work);
     // Commits the open transaction when it is due (or whenever one is open, with `always`). When
-    // the commit fails, every unit it held is lost: each is reported as failed and returned.
+    // the commit fails, every unit it held is lost: each is reported as failed and returned, as
+    // are the units lost since the last call with a transaction that a failed unit ended.
     QList<KeptUnit> commitUnits(bool always);
+    // Reports every kept unit as failed with `failure` and moves it to `lost`.
+    void loseKept(const QString& failure);
 };
 
 // Loads one day's log inside the walk's savepoint. replaceDay is true for the first log of

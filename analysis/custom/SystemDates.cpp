@@ -50,9 +50,10 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now)
     // Written at every start without asking: a link planted at the name is replaced by the plain
     // file, never written through.
     const QString masterDat = qv::resolvePath(netDir + u"Master.Dat"_s);
-    if (QFileInfo(masterDat).isSymLink())
-        QFile::remove(masterDat);
-    dates.masterDat = qv::writeTextLines(masterDat, {u'"' + qv::formatShortDate(first) + u'"'});
+    if (QFileInfo(masterDat).isSymLink() && !QFile::remove(masterDat))
+        dates.masterDat = qv::Status::failure(u"%1 is a link that could not be replaced."_s.arg(masterDat));
+    else
+        dates.masterDat = qv::writeTextLines(masterDat, {u'"' + qv::formatShortDate(first) + u'"'});
 
     const QString blanks(KeyBlanks, u' ');
     for (int day = dates.firstDay; day <= dates.lastDay; ++day)

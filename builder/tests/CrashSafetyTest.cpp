@@ -357,36 +357,53 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
     ASSERT_TRUE(runJob().completed());
     writeNewDays();
     const QByteArray sound = readBytes(historyPath());
+    // The same file as an older version left it, without the read indexes the job adds first: damage
+    // the whole-file check finds keeps the indexes from being written into it. (An index entry
+    // without its row passes that check; adding the other indexes reads only the table, and the
+    // load then stops at the damaged entry.)
+    {
+        auto db = qv::Database::open(historyPath());
+        ASSERT_TRUE(db.ok());
+        for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
+            ASSERT_TRUE(db.value().exec(u"DROP INDEX "_s + index.name));
+    }
+    const QByteArray soundOlder = readBytes(historyPath());
 
     const struct
     {
         const char* name;
         void (*damage)(const QString&);
         const char* found; // part of the message
+        bool alsoOlder;    // also on a file without the read indexes
     } cases[] = {
-        {"later pages overwritten", overwriteLaterPages, "is damaged ("},
-        {"index entry without its row", pointIndexAtMissingRow, "malformed"},
+        {"later pages overwritten", overwriteLaterPages, "is damaged (", true},
+        {"index entry without its row", pointIndexAtMissingRow, "malformed", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        restore(sound);
-        c.damage(historyPath());
-        if (::testing::Test::HasFatalFailure())
-            return;
-        const QByteArray damaged = readBytes(historyPath());
+    for (const auto& c : cases)
+        for (const bool older : {false, true}) {
+            if (older && !c.alsoOlder)
+                continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(older ? "a file without the read indexes" : "a current file");
+            restore(older ? soundOlder : sound);
+            c.damage(historyPath());
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QByteArray damaged = readBytes(historyPath());
 
-        const JobResult result = runJob();
-        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
-        const QString message = result.problemMessage();
-        for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
-                                    u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
-            EXPECT_TRUE(message.contains(part)) << message.toStdString();
-        EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s)) << result.finalStatus().toStdString();
-        EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
-        EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
-        EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
-        EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
-    }
+            const JobResult result = runJob();
+            EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            const QString message = result.problemMessage();
+            for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
+                                        u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
+                EXPECT_TRUE(message.contains(part)) << message.toStdString();
+            EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s))
+                << result.finalStatus().toStdString();
+            EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
+            EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
+            EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
+            EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
+        }
 }
 
 } // namespace

@@ -128,8 +128,8 @@ DataKey dataKey(QStringView key)
             k.kind = DataKey::Legend;
     } else if (key.startsWith(u"value", Qt::CaseInsensitive)) {
         pos = 5;
-        if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' && readIndex(key, ++pos, k.point) &&
-            pos == key.size())
+        if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' &&
+            readIndex(key, ++pos, k.point) && pos == key.size())
             k.kind = DataKey::Value;
     }
     return k;
@@ -295,10 +295,11 @@ Status ReportGraph::save(const QString& path, const QString& section) const
     static_assert(MaxTextLength + 2 == IniFile::MaxValueLength, "a text is kept between two quotes");
     for (const IniEntry& entry : entries) {
         if (entry.value.size() > IniFile::MaxValueLength)
-            return Status::failure(u"Cannot save the graph to %1: %2 is longer than the %3 characters a graph "
-                                   u"file keeps: %4"_s.arg(path, entry.key)
-                                       .arg(MaxTextLength)
-                                       .arg(unquoted(entry.value)));
+            return Status::failure(
+                u"Cannot save the graph to %1: %2 is longer than the %3 characters a graph "
+                u"file keeps: %4"_s.arg(path, entry.key)
+                    .arg(MaxTextLength)
+                    .arg(unquoted(entry.value)));
     }
     return IniFile(path).replaceSection(section, entries);
 }
@@ -358,10 +359,12 @@ Status ReportGraph::load(const QString& path, const QString& section)
     read.m_bottomTitle = keys.text(u"BottomTitle"_s);
     const Style defaults;
     const Expected<int> type = keys.whole(u"Type"_s, Bar, SHRT_MIN, SHRT_MAX);
-    const Expected<int> gridLines = keys.whole(u"GridLines"_s, defaults.gridLines, NoGridLines, BothGridLines);
+    const Expected<int> gridLines =
+        keys.whole(u"GridLines"_s, defaults.gridLines, NoGridLines, BothGridLines);
     // Switches: 0 off; 1, or -1 as older files write true, on.
     const Expected<int> legendShown = keys.whole(u"LegendShown"_s, defaults.legendShown, -1, 1);
-    const Expected<int> pointLabelsShown = keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
+    const Expected<int> pointLabelsShown =
+        keys.whole(u"PointLabelsShown"_s, defaults.pointLabelsShown, -1, 1);
     const Expected<int> seriesStyle = keys.whole(u"SeriesStyle"_s, defaults.seriesStyle, 0, 1);
     // The counts default to the highest index of their keys.
     const auto fallback = [](qint64 highest) { return int(std::min<qint64>(highest, MaxCount + 1)); };
@@ -372,6 +375,12 @@ Status ReportGraph::load(const QString& path, const QString& section)
         if (!*each)
             return each->status();
     }
+    // Counts taken from the highest index are bounded like counts the file states.
+    if (*sets > MaxCount || *points > MaxCount)
+        return Status::failure(
+            u"%1 [%2]: a Legend, Label or Value key's index lies past the %3 sets or points a "
+            u"graph may hold"_s.arg(path, section)
+                .arg(MaxCount));
     if (qint64(*sets) * qint64(*points) > MaxValues)
         return Status::failure(u"%1 [%2]: %3 sets of %4 points are more than the %5 values a graph may hold "
                                u"(Sets, Points or the highest Value key)"_s.arg(path, section)

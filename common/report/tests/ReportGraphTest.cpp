@@ -114,6 +114,8 @@ TEST(ReportGraph, AFailedLoadLeavesTheGraphAsItWas)
         {"sets times points", "[Main]\nSets=20000\nPoints=2000\n", u"Main"_s, u"Sets"_s},
         {"one set past the bound", "[Main]\nSets=11\nPoints=100000\n", u"Main"_s, u"Sets"_s},
         {"a lone high-index value", "[Main]\nValue99999.99999=5\n", u"Main"_s, u"Value"_s},
+        {"a legend past the most sets", "[Main]\nLegend100001=x\n", u"Main"_s, u"Legend"_s},
+        {"a label past the most points", "[Main]\nLabel999999999999=x\n", u"Main"_s, u"Label"_s},
         {"NaN sets", "[Main]\nSets=nan\n", u"Main"_s, u"Sets"_s},
         {"infinite grid lines", "[Main]\nGridLines=inf\n", u"Main"_s, u"GridLines"_s},
         {"minus infinite grid lines", "[Main]\nGridLines=-inf\n", u"Main"_s, u"GridLines"_s},
@@ -189,7 +191,8 @@ TEST(ReportGraph, AHandWrittenFileLoads)
     EXPECT_EQ(graph.value(1, 2), 4.5);
 
     // A hand-written title longer than a profile value reads cut, without its closing quote.
-    ASSERT_TRUE(graph.load(dir.write(u"Long.gsp"_s, "[Main]\r\nTitle=\"" + QByteArray(300, 'x') + "\"\r\n")).ok());
+    ASSERT_TRUE(
+        graph.load(dir.write(u"Long.gsp"_s, "[Main]\r\nTitle=\"" + QByteArray(300, 'x') + "\"\r\n")).ok());
     EXPECT_EQ(graph.title(), QString(253, u'x'));
 
     // Only a section header: an empty bar graph with the default style.
