@@ -49,6 +49,17 @@ namespace pellaxis {
 
 namespace {
 
+// A batch export is written without a dialog into the network folder: never through a link
+// planted at its name, and over an earlier export only.
+qv::Status batchExportMayWrite(const QString& analysis, const QString& path)
+{
+    if (QFileInfo(qv::resolvePath(qv::localPath(path))).isSymLink())
+        return qv::Status::failure(u"The analysis \""_s + analysis.trimmed() + u"\" cannot be exported: "_s +
+                                   QDir::toNativeSeparators(path) +
+                                   u" is a link, and nothing is written through it."_s);
+    return exportMayReplace(path);
+}
+
 constexpr int ViewerTab = 4;
 
 void setPanelColour(QFrame* panel, const QColor& colour)
@@ -765,15 +776,7 @@ RunResult frmPellaxis::cmdExport_Click()
             return RunResult::failed(batch.error());
         }
         path = batch.value();
-        // Written without a dialog into the network folder: never through a link planted there.
-        if (QFileInfo(qv::resolvePath(qv::localPath(path))).isSymLink()) {
-            const QString refused = u"The analysis \""_s + m_state.StatusReportName.trimmed() +
-                                    u"\" cannot be exported: "_s + QDir::toNativeSeparators(path) +
-                                    u" is a link, and nothing is written through it."_s;
-            message(qv::PromptKind::Critical, refused);
-            return RunResult::failed(refused);
-        }
-        if (const qv::Status free = exportMayReplace(path); !free) {
+        if (const qv::Status free = batchExportMayWrite(m_state.StatusReportName, path); !free) {
             message(qv::PromptKind::Critical, free.error());
             return RunResult::failed(free.error());
         }
@@ -785,6 +788,13 @@ RunResult frmPellaxis::cmdExport_Click()
     const QChar separator = exportSeparator(path);
     if (const RunResult built = ExecuteReport(); !built.succeeded())
         return built;
+    // Checked again: the build may have run for a while.
+    if (m_state.BatchExporting) {
+        if (const qv::Status free = batchExportMayWrite(m_state.StatusReportName, path); !free) {
+            message(qv::PromptKind::Critical, free.error());
+            return RunResult::failed(free.error());
+        }
+    }
 
     // The busy text names the file being written.
     const QString fileName = QFileInfo(qv::localPath(path)).fileName();
