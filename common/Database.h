@@ -25,6 +25,7 @@ enum class DbErrorKind
     Failed,       // anything else: not a database, locked, refused statement, constraint
     DuplicateKey, // a unique index refused the row
     Damaged,      // the file is damaged or is not a database (SQLite: corrupt, not a database)
+    RowChanged,   // the row to write no longer holds the values it was read with
 };
 
 // Outcome of a database step: ok, or the kind of failure with a message saying what failed and

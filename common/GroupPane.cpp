@@ -28,7 +28,7 @@ qv::Status GroupPane::create(const QString& path)
     if (!created)
         return qv::Status::failure(u"The group file %1 could not be created: %2"_s.arg(
             qv::GroupFile::withExtension(path.trimmed()), created.error()));
-    m_file.emplace(std::move(created).value());
+    hold(std::move(created).value());
     return {};
 }
 
@@ -39,13 +39,43 @@ qv::Status GroupPane::open(const QString& path)
         return qv::Status::failure(
             u"%1 is not a group file that can be opened: %2"_s.arg(path.trimmed(), opened.error()));
     close();
-    m_file.emplace(std::move(opened).value());
+    hold(std::move(opened).value());
     return {};
+}
+
+void GroupPane::hold(qv::GroupFile file)
+{
+    m_identity = fileIdentity(file.path());
+    m_file.emplace(std::move(file));
 }
 
 void GroupPane::close()
 {
     m_file.reset();
+    m_identity.reset();
+}
+
+GroupFileChange GroupPane::fileChange() const
+{
+    if (!m_file)
+        return GroupFileChange::None;
+    const std::optional<FileIdentity> now = fileIdentity(m_file->path());
+    if (!now)
+        return GroupFileChange::Removed;
+    return now == m_identity ? GroupFileChange::None : GroupFileChange::Replaced;
+}
+
+qv::Status GroupPane::reopen()
+{
+    if (!m_file)
+        return notOpen();
+    const QString path = m_file->path();
+    close();
+    auto opened = qv::GroupFile::open(path);
+    if (!opened)
+        return opened.status();
+    hold(std::move(opened).value());
+    return {};
 }
 
 qv::Status GroupPane::notOpen() const

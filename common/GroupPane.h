@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "GroupFile.h"
 #include "Result.h"
 
@@ -10,6 +11,14 @@
 namespace qv {
 
 struct UserRecord;
+
+// What became of a pane's open group file since the pane opened it.
+enum class GroupFileChange
+{
+    None,
+    Replaced, // another file stands at its path now (a New over its name, a result group)
+    Removed,  // no file stands at its path
+};
 
 // The open group file of a group pane (at most one at a time) and what the pane's buttons do to
 // it: the console's group pane and the analysis program's group editor.
@@ -34,6 +43,12 @@ public:
     // wrong, and the file open before stays open.
     qv::Status open(const QString& path);
     void close();
+    // Whether the file at the open file's path is still the file the pane opened (by device
+    // and inode, not by what the database engine says when it is written).
+    GroupFileChange fileChange() const;
+    // Opens the file at the open file's path again, as it is stored now; on failure the pane is
+    // closed and the failure returned.
+    qv::Status reopen();
 
     // Makes the user a member. A free slot is skipped and a user who is a member already adds
     // nothing; both succeed without change.
@@ -48,7 +63,11 @@ public:
 private:
     qv::Status notOpen() const;
 
+    // Takes the file as the open one, noting which file its path names.
+    void hold(qv::GroupFile file);
+
     std::optional<qv::GroupFile> m_file;
+    std::optional<FileIdentity> m_identity;
 };
 
 } // namespace qv

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -260,6 +261,45 @@ DbStatus UserDatabase::updateSlot(const UserRecord& record)
     if (query.value().numRowsAffected() != 1)
         return DbStatus::failure(DbErrorKind::Failed,
                                  u"The user row %1 no longer exists."_s.arg(record.rowId));
+    return {};
+}
+
+DbStatus UserDatabase::updateRowAsRead(const QSqlRecord& asRead, const QSqlRecord& changed)
+{
+    const QSqlDriver* driver = m_db.connection().driver();
+    const auto column = [driver](const QString& field) {
+        return driver->escapeIdentifier(field, QSqlDriver::FieldName);
+    };
+    QStringList assignments;
+    QStringList conditions;
+    QVariantList params;
+    for (int i = 0; i < changed.count(); ++i) {
+        if (changed.isGenerated(i)) {
+            assignments << column(changed.fieldName(i)) + u" = ?"_s;
+            params << changed.value(i);
+        }
+    }
+    if (assignments.isEmpty())
+        return {};
+    for (int i = 0; i < asRead.count(); ++i) {
+        if (asRead.isNull(i)) {
+            conditions << column(asRead.fieldName(i)) + u" IS NULL"_s;
+        } else {
+            conditions << column(asRead.fieldName(i)) + u" = ?"_s;
+            params << asRead.value(i);
+        }
+    }
+    if (conditions.isEmpty())
+        return DbStatus::failure(DbErrorKind::Failed, u"The user row to write was not named."_s);
+    auto query = m_db.prepare(u"UPDATE Users SET "_s + assignments.join(u", "_s) + u" WHERE "_s +
+                              conditions.join(u" AND "_s));
+    if (!query)
+        return DbStatus::failure(DbErrorKind::Failed, query.error());
+    if (DbStatus done = Database::run(query.value(), params); !done)
+        return done;
+    if (query.value().numRowsAffected() < 1)
+        return DbStatus::failure(DbErrorKind::RowChanged,
+                                 u"The user row no longer holds the values it was read with."_s);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "Result.h"
 
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -86,6 +87,11 @@ public:
     DbStatus appendSlot(const UserRecord& record);
     // Writes the five core fields of the row record.rowId.
     DbStatus updateSlot(const UserRecord& record);
+    // Writes the changed fields of one Users row (the fields `changed` marks as generated),
+    // finding the row by every value it was read with (`asRead`, a Null matched as Null), so a
+    // row that another workstation changed, gave to a user or freed since it was read is not
+    // written: that fails with RowChanged and nothing changes.
+    DbStatus updateRowAsRead(const QSqlRecord& asRead, const QSqlRecord& changed);
     // Turns row rowId back into the free slot of user number n.
     DbStatus freeSlot(qint64 rowId, int userNumber);
     // Removes every row whose Sub_Dir sorts after subDir in the database's text order (rows

@@ -45,6 +45,30 @@ QString sortColumnName(int gridColumn)
     }
 }
 
+namespace {
+
+const QString ChangedElsewhere =
+    u"This user was changed on another workstation; the list now shows what is stored; "_s;
+
+} // namespace
+
+QString rowChangedElsewhereText(const QStringList& unsavedEntries)
+{
+    QStringList quoted;
+    for (const QString& entry : unsavedEntries)
+        quoted << u'"' + entry + u'"';
+    const QString last = quoted.isEmpty() ? QString() : quoted.takeLast();
+    const QString entries = quoted.isEmpty() ? last : quoted.join(u", "_s) + u" and "_s + last;
+    return ChangedElsewhere +
+           (unsavedEntries.size() == 1 ? u"your entry %1 was not saved."_s : u"your entries %1 were not saved."_s)
+               .arg(entries);
+}
+
+QString deletionChangedElsewhereText()
+{
+    return ChangedElsewhere + u"nothing was deleted."_s;
+}
+
 qv::Status AddNoteLine(const QString& netDirPath, const QString& line)
 {
     return qv::appendTextLines(qv::resolvePath(netDirPath + u"QVNOTES.TXT"_s), {line});

@@ -25,6 +25,13 @@ QString nextSortOrder(const QString& order);
 // The column a clicked grid column (1 based) sorts by; Last_Name for anything but 2 to 5.
 QString sortColumnName(int gridColumn);
 
+// What the roster says when a write found its row changed on another workstation since the
+// roster read it (another entry, the slot given to a user or freed): the entries that were not
+// saved are quoted as entered.
+QString rowChangedElsewhereText(const QStringList& unsavedEntries);
+// The same for a deletion, which then removed nothing.
+QString deletionChangedElsewhereText();
+
 // Appends one line (CR LF) to NETDIR's QVNOTES.TXT, creating it when missing.
 qv::Status AddNoteLine(const QString& netDirPath, const QString& line);
 

@@ -19,7 +19,8 @@ QString headerOf(const QString& field)
 
 } // namespace
 
-RosterModel::RosterModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db)
+RosterModel::RosterModel(QObject* parent, qv::UserDatabase& users)
+    : QSqlTableModel(parent, users.database().connection()), m_users(users)
 {
     setEditStrategy(QSqlTableModel::OnRowChange);
     setTable(u"Users"_s);
@@ -39,6 +40,7 @@ bool RosterModel::select()
 {
     if (!QSqlTableModel::select())
         return false;
+    m_stale = false;
     while (canFetchMore())
         fetchMore();
     return true;
@@ -54,11 +56,30 @@ Qt::ItemFlags RosterModel::flags(const QModelIndex& index) const
 
 bool RosterModel::submit()
 {
+    m_lastWriteFailure = {};
+    m_unsavedEntries.clear();
     if (QSqlTableModel::submit())
         return true;
-    const QSqlError error = lastError();
+    if (m_lastWriteFailure.ok()) // a step of the model's own failed
+        m_lastWriteFailure = qv::DbStatus::failure(qv::DbErrorKind::Failed, lastError().text());
     revertAll();
-    Q_EMIT writeFailed(error);
+    if (m_lastWriteFailure.kind() == qv::DbErrorKind::RowChanged)
+        m_stale = true;
+    if (!m_writingFreeSlot || m_lastWriteFailure.kind() != qv::DbErrorKind::RowChanged)
+        Q_EMIT writeFailed(m_lastWriteFailure, m_unsavedEntries);
+    return false;
+}
+
+bool RosterModel::updateRowInTable(int row, const QSqlRecord& values)
+{
+    const qv::DbStatus written = m_users.updateRowAsRead(primaryValues(row), values);
+    if (written)
+        return true;
+    m_lastWriteFailure = written;
+    for (int i = 0; i < values.count(); ++i)
+        if (values.isGenerated(i))
+            m_unsavedEntries << values.value(i).toString();
+    setLastError(QSqlError(written.error(), QString(), QSqlError::StatementError));
     return false;
 }
 
@@ -117,14 +138,17 @@ bool RosterModel::writeFreeSlot(int row, const qv::UserRecord& freeSlot)
     // Empty text, not Null: the row is found again by its values once written.
     for (const auto& [field, value] : values)
         set = setData(index(row, fieldIndex(field)), value.isNull() ? u""_s : value) && set;
-    m_writingFreeSlot = false;
     if (!set) {
+        m_writingFreeSlot = false;
         revertAll();
-        Q_EMIT writeFailed(
-            QSqlError(u"The user's row could not be changed."_s, QString(), QSqlError::UnknownError));
+        m_lastWriteFailure =
+            qv::DbStatus::failure(qv::DbErrorKind::Failed, u"The user's row could not be changed."_s);
+        Q_EMIT writeFailed(m_lastWriteFailure, {});
         return false;
     }
-    return submit();
+    const bool written = submit();
+    m_writingFreeSlot = false;
+    return written;
 }
 
 AllUsersModel::AllUsersModel(QObject* parent, const QSqlDatabase& db) : QSqlQueryModel(parent), m_db(db)

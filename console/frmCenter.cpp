@@ -566,8 +566,9 @@ qv::Status frmCenter::bindData()
     state.UserSlotCount = count ? *count : 0;
     m_userDb.emplace(std::move(opened.value()));
 
-    Data1 = new RosterModel(this, m_userDb->database().connection());
-    connect(Data1, &RosterModel::writeFailed, this, [this](const QSqlError& error) { Data1_Error(error); });
+    Data1 = new RosterModel(this, *m_userDb);
+    connect(Data1, &RosterModel::writeFailed, this,
+            [this](const qv::DbStatus& failure, const QStringList& unsaved) { Data1_Error(failure, unsaved); });
     connect(Data1, &RosterModel::entryRefused, this, [this](const QString& field, const QString& accepts) {
         m_module.message(qv::PromptKind::Exclamation,
                          field + u" accepts "_s + accepts + u". The entry was not stored."_s);

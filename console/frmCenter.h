@@ -75,7 +75,7 @@ public:
     void spreadUsers_Click(int column, int row);
     void cmdRefresh_Click();
     void Data1_Reposition();
-    void Data1_Error(const QSqlError& error);
+    void Data1_Error(const qv::DbStatus& failure, const QStringList& unsavedEntries);
     void cmdDelete_Click();
     // Makes a row of the roster current (as a click or an arrow key would).
     void setCurrentUserRow(int row);
@@ -245,10 +245,16 @@ private:
     void OpenGroupFile();
     void CloseGroupFile();
     void showOpenGroup();
+    // After a button of the pane found its group file replaced or removed: the file as stored
+    // now, or the closed pane.
+    void showGroupAgain(qv::PaneFile file);
     void refreshMemberList();
     void moveAllUsersRow(int row);
     qv::UserRecord shownAllUsersRow() const;
     void commitRosterEdit();
+    // Reads the roster again after a write found its row changed on another workstation, keeping
+    // the current slot (by its user folder) current.
+    void reloadRoster();
     // Asks whether to save the settings pane's unsaved changes (Yes saves) and clears the mark.
     void offerToSaveSettings(const QString& userName);
     // Writes pending edits, closes the group file and the window; false when a window with

@@ -124,12 +124,22 @@ void frmCenter::showOpenGroup()
 void frmCenter::CloseGroupFile()
 {
     if (m_groupPane.isOpen()) {
-        Data3->clear();
+        Data3->clear(); // the list lets go of the file before it closes
         m_groupPane.close();
-        pnlFile4->clear();
     }
+    pnlFile4->clear();
     for (QPushButton* b : cmdAddRemove)
         b->setEnabled(false);
+}
+
+void frmCenter::showGroupAgain(qv::PaneFile file)
+{
+    if (file == qv::PaneFile::Reopened) {
+        showOpenGroup();
+    } else if (file == qv::PaneFile::Closed) {
+        CloseGroupFile();
+        cmdWorkShop[0]->setEnabled(false);
+    }
 }
 
 void frmCenter::refreshMemberList()
@@ -162,30 +172,35 @@ qv::PaneMessage frmCenter::paneMessage()
 
 void frmCenter::cmdAddRemove_Click(int index)
 {
+    qv::PaneFile file = qv::PaneFile::Unchanged;
     switch (index) {
-    case 0: {
-        qv::addMember(m_groupPane, shownAllUsersRow(), paneMessage());
+    case 0:
+        file = qv::addMember(m_groupPane, Data3, shownAllUsersRow(), paneMessage());
+        if (file != qv::PaneFile::Unchanged)
+            break;
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
         moveAllUsersRow(spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
-    }
     case 1:
-        qv::removeCurrentMember(m_groupPane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
+        file = qv::removeCurrentMember(m_groupPane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
     case 2:
-        qv::addAllMembers(m_groupPane, MasterDbPath(m_module.state), paneMessage());
-        refreshMemberList();
+        file = qv::addAllMembers(m_groupPane, Data3, MasterDbPath(m_module.state), paneMessage());
+        if (file == qv::PaneFile::Unchanged)
+            refreshMemberList();
         break;
     case 3:
-        qv::removeAllMembers(m_groupPane, m_module.state.language, paneMessage());
-        refreshMemberList();
+        file = qv::removeAllMembers(m_groupPane, Data3, m_module.state.language, paneMessage());
+        if (file == qv::PaneFile::Unchanged)
+            refreshMemberList();
         break;
     default:
         break;
     }
+    showGroupAgain(file);
 }
 
 void frmCenter::spread1_DblClick()

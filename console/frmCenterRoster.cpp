@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -130,17 +131,39 @@ void frmCenter::Data1_Reposition()
         spread1->setCurrentIndex(Data2->index(0, 0));
 }
 
-void frmCenter::Data1_Error(const QSqlError& error)
+void frmCenter::Data1_Error(const qv::DbStatus& failure, const QStringList& unsavedEntries)
 {
-    if (qv::Database::classify(error) == qv::DbErrorKind::DuplicateKey) {
+    switch (failure.kind()) {
+    case qv::DbErrorKind::DuplicateKey:
         m_module.plainMessage(m_module.text(180,
                                             u"You have entered a User-Id which is already in the database.  "
                                             u"Each User-Id must be unique."_s) +
                               CR + CR + m_module.text(181, u"Please enter another User-Id."_s));
-    } else {
-        m_module.message(qv::PromptKind::Critical, error.text());
+        break;
+    case qv::DbErrorKind::RowChanged:
+        // The write may have been asked for while the grid moves its current row; the roster is
+        // read again once that is over (the message, when shown in a box, lets it run).
+        QTimer::singleShot(0, this, [this] { reloadRoster(); });
+        m_module.message(qv::PromptKind::Exclamation, rowChangedElsewhereText(unsavedEntries));
+        break;
+    default:
+        m_module.message(qv::PromptKind::Critical, failure.error());
+        break;
     }
     showCurrentUserLabels();
+}
+
+void frmCenter::reloadRoster()
+{
+    if (!Data1 || !Data1->isStale())
+        return; // a sort or an import has read it again already
+    const QString subDir = lblSubDir->text().trimmed();
+    const int column = std::max(0, spreadUsers->currentIndex().column());
+    Data1->select();
+    Data2->requery();
+    const int row = Data1->findSubDir(subDir);
+    if (Data1->rowCount() > 0)
+        spreadUsers->setCurrentIndex(Data1->index(std::max(row, 0), column));
 }
 
 void frmCenter::cmdDelete_Click()
@@ -165,14 +188,20 @@ void frmCenter::cmdDelete_Click()
     if (answer != qv::AnswerYes)
         return;
 
-    // The row is reset through the roster, which reports a refused write itself.
-    const auto resetRow = [this, row](const qv::UserRecord& free) {
-        return Data1->writeFreeSlot(row, free) ? qv::Status()
-                                               : qv::Status::failure(Data1->lastError().text());
+    // The row is reset through the roster, which reports a refused write itself; a row changed
+    // on another workstation since the roster read it (the slot freed, or given to another user)
+    // is not reset, and no file is touched.
+    const auto resetRow = [this, row](const qv::UserRecord& free) -> qv::Status {
+        return Data1->writeFreeSlot(row, free) ? qv::Status() : qv::Status(Data1->lastWriteFailure());
     };
     const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
-    if (!result.reset)
+    if (!result.reset) {
+        if (Data1->lastWriteFailure().kind() == qv::DbErrorKind::RowChanged) {
+            m_module.message(qv::PromptKind::Exclamation, deletionChangedElsewhereText());
+            reloadRoster();
+        }
         return;
+    }
     // The user's settings went with the user: the move below offers no save into the emptied folder.
     m_module.state.SettingsChanged = false;
     if (!result.filesKept.isEmpty())

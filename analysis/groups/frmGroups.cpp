@@ -284,13 +284,23 @@ void frmGroups::showOpenGroup()
 void frmGroups::CloseGroupFile()
 {
     if (m_pane.isOpen()) {
-        Data3->clear();
+        Data3->clear(); // the list lets go of the file before it closes
         m_pane.close();
-        pnlFile[4]->clear();
-        pnlFile[4]->setToolTip({});
     }
+    pnlFile[4]->clear();
+    pnlFile[4]->setToolTip({});
     for (QPushButton* b : cmdAddRemove)
         b->setEnabled(false);
+}
+
+void frmGroups::showGroupAgain(qv::PaneFile file)
+{
+    if (file == qv::PaneFile::Reopened) {
+        showOpenGroup();
+    } else if (file == qv::PaneFile::Closed) {
+        CloseGroupFile();
+        setFileButtons(false);
+    }
 }
 
 void frmGroups::refreshMemberList()
@@ -308,32 +318,37 @@ void frmGroups::cmdAddRemove_Click(int index)
 {
     if (!cmdAddRemove[0]->isEnabled() || !m_pane.isOpen())
         return;
+    qv::PaneFile file = qv::PaneFile::Unchanged;
     switch (index) {
-    case 0: {
-        qv::addMember(m_pane, qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2),
-                      paneMessage());
+    case 0:
+        file = qv::addMember(m_pane, Data3, qv::shownUser(lblLast2, lblFirst2, lblMiddle2, lblSubDir2, lblId2),
+                             paneMessage());
+        if (file != qv::PaneFile::Unchanged)
+            break;
         // The next user becomes current, so that repeated presses add a run of users.
         spread1->setFocus();
         qv::moveTo(spread1, Data2, spread1->currentIndex().row() + 1);
         refreshMemberList();
         break;
-    }
     case 1:
-        qv::removeCurrentMember(m_pane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
+        file = qv::removeCurrentMember(m_pane, spread2, Data3, paneMessage(), [this] { refreshMemberList(); });
         spread2->setFocus();
         break;
     case 2:
         // NETDIR's user database, the one the user list shows; never one in the working folder.
-        qv::addAllMembers(m_pane, m_context.masterPath, paneMessage());
-        refreshMemberList();
+        file = qv::addAllMembers(m_pane, Data3, m_context.masterPath, paneMessage());
+        if (file == qv::PaneFile::Unchanged)
+            refreshMemberList();
         break;
     case 3:
-        qv::removeAllMembers(m_pane, m_context.language, paneMessage());
-        refreshMemberList();
+        file = qv::removeAllMembers(m_pane, Data3, m_context.language, paneMessage());
+        if (file == qv::PaneFile::Unchanged)
+            refreshMemberList();
         break;
     default:
         break;
     }
+    showGroupAgain(file);
 }
 
 void frmGroups::spread1_DblClick()

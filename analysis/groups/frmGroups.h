@@ -81,6 +81,9 @@ private:
     void buildControls();
     void showCurrentUser();
     void showOpenGroup();
+    // After a button found the group file replaced or removed: the file as stored now, or the
+    // closed state.
+    void showGroupAgain(qv::PaneFile file);
     void refreshMemberList();
     void setFileButtons(bool open);
     qv::PaneMessage paneMessage();

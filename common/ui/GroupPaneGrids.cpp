@@ -4,8 +4,10 @@
 #include "common/Language.h"
 #include "common/UserDatabase.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <algorithm>
@@ -63,40 +65,90 @@ UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLab
     return user;
 }
 
-void addMember(GroupPane& pane, const UserRecord& user, const PaneMessage& message)
-{
-    if (!pane.isOpen() || user.lastName.isEmpty())
-        return;
-    if (const Status added = pane.add(user); !added)
-        message(PromptKind::Exclamation, added.error(), PromptButtons::Ok);
-}
+namespace {
 
-void removeCurrentMember(GroupPane& pane, QTableView* members, QSqlQueryModel* model,
-                         const PaneMessage& message, const std::function<void()>& refresh)
+// Says what became of the open file, lets the member list go and opens the file again.
+PaneFile showChangedFile(GroupPane& pane, GroupFileChange change, QSqlQueryModel* members,
+                         const PaneMessage& message)
 {
-    const QModelIndex current = members->currentIndex();
-    if (!pane.isOpen() || !current.isValid())
-        return;
-    const QString userId = model->data(model->index(current.row(), 3)).toString();
-    if (const Status removed = pane.remove(userId); !removed)
-        message(PromptKind::Exclamation, removed.error(), PromptButtons::Ok);
-    refresh();
-    moveTo(members, model, std::min(current.row(), model->rowCount() - 1));
-}
-
-void addAllMembers(GroupPane& pane, const QString& masterDbPath, const PaneMessage& message)
-{
-    if (auto added = pane.addAll(masterDbPath); !added)
-        message(PromptKind::Exclamation, added.error(), PromptButtons::Ok);
-}
-
-void removeAllMembers(GroupPane& pane, const Language& language, const PaneMessage& message)
-{
-    if (message(PromptKind::Information, language.text(178, u"Delete all users from this group?"_s),
-                PromptButtons::YesNo) == AnswerYes) {
-        if (const Status removed = pane.removeAll(); !removed)
-            message(PromptKind::Exclamation, removed.error(), PromptButtons::Ok);
+    const QString name = QFileInfo(pane.path()).fileName();
+    // The list lets go of the old file before it closes, for a query of no connection, so that
+    // it stays safe to clear once that connection is gone.
+    members->setQuery(QSqlQuery());
+    if (change == GroupFileChange::Removed) {
+        pane.close();
+        message(PromptKind::Exclamation,
+                u"%1 was removed on another workstation; no group file is open now."_s.arg(name),
+                PromptButtons::Ok);
+        return PaneFile::Closed;
     }
+    if (const Status reopened = pane.reopen(); !reopened) {
+        message(PromptKind::Exclamation,
+                u"%1 was replaced on another workstation and cannot be opened: %2"_s.arg(name, reopened.error()),
+                PromptButtons::Ok);
+        return PaneFile::Closed;
+    }
+    message(PromptKind::Exclamation,
+            u"%1 was replaced on another workstation; it is shown again as stored."_s.arg(name), PromptButtons::Ok);
+    return PaneFile::Reopened;
+}
+
+} // namespace
+
+PaneFile runOnOpenFile(GroupPane& pane, QSqlQueryModel* members, const PaneMessage& message,
+                       const std::function<Status()>& action)
+{
+    if (!pane.isOpen())
+        return PaneFile::Unchanged;
+    if (const GroupFileChange change = pane.fileChange(); change != GroupFileChange::None)
+        return showChangedFile(pane, change, members, message);
+    const Status done = action();
+    if (done)
+        return PaneFile::Unchanged;
+    // A file replaced while the action ran makes the engine refuse the write in its own words.
+    if (const GroupFileChange change = pane.fileChange(); change != GroupFileChange::None)
+        return showChangedFile(pane, change, members, message);
+    message(PromptKind::Exclamation, done.error(), PromptButtons::Ok);
+    return PaneFile::Unchanged;
+}
+
+PaneFile addMember(GroupPane& pane, QSqlQueryModel* members, const UserRecord& user, const PaneMessage& message)
+{
+    if (user.lastName.isEmpty())
+        return PaneFile::Unchanged;
+    return runOnOpenFile(pane, members, message, [&] { return pane.add(user); });
+}
+
+PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, QSqlQueryModel* members,
+                             const PaneMessage& message, const std::function<void()>& refresh)
+{
+    const QModelIndex current = memberGrid->currentIndex();
+    if (!pane.isOpen() || !current.isValid())
+        return PaneFile::Unchanged;
+    const QString userId = members->data(members->index(current.row(), 3)).toString();
+    const PaneFile file = runOnOpenFile(pane, members, message, [&] { return pane.remove(userId); });
+    if (file != PaneFile::Unchanged)
+        return file;
+    refresh();
+    moveTo(memberGrid, members, std::min(current.row(), members->rowCount() - 1));
+    return file;
+}
+
+PaneFile addAllMembers(GroupPane& pane, QSqlQueryModel* members, const QString& masterDbPath,
+                       const PaneMessage& message)
+{
+    return runOnOpenFile(pane, members, message, [&]() -> Status { return pane.addAll(masterDbPath).status(); });
+}
+
+PaneFile removeAllMembers(GroupPane& pane, QSqlQueryModel* members, const Language& language,
+                          const PaneMessage& message)
+{
+    return runOnOpenFile(pane, members, message, [&]() -> Status {
+        if (message(PromptKind::Information, language.text(178, u"Delete all users from this group?"_s),
+                    PromptButtons::YesNo) != AnswerYes)
+            return {};
+        return pane.removeAll();
+    });
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Prompter.h"
+#include "common/Result.h"
 
 #include <QString>
 #include <functional>
@@ -38,22 +39,40 @@ bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model
 // How the pane's window shows a message and returns the answer.
 using PaneMessage = std::function<int(PromptKind, const QString&, PromptButtons)>;
 
+// What the pane's window shows after an action of its buttons.
+enum class PaneFile
+{
+    Unchanged, // the action ran on the open file (its failure, if any, was shown)
+    Reopened,  // the file had been replaced: it is open again as stored; the action did not run
+    Closed,    // the file had been removed, or what replaced it cannot be opened: none is open
+};
+
+// Runs one action of the pane's buttons on the open group file. When the file was replaced or
+// removed since the pane opened it (another workstation's New over its name, a result group of
+// that name), as its device and inode tell before the action and after a failed one, the action
+// does not run (or its failure is not shown): the window is told so in the user's words, the
+// member list lets go of the old file, and the file is opened again as stored, or the pane closed
+// when it is gone. Any other failure of the action is shown as it stands.
+PaneFile runOnOpenFile(GroupPane& pane, QSqlQueryModel* members, const PaneMessage& message,
+                       const std::function<Status()>& action);
+
 // The user the labels beside the user list show.
 UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLabel* middleInit,
                      const QLabel* subDir, const QLabel* userId);
+// The pane's buttons, each through runOnOpenFile; nothing happens without an open group.
 // "Add": the user shown beside the user list joins the open group; nothing happens for a user
-// without a last name or without an open group. A failure is shown.
-void addMember(GroupPane& pane, const UserRecord& user, const PaneMessage& message);
+// without a last name.
+PaneFile addMember(GroupPane& pane, QSqlQueryModel* members, const UserRecord& user, const PaneMessage& message);
 // "Remove": the member current in the member list (its hidden fourth column holds the user id)
 // leaves the open group; refresh then reloads the list and the row that took the member's place,
-// or the last row, becomes current. Nothing happens without a current member or an open group.
-void removeCurrentMember(GroupPane& pane, QTableView* members, QSqlQueryModel* model,
-                         const PaneMessage& message, const std::function<void()>& refresh);
-// "Add all": every user of the user database at masterDbPath joins the open group; a failure is
-// shown.
-void addAllMembers(GroupPane& pane, const QString& masterDbPath, const PaneMessage& message);
-// "Remove all": the group is emptied once the administrator agrees (text 178); a failure is
-// shown.
-void removeAllMembers(GroupPane& pane, const Language& language, const PaneMessage& message);
+// or the last row, becomes current. Nothing happens without a current member.
+PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, QSqlQueryModel* members,
+                             const PaneMessage& message, const std::function<void()>& refresh);
+// "Add all": every user of the user database at masterDbPath joins the open group.
+PaneFile addAllMembers(GroupPane& pane, QSqlQueryModel* members, const QString& masterDbPath,
+                       const PaneMessage& message);
+// "Remove all": the group is emptied once the administrator agrees (text 178).
+PaneFile removeAllMembers(GroupPane& pane, QSqlQueryModel* members, const Language& language,
+                          const PaneMessage& message);
 
 } // namespace qv

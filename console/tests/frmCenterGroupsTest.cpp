@@ -2,6 +2,8 @@
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -124,6 +126,44 @@ TEST_F(frmCenterGroupsTest, AddAllRemoveAndRemoveAll)
     EXPECT_TRUE(members().isEmpty());
     EXPECT_TRUE(storedMembers().isEmpty());
     EXPECT_EQ(prompter.messages().last().text, u"Delete all users from this group?"_s);
+}
+
+TEST_F(frmCenterGroupsTest, AGroupReplacedOrRemovedElsewhereIsShownAsStored)
+{
+    newGroup(u"Design"_s);
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->cmdAddRemove_Click(0);
+    ASSERT_EQ(members(), QStringList{u"Adams"_s});
+    const QString path = window->groupPane().path();
+
+    // A Pellaxis result group of that name puts a new file in its place.
+    ASSERT_TRUE(qv::CreateResultGroupFile(network->netDir(), u"Design"_s,
+                                          {qv::GroupMember::fromUser(named(u"Smith"_s)),
+                                           qv::GroupMember::fromUser(named(u"Baker"_s))})
+                    .ok());
+    window->spread1->setCurrentIndex(window->Data2->index(2, 0));
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Design.GRP was replaced on another workstation; it is shown again as stored."_s});
+    EXPECT_EQ(members(), (QStringList{u"Baker"_s, u"Smith"_s}));
+    EXPECT_EQ(storedMembers(), members()); // O'Brien was not added
+    EXPECT_EQ(window->pnlFile4->text(), path);
+    EXPECT_TRUE(memberButtonsEnabled());
+    // The file open again is written as any other.
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(members(), (QStringList{u"Baker"_s, u"O'Brien"_s, u"Smith"_s}));
+
+    prompter.clear();
+    ASSERT_TRUE(QFile::remove(path));
+    window->cmdAddRemove_Click(2);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Design.GRP was removed on another workstation; no group file is open now."_s});
+    EXPECT_FALSE(window->groupPane().isOpen());
+    EXPECT_TRUE(window->pnlFile4->text().isEmpty());
+    EXPECT_EQ(window->Data3->rowCount(), 0);
+    EXPECT_FALSE(window->cmdAddRemove[0]->isEnabled());
+    EXPECT_FALSE(window->cmdWorkShop[0]->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(frmCenterGroupsTest, OpenRefusesAFileThatIsNoGroupFile)

@@ -5,6 +5,7 @@
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -101,6 +102,37 @@ TEST_F(frmGroupsTest, NewGroupInADottedFolderGetsItsExtensionAndIsListedAtOnce)
     EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
     // Enter without a file only searches.
     QTest::keyClick(window->spread1, Qt::Key_Return);
+    EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(frmGroupsTest, AGroupReplacedElsewhereIsShownAsStored)
+{
+    prompter.queuePath(network->netDir() + u"Design"_s);
+    window->cmdWorkShop_Click(2);
+    window->cmdAddRemove_Click(0);
+    ASSERT_EQ(members(), QStringList{u"Anderson"_s});
+
+    // The console's New over the same name on another workstation, and a member added there.
+    {
+        auto other = qv::GroupFile::create(network->netDir() + u"Design.GRP"_s);
+        ASSERT_TRUE(other.ok());
+        qv::GroupMember member = qv::GroupMember::fromUser(qv::NetworkBuilder::demoUsers().at(2));
+        ASSERT_TRUE(other.value().add(member).ok());
+    }
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Design.GRP was replaced on another workstation; it is shown again as stored."_s});
+    EXPECT_EQ(members(), QStringList{qv::NetworkBuilder::demoUsers().at(2).lastName});
+    EXPECT_EQ(qv::GroupFile::open(network->netDir() + u"Design.GRP"_s).value().memberCount().value(), 1);
+    EXPECT_EQ(buttons(), Open);
+
+    prompter.clear();
+    ASSERT_TRUE(QFile::remove(network->netDir() + u"Design.GRP"_s));
+    window->cmdAddRemove_Click(0);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Design.GRP was removed on another workstation; no group file is open now."_s});
+    EXPECT_EQ(buttons(), Closed);
+    EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
     EXPECT_TRUE(members().isEmpty());
 }
 

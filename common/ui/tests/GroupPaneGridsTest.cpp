@@ -5,17 +5,28 @@
 #include "common/UserDatabase.h"
 #include "tests/support/TestUsers.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using qv::test::testUser;
 
 namespace {
+
+// A file of that name that is no database.
+void writeNotAGroup(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a group file");
+}
 
 int typed(const QString& text)
 {
@@ -65,6 +76,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_master;
     qv::GroupPane m_pane;
+    QSqlQueryModel m_list; // the member list; lets go of the file before the pane closes it
 };
 
 TEST(GroupPaneGrids, TypedCharactersAndEnterReachThePaneOtherKeysStayWithTheGrid)
@@ -79,31 +91,31 @@ TEST(GroupPaneGrids, TypedCharactersAndEnterReachThePaneOtherKeysStayWithTheGrid
 TEST_F(GroupPaneGridsTest, AddAllThenRemoveAllOnlyWhenTheAdministratorAgrees)
 {
     Messages messages;
-    qv::addAllMembers(m_pane, m_master, messages.function());
+    qv::addAllMembers(m_pane, &m_list, m_master, messages.function());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(memberCount(), 3);
 
     messages.answer = qv::AnswerNo;
-    qv::removeAllMembers(m_pane, qv::Language(), messages.function());
+    qv::removeAllMembers(m_pane, &m_list, qv::Language(), messages.function());
     EXPECT_EQ(messages.shown, QStringList{u"Delete all users from this group?"_s});
     EXPECT_EQ(memberCount(), 3);
 
     messages.answer = qv::AnswerYes;
-    qv::removeAllMembers(m_pane, qv::Language(), messages.function());
+    qv::removeAllMembers(m_pane, &m_list, qv::Language(), messages.function());
     EXPECT_EQ(memberCount(), 0);
 }
 
 TEST_F(GroupPaneGridsTest, AddAllFromAMissingUserDatabaseSaysSo)
 {
     Messages messages;
-    qv::addAllMembers(m_pane, m_dir.filePath(u"NONE.MDB"_s), messages.function());
+    qv::addAllMembers(m_pane, &m_list, m_dir.filePath(u"NONE.MDB"_s), messages.function());
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(memberCount(), 0);
 }
 
 TEST_F(GroupPaneGridsTest, MoveToFetchesAsFarAsTheRowAndTypeAheadFindsAMember)
 {
-    qv::addAllMembers(m_pane, m_master, Messages().function());
+    qv::addAllMembers(m_pane, &m_list, m_master, Messages().function());
     QSqlQueryModel model;
     model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
     QTableView grid;
@@ -150,11 +162,11 @@ TEST_F(GroupPaneGridsTest, UserTypeAheadFindsAUserOnlyWithAUserDatabase)
 TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember)
 {
     Messages messages;
-    qv::addMember(m_pane, testUser(QString(), u"Ann"_s, {}, 7), messages.function());
+    qv::addMember(m_pane, &m_list, testUser(QString(), u"Ann"_s, {}, 7), messages.function());
     EXPECT_EQ(memberCount(), 0);
-    qv::addMember(m_pane, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function());
-    qv::addMember(m_pane, testUser(u"Baker"_s, u"Ann"_s, {}, 3), messages.function());
-    qv::addMember(m_pane, testUser(u"Smith"_s, u"Ann"_s, {}, 1), messages.function());
+    qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function());
+    qv::addMember(m_pane, &m_list, testUser(u"Baker"_s, u"Ann"_s, {}, 3), messages.function());
+    qv::addMember(m_pane, &m_list, testUser(u"Smith"_s, u"Ann"_s, {}, 1), messages.function());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(memberCount(), 3);
 
@@ -175,6 +187,99 @@ TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember
     qv::removeCurrentMember(m_pane, &grid, &model, messages.function(), refresh);
     EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Another workstation's New over the open group's name: a new file, put in place by a rename,
+// holding the members given.
+void replaceFromAnotherWorkstation(const QString& path, const QList<qv::UserRecord>& members)
+{
+    auto other = qv::GroupFile::create(path);
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    for (const qv::UserRecord& user : members)
+        ASSERT_TRUE(other.value().add(qv::GroupMember::fromUser(user)).ok());
+}
+
+TEST_F(GroupPaneGridsTest, ButtonsOnAGroupReplacedElsewhereShowItAsStoredAndDoNothingElse)
+{
+    const QString path = m_dir.filePath(u"TEAM.GRP"_s);
+    struct Case
+    {
+        const char* name;
+        std::function<qv::PaneFile(Messages&)> press;
+    };
+    QTableView grid;
+    const Case cases[] = {
+        {"Add", [&](Messages& m) { return qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), m.function()); }},
+        {"Add all", [&](Messages& m) { return qv::addAllMembers(m_pane, &m_list, m_master, m.function()); }},
+        {"Remove all", [&](Messages& m) { return qv::removeAllMembers(m_pane, &m_list, qv::Language(), m.function()); }},
+        {"Remove", [&](Messages& m) {
+             grid.setModel(&m_list);
+             EXPECT_TRUE(qv::moveTo(&grid, &m_list, 0));
+             return qv::removeCurrentMember(m_pane, &grid, &m_list, m.function(), [] {});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_pane.open(path).ok());
+        qv::addAllMembers(m_pane, &m_list, m_master, Messages().function());
+        m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+        replaceFromAnotherWorkstation(path, {testUser(u"Young"_s, u"Yves"_s, {}, 9)});
+
+        Messages messages;
+        EXPECT_EQ(c.press(messages), qv::PaneFile::Reopened);
+        EXPECT_EQ(messages.shown,
+                  QStringList{u"TEAM.GRP was replaced on another workstation; it is shown again as stored."_s});
+        ASSERT_TRUE(m_pane.isOpen());
+        EXPECT_EQ(m_pane.fileChange(), qv::GroupFileChange::None);
+        auto stored = qv::GroupFile::open(path, qv::Database::Access::ReadOnly);
+        ASSERT_TRUE(stored.ok());
+        const auto members = stored.value().members();
+        ASSERT_EQ(members->size(), 1);
+        EXPECT_EQ(members->first().lastName, u"Young"_s);
+        EXPECT_EQ(memberCount(), 1);
+        m_list.clear();
+        m_pane.close();
+    }
+}
+
+TEST_F(GroupPaneGridsTest, AGroupRemovedElsewhereClosesThePane)
+{
+    m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(u"TEAM.GRP"_s)));
+    Messages messages;
+    EXPECT_EQ(qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function()),
+              qv::PaneFile::Closed);
+    EXPECT_EQ(messages.shown,
+              QStringList{u"TEAM.GRP was removed on another workstation; no group file is open now."_s});
+    EXPECT_FALSE(m_pane.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"TEAM.GRP"_s)));
+}
+
+TEST_F(GroupPaneGridsTest, AGroupReplacedWhileAButtonWritesIsToldByItsIdentityNotTheEnginesWords)
+{
+    // Replaced after the check before the action: the engine refuses the write to the old file,
+    // and the pane still says what happened in the user's words.
+    const QString path = m_dir.filePath(u"TEAM.GRP"_s);
+    Messages messages;
+    const qv::PaneFile file = qv::runOnOpenFile(m_pane, &m_list, messages.function(), [&] {
+        replaceFromAnotherWorkstation(path, {});
+        return m_pane.add(testUser(u"Adams"_s, u"Ann"_s, {}, 2));
+    });
+    EXPECT_EQ(file, qv::PaneFile::Reopened);
+    EXPECT_EQ(messages.shown,
+              QStringList{u"TEAM.GRP was replaced on another workstation; it is shown again as stored."_s});
+    EXPECT_EQ(memberCount(), 0);
+
+    // Replaced by something that is no group file: said so, and the pane closed.
+    QFile::remove(path);
+    writeNotAGroup(path);
+    messages.shown.clear();
+    EXPECT_EQ(qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function()),
+              qv::PaneFile::Closed);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].startsWith(u"TEAM.GRP was replaced on another workstation and cannot be opened: "_s))
+        << messages.shown[0].toStdString();
+    EXPECT_FALSE(m_pane.isOpen());
 }
 
 } // namespace

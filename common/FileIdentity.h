@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// Which file a path names: its device and inode. A file put in place of another by a rename
+// (another workstation's New over the same name) has another identity under the same path, so an
+// open connection to the old file can tell that it no longer shows what the path holds.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path (a link followed); nullopt when there is no file there.
+std::optional<FileIdentity> fileIdentity(const QString& path);
+
+} // namespace qv
