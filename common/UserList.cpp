@@ -28,7 +28,7 @@ void UserList::setUsers(QList<UserRecord> users)
 {
     users.removeIf([](const UserRecord& user) { return user.isFree(); });
     std::stable_sort(users.begin(), users.end(), [](const UserRecord& a, const UserRecord& b) {
-        return a.lastName.compare(b.lastName, Qt::CaseInsensitive) < 0;
+        return compareNoCase(a.lastName, b.lastName) < 0; // the order Search For User follows
     });
     beginResetModel();
     m_users = std::move(users);

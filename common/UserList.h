@@ -10,8 +10,8 @@
 namespace qv {
 
 // The user list of the analysis program and the verifier (the data control over MASTER.MDB):
-// every real user (free slots left out), by last name without regard to letter case, and one
-// current row that the user grids and the bound labels share.
+// every real user (free slots left out), by last name as the database orders it (compareNoCase),
+// and one current row that the user grids and the bound labels share.
 class UserList : public QAbstractTableModel
 {
     Q_OBJECT

@@ -4,11 +4,13 @@
 #include "Roster.h"
 #include "RosterQueries.h"
 #include "common/Paths.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/UserDatabase.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <map>
@@ -158,6 +160,8 @@ TEST_F(RosterConflictTest, TheConsoleSaysWhichEntryWasNotSavedAndShowsWhatIsStor
     EXPECT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s); // the row chosen stays current
     EXPECT_EQ(window->lblLastName->text(), u"User01"_s);
     EXPECT_FALSE(roster->isStale());
+    window->SSIndexTab1->setCurrentIndex(frmCenter::UsersTab);
+    qv::test::saveScreenshot(window->grab().toImage(), u"console-roster-after-conflict"_s);
 
     // The same when the console closes with such an entry: it is said before the window goes.
     ASSERT_TRUE(first.write(u"QV000001.DIR"_s, {{u"First_Name"_s, u"Anna"_s}}));

@@ -2,6 +2,7 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/Paths.h"
+#include "common/report/tests/Screenshots.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmDiskOp.h"
@@ -230,6 +231,8 @@ TEST_F(ToolsTabTest, SearchChoosesInLastNameOrderWhateverTheRostersOrder)
             dialog->cmdOp_Click();
             stayedOpen = dialog->isVisible();
             status = dialog->lblStatus->text();
+            if (stayedOpen)
+                qv::test::saveScreenshot(dialog->grab().toImage(), u"console-search-no-user"_s);
         });
         window->cmdSearch->click();
         return std::pair{stayedOpen, status};
