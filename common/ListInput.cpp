@@ -3,6 +3,8 @@
 #include "Numbers.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qv {
@@ -53,13 +55,20 @@ bool ListReader::atEnd() const
 
 int ListReader::line() const
 {
-    int line = 1;
-    for (qsizetype i = 0; i < m_fieldStart && i < m_text.size(); ++i) {
+    // Fields are only ever read forwards, so the count goes on from where it stopped last time:
+    // naming the line of every record costs one pass over the file, not one per record.
+    const qsizetype end = std::min(m_fieldStart, m_text.size());
+    if (end < m_linesCountedTo) {
+        m_linesCountedTo = 0;
+        m_linesCounted = 1;
+    }
+    for (qsizetype i = m_linesCountedTo; i < end; ++i) {
         const QChar c = m_text.at(i);
         if (c == u'\n' || (c == u'\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != u'\n')))
-            ++line;
+            ++m_linesCounted;
     }
-    return line;
+    m_linesCountedTo = end;
+    return m_linesCounted;
 }
 
 void ListReader::skipSeparator()

@@ -40,6 +40,9 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_fieldStart = 0; // where the field last asked for begins
     bool m_lineStart = true;
+    // line(): the lines counted before m_linesCountedTo.
+    mutable qsizetype m_linesCountedTo = 0;
+    mutable int m_linesCounted = 1;
 };
 
 // The matching write: one line per write statement, numbers bare, texts in double quotes,

@@ -35,7 +35,9 @@ struct DataItemDictionaryLoad
 
 // Reads PELLAXIS.DIR from programDir (its name found without regard to case). A missing or
 // unreadable file gives an empty dictionary; a record cut short at the end of the file, a
-// quoted field without its closing quote and records beyond the 101st are left out.
+// quoted field without its closing quote and records beyond the 101st are left out. A record
+// whose display name holds a TAB is left out too but counts as one of the 101, and the warning
+// names the first five of them. Headless, so that a benchmark can time it.
 DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir);
 
 } // namespace pellaxis

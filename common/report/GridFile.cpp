@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QImageReader>
+#include <QLocale>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +106,14 @@ public:
 
     bool ok() const { return m_ok; }
     void fail() { m_ok = false; }
+    // Fails with what the reader should be told instead of "damaged".
+    void refuse(const QString& reason)
+    {
+        if (m_ok)
+            m_reason = reason;
+        m_ok = false;
+    }
+    const QString& reason() const { return m_reason; }
     qsizetype left() const { return m_window.size() - m_pos + m_deviceLeft; }
 
     // The next size bytes; valid until the next read.
@@ -176,7 +187,50 @@ private:
     QByteArray m_window;
     qsizetype m_pos = 0;
     bool m_ok = true;
+    QString m_reason;
 };
+
+// The factor by which every picture is stored so that together they hold no more than
+// MaxReportPicturePixels; 1 when they fit as they are.
+class PictureFit
+{
+public:
+    explicit PictureFit(const QList<QSize>& sizes)
+    {
+        // Rounding each size down keeps the sum under the bound, except that no picture goes
+        // below one pixel; a few more rounds settle that.
+        for (int round = 0; round < 64; ++round) {
+            const long long total = pixels(sizes);
+            if (total <= MaxReportPicturePixels)
+                return;
+            m_factor *= std::sqrt(double(MaxReportPicturePixels) / double(total));
+        }
+        m_factor = 0; // every picture a single pixel
+    }
+
+    QSize stored(QSize size) const
+    {
+        if (m_factor >= 1)
+            return size;
+        return {std::max(1, int(size.width() * m_factor)), std::max(1, int(size.height() * m_factor))};
+    }
+
+private:
+    long long pixels(const QList<QSize>& sizes) const
+    {
+        long long total = 0;
+        for (const QSize& size : sizes) {
+            const QSize s = stored(size);
+            total += (long long)s.width() * s.height();
+        }
+        return total;
+    }
+
+    double m_factor = 1;
+};
+
+// Every picture cell takes at least one pixel, so a sheet within the cell bound always fits.
+static_assert(MaxReportCells <= MaxReportPicturePixels);
 
 void writeSizes(ByteWriter& out, const QHash<int, double>& sizes)
 {
@@ -208,12 +262,14 @@ class GridFileAccess
 {
 public:
     static Status write(const ReportGrid& grid, QIODevice& device);
-    // Reads a whole grid; grid changes only when all of it was read.
-    static bool load(QIODevice& device, ReportGrid& grid)
+    // Reads a whole grid; grid changes only when all of it was read. On failure, the reason when
+    // the file is refused for something other than damage, else empty.
+    static bool load(QIODevice& device, ReportGrid& grid, QString& reason)
     {
         ReportGrid::Sheet sheet;
         ByteReader in(device);
         read(in, sheet);
+        reason = in.reason();
         if (!in.ok())
             return false;
         grid.replaceSheet(std::move(sheet));
@@ -259,6 +315,12 @@ Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
     // Rows: the number of cells, the row's texts in cell order as one UTF-8 piece, then each
     // cell's style and kind, with a text's length in characters, a number's value or a picture.
     // Run rows are written as ordinary rows, each fetched as it is written.
+    QList<QSize> pictureSizes;
+    pictureSizes.reserve(m.pictures.size());
+    for (const ReportGrid::Picture& picture : m.pictures)
+        pictureSizes.append(picture.image.size());
+    const PictureFit fit(pictureSizes);
+
     const int rowCount = grid.usedRows();
     out.varint(quint64(rowCount));
     QString live;
@@ -293,7 +355,12 @@ Status GridFileAccess::write(const ReportGrid& grid, QIODevice& device)
                 QByteArray png;
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
-                if (!picture.image.save(&buffer, "PNG"))
+                const QSize kept = fit.stored(picture.image.size());
+                const QImage image = kept == picture.image.size()
+                                         ? picture.image
+                                         : picture.image.scaled(kept, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
+                if (!image.save(&buffer, "PNG"))
                     return Status::failure(
                         u"the picture of cell (%1, %2) cannot be stored"_s.arg(c + 1).arg(r + 1));
                 out.u8(quint8(picture.align));
@@ -371,6 +438,7 @@ void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
     readSizes(in, m.colWidths, quint64(m.maxCols));
     readSizes(in, m.rowHeights, quint64(m.maxRows));
 
+    long long picturePixels = 0; // of the pictures read so far, by their headers
     const quint64 rowCount = in.count(quint64(m.maxRows));
     for (quint64 r = 0; r < rowCount && in.ok(); ++r) {
         ReportGrid::Row& row = m.rows.emplace_back();
@@ -404,9 +472,24 @@ void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
                 const quint8 align = in.u8();
                 const auto size = qsizetype(in.count(quint64(in.left())));
                 const char* png = in.raw(size);
+                if (!png || align > quint8(PictureAlign::Center))
+                    return in.fail();
+                // The size comes from the picture's header: a file past the budget is refused
+                // before any of its pictures takes memory.
+                QByteArray bytes = QByteArray::fromRawData(png, size);
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer, "PNG");
+                const QSize pictureSize = reader.size();
+                if (!pictureSize.isValid() || pictureSize.isEmpty())
+                    return in.fail();
+                picturePixels += (long long)pictureSize.width() * pictureSize.height();
+                if (picturePixels > MaxReportPicturePixels)
+                    return in.refuse(
+                        u"its pictures hold more than %1 pixels together, more than a report may show"_s.arg(
+                            QLocale(QLocale::English).toString(MaxReportPicturePixels)));
                 QImage image;
-                if (!png || align > quint8(PictureAlign::Center) ||
-                    !image.loadFromData(reinterpret_cast<const uchar*>(png), int(size), "PNG"))
+                if (!reader.read(&image) || image.size() != pictureSize)
                     return in.fail();
                 m.pictures.insert(ReportGrid::key(int(c) + 1, int(r) + 1),
                                   ReportGrid::Picture{image, PictureAlign(align)});
@@ -431,9 +514,13 @@ Status loadGrid(ReportGrid& grid, const QString& path)
     QFile file(resolvePath(path));
     if (!file.open(QIODevice::ReadOnly))
         return Status::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
-    if (!GridFileAccess::load(file, grid))
+    QString reason;
+    if (!GridFileAccess::load(file, grid, reason)) {
+        if (!reason.isEmpty())
+            return Status::failure(u"%1 cannot be shown: %2"_s.arg(file.fileName(), reason));
         return Status::failure(
             u"%1 is not a report file this program can read, or it is damaged"_s.arg(file.fileName()));
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "common/TextFile.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
+#include "tests/support/ReportPictures.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -380,21 +381,35 @@ TEST_F(ManagerTest, UnreadablePreviewShowsNone)
     touch(network->netDir() + u"good.RPT"_s);
     ASSERT_TRUE(start());
     touch(network->netDir() + u"Samples/bad.Rep"_s, "not a report");
+    // Twenty pictures of a million pixels: more than a preview may hold.
+    qv::test::writeReportWithPictures(network->netDir() + u"Samples/pictures.Rep"_s, 20,
+                                      qv::test::pngBytes(qv::test::uniformPicture(1000, 1000)));
     frmManager& m = *manager();
-    EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
-    m.comboReports[0]->setText(u"bad"_s);
-    EXPECT_FALSE(m.spreadViewer->isVisibleTo(m.pnlReport)) << "the previous analysis's report stays hidden";
-    EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport));
-    EXPECT_EQ(m.Label16->text(), u"Sample not available..."_s);
-    // Beneath the label, why the preview could not be read, naming its file.
-    EXPECT_TRUE(m.lblPreviewReason->isVisibleTo(m.pnlReport));
-    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"bad.Rep"_s))
-        << m.lblPreviewReason->text().toStdString();
-    EXPECT_TRUE(m.lblPreviewReason->text().contains(u"damaged"_s));
-    m.comboReports[0]->setText(u"good"_s);
-    EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
-    EXPECT_FALSE(m.Label16->isVisibleTo(m.pnlReport));
-    EXPECT_TRUE(m.lblPreviewReason->text().isEmpty());
+    const struct
+    {
+        QString name;
+        QString reason;
+    } cases[] = {
+        {u"bad"_s, u"damaged"_s},
+        {u"pictures"_s, u"16,000,000 pixels"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
+        m.comboReports[0]->setText(c.name);
+        EXPECT_FALSE(m.spreadViewer->isVisibleTo(m.pnlReport)) << "the previous analysis's report stays hidden";
+        EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport));
+        EXPECT_EQ(m.Label16->text(), u"Sample not available..."_s);
+        // Beneath the label, why the preview could not be read, naming its file.
+        EXPECT_TRUE(m.lblPreviewReason->isVisibleTo(m.pnlReport));
+        EXPECT_TRUE(m.lblPreviewReason->text().contains(c.name + u".Rep"_s))
+            << m.lblPreviewReason->text().toStdString();
+        EXPECT_TRUE(m.lblPreviewReason->text().contains(c.reason)) << m.lblPreviewReason->text().toStdString();
+        m.comboReports[0]->setText(u"good"_s);
+        EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
+        EXPECT_FALSE(m.Label16->isVisibleTo(m.pnlReport));
+        EXPECT_TRUE(m.lblPreviewReason->text().isEmpty());
+    }
 }
 
 TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)

@@ -129,6 +129,38 @@ TEST(ReadDataItemDictionary, ANameHoldingATabIsLeftOutAndTheChoicesKeepTheirItem
     // Choice k reads item k - 1: each name with its own column.
     for (int k = 1; k < choices.size(); ++k)
         EXPECT_EQ(d.DataItemColumn[size_t(k - 1)], u"Col"_s + choices[k].right(1)) << k;
-    for (const QString& part : {u"record 2 (line 2)"_s, u"record 4 (line 4)"_s, u"Two parts"_s, u"TAB"_s})
+    for (const QString& part :
+         {u"2 records are left out"_s, u"record 2 (line 2) \"Two parts\""_s, u"record 4 (line 4) \"Two parts\""_s, u"TAB"_s})
         EXPECT_TRUE(load.warning.contains(part)) << load.warning.toStdString();
+    EXPECT_FALSE(load.warning.contains(u"more"_s)) << load.warning.toStdString();
+}
+
+// A file of many records with TAB names (records of several lines each, so that every line
+// number must be counted): each counts as one of the 101 records, so reading stops at the
+// 102nd whatever follows, and the warning names five of them and counts the rest.
+TEST(ReadDataItemDictionary, LeftOutRecordsCountTowardsTheBoundAndTheWarningStaysShort)
+{
+    const QByteArray longName = QByteArray(60, 'n') + "\t" + QByteArray(60, 'm');
+    auto tabbed = [&](int i) -> QByteArray {
+        return "\"" + longName + QByteArray::number(i) + "\",\"ColX\",\"H1\"\r\n\"H2\",\"H3\"\r\n\"\",\"#,##0\",\"\"\r\n";
+    };
+    QByteArray file = record(0) + record(1); // lines 1 and 2
+    for (int i = 0; i < 20000; ++i)          // records 3 onwards, three lines each
+        file += tabbed(i);
+    QTemporaryDir dir;
+    qv::test::writeBytes(dir.filePath(u"PELLAXIS.DIR"_s), file);
+
+    const auto load = ReadDataItemDictionary(dir.path() + u'/');
+    EXPECT_EQ(load.dictionary.count, 2);
+    EXPECT_EQ(load.dictionary.choiceList, u"\tItem 0\tItem 1"_s);
+    const QString cut = QString(u"\""_s + QString(40, u'n') + u"...\""_s);
+    // Records 3 to 101 are left out: 99, of which five are named, each line found.
+    for (const QString& part : QStringList{u"99 records are left out"_s,
+                                u"record 3 (line 3) "_s + cut,
+                                u"record 7 (line 15) "_s + cut,
+                                u"and 94 more"_s,
+                                u"record 102 (line 300) is beyond the 101 records"_s})
+        EXPECT_TRUE(load.warning.contains(part)) << load.warning.toStdString();
+    EXPECT_FALSE(load.warning.contains(u"record 8 "_s)) << load.warning.toStdString();
+    EXPECT_LT(load.warning.size(), 1000) << load.warning.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ReportPictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -343,4 +344,41 @@ TEST_F(GridFileTest, DeclaredSheetsPastTheBoundAreRefused)
     EXPECT_EQ(exported.count("\r\n"), BoundRows);
     const QByteArray firstLine = QByteArray("\"Title\"") + QByteArray(",\"\"").repeated(Cols - 1) + "\r\n";
     EXPECT_TRUE(exported.startsWith(firstLine));
+}
+
+// A preview may hold 16 million pixels of pictures in all. A file past that is refused by the
+// sizes in the pictures' headers: a picture whose header claims 20,000 x 20,000 pixels but whose
+// data cannot be decoded is refused for its size, not as damaged, so it was never decoded.
+TEST_F(GridFileTest, PicturesPastThePixelBudgetAreRefusedBeforeDecoding)
+{
+    const QByteArray thousand = qv::test::pngBytes(qv::test::uniformPicture(1000, 1000));
+    const struct
+    {
+        const char* name;
+        int count;
+        QByteArray png;
+        bool loads;
+    } cases[] = {
+        {"a header claiming 400 million pixels", 1, qv::test::hugePngHeader(), false},
+        {"17 uniform pictures of a million pixels", 17, thousand, false},
+        {"16 uniform pictures of a million pixels", 16, thousand, true},
+    };
+    const QString path = m_dir.filePath(u"pictures.Rep"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeReportWithPictures(path, c.count, c.png);
+        ReportGrid grid;
+        grid.setText(1, 1, u"kept"_s);
+        const qv::Status status = qv::loadGrid(grid, path);
+        if (c.loads) {
+            ASSERT_TRUE(status) << status.error().toStdString();
+            EXPECT_EQ(grid.text(1, 1), u"Title"_s);
+            EXPECT_EQ(grid.picture(2, c.count + 1).size(), QSize(1000, 1000));
+            continue;
+        }
+        ASSERT_FALSE(status);
+        EXPECT_TRUE(status.error().contains(path)) << status.error().toStdString();
+        EXPECT_TRUE(status.error().contains(u"16,000,000 pixels"_s)) << status.error().toStdString();
+        EXPECT_EQ(grid.text(1, 1), u"kept"_s);
+    }
 }

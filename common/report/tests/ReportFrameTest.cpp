@@ -283,3 +283,32 @@ TEST_F(ReportFrameTest, LogoThatCannotBeLoadedLeavesAnEmptyCell)
     EXPECT_EQ(grid.kind(1, 1), CellKind::Empty);
     EXPECT_EQ(grid.text(1, 2), r.defaultTitle);
 }
+
+// A logo of 20 million pixels is more than a preview may hold: the report on screen keeps it
+// whole, the preview stores it scaled down to the budget, and the preview reads back.
+TEST_F(ReportFrameTest, ALogoPastThePreviewBudgetIsScaledDownInThePreviewAndReadsBack)
+{
+    ReportFrameRequest r = request();
+    r.showLogo = true;
+    r.logoPath = m_dir.filePath(u"Logo.png"_s);
+    QImage logo(5000, 4000, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(r.logoPath, "PNG"));
+    r.reportName = u"Weekly"_s;
+    ReportGrid grid;
+    ASSERT_TRUE(build(grid, r));
+    EXPECT_EQ(grid.picture(1, 1).size(), QSize(5000, 4000));
+
+    ReportGrid preview;
+    const qv::Status loaded = qv::loadGrid(preview, qv::previewPath(netDir(), u"Weekly"_s));
+    ASSERT_TRUE(loaded) << loaded.error().toStdString();
+    ASSERT_EQ(preview.kind(1, 1), CellKind::Picture);
+    const QImage stored = preview.picture(1, 1);
+    const long long pixels = (long long)stored.width() * stored.height();
+    EXPECT_LE(pixels, qv::MaxReportPicturePixels);
+    EXPECT_GT(pixels, qv::MaxReportPicturePixels * 99 / 100);
+    EXPECT_NEAR(double(stored.width()) / stored.height(), 1.25, 0.001);
+    EXPECT_EQ(stored.pixelColor(stored.width() / 2, stored.height() / 2), QColor(Qt::darkGreen));
+    EXPECT_EQ(preview.rowHeight(1), grid.rowHeight(1));
+    EXPECT_EQ(qv::exportGridBytes(preview, u','), qv::exportGridBytes(grid, u','));
+}
