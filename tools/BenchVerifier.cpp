@@ -20,7 +20,6 @@
 #include "tests/support/LogCheckValues.h"
 #include "tests/support/LogWriter.h"
 #include "tools/BenchSupport.h"
-#include "tools/RemoveOnExit.h"
 #include "verifier/ReportDriver.h"
 
 #include <QDir>
@@ -28,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -243,10 +241,13 @@ Network writeNetwork(const Settings& s, int days, int step, const QString& root)
 
 int main(int argc, char** argv)
 {
+    qv::bench::RunFolders runFolders; // before anything starts a thread
+    // The report grid measures its font: a GUI application, with no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     Settings s;
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    QStringList args = app.arguments();
     const bool everyLineFailing = args.removeAll(u"--every-line-failing"_s) > 0;
     if (!qv::bench::readSettings(args, "qv-bench-verifier", s, 2))
         return 2;
@@ -254,19 +255,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "at most %d users: the highest user folder number\n", HighestUserNumber);
         return 2;
     }
-    const auto temp = qv::bench::temporaryFolder(s);
-    if (!temp)
+    const QString root = runFolders.make(s.folder, u"qv-bench"_s);
+    if (root.isEmpty())
         return 1;
-    // Before any thread starts (the application's included).
-    if (!qv::bench::removeWhenThisProcessEnds(temp->path())) {
-        std::fprintf(stderr, "cannot watch the temporary folder\n");
-        return 1;
-    }
-    // The report grid measures its font: a GUI application, with no display needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString dense = temp->path() + u"/dense"_s;
+    const QString dense = root + u"/dense"_s;
     QElapsedTimer clock;
     clock.start();
     Network network = writeNetwork(s, s.days, 1, dense);
@@ -310,7 +302,7 @@ int main(int argc, char** argv)
 
     // Sparse slot numbers: the same users sparseStep apart, every slot number up to the highest
     // visited and given its row.
-    const QString sparseRoot = temp->path() + u"/sparse"_s;
+    const QString sparseRoot = root + u"/sparse"_s;
     const int step = sparseStep(s.users);
     const Network sparse = writeNetwork(s, SparseDays, step, sparseRoot);
     const Measured sm = measure(sparse, sparseRoot + u"/net/"_s, sparseRoot + u"/ini/"_s);
