@@ -34,7 +34,8 @@ QString shownLogLine(const QString& line)
 {
     if (line.size() <= ShownLineLength)
         return line;
-    return line.left(ShownLineLength) + u" ... (%1 of %2 characters shown)"_s.arg(ShownLineLength).arg(line.size());
+    // Said first: the end of so long a text runs past the last column.
+    return u"[%1 characters, the first %2 shown] "_s.arg(line.size()).arg(ShownLineLength) + line.left(ShownLineLength);
 }
 
 bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const LineDetailRequest& request,

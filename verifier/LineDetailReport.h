@@ -30,7 +30,7 @@ struct LineDetailRequest
 };
 
 // A log line as the detail report shows it: whole up to ShownLineLength characters; a longer one
-// (a damaged log) cut there, followed by how long it is.
+// (a damaged log) as how long it is and its first ShownLineLength characters.
 inline constexpr int ShownLineLength = 1000;
 QString shownLogLine(const QString& line);
 

@@ -760,10 +760,10 @@ TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
         run(r);
         EXPECT_EQ(m_grid.text(1, 7), u"  9:30 AM"_s);
         EXPECT_EQ(m_grid.text(2, 7), QString::fromLatin1(c.verdict));
-        const QString cell = m_grid.text(3, 7);
-        EXPECT_TRUE(cell.startsWith(c.line.left(ShownLineLength))) << cell.left(40).toStdString();
-        EXPECT_LT(cell.size(), ShownLineLength + 60);
-        EXPECT_TRUE(cell.contains(QString::number(c.line.size()))) << cell.mid(ShownLineLength).toStdString();
+        EXPECT_GT(c.line.size(), 4'000'000);
+        EXPECT_TRUE(m_grid.text(3, 7) == u"[%1 characters, the first 1000 shown] "_s.arg(c.line.size()) +
+                                             c.line.left(ShownLineLength))
+            << m_grid.text(3, 7).left(60).toStdString();
         EXPECT_EQ(m_grid.text(1, 8), u" Stretch Alert"_s) << "short lines stay whole";
     }
 }
