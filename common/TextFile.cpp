@@ -208,6 +208,7 @@ bool TextLineReader::next(QString& line)
             // Bytes after the last line end make one more line.
             line = m_decoder.decode(QByteArrayView(data + m_at, size - m_at));
             m_at = size;
+            m_lastLineOpen = true;
             return true;
         }
         if (!fill())

@@ -55,6 +55,9 @@ public:
     // The file's size and the bytes read of it so far.
     qint64 size() const { return m_size; }
     qint64 bytesRead() const { return m_read; }
+    // Whether the line next() gave last ended with a line end: false only for the last line of a
+    // file that does not end with one (a line its writer may not have finished).
+    bool lineEnded() const { return !m_lastLineOpen; }
 
 private:
     bool fill();
@@ -69,6 +72,7 @@ private:
     qint64 m_size = 0;
     qint64 m_read = 0;
     Status m_status;
+    bool m_lastLineOpen = false; // the last line given had no line end
 };
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
