@@ -90,8 +90,10 @@ QString entryProblem(const FieldDef& field, const QVariant& value)
     const QString text = value.toString();
     switch (field.type) {
     case FieldType::Text:
-        if (text.size() > field.size)
-            return u"at most %1 characters (%2 were entered)"_s.arg(field.size).arg(text.size());
+        if (text.size() > field.size) {
+            const QString limit = field.size == 1 ? u"1 character"_s : u"%1 characters"_s.arg(field.size);
+            return u"at most %1 (%2 were entered)"_s.arg(limit, QString::number(text.size()));
+        }
         if (text.isEmpty() && !field.allowZeroLength)
             return u"at least one character"_s;
         return {};

@@ -163,6 +163,7 @@ bool TextLineReader::fill()
 {
     constexpr qint64 Block = 1 << 16;
     m_buffer.remove(0, m_at);
+    m_scanned -= m_at;
     m_at = 0;
     const qsizetype kept = m_buffer.size();
     m_buffer.resize(kept + Block);
@@ -190,15 +191,19 @@ bool TextLineReader::next(QString& line)
                 ++m_at;
             m_skipLf = false;
         }
-        for (qsizetype i = m_at; i < size; ++i) {
+        // The bytes of an unfinished line were scanned before the last fill: go on after them, so
+        // that a line of many blocks costs one pass, not one per block.
+        for (qsizetype i = std::max(m_at, m_scanned); i < size; ++i) {
             const char c = data[i];
             if (c != '\r' && c != '\n')
                 continue;
             line = m_decoder.decode(QByteArrayView(data + m_at, i - m_at));
             m_at = i + 1;
+            m_scanned = m_at;
             m_skipLf = c == '\r';
             return true;
         }
+        m_scanned = size;
         if (m_atEnd) {
             if (m_at >= size)
                 return false;

@@ -61,9 +61,10 @@ private:
     QFile m_file;
     QStringDecoder m_decoder{"windows-1252"};
     QByteArray m_buffer;
-    qsizetype m_at = 0;    // the first byte of the buffer not yet given out
-    bool m_skipLf = false; // the last line ended with CR: an LF next belongs to it
-    bool m_atEnd = false;  // the file has been read to its end
+    qsizetype m_at = 0;      // the first byte of the buffer not yet given out
+    qsizetype m_scanned = 0; // the buffer up to here holds no line end after m_at
+    bool m_skipLf = false;   // the last line ended with CR: an LF next belongs to it
+    bool m_atEnd = false;    // the file has been read to its end
     qint64 m_size = 0;
     qint64 m_read = 0;
     Status m_status;

@@ -144,16 +144,21 @@ void frmCenter::ShowDiskOp(int mode)
     setup.qvnetIniPath = state.qvnetIniPath();
     setup.language = state.language;
     setup.prompter = m_module.context().prompter;
+    // The user is chosen in last-name order whatever order the roster stands in (another
+    // column's sort, a slot given a user since the last sort).
     setup.searchRoster = [this](const QString& text) {
         if (!Data1)
-            return;
+            return false;
         while (Data1->canFetchMore())
             Data1->fetchMore();
         QStringList lastNames;
         for (int row = 0; row < Data1->rowCount(); ++row)
             lastNames << Data1->text(row, u"Last_Name"_s);
-        if (const int row = qv::firstUserAtOrAfter(lastNames, text); row >= 0)
-            setCurrentUserRow(row);
+        const int row = qv::firstUserAtOrAfter(lastNames, text);
+        if (row < 0)
+            return false;
+        setCurrentUserRow(row);
+        return true;
     };
     frmDiskOp dialog(setup, this);
     dialog.exec();

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
+#include "common/UserSearch.h"
 #include "common/ui/TranslateForm.h"
 
 #include <QApplication>
@@ -193,8 +194,11 @@ void frmDiskOp::cmdOp_Click()
         applyDisk(DiskKind::Customize);
         break;
     case DiskOpSearch:
-        if (m_setup.searchRoster)
-            m_setup.searchRoster(txtSearch->text());
+        // Without a match the roster stays where it was and the window says so.
+        if (m_setup.searchRoster && !m_setup.searchRoster(txtSearch->text())) {
+            showStatus(qv::noUserAtOrAfterText(txtSearch->text()));
+            break;
+        }
         accept();
         break;
     default:

@@ -39,8 +39,9 @@ struct DiskOpSetup
     QString removableMedia = removableMediaFolder();
     qv::Language language;
     qv::Prompter* prompter = nullptr;
-    // The search: moves the roster to the first user at or after the text.
-    std::function<void(const QString&)> searchRoster;
+    // The search: moves the roster to the first user at or after the text; false, the roster
+    // left where it was, when there is none.
+    std::function<bool(const QString&)> searchRoster;
 };
 
 // The console's modal dialog for the operations that take one line of input: a diskette

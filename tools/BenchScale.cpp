@@ -7,7 +7,9 @@
 // a log report a plain read of every line. The numbers of every report are checked equal to
 // their floor's.
 //
-// The network is kept in --folder and reused by the next run with the same users and years. A
+// The network is kept in --folder and reused by the next run with the same users and years;
+// without --folder it goes into a temporary folder that is removed however the run ends. A network
+// written in this run is measured by a second process of this program, started on it. A
 // database made here is first written without the read indexes, as a file of an older version
 // is, so that the run can time the group report on it and the step that adds the indexes.
 //
@@ -49,6 +51,7 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -703,9 +706,35 @@ bool readSettings(const QStringList& args, Settings& s)
     return false;
 }
 
+// Set for the process that measures a network its parent has just written.
+constexpr char MeasuringVariable[] = "QV_BENCH_SCALE_MEASURING";
+
+// Runs this program again with args to measure, its output ours; it ends when this process ends
+// (Ctrl+C, SIGTERM). Its exit code, or 1 when it did not run to its end.
+int measureInChild(const QString& program, const QStringList& args)
+{
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(args);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setInputChannelMode(QProcess::ForwardedInputChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(MeasuringVariable), u"1"_s);
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    child.start();
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "the measuring process did not end normally: %s\n",
+                     qPrintable(child.errorString()));
+        return 1;
+    }
+    return child.exitCode();
+}
+
 // Writes the network into n.root, or keeps the one there when it was made for the same users
-// and years. Times the group report and the adding of the read indexes on a new database.
-bool prepare(Network& n, QList<Figure>& figures)
+// and years. Times the group report and the adding of the read indexes on a new database. With
+// mayWrite false only a network already there is used.
+bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
 {
     const auto stored = qv::readTextLines(n.markerPath());
     if (stored && stored->size() >= 2 && stored->at(0) == marker(n.s)) {
@@ -725,6 +754,8 @@ bool prepare(Network& n, QList<Figure>& figures)
             say(u"  as made: "_s + stored->at(i));
         return true;
     }
+    if (!mayWrite)
+        return failed(u"no network of %1 to measure in %2"_s.arg(marker(n.s), n.root));
     // What an earlier network of another size left goes first.
     QFile::remove(n.markerPath());
     for (const QString& folder : {u"program"_s, u"ini"_s, u"net"_s, u"run"_s, u"damaged"_s, u"empty"_s})
@@ -838,17 +869,19 @@ bool prepare(Network& n, QList<Figure>& figures)
 
 int main(int argc, char** argv)
 {
+    qv::bench::RunFolders runFolders; // before anything starts a thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Settings s;
     if (!readSettings(app.arguments(), s))
         return 2;
-    std::unique_ptr<QTemporaryDir> temp;
+    const bool measuring = !qEnvironmentVariableIsEmpty(MeasuringVariable);
     QString root = s.folder;
     if (root.isEmpty()) {
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/qv-bench-scale-XXXXXX"_s);
-        root = temp->path();
+        root = runFolders.make(QString(), u"qv-bench-scale"_s);
+        if (root.isEmpty())
+            return 1;
     }
     QDir().mkpath(root);
     Network n;
@@ -857,13 +890,16 @@ int main(int argc, char** argv)
     n.builder = qv::NetworkBuilder(n.root);
 
     QList<Figure> figures;
-    if (!prepare(n, figures))
+    if (!prepare(n, figures, !measuring))
         return 1;
     if (!figures.isEmpty()) {
         // A network written now: the reports are measured in a process of their own, so that
-        // each peak is the reports'.
+        // each peak is the reports', on the network just written.
         say(u"measuring the reports in a new process..."_s);
-        return QProcess::execute(app.applicationFilePath(), app.arguments().mid(1));
+        QStringList args = app.arguments().mid(1);
+        if (s.folder.isEmpty())
+            args << u"--folder"_s << n.root;
+        return measureInChild(app.applicationFilePath(), args);
     }
     // Each report is measured a few times, alternately with its floor, its quickest run kept;
     // the quick ones more often, as their times are small beside the machine's other work.

@@ -8,10 +8,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace qv::bench {
 
@@ -56,6 +62,92 @@ inline std::unique_ptr<QTemporaryDir> temporaryFolder(const Settings& s)
     std::fprintf(stderr, "cannot make a temporary folder\n");
     return nullptr;
 }
+
+// The temporary folders of a run, removed when it ends however it ends: returned, failed, stopped
+// with Ctrl+C or SIGTERM, even killed. Make one first thing in main, before any thread starts: it
+// forks a watcher that ignores those signals and waits until this process and every program it
+// starts (they inherit the pipe's end) have ended, then removes the folders it was told of. A
+// run that returns removes them itself at once.
+class RunFolders
+{
+public:
+    RunFolders()
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[1]);
+            watch(ends[0]);
+        }
+        ::close(ends[0]);
+        if (pid < 0)
+            ::close(ends[1]);
+        else
+            m_pipe = ends[1];
+    }
+    ~RunFolders()
+    {
+        for (const QString& folder : m_folders)
+            QDir(folder).removeRecursively();
+        if (m_pipe >= 0)
+            ::close(m_pipe);
+    }
+    RunFolders(const RunFolders&) = delete;
+    RunFolders& operator=(const RunFolders&) = delete;
+
+    // A new empty folder in base (the system's temporary folder when empty) named prefix-XXXXXX;
+    // an empty text after a message when it cannot be made or the watcher cannot be told of it.
+    QString make(const QString& base, const QString& prefix)
+    {
+        QTemporaryDir temp((base.isEmpty() ? QDir::tempPath() : base) + u'/' + prefix +
+                           QLatin1StringView("-XXXXXX"));
+        if (!temp.isValid()) {
+            std::fprintf(stderr, "cannot make a temporary folder in %s\n",
+                         qPrintable(base.isEmpty() ? QDir::tempPath() : base));
+            return {};
+        }
+        temp.setAutoRemove(false);
+        m_folders << temp.path();
+        const std::string line = QDir(temp.path()).absolutePath().toStdString() + '\n';
+        if (m_pipe < 0 || ::write(m_pipe, line.data(), line.size()) != ssize_t(line.size())) {
+            std::fprintf(stderr, "cannot watch the temporary folder %s\n", qPrintable(temp.path()));
+            return {};
+        }
+        return temp.path();
+    }
+
+private:
+    // The watcher: reads folder names until every writer has ended, removes them, ends.
+    [[noreturn]] static void watch(int pipe)
+    {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            std::signal(signal, SIG_IGN);
+        // Only the pipe stays open: the watcher holds no output of the run and no other pipe.
+        ::dup2(pipe, 0);
+        ::close_range(1, ~0U, 0);
+        ::open("/dev/null", O_WRONLY);
+        ::dup2(1, 2);
+        std::string names;
+        char block[4096];
+        for (;;) {
+            const ssize_t got = ::read(0, block, sizeof block);
+            if (got > 0)
+                names.append(block, size_t(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+        for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::error_code ignored;
+            std::filesystem::remove_all(names.substr(at, end - at), ignored);
+        }
+        ::_exit(0);
+    }
+
+    int m_pipe = -1;
+    QStringList m_folders;
+};
 
 inline double seconds(const QElapsedTimer& timer)
 {

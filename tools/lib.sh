@@ -37,6 +37,7 @@ qv_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# qv_build [TARGET...]: configures when needed, then builds the targets named (everything when none).
 qv_build() {
     local werror=OFF
     [ -n "${CI:-}" ] && werror=ON
@@ -45,5 +46,5 @@ qv_build() {
         { [ $werror = ON ] && ! grep -q '^QV_WERROR:BOOL=ON$' "$QV_BUILD/CMakeCache.txt"; }; then
         cmake -S "$QV_ROOT" -B "$QV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$werror
     fi
-    cmake --build "$QV_BUILD" -j "$(nproc)"
+    cmake --build "$QV_BUILD" -j "$(nproc)" ${1:+--target "$@"}
 }

@@ -167,3 +167,38 @@ TEST(TextFile, TheLineReaderNamesAFileItCannotRead)
     ASSERT_FALSE(status.ok());
     EXPECT_TRUE(status.error().contains(u"missing.txt"_s)) << status.error().toStdString();
 }
+
+TEST(TextFile, TheLineReaderReadsALineOfManyBlocksWhole)
+{
+    // The reader reads the file in blocks of 64 KiB and goes on scanning an unfinished line
+    // where the last block ended: a line end on either side of a block boundary, right after a
+    // long line, or none at all must still cut the lines where readTextLines cuts them.
+    constexpr qsizetype Block = 1 << 16;
+    const QByteArray nuls(20 * Block, '\0');
+    const QByteArray run(5 * Block - 1, 'x');
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"NUL bytes without a line end", nuls},
+        {"CR ends a block, its LF starts the next", run + "\r\nafter"},
+        {"LF as the first byte of a block", run + "x\nafter\n"},
+        {"CR as the last byte of the file", run + "\r"},
+        {"a long line, short lines, a long line", run + "\r\na\rb\n\n" + run + "y\r\nz"},
+        {"windows-1252 and NULs to the end of the file", QByteArray(3 * Block + 7, '\x80') + '\0' + run},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        const QString file = dir.write(u"t.txt"_s, c.bytes);
+        qv::Status status;
+        const QStringList lines = readByLines(file, &status);
+        EXPECT_TRUE(status.ok()) << c.name;
+        EXPECT_EQ(lines, *qv::readTextLines(file)) << c.name;
+    }
+    const QStringList whole = readByLines(dir.write(u"t.txt"_s, nuls));
+    ASSERT_EQ(whole.size(), 1);
+    EXPECT_EQ(whole.first(), QString(nuls.size(), QChar(0)));
+    EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, run + "\r\nafter")),
+              (QStringList{QString(run.size(), u'x'), u"after"_s}));
+}

@@ -1,6 +1,7 @@
 #include "frmDiskOp.h"
 
 #include "TranslateForm.h"
+#include "common/UserSearch.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,7 +86,7 @@ void frmDiskOp::cmdOp_Click()
         accept();
         return;
     }
-    lblStatus->setText(u"No user found at or after \""_s + txtSearch->text().trimmed() + u"\"."_s);
+    lblStatus->setText(noUserAtOrAfterText(txtSearch->text()));
 }
 
 void frmDiskOp::cmdClose_Click()

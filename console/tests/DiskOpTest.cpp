@@ -560,12 +560,22 @@ TEST_F(DiskOpTest, SearchHandsTheTextToTheRosterAndCloses)
     qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/media/x/"_s);
     QString searched;
     DiskOpSetup s = setup(DiskOpSearch);
-    s.searchRoster = [&searched](const QString& text) { searched = text; };
+    s.searchRoster = [&searched](const QString& text) {
+        searched = text;
+        return text != u"zz"_s;
+    };
     frmDiskOp dialog(std::move(s));
+    dialog.show();
+    // No user at or after the text: the window stays and says so.
+    dialog.txtSearch->setText(u"zz"_s);
+    dialog.cmdOp_Click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.lblStatus->text(), u"No user found at or after \"zz\"."_s);
     dialog.txtSearch->setText(u"O'Brien"_s);
     dialog.cmdOp_Click();
     EXPECT_EQ(searched, u"O'Brien"_s);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(diskLoc(), u"/media/x/"_s);
 }
 

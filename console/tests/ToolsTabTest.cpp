@@ -209,6 +209,48 @@ TEST_F(ToolsTabTest, SearchAfterADeletionPassesOverTheFreeSlot)
     EXPECT_EQ(window->lblLastName->text(), u"O'Brien"_s);
 }
 
+TEST_F(ToolsTabTest, SearchChoosesInLastNameOrderWhateverTheRostersOrder)
+{
+    ASSERT_NE(start(), nullptr);
+    // Sorted by User_Id (ascending on the first press): Adams, O'Brien, Young, the free slot.
+    window->spreadUsers_Click(5, 0);
+    window->cmdRefresh_Click();
+    ASSERT_EQ(window->Data1->text(2, u"Last_Name"_s), u"Young"_s);
+    // A new user typed into the free slot stays below Young until the next sort.
+    window->setCurrentUserRow(3);
+    RosterModel* roster = window->Data1;
+    ASSERT_TRUE(roster->setData(roster->index(3, roster->fieldIndex(u"Last_Name"_s)), u"Olsen"_s));
+    window->setCurrentUserRow(0);
+
+    const auto search = [this](const QString& text) {
+        QString status;
+        bool stayedOpen = false;
+        onModal<frmDiskOp>([&](frmDiskOp* dialog) {
+            dialog->txtSearch->setText(text);
+            dialog->cmdOp_Click();
+            stayedOpen = dialog->isVisible();
+            status = dialog->lblStatus->text();
+        });
+        window->cmdSearch->click();
+        return std::pair{stayedOpen, status};
+    };
+    EXPECT_EQ(search(u"olsen"_s).first, false);
+    EXPECT_EQ(window->lblLastName->text(), u"Olsen"_s);
+    EXPECT_EQ(window->lblSubDir->text(), u"QV000003.DIR"_s);
+    EXPECT_EQ(window->cmdDelete->isEnabled(), true);
+
+    // Sorted by last name descending (Young, Olsen, O'Brien, Adams): "o" still finds O'Brien.
+    window->spreadUsers_Click(1, 0);
+    window->cmdRefresh_Click();
+    ASSERT_EQ(window->Data1->text(0, u"Last_Name"_s), u"Young"_s);
+    search(u"o"_s);
+    EXPECT_EQ(window->lblLastName->text(), u"O'Brien"_s);
+
+    // No last name at or after the text: the window says so and the roster stays.
+    EXPECT_EQ(search(u"Zz"_s), std::pair(true, QString(u"No user found at or after \"Zz\"."_s)));
+    EXPECT_EQ(window->lblLastName->text(), u"O'Brien"_s);
+}
+
 TEST_F(ToolsTabTest, UpgradeScopeCancelOpensNothing)
 {
     ASSERT_NE(start(), nullptr);

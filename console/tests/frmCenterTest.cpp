@@ -139,7 +139,7 @@ TEST_F(frmCenterTest, RosterEntriesItsColumnsRefuseAreNamedAndNotStored)
         {"two letters for an initial",
          u"Middle_Init"_s,
          u"AB"_s,
-         u"Middle Init accepts at most 1 characters (2 were entered). The entry was not stored."_s,
+         u"Middle Init accepts at most 1 character (2 were entered). The entry was not stored."_s,
          {}},
         {"letters in a number field",
          u"Location_Id"_s,
