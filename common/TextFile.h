@@ -23,11 +23,12 @@ QString describeCharacter(QStringView text, qsizetype at);
 
 // The raw bytes of a file (its path resolved without regard to case).
 Expected<QByteArray> readFileBytes(const QString& path);
-// Replaces the file whole with bytes: a temporary file in the same folder, then a rename.
+// Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
+// (see FileReplacement).
 Status writeFileBytes(const QString& path, const QByteArray& bytes);
 // Replaces the file whole with what write puts into the device, for files too large to build in
-// memory first: a temporary file in the same folder, renamed once write succeeded. A failure of
-// write (its message) or of the device leaves the old file as it was and names the file.
+// memory first (see FileReplacement). A failure of write (its message) or of the device leaves the
+// old file as it was and names the file.
 Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write);
 
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
@@ -78,9 +79,10 @@ private:
 // read or replaced under its own spelling and a new one gets the caller's.
 
 // Writes the lines in windows-1252, each ending with CR LF, replacing the file whole
-// (a temporary file in the same folder, then a rename).
+// (see FileReplacement).
 Status writeTextLines(const QString& path, const QStringList& lines);
-// Appends lines (CR LF) to the file, creating it when missing.
+// Appends lines (CR LF) to the file, creating it when missing; a failed append cuts the file back
+// to its old length (see appendFileBytes).
 Status appendTextLines(const QString& path, const QStringList& lines);
 
 } // namespace qv

@@ -365,7 +365,7 @@ GroupReportOutcome BuildSQLReport(const GroupReportRequest& request, qv::ReportG
     }
     finishGroupReport(grid, request, cols, headerRow, row + 2, {3, 1, GroupViewerColumns, 1});
     out.graphBuilt = graphOn;
-    out.status = saveGroupPreviews(request, grid, graphOn ? &graph : nullptr);
+    out.preview = saveGroupPreviews(request, grid, graphOn ? &graph : nullptr);
     return out;
 }
 

@@ -87,9 +87,13 @@ RunResult GenerateGroupReport(frmPellaxis& editor, GroupReportKind kind, GroupBu
     }
     if (!outcome.status)
         return RunResult::failed(outcome.message());
+    // Told over the finished report: the columns left out, then a preview not saved.
+    RunResult result;
     if (!outcome.warnings.isEmpty())
-        editor.message(qv::PromptKind::Exclamation, outcome.warnings.join(QChar(13)));
-    return RunResult::ok();
+        result.warnings.append(outcome.warnings.join(QChar(13)));
+    if (!outcome.preview)
+        result.previewNotSaved(outcome.preview.error());
+    return result;
 }
 
 GroupReportRequest ReadGroupReportRequest(frmPellaxis& editor, GroupReportKind kind)

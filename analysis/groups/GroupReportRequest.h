@@ -83,6 +83,7 @@ struct GroupReportRequest
 struct GroupReportOutcome
 {
     qv::Status status;               // what failed (file, group, column); ok when the report is whole
+    qv::Status preview;              // why the previews of a whole report could not be saved
     QStringList warnings;            // columns left out or built without a bound, and why
     bool resultGroupWritten = false; // the window then empties txtResultGroup and reloads the group lists
     bool graphBuilt = false;

@@ -133,7 +133,7 @@ GroupReportOutcome BuildSQLTReport(const GroupReportRequest& request, qv::Report
     finishGroupReport(grid, request, cols, headerRow, firstPeriodRow + int(periods), aligned);
     alignPeriods();
     out.graphBuilt = request.graph;
-    out.status = saveGroupPreviews(request, grid, request.graph ? &graph : nullptr);
+    out.preview = saveGroupPreviews(request, grid, request.graph ? &graph : nullptr);
     return out;
 }
 

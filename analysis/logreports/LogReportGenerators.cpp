@@ -87,11 +87,10 @@ RunResult runResult(const qv::Status& done, const QStringList& notices)
 {
     if (!done)
         return RunResult::failed(done.error());
-    QStringList warnings;
+    RunResult result;
     for (const QString& notice : notices)
-        warnings.append(u"The report is complete, but its preview could not be saved."_s + QChar(13) +
-                        notice);
-    return RunResult::okWithWarnings(warnings);
+        result.previewNotSaved(notice);
+    return result;
 }
 
 } // namespace

@@ -133,6 +133,7 @@ void frmManager::opNew()
     NewAnalysis = true;
     if (!readAnalysis({chosen->property("reportTab").toInt(), chosen->property("reportSubTab").toInt()}, 0))
         return;
+    m_state.EditorAnalysis.clear();
     m_editor.lblReportName->setText(u"Analysis: "_s);
     m_editor.show();
     QCoreApplication::processEvents();
@@ -150,6 +151,7 @@ void frmManager::opRun(bool view)
     if (!kind || !readAnalysis(*kind, -1))
         return;
     m_editor.lblReportName->setText(u"Analysis: "_s + name);
+    m_state.EditorAnalysis = name;
     if (view) {
         m_state.ReportName = name;
         RunResult viewed;

@@ -32,6 +32,13 @@ struct RunResult
     static RunResult failed(QString why) { return {RunOutcome::Failed, std::move(why), {}}; }
     static RunResult cancelled() { return {RunOutcome::Cancelled, {}, {}}; }
     bool succeeded() const { return outcome == RunOutcome::Ok; }
+    // The report is complete but its preview (grid or graph) could not be saved, for the reason
+    // given, which names the file: the user is told so once the report is shown.
+    void previewNotSaved(const QString& reason)
+    {
+        warnings.append(QStringLiteral("The report is complete, but its preview could not be saved.") +
+                        QChar(13) + reason);
+    }
 };
 
 // A report generator: shows its busy text, reads its request from the editor's controls, builds

@@ -67,6 +67,9 @@ struct ProgramState
 
     QString StatusReportName; // " " + the analysis the manager prints or exports, else empty
     QString ReportName;       // the analysis whose preview a build saves, else empty
+    // The saved analysis the manager last opened or viewed in the editor (empty after New): the
+    // editor's printout is named after it. Unlike ReportName it stays after the operation.
+    QString EditorAnalysis;
     bool BatchPrinting = false;
     bool BatchExporting = false;
     ReportBuild Build; // the report being built, if any

@@ -716,14 +716,15 @@ RunResult frmPellaxis::cmdPrint_Click()
         auto chosen = std::make_unique<QPrinter>();
         chosen->setDocName(u"Morlaine Analyzer Print Job..."_s);
         chosen->setColorMode(QPrinter::Color);
+        // A PDF is named after the analysis: the batch item, else the saved analysis in the editor.
+        const QString analysis = !m_state.StatusReportName.trimmed().isEmpty() ? m_state.StatusReportName.trimmed()
+                                 : !m_state.ReportName.isEmpty()               ? m_state.ReportName
+                                                                               : m_state.EditorAnalysis;
         if (!m_state.BatchPrinting &&
             !m_context.prompter->choosePrinter(
                 *chosen, {.pageRange = false,
                           .selection = false,
-                          .pdfFile = qv::proposedPdfPath(m_state.StatusReportName.trimmed().isEmpty()
-                                                             ? m_state.ReportName
-                                                             : m_state.StatusReportName.trimmed(),
-                                                         m_state.netFolder())}))
+                          .pdfFile = qv::proposedPdfPath(analysis, m_state.netFolder())}))
             return RunResult::cancelled();
         m_printer = std::move(chosen);
         m_firstPdf = m_printer->outputFileName();

@@ -10,6 +10,7 @@
 #include "tests/support/HistoryRows.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,6 +132,68 @@ TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)
     ASSERT_FALSE(prompter.messageTexts().isEmpty());
     EXPECT_TRUE(prompter.messageTexts().last().contains(u"\"Pair\""_s))
         << prompter.messageTexts().last().toStdString();
+}
+
+// A report built whole whose preview or graph settings cannot be saved (a folder or a link at
+// the name) is shown on the Finished Report page, its result group written, and the user is told
+// that the report is complete but its preview, named, was not saved.
+TEST_F(GroupGeneratorsTest, AWholeReportWhosePreviewCannotBeSavedIsShownAndSaysSo)
+{
+    const struct
+    {
+        const char* name;
+        int subTab; // 0 activity, 1 time series
+        QString blocked;
+        bool link;
+    } cases[] = {
+        {"activity, a folder at the preview", 0, u"Weekly.Rep"_s, false},
+        {"activity, a link at the graph settings", 0, u"Weekly.gsp"_s, true},
+        {"time series, a folder at the graph settings", 1, u"Weekly.gsp"_s, false},
+        {"time series, a link at the preview", 1, u"Weekly.Rep"_s, true},
+    };
+    DefinitionGrid& time = editor->definitionGrids().timeGrid();
+    defineWorkMinutes(editor->definitionGrids().dataGrid());
+    defineWorkMinutes(time);
+    time.userPick(1, DefinitionGrid::HideOrGroupRow, int(time.choices(DefinitionGrid::HideOrGroupRow).indexOf(u"Pair"_s)));
+    editor->listGroup[1]->addItem(u"Pair"_s);
+    editor->options().chksummary[0]->setChecked(true);
+    editor->options().chksummary[2]->setChecked(true);
+    editor->options().optUniverse[0]->setChecked(true);
+    const QString samples = network->netDir() + u"Samples/"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(samples).removeRecursively();
+        QDir().mkpath(samples);
+        const QString blocked = samples + c.blocked;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(network->netDir() + u"elsewhere"_s, blocked));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(blocked));
+        }
+        const QString resultGroup = u"Survivors%1"_s.arg(c.subTab);
+        editor->options().txtResultGroup->setText(resultGroup);
+        editor->program().ReportName = u"Weekly"_s;
+        editor->tabViewer->setCurrentIndex(2);
+        editor->tabGroup->setCurrentIndex(c.subTab);
+        prompter.clear();
+
+        const RunResult result = editor->cmdView_Click();
+        editor->program().ReportName.clear();
+        ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+        EXPECT_EQ(editor->tabViewer->currentIndex(), 4) << "the Finished Report page";
+        EXPECT_EQ(editor->viewerGrid().text(2, 1), c.subTab == 0 ? u"Group Activity Analysis Report"_s
+                                                                 : u"Group Time Series Analysis Report"_s);
+        if (c.subTab == 0) {
+            EXPECT_FALSE(editor->listGroup[0]->findItems(resultGroup, Qt::MatchExactly).isEmpty());
+        }
+        const QStringList messages = prompter.messageTexts();
+        ASSERT_FALSE(messages.isEmpty());
+        for (const QString& m : messages)
+            EXPECT_FALSE(m.contains(u"could not be built"_s)) << m.toStdString();
+        EXPECT_TRUE(messages.last().startsWith(u"The report is complete, but its preview could not be saved."_s))
+            << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(blocked)) << messages.last().toStdString();
+    }
 }
 
 // A group report whose total has seven digits shows it whole, and its 6 columns print on one

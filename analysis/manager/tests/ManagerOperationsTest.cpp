@@ -65,6 +65,57 @@ TEST_F(ManagerOperations, ViewBuildsThroughTheEditorAndWritesThePreviews)
     EXPECT_FALSE(editor->isVisible());
 }
 
+// The manager empties its names after each operation; the editor's printout is still named
+// after the saved analysis last opened or viewed there, and a new analysis prints as Report.
+TEST_F(ManagerOperations, PrintInTheEditorProposesThePdfOfTheAnalysisOpenedThere)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    saveGroupAnalysis(u"Daily"_s);
+    ASSERT_TRUE(start());
+    const auto proposedPdf = [this] {
+        prompter.clear();
+        prompter.queuePrinter(false); // cancelled: nothing is printed
+        editor->cmdPrint_Click();
+        EXPECT_EQ(prompter.prompts().size(), 1);
+        const QString name = prompter.prompts().isEmpty()
+                                 ? QString()
+                                 : QFileInfo(prompter.prompts().last().printOptions.pdfFile).fileName();
+        // Back to a manager loaded afresh.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        editor->cmdCancel_Click();
+        return name;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(frmManager&)> operation;
+        QString pdf;
+    } cases[] = {
+        {"View",
+         [](frmManager& m) {
+             m.comboReports[0]->setText(u"Weekly"_s);
+             m.comboReports_DblClick(0);
+         },
+         u"Weekly.pdf"_s},
+        {"Open",
+         [](frmManager& m) {
+             m.comboReports[0]->setText(u"Daily"_s);
+             m.cmdOp_Click(1);
+         },
+         u"Daily.pdf"_s},
+        {"New", [](frmManager& m) { m.cmdOp_Click(0); }, u"Report.pdf"_s},
+    };
+    menuChoice = [](frmManager& m) { return m.mnuGroupActivity; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager());
+        c.operation(*manager());
+        expectGlobalsCleared();
+        ASSERT_TRUE(editor->isVisible());
+        EXPECT_EQ(proposedPdf(), c.pdf);
+    }
+}
+
 TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
 {
     saveGroupAnalysis(u"good"_s);
