@@ -1,12 +1,12 @@
 #include "Database.h"
 
+#include "FileReplacement.h"
 #include "Paths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QUrl>
 #include <atomic>
@@ -256,10 +256,10 @@ Status Database::createReplacing(const QString& path, const std::function<Status
     if (!QDir(folder).exists())
         return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(target, folder));
 
+    // Named as the checked writes name theirs, so no listing takes it for data.
     QString temp;
     do {
-        temp = folder + u"/."_s + info.fileName() + u".new-"_s +
-               QString::number(QRandomGenerator::global()->generate(), 16);
+        temp = temporaryPathFor(target);
     } while (QFileInfo::exists(temp));
 
     {

@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "FileReplacement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,15 +108,29 @@ Status copyFileKeepTime(const QString& source, const QString& target)
         return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
     if (realPath(from) == realPath(to))
         return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
-    if (QFileInfo::exists(to) && !QFile::remove(to))
+    // A link at the target is replaced itself, never the file it points to.
+    if (QFileInfo(to).isSymLink() && !QFile::remove(to))
         return Status::failure(u"Cannot replace %1"_s.arg(to));
-    QFile file(from);
-    if (!file.copy(to))
-        return Status::failure(u"Cannot copy %1 to %2: %3"_s.arg(from, to, file.errorString()));
-    QFile copy(to);
-    if (!copy.open(QIODevice::ReadOnly) ||
-        !copy.setFileTime(fromInfo.lastModified(), QFileDevice::FileModificationTime))
-        return Status::failure(u"Cannot set the time of %1: %2"_s.arg(to, copy.errorString()));
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
+    FileReplacement out(to);
+    if (const Status opened = out.takeAttributesOf(from); !opened)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.error()));
+    if (const Status opened = out.open(); !opened)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.error()));
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0)
+            return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
+        if (got == 0)
+            break;
+        if (const Status written = out.write(QByteArrayView(block.constData(), got)); !written)
+            return Status::failure(u"Cannot copy %1: %2"_s.arg(from, written.error()));
+    }
+    if (const Status done = out.commit(); !done)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, done.error()));
     return {};
 }
 

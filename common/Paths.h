@@ -25,8 +25,9 @@ bool isHiddenName(const QString& fileName);
 bool fileExists(const QString& path, bool includeHidden = false);
 bool folderExists(const QString& path);
 
-// Copies a file keeping its last-write time; a file at the target is removed first.
-// Fails when source and target are the same file.
+// Copies a file keeping its last-write time and permission bits, replacing a file at the target
+// through a FileReplacement: a copy that fails leaves the target as it was. Fails when source and
+// target are the same file.
 Status copyFileKeepTime(const QString& source, const QString& target);
 
 // The names of a folder's entries: ordinary files (hidden ones too), or sub-folders, sorted by

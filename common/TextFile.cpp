@@ -1,10 +1,10 @@
 #include "TextFile.h"
 
+#include "FileReplacement.h"
 #include "Paths.h"
 
 #include <QFile>
 #include <QSet>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -108,23 +108,21 @@ Expected<QByteArray> readFileBytes(const QString& path)
 
 Status writeFileBytes(const QString& path, const QByteArray& bytes)
 {
-    return writeFileWith(path, [&bytes](QIODevice& device) {
-        return device.write(bytes) == bytes.size() ? Status() : Status::failure(device.errorString());
-    });
+    return replaceFileBytes(path, bytes);
 }
 
 Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write)
 {
-    QSaveFile file(resolvePath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
-    if (const Status written = write(file); !written) {
-        file.cancelWriting();
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), written.error()));
-    }
-    if (!file.commit())
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.fileName(), file.errorString()));
-    return {};
+    FileReplacement file(path);
+    if (const Status opened = file.open(); !opened)
+        return opened;
+    const Status written = write(file.device());
+    // A failed write of the file names the system's reason, whatever the writer made of it.
+    if (!file.status())
+        return file.status();
+    if (!written)
+        return Status::failure(u"Cannot write %1: %2"_s.arg(file.path(), written.error()));
+    return file.commit();
 }
 
 Expected<QString> readTextFile(const QString& path)
@@ -210,6 +208,7 @@ bool TextLineReader::next(QString& line)
             // Bytes after the last line end make one more line.
             line = m_decoder.decode(QByteArrayView(data + m_at, size - m_at));
             m_at = size;
+            m_lastLineOpen = true;
             return true;
         }
         if (!fill())
@@ -260,12 +259,7 @@ Status writeTextLines(const QString& path, const QStringList& lines)
 
 Status appendTextLines(const QString& path, const QStringList& lines)
 {
-    QFile file(resolvePath(path));
-    const QByteArray bytes = joinCrLf(lines);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush())
-        return Status::failure(u"Cannot append to %1: %2"_s.arg(file.fileName(), file.errorString()));
-    return {};
+    return appendFileBytes(path, joinCrLf(lines));
 }
 
 } // namespace qv

@@ -23,11 +23,12 @@ QString describeCharacter(QStringView text, qsizetype at);
 
 // The raw bytes of a file (its path resolved without regard to case).
 Expected<QByteArray> readFileBytes(const QString& path);
-// Replaces the file whole with bytes: a temporary file in the same folder, then a rename.
+// Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
+// (see FileReplacement).
 Status writeFileBytes(const QString& path, const QByteArray& bytes);
 // Replaces the file whole with what write puts into the device, for files too large to build in
-// memory first: a temporary file in the same folder, renamed once write succeeded. A failure of
-// write (its message) or of the device leaves the old file as it was and names the file.
+// memory first (see FileReplacement). A failure of write (its message) or of the device leaves the
+// old file as it was and names the file.
 Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write);
 
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
@@ -54,6 +55,9 @@ public:
     // The file's size and the bytes read of it so far.
     qint64 size() const { return m_size; }
     qint64 bytesRead() const { return m_read; }
+    // Whether the line next() gave last ended with a line end: false only for the last line of a
+    // file that does not end with one (a line its writer may not have finished).
+    bool lineEnded() const { return !m_lastLineOpen; }
 
 private:
     bool fill();
@@ -68,15 +72,17 @@ private:
     qint64 m_size = 0;
     qint64 m_read = 0;
     Status m_status;
+    bool m_lastLineOpen = false; // the last line given had no line end
 };
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
 // read or replaced under its own spelling and a new one gets the caller's.
 
 // Writes the lines in windows-1252, each ending with CR LF, replacing the file whole
-// (a temporary file in the same folder, then a rename).
+// (see FileReplacement).
 Status writeTextLines(const QString& path, const QStringList& lines);
-// Appends lines (CR LF) to the file, creating it when missing.
+// Appends lines (CR LF) to the file, creating it when missing; a failed append cuts the file back
+// to its old length (see appendFileBytes).
 Status appendTextLines(const QString& path, const QStringList& lines);
 
 } // namespace qv

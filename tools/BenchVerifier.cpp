@@ -2,8 +2,9 @@
 // user's logs listed, read to the end and checked line by line, then the report grid filled),
 // against the floor of listing and reading every line of the same logs once, measured in the
 // same run. The logs carry check values from a made-up key; a few lines are altered. A second,
-// sparse network puts as many users 1000 slot numbers apart (the highest slot 1000 x users), so
-// the check visits every slot number while few folders exist.
+// sparse network puts as many users min(1000, 999,999 / users) slot numbers apart, so the check
+// visits every slot number up to the highest folder number while few folders exist. The temporary
+// networks are removed however the run ends.
 //
 // With --every-line-failing the check values of the first network are read with another key (as
 // with a wrong LOGCHECK.INI): every data line fails and is listed in the report, the case whose
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -54,9 +54,16 @@ constexpr int AlteredEvery = 997;
 
 const QDate FirstDay(2001, 1, 1);
 
-// The sparse network: users this many slot numbers apart, each with this many days.
+// The sparse network: users at most this many slot numbers apart, each with this many days; the
+// highest user folder number is 999,999.
 constexpr int SparseStep = 1000;
+constexpr int HighestUserNumber = 999'999;
 constexpr int SparseDays = 3;
+
+int sparseStep(int users)
+{
+    return std::min(SparseStep, HighestUserNumber / users);
+}
 
 struct Network
 {
@@ -234,6 +241,7 @@ Network writeNetwork(const Settings& s, int days, int step, const QString& root)
 
 int main(int argc, char** argv)
 {
+    qv::bench::RunFolders runFolders; // before anything starts a thread
     // The report grid measures its font: a GUI application, with no display needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -243,10 +251,14 @@ int main(int argc, char** argv)
     const bool everyLineFailing = args.removeAll(u"--every-line-failing"_s) > 0;
     if (!qv::bench::readSettings(args, "qv-bench-verifier", s, 2))
         return 2;
-    const auto temp = qv::bench::temporaryFolder(s);
-    if (!temp)
+    if (s.users > HighestUserNumber) {
+        std::fprintf(stderr, "at most %d users: the highest user folder number\n", HighestUserNumber);
+        return 2;
+    }
+    const QString root = runFolders.make(s.folder, u"qv-bench"_s);
+    if (root.isEmpty())
         return 1;
-    const QString dense = temp->path() + u"/dense"_s;
+    const QString dense = root + u"/dense"_s;
     QElapsedTimer clock;
     clock.start();
     Network network = writeNetwork(s, s.days, 1, dense);
@@ -288,13 +300,14 @@ int main(int argc, char** argv)
         QFile::remove(dense + u"/report.csv"_s);
     }
 
-    // Sparse slot numbers: the same users SparseStep apart, every slot number up to the highest
+    // Sparse slot numbers: the same users sparseStep apart, every slot number up to the highest
     // visited and given its row.
-    const QString sparseRoot = temp->path() + u"/sparse"_s;
-    const Network sparse = writeNetwork(s, SparseDays, SparseStep, sparseRoot);
+    const QString sparseRoot = root + u"/sparse"_s;
+    const int step = sparseStep(s.users);
+    const Network sparse = writeNetwork(s, SparseDays, step, sparseRoot);
     const Measured sm = measure(sparse, sparseRoot + u"/net/"_s, sparseRoot + u"/ini/"_s);
     say(u"sparse slots: %1 slot numbers, %2 users x %3 days: all-users check %4 s (floor %5 s), peak RSS %6 MB"_s
-            .arg(qint64(s.users) * SparseStep)
+            .arg(qint64(s.users) * step)
             .arg(s.users)
             .arg(SparseDays)
             .arg(sm.best.seconds, 0, 'f', 2)

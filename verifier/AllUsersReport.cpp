@@ -39,7 +39,7 @@ public:
             const QFileInfo info(day.path);
             LogOutcome again;
             if (info.size() == day.size && info.lastModified() == day.modified)
-                again = CheckWholeLog(day.path, m_key);
+                again = CheckWholeLog(day.path, m_key, -1, day.outcome.lastLineBeingWritten);
             // A log that changed since the check no longer holds the lines the report counted.
             m_changed = !again.error.isEmpty() || again.detailCount != day.outcome.detailCount ||
                         again.details.mid(0, day.outcome.details.size()) != day.outcome.details;
@@ -71,6 +71,37 @@ private:
     CheckedDay m_day;
 };
 
+// Checks the logs side by side on several threads, a batch at a time (each check reads its own
+// file), advancing meter after each batch. With lastLineBeingWritten a last line without its line
+// end is not judged.
+void checkLogs(const std::vector<CheckedDay*>& logs, const LogCheckKey& key, bool lastLineBeingWritten,
+               ProgressMeter* meter)
+{
+    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
+    const size_t batch = threads * 8;
+    for (size_t first = 0; first < logs.size(); first += batch) {
+        const size_t end = std::min(logs.size(), first + batch);
+        std::atomic<size_t> next{first};
+        const auto work = [&] {
+            for (size_t i = next++; i < end; i = next++) {
+                CheckedDay& day = *logs[i];
+                const QFileInfo info(day.path);
+                day.size = info.size();
+                day.modified = info.lastModified();
+                day.outcome = CheckWholeLog(day.path, key, 1, lastLineBeingWritten);
+            }
+        };
+        std::vector<std::future<void>> helpers;
+        for (size_t t = 1; t < threads && first + t < end; ++t)
+            helpers.push_back(std::async(std::launch::async, work));
+        work();
+        for (auto& helper : helpers)
+            helper.get();
+        if (meter)
+            meter->advance(qint64(end - first));
+    }
+}
+
 } // namespace
 
 AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& progress)
@@ -90,14 +121,13 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     }
     if (progress.checking)
         progress.checking();
-    // Every day first, then the logs checked a batch at a time, a batch's logs side by side on
-    // several threads (each check reads its own file), the bar moving after each batch.
+    // Every day first, then the logs checked a batch at a time, the bar moving after each batch.
     std::vector<CheckedDay*> logs;
     logs.reserve(size_t(logCount));
     for (int user = 1; user <= job.userSlotCount; ++user) {
         CheckedUser checked{user, {}};
         for (const DayEntry& entry : lists.at(user - 1).entries)
-            checked.days.append({entry.text, {}, {}, -1, {}});
+            checked.days.append({entry.text, entry.newest, {}, {}, -1, {}});
         check.users.append(std::move(checked));
     }
     for (CheckedUser& user : check.users) {
@@ -108,32 +138,23 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
                 user.days[d].path = *path;
                 logs.push_back(&user.days[d]);
             } else
-                user.days[d].outcome = LogOutcome{true, path.error(), {}};
+                user.days[d].outcome = LogOutcome::unreadable(path.error());
         }
     }
     ProgressMeter meter(logCount, progress.percent);
     meter.advance(logCount - qint64(logs.size()));
-    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
-    const size_t batch = threads * 8;
-    for (size_t first = 0; first < logs.size(); first += batch) {
-        const size_t end = std::min(logs.size(), first + batch);
-        std::atomic<size_t> next{first};
-        const auto work = [&] {
-            for (size_t i = next++; i < end; i = next++) {
-                CheckedDay& day = *logs[i];
-                const QFileInfo info(day.path);
-                day.size = info.size();
-                day.modified = info.lastModified();
-                day.outcome = CheckWholeLog(day.path, job.key, 1);
-            }
-        };
-        std::vector<std::future<void>> helpers;
-        for (size_t t = 1; t < threads && first + t < end; ++t)
-            helpers.push_back(std::async(std::launch::async, work));
-        work();
-        for (auto& helper : helpers)
-            helper.get();
-        meter.advance(qint64(end - first));
+    checkLogs(logs, job.key, false, &meter);
+
+    // The newest logs whose last line had no line end, read again after one pause for them all.
+    std::vector<CheckedDay*> open;
+    for (CheckedDay* day : logs) {
+        if (day->newest && day->outcome.lastLineOpen)
+            open.push_back(day);
+    }
+    if (!open.empty()) {
+        if (job.rereadPause)
+            job.rereadPause();
+        checkLogs(open, job.key, true, nullptr);
     }
     return check;
 }
@@ -167,7 +188,9 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
             rows.write(row, day.entry, failed, !outcome.error.isEmpty());
             const bool noDataLines = outcome.error.isEmpty() && outcome.dataLines == 0;
             if (!failed && !options.version) {
-                if (noDataLines)
+                if (outcome.lastLineBeingWritten)
+                    grid.setText(4, row, lastLineBeingWrittenText());
+                else if (noDataLines)
                     grid.setText(4, row, NoDataLinesText);
                 ++row;
                 continue;

@@ -24,13 +24,15 @@ struct AllUsersJob
     DateWindow window;     // optional first and last days
     qv::Language language; // for the day captions
     LogCheckKey key;
+    PauseFn rereadPause; // before the newest logs whose last line had no line end are read again
 };
 
 // One checked log of a user. The check keeps a log's first detail line and their count; the report reads the others back
 // from the log when they are shown, so that memory follows the days, not the failing lines.
 struct CheckedDay
 {
-    QString entry; // file entry (see FileEntryGap)
+    QString entry;       // file entry (see FileEntryGap)
+    bool newest = false; // its user's newest log
     LogOutcome outcome;
     QString path;     // the log read, empty when it has none
     qint64 size = -1; // its size and time when it was read, to notice a change since
@@ -59,8 +61,9 @@ struct AllUsersProgress
 };
 
 // Lists every user's logs in the window, then reads every listed log to its end and checks it. A
-// log that cannot be read is kept with its error; the run goes on. Touches no grid and no shared
-// state, so a window may run it on a worker thread.
+// log that cannot be read is kept with its error; the run goes on. The newest logs whose last
+// line had no line end are read again after one pause for them all (see LastLineRule). Touches no
+// grid and no shared state, so a window may run it on a worker thread.
 AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& progress = {});
 
 struct AllUsersOptions
@@ -72,8 +75,9 @@ struct AllUsersOptions
 
 // Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
 // user number and under it the days the options ask for, a failing or unreadable day in bold dark
-// red with its failing and restart lines (or why it could not be read) in column 4, and a day
-// whose log holds no data line with "no data lines" there. A day's later detail lines are read
+// red with its failing and restart lines (or why it could not be read) in column 4, a day whose
+// last line was still being written with a note saying so there, and a day whose log holds no
+// data line with "no data lines" there. A day's later detail lines are read
 // back from its log when the grid shows them (a log changed since the check says so). Returns
 // whether any log failed (the window beeps once).
 bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const AllUsersOptions& options,

@@ -97,6 +97,26 @@ QStringList entryTexts(const QList<DayEntry>& entries)
     return texts;
 }
 
+namespace {
+
+// Whether log is of the newest day of logs, listed in date order.
+bool ofNewestDay(const QList<qv::LogFileEntry>& logs, const qv::LogFileEntry& log)
+{
+    return !logs.isEmpty() && log.day == logs.constLast().day;
+}
+
+} // namespace
+
+void markNewestLogs(const QString& folder, QList<DayEntry>& entries)
+{
+    const QList<qv::LogFileEntry> logs = listAlertLogs(folder);
+    for (DayEntry& entry : entries) {
+        entry.newest = std::any_of(logs.cbegin(), logs.cend(), [&](const qv::LogFileEntry& log) {
+            return log.fileName == entry.fileName && ofNewestDay(logs, log);
+        });
+    }
+}
+
 qv::Expected<QString> logPathOf(const QString& folder, const DayEntry& entry)
 {
     const QString& name = entry.fileName;
@@ -215,9 +235,10 @@ FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const D
     if (!folder)
         return list;
     list.folder = *folder;
-    for (const qv::LogFileEntry& log : listAlertLogs(*folder)) {
+    const QList<qv::LogFileEntry> logs = listAlertLogs(*folder);
+    for (const qv::LogFileEntry& log : logs) {
         if (window.contains(log.day))
-            list.entries.append({dayEntryText(log, language, FileEntryGap), log.fileName});
+            list.entries.append({dayEntryText(log, language, FileEntryGap), log.fileName, ofNewestDay(logs, log)});
     }
     return list;
 }

@@ -36,10 +36,13 @@ QList<qv::LogFileEntry> listAlertLogs(const QString& folder);
 // number, are each checked as they are.
 struct DayEntry
 {
-    QString text;     // caption, gap blanks and key
-    QString fileName; // the name as found in the folder
+    QString text;        // caption, gap blanks and key
+    QString fileName;    // the name as found in the folder
+    bool newest = false; // a log of the folder's newest day: its user's newest log (see LastLineRule)
 };
 QStringList entryTexts(const QList<DayEntry>& entries);
+// Marks the entries whose logs are of the newest day of folder's alert logs.
+void markNewestLogs(const QString& folder, QList<DayEntry>& entries);
 
 // A filled day list: its folder, entries and the entry to select (-1: none).
 struct LogList
@@ -105,7 +108,8 @@ struct FileList
     QString folder;          // the user's folder (empty when the user number has none)
     QList<DayEntry> entries; // file entries (FileEntryGap blanks) in date order
 };
-// The alert logs of user number userNumber whose days lie in the window.
+// The alert logs of user number userNumber whose days lie in the window, the user's newest
+// marked (whether or not the window holds it).
 FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const DateWindow& window,
                          const qv::Language& language);
 

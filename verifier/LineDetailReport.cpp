@@ -30,9 +30,16 @@ void SetLineDetailHeadings(ReportHeadings& headings, int mode, const qv::Languag
     headings[3][2] = texts.contentsHeading();
 }
 
-bool BuildLineDetailReport(qv::ReportGrid& grid, const QStringList& logLines,
-                           const LineDetailRequest& request, const LogCheckKey& key,
-                           const ProgressFn& progress)
+QString shownLogLine(const QString& line)
+{
+    if (line.size() <= ShownLineLength)
+        return line;
+    // Said first: the end of so long a text runs past the last column.
+    return u"[%1 characters, the first %2 shown] "_s.arg(line.size()).arg(ShownLineLength) + line.left(ShownLineLength);
+}
+
+bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const LineDetailRequest& request,
+                           const LogCheckKey& key, const ProgressFn& progress)
 {
     const ReportTexts texts(request.header.language);
     const ReportHeader& header = request.header;
@@ -54,12 +61,14 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const QStringList& logLines,
     bool shown = false;
     bool anyFailed = false;
     int row = FirstLineRow;
+    const QStringList& logLines = log.lines;
     ProgressMeter meter(logLines.size(), progress);
-    for (const QString& line : logLines) {
+    for (qsizetype i = 0; i < logLines.size(); ++i) {
+        const QString& line = logLines.at(i);
         meter.advance(1);
         if (!qv::isLogDataLine(line)) {
             if (shown) {
-                grid.setText(1, row, u' ' + line);
+                grid.setText(1, row, u' ' + shownLogLine(line));
                 const auto wholeRow = qv::GridBlock{1, row, ColumnCount, row};
                 grid.setBold(wholeRow, true);
                 grid.setForeground(wholeRow, ReportColour::EventLine);
@@ -71,11 +80,17 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const QStringList& logLines,
         shown = from <= time && time <= to;
         if (!shown)
             continue;
-        const bool failed = CheckLogLine(line, key) != 0;
         const LogLineFields fields = SplitLogLineFields(line);
         grid.setText(1, row, reportTimeText(fields[1]));
+        grid.setText(3, row, shownLogLine(line));
+        if (log.beingWritten(i)) {
+            grid.setText(3, ++row, lastLineBeingWrittenText());
+            ++row;
+            continue;
+        }
+        // The verdict rests on the whole line, however much of it the report shows.
+        const bool failed = CheckLogLine(line, key) != 0;
         grid.setText(2, row, failed ? texts.verdictFailed() : texts.verdictGenuine());
-        grid.setText(3, row, line);
         if (failed) {
             const auto verdict = qv::GridBlock::cell(2, row);
             grid.setBold(verdict, true);

@@ -29,12 +29,16 @@ struct LineDetailRequest
     ReportHeader header;
 };
 
+// A log line as the detail report shows it: whole up to ShownLineLength characters; a longer one
+// (a damaged log) as how long it is and its first ShownLineLength characters.
+inline constexpr int ShownLineLength = 1000;
+QString shownLogLine(const QString& line);
+
 // Writes the detail report of one day into grid from the lines LoadLogFile kept: head rows, then
 // from row 7 every data line from fromHour:00 to toHour:00 with its time, verdict and text, and
-// the event lines that follow a shown data line. Returns whether any shown line failed (the
-// window beeps once).
-bool BuildLineDetailReport(qv::ReportGrid& grid, const QStringList& logLines,
-                           const LineDetailRequest& request, const LogCheckKey& key,
-                           const ProgressFn& progress = {});
+// the event lines that follow a shown data line. A last line still being written gets no verdict
+// and a row below it that says so. Returns whether any shown line failed (the window beeps once).
+bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const LineDetailRequest& request,
+                           const LogCheckKey& key, const ProgressFn& progress = {});
 
 } // namespace vexlor

@@ -1,6 +1,11 @@
 #include "LogLoading.h"
 
 #include "common/AlertLog.h"
+#include "common/Paths.h"
+#include "common/TextFile.h"
+
+#include <QFileInfo>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +20,49 @@ bool isRecoveryLine(QStringView line)
     return line.contains(u"RECOV"_s);
 }
 
+// Hands the lines of the log at path to visit in file order, each with whether it is a last line
+// without its line end, until visit returns false. Fails, naming the file, when the log is not
+// there or cannot be read.
+qv::Status readLog(const QString& path, const std::function<bool(const QString& line, bool open)>& visit)
+{
+    if (!qv::fileExists(path, true))
+        return qv::Status::failure(u"%1: the log is not there."_s.arg(path));
+    qv::TextLineReader reader(path);
+    QString line;
+    while (reader.next(line)) {
+        if (!visit(line, !reader.lineEnded()))
+            break;
+    }
+    return reader.status();
+}
+
+// read(beingWritten, open) reads the log once, judging a last line without its line end unless
+// beingWritten, and sets open when it met such a line. The user's newest log is read again after
+// the pause when it had one, with beingWritten: a last line still open then is being written.
+template <typename Read>
+auto readUnderRule(const LastLineRule& rule, const Read& read)
+{
+    bool open = false;
+    auto result = read(false, open);
+    if (rule.newest && open) {
+        if (rule.pause)
+            rule.pause();
+        result = read(true, open);
+    }
+    return result;
+}
+
 } // namespace
+
+PauseFn sleepFor(std::chrono::milliseconds pause)
+{
+    return [pause] { std::this_thread::sleep_for(pause); };
+}
+
+QString lastLineBeingWrittenText()
+{
+    return u"The last line was still being written: it is not checked."_s;
+}
 
 void ProgressMeter::advance(qint64 amount)
 {
@@ -29,53 +76,60 @@ void ProgressMeter::advance(qint64 amount)
     }
 }
 
-qv::Expected<QStringList> LoadLogFile(const QString& path, const LogCheckKey& key, const ProgressFn& progress)
+qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key, const LastLineRule& rule,
+                                    const ProgressFn& progress)
 {
-    auto read = qv::readLogLines(path);
-    if (!read)
-        return read.status();
-    const QStringList& lines = *read;
-    QStringList kept{QString()};
-    kept.reserve(lines.size() + 2);
-    ProgressMeter meter(lines.size(), progress);
-    for (const QString& line : lines) {
-        meter.advance(1);
-        if (qv::isLogDataLine(line)) {
-            if (isRecoveryLine(line))
-                continue;
-            if (isIdleMinuteLine(line) && CheckLogLine(line, key) == 0)
-                continue;
-        }
-        kept.append(line);
-    }
-    kept.append(u"   "_s);
-    return kept;
+    const qint64 size = QFileInfo(qv::resolvePath(path)).size();
+    return readUnderRule(rule, [&](bool beingWritten, bool& open) -> qv::Expected<DetailLog> {
+        DetailLog log;
+        log.lines.append(QString());
+        // A log read again counts once on the bar.
+        ProgressMeter meter(size, beingWritten ? ProgressFn() : progress);
+        const qv::Status read = readLog(path, [&](const QString& line, bool lineOpen) {
+            meter.advance(line.size() + LineEndSize);
+            open = lineOpen;
+            if (qv::isLogDataLine(line)) {
+                if (isRecoveryLine(line))
+                    return true;
+                log.lastLineBeingWritten = lineOpen && beingWritten;
+                if (!log.lastLineBeingWritten && isIdleMinuteLine(line) && CheckLogLine(line, key) == 0)
+                    return true;
+            }
+            log.lines.append(line);
+            return true;
+        });
+        if (!read)
+            return read;
+        log.lines.append(u"   "_s);
+        return log;
+    });
 }
 
-DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, ProgressMeter* progress)
+DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastLineRule& rule,
+                        ProgressMeter* progress)
 {
-    DayVerdict verdict;
-    const auto lines = qv::readLogLines(path);
-    if (!lines) {
-        verdict.error = lines.error();
+    return readUnderRule(rule, [&](bool beingWritten, bool& open) {
+        ProgressMeter* meter = beingWritten ? nullptr : progress;
+        DayVerdict verdict;
+        const qv::Status read = readLog(path, [&](const QString& line, bool lineOpen) {
+            if (meter)
+                meter->advance(line.size() + LineEndSize);
+            open = lineOpen;
+            // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
+            if (qv::isLogDataLine(line) && !(lineOpen && beingWritten)) {
+                verdict.result = CheckLogLine(line, key);
+                if (verdict.result != 0 && isRecoveryLine(line))
+                    verdict.result = 0;
+            }
+            return verdict.result == 0;
+        });
+        if (!read)
+            verdict.error = read.error();
         return verdict;
-    }
-    for (const QString& line : *lines) {
-        if (progress)
-            progress->advance(line.size() + LineEndSize);
-        // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
-        if (qv::isLogDataLine(line)) {
-            verdict.result = CheckLogLine(line, key);
-            if (verdict.result != 0 && isRecoveryLine(line))
-                verdict.result = 0;
-            if (verdict.result != 0)
-                break;
-        }
-    }
-    return verdict;
+    });
 }
 
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails)
+LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails, bool lastLineBeingWritten)
 {
     LogOutcome outcome;
     const auto addDetail = [&](const QString& line) {
@@ -83,13 +137,14 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDe
             outcome.details.append(line);
         ++outcome.detailCount;
     };
-    const auto lines = qv::readLogLines(path);
-    if (!lines) {
-        outcome.error = lines.error();
-        return outcome;
-    }
-    for (const QString& line : *lines) {
+    const qv::Status read = readLog(path, [&](const QString& line, bool open) {
+        outcome.lastLineOpen = open;
         if (qv::isLogDataLine(line)) {
+            if (open && lastLineBeingWritten) {
+                outcome.lastLineBeingWritten = true;
+                addDetail(lastLineBeingWrittenText());
+                return true;
+            }
             ++outcome.dataLines;
             // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
             if (CheckLogLine(line, key) != 0 && !isRecoveryLine(line)) {
@@ -99,7 +154,10 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDe
         } else if (isRestartLine(line)) {
             addDetail(line);
         }
-    }
+        return true;
+    });
+    if (!read)
+        outcome = LogOutcome::unreadable(read.error());
     return outcome;
 }
 

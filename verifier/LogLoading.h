@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 
 namespace vexlor {
@@ -27,12 +28,44 @@ private:
     ProgressFn m_report;
 };
 
+// The workstation program may be writing the last line of a user's newest log while it is read.
+// When that log's last line has no line end, the log is read again after a short pause; a last
+// line that still has none is being written, not altered, and is not judged: the day's verdict
+// rests on its complete lines. Every other line, and the last line of an older log, is judged.
+inline constexpr std::chrono::milliseconds RereadPause{1000};
+// Waits before a log is read again; the reports take it as a setting, so a window can keep
+// painting and tests need not wait.
+using PauseFn = std::function<void()>;
+PauseFn sleepFor(std::chrono::milliseconds pause);
+
+struct LastLineRule
+{
+    bool newest = false; // the log is its user's newest
+    PauseFn pause;       // none: read again at once
+};
+
+// What the detail report and the all-users report say of a last line that was not judged.
+QString lastLineBeingWrittenText();
+
 // The kept lines of one day's log for the detail report: index 0 empty, then the log's lines in
 // order, then the closing entry "   ". Data lines holding "RECOV" are left out, and so are idle
 // minutes that pass the check; an idle minute that fails stays, so the report shows it. Every
-// other line is kept as read. Fails, naming the file, when it cannot be read.
-qv::Expected<QStringList> LoadLogFile(const QString& path, const LogCheckKey& key,
-                                      const ProgressFn& progress = {});
+// other line is kept as read. When the last line was still being written, it stays before the
+// closing entry, unjudged.
+struct DetailLog
+{
+    QStringList lines;
+    bool lastLineBeingWritten = false;
+
+    // Whether lines[index] is the data line still being written.
+    bool beingWritten(qsizetype index) const
+    {
+        return lastLineBeingWritten && index == lines.size() - 2;
+    }
+};
+// Fails, naming the file, when it cannot be read.
+qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key, const LastLineRule& rule = {},
+                                    const ProgressFn& progress = {});
 
 // The verdict of one day for the summary: 0 when every data line (idle minutes included, "RECOV"
 // lines left out) is genuine, else the check result of the first failing line; reading stops
@@ -44,10 +77,12 @@ struct DayVerdict
 
     bool failed() const { return result != 0 || !error.isEmpty(); }
 };
-DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, ProgressMeter* progress = nullptr);
+DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastLineRule& rule = {},
+                        ProgressMeter* progress = nullptr);
 
 // One log read to its end for the all-users report: whether it is genuine and its detail lines,
-// every failing data line and every restart line in file order. error holds why the log could not
+// every failing data line and every restart line in file order, and at their end the note that
+// the last line was still being written when it was not judged. error holds why the log could not
 // be read; such a log counts as failed.
 struct LogOutcome
 {
@@ -55,11 +90,21 @@ struct LogOutcome
     QString error;
     QStringList details; // the first keepDetails of them
     int detailCount = 0; // all of them
-    int dataLines = 0;   // data lines read, RECOV lines included: none means nothing was checked
+    int dataLines = 0;   // data lines checked, RECOV lines included: none means nothing was checked
+    bool lastLineOpen = false;         // the last line read had no line end
+    bool lastLineBeingWritten = false; // ... and was therefore not judged
 
     bool failed() const { return !genuine || !error.isEmpty(); }
+    static LogOutcome unreadable(const QString& why)
+    {
+        LogOutcome outcome;
+        outcome.error = why;
+        return outcome;
+    }
 };
-// Keeps the first keepDetails detail lines (all by default) and counts every one.
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails = -1);
-
+// Keeps the first keepDetails detail lines (all by default) and counts every one. With
+// lastLineBeingWritten a last line without its line end is not judged (the caller has read the
+// newest log again after the pause); otherwise every line is judged.
+LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails = -1,
+                         bool lastLineBeingWritten = false);
 } // namespace vexlor

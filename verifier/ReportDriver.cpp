@@ -2,7 +2,6 @@
 
 #include "DayLists.h"
 #include "DaySummaryReport.h"
-#include "LineDetailReport.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Paths.h"
@@ -46,26 +45,25 @@ qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& 
 {
     if (request.entries.isEmpty())
         return qv::Expected<ReportResult>::failure(u"No log day is chosen for the detail report."_s);
-    const DayEntry& entry = request.entries.first();
+    QList<DayEntry> entries{request.entries.first()};
+    markNewestLogs(request.logFolder, entries);
+    const DayEntry& entry = entries.first();
     const auto path = logPathOf(request.logFolder, entry);
     if (!path)
         return path.status();
-    const auto lines = LoadLogFile(*path, key, progress.percent);
-    if (!lines)
-        return lines.status();
-    showStatus(progress, buildingStatusText(request.language));
-    ResetReportGrid(grid);
     const LineDetailRequest detail{entry.text, request.fromHour, request.toHour, windowHeader(request)};
-    return ReportResult{BuildLineDetailReport(grid, *lines, detail, key, progress.percent)};
+    return RunDetailReport(grid, *path, detail, key, {entry.newest, request.rereadPause}, progress);
 }
 
 ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, const LogCheckKey& key,
                         const ReportProgress& progress)
 {
+    QList<DayEntry> entries = request.entries;
+    markNewestLogs(request.logFolder, entries);
     QList<SummaryDay> days;
     QList<qv::Expected<QString>> paths;
     qint64 total = 0;
-    for (const DayEntry& entry : request.entries) {
+    for (const DayEntry& entry : std::as_const(entries)) {
         paths.append(logPathOf(request.logFolder, entry));
         if (paths.last())
             total += QFileInfo(*paths.last()).size();
@@ -74,7 +72,8 @@ ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, cons
     ProgressMeter meter(total, progress.percent);
     for (qsizetype i = 0; i < days.size(); ++i) {
         const qv::Expected<QString>& path = paths.at(i);
-        days[i].verdict = path ? LoadCompLogs(*path, key, &meter) : DayVerdict{0, path.error()};
+        const LastLineRule rule{entries.at(i).newest, request.rereadPause};
+        days[i].verdict = path ? LoadCompLogs(*path, key, rule, &meter) : DayVerdict{0, path.error()};
     }
     showStatus(progress, buildingStatusText(request.language));
     ResetReportGrid(grid);
@@ -105,6 +104,20 @@ void ResetReportGrid(qv::ReportGrid& grid)
     grid.setReadOnly(true);
 }
 
+qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const QString& path,
+                                           const LineDetailRequest& request, const LogCheckKey& key,
+                                           const LastLineRule& rule, const ReportProgress& progress)
+{
+    const auto log = LoadLogFile(path, key, rule, progress.percent);
+    if (!log)
+        return log.status();
+    showStatus(progress, buildingStatusText(request.header.language));
+    ResetReportGrid(grid);
+    const ReportResult result{BuildLineDetailReport(grid, *log, request, key, progress.percent)};
+    activateTop(grid);
+    return result;
+}
+
 qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
 {
     using Result = qv::Expected<AllUsersJob>;
@@ -130,6 +143,7 @@ qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
         dateWindowFromSelected(entryTexts(request.entries), request.startFromFirst, request.endWithLast);
     job.language = request.language;
     job.key = *key;
+    job.rereadPause = request.rereadPause;
     return job;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AllUsersReport.h"
 #include "DayLists.h"
+#include "LineDetailReport.h"
 #include "LogLoading.h"
 #include "common/Language.h"
 #include "common/Result.h"
@@ -46,6 +47,9 @@ struct ReportRequest
     bool networkMode = false;
     qv::Language language;
     QDate today;
+    // The pause before a user's newest log whose last line has no line end is read again (see
+    // LastLineRule); the all-users check waits on its worker thread.
+    PauseFn rereadPause = sleepFor(RereadPause);
 };
 
 // The steps of a report for the status window: its text and its gauge.
@@ -71,6 +75,13 @@ void ResetReportGrid(qv::ReportGrid& grid);
 // report the active cell is row 4, column 1.
 qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& request,
                                      const ReportProgress& progress = {});
+
+// The detail report of the log at path, headless: read under rule, checked and written into grid
+// (reset first), the active cell at row 4. The detail report of a View command once its day is
+// chosen. Fails, naming the file, when the log cannot be read; the grid is then left as it was.
+qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const QString& path,
+                                           const LineDetailRequest& request, const LogCheckKey& key,
+                                           const LastLineRule& rule = {}, const ReportProgress& progress = {});
 
 // The all-users report in three steps, so a window can run the check on a worker thread:
 // prepare (the key, the highest user number of MASTER.MDB, the date window) on its own thread,

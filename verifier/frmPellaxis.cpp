@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -495,13 +496,20 @@ void frmPellaxis::reportFailed(const QString& error)
 
 bool frmPellaxis::buildReport(int tab)
 {
-    const ReportRequest request = reportRequest(tab);
+    ReportRequest request = reportRequest(tab);
     qv::Expected<ReportResult> result = ReportResult{};
     {
         qv::DisabledWhileInScope disabled(tabViewer);
         if (tab == 1 && request.style == ReportStyle::AllUsers) {
             result = runAllUsers(request);
         } else {
+            // These reports run on the window's thread: the pause before a log that is being
+            // written is read again keeps the window painting.
+            request.rereadPause = [] {
+                QEventLoop loop;
+                QTimer::singleShot(RereadPause, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            };
             const ReportProgress progress{[this](const QString& text) {
                                               QString shown = text;
                                               ShowStatusWindow(shown);

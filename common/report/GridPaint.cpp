@@ -11,6 +11,8 @@ namespace {
 
 // Room left of and right of a cell's text, in grid pixels.
 constexpr double TextPadding = 2.0;
+// A text up to this long is measured and drawn whole; a longer one only as far as it can show.
+constexpr qsizetype ShortText = 512;
 
 // Which way a cell's content runs on into empty neighbours when it is wider than its column:
 // left-aligned content to the right, right-aligned content to the left, centred content both
@@ -57,12 +59,39 @@ QFont GridPainter::cellFont(const CellStyle& style) const
     return font;
 }
 
+double GridPainter::gridWidth() const
+{
+    if (m_gridWidth < 0) {
+        m_gridWidth = 0;
+        for (int c = 1; c <= m_grid.maxCols(); ++c)
+            m_gridWidth += m_colWidth(c);
+    }
+    return m_gridWidth;
+}
+
+// A text is cut where it leaves the widest span it could take, all the columns of the grid, so a
+// long one (a damaged log line of megabytes) costs what shows of it, not its whole length: its
+// beginning is measured in growing pieces until it is wider than the grid.
+QStringView GridPainter::shownText(const QFontMetricsF& metrics, QStringView text) const
+{
+    if (text.size() <= ShortText)
+        return text;
+    const double widest = gridWidth() + 2 * TextPadding * m_scale;
+    for (qsizetype length = ShortText; length < text.size(); length *= 2) {
+        const QStringView piece = text.left(length);
+        if (metrics.horizontalAdvance(piece.toString()) > widest)
+            return piece;
+    }
+    return text;
+}
+
 double GridPainter::textWidth(int col, int row) const
 {
     const QFontMetricsF metrics(cellFont(m_grid.style(col, row)), m_device);
-    const QString text = m_grid.kind(col, row) == CellKind::Number ? m_grid.text(col, row)
-                                                                   : m_grid.textView(col, row).toString();
-    return metrics.horizontalAdvance(text) + 2 * TextPadding * m_scale;
+    if (m_grid.kind(col, row) == CellKind::Number)
+        return metrics.horizontalAdvance(m_grid.text(col, row)) + 2 * TextPadding * m_scale;
+    const QStringView text = shownText(metrics, m_grid.textView(col, row));
+    return metrics.horizontalAdvance(text.toString()) + 2 * TextPadding * m_scale;
 }
 
 // The nearest cell beside col (step -1: to its left, +1: to its right) that holds something, or 0.
@@ -212,10 +241,12 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
                             const QRectF& clip) const
 {
     const CellStyle& style = m_grid.style(col, row);
-    QString text = m_grid.text(col, row);
+    const bool number = m_grid.kind(col, row) == CellKind::Number;
+    const QFont font = cellFont(style);
+    QString text = number ? m_grid.text(col, row)
+                          : shownText(QFontMetricsF(font, m_device), m_grid.textView(col, row)).toString();
     if (text.isEmpty())
         return;
-    const bool number = m_grid.kind(col, row) == CellKind::Number;
     Qt::Alignment align = Qt::AlignVCenter;
     switch (style.align) {
     case HAlign::General:
@@ -232,7 +263,6 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
         break;
     }
     const double padding = TextPadding * m_scale;
-    const QFont font = cellFont(style);
     if (textRect.width() < textWidth(col, row)) {
         if (number) {
             // Never a part of a number: the cell is filled with "#" instead, as spreadsheets do.

@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QStringView>
 #include <functional>
 #include <utility>
 
+class QFontMetricsF;
 class QPainter;
 class QPaintDevice;
 
@@ -47,6 +49,8 @@ public:
     void paintGridLines(QPainter& painter, const QRectF& rect) const;
 
 private:
+    double gridWidth() const;
+    QStringView shownText(const QFontMetricsF& metrics, QStringView text) const;
     double textWidth(int col, int row) const;
     int nearestFilled(int col, int row, int step) const;
     std::pair<int, int> grownSpan(int col, int row, bool yieldToOthers) const;
@@ -57,6 +61,7 @@ private:
     QPaintDevice* m_device;
     double m_scale;
     std::function<double(int)> m_colWidth;
+    mutable double m_gridWidth = -1; // the sum of every column's width, once asked for
 };
 
 } // namespace qv

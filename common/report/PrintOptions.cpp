@@ -1,15 +1,15 @@
 #include "PrintOptions.h"
 
+#include "common/FileReplacement.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -69,15 +69,12 @@ Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job
             QDir::toNativeSeparators(file), QDir::toNativeSeparators(target.absolutePath())));
     if (target.isDir())
         return Status::failure(u"Cannot print to %1: a folder has that name"_s.arg(QDir::toNativeSeparators(file)));
-    QTemporaryFile part(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
-    if (!part.open())
-        return Status::failure(
-            u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), part.errorString()));
-    part.close();
-    part.setPermissions(target.exists() ? target.permissions()
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    printer->setOutputFileName(part.fileName());
+    // The printer writes into the checked replacement's temporary file, which is synced, checked
+    // and put in place only when the printout is whole.
+    FileReplacement part(file);
+    if (const Status opened = part.open(); !opened)
+        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), opened.error()));
+    printer->setOutputFileName(part.temporaryPath());
     const Status printed = job();
     printer->setOutputFileName(file);
     if (!printed) {
@@ -85,15 +82,11 @@ Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job
             return printed;
         return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), printed.error()));
     }
-    if (!wholePdf(part.fileName()))
+    if (!wholePdf(part.temporaryPath()))
         return Status::failure(u"Cannot print to %1: the file could not be written whole (the disk may be "
                                u"full); an earlier file of that name is unchanged"_s.arg(QDir::toNativeSeparators(file)));
-    std::error_code error;
-    std::filesystem::rename(part.fileName().toStdString(), file.toStdString(), error);
-    if (error)
-        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file),
-                                                                 QString::fromStdString(error.message())));
-    part.setAutoRemove(false); // it is the chosen file now
+    if (const Status done = part.commit(); !done)
+        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), done.error()));
     return {};
 }
 

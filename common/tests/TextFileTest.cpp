@@ -159,6 +159,39 @@ TEST(TextFile, TheLineReaderGivesTheLinesReadTextLinesGives)
     }
 }
 
+TEST(TextFile, TheLineReaderTellsALastLineWithoutItsLineEnd)
+{
+    // Only the last line of a file that does not end with a line end is open, also when the file
+    // ends right at a block of the reader or its last line spans blocks.
+    constexpr qsizetype Block = 1 << 16;
+    const struct
+    {
+        QByteArray bytes;
+        QList<bool> ended; // per line
+    } cases[] = {
+        {"a\r\nb\r\n", {true, true}},
+        {"a\r\nb", {true, false}},
+        {"a\rb\r", {true, true}},
+        {"a\nb\n\n", {true, true, true}},
+        {"201 111900 4", {false}},
+        {"", {}},
+        {QByteArray(Block - 2, 'x') + "\r\n", {true}},
+        {QByteArray(Block - 1, 'x') + "\r", {true}},
+        {QByteArray(Block, 'x'), {false}},
+        {"a\r\n" + QByteArray(3 * Block, 'x'), {true, false}},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        qv::TextLineReader reader(dir.write(u"t.txt"_s, c.bytes));
+        QList<bool> ended;
+        QString line;
+        while (reader.next(line))
+            ended << reader.lineEnded();
+        EXPECT_EQ(ended, c.ended) << c.bytes.left(20).toStdString();
+        EXPECT_TRUE(reader.status().ok());
+    }
+}
+
 TEST(TextFile, TheLineReaderNamesAFileItCannotRead)
 {
     TempFolder dir;

@@ -28,7 +28,7 @@ protected:
     {
         const auto loaded = vexlor::LoadLogFile(write(lines), testKey());
         EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
-        return loaded.ok() ? *loaded : QStringList();
+        return loaded.ok() ? loaded->lines : QStringList();
     }
 
     QTemporaryDir m_dir;
@@ -74,11 +74,11 @@ TEST_F(LogLoading, DetailHoldsLogsOfAnyLength)
     for (int i = 0; i < 2500; ++i)
         lines.append(genuineLine(i / 60 % 24, i % 60, busyMinute(i % 100 + 1), i % 999 + 1));
     QList<int> percents;
-    const auto loaded = vexlor::LoadLogFile(write(lines), testKey(), [&](int p) { percents.append(p); });
+    const auto loaded = vexlor::LoadLogFile(write(lines), testKey(), {}, [&](int p) { percents.append(p); });
     ASSERT_TRUE(loaded.ok());
-    ASSERT_EQ(loaded->size(), 2502);
-    EXPECT_EQ(loaded->at(2500), lines.last());
-    EXPECT_EQ(loaded->last(), u"   "_s);
+    ASSERT_EQ(loaded->lines.size(), 2502);
+    EXPECT_EQ(loaded->lines.at(2500), lines.last());
+    EXPECT_EQ(loaded->lines.last(), u"   "_s);
     ASSERT_FALSE(percents.isEmpty());
     EXPECT_EQ(percents.last(), 100);
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -101,7 +101,7 @@ TEST_F(LogLoading, SummaryStopsAtTheFirstFailingLine)
     const QString path = write(lines);
     QList<int> percents;
     vexlor::ProgressMeter meter(QFileInfo(path).size(), [&](int p) { percents.append(p); });
-    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(path, testKey(), &meter);
+    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(path, testKey(), {}, &meter);
     EXPECT_EQ(verdict.result, 2); // one keystroke more, weight 2: computed - stored
     EXPECT_TRUE(verdict.failed());
     ASSERT_FALSE(percents.isEmpty());

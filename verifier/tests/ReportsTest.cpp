@@ -712,3 +712,121 @@ TEST_F(ReportNetwork, ALanguageFileTranslatesTextsAndDateWords)
 "","","","001 090300 41 0 3 0 12 0 0 0 0 0 -883","","","","","","",""
 )"));
 }
+
+namespace {
+
+// Lines as the workstation program writes them, each ending with CR LF.
+QByteArray crLfLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toLatin1() + "\r\n";
+    return bytes;
+}
+
+// The rows of a column that hold text.
+QStringList columnTexts(const qv::ReportGrid& grid, int col)
+{
+    QStringList texts;
+    for (int row = 1; row <= grid.maxRows(); ++row)
+        if (!grid.text(col, row).isEmpty())
+            texts.append(grid.text(col, row));
+    return texts;
+}
+
+} // namespace
+
+// A damaged log of one data line of 4 MB: its cell shows the line's beginning and its length,
+// while the verdict rests on the whole line, here on numbers that lie past the cut.
+TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
+{
+    // Field 2, the keystrokes, written with four million leading zeros: the same number.
+    QStringList fields = genuineLine(9, 30, busyMinute()).split(u' ');
+    fields[2] = QString(4'000'000, u'0') + fields[2];
+    const QString genuine = fields.join(u' ');
+    fields[12] = QString::number(fields[12].toInt() + 1);
+    const QString altered = fields.join(u' ');
+    const struct
+    {
+        const char* name;
+        QString line;
+        const char* verdict;
+    } cases[] = {{"genuine", genuine, " Yes  "}, {"altered past the cut", altered, "* NO *"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {c.line, u"Stretch Alert"_s});
+        auto r = request(0);
+        r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+        run(r);
+        EXPECT_EQ(m_grid.text(1, 7), u"  9:30 AM"_s);
+        EXPECT_EQ(m_grid.text(2, 7), QString::fromLatin1(c.verdict));
+        EXPECT_GT(c.line.size(), 4'000'000);
+        EXPECT_TRUE(m_grid.text(3, 7) == u"[%1 characters, the first 1000 shown] "_s.arg(c.line.size()) +
+                                             c.line.left(ShownLineLength))
+            << m_grid.text(3, 7).left(60).toStdString();
+        EXPECT_EQ(m_grid.text(1, 8), u" Stretch Alert"_s) << "short lines stay whole";
+    }
+}
+
+// The workstation program writes the newest log of a user while the reports read it. A last line
+// without its line end is read again after the pause: still open, it is being written and not
+// judged; completed in the meantime, it is judged. In an older log it is judged as any line.
+TEST_F(ReportNetwork, ALastLineStillBeingWrittenIsNotJudged)
+{
+    const QString older = userFolder(1) + u"/20261206.QVL"_s;
+    const QString newest = userFolder(1) + u"/20261207.QVL"_s;
+    const QByteArray complete = crLfLines({u"STA Quorvane 5.0"_s, genuineLine(11, 18, busyMinute())});
+    const QByteArray alteredLast = alteredLine(11, 19).toLatin1();
+    const QByteArray begun = alteredLast.left(12); // "001 111900 4"
+    const QByteArray rest = alteredLast.mid(12) + "\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray olderLog, newestLog;
+        QByteArray writtenDuringThePause; // to the newest log
+        bool reread;
+        bool failed;
+    } cases[] = {
+        {"the newest log's last line is being written", complete, complete + begun, "", true, false},
+        {"it was completed during the pause, altered", complete, complete + begun, rest, true, true},
+        {"an older log's open last line is judged", complete + begun, complete, "", false, true},
+        {"a genuine newest log", complete, complete + crLfLines({genuineLine(11, 19, busyMinute())}), "",
+         false, false},
+    };
+    const QString note = lastLineBeingWrittenText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noted = c.reread && !c.failed;
+        for (const int report : {0, 1, 2}) {
+            SCOPED_TRACE(report == 0 ? "detail" : report == 1 ? "summary" : "all users");
+            qv::test::writeBytes(older, c.olderLog);
+            qv::test::writeBytes(newest, c.newestLog);
+            auto r = request(report == 0 ? 0 : 1, report == 2 ? ReportStyle::AllUsers : ReportStyle::SingleUser);
+            const QList<DayEntry> days = LoadLogList(userFolder(1), {}).entries;
+            // The detail report of the day whose last line is open.
+            r.entries = report == 0 ? QList<DayEntry>{days.at(c.olderLog.endsWith('\n') ? 1 : 0)} : days;
+            r.version = true; // every day with its details
+            int pauses = 0;
+            r.rereadPause = [&] {
+                ++pauses;
+                QFile log(newest);
+                ASSERT_TRUE(log.open(QIODevice::Append));
+                log.write(c.writtenDuringThePause);
+            };
+            bool anyFailed = !c.failed;
+            run(r, &anyFailed);
+            EXPECT_EQ(anyFailed, c.failed);
+            EXPECT_EQ(pauses, c.reread ? 1 : 0);
+            const int detailsColumn = report == 2 ? 4 : 3;
+            if (report != 1) {
+                EXPECT_EQ(columnTexts(m_grid, detailsColumn).contains(note), noted);
+            }
+            if (report == 0 && noted) {
+                // The line as far as it was written, with no verdict, and the note below it.
+                EXPECT_EQ(m_grid.text(3, 8), QString::fromLatin1(begun));
+                EXPECT_EQ(m_grid.text(2, 8), QString());
+                EXPECT_EQ(m_grid.text(3, 9), note);
+            }
+        }
+    }
+}

@@ -135,6 +135,40 @@ TEST(GridView, TextRunsOnAcrossEmptyCellsOnly)
     EXPECT_EQ(view.overflowSource(2, 1), 0);
 }
 
+// A text of megabytes (a damaged log line) is measured and painted only as far as it can show:
+// it runs on and shows as its beginning alone would, however it is aligned.
+TEST(GridView, AVeryLongTextShowsAsItsBeginning)
+{
+    QString longText;
+    for (int i = 0; longText.size() < 1'000'000; ++i)
+        longText += QString::number(i) + u' ';
+    const QString beginning = longText.left(2000); // wider than every column together
+    const auto shown = [](const QString& text) {
+        ReportGrid grid;
+        grid.setMaxCols(12);
+        grid.setMaxRows(6);
+        grid.setAllowOverflow(true);
+        for (int row = 1; row <= 4; ++row)
+            grid.setText(row == 3 ? 6 : 1, row, text);
+        grid.setAlignment(qv::GridBlock::cell(1, 2), qv::HAlign::Right);
+        grid.setAlignment(qv::GridBlock::cell(6, 3), qv::HAlign::Center);
+        grid.setText(5, 4, u"x"_s); // stops the text of row 4
+        GridView view;
+        view.setGrid(&grid);
+        view.resize(900, 240);
+        QList<int> ends;
+        for (int row = 1; row <= 4; ++row)
+            ends << view.overflowStart(row == 3 ? 6 : 1, row) << view.overflowEnd(row == 3 ? 6 : 1, row);
+        return std::pair{view.grab().toImage(), ends};
+    };
+    const auto [longImage, longEnds] = shown(longText);
+    const auto [image, ends] = shown(beginning);
+    EXPECT_EQ(longEnds, ends);
+    EXPECT_EQ(ends, (QList<int>{1, 12, 1, 1, 1, 12, 1, 4}));
+    EXPECT_TRUE(drawsSomething(image));
+    EXPECT_TRUE(longImage == image);
+}
+
 TEST(GridView, FrozenRowsAndColumnsStayWhileTheRestScrolls)
 {
     ShownReport shown({.dataRows = 300, .cols = 30});

@@ -1,0 +1,441 @@
+#include "FileReplacement.h"
+
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <QList>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace test {
+
+struct Fault
+{
+    WriteStep step;
+    int error;
+    QString pathPart;
+};
+
+} // namespace test
+
+namespace {
+
+constexpr qsizetype BufferSize = 64 * 1024;
+const QString TemporarySuffix = u".qvpart"_s;
+// A temporary file unchanged for this long belongs to no save in progress.
+constexpr qint64 StaleAfterSeconds = 60 * 60;
+
+// The faults tests asked for.
+using test::Fault;
+QMutex faultMutex;
+QList<const Fault*> activeFaults;
+
+// The error a test makes the step fail with, or 0.
+int injectedError(WriteStep step, const QString& path)
+{
+    const QMutexLocker lock(&faultMutex);
+    for (const Fault* fault : std::as_const(activeFaults)) {
+        if (fault->step == step && (fault->pathPart.isEmpty() || path.contains(fault->pathPart)))
+            return fault->error;
+    }
+    return 0;
+}
+
+// Runs a system call of the step; 0 or the error number it failed with.
+template <class Call> int checked(WriteStep step, const QString& path, Call call)
+{
+    if (const int error = injectedError(step, path))
+        return error;
+    int result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR && step != WriteStep::Close);
+    return result < 0 ? errno : 0;
+}
+
+QString reason(int error)
+{
+    return qt_error_string(error);
+}
+
+// A part of a temporary file's name: letters, digits, '.', '-' and '_' only.
+QString namePart(const QString& text, qsizetype maxLength)
+{
+    QString part = text.left(maxLength);
+    for (QChar& c : part) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-' && c != u'_')
+            c = u'_';
+    }
+    return part.isEmpty() ? u"_"_s : part;
+}
+
+QString machineName()
+{
+    static const QString name = namePart(QSysInfo::machineHostName(), 40);
+    return name;
+}
+
+QString programName()
+{
+    static const QString name = namePart(QString::fromLocal8Bit(program_invocation_short_name), 40);
+    return name;
+}
+
+// "~machine~program~" as this program's temporary names hold it.
+QString ownMark()
+{
+    return u'~' + machineName() + u'~' + programName() + u'~';
+}
+
+std::atomic<quint32> nameCounter{0};
+
+// The path to replace: resolved without regard to case, a symbolic link followed to its file.
+QString targetOf(const QString& path)
+{
+    const QString resolved = resolvePath(path);
+    const QFileInfo info(resolved);
+    if (info.isSymLink() && info.exists())
+        return info.canonicalFilePath();
+    return resolved;
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+int writeAll(int fd, QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString temporaryPathFor(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + u"/."_s + namePart(info.fileName(), 80) + ownMark() +
+           QString::number(::getpid()) + u'~' + QString::number(++nameCounter) + TemporarySuffix;
+}
+
+bool isTemporaryFileName(const QString& fileName)
+{
+    return fileName.startsWith(u'.') && (fileName.endsWith(TemporarySuffix, Qt::CaseInsensitive) ||
+                                         fileName.endsWith(TemporarySuffix + u"-journal"_s, Qt::CaseInsensitive));
+}
+
+QStringList removeStaleTemporaryFiles(const QStringList& folders)
+{
+    static const QRegularExpression own(u"^\\..*"_s + QRegularExpression::escape(ownMark()) +
+                                        u"(\\d+)~\\d+"_s + QRegularExpression::escape(TemporarySuffix) +
+                                        u"(-journal)?$"_s);
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-StaleAfterSeconds);
+    QStringList removed;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(resolvePath(folder));
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QRegularExpressionMatch match = own.match(entry.fileName());
+            if (!match.hasMatch() || entry.isSymLink() || entry.lastModified().toUTC() > staleBefore)
+                continue;
+            const pid_t pid = pid_t(match.captured(1).toLongLong());
+            if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+                continue; // its process still runs: a save may be in progress
+            if (QFile::remove(entry.filePath()))
+                removed << entry.filePath();
+        }
+    }
+    return removed;
+}
+
+// The device a streaming writer writes into.
+class FileReplacement::Device : public QIODevice
+{
+public:
+    explicit Device(FileReplacement& owner) : m_owner(owner) { QIODevice::open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (const Status written = m_owner.write(QByteArrayView(data, size)); !written) {
+            setErrorString(written.error());
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    FileReplacement& m_owner;
+};
+
+FileReplacement::FileReplacement(const QString& path) : m_path(targetOf(path)) {}
+
+FileReplacement::~FileReplacement()
+{
+    if (!m_committed)
+        discard();
+}
+
+void FileReplacement::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(encoded(m_temporary).constData());
+    m_temporary.clear();
+}
+
+Status FileReplacement::fail(int error)
+{
+    discard();
+    m_status = Status::failure(u"Cannot write %1: %2"_s.arg(m_path, reason(error)));
+    return m_status;
+}
+
+Status FileReplacement::open()
+{
+    if (!m_status || m_fd >= 0)
+        return m_status;
+    // As the old file refuses to be written, so does its replacement; a file without any write
+    // bit is read-only even for the super-user, as the read-only attribute was for everyone.
+    struct stat old{};
+    if (::stat(encoded(m_path).constData(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            return fail(EISDIR);
+        if (!m_replaceReadOnly && !(old.st_mode & 0222))
+            return fail(EACCES);
+        if (!m_replaceReadOnly && ::access(encoded(m_path).constData(), W_OK) != 0)
+            return fail(errno);
+    }
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = temporaryPathFor(m_path);
+        int fd = -1;
+        error = checked(WriteStep::Create, m_path, [&] {
+            fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd;
+        });
+        if (!error) {
+            m_fd = fd;
+            m_temporary = candidate;
+            return {};
+        }
+        if (error != EEXIST)
+            break;
+    }
+    return fail(error);
+}
+
+Status FileReplacement::writeOut(QByteArrayView bytes, WriteStep step)
+{
+    if (const int error = checked(step, m_path, [&] { return writeAll(m_fd, bytes); }))
+        return fail(error);
+    return {};
+}
+
+Status FileReplacement::write(QByteArrayView bytes)
+{
+    if (!m_status)
+        return m_status;
+    if (m_fd < 0)
+        return Status::failure(u"Cannot write %1: the file was not opened"_s.arg(m_path));
+    if (m_buffer.size() + bytes.size() <= BufferSize) {
+        m_buffer.append(bytes);
+        return {};
+    }
+    if (!m_buffer.isEmpty()) {
+        if (const Status written = writeOut(m_buffer, WriteStep::Write); !written)
+            return written;
+        m_buffer.clear();
+    }
+    if (bytes.size() >= BufferSize)
+        return writeOut(bytes, WriteStep::Write);
+    m_buffer.append(bytes);
+    return {};
+}
+
+Status FileReplacement::takeAttributesOf(const QString& source)
+{
+    struct stat info{};
+    if (::stat(encoded(source).constData(), &info) != 0)
+        return Status::failure(u"Cannot read %1: %2"_s.arg(source, reason(errno)));
+    m_mode = info.st_mode & 07777;
+    m_modified = info.st_mtim;
+    m_replaceReadOnly = true;
+    return {};
+}
+
+QIODevice& FileReplacement::device()
+{
+    if (!m_device)
+        m_device = std::make_unique<Device>(*this);
+    return *m_device;
+}
+
+Status FileReplacement::commit()
+{
+    if (!m_status)
+        return m_status;
+    if (m_fd < 0)
+        return Status::failure(u"Cannot write %1: the file was not opened"_s.arg(m_path));
+
+    if (const Status flushed = writeOut(m_buffer, WriteStep::Flush); !flushed)
+        return flushed;
+    m_buffer.clear();
+
+    // The old file's permission bits (a copy's: its source's); a new file keeps what the creation
+    // mask gave it.
+    std::optional<mode_t> mode = m_mode;
+    if (struct stat old{}; !mode && ::stat(encoded(m_path).constData(), &old) == 0)
+        mode = old.st_mode & 07777;
+    if (const int error = checked(WriteStep::Attributes, m_path, [&] {
+            if (mode) {
+                struct stat now{};
+                if (::fstat(m_fd, &now) != 0)
+                    return -1;
+                if ((now.st_mode & 07777) != *mode && ::fchmod(m_fd, *mode) != 0)
+                    return -1;
+            }
+            if (m_modified) {
+                const timespec times[2] = {{0, UTIME_OMIT}, *m_modified};
+                return ::futimens(m_fd, times);
+            }
+            return 0;
+        }))
+        return fail(error);
+
+    if (const int error = checked(WriteStep::Sync, m_path, [&] { return ::fsync(m_fd); }))
+        return fail(error);
+    const int fd = std::exchange(m_fd, -1);
+    if (const int error = checked(WriteStep::Close, m_path, [&] { return ::close(fd); })) {
+        if (injectedError(WriteStep::Close, m_path))
+            ::close(fd);
+        return fail(error);
+    }
+    if (const int error = checked(WriteStep::Rename, m_path, [&] {
+            return ::rename(encoded(m_temporary).constData(), encoded(m_path).constData());
+        }))
+        return fail(error);
+    m_committed = true;
+    m_temporary.clear();
+    return {};
+}
+
+Status replaceFileBytes(const QString& path, QByteArrayView bytes)
+{
+    FileReplacement file(path);
+    if (const Status opened = file.open(); !opened)
+        return opened;
+    if (const Status written = file.write(bytes); !written)
+        return written;
+    return file.commit();
+}
+
+Status appendFileBytes(const QString& path, QByteArrayView bytes)
+{
+    const QString target = targetOf(path);
+    const QByteArray name = encoded(target);
+    const auto failure = [&target](int error, const QString& more = QString()) {
+        return Status::failure(u"Cannot append to %1: %2"_s.arg(target, reason(error)) + more);
+    };
+
+    const bool existed = ::access(name.constData(), F_OK) == 0;
+    int fd = -1;
+    if (const int error = checked(WriteStep::Create, target, [&] {
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            return fd;
+        }))
+        return failure(error);
+    struct stat before{};
+    if (::fstat(fd, &before) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failure(error);
+    }
+
+    int error = checked(WriteStep::Write, target, [&] { return writeAll(fd, bytes); });
+    if (!error)
+        error = checked(WriteStep::Sync, target, [&] { return ::fsync(fd); });
+    if (!error) {
+        error = checked(WriteStep::Close, target, [&] { return ::close(fd); });
+        if (!error)
+            return {};
+        if (injectedError(WriteStep::Close, target))
+            ::close(fd);
+        fd = -1;
+    }
+
+    // Cut the file back to what it held before (a file this append made goes again).
+    if (!existed) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(name.constData());
+        return failure(error);
+    }
+    const int cut = checked(WriteStep::Truncate, target, [&] {
+        return fd >= 0 ? ::ftruncate(fd, before.st_size) : ::truncate(name.constData(), before.st_size);
+    });
+    if (fd >= 0)
+        ::close(fd);
+    if (cut)
+        return failure(error, u"; the file could not be cut back to its old length of %1 bytes: %2"_s.arg(
+                                  QString::number(before.st_size), reason(cut)));
+    return failure(error);
+}
+
+namespace test {
+
+WriteFault::WriteFault(WriteStep step, int error, const QString& pathPart)
+    : m_fault(new Fault{step, error, pathPart})
+{
+    const QMutexLocker lock(&faultMutex);
+    activeFaults.append(m_fault);
+}
+
+WriteFault::~WriteFault()
+{
+    {
+        const QMutexLocker lock(&faultMutex);
+        activeFaults.removeOne(m_fault);
+    }
+    delete m_fault;
+}
+
+} // namespace test
+
+} // namespace qv

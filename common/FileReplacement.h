@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+namespace qv {
+
+// The steps of a checked write, in their order. Attributes gives the new file the old one's
+// permission bits (and a copy its source's last-write time); Truncate cuts a failed append back.
+enum class WriteStep
+{
+    Create,
+    Write,
+    Flush,
+    Attributes,
+    Sync,
+    Close,
+    Rename,
+    Truncate,
+};
+
+// Replaces a file whole, or leaves it byte for byte as it was.
+//
+// The new content goes to a temporary file in the same folder (see isTemporaryFileName); every
+// write, the final flush of the buffer, fsync() and close() are checked, since a network folder
+// often reports a full disk only at fsync() or close(); the new file gets the old one's permission
+// bits; only then is it renamed over the old file. Any failure removes the temporary file and
+// gives an error that names the file and the system's reason ("No space left on device").
+class FileReplacement
+{
+public:
+    // The path is resolved without regard to case; a symbolic link is followed, so the file it
+    // points to is replaced.
+    explicit FileReplacement(const QString& path);
+    ~FileReplacement(); // removes the temporary file unless commit() put it in place
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // The file that commit() replaces.
+    const QString& path() const { return m_path; }
+    // The temporary file, once open() made it. Another writer may fill it (a printer writing a
+    // PDF) while this one holds it open; commit() then syncs and checks what that writer left.
+    const QString& temporaryPath() const { return m_temporary; }
+
+    // Creates the temporary file.
+    Status open();
+    // Writes through a buffer; a failure is kept, and every later write and commit() return it.
+    Status write(QByteArrayView bytes);
+    // A device over write(), for writers that stream into a QIODevice. Its errorString() gives the
+    // reason of a failed write.
+    QIODevice& device();
+    // Makes the new file a copy of source's kind: it gets source's permission bits and last-write
+    // time, and it may replace a read-only file, as a copy replaces whatever was there. Call it
+    // before open(); fails when source cannot be examined.
+    Status takeAttributesOf(const QString& source);
+    // The first failure so far, if any.
+    const Status& status() const { return m_status; }
+
+    // Writes out the buffer, gives the file its attributes, syncs and closes it, and renames it
+    // over the old file. On any failure the old file stays as it was.
+    Status commit();
+
+private:
+    class Device;
+
+    Status fail(int error);
+    Status writeOut(QByteArrayView bytes, WriteStep step);
+    void discard();
+
+    QString m_path;
+    QString m_temporary;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    std::optional<timespec> m_modified; // a copy's source's last-write time
+    std::optional<unsigned> m_mode; // the permission bits of a copy's source
+    bool m_replaceReadOnly = false;
+    Status m_status;
+    bool m_committed = false;
+    std::unique_ptr<Device> m_device;
+};
+
+// Replaces the file whole with bytes through a FileReplacement.
+Status replaceFileBytes(const QString& path, QByteArrayView bytes);
+
+// Appends bytes to the file, creating it when missing. Every step is checked; on a failure the
+// file is cut back to its old length (a file the append created is removed), and the error names
+// the file and the system's reason.
+Status appendFileBytes(const QString& path, QByteArrayView bytes);
+
+// A name for a temporary file beside path, unique to this process, of the form the checked writes
+// use, for a file that another writer builds aside (a database); nothing is created.
+QString temporaryPathFor(const QString& path);
+
+// Whether a file name is that of a checked write's temporary file, of any program on any machine:
+// a hidden name ending in ".qvpart" (or a database's "-journal" of one). No listing of data
+// files matches it.
+bool isTemporaryFileName(const QString& fileName);
+
+// Removes from each folder the temporary files that this program made on this machine in an
+// earlier run and left behind when it was killed: those named with this machine and program,
+// whose process no longer runs, unchanged for longer than any save takes. Temporary files of
+// other machines and programs, and of saves still running, stay. Returns the names removed.
+QStringList removeStaleTemporaryFiles(const QStringList& folders);
+
+namespace test {
+
+struct Fault;
+
+// While it lives, every checked write of a file whose path contains pathPart (every file when it
+// is empty) fails at step with the system error error, as a full disk or a lost network folder
+// makes it fail; several may live at once. For tests.
+class WriteFault
+{
+public:
+    WriteFault(WriteStep step, int error, const QString& pathPart = QString());
+    ~WriteFault();
+    WriteFault(const WriteFault&) = delete;
+    WriteFault& operator=(const WriteFault&) = delete;
+
+private:
+    Fault* m_fault;
+};
+
+} // namespace test
+
+} // namespace qv
