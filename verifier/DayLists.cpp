@@ -238,7 +238,8 @@ FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const D
     const QList<qv::LogFileEntry> logs = listAlertLogs(*folder);
     for (const qv::LogFileEntry& log : logs) {
         if (window.contains(log.day))
-            list.entries.append({dayEntryText(log, language, FileEntryGap), log.fileName, ofNewestDay(logs, log)});
+            list.entries.append(
+                {dayEntryText(log, language, FileEntryGap), log.fileName, ofNewestDay(logs, log)});
     }
     return list;
 }

@@ -35,7 +35,8 @@ QString shownLogLine(const QString& line)
     if (line.size() <= ShownLineLength)
         return line;
     // Said first: the end of so long a text runs past the last column.
-    return u"[%1 characters, the first %2 shown] "_s.arg(line.size()).arg(ShownLineLength) + line.left(ShownLineLength);
+    return u"[%1 characters, the first %2 shown] "_s.arg(line.size()).arg(ShownLineLength) +
+           line.left(ShownLineLength);
 }
 
 bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const LineDetailRequest& request,

@@ -39,8 +39,7 @@ qv::Status readLog(const QString& path, const std::function<bool(const QString& 
 // read(beingWritten, open) reads the log once, judging a last line without its line end unless
 // beingWritten, and sets open when it met such a line. The user's newest log is read again after
 // the pause when it had one, with beingWritten: a last line still open then is being written.
-template <typename Read>
-auto readUnderRule(const LastLineRule& rule, const Read& read)
+template <typename Read> auto readUnderRule(const LastLineRule& rule, const Read& read)
 {
     bool open = false;
     auto result = read(false, open);
@@ -129,7 +128,8 @@ DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastL
     });
 }
 
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails, bool lastLineBeingWritten)
+LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails,
+                         bool lastLineBeingWritten)
 {
     LogOutcome outcome;
     const auto addDetail = [&](const QString& line) {

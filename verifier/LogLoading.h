@@ -58,14 +58,11 @@ struct DetailLog
     bool lastLineBeingWritten = false;
 
     // Whether lines[index] is the data line still being written.
-    bool beingWritten(qsizetype index) const
-    {
-        return lastLineBeingWritten && index == lines.size() - 2;
-    }
+    bool beingWritten(qsizetype index) const { return lastLineBeingWritten && index == lines.size() - 2; }
 };
 // Fails, naming the file, when it cannot be read.
-qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key, const LastLineRule& rule = {},
-                                    const ProgressFn& progress = {});
+qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
+                                    const LastLineRule& rule = {}, const ProgressFn& progress = {});
 
 // The verdict of one day for the summary: 0 when every data line (idle minutes included, "RECOV"
 // lines left out) is genuine, else the check result of the first failing line; reading stops

@@ -81,7 +81,8 @@ qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& 
 // chosen. Fails, naming the file, when the log cannot be read; the grid is then left as it was.
 qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const QString& path,
                                            const LineDetailRequest& request, const LogCheckKey& key,
-                                           const LastLineRule& rule = {}, const ReportProgress& progress = {});
+                                           const LastLineRule& rule = {},
+                                           const ReportProgress& progress = {});
 
 // The all-users report in three steps, so a window can run the check on a worker thread:
 // prepare (the key, the highest user number of MASTER.MDB, the date window) on its own thread,

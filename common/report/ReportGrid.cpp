@@ -2,6 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -24,6 +27,39 @@ const QImage& device96()
         return i;
     }();
     return image;
+}
+
+// The width of one character unit of column widths, in pixels at 96 dots per inch. The widths
+// the reports give their columns were laid out for a font whose letters are about as wide as
+// its digits; in a proportional font a word is often wider than as many digits. The unit is
+// therefore the least width in which each text the reports' narrowest columns were laid out for
+// fits whole, in bold and with the cell's padding: the longest weekday heading and any
+// day-month-year date in a day column (9), the longest group label in its label column (10) and
+// the verifier's day label (16). It is never narrower than the digit 0.
+double characterUnit(const QFont& font)
+{
+    static QMutex lock;
+    static QHash<QString, double> units; // by QFont::key()
+    const QMutexLocker locked(&lock);
+    if (const auto known = units.constFind(font.key()); known != units.cend())
+        return *known;
+
+    QList<std::pair<QString, double>> texts{{QStringLiteral("Wednesday,"), 9.0},
+                                            {QStringLiteral("Miscellaneous"), 10.0},
+                                            {QStringLiteral("26-11-25, Wednesday"), 16.0}};
+    for (int month = 1; month <= 12; ++month)
+        texts.append({QStringLiteral("28 ") + QLocale::c().monthName(month, QLocale::ShortFormat) +
+                          QStringLiteral(" 2026"),
+                      9.0});
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold, &device96());
+    double unit = QFontMetricsF(font, &device96()).horizontalAdvance(u'0');
+    for (const auto& [text, width] : texts)
+        unit = std::max(unit, (boldMetrics.horizontalAdvance(text) + CellPadding) / width);
+    unit = std::max(1.0, unit);
+    units.insert(font.key(), unit);
+    return unit;
 }
 
 QFont defaultGridFont()
@@ -154,7 +190,7 @@ void ReportGrid::swapContent(ReportGrid& other)
 void ReportGrid::updateFontMetrics()
 {
     const QFontMetricsF metrics(m.font, &device96());
-    m_charWidth = std::max(1.0, metrics.horizontalAdvance(u'0'));
+    m_charWidth = characterUnit(m.font);
     // A default row holds one line with a little room, rounded to a quarter point.
     m_defaultRowHeight = std::round((metrics.lineSpacing() + 3.0) * PointsPerPixel * 4.0) / 4.0;
 }

@@ -211,7 +211,8 @@ public:
     // The width of a column and the height of a row in pixels at 96 dots per inch.
     int colWidthPixels(int col) const;
     int rowHeightPixels(int row) const;
-    // The grid's font; the character unit of column widths is its digit width.
+    // The grid's font. The character unit of column widths is at least its digit width, and
+    // wide enough that the reports' headings and dates fit whole in the widths given them.
     QFont font() const { return m.font; }
     void setFont(const QFont& font);
     // Pixels (at 96 dots per inch) of one character unit, and a default row's height in points.

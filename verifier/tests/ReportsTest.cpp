@@ -801,7 +801,8 @@ TEST_F(ReportNetwork, ALastLineStillBeingWrittenIsNotJudged)
             SCOPED_TRACE(report == 0 ? "detail" : report == 1 ? "summary" : "all users");
             qv::test::writeBytes(older, c.olderLog);
             qv::test::writeBytes(newest, c.newestLog);
-            auto r = request(report == 0 ? 0 : 1, report == 2 ? ReportStyle::AllUsers : ReportStyle::SingleUser);
+            auto r =
+                request(report == 0 ? 0 : 1, report == 2 ? ReportStyle::AllUsers : ReportStyle::SingleUser);
             const QList<DayEntry> days = LoadLogList(userFolder(1), {}).entries;
             // The detail report of the day whose last line is open.
             r.entries = report == 0 ? QList<DayEntry>{days.at(c.olderLog.endsWith('\n') ? 1 : 0)} : days;

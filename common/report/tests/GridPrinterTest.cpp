@@ -164,7 +164,7 @@ QSet<QString> printedTexts(const RecordingEngine& engine)
 TEST(GridPrinter, TheDemoReportPrintsEveryCellOnPagesDownInItsColours)
 {
     ReportGrid grid;
-    qv::test::fillDemoReport(grid, {.dataRows = 150});
+    qv::test::fillDemoReport(grid, {.dataRows = 150, .cols = 7});
     RecordingDevice device;
     qv::Status status;
     printOn(grid, device, status);
@@ -172,12 +172,12 @@ TEST(GridPrinter, TheDemoReportPrintsEveryCellOnPagesDownInItsColours)
 
     const GridPrinter::Plan plan =
         GridPrinter(grid).plan(QSizeF(device.width(), device.height()), device.Dpi);
-    EXPECT_EQ(plan.scale, 1.0); // 11 columns fit the width
+    EXPECT_EQ(plan.scale, 1.0); // 7 columns fit the width
     ASSERT_GT(plan.pages.size(), 1);
     EXPECT_EQ(device.engine.page, plan.pages.size());
     for (const qv::GridBlock& page : plan.pages) {
         EXPECT_EQ(page.col, 1);
-        EXPECT_EQ(page.col2, 11);
+        EXPECT_EQ(page.col2, 7);
     }
     EXPECT_EQ(plan.pages.back().row2, grid.maxRows());
 
@@ -339,7 +339,7 @@ TEST(GridPrinter, CancelInTheProgressWindowStopsTheJob)
 }
 
 // A report whose navy head block the viewer sets over its 23 columns while the report itself has
-// 6: the colour alone prints nothing, so the printout is one page wide at full size. A report that
+// 4: the colour alone prints nothing, so the printout is one page wide at full size. A report that
 // fills 40 columns still runs across pages.
 TEST(GridPrinter, ThePrintoutEndsAtTheLastColumnThatShowsSomething)
 {
@@ -353,9 +353,9 @@ TEST(GridPrinter, ThePrintoutEndsAtTheLastColumnThatShowsSomething)
         bool onePage;
     };
     const Case cases[] = {
-        // The title in column 1 runs on over the empty cells up to column 7.
-        {"6 columns in a 23-column frame", 6, 23, false, 7, true},
-        {"a fill reaches column 20", 6, 23, true, 20, false},
+        // The title in column 1 runs on over the empty cells up to column 6.
+        {"4 columns in a 23-column frame", 4, 23, false, 6, true},
+        {"a fill reaches column 20", 4, 23, true, 20, false},
         {"40 columns", 40, 40, false, 40, false},
     };
     for (const Case& c : cases) {
