@@ -131,6 +131,10 @@ protected:
         request.createFresh = false;
         request.updateMaster = false;
         request.now = [] { return QDateTime(Today, QTime(12, 0)); };
+        // A killed child leaves its claim behind: the next run takes it over once it has stayed
+        // unchanged this long.
+        request.claimTimes.staleAfterMs = 300;
+        request.claimTimes.watchPauseMs = 20;
         return request;
     }
 

@@ -11,6 +11,7 @@
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
 //   ROWS: the rows after which the job commits a transaction (its own bound when not given)
+// The environment variable QV_CLAIM_TIMES="REFRESH,STALE" (milliseconds) sets the claim's times.
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -157,6 +159,11 @@ int main(int argc, char** argv)
             options.transaction.rows = rows;
             return tessaron::LoadHistoryDatabase(options, loadProgress);
         };
+    }
+    if (const QStringList times = qEnvironmentVariable("QV_CLAIM_TIMES").split(u','); times.size() == 2) {
+        request.claimTimes.refreshMs = times[0].toInt();
+        request.claimTimes.staleAfterMs = times[1].toInt();
+        request.claimTimes.watchPauseMs = std::max(1, request.claimTimes.refreshMs / 4);
     }
     const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
     for (const QString& start : stop.passStarts)
