@@ -4,6 +4,7 @@
 //
 // usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE [ROWS]
 //   STOP "label": stop when the loading label or the status line reads VALUE
+//   STOP "pause": at that label or status, say so and wait for a line on stdin, then go on
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database, saying
 //                 which unit (user-day, or user of the last pass) of which transaction of the pass
 //                 it is in
@@ -21,6 +22,7 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -104,8 +106,17 @@ public:
 private:
     void reached(const QString& text)
     {
-        if (m_stop.kind == u"label"_s && text == m_stop.label)
+        if (text != m_stop.label)
+            return;
+        if (m_stop.kind == u"label"_s)
             stopHere(u"at "_s + text);
+        if (m_stop.kind == u"pause"_s) {
+            std::printf("paused at %s\n", qPrintable(text));
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::exit(3);
+        }
     }
 
     bool hookHistoryConnection()
