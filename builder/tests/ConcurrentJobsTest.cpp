@@ -82,18 +82,7 @@ protected:
         }
     }
 
-    JobRequest updateRequest() const
-    {
-        JobRequest request;
-        request.netDir = netDir();
-        request.programDir = programDir();
-        request.createFresh = false;
-        request.updateMaster = false;
-        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
-        request.claimTimes.refreshMs = 50;
-        request.claimTimes.watchPauseMs = 10;
-        return request;
-    }
+    JobRequest updateRequest() const { return updateJobRequest(netDir(), programDir(), Today, 60000); }
 
     LoadOptions loadOptions() const
     {

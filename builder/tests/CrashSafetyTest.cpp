@@ -83,20 +83,9 @@ protected:
         user(1).writeActivityLog(twice, m_generator.activityLog(twice), LogNameForm::Old);
     }
 
-    JobRequest updateRequest() const
-    {
-        JobRequest request;
-        request.netDir = netDir();
-        request.programDir = programDir();
-        request.createFresh = false;
-        request.updateMaster = false;
-        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
-        // A killed child leaves its claim behind: the next run takes it over once it has stayed
-        // unchanged this long.
-        request.claimTimes.staleAfterMs = 300;
-        request.claimTimes.watchPauseMs = 20;
-        return request;
-    }
+    // A killed child leaves its claim behind: the next run takes it over once it has stayed
+    // unchanged a little while.
+    JobRequest updateRequest() const { return updateJobRequest(netDir(), programDir(), Today, 300); }
 
     JobResult runJob()
     {

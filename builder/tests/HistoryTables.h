@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 
@@ -68,6 +69,24 @@ inline QString tableDifferences(const std::map<QString, QStringList>& expected,
             differences += table + u":\n"_s + those + u'\n';
     }
     return differences;
+}
+
+// An update of the history database in netDir (no fresh create, no import of UserDefs.Prn) on
+// a day whose clock stands at noon, with claim times short enough for tests: a claim refreshed
+// every 50 ms, and taken over once unchanged for staleAfterMs.
+inline JobRequest updateJobRequest(const QString& netDir, const QString& programDir, const QDate& today,
+                                   int staleAfterMs)
+{
+    JobRequest request;
+    request.netDir = netDir;
+    request.programDir = programDir;
+    request.createFresh = false;
+    request.updateMaster = false;
+    request.now = [today] { return QDateTime(today, QTime(12, 0)); };
+    request.claimTimes.refreshMs = 50;
+    request.claimTimes.staleAfterMs = staleAfterMs;
+    request.claimTimes.watchPauseMs = 10;
+    return request;
 }
 
 } // namespace tessaron::test
