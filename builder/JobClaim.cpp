@@ -32,11 +32,20 @@ QString cannotWrite(const QString& folder, int error)
            "Nothing was changed."_s.arg(QDir::toNativeSeparators(folder), systemReason(error));
 }
 
+QString holderMachine(const ClaimHolder& holder)
+{
+    return holder.machine.isEmpty() ? u"another machine"_s : holder.machine;
+}
+
+QString holderStart(const ClaimHolder& holder)
+{
+    return holder.started.isEmpty() ? u"an unknown time"_s : holder.started;
+}
+
 QString runningMessage(const ClaimHolder& holder)
 {
-    return u"Another update of the history database is running on %1 since %2."_s.arg(
-        holder.machine.isEmpty() ? u"another machine"_s : holder.machine,
-        holder.started.isEmpty() ? u"an unknown time"_s : holder.started);
+    return u"Another update of the history database is running on %1 since %2."_s.arg(holderMachine(holder),
+                                                                                       holderStart(holder));
 }
 
 // The bytes of the file, or nullopt when there is none; an error other than a missing file
@@ -196,7 +205,8 @@ qv::Expected<std::unique_ptr<JobClaim>> JobClaim::take(const QString& folder, co
             continue;
         }
         if (watching)
-            watching(u"%1 Waiting to see whether it still runs (%2 of %3 s)."_s.arg(runningMessage(holder))
+            watching(u"Is the update on %1 since %2 still running? (%3 of %4 s)"_s.arg(holderMachine(holder),
+                                                                                      holderStart(holder))
                          .arg(unchanged.elapsed() / 1000)
                          .arg(times.staleAfterMs / 1000));
         QThread::msleep(std::max(1, times.watchPauseMs));

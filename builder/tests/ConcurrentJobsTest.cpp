@@ -220,9 +220,9 @@ TEST_F(ConcurrentJobsTest, AKilledJobsClaimHoldsTheNextJobOnlyTheStatedTime)
     WatchedProgress progress;
     const JobResult result = RunBuilderJob(next, progress);
     EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
-    EXPECT_TRUE(progress.statuses().first().startsWith(runningOnThisMachine()))
+    EXPECT_TRUE(progress.statuses().first().startsWith(u"Is the update on %1 since "_s.arg(QSysInfo::machineHostName())))
         << progress.statuses().first().toStdString();
-    EXPECT_TRUE(progress.statuses().first().contains(u"Waiting to see whether it still runs (0 of 1 s)."_s));
+    EXPECT_TRUE(progress.statuses().first().endsWith(u" still running? (0 of 1 s)"_s));
     const QString differences = tableDifferences(expected, tableRows(historyPath()));
     EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
     EXPECT_FALSE(QFileInfo::exists(netDir() + JobClaimFileName));

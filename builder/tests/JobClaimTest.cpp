@@ -79,15 +79,12 @@ TEST_F(JobClaimTest, AClaimUnchangedWhileWatchedIsTakenOver)
 {
     writeBytes(claimPath(), "Tessaron update of the history database\nMachine: desk-7\nProcess: 4242\n"
                             "Started: 2026-03-11 17:02:00\nClaim: killed\nRefreshed: 0000000012\n");
-    auto claim = take(quick(300));
+    auto claim = take(quick(1000));
     ASSERT_TRUE(claim) << claim.error().toStdString();
     EXPECT_EQ(holderOnFile().machine, QSysInfo::machineHostName());
     EXPECT_TRUE(claim.value()->check());
     ASSERT_FALSE(m_watching.isEmpty());
-    EXPECT_TRUE(m_watching.first().startsWith(
-        u"Another update of the history database is running on desk-7 since 2026-03-11 17:02:00. "
-        "Waiting to see whether it still runs"_s))
-        << m_watching.first().toStdString();
+    EXPECT_EQ(m_watching.first(), u"Is the update on desk-7 since 2026-03-11 17:02:00 still running? (0 of 1 s)"_s);
     // Nothing is left beside it from the takeover.
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({JobClaimFileName}));
 }
