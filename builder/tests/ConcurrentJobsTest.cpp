@@ -240,6 +240,44 @@ public:
     }
 };
 
+// A job whose claim another job takes over while it loads (as one that judged it stale would)
+// stops at its next commit with an error that says so, and writes nothing more: the database
+// stays as it was when the claim was taken, and the other job's claim stays.
+TEST_F(ConcurrentJobsTest, AJobWhoseClaimIsTakenOverStopsAndWritesNothingMore)
+{
+    class TakingOver : public RecordingProgress
+    {
+    public:
+        TakingOver(QString claimPath, QString historyPath)
+            : m_claimPath(std::move(claimPath)), m_historyPath(std::move(historyPath))
+        {
+        }
+        void loadingLabel(const QString& text) override
+        {
+            if (text != u"Pass 2, User 2:"_s || !m_atTakeOver.empty())
+                return;
+            writeBytes(m_claimPath, "Machine: desk-9\nProcess: 77\nStarted: 2026-03-20 12:05:00\nClaim: other\n");
+            m_atTakeOver = tableRows(m_historyPath);
+        }
+        std::map<QString, QStringList> m_atTakeOver;
+
+    private:
+        QString m_claimPath, m_historyPath;
+    };
+
+    TakingOver progress(netDir() + JobClaimFileName, historyPath());
+    const JobResult result = RunBuilderJob(updateRequest(), progress);
+    ASSERT_FALSE(progress.m_atTakeOver.empty());
+    EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+    EXPECT_TRUE(result.error.contains(u"was taken over by desk-9 (process 77, since 2026-03-20 12:05:00)"_s))
+        << result.error.toStdString();
+    EXPECT_TRUE(result.error.endsWith(u"This update stopped and wrote nothing more."_s));
+    const QString differences = tableDifferences(progress.m_atTakeOver, tableRows(historyPath()));
+    EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
+    EXPECT_EQ(ReadClaimHolder(readBytes(netDir() + JobClaimFileName)).id, u"other"_s);
+}
+
 // Two jobs that get past the claim (started with the loading alone) and write at once, each
 // committing after every day: every day is loaded by one of them, and the tables, the ids of the
 // name lists included, are those of one job.
