@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 #include "common/GroupFile.h"
 #include "common/UserFolders.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -124,6 +125,39 @@ TEST_F(GroupSaveTest, AMemberWhoseFileCannotBeWrittenIsNamedWithTheFile)
     EXPECT_TRUE(report.failed.first().contains(readOnly)) << report.failed.first().toStdString();
     EXPECT_EQ(readFile(readOnly), before);
     EXPECT_EQ(report.saved, QStringList({u"Baker, Ann (QV000002.DIR)"_s}));
+}
+
+// On a disk that takes no file beyond a few hundred bytes no member's LAST.INI can be written:
+// each is named with its file and the reason, and every file stays as it was.
+TEST_F(GroupSaveTest, OnAFullDiskEveryMemberIsNamedAndNoFileChanges)
+{
+    const QStringList folders{u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"001000/QV001005.DIR"_s};
+    QList<QByteArray> before;
+    for (const QString& folder : folders)
+        before << readFile(lastIni(folder));
+    const QList<qv::GroupMember> members{member(u"Adams"_s, u"QV000001.DIR"_s),
+                                         member(u"Baker"_s, u"QV000002.DIR"_s),
+                                         member(u"Evans"_s, u"QV001005.DIR"_s)};
+
+    const QString said = qv::test::runWithFileSizeLimit(300, [&] {
+        const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
+        return groupSaveMessage(report, u"Settings were saved."_s);
+    });
+
+    EXPECT_TRUE(said.startsWith(u"Settings were saved to 0 of 3 group members.\r\rNot saved:\r"_s))
+        << said.toStdString();
+    const QStringList names{u"Adams, Ann (QV000001.DIR)"_s, u"Baker, Ann (QV000002.DIR)"_s,
+                            u"Evans, Ann (QV001005.DIR)"_s};
+    for (int i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i].toStdString());
+        EXPECT_TRUE(said.contains(names[i] + u": Cannot write "_s + lastIni(folders[i]) + u": File too large"_s))
+            << said.toStdString();
+        EXPECT_EQ(readFile(lastIni(folders[i])), before[i]);
+        EXPECT_EQ(QDir(m_net + folders[i]).entryList(QDir::Files | QDir::Hidden).size(), before[i].isEmpty() ? 0 : 1)
+            << "a temporary file was left behind";
+    }
+    EXPECT_FALSE(QFileInfo::exists(lastIni(u"QV000002.DIR"_s)));
+    EXPECT_FALSE(said.contains(u"a new one was made"_s));
 }
 
 TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
