@@ -256,7 +256,7 @@ TEST_F(ConcurrentJobsTest, AJobWhoseClaimIsTakenOverStopsAndWritesNothingMore)
         {
             if (text != u"Pass 2, User 2:"_s || !m_atTakeOver.empty())
                 return;
-            writeBytes(m_claimPath, "Machine: desk-9\nProcess: 77\nStarted: 2026-03-20 12:05:00\nClaim: other\n");
+            replaceBytes(m_claimPath, "Machine: desk-9\nProcess: 77\nStarted: 2026-03-20 12:05:00\nClaim: other\n");
             m_atTakeOver = tableRows(m_historyPath);
         }
         std::map<QString, QStringList> m_atTakeOver;

@@ -110,7 +110,7 @@ TEST_F(JobClaimTest, AJobWhoseClaimIsTakenOrGoneIsStopped)
             auto claim = take(quick(60000));
             ASSERT_TRUE(claim);
             if (c.bytes)
-                writeBytes(claimPath(), c.bytes);
+                replaceBytes(claimPath(), c.bytes);
             else
                 ASSERT_TRUE(QFile::remove(claimPath()));
             const qv::Status held = claim.value()->check();
