@@ -47,12 +47,15 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
     }
 }
 
-// What the job says when it finds TALYDATA.MDB damaged.
-QString damagedMessage(const QString& path, const QString& failure)
+// What the job says when it finds TALYDATA.MDB damaged: the file and what to do, with the
+// engine's own words on the damage (which name the file again) as the details.
+qv::Status damaged(const QString& path, const QString& failure)
 {
-    return u"The history database %1 is damaged (%2). The job stopped and wrote nothing more to it. "
-           "Restore %3 from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
-               QDir::toNativeSeparators(path), failure, qv::HistoryDbFileName);
+    return qv::Status::failure(
+        u"The history database %1 is damaged; nothing more was written to it. "
+        "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
+            QDir::toNativeSeparators(path)),
+        failure);
 }
 
 } // namespace
@@ -62,7 +65,7 @@ bool LoadJob::stopIfDamaged(const QString& failure)
     if (!db.isDamaged())
         return false;
     if (!stopped())
-        stopReason = damagedMessage(db.path(), failure);
+        stopReason = damaged(db.path(), failure);
     return true;
 }
 
@@ -102,7 +105,7 @@ qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status
             // A name look-up found the file damaged: nothing of the transaction is kept.
             batch.rollback();
             kept.clear();
-            return qv::Status::failure(stopReason);
+            return stopReason;
         }
         if (done)
             done = batch.keepUnit(history.rowsWritten() - rowsBefore);
@@ -235,7 +238,7 @@ qv::Status runPasses(LoadJob& job)
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
     const auto stoppedOr = [&job](const qv::Status& failure) {
         job.stopIfDamaged(failure.error());
-        return job.stopped() ? qv::Status::failure(job.stopReason) : failure;
+        return job.stopped() ? job.stopReason : failure;
     };
 
     using qv::NameList;
@@ -289,7 +292,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (!db) {
         if (openFailure == qv::DbErrorKind::Damaged) {
             ForgetCheckedState(path);
-            return qv::Status::failure(damagedMessage(path, db.error()));
+            return damaged(path, db.error());
         }
         return db.status();
     }
@@ -300,7 +303,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
             ForgetCheckedState(path);
             if (intact.kind() == qv::DbErrorKind::Damaged)
-                return qv::Status::failure(damagedMessage(path, intact.error()));
+                return damaged(path, intact.error());
             return qv::Status(intact);
         }
     }
@@ -318,7 +321,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         ForgetCheckedState(path);
-        return qv::Status::failure(job.stopReason);
+        return job.stopReason;
     }
     if (!ran)
         return ran;

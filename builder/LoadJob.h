@@ -35,16 +35,16 @@ struct LoadJob
     LoadReport& report;
     DayBatch& batch;
     QDate today;
-    // Why the job stopped before its end (the database file was found damaged); empty while it
-    // goes on.
-    QString stopReason;
+    // Why the job stopped before its end (the database file was found damaged, with the
+    // engine's words in its details); ok while it goes on.
+    qv::Status stopReason;
     // The units the open transaction holds.
     QList<KeptUnit> kept;
     // Units lost with a transaction that ended with a failed unit, reported already and handed
     // back by the next commitUnits().
     QList<KeptUnit> lost;
 
-    bool stopped() const { return !stopReason.isEmpty(); }
+    bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
     // what failed and returns true.
     bool stopIfDamaged(const QString& failure);
