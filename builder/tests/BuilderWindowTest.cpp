@@ -399,6 +399,7 @@ TEST_F(BuilderWindowTest, ADamagedHistoryDatabaseIsNamedOnceWithTheEnginesWordsI
     }
     EXPECT_FALSE(window->lblMessage->text().contains(u"out of order"_s));
     EXPECT_EQ(window->width(), width);
+    EXPECT_LE(window->minimumSizeHint().width(), width);
 
     qv::test::saveScreenshot(window->grab().toImage(), u"tessaron-damaged-database"_s);
     QMessageBox box(QMessageBox::Critical, told.title, qv::MessageBoxText(told.text), QMessageBox::Ok);
