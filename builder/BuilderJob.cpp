@@ -74,10 +74,11 @@ qv::Status addReadIndexes(const QString& netDir, LoadProgress& progress)
     });
 }
 
-JobResult failed(JobResult result, const QString& step, const QString& error)
+JobResult failed(JobResult result, const QString& step, const qv::Status& failure)
 {
     result.outcome = JobResult::Outcome::Failed;
-    result.error = step + u": "_s + error;
+    result.error = step + u": "_s + failure.error();
+    result.errorDetails = failure.details();
     return result;
 }
 
@@ -85,7 +86,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 {
     JobResult result;
     if (const qv::Status checked = CheckJob(request); !checked)
-        return failed(result, u"Checking the job"_s, checked.error());
+        return failed(result, u"Checking the job"_s, checked);
 
     // One job at a time changes the history database, whatever machine runs it; the claim is
     // held to the end of the job and asked again before every step that writes.
@@ -108,7 +109,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     if (request.mergesNetworks()) {
         auto merged = MergeNetworks(request.netDir, request.networks, progress);
         if (!merged)
-            return failed(result, u"Merging the networks"_s, merged.error());
+            return failed(result, u"Merging the networks"_s, merged.status());
         result.merge = *merged;
     }
     if (auto lost = claimLost())
@@ -119,7 +120,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
         progress.databaseProgress(0);
         if (const qv::Status created = qv::CreateHistoryDatabase(request.netDir + qv::HistoryDbFileName);
             !created)
-            return failed(result, u"Creating the history database"_s, created.error());
+            return failed(result, u"Creating the history database"_s, created);
     }
     if (request.createOnly) {
         result.outcome = JobResult::Outcome::Created;
@@ -127,25 +128,25 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     }
     const auto slots = userSlotCount(request.netDir);
     if (!slots)
-        return failed(result, u"Reading the user database"_s, slots.error());
+        return failed(result, u"Reading the user database"_s, slots.status());
 
     if (auto lost = claimLost())
         return *lost;
     progress.status(u"Altering Master database."_s);
     if (const qv::Status altered = qv::ModifyMasterDatabase(request.netDir); !altered)
-        return failed(result, u"Altering the user database"_s, altered.error());
+        return failed(result, u"Altering the user database"_s, altered);
     if (request.updateMaster) {
         progress.status(u"Updating Master database."_s);
         auto imported = qv::UpdateMasterDatabase(request.netDir);
         if (!imported)
-            return failed(result, u"Importing UserDefs.Prn"_s, imported.error());
+            return failed(result, u"Importing UserDefs.Prn"_s, imported.status());
         result.userDefsFailures = imported->failures;
     }
 
     if (auto lost = claimLost())
         return *lost;
     if (const qv::Status indexed = addReadIndexes(request.netDir, progress); !indexed)
-        return failed(result, u"Adding indexes to the history database"_s, indexed.error());
+        return failed(result, u"Adding indexes to the history database"_s, indexed);
 
     LoadOptions options;
     options.netDir = request.netDir;
@@ -159,7 +160,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     options.claimCheck = [&claim] { return claim.value()->check(); };
     auto loaded = request.load(options, progress);
     if (!loaded)
-        return failed(result, u"Loading the history database"_s, loaded.error());
+        return failed(result, u"Loading the history database"_s, loaded.status());
     result.load = *loaded;
     result.outcome = JobResult::Outcome::Updated;
 
@@ -292,7 +293,7 @@ JobResult RunBuilderJob(const JobRequest& request, LoadProgress& progress)
     try {
         return runSteps(request, progress);
     } catch (const std::exception& e) {
-        return failed(JobResult(), u"The job"_s, QString::fromLocal8Bit(e.what()));
+        return failed(JobResult(), u"The job"_s, qv::Status::failure(QString::fromLocal8Bit(e.what())));
     }
 }
 

@@ -66,6 +66,9 @@ struct JobResult
     };
     Outcome outcome = Outcome::Failed;
     QString error;
+    // Another component's words on the failure (the database engine's diagnostic of a damaged
+    // file), shown in the message's details only; empty for none.
+    QString errorDetails;
     MergeReport merge;
     LoadReport load;
     QStringList userDefsFailures;

@@ -50,12 +50,15 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
     }
 }
 
-// What the job says when it finds TALYDATA.MDB damaged.
-QString damagedMessage(const QString& path, const QString& failure)
+// What the job says when it finds TALYDATA.MDB damaged: the file and what to do, with the
+// engine's own words on the damage (which name the file again) as the details.
+qv::Status damaged(const QString& path, const QString& failure)
 {
-    return u"The history database %1 is damaged (%2). The job stopped and wrote nothing more to it. "
-           "Restore %3 from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
-               QDir::toNativeSeparators(path), failure, qv::HistoryDbFileName);
+    return qv::Status::failure(
+        u"The history database %1 is damaged; nothing more was written to it. "
+        "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
+            QDir::toNativeSeparators(path)),
+        failure);
 }
 
 } // namespace
@@ -65,7 +68,7 @@ bool LoadJob::stopIfDamaged(const QString& failure)
     if (!db.isDamaged())
         return false;
     if (!stopped())
-        stopReason = damagedMessage(db.path(), failure);
+        stopReason = damaged(db.path(), failure);
     return true;
 }
 
@@ -123,7 +126,7 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
     const auto failed = [this, &unit](const QString& error) {
         if (!stopped())
             report.failedDays.append(unit.name + u": "_s + error);
-        return qv::Status::failure(stopped() ? stopReason : error);
+        return stopped() ? stopReason : qv::Status::failure(error);
     };
     const qv::DbStatus begun =
         batch.isOpen() ? batch.beginUnit() : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
@@ -154,7 +157,7 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
         // A name look-up found the file damaged: nothing of the transaction is kept.
         batch.rollback();
         kept.clear();
-        return qv::Status::failure(stopReason);
+        return stopReason;
     }
     if (done)
         done = batch.keepUnit(history.rowsWritten() - rowsBefore);
@@ -198,7 +201,7 @@ bool LoadJob::claimHolds()
         return true;
     const qv::Status held = options.claimCheck();
     if (!held)
-        stopReason = held.error();
+        stopReason = held;
     return held.ok();
 }
 
@@ -222,7 +225,7 @@ qv::DbStatus LoadJob::waitForLock(const QString& waitingFor, const std::function
             waited.elapsed() / 1000));
         QThread::msleep(std::max(1, options.lockPauseMs));
         if (!claimHolds()) {
-            result = qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+            result = qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
             break;
         }
         result = attempt();
@@ -255,7 +258,7 @@ qv::DbStatus LoadJob::redoAfterBusyCommit()
     redoing = false;
     if (stopped() || !claimHolds()) {
         batch.rollback();
-        return qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+        return qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
     }
     return batch.commit();
 }
@@ -266,7 +269,7 @@ void LoadJob::commitUnits(bool always)
         // A job whose claim another job has taken over writes nothing more.
         qv::DbStatus committed = claimHolds()
                                      ? batch.commit()
-                                     : qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+                                     : qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
         if (!committed && batch.metBusyLock() && !stopped())
             committed = redoAfterBusyCommit();
         if (!committed) {
@@ -390,7 +393,7 @@ qv::Status runPasses(LoadJob& job)
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
     const auto stoppedOr = [&job](const qv::Status& failure) {
         job.stopIfDamaged(failure.error());
-        return job.stopped() ? qv::Status::failure(job.stopReason) : failure;
+        return job.stopped() ? job.stopReason : failure;
     };
 
     using qv::NameList;
@@ -446,7 +449,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (!db) {
         if (openFailure == qv::DbErrorKind::Damaged) {
             ForgetCheckedState(path);
-            return qv::Status::failure(damagedMessage(path, db.error()));
+            return damaged(path, db.error());
         }
         return db.status();
     }
@@ -457,7 +460,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
             ForgetCheckedState(path);
             if (intact.kind() == qv::DbErrorKind::Damaged)
-                return qv::Status::failure(damagedMessage(path, intact.error()));
+                return damaged(path, intact.error());
             return qv::Status(intact);
         }
     }
@@ -475,7 +478,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (job.stopped()) {
         if (db.value().isDamaged())
             ForgetCheckedState(path);
-        return qv::Status::failure(job.stopReason);
+        return job.stopReason;
     }
     if (!ran)
         return ran;

@@ -58,9 +58,9 @@ struct LoadJob
     LoadReport& report;
     DayBatch& batch;
     QDate today;
-    // Why the job stopped before its end (the database file was found damaged, or the job's
-    // claim on it was lost); empty while it goes on.
-    QString stopReason{};
+    // Why the job stopped before its end (the database file was found damaged, with the
+    // engine's words in its details, or the job's claim on it was lost); ok while it goes on.
+    qv::Status stopReason{};
     // The units the open transaction holds.
     QList<KeptUnit> kept{};
     // The status line as the passes set it, shown again after a wait for a lock.
@@ -72,7 +72,7 @@ struct LoadJob
     // The users' days as last read, by table and user (a map: an entry stays where it is).
     std::map<std::pair<int, int>, UserDays> userDays{};
 
-    bool stopped() const { return !stopReason.isEmpty(); }
+    bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
     // what failed and returns true.
     bool stopIfDamaged(const QString& failure);

@@ -220,20 +220,6 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     }
 }
 
-// Overwrites most of every second page of the file's second half; the header page stays sound.
-void overwriteLaterPages(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const qint64 pageSize = 4096;
-    const qint64 pages = file.size() / pageSize;
-    ASSERT_GE(pages, 8);
-    for (qint64 page = pages / 2; page < pages; page += 2) {
-        file.seek(page * pageSize + 100);
-        file.write(QByteArray(pageSize - 200, '\x5a'));
-    }
-}
-
 // Gives AlertSystem's index on User_Num the pages of another index, whose one entry for user 1
 // names a row AlertSystem does not have. Every page is sound, so the check of the whole file
 // passes; the first look-up of user 1's days meets the missing row.
@@ -268,18 +254,10 @@ TEST_F(CrashSafetyTest, AnIndexStepKilledWhileItBuildsLeavesTheFileWholeAndTheNe
         ASSERT_TRUE(db.ok());
         for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
             ASSERT_TRUE(db.value().exec(u"DROP INDEX "_s + index.name));
-        auto writer = qv::HistoryWriter::open(db.value());
-        ASSERT_TRUE(writer.ok());
-        qv::Transaction t(db.value());
-        qv::AlertValues values{};
-        for (int day = 0; day < 400; ++day) {
-            for (int hour = 0; hour <= 24; ++hour) {
-                values[qv::KeystrokesValue] = day * 100 + hour;
-                ASSERT_TRUE(writer.value().addAlertRow(1 + day % 3, 20200101 + day, hour, values));
-            }
-        }
-        ASSERT_TRUE(t.commit());
+        addAlertDays(db.value(), 400, 3);
     }
+    if (::testing::Test::HasFatalFailure())
+        return;
     const auto rows = tableRows(historyPath());
 
     // Killed inside the first index's transaction: the file is whole, with its rows and without
@@ -326,10 +304,10 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
     {
         const char* name;
         void (*damage)(const QString&);
-        const char* found; // part of the message
-        bool alsoOlder;    // also on a file without the read indexes
+        const char* engine; // part of the engine's words, given in the details only
+        bool alsoOlder;     // also on a file without the read indexes
     } cases[] = {
-        {"later pages overwritten", overwriteLaterPages, "is damaged (", true},
+        {"later pages overwritten", overwriteLaterPages, "*** in database main ***", true},
         {"index entry without its row", pointIndexAtMissingRow, "malformed", false},
     };
     for (const auto& c : cases)
@@ -346,10 +324,14 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
 
             const JobResult result = runJob();
             EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            // The file named once with what to do; the engine's words in the details alone.
             const QString message = result.problemMessage();
-            for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
-                                        u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
-                EXPECT_TRUE(message.contains(part)) << message.toStdString();
+            EXPECT_EQ(message.count(QDir::toNativeSeparators(historyPath())), 1) << message.toStdString();
+            EXPECT_TRUE(message.contains(u"Restore it from a backup, or create it afresh"_s))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QString::fromLatin1(c.engine))) << message.toStdString();
+            EXPECT_TRUE(result.errorDetails.contains(QString::fromLatin1(c.engine)))
+                << result.errorDetails.toStdString();
             EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s))
                 << result.finalStatus().toStdString();
             EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
