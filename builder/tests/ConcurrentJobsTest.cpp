@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -228,16 +229,30 @@ TEST_F(ConcurrentJobsTest, AKilledJobsClaimHoldsTheNextJobOnlyTheStatedTime)
     EXPECT_FALSE(QFileInfo::exists(netDir() + JobClaimFileName));
 }
 
-// Pauses after every day a job walks, outside its transactions: a job that began its next day at
-// once would leave the other one hardly a moment to take the lock.
+// Lets two jobs walk their days together: each waits for the other at its first user, then pauses
+// after every day, outside its transactions (a job that began its next day at once would leave the
+// other one hardly a moment to take the lock).
 class PausingProgress : public RecordingProgress
 {
 public:
+    explicit PausingProgress(std::latch& start) : m_start(start) {}
+    void loadingLabel(const QString& text) override
+    {
+        if (!m_started) {
+            m_started = true;
+            m_start.arrive_and_wait();
+        }
+        RecordingProgress::loadingLabel(text);
+    }
     void executeProgress(int percent) override
     {
         RecordingProgress::executeProgress(percent);
         QThread::msleep(3);
     }
+
+private:
+    std::latch& m_start;
+    bool m_started = false;
 };
 
 // A job whose claim another job takes over while it loads (as one that judged it stale would)
@@ -293,10 +308,11 @@ TEST_F(ConcurrentJobsTest, TwoJobsWritingAtOnceGiveTheTablesOfOneJob)
     std::array<qv::Expected<LoadReport>, 2> reports = {qv::Status::failure(u"not run"_s),
                                                        qv::Status::failure(u"not run"_s)};
     {
+        std::latch start(2);
         std::array<std::thread, 2> jobs;
         for (std::size_t i = 0; i < jobs.size(); ++i)
             jobs[i] = std::thread([&, i] {
-                PausingProgress progress;
+                PausingProgress progress(start);
                 reports[i] = LoadHistoryDatabase(options, progress);
             });
         for (std::thread& job : jobs)
@@ -308,6 +324,9 @@ TEST_F(ConcurrentJobsTest, TwoJobsWritingAtOnceGiveTheTablesOfOneJob)
         EXPECT_TRUE(report->failedDays.isEmpty()) << report->failedDays.join(u'\n').toStdString();
         EXPECT_GT(report->daysLoaded, 0) << "both jobs loaded days";
         daysLoaded += report->daysLoaded;
+        std::printf("a job of two: longest wait for the lock %lld ms, longest hold of the write lock %lld ms\n",
+                    static_cast<long long>(report->longestLockWaitMs),
+                    static_cast<long long>(report->longestLockHoldMs));
     }
     EXPECT_EQ(daysLoaded, oneJobsDays);
     const QString differences = tableDifferences(expected, tableRows(historyPath()));
