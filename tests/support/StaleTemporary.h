@@ -52,6 +52,21 @@ struct LeftFile
     bool removed;
 };
 
+// What saves left in the folders every program writes in (program folder, INI folder, NETDIR;
+// each ending with '/'): this program's own, killed long ago, in each (to be removed); in NETDIR
+// a fresh one of its own, whose save may still run, and another workstation's, however old it
+// looks (to be kept).
+inline QList<LeftFile> leftInSiteFolders(const QString& programDir, const QString& iniDir, const QString& netDir)
+{
+    return {
+        {killedSaveTemporary(programDir + QStringLiteral("Restore.CVT")), 2, true},
+        {killedSaveTemporary(iniDir + QStringLiteral("QVNET.INI")), 2, true},
+        {killedSaveTemporary(netDir + QStringLiteral("Weekly.RPT")), 2, true},
+        {killedSaveTemporary(netDir + QStringLiteral("Daily.RPT")), 0, false},
+        {netDir + QStringLiteral(".Daily.RPT~otherhost~pellaxis~12~1.qvpart"), 2, false},
+    };
+}
+
 // Writes every file with its age; false when one cannot be written.
 inline bool placeLeftFiles(const QList<LeftFile>& files)
 {

@@ -335,15 +335,8 @@ TEST_F(VerifierWindow, LastUserOntoAFullIniFolderLeavesEveryKeyAndSaysNothing)
 
 TEST_F(VerifierWindow, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
 {
-    const QList<qv::test::LeftFile> files{
-        {qv::test::killedSaveTemporary(network.programDir() + SettingsFileName), 2, true},
-        {qv::test::killedSaveTemporary(network.iniDir() + u"QVNET.INI"_s), 2, true},
-        {qv::test::killedSaveTemporary(network.netDir() + u"Report.pdf"_s), 2, true},
-        // A save that may still be running: too recent to be given up.
-        {qv::test::killedSaveTemporary(network.iniDir() + u"QVNET.INI"_s), 0, false},
-        // Another workstation's save in progress, however old it looks.
-        {network.iniDir() + u".QVNET.INI~otherhost~vexlor~12~1.qvpart"_s, 2, false},
-    };
+    const QList<qv::test::LeftFile> files =
+        qv::test::leftInSiteFolders(network.programDir(), network.iniDir(), network.netDir());
     ASSERT_TRUE(qv::test::placeLeftFiles(files));
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());

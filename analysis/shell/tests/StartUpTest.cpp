@@ -41,16 +41,9 @@ const QString EnglishCaption = u"Morlaine Analyzer Report Editor"_s;
 TEST_F(StartUp, RemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
 {
     QDir().mkpath(network->netDir() + u"Samples"_s);
-    const QList<qv::test::LeftFile> files{
-        {qv::test::killedSaveTemporary(network->netDir() + u"Weekly.RPT"_s), 2, true},
-        {qv::test::killedSaveTemporary(network->netDir() + u"Samples/Weekly.Rep"_s), 2, true},
-        {qv::test::killedSaveTemporary(network->iniDir() + u"QVNET.INI"_s), 2, true},
-        {qv::test::killedSaveTemporary(network->programDir() + u"Restore.CVT"_s), 2, true},
-        // A save that may still be running: too recent to be given up.
-        {qv::test::killedSaveTemporary(network->netDir() + u"Daily.RPT"_s), 0, false},
-        // Another workstation's save in progress, however old it looks.
-        {network->netDir() + u".Daily.RPT~otherhost~pellaxis~12~1.qvpart"_s, 2, false},
-    };
+    QList<qv::test::LeftFile> files =
+        qv::test::leftInSiteFolders(network->programDir(), network->iniDir(), network->netDir());
+    files.append({qv::test::killedSaveTemporary(network->netDir() + u"Samples/Weekly.Rep"_s), 2, true});
     ASSERT_TRUE(qv::test::placeLeftFiles(files));
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
