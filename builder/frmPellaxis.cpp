@@ -1,6 +1,7 @@
 #include "frmPellaxis.h"
 
 #include "ElidingLabel.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
@@ -191,6 +192,8 @@ void frmPellaxis::Form_Load()
     }
 
     readNetDir();
+    // Saves of an earlier run that was killed leave their temporary files behind.
+    qv::removeStaleTemporaryFiles(qv::siteWriteFolders(programDir, m_iniDir, m_netDir));
     loadNetworkList();
     if (comboNetworks->count() > 0)
         comboNetworks->setCurrentIndex(0);

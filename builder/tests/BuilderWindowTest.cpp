@@ -5,6 +5,7 @@
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/StaleTemporary.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -140,6 +141,14 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_TRUE(window->imgLogo->isVisible());
     EXPECT_EQ(window->KeyCodeLimit(), 300);
     EXPECT_FALSE(window->UseAppNames());
+}
+
+TEST_F(BuilderWindowTest, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
+{
+    const QList<qv::test::LeftFile> files = qv::test::leftInSiteFolders(programDir(), m_network.iniDir(), netDir());
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+    auto window = openWindow();
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
 TEST_F(BuilderWindowTest, ANetworkListWithoutACompleteRecordOffersNoMerge)
