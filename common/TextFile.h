@@ -13,7 +13,7 @@ class QIODevice;
 
 namespace qv {
 
-QString decodeWindows1252(const QByteArray& bytes);
+QString decodeWindows1252(QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);
 // Where text first holds a character windows-1252 has no byte for (it would be written as a
 // substitute), or -1 when every character can be written.
@@ -63,7 +63,6 @@ private:
     bool fill();
 
     QFile m_file;
-    QStringDecoder m_decoder{"windows-1252"};
     QByteArray m_buffer;
     qsizetype m_at = 0;      // the first byte of the buffer not yet given out
     qsizetype m_scanned = 0; // the buffer up to here holds no line end after m_at

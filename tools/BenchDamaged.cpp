@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -233,9 +234,10 @@ std::vector<Reader> readers()
     all.push_back({u"activity log (Tessaron)"_s, activityLogPath,
                    [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
                    [](const Fixture&, const QString& path) { return qv::ParseActivityLog(path, {}).ok(); }});
-    // Pellaxis's activity detail report.
+    // Pellaxis's activity detail report from 0:00, where every line without a time shows whole:
+    // the most such lines a file holds, each a row of the report.
     all.push_back({u"activity log (Pellaxis detail report)"_s, activityLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
+                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("x\n", size); },
                    [](const Fixture& f, const QString&) {
                        const QString entry =
                            pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
@@ -502,6 +504,11 @@ struct Worst
 int main(int argc, char** argv)
 {
     qv::bench::RunFolders runFolders; // before anything starts a thread
+    // Memory freed is kept for the next allocation rather than given back to the system: the first
+    // touch of fresh pages costs more than the work itself on some virtual machines, and would be
+    // paid again by every round of a reader that holds a file or its text, and by the plain read.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -527,12 +534,13 @@ int main(int argc, char** argv)
         const double plain = ten.reader / ten.plain;
         growth.take(grew, reader.name);
         ratio.take(plain, reader.name);
-        say(u"%1: %2 %3 (%4 x a plain read), %5 %6 (%7 x), growth %8 x"_s.arg(reader.name, megabytes(size),
-                                                                            milliseconds(one.reader))
+        say(u"%1: %2 %3 (%4 x a plain read), %5 %6 (%7 x), growth %8 x, peak RSS so far %9 MB"_s
+                .arg(reader.name, megabytes(size), milliseconds(one.reader))
                 .arg(one.reader / one.plain, 0, 'f', 1)
                 .arg(megabytes(10 * size), milliseconds(ten.reader))
                 .arg(plain, 0, 'f', 1)
-                .arg(grew, 0, 'f', 1));
+                .arg(grew, 0, 'f', 1)
+                .arg(peakRssMb(), 0, 'f', 0));
     }
     say(u"verifier detail report of a log holding one data line of %1: %2 s"_s.arg(megabytes(longLine))
             .arg(detailReportOfLongLine(f, longLine, s.rounds), 0, 'f', 2));

@@ -29,8 +29,11 @@ bool hasTime(QStringView line)
 qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, qint64 totalLines,
                                 qv::ReportGrid& grid, const BusyReport& busy, QStringList* notices)
 {
-    const auto lines = qv::readLogLines(path);
-    if (!lines)
+    // The log is read as the report is built, never held whole.
+    if (const qv::Status there = qv::logThere(path); !there)
+        return there;
+    qv::TextLineReader lines(path);
+    if (!lines.status())
         return lines.status();
     const int from = r.fromHour * 100;
     const int to = r.toHour * 100;
@@ -50,8 +53,14 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
 
     int row = headings + 1;
     qint64 n = 0;
-    for (const QString& line : *lines) {
+    QString line;
+    while (lines.next(line)) {
         ++n;
+        if (n % 5 == 0)
+            busy.at(percentOf(n, totalLines));
+        // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
+        if (line.trimmed().isEmpty())
+            continue;
         const bool timed = hasTime(line);
         const int v = int(qv::Val(line.mid(4, 4)));
         if (v >= from && v <= to) {
@@ -65,9 +74,9 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
             }
             ++row;
         }
-        if (n % 5 == 0)
-            busy.at(percentOf(n, totalLines));
     }
+    if (!lines.status())
+        return lines.status();
     // A preview that cannot be written leaves the report on screen as it is.
     if (const qv::Status preview = frame.tail(row + 2); !preview && notices)
         notices->append(preview.error());

@@ -83,6 +83,20 @@ TEST_F(ActivityReportTest, LinesOfTheHourWindowWithTheirTimeAndActivity)
     EXPECT_EQ(grid.activeRow(), 4);
 }
 
+// Empty lines and lines of blanks show nothing, so a damaged log of millions of line ends makes no
+// rows: the report from 0:00, where every line without a time shows, is the one of the same log
+// without them.
+TEST_F(ActivityReportTest, EmptyLinesMakeNoRows)
+{
+    QStringList lines = activityLog();
+    for (int i = int(lines.size()); i >= 0; i -= 3)
+        lines.insert(i, i % 2 ? u"   "_s : QString());
+    qv::test::LogWriter(userFolder()).writeActivityLog(Day, lines);
+    const qv::Status done = GenerateReportQVT(activity(0, 24), grid);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    expectGolden(grid, u"activity-0-24"_s);
+}
+
 TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
 {
     QStringList texts;
