@@ -196,6 +196,8 @@ bool TextLineReader::next(QString& line)
             if (c != '\r' && c != '\n')
                 continue;
             line = decodeWindows1252(QByteArrayView(data + m_at, i - m_at));
+            m_lineStart = m_read - size + m_at;
+            m_lineBytes = i - m_at;
             m_at = i + 1;
             m_scanned = m_at;
             m_skipLf = c == '\r';
@@ -207,6 +209,8 @@ bool TextLineReader::next(QString& line)
                 return false;
             // Bytes after the last line end make one more line.
             line = decodeWindows1252(QByteArrayView(data + m_at, size - m_at));
+            m_lineStart = m_read - size + m_at;
+            m_lineBytes = size - m_at;
             m_at = size;
             m_lastLineOpen = true;
             return true;

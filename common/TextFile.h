@@ -58,6 +58,10 @@ public:
     // Whether the line next() gave last ended with a line end: false only for the last line of a
     // file that does not end with one (a line its writer may not have finished).
     bool lineEnded() const { return !m_lastLineOpen; }
+    // Where the line next() gave last begins in the file, and its length in bytes without its
+    // line end: enough to read it again later without holding it.
+    qint64 lineStart() const { return m_lineStart; }
+    qsizetype lineBytes() const { return m_lineBytes; }
 
 private:
     bool fill();
@@ -72,6 +76,8 @@ private:
     qint64 m_read = 0;
     Status m_status;
     bool m_lastLineOpen = false; // the last line given had no line end
+    qint64 m_lineStart = 0;
+    qsizetype m_lineBytes = 0;
 };
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
