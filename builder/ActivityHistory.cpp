@@ -127,7 +127,7 @@ void UpdateActivityHistory(LoadJob& job, int user, const QString& folder,
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};
     walkDays(job, user, u"Updating history database from Activity System..."_s,
              qv::HistoryDayTable::ActivitySystem, entries,
-             [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
+             [&job, user, folder, options](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseActivityLog(entry.path(folder, qv::ActivityLogExtension), options);
                  if (!day)
                      return day.status();

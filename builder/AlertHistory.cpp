@@ -90,7 +90,7 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
 void UpdateAlertHistory(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& entries)
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
-             entries, [&](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
+             entries, [&job, user, folder](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
                  auto day = qv::ParseAlertLog(entry.path(folder, qv::AlertLogExtension));
                  if (!day)
                      return day.status();

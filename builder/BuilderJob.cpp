@@ -87,12 +87,32 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     if (const qv::Status checked = CheckJob(request); !checked)
         return failed(result, u"Checking the job"_s, checked.error());
 
+    // One job at a time changes the history database, whatever machine runs it; the claim is
+    // held to the end of the job and asked again before every step that writes.
+    auto claim = JobClaim::take(request.netDir, QDateTime::currentDateTime(), request.claimTimes,
+                                [&progress](const QString& text) { progress.status(text); });
+    if (!claim) {
+        result.error = claim.error();
+        return result;
+    }
+    const auto claimLost = [&claim, &result]() -> std::optional<JobResult> {
+        if (const qv::Status held = claim.value()->check(); !held) {
+            JobResult lost = result;
+            lost.outcome = JobResult::Outcome::Failed;
+            lost.error = held.error();
+            return lost;
+        }
+        return std::nullopt;
+    };
+
     if (request.mergesNetworks()) {
         auto merged = MergeNetworks(request.netDir, request.networks, progress);
         if (!merged)
             return failed(result, u"Merging the networks"_s, merged.error());
         result.merge = *merged;
     }
+    if (auto lost = claimLost())
+        return *lost;
     if (request.createFresh) {
         progress.status(u"Creating new database."_s);
         progress.executeProgress(0);
@@ -109,6 +129,8 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     if (!slots)
         return failed(result, u"Reading the user database"_s, slots.error());
 
+    if (auto lost = claimLost())
+        return *lost;
     progress.status(u"Altering Master database."_s);
     if (const qv::Status altered = qv::ModifyMasterDatabase(request.netDir); !altered)
         return failed(result, u"Altering the user database"_s, altered.error());
@@ -120,6 +142,8 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
         result.userDefsFailures = imported->failures;
     }
 
+    if (auto lost = claimLost())
+        return *lost;
     if (const qv::Status indexed = addReadIndexes(request.netDir, progress); !indexed)
         return failed(result, u"Adding indexes to the history database"_s, indexed.error());
 
@@ -132,12 +156,15 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     options.keyCodeLimit = request.keyCodeLimit;
     options.useAppNames = request.useAppNames;
     options.today = request.now().date();
+    options.claimCheck = [&claim] { return claim.value()->check(); };
     auto loaded = request.load(options, progress);
     if (!loaded)
         return failed(result, u"Loading the history database"_s, loaded.error());
     result.load = *loaded;
     result.outcome = JobResult::Outcome::Updated;
 
+    if (auto lost = claimLost())
+        return *lost;
     if (result.completed()) {
         // Each copy takes its own time, NETDIR's first.
         for (const QString& folder : {request.netDir, request.programDir}) {

@@ -8,6 +8,9 @@
 #include "common/UserFolders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -68,6 +71,8 @@ bool LoadJob::stopIfDamaged(const QString& failure)
 
 void LoadJob::skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines)
 {
+    if (redoing)
+        return;
     for (const qv::SkippedLine& line : lines) {
         if (report.skippedLines.size() < SkippedLinesListed)
             report.skippedLines.append(
@@ -84,7 +89,7 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     if (id)
         return int(*id);
     // On a damaged file the day is rolled back rather than stored without the name.
-    if (stopIfDamaged(id.error()))
+    if (stopIfDamaged(id.error()) || redoing)
         return fallback;
     if (report.skippedLines.size() < SkippedLinesListed)
         report.skippedLines.append(u"user %1: %2"_s.arg(user).arg(id.error()));
@@ -92,25 +97,76 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     return fallback;
 }
 
-qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work)
+void LoadJob::say(const QString& text)
 {
-    const qint64 rowsBefore = history.rowsWritten();
-    qv::Status done = batch.beginUnit();
-    if (done) {
-        done = work();
-        if (done && stopped()) {
-            // A name look-up found the file damaged: nothing of the transaction is kept.
-            batch.rollback();
-            kept.clear();
-            return qv::Status::failure(stopReason);
-        }
-        if (done)
-            done = batch.keepUnit(history.rowsWritten() - rowsBefore);
-        else
-            batch.dropUnit();
+    statusText = text;
+    progress.status(text);
+}
+
+qv::Expected<UserDays*> LoadJob::daysOf(qv::HistoryDayTable table, int user)
+{
+    UserDays& days = userDays[{int(table), user}];
+    if (days.generation == batch.generation())
+        return &days;
+    auto loaded = history.loadedDays(table, user);
+    if (!loaded)
+        return loaded.status();
+    auto side = history.sideDays(table, user);
+    if (!side)
+        return side.status();
+    days = {batch.generation(), std::move(loaded).value(), std::move(side).value()};
+    return &days;
+}
+
+qv::Status LoadJob::runUnit(KeptUnit unit)
+{
+    const auto failed = [this, &unit](const QString& error) {
+        if (!stopped())
+            report.failedDays.append(unit.name + u": "_s + error);
+        return qv::Status::failure(stopped() ? stopReason : error);
+    };
+    const qv::DbStatus begun =
+        batch.isOpen() ? batch.beginUnit() : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
+    if (!begun) {
+        stopIfDamaged(begun.error());
+        return failed(begun.error());
     }
+    // Another job's commit, or a rollback of this one, may have changed the lists since they
+    // were read: the ids of new names are taken from the lists as the lock now keeps them.
+    if (namesGeneration != batch.generation()) {
+        if (const qv::Status reloaded = lookups.reloadAll(); !reloaded) {
+            batch.dropUnit();
+            if (stopIfDamaged(reloaded.error())) {
+                batch.rollback();
+                kept.clear();
+            } else if (!batch.isOpen()) {
+                loseKept(reloaded.error());
+            }
+            return failed(reloaded.error());
+        }
+        namesGeneration = batch.generation();
+    }
+
+    const qint64 rowsBefore = history.rowsWritten();
+    const qv::Expected<UnitCounts> counts = unit.work();
+    qv::Status done = counts.status();
+    if (done && stopped()) {
+        // A name look-up found the file damaged: nothing of the transaction is kept.
+        batch.rollback();
+        kept.clear();
+        return qv::Status::failure(stopReason);
+    }
+    if (done)
+        done = batch.keepUnit(history.rowsWritten() - rowsBefore);
+    else
+        batch.dropUnit();
     if (done) {
-        kept.append(unit);
+        unit.counts = *counts;
+        report.daysLoaded += unit.counts.loaded;
+        report.daysSkipped += unit.counts.skipped;
+        // A day found loaded already wrote nothing that a lost commit could take.
+        if (unit.day == 0 || unit.counts.loaded > 0)
+            kept.append(std::move(unit));
         return done;
     }
     if (stopIfDamaged(done.error())) {
@@ -121,36 +177,108 @@ qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status
     // The failed unit took the whole transaction with it: the units kept in it are lost too.
     if (!batch.isOpen())
         loseKept(done.error());
-    // Names appended in the rolled-back unit are gone from the lists again.
-    lookups.reloadAll();
-    return done;
+    return failed(done.error());
 }
 
 void LoadJob::loseKept(const QString& failure)
 {
     for (const KeptUnit& unit : std::as_const(kept)) {
         report.failedDays.append(unit.name + u": "_s + failure);
-        if (unit.day != 0)
-            --report.daysLoaded;
+        report.daysLoaded -= unit.counts.loaded;
+        report.daysSkipped -= unit.counts.skipped;
     }
-    lost.append(kept);
     kept.clear();
 }
 
-QList<KeptUnit> LoadJob::commitUnits(bool always)
+bool LoadJob::claimHolds()
+{
+    if (stopped())
+        return false;
+    if (!options.claimCheck)
+        return true;
+    const qv::Status held = options.claimCheck();
+    if (!held)
+        stopReason = held.error();
+    return held.ok();
+}
+
+qv::DbStatus LoadJob::waitForLock(const QString& waitingFor, const std::function<qv::DbStatus()>& attempt)
+{
+    qv::DbStatus result = attempt();
+    if (result || !batch.metBusyLock())
+        return result;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (waited.elapsed() >= options.lockWaitMs) {
+            result = qv::DbStatus::failure(
+                qv::DbErrorKind::Failed,
+                u"another program kept the history database locked for more than %1; the next run loads the day"_s
+                    .arg(LockWaitText(options.lockWaitMs)));
+            break;
+        }
+        // The wait holds no lock: readers come and go while the status line counts the time.
+        progress.status(u"Waiting for another program %1 the history database (%2 s)."_s.arg(waitingFor).arg(
+            waited.elapsed() / 1000));
+        QThread::msleep(std::max(1, options.lockPauseMs));
+        if (!claimHolds()) {
+            result = qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+            break;
+        }
+        result = attempt();
+        if (result || !batch.metBusyLock())
+            break;
+    }
+    report.longestLockWaitMs = std::max(report.longestLockWaitMs, waited.elapsed());
+    progress.status(statusText);
+    return result;
+}
+
+qv::DbStatus LoadJob::redoAfterBusyCommit()
+{
+    QList<KeptUnit> units = std::exchange(kept, {});
+    // Readers are kept out from the begin to the commit, which then cannot meet one; the units
+    // take about as long as they took the first time.
+    const qv::DbStatus begun = waitForLock(u"reading"_s, [this] { return batch.beginExclusive(); });
+    if (!begun) {
+        kept = std::move(units);
+        return begun;
+    }
+    redoing = true;
+    for (KeptUnit& unit : units) {
+        report.daysLoaded -= unit.counts.loaded;
+        report.daysSkipped -= unit.counts.skipped;
+        runUnit(std::move(unit));
+        if (stopped())
+            break;
+    }
+    redoing = false;
+    if (stopped() || !claimHolds()) {
+        batch.rollback();
+        return qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+    }
+    return batch.commit();
+}
+
+void LoadJob::commitUnits(bool always)
 {
     if (batch.isOpen() && (always || batch.due())) {
-        if (const qv::DbStatus committed = batch.commit(); !committed) {
-            if (stopIfDamaged(committed.error())) {
-                lost.append(kept);
-            } else {
+        // A job whose claim another job has taken over writes nothing more.
+        qv::DbStatus committed = claimHolds()
+                                     ? batch.commit()
+                                     : qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason);
+        if (!committed && batch.metBusyLock() && !stopped())
+            committed = redoAfterBusyCommit();
+        if (!committed) {
+            batch.rollback();
+            if (stopIfDamaged(committed.error()) || stopped())
+                kept.clear();
+            else
                 loseKept(committed.error());
-                lookups.reloadAll();
-            }
         }
         kept.clear();
     }
-    return std::exchange(lost, {});
+    report.longestLockHoldMs = batch.longestHoldMs();
 }
 
 QVariant textOrNull(const QString& text)
@@ -158,69 +286,96 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+QString LockWaitText(int milliseconds)
+{
+    if (milliseconds >= 60000 && milliseconds % 60000 == 0)
+        return u"%1 minute(s)"_s.arg(milliseconds / 60000);
+    return u"%1 s"_s.arg(QString::number(milliseconds / 1000.0));
+}
+
+namespace {
+
+// Loads the logs of one user's day inside the unit's savepoint, once the database, read under
+// the lock, shows the day not loaded yet: the side rows an earlier run left of it go first, and
+// a log after one that marked the day as loaded is left out as that day's.
+qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
+                                 const QList<qv::LogFileEntry>& logs, const DayLoad& load)
+{
+    auto days = job.daysOf(table, user);
+    if (!days)
+        return days.status();
+    UserDays& known = *days.value();
+    UnitCounts counts;
+    if (known.loaded.contains(day)) {
+        counts.skipped = int(logs.size());
+        return counts;
+    }
+    bool replace = known.side.contains(day);
+    bool marked = false;
+    for (const qv::LogFileEntry& entry : logs) {
+        if (marked) {
+            ++counts.skipped;
+            continue;
+        }
+        const qv::Expected<bool> rows = load(entry, replace);
+        if (!rows)
+            return rows.status();
+        replace = false;
+        marked = *rows;
+        ++counts.loaded;
+    }
+    known.side.insert(day);
+    if (marked)
+        known.loaded.insert(day);
+    return counts;
+}
+
+} // namespace
+
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
-    job.progress.status(statusText);
-    auto marked = job.history.loadedDays(markTable, user);
-    if (!marked) {
-        if (!job.stopIfDamaged(marked.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
-        return;
+    job.say(statusText);
+    // The logs of each day, the days in the order they first come in the list.
+    QList<int> order;
+    QHash<int, QList<qv::LogFileEntry>> logsOf;
+    for (const qv::LogFileEntry& entry : entries) {
+        QList<qv::LogFileEntry>& logs = logsOf[entry.dataDate()];
+        if (logs.isEmpty())
+            order.append(entry.dataDate());
+        logs.append(entry);
     }
-    QSet<int>& loadedDays = marked.value();
-    // The days whose side rows an earlier run wrote, read once: a day without any has nothing to
-    // remove before it is loaded (rather than a search of the user's side rows for every day).
-    const auto sideDays = job.history.sideDays(markTable, user);
-    if (!sideDays) {
-        if (!job.stopIfDamaged(sideDays.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(sideDays.error()));
-        return;
-    }
-    // Days whose earlier rows this run has replaced already: a second log of the same day adds
-    // to the first.
-    QSet<int> replaced;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qv::LogFileEntry& entry = entries[i];
-        const int day = entry.dataDate();
-        if (loadedDays.contains(day)) {
-            ++job.report.daysSkipped;
-        } else if (entry.day >= job.today) {
-            ++job.report.daysNotYet;
+    qsizetype walked = 0;
+    for (const int day : order) {
+        const QList<qv::LogFileEntry> logs = logsOf.value(day);
+        walked += logs.size();
+        // A day loaded stays loaded: the days read before the lock leave it out at once.
+        const auto days = job.daysOf(markTable, user);
+        if (!days) {
+            if (!job.stopIfDamaged(days.error()))
+                job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(days.error()));
+            return;
+        }
+        if (days.value()->loaded.contains(day)) {
+            job.report.daysSkipped += int(logs.size());
+        } else if (logs.first().day >= job.today) {
+            job.report.daysNotYet += int(logs.size());
         } else {
-            const KeptUnit unit{user, day, markTable,
-                                u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
-            bool wroteMarks = false;
-            const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
-                const qv::Expected<bool> rows =
-                    load(entry, !replaced.contains(day) && sideDays.value().contains(day));
-                if (!rows)
-                    return rows.status();
-                wroteMarks = *rows;
-                return {};
-            });
+            QStringList files;
+            for (const qv::LogFileEntry& entry : logs)
+                files << entry.fileName;
+            job.runUnit({user, day, markTable, u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
+                         [&job, user, markTable, day, logs, load] {
+                             return loadDay(job, user, markTable, day, logs, load);
+                         },
+                         {}});
             if (job.stopped())
                 return;
-            if (loaded) {
-                replaced.insert(day);
-                if (wroteMarks)
-                    loadedDays.insert(day);
-                ++job.report.daysLoaded;
-            } else {
-                job.report.failedDays.append(unit.name + u": "_s + loaded.error());
-            }
-            // Days of this walk lost with a failed commit are to be loaded afresh by later logs of
-            // the same day.
-            for (const KeptUnit& lost : job.commitUnits(false)) {
-                if (lost.user == user && lost.table == markTable) {
-                    replaced.remove(lost.day);
-                    loadedDays.remove(lost.day);
-                }
-            }
+            job.commitUnits(false);
             if (job.stopped())
                 return;
         }
-        job.progress.executeProgress(percentOf(i + 1, entries.size()));
+        job.progress.executeProgress(percentOf(walked, entries.size()));
     }
 }
 
@@ -268,11 +423,13 @@ qv::Status runPasses(LoadJob& job)
     // log, leaves values that this pass puts right. Several users' counts share a transaction.
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        const KeptUnit unit{user, 0, qv::HistoryDayTable::AlertSystem, u"user %1, error keys"_s.arg(user)};
-        const qv::Status counted =
-            job.runUnit(unit, [&job, user] { return job.history.recountErrorKeys(user).status(); });
-        if (!counted && !job.stopped())
-            job.report.failedDays.append(unit.name + u": "_s + counted.error());
+        job.runUnit({user, 0, qv::HistoryDayTable::AlertSystem, u"user %1, error keys"_s.arg(user),
+                     [&job, user]() -> qv::Expected<UnitCounts> {
+                         if (const auto counted = job.history.recountErrorKeys(user); !counted)
+                             return counted.status();
+                         return UnitCounts{};
+                     },
+                     {}});
         job.commitUnits(false);
     }
     job.commitUnits(true);
@@ -312,12 +469,12 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    LoadJob job{options, progress, db.value(), history.value(),
-                lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
-                {},      {},       {}};
+    LoadJob job{options, progress, db.value(), history.value(), lookups, report, batch,
+                options.today.isValid() ? options.today : QDate::currentDate()};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
-        ForgetCheckedState(path);
+        if (db.value().isDamaged())
+            ForgetCheckedState(path);
         return qv::Status::failure(job.stopReason);
     }
     if (!ran)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tessaron {
 
@@ -39,7 +40,17 @@ struct LoadOptions
     bool useAppNames = true; // false when APPS.NO is present
     QDate today;             // days dated today or later are not loaded yet (invalid: the clock's)
     BatchBounds transaction; // when the transaction that holds several user-days is committed
+    // Whether the job's claim on the database still holds, asked before every commit and while
+    // waiting for a lock (none: the caller keeps other jobs away).
+    std::function<qv::Status()> claimCheck;
+    // How long one unit waits in all for other programs to leave the database, and the pause
+    // between two tries.
+    int lockWaitMs = 10 * 60 * 1000;
+    int lockPauseMs = 200;
 };
+
+// A bound on a wait as the report names it: "10 minute(s)", "2.5 s".
+QString LockWaitText(int milliseconds);
 
 struct LoadReport
 {
@@ -49,12 +60,20 @@ struct LoadReport
     QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
     int linesSkipped = 0;     // lines outside the log format, passed over
     QStringList skippedLines; // the first of them: "user n, <file> line k: why"
+    // The longest wait for another program to leave the database, and the longest time the job
+    // held the write lock at once (for the record; nothing depends on them).
+    qint64 longestLockWaitMs = 0;
+    qint64 longestLockHoldMs = 0;
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
 // Each user-day is written in a savepoint of a transaction that holds several of them (committed
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
-// rolled back alone and listed in the report, and the job goes on. Loading a day again replaces that day's
+// rolled back alone and listed in the report, and the job goes on. Whether a day is loaded, and
+// the ids of new names, are decided under the transaction's write lock, so that a second job
+// writing to the same file at the same time adds no row twice and gives no id to two names. The
+// job waits (without holding a lock) while other programs read the file, and holds the write lock
+// about a second at a time. Loading a day again replaces that day's
 // rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
 // changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
 // uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,

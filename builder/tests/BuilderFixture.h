@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace tessaron::test {
@@ -22,6 +23,14 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
+}
+
+// Puts a new file with the bytes in place of path (a file of its own, renamed over the old one),
+// as another job that takes a file over does.
+inline void replaceBytes(const QString& path, const QByteArray& bytes)
+{
+    writeBytes(path + u".new"_s, bytes);
+    ASSERT_EQ(std::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 inline QByteArray readBytes(const QString& path)

@@ -1,6 +1,7 @@
 // The loading job killed at any moment, then run again, gives the database of a run that was never
 // interrupted; a damaged history database stops the job before it writes anything.
 #include "BuilderFixture.h"
+#include "HistoryTables.h"
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
@@ -25,47 +26,6 @@ namespace {
 
 const QDate FirstDay(2026, 3, 2);
 const QDate Today(2026, 3, 12);
-
-// Every row of every table of a history database as text, sorted: two databases with the same
-// rows compare equal whatever order the rows were written in.
-std::map<QString, QStringList> tableRows(const QString& path)
-{
-    std::map<QString, QStringList> tables;
-    auto db = qv::Database::openReadOnly(path);
-    EXPECT_TRUE(db.ok()) << db.error().toStdString();
-    if (!db)
-        return tables;
-    for (const qv::HistoryTable& table : qv::historyTables()) {
-        auto query = db.value().select(u"SELECT * FROM "_s + table.name);
-        EXPECT_TRUE(query.ok()) << query.error().toStdString();
-        QStringList& rows = tables[table.name];
-        while (query && query.value().next()) {
-            QStringList values;
-            for (int i = 0; i < query.value().record().count(); ++i)
-                values << (query.value().isNull(i) ? u"NULL"_s : query.value().value(i).toString());
-            rows << values.join(u'|');
-        }
-        rows.sort();
-    }
-    return tables;
-}
-
-// The rows one sorted list has and the other lacks ("-" expected only, "+" found only), the
-// first few of them.
-QString rowDifferences(const QStringList& expected, const QStringList& found)
-{
-    QStringList differences;
-    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
-                        std::back_inserter(differences));
-    for (QString& row : differences)
-        row.prepend(u"- "_s);
-    QStringList extra;
-    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
-                        std::back_inserter(extra));
-    for (const QString& row : extra)
-        differences << u"+ "_s + row;
-    return differences.mid(0, 10).join(u'\n');
-}
 
 class CrashSafetyTest : public ::testing::Test
 {
@@ -123,16 +83,9 @@ protected:
         user(1).writeActivityLog(twice, m_generator.activityLog(twice), LogNameForm::Old);
     }
 
-    JobRequest updateRequest() const
-    {
-        JobRequest request;
-        request.netDir = netDir();
-        request.programDir = programDir();
-        request.createFresh = false;
-        request.updateMaster = false;
-        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
-        return request;
-    }
+    // A killed child leaves its claim behind: the next run takes it over once it has stayed
+    // unchanged a little while.
+    JobRequest updateRequest() const { return updateJobRequest(netDir(), programDir(), Today, 300); }
 
     JobResult runJob()
     {
