@@ -235,9 +235,10 @@ std::vector<Reader> readers()
                    [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
                    [](const Fixture&, const QString& path) { return qv::ParseActivityLog(path, {}).ok(); }});
     // Pellaxis's activity detail report from 0:00, where every line without a time shows whole:
-    // the most such lines a file holds, each a row of the report.
+    // the most such lines a file holds, each a row of the report, in as many runs between rows
+    // with a time as there are rows with a time.
     all.push_back({u"activity log (Pellaxis detail report)"_s, activityLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("x\n", size); },
+                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("x\nx\nx\nx\n001 0930 y\n", size); },
                    [](const Fixture& f, const QString&) {
                        const QString entry =
                            pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);

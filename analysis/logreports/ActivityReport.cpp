@@ -10,8 +10,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <deque>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +54,8 @@ private:
         qsizetype bytes;
     };
     mutable QFile m_file;
-    std::vector<Place> m_lines;
+    // Grows block by block: millions of places are never copied to a larger array as they come.
+    std::deque<Place> m_lines;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -313,17 +314,20 @@ Status ReportGraph::load(const QString& path, const QString& section)
         qint64 index;
         QString text;
     };
+    // A value key of a file that holds millions: kept small, and in blocks that are never copied
+    // as more come.
     struct Value
     {
         qint64 set;
         qint64 point;
         double value;
-        QString failure; // a value that is no number: why, else empty
+        qsizetype failure; // a value that is no number: its index in failures, else -1
     };
     SectionKeys keys(u"%1 [%2]"_s.arg(path, section));
     QList<Text> labels;
     QList<Text> legends;
-    QList<Value> values;
+    std::deque<Value> values;
+    QStringList failures;
     qint64 highestSet = 0;
     qint64 highestPoint = 0;
     const Status visited = IniFile(path).visitSection(section, [&](QStringView key, QStringView value) {
@@ -343,10 +347,12 @@ Status ReportGraph::load(const QString& path, const QString& section)
         case DataKey::Value: {
             bool ok = false;
             const double v = value.toDouble(&ok);
-            values.append({data.set, data.point, v,
-                           ok && std::isfinite(v)
-                               ? QString()
-                               : SectionKeys::notANumber(keys.where(), key.toString(), value.toString())});
+            qsizetype failure = -1;
+            if (!ok || !std::isfinite(v)) {
+                failure = failures.size();
+                failures.append(SectionKeys::notANumber(keys.where(), key.toString(), value.toString()));
+            }
+            values.push_back({data.set, data.point, v, failure});
             break;
         }
         }
@@ -414,11 +420,16 @@ Status ReportGraph::load(const QString& path, const QString& section)
         std::optional<double>& slot = read.m_sets[v.set - 1].values[v.point - 1];
         if (slot)
             continue;
-        if (!v.failure.isEmpty())
-            return Status::failure(v.failure);
+        if (v.failure >= 0)
+            return Status::failure(failures[v.failure]);
         slot = v.value;
     }
-    copyFrom(read);
+    m_title = std::move(read.m_title);
+    m_bottomTitle = std::move(read.m_bottomTitle);
+    m_type = read.m_type;
+    m_style = read.m_style;
+    m_labels = std::move(read.m_labels);
+    m_sets = std::move(read.m_sets);
     Q_EMIT changed();
     return {};
 }

@@ -388,8 +388,10 @@ void ReportGrid::appendLines(int col, std::shared_ptr<const GridLineSource> sour
         return;
     const int row = usedRows() + 1;
     grow(col, row + count - 1);
-    m.runs.push_back(LineRun{row, count, col, first, 0, std::move(source), {}});
-    reindexRuns();
+    // The new run follows every other: only its own count is added, so that a report of
+    // many short runs costs what it holds.
+    m.runs.push_back(LineRun{row, count, col, first, m.lineRows, std::move(source), {}});
+    m.lineRows += count;
     cellChanged(col, row, col, row + count - 1);
 }
 
