@@ -9,6 +9,7 @@
 #include "common/report/ReportGrid.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -97,6 +98,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
             grid.appendLines(2, untimed, firstPending, pending);
         firstPending = untimed->count();
     };
+    QHash<QString, QString> shownTimes;
     while (lines.next(line)) {
         ++n;
         if (n % 5 == 0)
@@ -109,8 +111,13 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
         if (v >= from && v <= to) {
             if (timed) {
                 appendPending();
-                grid.setText(1, row,
-                             withoutLeadingZero(r.dates.formatTime(line.mid(4, 2) + u':' + line.mid(6, 2))));
+                // A day holds at most 1,440 times: each is formatted once, not once per line.
+                const QString hhmm = line.mid(4, 4);
+                auto shown = shownTimes.constFind(hhmm);
+                if (shown == shownTimes.cend())
+                    shown = shownTimes.insert(
+                        hhmm, withoutLeadingZero(r.dates.formatTime(hhmm.left(2) + u':' + hhmm.mid(2, 2))));
+                grid.setText(1, row, *shown);
                 grid.setText(2, row, line.mid(9).trimmed());
             } else {
                 // A line without a time (the user's project or notes) shows whole.
