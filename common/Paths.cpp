@@ -12,12 +12,13 @@ namespace qv {
 
 namespace {
 
+constexpr QDir::Filters EveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
 // The entry of folder named like name without regard to case, or an empty text.
 QString findWithoutCase(const QString& folder, const QString& name)
 {
     const QDir dir(folder.isEmpty() ? u"."_s : folder);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = dir.entryList(EveryEntry, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
@@ -39,6 +40,17 @@ QString realPath(const QString& path)
         existing = existing.left(slash);
     }
     return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
+
+// A key shared by every two names that compare equal without regard to case: each code point
+// folded as that comparison folds it.
+QString foldedKey(const QString& name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const uint c : name.toUcs4())
+        key += QChar::fromUcs4(QChar::toCaseFolded(char32_t(c)));
+    return key;
 }
 
 } // namespace
@@ -143,6 +155,30 @@ QStringList listFolders(const QString& folder)
 {
     return QDir(resolvePath(folder))
         .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+FolderListing::FolderListing(const QString& folder)
+{
+    m_entries = QDir(folder.isEmpty() ? u"."_s : folder).entryInfoList(EveryEntry, QDir::Name);
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        m_byFoldedName[foldedKey(m_entries.at(i).fileName())].append(i);
+}
+
+const QFileInfo* FolderListing::find(const QString& name) const
+{
+    const auto alike = m_byFoldedName.constFind(foldedKey(name));
+    if (alike == m_byFoldedName.cend())
+        return nullptr;
+    for (const qsizetype i : *alike) {
+        const QFileInfo& entry = m_entries.at(i);
+        if (entry.fileName() == name && entry.exists())
+            return &entry;
+    }
+    for (const qsizetype i : *alike) {
+        if (m_entries.at(i).fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return &m_entries.at(i);
+    }
+    return nullptr;
 }
 
 bool isInside(const QString& path, const QString& folder)

@@ -3,6 +3,9 @@
 #include "Result.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +37,22 @@ Status copyFileKeepTime(const QString& source, const QString& target);
 // name without regard to case.
 QStringList listFiles(const QString& folder);
 QStringList listFolders(const QString& folder);
+
+// A folder's entries listed once, to find many names in it the way resolvePath finds the last
+// component of a path in that folder: the exact name when it exists (links followed), else the
+// first entry, in name order, named alike without regard to case. A folder that cannot be listed
+// holds nothing.
+class FolderListing
+{
+public:
+    explicit FolderListing(const QString& folder);
+    // The entry resolvePath(folder + '/' + name) reaches, or nullptr when it reaches none.
+    const QFileInfo* find(const QString& name) const;
+
+private:
+    QList<QFileInfo> m_entries;                      // in the order resolvePath searches them
+    QHash<QString, QList<qsizetype>> m_byFoldedName; // positions in m_entries, by case-folded name
+};
 
 // True when path, once resolved (symbolic links followed), lies inside folder or is folder itself.
 bool isInside(const QString& path, const QString& folder);

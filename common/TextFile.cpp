@@ -15,6 +15,8 @@ namespace qv {
 
 namespace {
 
+constexpr char Windows1252[] = "windows-1252";
+
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
@@ -36,9 +38,17 @@ QStringList splitLines(const QString& text)
 
 QByteArray joinCrLf(const QStringList& lines)
 {
+    // One encoder for all the lines (each line encoded on its own) and the bytes reserved at once
+    // (a character takes at most one byte): an encoder and a growing array per line cost more than
+    // the lines themselves when there are hundreds of thousands of them.
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
     QByteArray bytes;
+    bytes.reserve(size);
+    QStringEncoder encoder(Windows1252, QStringConverter::Flag::Stateless);
     for (const QString& line : lines) {
-        bytes += encodeWindows1252(line);
+        bytes += encoder.encode(line);
         bytes += "\r\n";
     }
     return bytes;
@@ -51,13 +61,13 @@ QString decodeWindows1252(QByteArrayView bytes)
     // Plain ASCII, the common case, reads the same in every code page.
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder("windows-1252");
+    QStringDecoder decoder(Windows1252);
     return decoder.decode(bytes);
 }
 
 QByteArray encodeWindows1252(const QString& text)
 {
-    QStringEncoder encoder("windows-1252");
+    QStringEncoder encoder(Windows1252);
     return encoder.encode(text);
 }
 

@@ -65,13 +65,7 @@ QString noFreeSlotStatus()
 QString importReportLine(const QString& status, const ImportRecord& record)
 {
     const QStringList values = {status, record.lastName, record.firstName, record.middleInit, record.userId};
-    QString line;
-    for (const QString& value : values) {
-        if (!line.isEmpty())
-            line += u',';
-        line += u'"' + value + u'"';
-    }
-    return line;
+    return u'"' + values.join(u"\",\""_s) + u'"';
 }
 
 namespace {

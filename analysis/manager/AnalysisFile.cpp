@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "shell/ShellState.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -20,26 +21,60 @@ FileResult<QString> filePath(const QString& netFolder, const QString& name, cons
     return qv::resolvePath(netFolder + name + extension);
 }
 
-} // namespace
-
-FileStatus CheckAnalysisName(const QString& netFolder, const QString& name, const QString& extension)
+FileStatus refuseName(const QString& name, const QString& why)
 {
-    const auto refuse = [&name](const QString& why) {
-        return FileStatus::failure(FileFault::BadName,
-                                   u"The name \"%1\" cannot be used: %2."_s.arg(name, why));
-    };
+    return FileStatus::failure(FileFault::BadName, u"The name \"%1\" cannot be used: %2."_s.arg(name, why));
+}
+
+const QString OutsideFolder = u"its file would lie outside the network folder"_s;
+
+// The rule's checks of the name's own characters.
+FileStatus checkNameText(const QString& name)
+{
     if (name.trimmed().isEmpty())
         return FileStatus::failure(FileFault::BadName, u"The name is blank."_s);
     for (const QChar c : name) {
         if (c == u'/' || c == u'\\' || c == u'"')
-            return refuse(u"it holds %1"_s.arg(c));
+            return refuseName(name, u"it holds %1"_s.arg(c));
         if (c.category() == QChar::Other_Control)
-            return refuse(u"it holds a control character"_s);
+            return refuseName(name, u"it holds a control character"_s);
     }
+    return {};
+}
+
+} // namespace
+
+FileStatus CheckAnalysisName(const QString& netFolder, const QString& name, const QString& extension)
+{
+    if (const FileStatus text = checkNameText(name); !text)
+        return text;
     const QString path = qv::localPath(netFolder) + name + extension;
     if (!qv::isInside(QFileInfo(path).absoluteFilePath(), qv::localPath(netFolder)) ||
         QFileInfo(qv::resolvePath(path)).isSymLink())
-        return refuse(u"its file would lie outside the network folder"_s);
+        return refuseName(name, OutsideFolder);
+    return {};
+}
+
+AnalysisNameRule::AnalysisNameRule(const QString& netFolder) : m_netFolder(netFolder)
+{
+    // In an existing folder spelled absolute and clean, a name free of '/' names an entry of the
+    // folder itself, whose file lies inside the folder unless the entry is a link: one listing
+    // answers for every name. Any other folder is left to the full check.
+    const QString folder = qv::localPath(netFolder);
+    const bool plain = folder.startsWith(u'/') && folder.endsWith(u'/') &&
+                       (folder.size() == 1 || QDir::cleanPath(folder) + u'/' == folder);
+    if (plain && QFileInfo(folder).isDir())
+        m_listing.emplace(folder);
+}
+
+FileStatus AnalysisNameRule::check(const QString& name, const QString& extension) const
+{
+    if (!m_listing)
+        return CheckAnalysisName(m_netFolder, name, extension);
+    if (const FileStatus text = checkNameText(name); !text)
+        return text;
+    if (const QFileInfo* entry = m_listing->find(name + extension); entry && entry->isSymLink())
+        return refuseName(name, OutsideFolder);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Paths.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -92,6 +94,19 @@ private:
 // character, and the file it names (netFolder + name + extension) lies inside netFolder. Blanks
 // and dots are allowed and the name is used as given, untrimmed.
 FileStatus CheckAnalysisName(const QString& netFolder, const QString& name, const QString& extension);
+
+// The name rule for many names in one folder, such as a batch's entries: the verdicts and
+// messages of CheckAnalysisName, with the folder listed once instead of searched for each name.
+class AnalysisNameRule
+{
+public:
+    explicit AnalysisNameRule(const QString& netFolder);
+    FileStatus check(const QString& name, const QString& extension) const;
+
+private:
+    QString m_netFolder;
+    std::optional<qv::FolderListing> m_listing; // none: each name is checked on its own
+};
 
 // The files of an analysis or a batch in NETDIR (netFolder ends with '/'), the name checked by
 // the name rule; an existing file is found without regard to letter case.

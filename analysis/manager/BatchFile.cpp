@@ -10,8 +10,9 @@ namespace {
 
 FileStatus checkEntries(const QString& netFolder, const QString& batchName, const QStringList& names)
 {
+    const AnalysisNameRule rule(netFolder);
     for (const QString& name : names) {
-        const FileStatus checked = CheckAnalysisName(netFolder, name, u".RPT"_s);
+        const FileStatus checked = rule.check(name, u".RPT"_s);
         if (!checked)
             return FileStatus::failure(
                 FileFault::BadName,

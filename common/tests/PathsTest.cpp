@@ -42,6 +42,29 @@ TEST(Paths, ResolvesEachExistingComponentWithoutCase)
         EXPECT_EQ(qv::resolvePath(root + c.given), root + c.resolved) << c.given.toStdString();
 }
 
+// One listing answers for many names exactly as resolvePath answers for each: the exact name
+// while it exists, else the first entry named alike in name order (a dangling link included).
+TEST(Paths, FolderListingFindsWhatResolvePathFinds)
+{
+    TempFolder dir;
+    dir.write(u"Net/Plain.RPT"_s, "x");
+    dir.write(u"Net/TWO.rpt"_s, "x");
+    dir.write(u"Net/two.RPT"_s, "x");
+    dir.write(u"Net/Sub/Inner.RPT"_s, "x");
+    ASSERT_TRUE(QFile::link(dir.path(u"gone"_s), dir.path(u"Net/Dangling.RPT"_s)));
+    ASSERT_TRUE(QFile::link(dir.path(u"gone"_s), dir.path(u"Net/DUP.RPT"_s)));
+    dir.write(u"Net/dup.rpt"_s, "x");
+    const QString net = dir.root() + u"Net/"_s;
+    const qv::FolderListing listing(net);
+    for (const QString& name : {u"Plain.RPT"_s, u"plain.rpt"_s, u"two.rpt"_s, u"TWO.rpt"_s, u"two.RPT"_s,
+                                u"Sub"_s, u"SUB"_s, u"dangling.rpt"_s, u"Dangling.RPT"_s, u"dup.rpt"_s,
+                                u"Dup.Rpt"_s, u"Missing.RPT"_s, u"Plain.RP"_s}) {
+        const QFileInfo* entry = listing.find(name);
+        EXPECT_EQ(entry ? net + entry->fileName() : net + name, qv::resolvePath(net + name)) << name.toStdString();
+    }
+    EXPECT_EQ(qv::FolderListing(net + u"Gone/"_s).find(u"Plain.RPT"_s), nullptr);
+}
+
 TEST(Paths, HiddenFilesAreDotFiles)
 {
     TempFolder dir;

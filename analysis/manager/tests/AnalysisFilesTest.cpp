@@ -477,6 +477,15 @@ const Refusal refusals[] = {
      },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadDetailApplications(n, u"Linked"_s)); },
      FileFault::BadName, "outside the network folder"},
+    {"batch item whose file, named in another case, links out of the network folder",
+     [](AnalysisFiles& f) {
+         f.write(u"../Outside.RPT"_s, "1\r\n0,1\r\n");
+         ASSERT_TRUE(QFile::link(f.net + u"../Outside.RPT"_s, f.net + u"Linked.RPT"_s));
+         f.write(u"Links.RPB"_s, "1\r\n2\r\n\"Kept\"\r\n\"LINKED\"\r\n");
+     },
+     [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Links"_s)); },
+     FileFault::BadName, "The batch Links cannot hold the analysis \"LINKED\": The name \"LINKED\" cannot be used: "
+                         "its file would lie outside the network folder."},
     {"title with a double quote",
      keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
