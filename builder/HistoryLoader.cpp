@@ -4,6 +4,8 @@
 #include "AlertHistory.h"
 #include "CheckedFile.h"
 #include "LoadJob.h"
+#include "LoadedLogs.h"
+#include "common/TextFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserFolders.h"
 
@@ -132,6 +134,8 @@ void LoadJob::loseKept(const QString& failure)
         report.failedDays.append(unit.name + u": "_s + failure);
         if (unit.day != 0)
             --report.daysLoaded;
+        if (unit.reload)
+            --report.daysReloaded;
     }
     lost.append(kept);
     kept.clear();
@@ -159,7 +163,7 @@ QVariant textOrNull(const QString& text)
 }
 
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.progress.status(statusText);
     auto marked = job.history.loadedDays(markTable, user);
@@ -177,27 +181,45 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(sideDays.error()));
         return;
     }
+    // Loaded days whose log grew since: loaded again, their earlier rows replaced.
+    GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loadedDays);
+    if (job.stopped())
+        return;
     // Days whose earlier rows this run has replaced already: a second log of the same day adds
     // to the first.
     QSet<int> replaced;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const qv::LogFileEntry& entry = entries[i];
         const int day = entry.dataDate();
-        if (loadedDays.contains(day)) {
+        const bool again = grown.days.contains(day) && !replaced.contains(day);
+        if (loadedDays.contains(day) && !again) {
             ++job.report.daysSkipped;
         } else if (entry.day >= job.today) {
             ++job.report.daysNotYet;
         } else {
-            const KeptUnit unit{user, day, markTable,
-                                u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
+            KeptUnit unit{user, day, markTable, u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
+            unit.reload = again;
             bool wroteMarks = false;
             const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
-                const qv::Expected<bool> rows =
-                    load(entry, !replaced.contains(day) && sideDays.value().contains(day));
+                auto read = grown.read.contains(entry.fileName)
+                                ? qv::Expected<ReadLog>(grown.read.take(entry.fileName))
+                                : readLog(folder + u'/' + entry.fileName);
+                if (!read)
+                    return read.status();
+                ++job.report.logsRead;
+                if (!replaced.contains(day)) {
+                    const qv::DbStatus removed =
+                        again ? job.history.removeDay(markTable, user, day)
+                              : (sideDays.value().contains(day) ? job.history.removeSideRows(markTable, user, day)
+                                                                : qv::DbStatus());
+                    if (!removed)
+                        return removed;
+                }
+                const qv::Expected<bool> rows = load(entry, qv::textLines(read->bytes));
                 if (!rows)
                     return rows.status();
                 wroteMarks = *rows;
-                return {};
+                return job.history.noteLoadedLog(markTable, user, {day, entry.fileName, read->identity});
             });
             if (job.stopped())
                 return;
@@ -206,6 +228,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 if (wroteMarks)
                     loadedDays.insert(day);
                 ++job.report.daysLoaded;
+                if (again)
+                    ++job.report.daysReloaded;
             } else {
                 job.report.failedDays.append(unit.name + u": "_s + loaded.error());
             }

@@ -44,17 +44,24 @@ struct LoadOptions
 struct LoadReport
 {
     int daysLoaded = 0;       // logs loaded, alert and activity logs each counting once
+    int daysReloaded = 0;     // of those, logs loaded again: they grew since their day was loaded
     int daysSkipped = 0;      // already in the database
     int daysNotYet = 0;       // dated today or later, left for a later run
     QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
     int linesSkipped = 0;     // lines outside the log format, passed over
     QStringList skippedLines; // the first of them: "user n, <file> line k: why"
+    // Logs whose part loaded before has changed since, or that are shorter now: "user n, yyyymmdd
+    // (file)". Their day keeps the rows it was loaded with.
+    QStringList changedLogs;
+    int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
 // Each user-day is written in a savepoint of a transaction that holds several of them (committed
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
-// rolled back alone and listed in the report, and the job goes on. Loading a day again replaces that day's
+// rolled back alone and listed in the report, and the job goes on. A day is loaded once, when it is
+// over; only a log that grew since its day was loaded, the part loaded unchanged, has its day
+// loaded again, all of the day's rows of that log kind replaced. Loading a day again replaces that day's
 // rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
 // changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
 // uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,

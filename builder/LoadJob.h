@@ -22,6 +22,7 @@ struct KeptUnit
     int day = 0;
     qv::HistoryDayTable table = qv::HistoryDayTable::AlertSystem;
     QString name; // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
+    bool reload = false; // a day loaded again because its log grew
 };
 
 // What the passes of one loading run share.
@@ -65,17 +66,18 @@ struct LoadJob
     void loseKept(const QString& failure);
 };
 
-// Loads one day's log inside the walk's savepoint. replaceDay is true for the first log of
-// that day in this run when an earlier run left side rows of that day: they go first. Returns whether the day
-// wrote rows to the table whose rows mark a day as loaded.
-using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, bool replaceDay)>;
+// Writes the rows of one day's log, read already, inside the walk's savepoint. Returns whether the
+// day wrote rows to the table whose rows mark a day as loaded.
+using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
-// Walks one user's listed logs of one kind under the status text: leaves out the days that
-// markTable holds for the user (read once) and days not over yet, loads every other day as a unit
-// of the job's transaction, rolls back and reports a day that fails, and shows the progress after
-// every entry. Stops at the first failure that finds the database file damaged.
+// Walks one user's listed logs of one kind (in folder) under the status text: leaves out the days
+// that markTable holds for the user (read once) and days not over yet, loads every other day as a
+// unit of the job's transaction, rolls back and reports a day that fails, and shows the progress
+// after every entry. Before a day is loaded, the rows that an earlier run left of it go: its side
+// rows, or all its rows when its log grew since (see findGrownLogs). Every log loaded is noted with
+// its identity. Stops at the first failure that finds the database file damaged.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QList<qv::LogFileEntry>& entries, const DayLoad& load);
+              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 
 // A text for a column that refuses empty text: NULL when empty.
 QVariant textOrNull(const QString& text);

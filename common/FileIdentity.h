@@ -19,4 +19,15 @@ struct FileIdentity
 // The identity of the file at path (a link followed); nullopt when there is no file there.
 std::optional<FileIdentity> fileIdentity(const QString& path);
 
+// The size of the file at path and the time of its last write, in ms since 1970 (UTC), as one
+// look at the file gives them; nullopt when there is no file there.
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> fileStamp(const QString& path);
+
 } // namespace qv

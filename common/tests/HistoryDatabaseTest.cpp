@@ -145,7 +145,14 @@ void expectSchema(Database& db)
     QStringList expectedNames;
     for (const auto& t : expectedTables())
         expectedNames << t.name;
+    // The builder's own notes of the logs it loaded come last, one per user, kind, day and file.
+    expectedNames << qv::LoadedLogsTableName;
     EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
+                       u"pragma_index_info(il.name) ii WHERE il.\"unique\""_s)
+                  .value()
+                  .toString(),
+              u"User_Num,Log_Kind,Data_Date,File_Name"_s);
 
     for (const auto& t : expectedTables()) {
         SCOPED_TRACE(t.name.toStdString());
