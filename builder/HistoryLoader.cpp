@@ -201,12 +201,14 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             unit.reload = again;
             bool wroteMarks = false;
             const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
-                auto read = grown.read.contains(entry.fileName)
-                                ? qv::Expected<ReadLog>(grown.read.take(entry.fileName))
-                                : readLog(folder + u'/' + entry.fileName);
+                // A grown log is loaded from the bytes it was compared in.
+                auto read = qv::Expected<ReadLog>(grown.read.take(entry.fileName));
+                if (read->bytes.isNull()) {
+                    read = readLog(folder + u'/' + entry.fileName);
+                    ++job.report.logsRead;
+                }
                 if (!read)
                     return read.status();
-                ++job.report.logsRead;
                 if (!replaced.contains(day)) {
                     const qv::DbStatus removed =
                         again ? job.history.removeDay(markTable, user, day)
