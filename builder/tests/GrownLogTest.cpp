@@ -6,9 +6,9 @@
 #include "LoadedLogs.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -64,16 +64,10 @@ std::map<QString, QStringList> dayRows(const QString& netDir, int user, const QD
         return tables;
     const int date = day.year() * 10000 + day.month() * 100 + day.day();
     for (const auto& [table, select] : selects) {
-        auto query = db.value().select(select + u" WHERE t.User_Num = ? AND t.Data_Date = ?"_s, {user, date});
-        EXPECT_TRUE(query.ok()) << table.toStdString() << ": " << query.error().toStdString();
-        QStringList& rows = tables[table];
-        while (query && query.value().next()) {
-            QStringList values;
-            for (int i = 0; i < query.value().record().count(); ++i)
-                values << (query.value().isNull(i) ? u"NULL"_s : query.value().value(i).toString());
-            rows << values.join(u'|');
-        }
-        rows.sort();
+        auto rows = qv::sortedRows(db.value(), select + u" WHERE t.User_Num = ? AND t.Data_Date = ?"_s,
+                                   {user, date});
+        EXPECT_TRUE(rows.ok()) << table.toStdString() << ": " << rows.error().toStdString();
+        tables[table] = rows ? *rows : QStringList();
     }
     return tables;
 }
