@@ -84,7 +84,8 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
 void UpdateAlertHistory(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& entries)
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
-             folder, entries, [&](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+             folder, entries,
+             [&](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
                  const qv::AlertDay day = qv::parseAlertLines(lines);
                  job.skippedLines(user, entry.fileName, day.skipped);
                  auto rows = WriteAlertRows(job, user, entry.dataDate(), day.counters);

@@ -250,9 +250,10 @@ QString JobResult::problemMessage() const
             u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
             load.failedDays);
     if (!load.changedLogs.isEmpty())
-        paragraphs << firstFew(u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "
-                               u"loaded with:"_s.arg(load.changedLogs.size()),
-                               load.changedLogs);
+        paragraphs << firstFew(
+            u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "
+            u"loaded with:"_s.arg(load.changedLogs.size()),
+            load.changedLogs);
     if (load.linesSkipped > 0)
         paragraphs << firstFew(
             u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),

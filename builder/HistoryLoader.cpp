@@ -5,8 +5,8 @@
 #include "CheckedFile.h"
 #include "LoadJob.h"
 #include "LoadedLogs.h"
-#include "common/TextFile.h"
 #include "common/HistoryDatabase.h"
+#include "common/TextFile.h"
 #include "common/UserFolders.h"
 
 #include <QDir>
@@ -202,18 +202,19 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             bool wroteMarks = false;
             const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
                 // A grown log is loaded from the bytes it was compared in.
-                auto read = qv::Expected<ReadLog>(grown.read.take(entry.fileName));
-                if (read->bytes.isNull()) {
-                    read = readLog(folder + u'/' + entry.fileName);
+                const bool compared = grown.read.contains(entry.fileName);
+                const auto read = compared ? qv::Expected<ReadLog>(grown.read.take(entry.fileName))
+                                           : readLog(folder + u'/' + entry.fileName);
+                if (!compared)
                     ++job.report.logsRead;
-                }
                 if (!read)
                     return read.status();
                 if (!replaced.contains(day)) {
-                    const qv::DbStatus removed =
-                        again ? job.history.removeDay(markTable, user, day)
-                              : (sideDays.value().contains(day) ? job.history.removeSideRows(markTable, user, day)
-                                                                : qv::DbStatus());
+                    const qv::DbStatus removed = again
+                                                     ? job.history.removeDay(markTable, user, day)
+                                                     : (sideDays.value().contains(day)
+                                                            ? job.history.removeSideRows(markTable, user, day)
+                                                            : qv::DbStatus());
                     if (!removed)
                         return removed;
                 }

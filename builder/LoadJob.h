@@ -21,7 +21,7 @@ struct KeptUnit
     int user = 0;
     int day = 0;
     qv::HistoryDayTable table = qv::HistoryDayTable::AlertSystem;
-    QString name; // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
+    QString name;        // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
     bool reload = false; // a day loaded again because its log grew
 };
 

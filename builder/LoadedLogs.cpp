@@ -14,7 +14,8 @@ qv::Expected<ReadLog> readLog(const QString& path)
 {
     const std::optional<qv::FileStamp> stamp = qv::fileStamp(path);
     if (!stamp)
-        return qv::Expected<ReadLog>::failure(u"%1: the log is not there."_s.arg(QDir::toNativeSeparators(path)));
+        return qv::Expected<ReadLog>::failure(
+            u"%1: the log is not there."_s.arg(QDir::toNativeSeparators(path)));
     auto bytes = qv::readFileBytes(path);
     if (!bytes)
         return bytes.status();
@@ -26,7 +27,8 @@ qv::Expected<ReadLog> readLog(const QString& path)
 
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now)
 {
-    if (now.size() < loaded.size || qv::logChecksum(QByteArrayView(now).first(loaded.size)) != loaded.checksum)
+    if (now.size() < loaded.size ||
+        qv::logChecksum(QByteArrayView(now).first(loaded.size)) != loaded.checksum)
         return LogChange::Changed;
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
 }
@@ -79,7 +81,8 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
             // that the next run does not read the log again.
             const qv::LoadedLog log{day, entry.fileName, now->identity};
             const KeptUnit unit{user, 0, table, name};
-            const qv::Status kept = job.runUnit(unit, [&] { return qv::Status(job.history.noteLoadedLog(table, user, log)); });
+            const qv::Status kept =
+                job.runUnit(unit, [&] { return qv::Status(job.history.noteLoadedLog(table, user, log)); });
             if (job.stopped())
                 return grown;
             if (!kept)

@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QHash>
-#include <QtEndian>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -164,7 +164,8 @@ const QStringList& loadedLogsSql()
 {
     static const QStringList sql = {
         u"CREATE TABLE IF NOT EXISTS LoadedLogs (User_Num INTEGER NOT NULL, "
-        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT NULL, "
+        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
+        u"NULL, "
         u"File_Size INTEGER NOT NULL, File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL)"_s,
         u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogs_Ix ON LoadedLogs (User_Num, Log_Kind, Data_Date, "
         u"File_Name)"_s,
@@ -202,7 +203,8 @@ Status AddLoadedLogsTable(Database& db)
 {
     Transaction t(db);
     if (Status made = createLoadedLogs(db); !made)
-        return Status::failure(u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, made.error()));
+        return Status::failure(
+            u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, made.error()));
     if (DbStatus committed = t.commit(); !committed)
         return Status::failure(
             u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, committed.error()));
@@ -506,8 +508,9 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         return noted.status();
     writer.m_notesLoadedLogs = *noted;
     if (writer.m_notesLoadedLogs) {
-        auto query = db.prepare(u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
-                                u"WHERE User_Num = ? AND Log_Kind = ?"_s);
+        auto query =
+            db.prepare(u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
+                       u"WHERE User_Num = ? AND Log_Kind = ?"_s);
         if (!query)
             return query.status();
         writer.m_loadedLogs = std::move(query).value();
@@ -515,7 +518,8 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             {&writer.m_noteLoadedLog,
              u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
              u"File_Modified, Checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
-            {&writer.m_removeLoadedLogs, u"DELETE FROM LoadedLogs WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
+            {&writer.m_removeLoadedLogs,
+             u"DELETE FROM LoadedLogs WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
         };
         for (const auto& [statement, sql] : noting) {
             auto prepared = RowStatement::prepare(db, sql);
@@ -612,9 +616,9 @@ DbStatus HistoryWriter::noteLoadedLog(HistoryDayTable table, int userNum, const 
 {
     if (!m_notesLoadedLogs)
         return {};
-    return write(m_noteLoadedLog, {userNum, RowValue(QVariant(logKind(table))), log.date,
-                                   RowValue(QVariant(log.fileName)), log.identity.size,
-                                   log.identity.modifiedMs, qint64(log.identity.checksum)});
+    return write(m_noteLoadedLog,
+                 {userNum, RowValue(QVariant(logKind(table))), log.date, RowValue(QVariant(log.fileName)),
+                  log.identity.size, log.identity.modifiedMs, qint64(log.identity.checksum)});
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)

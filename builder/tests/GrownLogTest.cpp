@@ -41,11 +41,12 @@ std::map<QString, QStringList> dayRows(const QString& netDir, int user, const QD
     };
     const std::map<QString, QString> selects = {
         {u"AlertSystem"_s, u"SELECT * FROM AlertSystem t"_s},
-        {u"ActivitySystem"_s, u"SELECT Data_Hour, %1, %2, %3, %4, Key_Num, Key_Count FROM ActivitySystem t"_s.arg(
-                                  named(u"App"_s, u"ApplicationsList"_s, u"App_Id"_s),
-                                  named(u"Window"_s, u"WindowsList"_s, u"Window_Id"_s),
-                                  named(u"Proj"_s, u"ProjectsList"_s, u"Proj_Id"_s),
-                                  named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s))},
+        {u"ActivitySystem"_s,
+         u"SELECT Data_Hour, %1, %2, %3, %4, Key_Num, Key_Count FROM ActivitySystem t"_s.arg(
+             named(u"App"_s, u"ApplicationsList"_s, u"App_Id"_s),
+             named(u"Window"_s, u"WindowsList"_s, u"Window_Id"_s),
+             named(u"Proj"_s, u"ProjectsList"_s, u"Proj_Id"_s),
+             named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s))},
         {u"UserNotes"_s, u"SELECT Data_Hour, Data_Minute, %1, %2, %3 FROM UserNotes t"_s.arg(
                              named(u"BodyPart"_s, u"BodyPartsList"_s, u"BodyPart_Id"_s),
                              named(u"Discomfort"_s, u"DiscomfortsList"_s, u"Discomfort_Id"_s),
@@ -54,8 +55,8 @@ std::map<QString, QStringList> dayRows(const QString& netDir, int user, const QD
                                 named(u"Proj"_s, u"ProjectsList"_s, u"Project_Id"_s),
                                 named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s),
                                 named(u"Note"_s, u"NotesList"_s, u"Note_Id"_s))},
-        {u"QVSystemUsage"_s,
-         u"SELECT Data_Hour, %1 FROM QVSystemUsage t"_s.arg(named(u"Tool"_s, u"QVToolsList"_s, u"Tool_Id"_s))},
+        {u"QVSystemUsage"_s, u"SELECT Data_Hour, %1 FROM QVSystemUsage t"_s.arg(
+                                 named(u"Tool"_s, u"QVToolsList"_s, u"Tool_Id"_s))},
     };
     std::map<QString, QStringList> tables;
     auto db = qv::Database::openReadOnly(netDir + qv::HistoryDbFileName);
@@ -64,8 +65,8 @@ std::map<QString, QStringList> dayRows(const QString& netDir, int user, const QD
         return tables;
     const int date = day.year() * 10000 + day.month() * 100 + day.day();
     for (const auto& [table, select] : selects) {
-        auto rows = qv::sortedRows(db.value(), select + u" WHERE t.User_Num = ? AND t.Data_Date = ?"_s,
-                                   {user, date});
+        auto rows =
+            qv::sortedRows(db.value(), select + u" WHERE t.User_Num = ? AND t.Data_Date = ?"_s, {user, date});
         EXPECT_TRUE(rows.ok()) << table.toStdString() << ": " << rows.error().toStdString();
         tables[table] = rows ? *rows : QStringList();
     }
@@ -179,10 +180,10 @@ TEST_F(GrownLogTest, ALogThatShrankOrChangedKeepsItsRowsAndIsNamed)
     const struct
     {
         const char* name;
-        bool thirdFirst;                   // loaded while the logs were a third of their length
+        bool thirdFirst; // loaded while the logs were a third of their length
         std::function<void()> change;
-        bool named;                        // named as changed after loading
-        int readsNext;                     // logs the update after that one reads
+        bool named;    // named as changed after loading
+        int readsNext; // logs the update after that one reads
     } cases[] = {
         {"shrunk", false, [&] { writeDay(netDir(), m_alert.size() / 3, m_activity.size(), later); }, true, 1},
         {"grown, its loaded part altered", true, alterAlertLog, true, 1},
@@ -209,7 +210,8 @@ TEST_F(GrownLogTest, ALogThatShrankOrChangedKeepsItsRowsAndIsNamed)
             EXPECT_EQ(result.load.changedLogs, QStringList{log});
             EXPECT_TRUE(result.problemMessage().contains(log)) << result.problemMessage().toStdString();
         } else {
-            EXPECT_TRUE(result.load.changedLogs.isEmpty()) << result.load.changedLogs.join(u'\n').toStdString();
+            EXPECT_TRUE(result.load.changedLogs.isEmpty())
+                << result.load.changedLogs.join(u'\n').toStdString();
         }
         // A changed log is read and named again by every update; one only written again at
         // another time has that time noted and is not read again.
