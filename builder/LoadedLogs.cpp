@@ -45,6 +45,9 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
             job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(noted.error()));
         return grown;
     }
+    if (noted->isEmpty())
+        return grown;
+    const qv::FolderFiles files(folder);
     QHash<std::pair<int, QString>, qv::LogIdentity> loaded;
     for (const qv::LoadedLog& log : *noted)
         loaded.insert({log.date, log.fileName}, log.identity);
@@ -56,13 +59,12 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
         const auto found = loaded.constFind({day, entry.fileName});
         if (found == loaded.constEnd())
             continue;
-        const QString path = folder + u'/' + entry.fileName;
-        const std::optional<qv::FileStamp> stamp = qv::fileStamp(path);
+        const std::optional<qv::FileStamp> stamp = files.stamp(entry.fileName);
         // A log that is gone leaves its day as it was loaded.
         if (!stamp || (stamp->size == found->size && stamp->modifiedMs == found->modifiedMs))
             continue;
         const QString name = u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName);
-        auto now = readLog(path);
+        auto now = readLog(folder + u'/' + entry.fileName);
         ++job.report.logsRead;
         if (!now) {
             job.report.changedLogs.append(name + u": "_s + now.error());

@@ -30,4 +30,22 @@ struct FileStamp
 };
 std::optional<FileStamp> fileStamp(const QString& path);
 
+// A folder held open to look at many of its files by name: each look then resolves the name alone
+// rather than every folder of a path.
+class FolderFiles
+{
+public:
+    explicit FolderFiles(const QString& folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+
+    // The stamp of the file of that name in the folder; nullopt when there is none, or when the
+    // folder could not be opened.
+    std::optional<FileStamp> stamp(const QString& name) const;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace qv
