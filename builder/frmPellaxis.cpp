@@ -236,7 +236,7 @@ void frmPellaxis::ReadJobSettings()
     chkMaster->setChecked(settings->updateMaster);
 }
 
-void frmPellaxis::WriteJobSettings()
+qv::Status frmPellaxis::WriteJobSettings()
 {
     JobSettings settings;
     for (std::size_t i = 0; i < optUniverse.size(); ++i) {
@@ -246,7 +246,7 @@ void frmPellaxis::WriteJobSettings()
     settings.startText = txtStart->text();
     settings.endText = txtEnd->text();
     settings.updateMaster = chkMaster->isChecked();
-    (void)tessaron::WriteJobSettings(m_context.programDir + JobSettingsFileName, settings);
+    return tessaron::WriteJobSettings(m_context.programDir + JobSettingsFileName, settings);
 }
 
 void frmPellaxis::ShowStatus(const QString& text)
@@ -366,7 +366,7 @@ void frmPellaxis::jobDone()
         auto kind = qv::PromptKind::Information;
         if (m_result.outcome == JobResult::Outcome::Failed)
             kind = qv::PromptKind::Critical;
-        else if (!m_result.completed())
+        else if (!m_result.completed() || !m_result.stampError.isEmpty())
             kind = qv::PromptKind::Exclamation;
         m_context.prompter->message(kind, ProgramTitle, problems);
     }
@@ -380,8 +380,12 @@ void frmPellaxis::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Failures here are ignored: the window closes all the same.
-    WriteJobSettings();
+    // The window closes all the same; settings that could not be kept are said (the old file
+    // stays as it was), a restore marker that could not be written only leaves the console as it is.
+    if (const qv::Status saved = WriteJobSettings(); !saved)
+        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                    u"The settings of this window could not be saved for the next start.\r\r"_s +
+                                        saved.error());
     (void)qv::writeRestoreMarker(m_context.programDir);
     event->accept();
 }

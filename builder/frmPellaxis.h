@@ -91,7 +91,7 @@ public:
     // The default pointer again, unless a job runs.
     void RestorePointer();
     void ReadJobSettings();
-    void WriteJobSettings();
+    qv::Status WriteJobSettings();
 
 public Q_SLOTS:
     void cmdExecute_Click();

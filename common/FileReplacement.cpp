@@ -418,6 +418,27 @@ Status appendFileBytes(const QString& path, QByteArrayView bytes)
     return failure(error);
 }
 
+AppendPoint appendPoint(const QString& path)
+{
+    AppendPoint point{targetOf(path), std::nullopt};
+    if (struct stat info{}; ::stat(encoded(point.path).constData(), &info) == 0)
+        point.length = info.st_size;
+    return point;
+}
+
+Status cutBack(const AppendPoint& point)
+{
+    const QByteArray name = encoded(point.path);
+    const int error = checked(WriteStep::Truncate, point.path, [&] {
+        if (point.length)
+            return ::truncate(name.constData(), *point.length);
+        return ::unlink(name.constData()) == 0 || errno == ENOENT ? 0 : -1;
+    });
+    if (error)
+        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, reason(error)));
+    return {};
+}
+
 namespace test {
 
 WriteFault::WriteFault(WriteStep step, int error, const QString& pathPart)

@@ -96,6 +96,18 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 // the file and the system's reason.
 Status appendFileBytes(const QString& path, QByteArrayView bytes);
 
+// Where a file stood before a step that appends to it, so that the append can be undone when a
+// later step of the same save fails.
+struct AppendPoint
+{
+    QString path;                // resolved, a symbolic link followed
+    std::optional<qint64> length; // nullopt: the file did not exist
+};
+AppendPoint appendPoint(const QString& path);
+// Cuts the file back to the point's length, or removes it when it did not exist then. A cut needs
+// no space, so it works on a full disk. The error names the file and the system's reason.
+Status cutBack(const AppendPoint& point);
+
 // A name for a temporary file beside path, unique to this process, of the form the checked writes
 // use, for a file that another writer builds aside (a database); nothing is created.
 QString temporaryPathFor(const QString& path);

@@ -51,18 +51,20 @@ QString Corvanta1::ReadProfileValue(const QString& section, const QString& key) 
 
 bool Corvanta1::WriteIniValue(const QString& section, const QString& key, const QString& value) const
 {
-    if (qv::IniFile(state.CurrentIniPath).write(section, key, value))
+    const qv::Status written = qv::IniFile(state.CurrentIniPath).write(section, key, value);
+    if (written)
         return true;
-    message(qv::PromptKind::Critical,
-            text(174, u"Cannot fully update "_s) + state.CurrentIniPath + text(175, u" file. "_s));
+    message(qv::PromptKind::Critical, text(174, u"Cannot fully update "_s) + state.CurrentIniPath +
+                                          text(175, u" file. "_s) + u"\r\r"_s + written.error());
     return false;
 }
 
 bool Corvanta1::WriteProfileValue(const QString& section, const QString& key, const QString& value) const
 {
-    if (qv::IniFile(state.ProfilePath).write(section, key, value))
+    const qv::Status written = qv::IniFile(state.ProfilePath).write(section, key, value);
+    if (written)
         return true;
-    message(qv::PromptKind::Critical, text(177, u"Cannot fully update INI file. "_s));
+    message(qv::PromptKind::Critical, text(177, u"Cannot fully update INI file. "_s) + u"\r\r"_s + written.error());
     return false;
 }
 

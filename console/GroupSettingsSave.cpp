@@ -41,10 +41,13 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
             const SettingsSaveResult saved = saveUserSettings(folder, settings);
             if (saved.folderMissing) {
                 report.failed << name + u": the folder "_s + qv::UserDirPath(subDir) + u" was not found"_s;
-            } else if (!saved.file) {
-                report.failed << name + u": "_s + saved.file.error();
-            } else if (!saved.changeRecord) {
-                report.failed << name + u": "_s + saved.changeRecord.error();
+            } else if (!saved.ok()) {
+                QStringList why;
+                for (const qv::Status& step : {saved.file, saved.changeRecord}) {
+                    if (!step)
+                        why << step.error();
+                }
+                report.failed << name + u": "_s + why.join(u"; "_s);
             } else {
                 report.saved << name;
                 if (!hadFile)

@@ -137,8 +137,8 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
     const auto flushLog = [&] {
         if (request.logPath.isEmpty() || logLines.isEmpty())
             return;
-        if (!qv::appendTextLines(request.logPath, logLines))
-            outcome.logFailed = true;
+        if (const qv::Status written = qv::appendTextLines(request.logPath, logLines); !written)
+            outcome.logError = written.error();
         logLines.clear();
     };
     logLines << u"Archiving data up to: "_s + request.lastDate + QString(60, u'-');
@@ -161,8 +161,9 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 QDir().mkpath(backupUserFolder); // only users with something to keep get one
                 const int year = backupYear(userFolder, log.name);
                 const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
-                if (!qv::copyFileKeepTime(sourcePath, target)) {
+                if (const qv::Status copied = qv::copyFileKeepTime(sourcePath, target); !copied) {
                     outcome.failure = u"Could not copy files."_s;
+                    outcome.failureCause = copied.error();
                     logLines << u"Failure:  Attempt to copy from"_s + logPath + u" -> "_s + target;
                     continue;
                 }
@@ -171,6 +172,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
             }
             if (!request.removeFile(sourcePath)) {
                 outcome.failure = u"Could not delete files."_s;
+                outcome.failureCause.clear();
                 logLines << u"Failure:  Attempt to delete file: "_s + logPath;
             } else {
                 ++outcome.deleted;

@@ -57,8 +57,9 @@ struct ArchiveOutcome
     QString backupFolder;
     int copied = 0;
     int deleted = 0;
-    QString failure;        // the last failure met ("Could not copy files." / "Could not delete files.")
-    bool logFailed = false; // Archive.log could not be written
+    QString failure;      // the last failure met ("Could not copy files." / "Could not delete files.")
+    QString failureCause; // what the system said of a failed copy, naming the file
+    QString logError;     // why Archive.log could not be written, naming it; empty when it was
 };
 
 // Backs up (when a location is given) and deletes every log of users 1 to userCount whose date

@@ -69,9 +69,9 @@ QString deletionChangedElsewhereText()
     return ChangedElsewhere + u"nothing was deleted."_s;
 }
 
-qv::Status AddNoteLine(const QString& netDirPath, const QString& line)
+qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines)
 {
-    return qv::appendTextLines(qv::resolvePath(netDirPath + u"QVNOTES.TXT"_s), {line});
+    return qv::appendTextLines(qv::resolvePath(netDirPath + u"QVNOTES.TXT"_s), lines);
 }
 
 std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString& userId)
@@ -123,9 +123,7 @@ DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, 
         UserDisplayName(row.firstName, row.middleInit, row.lastName, DisplayNameForm::Deletion);
     const QString line = u"User Entry: "_s + qv::formatMmDdYyHhMm(now) + u" -- CVT user deletion: "_s + name +
                          u" ("_s + row.subDir + u")"_s;
-    result.notes = AddNoteLine(netDirPath, line);
-    if (result.notes)
-        result.notes = AddNoteLine(netDirPath, u" "_s);
+    result.notes = AddNoteLine(netDirPath, {line, u" "_s});
     return result;
 }
 

@@ -32,8 +32,9 @@ QString rowChangedElsewhereText(const QStringList& unsavedEntries);
 // The same for a deletion, which then removed nothing.
 QString deletionChangedElsewhereText();
 
-// Appends one line (CR LF) to NETDIR's QVNOTES.TXT, creating it when missing.
-qv::Status AddNoteLine(const QString& netDirPath, const QString& line);
+// Appends the lines (each ending with CR LF) to NETDIR's QVNOTES.TXT in one append, creating the
+// file when missing; a failed append leaves the file at its old length and names it.
+qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines);
 
 // The folder (relative to NETDIR, stored form) of the user whose User_Id is userId, letter case
 // ignored; nullopt when there is no such user or the database cannot be read.

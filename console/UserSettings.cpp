@@ -1,5 +1,7 @@
 #include "UserSettings.h"
 
+#include "common/FileReplacement.h"
+
 #include "common/IniFile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -289,15 +291,25 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
         if (key.kind != SettingKey::Slider || !s.sliders[key.index].isEmpty())
             entries.append({key.section, key.key, settingText(s, key)});
     }
-    result.file = file.writeAll(entries);
-    if (!result.file)
-        return result;
 
+    // The change record goes first, so that a failure of either file leaves both as they were:
+    // a failed append cuts itself back, and a LAST.INI that cannot be written has the record cut
+    // back (which needs no space on a full disk).
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
+    std::optional<qv::AppendPoint> recordPoint;
     if (startWindows != oldStartWindows) {
+        const QString setupDef = qv::resolvePath(QDir(folder).filePath(SetupDefName));
+        recordPoint = qv::appendPoint(setupDef);
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord =
-            qv::appendTextLines(qv::resolvePath(QDir(folder).filePath(SetupDefName)), {record});
+        result.changeRecord = qv::appendTextLines(setupDef, {record});
+        if (!result.changeRecord)
+            return result;
+    }
+
+    result.file = file.writeAll(entries);
+    if (!result.file && recordPoint) {
+        if (const qv::Status cut = qv::cutBack(*recordPoint); !cut)
+            result.changeRecord = cut;
     }
     return result;
 }

@@ -87,7 +87,7 @@ struct SettingsSaveResult
 {
     bool folderMissing = false;
     qv::Status file;         // LAST.INI: written whole or not at all; a failure names the file
-    qv::Status changeRecord; // the QVSETUP.DEF append
+    qv::Status changeRecord; // the QVSETUP.DEF append, or cutting it back after LAST.INI failed
     bool ok() const { return !folderMissing && file.ok() && changeRecord.ok(); }
 };
 
@@ -97,8 +97,9 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // Writes the settings into userFolder's LAST.INI in one replacement of the file, every other line
 // of it kept; the keys go in the order of settingKeys(). Nothing is written when the folder does
 // not exist. When the file's STARTWINDOWS value changes, the change record
-// "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF once the file has been
-// written; a file that could not be written gets no record.
+// "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF. Both land or neither
+// does: a record that cannot be appended leaves LAST.INI unwritten, and a LAST.INI that cannot be
+// written has the record cut back off QVSETUP.DEF.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings);
 
 // One key of LAST.INI and the setting behind it.

@@ -1,5 +1,6 @@
 #include "UserTransfer.h"
 
+#include "common/FileReplacement.h"
 #include "common/ListInput.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
@@ -157,6 +158,9 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         QString(48, u'-'),
         u"Import of: "_s + inputPath + u" , Date: "_s + QLocale::system().toString(now, QLocale::ShortFormat),
     };
+    // The heading goes in before any slot is filled, so that a report that cannot be written
+    // stops the import before it starts; a later failure cuts the report back to where it was.
+    const qv::AppendPoint reportStart = qv::appendPoint(reportPath);
     if (qv::Status opened = qv::appendTextLines(reportPath, heading); !opened)
         return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
 
@@ -189,8 +193,11 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
             break; // the rest of the input cannot be told apart into records
     }
     lines.append(QString());
-    if (qv::Status written = qv::appendTextLines(reportPath, lines); !written)
+    if (qv::Status written = qv::appendTextLines(reportPath, lines); !written) {
         summary.reportError = written.error();
+        if (const qv::Status cut = qv::cutBack(reportStart); !cut)
+            summary.reportError += u"; "_s + cut.error();
+    }
     return summary;
 }
 
@@ -237,11 +244,13 @@ QString UserTransferTexts::importDone(const ImportSummary& summary, const QStrin
 {
     if (!summary.hasErrors())
         return u"All records were imported without error."_s;
-    QString text = u"Errors were encountered in the import operation."_s + u"\r\r"_s +
-                   u"Details of the import operation can be found in the file: "_s + reportPath;
     if (!summary.reportError.isEmpty())
-        text += u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
-    return text;
+        // The report holds nothing of this import: its details are not there to be found.
+        return (summary.failed > 0 ? u"Errors were encountered in the import operation."_s
+                                   : u"All records were imported without error."_s) +
+               u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
+    return u"Errors were encountered in the import operation."_s + u"\r\r"_s +
+           u"Details of the import operation can be found in the file: "_s + reportPath;
 }
 
 } // namespace corvanta

@@ -200,15 +200,17 @@ void frmArchive::cmdRun_Click()
     QString result;
     if (!outcome.failure.isEmpty()) {
         result = outcome.failure;
-        if (chkLog->isChecked())
+        if (!outcome.failureCause.isEmpty())
+            result += CR + CR + outcome.failureCause;
+        if (chkLog->isChecked() && outcome.logError.isEmpty())
             result += CR + CR + language.text(244, u"Details can be found in: "_s) + logPath;
     } else if (outcome.deleted == 0) {
         result = u"No log file was dated on or before "_s + lastDate + u", so nothing was archived."_s;
     } else {
         result = language.text(243, u"Archive process successful."_s);
     }
-    if (outcome.logFailed)
-        result += CR + CR + u"The log file "_s + logPath + u" could not be written."_s;
+    if (!outcome.logError.isEmpty())
+        result += CR + CR + u"The log file could not be written: "_s + outcome.logError;
     inform(result);
     cmdCancel_Click();
 }

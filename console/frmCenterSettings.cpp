@@ -415,10 +415,13 @@ bool frmCenter::SaveUserSettings(const QString& userDir)
                          cannot + CR + CR + u"The user's folder "_s + *folder + u" does not exist."_s);
     else if (!result.file)
         m_module.message(qv::PromptKind::Critical, cannot + CR + CR + result.file.error());
-    if (!result.changeRecord)
-        m_module.message(qv::PromptKind::Critical, u"The start-with-Windows change could not be added to "_s +
-                                                       QDir(*folder).filePath(SetupDefName) + u": "_s +
+    else if (!result.changeRecord)
+        // LAST.INI was left as it was: the record goes in first.
+        m_module.message(qv::PromptKind::Critical, cannot + CR + CR +
+                                                       u"The start-with-Windows change could not be added: "_s +
                                                        result.changeRecord.error());
+    if (!result.file && !result.changeRecord)
+        m_module.message(qv::PromptKind::Critical, result.changeRecord.error());
     return result.ok();
 }
 

@@ -83,6 +83,8 @@ void frmCenter::cmdImport_Click()
                                 m_module.context().now());
     if (!imported)
         m_module.message(qv::PromptKind::Critical, imported.error());
+    else if (!imported.value().reportError.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, UserTransferTexts::importDone(imported.value(), report));
     else
         m_module.plainMessage(UserTransferTexts::importDone(imported.value(), report));
 

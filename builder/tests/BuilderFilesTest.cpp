@@ -2,6 +2,7 @@
 
 #include "BuilderFixture.h"
 #include "common/Dates.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,26 @@ TEST_F(BuilderFilesTest, JobSettingsAreWrittenLineByLineAndReadBack)
     EXPECT_EQ(read->endText, u"12, east"_s);
     EXPECT_EQ(read->fresh, 1);
     EXPECT_FALSE(read->updateMaster);
+}
+
+// A settings file that the disk cannot take (here past a file size limit, as on a full disk)
+// leaves the old one byte for byte, and the failure names the file and the system's reason.
+TEST_F(BuilderFilesTest, JobSettingsThatDoNotFitLeaveTheOldFile)
+{
+    const QByteArray before("2\r\n0\r\n\"\",\"\"\r\n1\r\n1\r\n");
+    writeBytes(path(JobSettingsFileName), before);
+    JobSettings settings;
+    settings.universe = 1;
+    settings.startText = u"1"_s;
+    settings.endText = u"200"_s;
+
+    const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size()), [&] {
+        const qv::Status written = WriteJobSettings(path(JobSettingsFileName), settings);
+        return written ? u"written"_s : written.error();
+    });
+    EXPECT_EQ(said, u"Cannot write "_s + path(JobSettingsFileName) + u": File too large"_s);
+    EXPECT_EQ(readBytes(path(JobSettingsFileName)), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{JobSettingsFileName});
 }
 
 TEST_F(BuilderFilesTest, JobSettingsThatCannotBeUsedLeaveTheDefaults)

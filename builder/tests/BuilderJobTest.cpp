@@ -2,6 +2,7 @@
 
 #include "BuilderFixture.h"
 #include "common/Database.h"
+#include "common/FileReplacement.h"
 #include "common/HistoryDatabase.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,23 @@ TEST_F(BuilderJobTest, FailedDaysAreCountedNamedAndLeaveNoTimeStamp)
     EXPECT_TRUE(message.contains(u"UPDATED.DAT was not written."_s));
     EXPECT_FALSE(QFileInfo::exists(netDir() + u"UPDATED.DAT"_s));
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
+TEST_F(BuilderJobTest, AStampThatCannotBeWrittenIsSaidAndTheOldStampsStay)
+{
+    const QByteArray before("\"        DB Updated Last: 5/1/2026 8:00:00 AM\"\r\n");
+    for (const QString& folder : {netDir(), programDir()})
+        writeBytes(folder + u"UPDATED.DAT"_s, before);
+    JobResult result;
+    {
+        const qv::test::WriteFault full(qv::WriteStep::Close, ENOSPC, u"UPDATED.DAT"_s);
+        result = RunBuilderJob(request(), m_progress);
+    }
+    EXPECT_TRUE(result.completed());
+    EXPECT_EQ(result.problemMessage(), u"UPDATED.DAT could not be written: Cannot write "_s + netDir() +
+                                           u"UPDATED.DAT: No space left on device"_s);
+    for (const QString& folder : {netDir(), programDir()})
+        EXPECT_EQ(readBytes(folder + u"UPDATED.DAT"_s), before) << folder.toStdString();
 }
 
 TEST_F(BuilderJobTest, LinesPassedOverAreReportedButTheJobCompletes)

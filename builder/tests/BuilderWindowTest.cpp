@@ -1,4 +1,5 @@
 #include "BuilderFixture.h"
+#include "common/FileReplacement.h"
 #include "frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
@@ -333,6 +334,44 @@ TEST_F(BuilderWindowTest, AFailingJobSaysWhatFailedAndLeavesTheWindowClosable)
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
+}
+
+// Settings that cannot be saved as the window closes are said, naming the file and the reason;
+// the old file stays and the window closes all the same.
+TEST_F(BuilderWindowTest, SettingsThatCannotBeSavedAreSaidAndTheWindowCloses)
+{
+    const QByteArray before("2\r\n1\r\n\"3\",\"9\"\r\n1\r\n0\r\n");
+    writeBytes(programDir() + u"Tessaron.SET"_s, before);
+    auto window = openWindow();
+    window->txtEnd->setText(u"12"_s);
+    {
+        const qv::test::WriteFault full(qv::WriteStep::Sync, ENOSPC, u"Tessaron.SET"_s);
+        EXPECT_TRUE(window->close());
+    }
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Exclamation);
+    EXPECT_TRUE(m_prompter.messages()[0].text.endsWith(u"Cannot write "_s + programDir() +
+                                                       u"Tessaron.SET: No space left on device"_s))
+        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_EQ(readBytes(programDir() + u"Tessaron.SET"_s), before);
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
+}
+
+// A job that loaded everything but could not write its time stamp is not told as a plain success.
+TEST_F(BuilderWindowTest, AStampThatCouldNotBeWrittenIsAWarning)
+{
+    auto window = openWindow([](const JobRequest&, LoadProgress&) {
+        JobResult result;
+        result.outcome = JobResult::Outcome::Updated;
+        result.stampError = u"Cannot write /net/UPDATED.DAT: No space left on device"_s;
+        return result;
+    });
+    window->optFresh[1]->setChecked(true);
+    executeAndWait(*window);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Exclamation);
+    EXPECT_EQ(m_prompter.messages()[0].text,
+              u"UPDATED.DAT could not be written: Cannot write /net/UPDATED.DAT: No space left on device"_s);
 }
 
 } // namespace

@@ -210,6 +210,28 @@ TEST(FileAppend, AnAppendPastTheFileSizeLimitIsCutBack)
     EXPECT_EQ(dir.read(u"ImportResults.Txt"_s), "Import of users.prn\r\n");
 }
 
+// Appends that a later step of the same save undoes: the file goes back to the length it had, or
+// away when it was not there.
+TEST(FileAppend, AnAppendIsUndoneBackToWhereTheFileStood)
+{
+    TempFolder dir;
+    const QString kept = dir.write(u"QVSETUP.DEF"_s, "\"MAIN\",\"STARTWINDOWS\",\"YES\"\r\n");
+    const QString made = dir.path(u"QVNEW.DEF"_s);
+    const qv::AppendPoint keptPoint = qv::appendPoint(kept);
+    const qv::AppendPoint madePoint = qv::appendPoint(made);
+    for (const QString& file : {kept, made})
+        ASSERT_TRUE(qv::appendTextLines(file, {u"\"MAIN\",\"STARTWINDOWS\",\"NO\""_s}).ok());
+
+    EXPECT_TRUE(qv::cutBack(keptPoint).ok());
+    EXPECT_EQ(dir.read(u"QVSETUP.DEF"_s), "\"MAIN\",\"STARTWINDOWS\",\"YES\"\r\n");
+    EXPECT_TRUE(qv::cutBack(madePoint).ok());
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"QVNEW.DEF"_s)));
+
+    ASSERT_TRUE(qv::appendTextLines(kept, {u"more"_s}).ok());
+    const qv::test::WriteFault cutting(WriteStep::Truncate, EIO);
+    EXPECT_EQ(qv::cutBack(keptPoint).error(), u"Cannot cut "_s + kept + u" back to its old length: Input/output error"_s);
+}
+
 TEST(FileCopy, AFailedCopyLeavesTheTargetAndASuccessfulOneKeepsTimeAndBits)
 {
     TempFolder dir;

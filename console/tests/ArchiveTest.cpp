@@ -294,9 +294,13 @@ TEST_F(ArchiveTest, WindowReportsFailuresWithTheLogPath)
     window.txtLocation->setText(root() + u"backup"_s);
     window.chkLog->setChecked(true);
     window.cmdRun_Click();
-    EXPECT_EQ(m_prompter.messageTexts(),
-              QStringList{u"Could not copy files."_s + CR + CR + u"Details can be found in: "_s +
-                          programDir() + u"Archive.log"_s});
+    // The system's reason for the failed copy comes before the pointer to the details.
+    ASSERT_EQ(m_prompter.messageTexts().size(), 1);
+    const QString said = m_prompter.messageTexts().first();
+    EXPECT_TRUE(said.startsWith(u"Could not copy files."_s + CR + CR + u"Cannot copy "_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(backup + u"QV000002.DIR/"_s) && said.contains(u"Not a directory"_s))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(CR + CR + u"Details can be found in: "_s + programDir() + u"Archive.log"_s));
 }
 
 TEST_F(ArchiveTest, WindowSaysWhenThereIsNothingToArchive)

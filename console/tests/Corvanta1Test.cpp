@@ -35,9 +35,16 @@ TEST_F(Corvanta1Test, IniProceduresReadTheirFileAndReportFailedWrites)
     console.state.ProfilePath = tempPath() + u"/gone/office.qvp"_s;
     EXPECT_FALSE(console.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, u"x"_s));
     EXPECT_FALSE(console.WriteProfileValue(u"MAIN"_s, u"LOG"_s, u"YES"_s));
-    EXPECT_EQ(prompter.messageTexts(),
-              (QStringList{u"Cannot fully update "_s + console.state.CurrentIniPath + u" file. "_s,
-                           u"Cannot fully update INI file. "_s}));
+    // Each names the file and the system's reason after the system's own words.
+    const QStringList said = prompter.messageTexts();
+    ASSERT_EQ(said.size(), 2);
+    const QStringList leads{u"Cannot fully update "_s + console.state.CurrentIniPath + u" file. \r\r"_s,
+                            u"Cannot fully update INI file. \r\r"_s};
+    const QStringList files{console.state.CurrentIniPath, console.state.ProfilePath};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(said[i].startsWith(leads[i])) << said[i].toStdString();
+        EXPECT_TRUE(said[i].contains(files[i] + u": No such file or directory"_s)) << said[i].toStdString();
+    }
     EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Critical);
 }
 

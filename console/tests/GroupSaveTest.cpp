@@ -1,8 +1,10 @@
 #include "ConsoleFixture.h"
 #include "GroupSettingsSave.h"
 #include "SettingsFixture.h"
+#include "common/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/UserFolders.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -126,6 +128,39 @@ TEST_F(GroupSaveTest, AMemberWhoseFileCannotBeWrittenIsNamedWithTheFile)
     EXPECT_EQ(report.saved, QStringList({u"Baker, Ann (QV000002.DIR)"_s}));
 }
 
+// On a disk that takes no file beyond a few hundred bytes no member's LAST.INI can be written:
+// each is named with its file and the reason, and every file stays as it was.
+TEST_F(GroupSaveTest, OnAFullDiskEveryMemberIsNamedAndNoFileChanges)
+{
+    const QStringList folders{u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"001000/QV001005.DIR"_s};
+    QList<QByteArray> before;
+    for (const QString& folder : folders)
+        before << readFile(lastIni(folder));
+    const QList<qv::GroupMember> members{member(u"Adams"_s, u"QV000001.DIR"_s),
+                                         member(u"Baker"_s, u"QV000002.DIR"_s),
+                                         member(u"Evans"_s, u"QV001005.DIR"_s)};
+
+    const QString said = qv::test::runWithFileSizeLimit(300, [&] {
+        const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
+        return groupSaveMessage(report, u"Settings were saved."_s);
+    });
+
+    EXPECT_TRUE(said.startsWith(u"Settings were saved to 0 of 3 group members.\r\rNot saved:\r"_s))
+        << said.toStdString();
+    const QStringList names{u"Adams, Ann (QV000001.DIR)"_s, u"Baker, Ann (QV000002.DIR)"_s,
+                            u"Evans, Ann (QV001005.DIR)"_s};
+    for (int i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i].toStdString());
+        EXPECT_TRUE(said.contains(names[i] + u": Cannot write "_s + lastIni(folders[i]) + u": File too large"_s))
+            << said.toStdString();
+        EXPECT_EQ(readFile(lastIni(folders[i])), before[i]);
+        EXPECT_EQ(QDir(m_net + folders[i]).entryList(QDir::Files | QDir::Hidden).size(), before[i].isEmpty() ? 0 : 1)
+            << "a temporary file was left behind";
+    }
+    EXPECT_FALSE(QFileInfo::exists(lastIni(u"QV000002.DIR"_s)));
+    EXPECT_FALSE(said.contains(u"a new one was made"_s));
+}
+
 TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
 {
     QList<int> progress;
@@ -216,7 +251,7 @@ TEST_F(GroupSaveFromPane, WritesTheMembersAndNamesTheOneWithoutAFolder)
     window->cmdSaveGroup->click();
 
     ASSERT_EQ(prompter.messages().size(), 1);
-    const qv::RecordedPrompt& shown = prompter.messages().first();
+    const qv::RecordedPrompt shown = prompter.messages().first();
     EXPECT_EQ(shown.kind, qv::PromptKind::Exclamation);
     EXPECT_TRUE(shown.text.startsWith(u"Settings were saved to 3 of 4 group members.\r\rNot saved:\r"
                                       "User04, Ann (QV000004.DIR): the folder QV000004.DIR was not found"_s))
@@ -236,6 +271,37 @@ TEST_F(GroupSaveFromPane, WritesTheMembersAndNamesTheOneWithoutAFolder)
     EXPECT_EQ(module->state.UserSlotCount, 4);
     EXPECT_TRUE(module->state.SettingsChanged);
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The disk of one member's folder is full: that member is named with the file and the reason, its
+// files stay as they were, the others are written, and nothing says the settings were saved.
+TEST_F(GroupSaveFromPane, AMemberOnAFullDiskIsNamedAndKeepsItsFiles)
+{
+    const QString zetaIni = network->netDir() + u"001000/QV001005.DIR/LAST.INI"_s;
+    const QString zetaSetup = network->netDir() + u"001000/QV001005.DIR/QVSETUP.DEF"_s;
+    writeFile(zetaSetup, {u"\"MAIN\",\"STARTWINDOWS\",\"NO\""_s});
+    const QByteArray iniBefore = readFile(zetaIni);
+    const QByteArray setupBefore = readFile(zetaSetup);
+    window->checks[chkWinLoad]->click();
+    prompter.queuePath(network->netDir() + u"TEAM.GRP"_s);
+    {
+        const qv::test::WriteFault full(qv::WriteStep::Sync, ENOSPC, u"QV001005.DIR/LAST.INI"_s);
+        window->cmdSaveGroup->click();
+    }
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const qv::RecordedPrompt shown = prompter.messages().first();
+    EXPECT_EQ(shown.kind, qv::PromptKind::Exclamation);
+    EXPECT_FALSE(shown.text.contains(u"Settings were saved."_s));
+    EXPECT_TRUE(shown.text.startsWith(u"Settings were saved to 2 of 4 group members.\r\rNot saved:\r"_s))
+        << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(u"Zeta, Ann (QV001005.DIR): Cannot write "_s + zetaIni +
+                                    u": No space left on device"_s))
+        << shown.text.toStdString();
+    EXPECT_EQ(readFile(zetaIni), iniBefore);
+    EXPECT_EQ(readFile(zetaSetup), setupBefore); // its change record was cut back off
+    EXPECT_TRUE(readFile(lastIni(1)).contains("STARTWINDOWS="));
+    EXPECT_EQ(qv::readTextLines(network->userFolder(2) + u"QVSETUP.DEF"_s).value().size(), 1);
 }
 
 TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)

@@ -1,6 +1,7 @@
 // The user-notes window and its notes file: the three kinds, the stamp, Close writing back or
 // deleting, other closes, and the printout.
 #include "NotesFile.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "frmAlert.h"
@@ -154,6 +155,25 @@ TEST_F(NotesTest, CloseWritesTheLogBackKeepingLinesAddedMeanwhile)
     settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(readBytes(allNotes()), "one\r\ntwo edited\r\nthree from a deletion\r\n");
+}
+
+// A log the disk cannot take: Close says so with the file and the reason, the file keeps what it
+// held, and the window stays open with the edits, so nothing is lost.
+TEST_F(NotesTest, ALogThatCannotBeWrittenBackKeepsTheWindowAndTheFile)
+{
+    writeBytes(allNotes(), "one\r\ntwo\r\n");
+    QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
+    window->txtNotes->setPlainText(u"one\ntwo edited"_s);
+    {
+        const qv::test::WriteFault full(qv::WriteStep::Sync, ENOSPC, u"QVNOTES.TXT"_s);
+        window->cmdClose_Click();
+    }
+    settle();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->txtNotes->toPlainText(), u"one\ntwo edited"_s);
+    EXPECT_EQ(readBytes(allNotes()), "one\r\ntwo\r\n");
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].text, u"Cannot write "_s + allNotes() + u": No space left on device"_s);
 }
 
 TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)

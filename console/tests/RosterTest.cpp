@@ -4,6 +4,8 @@
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,26 @@ TEST_F(RosterDeletion, EmptiesOnlyThatUsersFolderAndWritesTheNotes)
     EXPECT_EQ(notes(),
               (QStringList{u"User Entry: 03-14-02 09:05 -- CVT user deletion:  Q. Smith (QV000002.DIR)"_s,
                            u" "_s}));
+}
+
+// The notes log's disk takes the first of the two deletion lines but not the second: the log is cut
+// back to what it held, and the failure names it with the system's reason.
+TEST_F(RosterDeletion, NotesThatDoNotFitLeaveTheLogAtItsOldLength)
+{
+    const QString log = network->netDir() + u"QVNOTES.TXT"_s;
+    const QByteArray before = QByteArray("User Entry: 01-02-02 08:00 -- earlier note\r\n").repeated(4);
+    qv::test::writeBytes(log, before);
+    const qsizetype firstLine =
+        qsizetype(QByteArray("User Entry: 03-14-02 09:05 -- CVT user deletion:  Q. Smith (QV000002.DIR)\r\n").size());
+
+    const qv::UserRecord smith = user(2);
+    const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size() + firstLine + 1), [&] {
+        const DeletionResult result =
+            deleteUser(smith, network->netDir(), context.now(), [](const qv::UserRecord&) { return qv::Status(); });
+        return result.notes.ok() ? u"noted"_s : result.notes.error();
+    });
+    EXPECT_EQ(said, u"Cannot append to "_s + log + u": File too large"_s);
+    EXPECT_EQ(qv::test::readBytes(log), before);
 }
 
 TEST_F(RosterDeletion, FailedResetDeletesNothing)

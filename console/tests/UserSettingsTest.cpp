@@ -1,8 +1,10 @@
 #include "UserSettings.h"
 
 #include "ConsoleFixture.h"
+#include "SettingsFixture.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -136,18 +138,65 @@ TEST_F(UserSettingsTest, StartWindowsRecordOnlyWhenTheValueChanges)
     EXPECT_EQ(lines(u"QVSETUP.DEF"_s), QStringList{u"\"MAIN\",\"STARTWINDOWS\",\"NO\""_s});
 }
 
-TEST_F(UserSettingsTest, FailedChangeRecordIsReportedAfterTheWholeFile)
+TEST_F(UserSettingsTest, AChangeRecordThatCannotBeAppendedLeavesLastIniAsItWas)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
+    const QByteArray before = qv::readFileBytes(lastIni()).value();
     ASSERT_TRUE(QDir().mkpath(folder() + u"QVSETUP.DEF"_s)); // cannot be appended to
     UserSettings s = *loadUserSettings(lastIni());
     s.checks[chkWinLoad] = true;
     s.pwver = u"8.0"_s;
     const SettingsSaveResult saved = saveUserSettings(folder(), s);
     EXPECT_FALSE(saved.ok());
-    EXPECT_FALSE(saved.changeRecord.ok());
+    EXPECT_TRUE(saved.changeRecord.error().contains(folder() + u"QVSETUP.DEF"_s))
+        << saved.changeRecord.error().toStdString();
     EXPECT_TRUE(saved.file.ok());
-    EXPECT_EQ(value(u"MAIN"_s, u"PWVER"_s), u"8.0"_s); // written after STARTWINDOWS all the same
+    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+}
+
+// Saves on a disk that takes no file beyond limit bytes (as a full disk takes none): LAST.INI and
+// QVSETUP.DEF keep every byte they had, and the failure names the file and the system's reason.
+TEST_F(UserSettingsTest, ASaveOnAFullDiskLeavesBothFilesAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray setupDef; // QVSETUP.DEF before the save ("" for none)
+        rlim_t limit;
+        QString failedFile; // the file the failure names
+    };
+    const QByteArray records = QByteArray("\"MAIN\",\"STARTWINDOWS\",\"NO\"\r\n").repeated(8);
+    const QList<Case> cases = {
+        // The record fits; LAST.INI does not, so the record is cut back off again.
+        {"LAST.INI too large", records, rlim_t(records.size() + 40), u"LAST.INI"_s},
+        {"LAST.INI too large, QVSETUP.DEF new", QByteArray(), 200, u"LAST.INI"_s},
+        // The record does not fit: LAST.INI is not touched.
+        {"record past the limit", records, rlim_t(records.size() + 10), u"QVSETUP.DEF"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(lastIni(), test::fullLastIni());
+        QFile::remove(folder() + u"QVSETUP.DEF"_s);
+        if (!c.setupDef.isEmpty())
+            test::writeFile(folder() + u"QVSETUP.DEF"_s, c.setupDef);
+        ASSERT_GT(qsizetype(test::fullLastIni().size()), qsizetype(c.limit));
+
+        UserSettings s = test::fullSettings();
+        s.checks[chkWinLoad] = false; // the file says YES: a record is due
+        s.pwver = u"9.1"_s;
+        const QString said = qv::test::runWithFileSizeLimit(c.limit, [&] {
+            const SettingsSaveResult saved = saveUserSettings(folder(), s);
+            return saved.ok() ? u"saved"_s : saved.file.error() + u'|' + saved.changeRecord.error();
+        });
+        EXPECT_TRUE(said.contains(folder() + c.failedFile + u": File too large"_s)) << said.toStdString();
+        EXPECT_EQ(test::readFile(lastIni()), test::fullLastIni());
+        if (c.setupDef.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
+        else
+            EXPECT_EQ(test::readFile(folder() + u"QVSETUP.DEF"_s), c.setupDef);
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), c.setupDef.isEmpty() ? 1 : 2)
+            << "a temporary file was left behind";
+    }
 }
 
 TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecord)

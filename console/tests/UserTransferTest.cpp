@@ -3,9 +3,11 @@
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,35 @@ TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImpor
                                 [](const qv::UserRecord& r) { return r.lastName == qv::FreeSlotLastName; }),
                   --freeLeft);
     }
+}
+
+// The report's disk takes the heading but not the records' lines: the report is cut back to what
+// it held before this import, and the summary says that it could not be written and why.
+TEST_F(UserImportTest, AReportThatCannotTakeItsLinesIsCutBackToItsOldLength)
+{
+    QFile input(path(u"in.prn"_s));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("\"Smith\",\"John\",\"Q\",\"A1\"\r\n");
+    input.close();
+    const QDateTime now({2024, 3, 14}, {9, 5});
+    const qsizetype heading = qv::encodeWindows1252(QString(48, u'-') + u"\r\nImport of: "_s + path(u"in.prn"_s) +
+                                                    u" , Date: "_s +
+                                                    QLocale::system().toString(now, QLocale::ShortFormat) + u"\r\n"_s)
+                                  .size();
+    constexpr qsizetype Limit = 256 * 1024; // well above the user database
+    ASSERT_LT(QFileInfo(m_db).size() * 2, Limit);
+    const QByteArray before = QByteArray("earlier import\r\n").repeated((Limit - heading - 5) / 16);
+    qv::test::writeBytes(m_report, before);
+    ASSERT_LE(before.size() + heading, Limit);
+
+    const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading + 5), [&] {
+        auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
+        return summary ? UserTransferTexts::importDone(summary.value(), m_report) : summary.error();
+    });
+    EXPECT_EQ(said, u"All records were imported without error.\r\rThe report could not be written: Cannot append to "_s +
+                        m_report + u": File too large"_s);
+    EXPECT_EQ(readBytes(m_report), before);
+    EXPECT_EQ(rowsBySubDir()[1].lastName, u"Smith"_s);
 }
 
 TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)

@@ -1,6 +1,7 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/Database.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Programs.h"
@@ -8,6 +9,7 @@
 #include "common/UserDatabase.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
+#include "tests/support/FileBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -643,6 +645,56 @@ TEST_F(frmCenterTest, FailedSaveIsReportedOnceAndNotCalledSaved)
     EXPECT_TRUE(module->state.SettingsChanged);
     EXPECT_EQ(module->state.CurrentIniPath, qvnetIni());
     EXPECT_FALSE(QFileInfo::exists(network->userFolder(1)));
+}
+
+// A network folder that reports a full disk at any step of the save: one message names the file
+// and the system's reason, nothing says the settings were saved, and LAST.INI and QVSETUP.DEF
+// keep every byte.
+TEST_F(frmCenterTest, AFullDiskAtAnyStepOfUserSaveLeavesTheFilesAndSaysWhy)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString setupDef = network->userFolder(1) + u"QVSETUP.DEF"_s;
+    writeFile(setupDef, {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s});
+    const QByteArray iniBefore = qv::test::readBytes(lastIni(1));
+    const QByteArray setupBefore = qv::test::readBytes(setupDef);
+    window->txtEntry4->setText(u"9"_s);
+    window->checks[chkWinLoad]->click(); // the save appends a change record too
+
+    struct Case
+    {
+        qv::WriteStep step;
+        QString file; // the file that fails, and that the message names
+    };
+    const QList<Case> cases = {
+        {qv::WriteStep::Flush, u"LAST.INI"_s},   {qv::WriteStep::Sync, u"LAST.INI"_s},
+        {qv::WriteStep::Close, u"LAST.INI"_s},   {qv::WriteStep::Rename, u"LAST.INI"_s},
+        {qv::WriteStep::Write, u"QVSETUP.DEF"_s}, {qv::WriteStep::Sync, u"QVSETUP.DEF"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " step " + std::to_string(int(c.step)));
+        prompter.clear();
+        {
+            const qv::test::WriteFault full(c.step, ENOSPC, c.file);
+            window->cmdSave_Click();
+        }
+        ASSERT_EQ(prompter.messages().size(), 1);
+        const qv::RecordedPrompt said = prompter.messages().first();
+        EXPECT_EQ(said.kind, qv::PromptKind::Critical);
+        EXPECT_TRUE(said.text.startsWith(u"Cannot fully update "_s + lastIni(1)));
+        EXPECT_TRUE(said.text.contains(c.file + u": No space left on device"_s)) << said.text.toStdString();
+        EXPECT_TRUE(module->state.SettingsChanged);
+        EXPECT_EQ(qv::test::readBytes(lastIni(1)), iniBefore);
+        EXPECT_EQ(qv::test::readBytes(setupDef), setupBefore);
+        EXPECT_EQ(QDir(network->userFolder(1)).entryList(QDir::Files | QDir::Hidden).size(),
+                  QDir(network->userFolder(1)).entryList(QDir::Files).size())
+            << "a temporary file was left behind";
+    }
+
+    // Once the disk takes the files again, the same save lands.
+    prompter.clear();
+    window->cmdSave_Click();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Settings were saved."_s});
+    EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"PWVER"_s), u"9"_s);
 }
 
 TEST_F(frmCenterTest, StretchPackChooser)
