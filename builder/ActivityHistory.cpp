@@ -120,21 +120,22 @@ void UpdateActivityHistory(LoadJob& job, int user, const QString& folder,
                            const QList<qv::LogFileEntry>& entries)
 {
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};
-    walkDays(job, user, u"Updating history database from Activity System..."_s,
-             qv::HistoryDayTable::ActivitySystem, folder, entries,
-             [&](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
-                 const qv::ActivityDay day = qv::parseActivityLines(lines, options);
-                 job.skippedLines(user, entry.fileName, day.skipped);
-                 auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), day);
-                 if (!lineRows)
-                     return lineRows.status();
-                 auto dayRows = WriteActivityRows(job, user, entry.dataDate(), day);
-                 if (!dayRows)
-                     return dayRows.status();
-                 if (qv::Status notes = writeNotes(job, user, entry.dataDate(), day); !notes)
-                     return notes;
-                 return *lineRows + *dayRows > 0;
-             });
+    walkDays(
+        job, user, u"Updating history database from Activity System..."_s,
+        qv::HistoryDayTable::ActivitySystem, folder, entries,
+        [&job, user, options](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+            const qv::ActivityDay day = qv::parseActivityLines(lines, options);
+            job.skippedLines(user, entry.fileName, day.skipped);
+            auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), day);
+            if (!lineRows)
+                return lineRows.status();
+            auto dayRows = WriteActivityRows(job, user, entry.dataDate(), day);
+            if (!dayRows)
+                return dayRows.status();
+            if (qv::Status notes = writeNotes(job, user, entry.dataDate(), day); !notes)
+                return notes;
+            return *lineRows + *dayRows > 0;
+        });
 }
 
 } // namespace tessaron

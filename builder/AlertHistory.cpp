@@ -85,7 +85,7 @@ void UpdateAlertHistory(LoadJob& job, int user, const QString& folder, const QLi
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
              folder, entries,
-             [&](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+             [&job, user](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
                  const qv::AlertDay day = qv::parseAlertLines(lines);
                  job.skippedLines(user, entry.fileName, day.skipped);
                  auto rows = WriteAlertRows(job, user, entry.dataDate(), day.counters);

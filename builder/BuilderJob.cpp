@@ -83,10 +83,11 @@ qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
     });
 }
 
-JobResult failed(JobResult result, const QString& step, const QString& error)
+JobResult failed(JobResult result, const QString& step, const qv::Status& failure)
 {
     result.outcome = JobResult::Outcome::Failed;
-    result.error = step + u": "_s + error;
+    result.error = step + u": "_s + failure.error();
+    result.errorDetails = failure.details();
     return result;
 }
 
@@ -94,21 +95,41 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 {
     JobResult result;
     if (const qv::Status checked = CheckJob(request); !checked)
-        return failed(result, u"Checking the job"_s, checked.error());
+        return failed(result, u"Checking the job"_s, checked);
+
+    // One job at a time changes the history database, whatever machine runs it; the claim is
+    // held to the end of the job and asked again before every step that writes.
+    auto claim = JobClaim::take(request.netDir, QDateTime::currentDateTime(), request.claimTimes,
+                                [&progress](const QString& text) { progress.status(text); });
+    if (!claim) {
+        result.error = claim.error();
+        return result;
+    }
+    const auto claimLost = [&claim, &result]() -> std::optional<JobResult> {
+        if (const qv::Status held = claim.value()->check(); !held) {
+            JobResult lost = result;
+            lost.outcome = JobResult::Outcome::Failed;
+            lost.error = held.error();
+            return lost;
+        }
+        return std::nullopt;
+    };
 
     if (request.mergesNetworks()) {
         auto merged = MergeNetworks(request.netDir, request.networks, progress);
         if (!merged)
-            return failed(result, u"Merging the networks"_s, merged.error());
+            return failed(result, u"Merging the networks"_s, merged.status());
         result.merge = *merged;
     }
+    if (auto lost = claimLost())
+        return *lost;
     if (request.createFresh) {
         progress.status(u"Creating new database."_s);
         progress.executeProgress(0);
         progress.databaseProgress(0);
         if (const qv::Status created = qv::CreateHistoryDatabase(request.netDir + qv::HistoryDbFileName);
             !created)
-            return failed(result, u"Creating the history database"_s, created.error());
+            return failed(result, u"Creating the history database"_s, created);
     }
     if (request.createOnly) {
         result.outcome = JobResult::Outcome::Created;
@@ -116,21 +137,25 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     }
     const auto slots = userSlotCount(request.netDir);
     if (!slots)
-        return failed(result, u"Reading the user database"_s, slots.error());
+        return failed(result, u"Reading the user database"_s, slots.status());
 
+    if (auto lost = claimLost())
+        return *lost;
     progress.status(u"Altering Master database."_s);
     if (const qv::Status altered = qv::ModifyMasterDatabase(request.netDir); !altered)
-        return failed(result, u"Altering the user database"_s, altered.error());
+        return failed(result, u"Altering the user database"_s, altered);
     if (request.updateMaster) {
         progress.status(u"Updating Master database."_s);
         auto imported = qv::UpdateMasterDatabase(request.netDir);
         if (!imported)
-            return failed(result, u"Importing UserDefs.Prn"_s, imported.error());
+            return failed(result, u"Importing UserDefs.Prn"_s, imported.status());
         result.userDefsFailures = imported->failures;
     }
 
+    if (auto lost = claimLost())
+        return *lost;
     if (const qv::Status upgraded = upgradeHistoryFile(request.netDir, progress); !upgraded)
-        return failed(result, u"Upgrading the history database"_s, upgraded.error());
+        return failed(result, u"Upgrading the history database"_s, upgraded);
 
     LoadOptions options;
     options.netDir = request.netDir;
@@ -141,12 +166,15 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     options.keyCodeLimit = request.keyCodeLimit;
     options.useAppNames = request.useAppNames;
     options.today = request.now().date();
+    options.claimCheck = [&claim] { return claim.value()->check(); };
     auto loaded = request.load(options, progress);
     if (!loaded)
-        return failed(result, u"Loading the history database"_s, loaded.error());
+        return failed(result, u"Loading the history database"_s, loaded.status());
     result.load = *loaded;
     result.outcome = JobResult::Outcome::Updated;
 
+    if (auto lost = claimLost())
+        return *lost;
     if (result.completed()) {
         // Each copy takes its own time, NETDIR's first.
         for (const QString& folder : {request.netDir, request.programDir}) {
@@ -279,7 +307,7 @@ JobResult RunBuilderJob(const JobRequest& request, LoadProgress& progress)
     try {
         return runSteps(request, progress);
     } catch (const std::exception& e) {
-        return failed(JobResult(), u"The job"_s, QString::fromLocal8Bit(e.what()));
+        return failed(JobResult(), u"The job"_s, qv::Status::failure(QString::fromLocal8Bit(e.what())));
     }
 }
 

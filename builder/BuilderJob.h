@@ -2,6 +2,7 @@
 
 #include "BuilderFiles.h"
 #include "HistoryLoader.h"
+#include "JobClaim.h"
 #include "NetworkMerge.h"
 #include "common/Result.h"
 
@@ -47,6 +48,8 @@ struct JobRequest
     int keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool useAppNames = true;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The claim that keeps other jobs on the same history database away (tests shorten it).
+    ClaimTimes claimTimes;
     // The loading of the history (tests put in their own).
     std::function<qv::Expected<LoadReport>(const LoadOptions&, LoadProgress&)> load = LoadHistoryDatabase;
 
@@ -63,6 +66,9 @@ struct JobResult
     };
     Outcome outcome = Outcome::Failed;
     QString error;
+    // Another component's words on the failure (the database engine's diagnostic of a damaged
+    // file), shown in the message's details only; empty for none.
+    QString errorDetails;
     MergeReport merge;
     LoadReport load;
     QStringList userDefsFailures;
@@ -80,7 +86,9 @@ struct JobResult
 // The checks a job makes before anything is touched: NETDIR exists, and a merge's list is sound.
 qv::Status CheckJob(const JobRequest& request);
 
-// The job of the Execute button, in order: the merge (multiple networks with a fresh create),
+// The job of the Execute button, in order: the claim on the history database (the job stops,
+// having written nothing, while another job holds it, and stops writing when the claim is taken
+// over from it; a folder that cannot be written is named before anything else), the merge (multiple networks with a fresh create),
 // the creation of TALYDATA.MDB (fresh create), the end for "Only Create", the upgrade of the user
 // database, the import of UserDefs.Prn (chkMaster), the loading of the history and, for a
 // completed job, UPDATED.DAT in NETDIR and then in the program folder.

@@ -1,5 +1,6 @@
 #include "DayBatch.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -26,15 +27,33 @@ qv::DbStatus DayBatch::prepare()
             return set;
     }
     const std::pair<QSqlQuery*, QString> statements[] = {
-        {&m_begin, u"BEGIN IMMEDIATE"_s}, {&m_commit, u"COMMIT"_s},
-        {&m_rollback, u"ROLLBACK"_s},     {&m_savepoint, u"SAVEPOINT unit"_s},
-        {&m_release, u"RELEASE unit"_s},  {&m_rollbackTo, u"ROLLBACK TO unit"_s},
+        {&m_begin, u"BEGIN IMMEDIATE"_s},
+        {&m_beginExclusive, u"BEGIN EXCLUSIVE"_s},
+        {&m_commit, u"COMMIT"_s},
+        {&m_rollback, u"ROLLBACK"_s},
+        {&m_savepoint, u"SAVEPOINT unit"_s},
+        {&m_release, u"RELEASE unit"_s},
+        {&m_rollbackTo, u"ROLLBACK TO unit"_s},
+        {&m_dataVersion, u"PRAGMA data_version"_s},
     };
     for (const auto& [query, sql] : statements) {
         auto prepared = m_db.prepare(sql);
         if (!prepared)
             return qv::DbStatus::failure(qv::DbErrorKind::Failed, prepared.error());
         *query = std::move(prepared).value();
+    }
+    return lookForOtherCommits();
+}
+
+qv::DbStatus DayBatch::lookForOtherCommits()
+{
+    if (qv::DbStatus read = qv::Database::run(m_dataVersion); !read)
+        return read;
+    const qint64 version = m_dataVersion.next() ? m_dataVersion.value(0).toLongLong() : -1;
+    m_dataVersion.finish();
+    if (version != m_seenVersion) {
+        m_seenVersion = version;
+        ++m_generation;
     }
     return {};
 }
@@ -46,19 +65,53 @@ qv::DbStatus DayBatch::run(QSqlQuery& statement)
     return ran;
 }
 
+qv::DbStatus DayBatch::runUnwaited(QSqlQuery& statement)
+{
+    sqlite3* handle = m_db.sqliteHandle();
+    sqlite3_busy_timeout(handle, 0);
+    qv::DbStatus ran = run(statement);
+    m_busy = !ran && (sqlite3_extended_errcode(handle) & 0xff) == SQLITE_BUSY;
+    sqlite3_busy_timeout(handle, qv::Database::BusyTimeoutMs);
+    return ran;
+}
+
+qv::DbStatus DayBatch::begin(QSqlQuery& statement)
+{
+    if (m_open)
+        return {};
+    if (qv::DbStatus begun = runUnwaited(statement); !begun)
+        return begun;
+    m_open = true;
+    m_units = 0;
+    m_rows = 0;
+    m_since.start();
+    // Names and days read before may have changed under another connection's commit: the
+    // lock now held keeps them as they are read from here on.
+    if (qv::DbStatus looked = lookForOtherCommits(); !looked) {
+        rollback();
+        return looked;
+    }
+    return {};
+}
+
 qv::DbStatus DayBatch::beginUnit()
 {
-    if (!m_open) {
-        // IMMEDIATE takes the write lock at once, so a second writer waits (busy timeout) instead
-        // of failing half way.
-        if (qv::DbStatus begun = run(m_begin); !begun)
-            return begun;
-        m_open = true;
-        m_units = 0;
-        m_rows = 0;
-        m_since.start();
-    }
+    // IMMEDIATE takes the write lock at once, so two writers never both write and then find
+    // that one of them cannot commit.
+    if (qv::DbStatus begun = begin(m_begin); !begun)
+        return begun;
     return run(m_savepoint);
+}
+
+qv::DbStatus DayBatch::beginExclusive()
+{
+    return begin(m_beginExclusive);
+}
+
+void DayBatch::ended()
+{
+    m_open = false;
+    m_longestHold = std::max(m_longestHold, m_since.elapsed());
 }
 
 qv::DbStatus DayBatch::keepUnit(qint64 rows)
@@ -78,6 +131,7 @@ void DayBatch::dropUnit()
     // fails, or SQLite has ended the transaction itself (as it may after a full disk or an I/O
     // error), what is left is rolled back whole and the batch is closed: the units kept since the
     // last commit are lost with it.
+    ++m_generation;
     const bool undone = run(m_rollbackTo) && run(m_release);
     if (!undone || sqlite3_get_autocommit(m_db.sqliteHandle()) != 0)
         rollback();
@@ -92,10 +146,13 @@ qv::DbStatus DayBatch::commit()
 {
     if (!m_open)
         return {};
-    qv::DbStatus committed = run(m_commit);
-    if (!committed)
+    // A commit that waited for readers to finish would keep new ones out while it waits.
+    qv::DbStatus committed = runUnwaited(m_commit);
+    if (!committed) {
         rollback();
-    m_open = false;
+        return committed;
+    }
+    ended();
     return committed;
 }
 
@@ -104,7 +161,8 @@ void DayBatch::rollback()
     if (!m_open)
         return;
     run(m_rollback);
-    m_open = false;
+    ++m_generation;
+    ended();
 }
 
 } // namespace tessaron

@@ -23,6 +23,15 @@ struct BatchBounds
 // due, at a pass's end or on demand; it stays on the rollback journal with synchronous writes, and
 // holds no lock that keeps readers out until its commit, since its pages stay in the cache until
 // then. Its statements are prepared once. Rolls back what is open when destroyed.
+//
+// The batch never waits on a lock another connection holds: a begin or a commit that meets one
+// fails at once, and metBusyLock() says so (a commit that met a reader is rolled back, since the
+// lock it took on the way keeps every new reader out while it is held). The caller pauses and
+// tries again without holding anything.
+//
+// generation() tells the caller when what it read from the database may no longer hold: it rises
+// when a transaction begins after another connection has committed since this one last looked,
+// and when this batch undoes writes (a unit dropped, a transaction rolled back).
 class DayBatch
 {
 public:
@@ -36,6 +45,9 @@ public:
 
     // Starts a unit: begins the transaction when none is open, then the unit's savepoint.
     qv::DbStatus beginUnit();
+    // Begins the transaction with the exclusive lock, which keeps readers out until the commit,
+    // and so a commit that cannot meet one. For work redone after a commit met a reader.
+    qv::DbStatus beginExclusive();
     // The unit worked: its rows (as many as `rows`) stay in the transaction.
     qv::DbStatus keepUnit(qint64 rows);
     // The unit failed: what it wrote since beginUnit() is undone. When the transaction itself is
@@ -54,13 +66,31 @@ public:
     // Rolls the open transaction back whole.
     void rollback();
 
+    // Whether the last begin or commit failed on a lock another connection holds.
+    bool metBusyLock() const { return m_busy; }
+    int generation() const { return m_generation; }
+    // The longest time a transaction of this batch held the write lock, from its begin to its end.
+    qint64 longestHoldMs() const { return m_longestHold; }
+
 private:
     qv::DbStatus run(QSqlQuery& statement);
+    // Runs BEGIN or COMMIT without waiting on another connection's lock.
+    qv::DbStatus runUnwaited(QSqlQuery& statement);
+    qv::DbStatus begin(QSqlQuery& statement);
+    void ended();
+    // Reads PRAGMA data_version; a change from the last value read means another connection has
+    // committed.
+    qv::DbStatus lookForOtherCommits();
 
     qv::Database& m_db;
     BatchBounds m_bounds;
-    QSqlQuery m_begin, m_commit, m_rollback, m_savepoint, m_release, m_rollbackTo;
+    QSqlQuery m_begin, m_beginExclusive, m_commit, m_rollback, m_savepoint, m_release, m_rollbackTo,
+        m_dataVersion;
     bool m_open = false;
+    bool m_busy = false;
+    int m_generation = 0;
+    qint64 m_seenVersion = -1;
+    qint64 m_longestHold = 0;
     int m_units = 0;
     qint64 m_rows = 0;
     QElapsedTimer m_since;

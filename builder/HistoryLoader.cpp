@@ -10,6 +10,9 @@
 #include "common/UserFolders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QThread>
 #include <algorithm>
 #include <utility>
 
@@ -49,12 +52,15 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
     }
 }
 
-// What the job says when it finds TALYDATA.MDB damaged.
-QString damagedMessage(const QString& path, const QString& failure)
+// What the job says when it finds TALYDATA.MDB damaged: the file and what to do, with the
+// engine's own words on the damage (which name the file again) as the details.
+qv::Status damaged(const QString& path, const QString& failure)
 {
-    return u"The history database %1 is damaged (%2). The job stopped and wrote nothing more to it. "
-           "Restore %3 from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
-               QDir::toNativeSeparators(path), failure, qv::HistoryDbFileName);
+    return qv::Status::failure(
+        u"The history database %1 is damaged; nothing more was written to it. "
+        "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
+            QDir::toNativeSeparators(path)),
+        failure);
 }
 
 } // namespace
@@ -64,12 +70,14 @@ bool LoadJob::stopIfDamaged(const QString& failure)
     if (!db.isDamaged())
         return false;
     if (!stopped())
-        stopReason = damagedMessage(db.path(), failure);
+        stopReason = damaged(db.path(), failure);
     return true;
 }
 
 void LoadJob::skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines)
 {
+    if (redoing)
+        return;
     for (const qv::SkippedLine& line : lines) {
         if (report.skippedLines.size() < SkippedLinesListed)
             report.skippedLines.append(
@@ -86,7 +94,7 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     if (id)
         return int(*id);
     // On a damaged file the day is rolled back rather than stored without the name.
-    if (stopIfDamaged(id.error()))
+    if (stopIfDamaged(id.error()) || redoing)
         return fallback;
     if (report.skippedLines.size() < SkippedLinesListed)
         report.skippedLines.append(u"user %1: %2"_s.arg(user).arg(id.error()));
@@ -94,25 +102,78 @@ QVariant LoadJob::idOf(qv::NameList list, const QString& name, int user, const Q
     return fallback;
 }
 
-qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work)
+void LoadJob::say(const QString& text)
 {
-    const qint64 rowsBefore = history.rowsWritten();
-    qv::Status done = batch.beginUnit();
-    if (done) {
-        done = work();
-        if (done && stopped()) {
-            // A name look-up found the file damaged: nothing of the transaction is kept.
-            batch.rollback();
-            kept.clear();
-            return qv::Status::failure(stopReason);
-        }
-        if (done)
-            done = batch.keepUnit(history.rowsWritten() - rowsBefore);
-        else
-            batch.dropUnit();
+    statusText = text;
+    progress.status(text);
+}
+
+qv::Expected<UserDays*> LoadJob::daysOf(qv::HistoryDayTable table, int user)
+{
+    UserDays& days = userDays[{int(table), user}];
+    if (days.generation == batch.generation())
+        return &days;
+    auto loaded = history.loadedDays(table, user);
+    if (!loaded)
+        return loaded.status();
+    auto side = history.sideDays(table, user);
+    if (!side)
+        return side.status();
+    days = {batch.generation(), std::move(loaded).value(), std::move(side).value()};
+    return &days;
+}
+
+qv::Status LoadJob::runUnit(KeptUnit unit)
+{
+    const auto failed = [this, &unit](const QString& error) {
+        if (!stopped())
+            report.failedDays.append(unit.name + u": "_s + error);
+        return stopped() ? stopReason : qv::Status::failure(error);
+    };
+    const qv::DbStatus begun = batch.isOpen()
+                                   ? batch.beginUnit()
+                                   : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
+    if (!begun) {
+        stopIfDamaged(begun.error());
+        return failed(begun.error());
     }
+    // Another job's commit, or a rollback of this one, may have changed the lists since they
+    // were read: the ids of new names are taken from the lists as the lock now keeps them.
+    if (namesGeneration != batch.generation()) {
+        if (const qv::Status reloaded = lookups.reloadAll(); !reloaded) {
+            batch.dropUnit();
+            if (stopIfDamaged(reloaded.error())) {
+                batch.rollback();
+                kept.clear();
+            } else if (!batch.isOpen()) {
+                loseKept(reloaded.error());
+            }
+            return failed(reloaded.error());
+        }
+        namesGeneration = batch.generation();
+    }
+
+    const qint64 rowsBefore = history.rowsWritten();
+    const qv::Expected<UnitCounts> counts = unit.work();
+    qv::Status done = counts.status();
+    if (done && stopped()) {
+        // A name look-up found the file damaged: nothing of the transaction is kept.
+        batch.rollback();
+        kept.clear();
+        return stopReason;
+    }
+    if (done)
+        done = batch.keepUnit(history.rowsWritten() - rowsBefore);
+    else
+        batch.dropUnit();
     if (done) {
-        kept.append(unit);
+        unit.counts = *counts;
+        report.daysLoaded += unit.counts.loaded;
+        report.daysSkipped += unit.counts.skipped;
+        report.daysReloaded += unit.counts.reloaded;
+        // A day found loaded already wrote nothing that a lost commit could take.
+        if (unit.day == 0 || unit.counts.loaded > 0)
+            kept.append(std::move(unit));
         return done;
     }
     if (stopIfDamaged(done.error())) {
@@ -123,38 +184,110 @@ qv::Status LoadJob::runUnit(const KeptUnit& unit, const std::function<qv::Status
     // The failed unit took the whole transaction with it: the units kept in it are lost too.
     if (!batch.isOpen())
         loseKept(done.error());
-    // Names appended in the rolled-back unit are gone from the lists again.
-    lookups.reloadAll();
-    return done;
+    return failed(done.error());
 }
 
 void LoadJob::loseKept(const QString& failure)
 {
     for (const KeptUnit& unit : std::as_const(kept)) {
         report.failedDays.append(unit.name + u": "_s + failure);
-        if (unit.day != 0)
-            --report.daysLoaded;
-        if (unit.reload)
-            --report.daysReloaded;
+        report.daysLoaded -= unit.counts.loaded;
+        report.daysSkipped -= unit.counts.skipped;
+        report.daysReloaded -= unit.counts.reloaded;
     }
-    lost.append(kept);
     kept.clear();
 }
 
-QList<KeptUnit> LoadJob::commitUnits(bool always)
+bool LoadJob::claimHolds()
+{
+    if (stopped())
+        return false;
+    if (!options.claimCheck)
+        return true;
+    const qv::Status held = options.claimCheck();
+    if (!held)
+        stopReason = held;
+    return held.ok();
+}
+
+qv::DbStatus LoadJob::waitForLock(const QString& waitingFor, const std::function<qv::DbStatus()>& attempt)
+{
+    qv::DbStatus result = attempt();
+    if (result || !batch.metBusyLock())
+        return result;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (waited.elapsed() >= options.lockWaitMs) {
+            result = qv::DbStatus::failure(
+                qv::DbErrorKind::Failed,
+                u"another program kept the history database locked for more than %1; the next run loads the day"_s
+                    .arg(LockWaitText(options.lockWaitMs)));
+            break;
+        }
+        // The wait holds no lock: readers come and go while the status line counts the time.
+        progress.status(u"Waiting for another program %1 the history database (%2 s)."_s.arg(waitingFor)
+                            .arg(waited.elapsed() / 1000));
+        QThread::msleep(std::max(1, options.lockPauseMs));
+        if (!claimHolds()) {
+            result = qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
+            break;
+        }
+        result = attempt();
+        if (result || !batch.metBusyLock())
+            break;
+    }
+    report.longestLockWaitMs = std::max(report.longestLockWaitMs, waited.elapsed());
+    progress.status(statusText);
+    return result;
+}
+
+qv::DbStatus LoadJob::redoAfterBusyCommit()
+{
+    QList<KeptUnit> units = std::exchange(kept, {});
+    // Readers are kept out from the begin to the commit, which then cannot meet one; the units
+    // take about as long as they took the first time.
+    const qv::DbStatus begun = waitForLock(u"reading"_s, [this] { return batch.beginExclusive(); });
+    if (!begun) {
+        kept = std::move(units);
+        return begun;
+    }
+    redoing = true;
+    for (KeptUnit& unit : units) {
+        report.daysLoaded -= unit.counts.loaded;
+        report.daysSkipped -= unit.counts.skipped;
+        report.daysReloaded -= unit.counts.reloaded;
+        runUnit(std::move(unit));
+        if (stopped())
+            break;
+    }
+    redoing = false;
+    if (stopped() || !claimHolds()) {
+        batch.rollback();
+        return qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
+    }
+    return batch.commit();
+}
+
+void LoadJob::commitUnits(bool always)
 {
     if (batch.isOpen() && (always || batch.due())) {
-        if (const qv::DbStatus committed = batch.commit(); !committed) {
-            if (stopIfDamaged(committed.error())) {
-                lost.append(kept);
-            } else {
+        // A job whose claim another job has taken over writes nothing more.
+        qv::DbStatus committed = claimHolds()
+                                     ? batch.commit()
+                                     : qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
+        if (!committed && batch.metBusyLock() && !stopped())
+            committed = redoAfterBusyCommit();
+        if (!committed) {
+            batch.rollback();
+            if (stopIfDamaged(committed.error()) || stopped())
+                kept.clear();
+            else
                 loseKept(committed.error());
-                lookups.reloadAll();
-            }
         }
         kept.clear();
     }
-    return std::exchange(lost, {});
+    report.longestLockHoldMs = batch.longestHoldMs();
 }
 
 QVariant textOrNull(const QString& text)
@@ -162,92 +295,146 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+QString LockWaitText(int milliseconds)
+{
+    if (milliseconds >= 60000 && milliseconds % 60000 == 0)
+        return u"%1 minute(s)"_s.arg(milliseconds / 60000);
+    return u"%1 s"_s.arg(QString::number(milliseconds / 1000.0));
+}
+
+namespace {
+
+// Loads the logs of one user's day inside the unit's savepoint, once the database, read under
+// the lock, shows the day not loaded yet: the side rows an earlier run left of it go first, and
+// a log after one that marked the day as loaded is left out as that day's.
+qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
+                                 const QString& folder, const QList<qv::LogFileEntry>& logs,
+                                 const DayLoad& load, const QHash<QString, GrownLog>& grown)
+{
+    auto days = job.daysOf(table, user);
+    if (!days)
+        return days.status();
+    UserDays& known = *days.value();
+    UnitCounts counts;
+    bool again = false;
+    if (known.loaded.contains(day)) {
+        // A grown log is loaded again only while the database notes it as it was compared: another
+        // job may have loaded it since.
+        if (!grown.isEmpty()) {
+            const auto noted = job.history.loadedLogs(table, user);
+            if (!noted)
+                return noted.status();
+            again = std::all_of(grown.keyValueBegin(), grown.keyValueEnd(), [&](const auto& log) {
+                return noted->contains(qv::LoadedLog{day, log.first, log.second.loaded});
+            });
+        }
+        if (!again) {
+            counts.skipped = int(logs.size());
+            return counts;
+        }
+    }
+    const qv::DbStatus removed =
+        again ? job.history.removeDay(table, user, day)
+              : (known.side.contains(day) ? job.history.removeSideRows(table, user, day) : qv::DbStatus());
+    if (!removed)
+        return qv::Status(removed);
+    bool marked = false;
+    for (const qv::LogFileEntry& entry : logs) {
+        if (marked) {
+            ++counts.skipped;
+            continue;
+        }
+        // A grown log is loaded from the bytes it was compared in.
+        const auto compared = grown.constFind(entry.fileName);
+        const bool read = compared == grown.constEnd();
+        const auto log =
+            read ? readLog(folder + u'/' + entry.fileName) : qv::Expected<ReadLog>(compared->now);
+        if (read)
+            ++job.report.logsRead;
+        if (!log)
+            return log.status();
+        const qv::Expected<bool> rows = load(entry, qv::textLines(log->bytes));
+        if (!rows)
+            return rows.status();
+        if (const qv::DbStatus noted =
+                job.history.noteLoadedLog(table, user, {day, entry.fileName, log->identity});
+            !noted)
+            return qv::Status(noted);
+        marked = *rows;
+        ++counts.loaded;
+    }
+    if (again)
+        counts.reloaded = counts.loaded;
+    known.side.insert(day);
+    if (marked)
+        known.loaded.insert(day);
+    else
+        known.loaded.remove(day);
+    return counts;
+}
+
+} // namespace
+
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
-    job.progress.status(statusText);
-    auto marked = job.history.loadedDays(markTable, user);
-    if (!marked) {
-        if (!job.stopIfDamaged(marked.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(marked.error()));
-        return;
+    job.say(statusText);
+    // The logs of each day, the days in the order they first come in the list.
+    QList<int> order;
+    QHash<int, QList<qv::LogFileEntry>> logsOf;
+    for (const qv::LogFileEntry& entry : entries) {
+        QList<qv::LogFileEntry>& logs = logsOf[entry.dataDate()];
+        if (logs.isEmpty())
+            order.append(entry.dataDate());
+        logs.append(entry);
     }
-    QSet<int>& loadedDays = marked.value();
-    // The days whose side rows an earlier run wrote, read once: a day without any has nothing to
-    // remove before it is loaded (rather than a search of the user's side rows for every day).
-    const auto sideDays = job.history.sideDays(markTable, user);
-    if (!sideDays) {
-        if (!job.stopIfDamaged(sideDays.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(sideDays.error()));
+    const auto known = job.daysOf(markTable, user);
+    if (!known) {
+        if (!job.stopIfDamaged(known.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(known.error()));
         return;
     }
     // Loaded days whose log grew since: loaded again, their earlier rows replaced.
-    GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loadedDays);
+    const QSet<int> loaded = known.value()->loaded;
+    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loaded);
     if (job.stopped())
         return;
-    // Days whose earlier rows this run has replaced already: a second log of the same day adds
-    // to the first.
-    QSet<int> replaced;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qv::LogFileEntry& entry = entries[i];
-        const int day = entry.dataDate();
-        const bool again = grown.days.contains(day) && !replaced.contains(day);
-        if (loadedDays.contains(day) && !again) {
-            ++job.report.daysSkipped;
-        } else if (entry.day >= job.today) {
-            ++job.report.daysNotYet;
+    qsizetype walked = 0;
+    for (const int day : order) {
+        const QList<qv::LogFileEntry> logs = logsOf.value(day);
+        walked += logs.size();
+        // A day loaded stays loaded (but for a grown log): the days read before the lock leave it
+        // out at once.
+        const auto days = job.daysOf(markTable, user);
+        if (!days) {
+            if (!job.stopIfDamaged(days.error()))
+                job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(days.error()));
+            return;
+        }
+        const QHash<QString, GrownLog> grownLogs = grown.value(day);
+        if (days.value()->loaded.contains(day) && grownLogs.isEmpty()) {
+            job.report.daysSkipped += int(logs.size());
+        } else if (logs.first().day >= job.today) {
+            job.report.daysNotYet += int(logs.size());
         } else {
-            KeptUnit unit{user, day, markTable, u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName)};
-            unit.reload = again;
-            bool wroteMarks = false;
-            const qv::Status loaded = job.runUnit(unit, [&]() -> qv::Status {
-                // A grown log is loaded from the bytes it was compared in.
-                const bool compared = grown.read.contains(entry.fileName);
-                const auto read = compared ? qv::Expected<ReadLog>(grown.read.take(entry.fileName))
-                                           : readLog(folder + u'/' + entry.fileName);
-                if (!compared)
-                    ++job.report.logsRead;
-                if (!read)
-                    return read.status();
-                if (!replaced.contains(day)) {
-                    const qv::DbStatus removed = again
-                                                     ? job.history.removeDay(markTable, user, day)
-                                                     : (sideDays.value().contains(day)
-                                                            ? job.history.removeSideRows(markTable, user, day)
-                                                            : qv::DbStatus());
-                    if (!removed)
-                        return removed;
-                }
-                const qv::Expected<bool> rows = load(entry, qv::textLines(read->bytes));
-                if (!rows)
-                    return rows.status();
-                wroteMarks = *rows;
-                return job.history.noteLoadedLog(markTable, user, {day, entry.fileName, read->identity});
-            });
+            QStringList files;
+            for (const qv::LogFileEntry& entry : logs)
+                files << entry.fileName;
+            job.runUnit({user,
+                         day,
+                         markTable,
+                         u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
+                         [&job, user, markTable, day, folder, logs, load, grownLogs] {
+                             return loadDay(job, user, markTable, day, folder, logs, load, grownLogs);
+                         },
+                         {}});
             if (job.stopped())
                 return;
-            if (loaded) {
-                replaced.insert(day);
-                if (wroteMarks)
-                    loadedDays.insert(day);
-                ++job.report.daysLoaded;
-                if (again)
-                    ++job.report.daysReloaded;
-            } else {
-                job.report.failedDays.append(unit.name + u": "_s + loaded.error());
-            }
-            // Days of this walk lost with a failed commit are to be loaded afresh by later logs of
-            // the same day.
-            for (const KeptUnit& lost : job.commitUnits(false)) {
-                if (lost.user == user && lost.table == markTable) {
-                    replaced.remove(lost.day);
-                    loadedDays.remove(lost.day);
-                }
-            }
+            job.commitUnits(false);
             if (job.stopped())
                 return;
         }
-        job.progress.executeProgress(percentOf(i + 1, entries.size()));
+        job.progress.executeProgress(percentOf(walked, entries.size()));
     }
 }
 
@@ -262,7 +449,7 @@ qv::Status runPasses(LoadJob& job)
     const int last = options.allUsers ? options.userSlotCount : options.lastUser;
     const auto stoppedOr = [&job](const qv::Status& failure) {
         job.stopIfDamaged(failure.error());
-        return job.stopped() ? qv::Status::failure(job.stopReason) : failure;
+        return job.stopped() ? job.stopReason : failure;
     };
 
     using qv::NameList;
@@ -295,11 +482,16 @@ qv::Status runPasses(LoadJob& job)
     // log, leaves values that this pass puts right. Several users' counts share a transaction.
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        const KeptUnit unit{user, 0, qv::HistoryDayTable::AlertSystem, u"user %1, error keys"_s.arg(user)};
-        const qv::Status counted =
-            job.runUnit(unit, [&job, user] { return job.history.recountErrorKeys(user).status(); });
-        if (!counted && !job.stopped())
-            job.report.failedDays.append(unit.name + u": "_s + counted.error());
+        job.runUnit({user,
+                     0,
+                     qv::HistoryDayTable::AlertSystem,
+                     u"user %1, error keys"_s.arg(user),
+                     [&job, user]() -> qv::Expected<UnitCounts> {
+                         if (const auto counted = job.history.recountErrorKeys(user); !counted)
+                             return counted.status();
+                         return UnitCounts{};
+                     },
+                     {}});
         job.commitUnits(false);
     }
     job.commitUnits(true);
@@ -316,7 +508,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (!db) {
         if (openFailure == qv::DbErrorKind::Damaged) {
             ForgetCheckedState(path);
-            return qv::Status::failure(damagedMessage(path, db.error()));
+            return damaged(path, db.error());
         }
         return db.status();
     }
@@ -327,7 +519,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
             ForgetCheckedState(path);
             if (intact.kind() == qv::DbErrorKind::Damaged)
-                return qv::Status::failure(damagedMessage(path, intact.error()));
+                return damaged(path, intact.error());
             return qv::Status(intact);
         }
     }
@@ -339,13 +531,14 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    LoadJob job{options, progress, db.value(), history.value(),
-                lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
-                {},      {},       {}};
+    LoadJob job{
+        options, progress, db.value(), history.value(),
+        lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate()};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
-        ForgetCheckedState(path);
-        return qv::Status::failure(job.stopReason);
+        if (db.value().isDamaged())
+            ForgetCheckedState(path);
+        return job.stopReason;
     }
     if (!ran)
         return ran;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tessaron {
 
@@ -39,7 +40,17 @@ struct LoadOptions
     bool useAppNames = true; // false when APPS.NO is present
     QDate today;             // days dated today or later are not loaded yet (invalid: the clock's)
     BatchBounds transaction; // when the transaction that holds several user-days is committed
+    // Whether the job's claim on the database still holds, asked before every commit and while
+    // waiting for a lock (none: the caller keeps other jobs away).
+    std::function<qv::Status()> claimCheck;
+    // How long one unit waits in all for other programs to leave the database, and the pause
+    // between two tries.
+    int lockWaitMs = 10 * 60 * 1000;
+    int lockPauseMs = 200;
 };
+
+// A bound on a wait as the report names it: "10 minute(s)", "2.5 s".
+QString LockWaitText(int milliseconds);
 
 struct LoadReport
 {
@@ -50,6 +61,10 @@ struct LoadReport
     QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
     int linesSkipped = 0;     // lines outside the log format, passed over
     QStringList skippedLines; // the first of them: "user n, <file> line k: why"
+    // The longest wait for another program to leave the database, and the longest time the job
+    // held the write lock at once (for the record; nothing depends on them).
+    qint64 longestLockWaitMs = 0;
+    qint64 longestLockHoldMs = 0;
     // Logs whose part loaded before has changed since, or that are shorter now: "user n, yyyymmdd
     // (file)". Their day keeps the rows it was loaded with.
     QStringList changedLogs;
@@ -61,7 +76,11 @@ struct LoadReport
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
 // rolled back alone and listed in the report, and the job goes on. A day is loaded once, when it is
 // over; only a log that grew since its day was loaded, the part loaded unchanged, has its day
-// loaded again, all of the day's rows of that log kind replaced. Loading a day again replaces that day's
+// loaded again, all of the day's rows of that log kind replaced. Whether a day is loaded, and
+// the ids of new names, are decided under the transaction's write lock, so that a second job
+// writing to the same file at the same time adds no row twice and gives no id to two names. The
+// job waits (without holding a lock) while other programs read the file, and holds the write lock
+// about a second at a time. Loading a day again replaces that day's
 // rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
 // changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
 // uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,

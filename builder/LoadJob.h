@@ -11,18 +11,41 @@
 #include <QSet>
 #include <QVariant>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace tessaron {
 
-// A unit of work kept in the open transaction: a user-day of a log kind, or a user's error keys
-// (day 0).
+// The logs a unit loaded, and those it found loaded already (a day in the database, or a later
+// log of a day its first log loaded).
+struct UnitCounts
+{
+    int loaded = 0;
+    int skipped = 0;
+    int reloaded = 0; // of the logs loaded, those whose day was loaded before (they grew since)
+};
+
+// A unit of work of the job's transaction: a user-day of a log kind, or a user's error keys (day
+// 0). Its work decides inside the transaction what to write, so that it can be run again, as it
+// is when its transaction met a reader at its commit.
 struct KeptUnit
 {
     int user = 0;
     int day = 0;
     qv::HistoryDayTable table = qv::HistoryDayTable::AlertSystem;
-    QString name;        // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
-    bool reload = false; // a day loaded again because its log grew
+    QString name; // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
+    std::function<qv::Expected<UnitCounts>()> work;
+    UnitCounts counts; // what it did when it was kept
+};
+
+// What the database holds of a user's days of one kind, read inside the transaction (or before
+// any, where a day found loaded stays loaded): the days with rows in the table that marks a day as
+// loaded, and the days with rows in its side tables.
+struct UserDays
+{
+    int generation = -1; // DayBatch::generation() when read
+    QSet<int> loaded;
+    QSet<int> side;
 };
 
 // What the passes of one loading run share.
@@ -36,16 +59,21 @@ struct LoadJob
     LoadReport& report;
     DayBatch& batch;
     QDate today;
-    // Why the job stopped before its end (the database file was found damaged); empty while it
-    // goes on.
-    QString stopReason;
+    // Why the job stopped before its end (the database file was found damaged, with the
+    // engine's words in its details, or the job's claim on it was lost); ok while it goes on.
+    qv::Status stopReason{};
     // The units the open transaction holds.
-    QList<KeptUnit> kept;
-    // Units lost with a transaction that ended with a failed unit, reported already and handed
-    // back by the next commitUnits().
-    QList<KeptUnit> lost;
+    QList<KeptUnit> kept{};
+    // The status line as the passes set it, shown again after a wait for a lock.
+    QString statusText{};
+    // While units are redone, the lines and names they pass over were noted the first time.
+    bool redoing = false;
+    // DayBatch::generation() when the name lists were last read.
+    int namesGeneration = 0;
+    // The users' days as last read, by table and user (a map: an entry stays where it is).
+    std::map<std::pair<int, int>, UserDays> userDays{};
 
-    bool stopped() const { return !stopReason.isEmpty(); }
+    bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
     // what failed and returns true.
     bool stopIfDamaged(const QString& failure);
@@ -53,17 +81,35 @@ struct LoadJob
     void skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines);
     // The id of a name for a row: the lookup's, else `fallback` with the failure noted.
     QVariant idOf(qv::NameList list, const QString& name, int user, const QVariant& fallback);
+    // Sets the status line.
+    void say(const QString& text);
 
-    // Runs one unit in a savepoint of the open transaction (begun when none is open): kept when
-    // `work` succeeds, else rolled back alone, the names it appended gone from the lists again.
-    // On a damaged file the whole transaction is rolled back and the job stops.
-    qv::Status runUnit(const KeptUnit& unit, const std::function<qv::Status()>& work);
-    // Commits the open transaction when it is due (or whenever one is open, with `always`). When
-    // the commit fails, every unit it held is lost: each is reported as failed and returned, as
-    // are the units lost since the last call with a transaction that a failed unit ended.
-    QList<KeptUnit> commitUnits(bool always);
-    // Reports every kept unit as failed with `failure` and moves it to `lost`.
+    // The user's days of the table as the database holds them now: read again when the batch's
+    // generation has moved since they were read.
+    qv::Expected<UserDays*> daysOf(qv::HistoryDayTable table, int user);
+
+    // Runs one unit in a savepoint of the open transaction (begun when none is open, after a wait
+    // while another program holds the lock): kept when its work succeeds, else rolled back alone
+    // and reported as failed, the names it appended gone from the lists again. On a damaged file
+    // the whole transaction is rolled back and the job stops.
+    qv::Status runUnit(KeptUnit unit);
+    // Commits the open transaction when it is due (or whenever one is open, with `always`), once
+    // the job's claim on the database is found still held. When the commit meets a program that
+    // reads the database, the transaction is rolled back, and after a pause its units are run again
+    // with the readers kept out. When the commit fails, every unit it held is lost: each is
+    // reported as failed.
+    void commitUnits(bool always);
+    // Reports every kept unit as failed with `failure` and forgets them.
     void loseKept(const QString& failure);
+
+    // Runs `attempt` until it does not meet a lock that another connection holds, pausing between
+    // tries with the wait on the status line, for at most options.lockWaitMs.
+    qv::DbStatus waitForLock(const QString& waitingFor, const std::function<qv::DbStatus()>& attempt);
+    // After a commit that met a reader: runs the units of the rolled-back transaction again in one
+    // that keeps readers out, and commits it.
+    qv::DbStatus redoAfterBusyCommit();
+    // Whether the claim still holds; when not, stops the job.
+    bool claimHolds();
 };
 
 // Writes the rows of one day's log, read already, inside the walk's savepoint. Returns whether the
@@ -71,11 +117,12 @@ struct LoadJob
 using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
 // Walks one user's listed logs of one kind (in folder) under the status text: leaves out the days
-// that markTable holds for the user (read once) and days not over yet, loads every other day as a
-// unit of the job's transaction, rolls back and reports a day that fails, and shows the progress
-// after every entry. Before a day is loaded, the rows that an earlier run left of it go: its side
-// rows, or all its rows when its log grew since (see findGrownLogs). Every log loaded is noted with
-// its identity. Stops at the first failure that finds the database file damaged.
+// that markTable holds for the user and days not over yet, loads every other day (all its logs, in
+// order) as a unit of the job's transaction, deciding inside it whether the day is loaded, and
+// shows the progress after every day. A loaded day whose log grew since is loaded again (see
+// findGrownLogs), its earlier rows replaced; every log loaded is noted with its identity. Stops at
+// the first failure that finds the database file damaged. `load` is kept with the units, to be run
+// again.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 

@@ -72,8 +72,7 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
         }
         switch (compareWithLoaded(*found, now->bytes)) {
         case LogChange::Grown:
-            grown.days.insert(day);
-            grown.read.insert(entry.fileName, std::move(now).value());
+            grown[day].insert(entry.fileName, {std::move(now).value(), *found});
             break;
         case LogChange::Changed:
             job.report.changedLogs.append(name);
@@ -82,13 +81,19 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
             // The same bytes under another time (a copy made again): the new time is noted, so
             // that the next run does not read the log again.
             const qv::LoadedLog log{day, entry.fileName, now->identity};
-            const KeptUnit unit{user, 0, table, name};
-            const qv::Status kept =
-                job.runUnit(unit, [&] { return qv::Status(job.history.noteLoadedLog(table, user, log)); });
+            job.runUnit({user,
+                         0,
+                         table,
+                         name,
+                         [&job, table, user, log]() -> qv::Expected<UnitCounts> {
+                             if (const qv::DbStatus written = job.history.noteLoadedLog(table, user, log);
+                                 !written)
+                                 return qv::Status(written);
+                             return UnitCounts{};
+                         },
+                         {}});
             if (job.stopped())
                 return grown;
-            if (!kept)
-                job.report.failedDays.append(name + u": "_s + kept.error());
             break;
         }
         }

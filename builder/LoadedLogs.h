@@ -34,13 +34,15 @@ enum class LogChange
 };
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now);
 
-// The days of one user's listed logs of a kind that are loaded again in this run, with the logs
-// read to find them.
-struct GrownLogs
+// A log of a loaded day that grew since: what its file holds now, and the note it was compared
+// with.
+struct GrownLog
 {
-    QSet<int> days;
-    QHash<QString, ReadLog> read; // by file name
+    ReadLog now;
+    qv::LogIdentity loaded;
 };
+// The grown logs of one user and kind, by day and file name.
+using GrownLogs = QHash<int, QHash<QString, GrownLog>>;
 
 // Looks at each listed log of a loaded day (loadedDays) that the database notes as loaded: one
 // whose size and time are as noted is not read. One that differs is read and compared with the

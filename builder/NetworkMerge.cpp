@@ -1,5 +1,6 @@
 #include "NetworkMerge.h"
 
+#include "JobClaim.h"
 #include "common/GroupFile.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
@@ -250,7 +251,9 @@ qv::Status ClearMergeFolder(const QString& folder)
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString name = entry.fileName();
-        if (name.compare(NetworkListFileName, Qt::CaseInsensitive) == 0)
+        // The merge's own job holds the claim file.
+        if (name.compare(NetworkListFileName, Qt::CaseInsensitive) == 0 ||
+            name.compare(JobClaimFileName, Qt::CaseInsensitive) == 0)
             continue;
         if (entry.isDir() && !entry.isSymLink()) {
             if (isMergeFolder(name) && !QDir(entry.filePath()).removeRecursively())

@@ -35,9 +35,9 @@ qv::Status CheckMergeList(const QString& netDir, const QList<NetworkEntry>& netw
 qv::Expected<MergeReport> MergeNetworks(const QString& netDir, const QList<NetworkEntry>& networks,
                                         LoadProgress& progress);
 
-// Empties folder, keeping Networks.Lst (its name in any letter case): deletes its files and
-// removes its user folders (*.DIR), thousand-level folders (six digits) and Samples with all
-// they hold. Other sub-folders are left alone. Fails, naming them, when entries remain.
+// Empties folder, keeping Networks.Lst and the job's claim, TALYDATA.JOB (their names in any
+// letter case): deletes its files and removes its user folders (*.DIR), thousand-level folders
+// (six digits) and Samples with all they hold. Other sub-folders are left alone. Fails, naming them, when entries remain.
 qv::Status ClearMergeFolder(const QString& folder);
 
 // Creates netDir & fileName as a new, empty group file, replacing a file of that name. The name

@@ -1,5 +1,7 @@
 #include "frmPellaxis.h"
 
+#include "ElidingLabel.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
@@ -138,7 +140,8 @@ void frmPellaxis::buildLayout()
     SSFrame3 = new QGroupBox(u"Process database"_s, this);
     cmdExecute = new QPushButton(ExecuteCaption, SSFrame3);
     lblLoading = new QLabel(u"Current User:"_s, SSFrame3);
-    lblMessage = new QLabel(u"Status:"_s, SSFrame3);
+    // However long a status (a failure's whole message), the window keeps its width.
+    lblMessage = new ElidingLabel(u"Status:"_s, SSFrame3);
     lblDatabase = new QLabel(u"Database:"_s, SSFrame3);
     progDatabase = newProgressBar(SSFrame3);
     lblData = new QLabel(SSFrame3);
@@ -189,6 +192,8 @@ void frmPellaxis::Form_Load()
     }
 
     readNetDir();
+    // Saves of an earlier run that was killed leave their temporary files behind.
+    qv::removeStaleTemporaryFiles(qv::siteWriteFolders(programDir, m_iniDir, m_netDir));
     loadNetworkList();
     if (comboNetworks->count() > 0)
         comboNetworks->setCurrentIndex(0);
@@ -252,6 +257,7 @@ qv::Status frmPellaxis::WriteJobSettings()
 void frmPellaxis::ShowStatus(const QString& text)
 {
     lblMessage->setText(u"Status: "_s + text);
+    lblMessage->setToolTip(lblMessage->text());
     if (m_jobRunning && !m_pointerBusy) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_pointerBusy = true;
@@ -368,7 +374,7 @@ void frmPellaxis::jobDone()
             kind = qv::PromptKind::Critical;
         else if (!m_result.completed() || !m_result.stampError.isEmpty())
             kind = qv::PromptKind::Exclamation;
-        m_context.prompter->message(kind, ProgramTitle, problems);
+        m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.errorDetails);
     }
     Q_EMIT jobFinished();
 }

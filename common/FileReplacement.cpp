@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include "IniFolder.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -178,6 +179,21 @@ QStringList removeStaleTemporaryFiles(const QStringList& folders)
         }
     }
     return removed;
+}
+
+QStringList siteWriteFolders(const QString& programDir, const QString& iniDir, const QString& netDir,
+                             const QStringList& netSubfolders)
+{
+    QStringList folders;
+    if (!programDir.isEmpty())
+        folders << programDir;
+    folders << QFileInfo(qvnetIniPath(iniDir)).absolutePath();
+    if (const QString net = netDirFolder(netDir); !net.isEmpty()) {
+        folders << net;
+        for (const QString& sub : netSubfolders)
+            folders << net + sub;
+    }
+    return folders;
 }
 
 // The device a streaming writer writes into.

@@ -123,6 +123,12 @@ bool isTemporaryFileName(const QString& fileName);
 // other machines and programs, and of saves still running, stay. Returns the names removed.
 QStringList removeStaleTemporaryFiles(const QStringList& folders);
 
+// The folders a program of the site writes its files in, which it clears of its stale temporary
+// files when it starts: the program folder, the folder of QVNET.INI (iniDir as iniFolder() gives
+// it), NETDIR and the given folders inside NETDIR. A folder whose setting is empty is left out.
+QStringList siteWriteFolders(const QString& programDir, const QString& iniDir, const QString& netDir,
+                             const QStringList& netSubfolders = {});
+
 namespace test {
 
 struct Fault;

@@ -61,6 +61,10 @@ public:
     // Shows a message box (with a beep) and returns one of PromptAnswer.
     virtual int message(PromptKind kind, const QString& title, const QString& text,
                         PromptButtons buttons = PromptButtons::Ok) = 0;
+    // The same with details the box shows only on request (a database engine's own diagnostic);
+    // empty details show none.
+    virtual int messageWithDetails(PromptKind kind, const QString& title, const QString& text,
+                                   const QString& details, PromptButtons buttons = PromptButtons::Ok) = 0;
     // Returns the chosen path, or an empty text when the user cancelled.
     // filter uses Qt's form ("Group files (*.GRP)"); matching ignores letter case.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;

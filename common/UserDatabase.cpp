@@ -264,6 +264,22 @@ DbStatus UserDatabase::updateSlot(const UserRecord& record)
     return {};
 }
 
+DbStatus UserDatabase::fillFreeSlot(const UserRecord& record)
+{
+    auto query = m_db.prepare(u"UPDATE Users SET Last_Name = ?, Middle_Init = ?, First_Name = ?, Sub_Dir = ?, "
+                              "User_Id = ? WHERE rowid = ? AND Last_Name = ? AND Sub_Dir = ?"_s);
+    if (!query)
+        return DbStatus::failure(DbErrorKind::Failed, query.error());
+    QVariantList params = coreValues(record);
+    params << record.rowId << FreeSlotLastName << record.subDir;
+    if (DbStatus done = Database::run(query.value(), params); !done)
+        return done;
+    if (query.value().numRowsAffected() < 1)
+        return DbStatus::failure(DbErrorKind::RowChanged,
+                                 u"The user slot %1 is no longer free."_s.arg(record.subDir));
+    return {};
+}
+
 DbStatus UserDatabase::updateRowAsRead(const QSqlRecord& asRead, const QSqlRecord& changed)
 {
     const QSqlDriver* driver = m_db.connection().driver();

@@ -87,6 +87,10 @@ public:
     DbStatus appendSlot(const UserRecord& record);
     // Writes the five core fields of the row record.rowId.
     DbStatus updateSlot(const UserRecord& record);
+    // Gives the free slot record.rowId (whose Sub_Dir is record.subDir) the five core fields of
+    // record, only while it is still that free slot: a slot taken, renamed or moved on another
+    // workstation since it was read fails with RowChanged and nothing changes.
+    DbStatus fillFreeSlot(const UserRecord& record);
     // Writes the changed fields of one Users row (the fields `changed` marks as generated),
     // finding the row by every value it was read with (`asRead`, a Null matched as Null), so a
     // row that another workstation changed, gave to a user or freed since it was read is not

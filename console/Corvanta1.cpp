@@ -1,6 +1,7 @@
 #include "Corvanta1.h"
 
 #include "Roster.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/Programs.h"
 #include "common/ui/RunOnce.h"
@@ -98,6 +99,8 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
     splash->Form_Load();
     state.CurrentIniPath = state.qvnetIniPath();
     state.NetDir = readNetDir(state.CurrentIniPath);
+    // Saves of an earlier run that was killed leave their temporary files behind.
+    qv::removeStaleTemporaryFiles(qv::siteWriteFolders(module.context().programDir, state.IniDir, state.NetDir));
     QCoreApplication::processEvents();
 
     auto window = std::make_unique<frmCenter>(module, splash.get());

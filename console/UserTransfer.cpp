@@ -138,10 +138,32 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
     return slot;
 }
 
+// Stores the record in the first of the free slots from nextSlot on that is still free, passing
+// over the slots taken on another workstation since they were read; returns the record's status.
+QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& slots, qsizetype& nextSlot,
+                        const ImportRecord& record)
+{
+    for (; nextSlot < slots.size(); ++nextSlot) {
+        auto filled = fillSlot(slots[nextSlot], record);
+        if (!filled)
+            return FailedPrefix + filled.error();
+        const qv::DbStatus stored = users.fillFreeSlot(filled.value());
+        if (stored) {
+            ++nextSlot;
+            return ImportedStatus;
+        }
+        if (stored.kind() != qv::DbErrorKind::RowChanged)
+            return FailedPrefix + (stored.isDuplicateKey()
+                                       ? u"the user id %1 is held by another user"_s.arg(filled->userId)
+                                       : stored.error());
+    }
+    return noFreeSlotStatus();
+}
+
 } // namespace
 
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
-                                        const QString& reportPath, const QDateTime& now)
+                                        const QString& reportPath, const QDateTime& now, const ImportStep& step)
 {
     using Result = qv::Expected<ImportSummary>;
     auto reader = qv::ListReader::open(inputPath);
@@ -169,26 +191,16 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
     qsizetype nextSlot = 0;
     QString problem;
     while (auto record = readRecord(reader.value(), problem)) {
-        QString status;
-        if (!problem.isEmpty()) {
-            status = FailedPrefix + problem;
-        } else if (nextSlot >= slots.value().size()) {
-            status = noFreeSlotStatus();
-        } else if (auto filled = fillSlot(slots.value()[nextSlot], *record); !filled) {
-            status = FailedPrefix + filled.error();
-        } else if (qv::DbStatus stored = users.value().updateSlot(filled.value()); !stored) {
-            status = FailedPrefix + (stored.isDuplicateKey()
-                                         ? u"the user id %1 is held by another user"_s.arg(filled->userId)
-                                         : stored.error());
-        } else {
-            status = ImportedStatus;
-            ++nextSlot;
-        }
+        const QString status = problem.isEmpty()
+                                   ? storeInFreeSlot(users.value(), slots.value(), nextSlot, *record)
+                                   : FailedPrefix + problem;
         if (status.startsWith(u' '))
             ++summary.imported;
         else
             ++summary.failed;
         lines.append(importReportLine(status, *record));
+        if (step)
+            step(summary.imported + summary.failed);
         if (!problem.isEmpty())
             break; // the rest of the input cannot be told apart into records
     }

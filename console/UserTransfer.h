@@ -60,16 +60,22 @@ struct ImportSummary
     bool hasErrors() const { return failed > 0 || !reportError.isEmpty(); }
 };
 
+// Called after each record of an import was stored or refused, with the records handled so far.
+using ImportStep = std::function<void(int handled)>;
+
 // Reads the import file at inputPath (four fields a record: last name, first name, middle
 // initial, user id) and stores each record in the next free slot of the user database at
-// masterDbPath, in Sub_Dir order. A record that fails (no free slot, a user id another row
-// holds, a value longer than its field, no last name, a record cut short at the end of the file)
-// leaves its slot as it was, and the slot stays the next one to fill. Every record is reported
-// in reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
+// masterDbPath, in Sub_Dir order. A slot is filled only while it is still free: one taken on
+// another workstation since the free slots were read keeps its user, and the record goes into
+// the next free slot. A record that fails (no free slot, a user id another row holds, a value
+// longer than its field, no last name, a record cut short at the end of the file) leaves its
+// slot as it was, and the slot stays the next one to fill. Every record is reported in
+// reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
 // stamped with `now`. Fails before changing anything when the input file, the report or the
 // user database cannot be opened.
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
-                                        const QString& reportPath, const QDateTime& now);
+                                        const QString& reportPath, const QDateTime& now,
+                                        const ImportStep& step = {});
 
 // The texts of the two commands, in the given language (English when none is set). The parts
 // of a message are joined by carriage returns.

@@ -1,6 +1,7 @@
 #include "frmPellaxis.h"
 
 #include "common/Dates.h"
+#include "common/FileReplacement.h"
 #include "common/HourEntries.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
@@ -135,6 +136,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         return LoadResult::Ended;
     }
     m_network = *setup;
+    // Saves of an earlier run that was killed leave their temporary files behind.
+    qv::removeStaleTemporaryFiles(
+        qv::siteWriteFolders(m_context.programDir, m_network.IniDir, m_network.NetDir));
 
     if (m_network.NetworkMode) {
         // Always NETDIR's user database, read-only; one in the working folder is never opened.

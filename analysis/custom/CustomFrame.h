@@ -24,6 +24,9 @@ using CustomProgress = std::function<void(int percent)>;
 struct CustomRun
 {
     bool resultGroupWritten = false; // the group lists need a refresh
+    // The saving of a named analysis's previews: a failure (naming the file) leaves the report
+    // whole, and the build still succeeds.
+    qv::Status preview;
 };
 
 // What every additional analysis reads besides its own page: the report options, the program's

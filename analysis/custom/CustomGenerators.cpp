@@ -134,8 +134,11 @@ CustomFrameOptions frameOptions(frmPellaxis& editor, const QListWidget* chosenGr
     return o;
 }
 
-// The generators' common steps: the busy text, the empty viewer, the build, the active cell.
-RunResult generate(frmPellaxis& editor, const std::function<qv::Status(const CustomProgress&)>& build)
+// The generators' common steps: the busy text, the empty viewer, the build, the active cell, the
+// group lists after a result group was written, and how the run ended: a report whose preview
+// could not be saved is shown all the same, with the reason.
+RunResult generate(frmPellaxis& editor,
+                   const std::function<qv::Status(const CustomProgress&, CustomRun& run)>& build)
 {
     ProgramState& state = editor.program();
     QString busy = state.language.active() ? state.text(186, QString())
@@ -145,15 +148,17 @@ RunResult generate(frmPellaxis& editor, const std::function<qv::Status(const Cus
     if (state.Build.stopRequested())
         return RunResult::cancelled();
     qv::ResetReportViewer(editor.viewerGrid(), 1500, 23);
-    const qv::Status built = build([](int percent) { qv::SetWaitProgress(percent); });
+    CustomRun run;
+    const qv::Status built = build([](int percent) { qv::SetWaitProgress(percent); }, run);
     editor.viewerGrid().setActiveCell(1, 4);
-    return built ? RunResult::ok() : RunResult::failed(built.error());
-}
-
-void refreshGroupLists(frmPellaxis& editor, const CustomRun& run)
-{
     if (run.resultGroupWritten)
         editor.definitionGrids().LoadGroupLists();
+    if (!built)
+        return RunResult::failed(built.error());
+    RunResult result;
+    if (!run.preview)
+        result.previewNotSaved(run.preview.error());
+    return result;
 }
 
 RunResult GenerateReportCustomPosture(frmPellaxis& editor)
@@ -175,12 +180,9 @@ RunResult GenerateReportCustomPosture(frmPellaxis& editor)
     request.failShow = options.chksummary[1]->isChecked();
     request.graphTitle = options.txtTitle->text();
     request.graphBottomTitle = options.txtFootNote->text();
-    CustomRun run;
-    const RunResult result = generate(editor, [&](const CustomProgress& progress) {
+    return generate(editor, [&](const CustomProgress& progress, CustomRun& run) {
         return BuildCustomPosture(request, editor.viewerGrid(), editor.viewerGraph(), progress, &run);
     });
-    refreshGroupLists(editor, run);
-    return result;
 }
 
 RunResult GenerateReportCustomDiscomfort(frmPellaxis& editor)
@@ -198,12 +200,9 @@ RunResult GenerateReportCustomDiscomfort(frmPellaxis& editor)
     request.graph = editor.optCustDisReport[1]->isChecked();
     request.graphTitle = options.txtTitle->text();
     request.graphBottomTitle = options.txtFootNote->text();
-    CustomRun run;
-    const RunResult result = generate(editor, [&](const CustomProgress& progress) {
+    return generate(editor, [&](const CustomProgress& progress, CustomRun& run) {
         return BuildCustomDiscomfort(request, editor.viewerGrid(), editor.viewerGraph(), progress, &run);
     });
-    refreshGroupLists(editor, run);
-    return result;
 }
 
 SystemUsageRequest systemRequest(frmPellaxis& editor)
@@ -227,16 +226,16 @@ SystemUsageRequest systemRequest(frmPellaxis& editor)
 RunResult GenerateReportCustomSystem(frmPellaxis& editor)
 {
     const SystemUsageRequest request = systemRequest(editor);
-    return generate(editor, [&](const CustomProgress& progress) {
-        return BuildCustomSystem(request, editor.viewerGrid(), progress);
+    return generate(editor, [&](const CustomProgress& progress, CustomRun& run) {
+        return BuildCustomSystem(request, editor.viewerGrid(), progress, &run);
     });
 }
 
 RunResult GenerateReportCustomSystemNew(frmPellaxis& editor)
 {
     const SystemUsageRequest request = systemRequest(editor);
-    return generate(editor, [&](const CustomProgress& progress) {
-        return BuildCustomSystemNew(request, editor.viewerGrid(), progress);
+    return generate(editor, [&](const CustomProgress& progress, CustomRun& run) {
+        return BuildCustomSystemNew(request, editor.viewerGrid(), progress, &run);
     });
 }
 

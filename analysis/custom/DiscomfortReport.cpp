@@ -313,10 +313,12 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
         graph.draw();
     }
     const qv::Status preview = frame.savePreviews(request.graph ? &graph : nullptr);
+    if (run)
+        run->preview = preview;
     frame.endLogos();
     if (request.style == DiscomfortStyle::Activities)
         grid.setColWidth(3, 15);
-    return status ? preview : status;
+    return status;
 }
 
 } // namespace pellaxis

@@ -211,10 +211,12 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
     batch.close();
 
     const qv::Status preview = frame.savePreviews(request.graph ? &graph : nullptr);
+    if (run)
+        run->preview = preview;
     if (request.graph)
         graph.draw();
     frame.endLogos();
-    return status ? preview : status;
+    return status;
 }
 
 } // namespace pellaxis

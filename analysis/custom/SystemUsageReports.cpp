@@ -73,8 +73,8 @@ bool shownBy(ActiveFilter filter, bool active)
     return active;
 }
 
-qv::Status buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid,
-                            const CustomProgress& progress, const SystemLayout& layout)
+void buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid, const CustomProgress& progress,
+                      const SystemLayout& layout, CustomRun* run)
 {
     CustomFrame frame(grid, request.options, progress);
     qv::ReportGrid::Batch batch(grid);
@@ -126,8 +126,9 @@ qv::Status buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& g
     batch.close();
 
     const qv::Status preview = frame.savePreviews(nullptr);
+    if (run)
+        run->preview = preview;
     frame.endLogos();
-    return preview;
 }
 
 QString dateSeparator()
@@ -173,7 +174,7 @@ QString dayHeading(const QDate& day)
 }
 
 qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& grid,
-                             const CustomProgress& progress)
+                             const CustomProgress& progress, CustomRun* run)
 {
     const int first = request.firstDay;
     const int last = request.lastDay;
@@ -217,11 +218,12 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
     };
     layout.less = byColumn(3);
     layout.widths = {3, 15, 15};
-    return buildSystemFrame(request, grid, progress, layout);
+    buildSystemFrame(request, grid, progress, layout, run);
+    return {};
 }
 
 qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGrid& grid,
-                                const CustomProgress& progress)
+                                const CustomProgress& progress, CustomRun* run)
 {
     // The deployment columns of every user, read once, by User_Id without regard to case. A user
     // database that cannot be read, or that lacks any of these columns (never upgraded), stops
@@ -312,7 +314,8 @@ qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGri
         break;
     }
     layout.widths = {3, 13, 15, 15, 15, 10, 10};
-    return buildSystemFrame(request, grid, progress, layout);
+    buildSystemFrame(request, grid, progress, layout, run);
+    return {};
 }
 
 } // namespace pellaxis

@@ -38,11 +38,11 @@ struct SystemUsageRequest
 
 // BuildCustomSystem: every member's alert-log storage per day of the window, in kilobytes.
 qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& grid,
-                             const CustomProgress& progress = {});
+                             const CustomProgress& progress = {}, CustomRun* run = nullptr);
 // BuildCustomSystemNew: every member's last connection, workstation version and machine from
 // MASTER.MDB (read-only).
 qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGrid& grid,
-                                const CustomProgress& progress = {});
+                                const CustomProgress& progress = {}, CustomRun* run = nullptr);
 
 // A day's storage in tenths of a kilobyte as the report shows it: "-" for 0, else "#.0"
 // (".5", "1.2", "100.0").

@@ -1,6 +1,7 @@
 #include "Pellaxis.h"
 
 #include "StartUp.h"
+#include "common/FileReplacement.h"
 #include "common/Prompter.h"
 #include "frmPellaxis.h"
 
@@ -12,6 +13,9 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
                                   AnalysisServices& services, const QString& runtimeFolder)
 {
     readNetworkFolders(state, context.programDir);
+    // Saves of an earlier run that was killed leave their temporary files behind.
+    qv::removeStaleTemporaryFiles(qv::siteWriteFolders(context.programDir, state.IniDir, state.NetDir,
+                                                       {QStringLiteral("Samples")}));
     if (!historyDatabaseExists(state)) {
         context.prompter->message(qv::PromptKind::Information, ProgramTitle,
                                   historyDatabaseMessage(state.NetDir));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/GroupFile.h"
+#include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
 
@@ -8,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace tessaron::test {
@@ -22,6 +25,15 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
+}
+
+// Puts a new file with the bytes in place of path (a file of its own, renamed over the old one),
+// as another job that takes a file over does.
+inline void replaceBytes(const QString& path, const QByteArray& bytes)
+{
+    writeBytes(path + u".new"_s, bytes);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 inline QByteArray readBytes(const QString& path)
@@ -82,6 +94,50 @@ inline QList<qv::GroupMember> groupMembers(const QString& path)
         return {};
     auto members = group.value().members();
     return members ? *members : QList<qv::GroupMember>();
+}
+
+// Adds an alert row for every hour of `days` days from 2020-01-01 to the history database at
+// path, the days taken in turn by users 1 to `users`: a file of some size, in one transaction.
+inline void addAlertDays(qv::Database& db, int days, int users)
+{
+    auto writer = qv::HistoryWriter::open(db);
+    ASSERT_TRUE(writer.ok());
+    qv::Transaction t(db);
+    qv::AlertValues values{};
+    for (int day = 0; day < days; ++day) {
+        for (int hour = 0; hour <= 24; ++hour) {
+            values[qv::KeystrokesValue] = day * 100 + hour;
+            ASSERT_TRUE(writer.value().addAlertRow(1 + day % users, 20200101 + day, hour, values));
+        }
+    }
+    ASSERT_TRUE(t.commit());
+}
+
+// Overwrites most of every second page of a database file's second half; the header page and the
+// pages of the schema (which a small file may have there) stay sound, so the file opens and the
+// damage is met when those pages are read.
+inline void overwriteLaterPages(const QString& path)
+{
+    QSet<qint64> schemaPages; // from 0
+    {
+        auto db = qv::Database::openReadOnly(path);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        auto pages = db.value().select(u"SELECT pageno FROM dbstat WHERE name = 'sqlite_schema'"_s);
+        ASSERT_TRUE(pages.ok()) << pages.error().toStdString();
+        while (pages.value().next())
+            schemaPages.insert(pages.value().value(0).toLongLong() - 1);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    const qint64 pages = file.size() / pageSize;
+    ASSERT_GE(pages, 8);
+    for (qint64 page = pages / 2; page < pages; page += 2) {
+        if (schemaPages.contains(page))
+            continue;
+        file.seek(page * pageSize + 100);
+        file.write(QByteArray(pageSize - 200, '\x5a'));
+    }
 }
 
 // Sub_Dir -> User_Id of members, in the group's own order (by last name).

@@ -1,7 +1,11 @@
 #include "BuilderFixture.h"
 #include "common/FileReplacement.h"
+#include "common/HistoryDatabase.h"
+#include "common/report/tests/Screenshots.h"
+#include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/StaleTemporary.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -10,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +141,14 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_TRUE(window->imgLogo->isVisible());
     EXPECT_EQ(window->KeyCodeLimit(), 300);
     EXPECT_FALSE(window->UseAppNames());
+}
+
+TEST_F(BuilderWindowTest, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
+{
+    const QList<qv::test::LeftFile> files = qv::test::leftInSiteFolders(programDir(), m_network.iniDir(), netDir());
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+    auto window = openWindow();
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
 TEST_F(BuilderWindowTest, ANetworkListWithoutACompleteRecordOffersNoMerge)
@@ -334,6 +347,76 @@ TEST_F(BuilderWindowTest, AFailingJobSaysWhatFailedAndLeavesTheWindowClosable)
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
+}
+
+// However long the status (a failure names a file and says what to do), the window keeps the
+// width it opened with and the status keeps its whole text.
+TEST_F(BuilderWindowTest, AStatusOfAnyLengthKeepsTheWindowWidth)
+{
+    auto window = openWindow();
+    QCoreApplication::processEvents();
+    const int width = window->width();
+    ASSERT_LE(width, 1280);
+    const struct
+    {
+        const char* name;
+        QString status;
+    } cases[] = {
+        {"words", u"Job failed. "_s + u"the history database is damaged "_s.repeated(63)},
+        {"a path without blanks", u"/srv/"_s + QString(1995, u'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.status.size(), 2000);
+        window->ShowStatus(c.status);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->width(), width);
+        EXPECT_LE(window->minimumSizeHint().width(), width);
+        EXPECT_EQ(window->lblMessage->text(), u"Status: "_s + c.status);
+    }
+}
+
+// A damaged history database: the message names the file once and says what to do; the engine's
+// own diagnostic is in the message's details alone; the window keeps its width.
+TEST_F(BuilderWindowTest, ADamagedHistoryDatabaseIsNamedOnceWithTheEnginesWordsInTheDetails)
+{
+    // A history database of some size, pages of its second half overwritten.
+    const QString history = netDir() + qv::HistoryDbFileName;
+    ASSERT_TRUE(qv::CreateHistoryDatabase(history).ok());
+    {
+        auto db = qv::Database::open(history);
+        ASSERT_TRUE(db.ok());
+        addAlertDays(db.value(), 200, 2);
+    }
+    overwriteLaterPages(history);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    auto window = openWindow();
+    QCoreApplication::processEvents();
+    const int width = window->width();
+    window->optFresh[1]->setChecked(true);
+    executeAndWait(*window);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const qv::RecordedPrompt told = m_prompter.messages()[0];
+    EXPECT_EQ(told.kind, qv::PromptKind::Critical);
+    EXPECT_EQ(told.text.count(QDir::toNativeSeparators(history)), 1) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(u"Restore it from a backup, or create it afresh"_s)) << told.text.toStdString();
+    for (const QString& engine : {u"*** in database main ***"_s, u"out of order"_s}) {
+        EXPECT_FALSE(told.text.contains(engine)) << told.text.toStdString();
+        EXPECT_TRUE(told.details.contains(engine)) << told.details.toStdString();
+    }
+    EXPECT_FALSE(window->lblMessage->text().contains(u"out of order"_s));
+    EXPECT_EQ(window->width(), width);
+    EXPECT_LE(window->minimumSizeHint().width(), width);
+
+    qv::test::saveScreenshot(window->grab().toImage(), u"tessaron-damaged-database"_s);
+    QMessageBox box(QMessageBox::Critical, told.title, qv::MessageBoxText(told.text), QMessageBox::Ok);
+    box.setDetailedText(told.details);
+    box.show();
+    QCoreApplication::processEvents();
+    qv::test::saveScreenshot(box.grab().toImage(), u"tessaron-damaged-database-message"_s);
 }
 
 // Settings that cannot be saved as the window closes are said, naming the file and the reason;

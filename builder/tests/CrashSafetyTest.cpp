@@ -1,11 +1,11 @@
 // The loading job killed at any moment, then run again, gives the database of a run that was never
 // interrupted; a damaged history database stops the job before it writes anything.
 #include "BuilderFixture.h"
+#include "HistoryTables.h"
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 
 #include <QProcess>
@@ -26,44 +26,6 @@ namespace {
 
 const QDate FirstDay(2026, 3, 2);
 const QDate Today(2026, 3, 12);
-
-// Every row of every table of a history database as text, sorted: two databases with the same
-// rows compare equal whatever order the rows were written in.
-std::map<QString, QStringList> tableRows(const QString& path)
-{
-    std::map<QString, QStringList> tables;
-    auto db = qv::Database::openReadOnly(path);
-    EXPECT_TRUE(db.ok()) << db.error().toStdString();
-    if (!db)
-        return tables;
-    QStringList names;
-    for (const qv::HistoryTable& table : qv::historyTables())
-        names << table.name;
-    names << qv::LoadedLogsTableName;
-    for (const QString& name : std::as_const(names)) {
-        auto rows = qv::sortedRows(db.value(), u"SELECT * FROM "_s + name);
-        EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
-        tables[name] = rows ? *rows : QStringList();
-    }
-    return tables;
-}
-
-// The rows one sorted list has and the other lacks ("-" expected only, "+" found only), the
-// first few of them.
-QString rowDifferences(const QStringList& expected, const QStringList& found)
-{
-    QStringList differences;
-    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
-                        std::back_inserter(differences));
-    for (QString& row : differences)
-        row.prepend(u"- "_s);
-    QStringList extra;
-    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
-                        std::back_inserter(extra));
-    for (const QString& row : extra)
-        differences << u"+ "_s + row;
-    return differences.mid(0, 10).join(u'\n');
-}
 
 class CrashSafetyTest : public ::testing::Test
 {
@@ -132,16 +94,9 @@ protected:
         user(1).writeActivityLog(twice, m_generator.activityLog(twice), LogNameForm::Old);
     }
 
-    JobRequest updateRequest() const
-    {
-        JobRequest request;
-        request.netDir = netDir();
-        request.programDir = programDir();
-        request.createFresh = false;
-        request.updateMaster = false;
-        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
-        return request;
-    }
+    // A killed child leaves its claim behind: the next run takes it over once it has stayed
+    // unchanged a little while.
+    JobRequest updateRequest() const { return updateJobRequest(netDir(), programDir(), Today, 300); }
 
     JobResult runJob()
     {
@@ -286,20 +241,6 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     }
 }
 
-// Overwrites most of every second page of the file's second half; the header page stays sound.
-void overwriteLaterPages(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const qint64 pageSize = 4096;
-    const qint64 pages = file.size() / pageSize;
-    ASSERT_GE(pages, 8);
-    for (qint64 page = pages / 2; page < pages; page += 2) {
-        file.seek(page * pageSize + 100);
-        file.write(QByteArray(pageSize - 200, '\x5a'));
-    }
-}
-
 // Gives AlertSystem's index on User_Num the pages of another index, whose one entry for user 1
 // names a row AlertSystem does not have. Every page is sound, so the check of the whole file
 // passes; the first look-up of user 1's days meets the missing row.
@@ -334,18 +275,10 @@ TEST_F(CrashSafetyTest, AnIndexStepKilledWhileItBuildsLeavesTheFileWholeAndTheNe
         ASSERT_TRUE(db.ok());
         for (const qv::HistoryReadIndex& index : qv::historyReadIndexes())
             ASSERT_TRUE(db.value().exec(u"DROP INDEX "_s + index.name));
-        auto writer = qv::HistoryWriter::open(db.value());
-        ASSERT_TRUE(writer.ok());
-        qv::Transaction t(db.value());
-        qv::AlertValues values{};
-        for (int day = 0; day < 400; ++day) {
-            for (int hour = 0; hour <= 24; ++hour) {
-                values[qv::KeystrokesValue] = day * 100 + hour;
-                ASSERT_TRUE(writer.value().addAlertRow(1 + day % 3, 20200101 + day, hour, values));
-            }
-        }
-        ASSERT_TRUE(t.commit());
+        addAlertDays(db.value(), 400, 3);
     }
+    if (::testing::Test::HasFatalFailure())
+        return;
     const auto rows = tableRows(historyPath());
 
     // Killed inside the first index's transaction: the file is whole, with its rows and without
@@ -392,10 +325,10 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
     {
         const char* name;
         void (*damage)(const QString&);
-        const char* found; // part of the message
-        bool alsoOlder;    // also on a file without the read indexes
+        const char* engine; // part of the engine's words, given in the details only
+        bool alsoOlder;     // also on a file without the read indexes
     } cases[] = {
-        {"later pages overwritten", overwriteLaterPages, "is damaged (", true},
+        {"later pages overwritten", overwriteLaterPages, "*** in database main ***", true},
         {"index entry without its row", pointIndexAtMissingRow, "malformed", false},
     };
     for (const auto& c : cases)
@@ -412,10 +345,14 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
 
             const JobResult result = runJob();
             EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            // The file named once with what to do; the engine's words in the details alone.
             const QString message = result.problemMessage();
-            for (const QString& part : {QDir::toNativeSeparators(historyPath()), QString::fromLatin1(c.found),
-                                        u"Restore TALYDATA.MDB from a backup, or create it afresh"_s})
-                EXPECT_TRUE(message.contains(part)) << message.toStdString();
+            EXPECT_EQ(message.count(QDir::toNativeSeparators(historyPath())), 1) << message.toStdString();
+            EXPECT_TRUE(message.contains(u"Restore it from a backup, or create it afresh"_s))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QString::fromLatin1(c.engine))) << message.toStdString();
+            EXPECT_TRUE(result.errorDetails.contains(QString::fromLatin1(c.engine)))
+                << result.errorDetails.toStdString();
             EXPECT_TRUE(result.finalStatus().startsWith(u"Job failed."_s))
                 << result.finalStatus().toStdString();
             EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";

@@ -3,6 +3,7 @@
 // finds every log as it was loaded reads none.
 #include "BuilderFixture.h"
 #include "BuilderJob.h"
+#include "HistoryTables.h"
 #include "LoadedLogs.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
@@ -22,14 +23,6 @@ namespace {
 const QDate Day(2026, 3, 2);
 const QDate OtherDay(2026, 3, 3);
 const QDate Today(2026, 3, 12);
-
-class SilentProgress : public LoadProgress
-{
-public:
-    void status(const QString&) override {}
-    void databaseProgress(int) override {}
-    void executeProgress(int) override {}
-};
 
 // The rows of one user's day in the five tables its logs fill, names in place of the ids (a name
 // gets another id when it is met in another order), each table's rows sorted.
@@ -111,13 +104,8 @@ protected:
 
     JobResult update(const QString& net) const
     {
-        JobRequest request;
-        request.netDir = net;
-        request.programDir = m_root.path() + u"/prog/"_s;
-        request.createFresh = false;
-        request.updateMaster = false;
-        request.now = [] { return QDateTime(Today, QTime(12, 0)); };
-        SilentProgress progress;
+        const JobRequest request = updateJobRequest(net, m_root.path() + u"/prog/"_s, Today, 60000);
+        RecordingProgress progress;
         JobResult result = RunBuilderJob(request, progress);
         EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
         EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
@@ -236,7 +224,7 @@ TEST_F(GrownLogTest, AnOlderFileKeepsItsDaysAndNotesTheLogsLoadedFromThenOn)
     options.netDir = netDir();
     options.userSlotCount = 1;
     options.today = Today;
-    SilentProgress progress;
+    RecordingProgress progress;
     const auto older = LoadHistoryDatabase(options, progress);
     ASSERT_TRUE(older.ok()) << older.error().toStdString();
     EXPECT_EQ(older->daysLoaded, 2);

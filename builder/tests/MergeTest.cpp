@@ -190,6 +190,8 @@ TEST_F(MergeTest, ClearingKeepsTheListAndForeignFoldersAndRemovesSymlinksNotThei
 {
     writeBytes(path(u"outside/keep.txt"_s), "not part of the network");
     writeBytes(path(u"merged/Networks.Lst"_s), "list");
+    // The merging job's claim on the history database stays while it runs.
+    writeBytes(path(u"merged/TALYDATA.JOB"_s), "claim");
     writeBytes(path(u"merged/AdminNotes/a.txt"_s), "a folder the merge does not know");
     writeBytes(path(u"merged/QV000001.DIR/deep/deeper/x.QVL"_s), "nested");
     ASSERT_TRUE(QFile::link(path(u"outside"_s), path(u"merged/QV000002.DIR"_s)));
@@ -197,7 +199,7 @@ TEST_F(MergeTest, ClearingKeepsTheListAndForeignFoldersAndRemovesSymlinksNotThei
     const qv::Status cleared = ClearMergeFolder(netDir());
     ASSERT_TRUE(cleared.ok()) << cleared.error().toStdString();
     EXPECT_EQ(QDir(netDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({u"AdminNotes"_s, u"Networks.Lst"_s}));
+              QStringList({u"AdminNotes"_s, u"Networks.Lst"_s, u"TALYDATA.JOB"_s}));
     EXPECT_TRUE(QFileInfo::exists(path(u"outside/keep.txt"_s)));
 }
 

@@ -4,7 +4,6 @@
 #include "ReportGraph.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -26,13 +25,9 @@ Status saveGraphPreview(const QString& netDir, const QString& name, const Report
         QDir().mkpath(folder);
     if (QFileInfo(path).isSymLink())
         return Status::failure(u"Cannot write %1: it is a link"_s.arg(QDir::toNativeSeparators(path)));
-    // The settings file keeps other sections; a preview is the one graph, so start afresh.
-    if (QFileInfo(path).isFile())
-        QFile::remove(path);
-    const Status saved = graph.save(path, ReportGraph::DefaultSection);
-    if (!saved && QFileInfo(path).isFile())
-        QFile::remove(path);
-    return saved;
+    // The graph's section is replaced whole, so nothing of an earlier graph stays in it; a preview
+    // that cannot be written stays as it was.
+    return graph.save(path, ReportGraph::DefaultSection);
 }
 
 } // namespace qv

@@ -540,10 +540,8 @@ Status savePreview(const QString& netDir, const QString& name, const ReportGrid&
     // The preview is written only inside the Samples folder, never through a link out of it.
     if (QFileInfo(path).isSymLink() || !isInside(path, folder))
         return Status::failure(u"Cannot write %1: it is a link"_s.arg(path));
-    const Status saved = saveGrid(grid, path);
-    if (!saved && QFileInfo(path).isFile())
-        QFile::remove(path);
-    return saved;
+    // A preview that cannot be written stays as it was.
+    return saveGrid(grid, path);
 }
 
 } // namespace qv

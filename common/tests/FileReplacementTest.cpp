@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -259,32 +260,13 @@ TEST(FileCopy, AFailedCopyLeavesTheTargetAndASuccessfulOneKeepsTimeAndBits)
     EXPECT_EQ(leftovers(dir.path(u"net"_s), {u"UPGRADE.DEF"_s}), QStringList());
 }
 
-// A process that has ended: its number names no process any more.
-pid_t endedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-void setAge(const QString& path, int hours)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-hours * 3600),
-                                 QFileDevice::FileModificationTime));
-}
-
 TEST(TemporaryFiles, OnlyThisProgramsLeftoversOfEndedProcessesAreRemoved)
 {
     TempFolder dir;
     const QString ours = QFileInfo(qv::temporaryPathFor(dir.path(u"KeyboardAlerts.RPT"_s))).fileName();
     ASSERT_TRUE(qv::isTemporaryFileName(ours)) << ours.toStdString();
-    const QString pidMark = u'~' + QString::number(::getpid()) + u'~';
-    ASSERT_TRUE(ours.contains(pidMark)) << ours.toStdString();
-    const QString killed = QString(ours).replace(pidMark, u'~' + QString::number(endedProcess()) + u'~');
+    ASSERT_TRUE(ours.contains(u'~' + QString::number(::getpid()) + u'~')) << ours.toStdString();
+    const QString killed = QFileInfo(qv::test::killedSaveTemporary(dir.path(u"KeyboardAlerts.RPT"_s))).fileName();
 
     struct Left
     {
@@ -304,7 +286,7 @@ TEST(TemporaryFiles, OnlyThisProgramsLeftoversOfEndedProcessesAreRemoved)
     };
     for (const Left& f : files) {
         dir.write(f.name, "x");
-        setAge(dir.path(f.name), f.hours);
+        ASSERT_TRUE(qv::test::setAgeInHours(dir.path(f.name), f.hours));
     }
     qv::removeStaleTemporaryFiles({dir.root()});
     for (const Left& f : files)

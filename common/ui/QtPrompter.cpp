@@ -122,9 +122,17 @@ int answerOf(QMessageBox::StandardButton button, PromptButtons buttons)
 
 int QtPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
 {
+    return messageWithDetails(kind, title, text, QString(), buttons);
+}
+
+int QtPrompter::messageWithDetails(PromptKind kind, const QString& title, const QString& text,
+                                   const QString& details, PromptButtons buttons)
+{
     const auto [standardButtons, defaultButton] = buttonsOf(buttons);
     QMessageBox box(iconOf(kind), title, MessageBoxText(text), standardButtons, owner());
     box.setDefaultButton(defaultButton);
+    if (!details.isEmpty())
+        box.setDetailedText(MessageBoxText(details));
     QApplication::beep();
     box.exec();
     return answerOf(box.standardButton(box.clickedButton()), buttons);

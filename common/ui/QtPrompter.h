@@ -27,6 +27,8 @@ public:
 
     int message(PromptKind kind, const QString& title, const QString& text,
                 PromptButtons buttons = PromptButtons::Ok) override;
+    int messageWithDetails(PromptKind kind, const QString& title, const QString& text, const QString& details,
+                           PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                          OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace Qt::StringLiterals;
 using namespace corvanta;
@@ -293,6 +294,108 @@ TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)
     auto noReport = importUsers(m_db, path(u"in.prn"_s), path(u"report"_s), QDateTime::currentDateTime());
     EXPECT_FALSE(noReport.ok());
     EXPECT_EQ(rowsBySubDir()[1].lastName, qv::FreeSlotLastName);
+}
+
+// Another workstation fills free slots while the import runs (a roster edit, or an import of its
+// own on its own connection): a slot taken since the import read the free slots keeps its user,
+// and the record goes into the next slot that is still free, or is reported as not imported.
+class ConcurrentImportTest : public UserImportTest
+{
+protected:
+    void writeInput(const QString& name, const QByteArray& content)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Gives free slot `number` to a user on a connection of its own.
+    void takeSlot(int number, const QString& lastName)
+    {
+        auto other = qv::UserDatabase::open(m_db);
+        ASSERT_TRUE(other.ok()) << other.error().toStdString();
+        const auto slots = other.value().freeSlots();
+        ASSERT_TRUE(slots.ok());
+        for (qv::UserRecord slot : slots.value()) {
+            if (slot.userNumber() == number) {
+                slot.lastName = lastName;
+                ASSERT_TRUE(other.value().updateSlot(slot).ok());
+                return;
+            }
+        }
+        FAIL() << "slot " << number << " is not free";
+    }
+
+    // "number last name" of every row that is no longer free, in Sub_Dir order.
+    std::string takenSlots()
+    {
+        QStringList taken;
+        for (const qv::UserRecord& r : rowsBySubDir())
+            if (r.lastName != qv::FreeSlotLastName)
+                taken << u"%1 %2"_s.arg(r.userNumber()).arg(r.lastName);
+        return taken.join(u", "_s).toStdString();
+    }
+};
+
+TEST_F(ConcurrentImportTest, ASlotTakenElsewhereKeepsItsUserAndTheRecordGoesToTheNextFreeSlot)
+{
+    const struct
+    {
+        const char* name;
+        QList<int> takenMeanwhile; // after the first record was stored
+        const char* taken; // afterwards
+        int imported;
+    } cases[] = {
+        {"the next slot taken", {9}, "1 Taken, 5 Smith, 7 z-Retired, 9 Other9, 12 Jones", 2},
+        {"every slot left taken", {9, 12}, "1 Taken, 5 Smith, 7 z-Retired, 9 Other9, 12 Other12", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_report);
+        QFile::remove(m_db);
+        UserImportTest::SetUp();
+        writeInput(u"in.prn"_s, "\"Smith\",\"John\",\"\",\"S1\"\r\n\"Jones\",\"Jane\",\"\",\"J1\"\r\n");
+        auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, QDateTime::currentDateTime(),
+                                   [&](int handled) {
+                                       if (handled == 1)
+                                           for (int number : c.takenMeanwhile)
+                                               takeSlot(number, u"Other%1"_s.arg(number));
+                                   });
+        ASSERT_TRUE(summary.ok()) << summary.error().toStdString();
+        EXPECT_EQ(summary.value().imported, c.imported);
+        EXPECT_EQ(summary.value().failed, 2 - c.imported);
+        EXPECT_EQ(takenSlots(), c.taken);
+        const QStringList report = qv::readTextLines(m_report).value();
+        ASSERT_EQ(report.size(), 5);
+        EXPECT_EQ(report[3], (c.imported == 2 ? u"\"   Imported\""_s : u"\""_s + noFreeSlotStatus() + u'"') +
+                                 u",\"Jones\",\"Jane\",\"\",\"J1\""_s);
+    }
+}
+
+TEST_F(ConcurrentImportTest, TwoImportsAtOnceBothLandEveryUser)
+{
+    {
+        auto users = qv::UserDatabase::open(m_db);
+        ASSERT_TRUE(users.ok());
+        for (int number : {20, 21})
+            ASSERT_TRUE(users.value().appendSlot(qv::UserRecord::freeSlot(number)).ok());
+    }
+    writeInput(u"a.prn"_s, "\"Adams\",\"Ann\",\"\",\"A1\"\r\n\"Avery\",\"Al\",\"\",\"A2\"\r\n");
+    writeInput(u"b.prn"_s, "\"Baker\",\"Bob\",\"\",\"B1\"\r\n\"Brown\",\"Bea\",\"\",\"B2\"\r\n");
+    // The second import runs whole between the first one's records, on its own connection, with
+    // the free slots the first one read still ahead of it.
+    qv::Expected<ImportSummary> second = qv::Status::failure(u"not run"_s);
+    auto first = importUsers(m_db, path(u"a.prn"_s), path(u"a.txt"_s), QDateTime::currentDateTime(),
+                             [&](int handled) {
+                                 if (handled == 1)
+                                     second = importUsers(m_db, path(u"b.prn"_s), path(u"b.txt"_s),
+                                                          QDateTime::currentDateTime());
+                             });
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    ASSERT_TRUE(second.ok()) << second.error().toStdString();
+    EXPECT_EQ(first.value().imported, 2);
+    EXPECT_EQ(second.value().imported, 2);
+    EXPECT_EQ(takenSlots(), "1 Taken, 5 Adams, 7 z-Retired, 9 Baker, 12 Brown, 20 Avery");
 }
 
 } // namespace

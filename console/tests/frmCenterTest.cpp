@@ -10,6 +10,7 @@
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,15 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
 
 // A second console would undo the first one's saved settings with its own saves: a second start
 // touches no file, brings the running console to the front and ends.
+TEST_F(frmCenterTest, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
+{
+    const QList<qv::test::LeftFile> files =
+        qv::test::leftInSiteFolders(network->programDir(), network->iniDir(), network->netDir());
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
+}
+
 TEST_F(frmCenterTest, ASecondConsoleBringsTheFirstToTheFrontAndEnds)
 {
     ASSERT_NE(start(), nullptr);

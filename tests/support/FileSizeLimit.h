@@ -57,4 +57,24 @@ inline QString runWithFileSizeLimit(rlim_t limit, const std::function<QString()>
     return QString::fromUtf8(said);
 }
 
+// Runs body in this process with the same limit, SIGXFSZ ignored, and restores both afterwards:
+// for code a child process cannot run, such as a window that paints while it works (the painting
+// waits on worker threads that a child does not have). Nothing else may write files meanwhile.
+inline QString runHereWithFileSizeLimit(rlim_t limit, const std::function<QString()>& body)
+{
+    rlimit old{};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return QStringLiteral("the file size limit cannot be read");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, old.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previousHandler);
+        return QStringLiteral("the file size limit cannot be set");
+    }
+    const QString said = body();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    return said;
+}
+
 } // namespace qv::test

@@ -52,8 +52,14 @@ void TestPrompter::clear()
 
 int TestPrompter::message(PromptKind kind, const QString& title, const QString& text, PromptButtons buttons)
 {
+    return messageWithDetails(kind, title, text, QString(), buttons);
+}
+
+int TestPrompter::messageWithDetails(PromptKind kind, const QString& title, const QString& text,
+                                     const QString& details, PromptButtons buttons)
+{
     m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString(),
-                      OverwriteQuestion::Ask, PrintDialogOptions()});
+                      OverwriteQuestion::Ask, PrintDialogOptions(), details});
 
     if (m_answers.isEmpty()) {
         if (buttons == PromptButtons::Ok)
@@ -73,7 +79,7 @@ QString TestPrompter::nextPath(RecordedPrompt::Type type, const QString& title, 
                                const QString& filter)
 {
     m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter,
-                      OverwriteQuestion::Ask, PrintDialogOptions()});
+                      OverwriteQuestion::Ask, PrintDialogOptions(), QString()});
 
     if (m_paths.isEmpty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();

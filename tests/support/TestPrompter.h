@@ -29,6 +29,7 @@ struct RecordedPrompt
     QString filter; // file dialogs
     OverwriteQuestion overwrite = OverwriteQuestion::Ask; // save dialogs
     PrintDialogOptions printOptions;                      // printer dialogs
+    QString details; // messages: the details shown on request, empty for none
 };
 
 // The prompt service of tests: answers from queues and records every prompt in order.
@@ -60,6 +61,8 @@ public:
 
     int message(PromptKind kind, const QString& title, const QString& text,
                 PromptButtons buttons = PromptButtons::Ok) override;
+    int messageWithDetails(PromptKind kind, const QString& title, const QString& text, const QString& details,
+                           PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                          OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;

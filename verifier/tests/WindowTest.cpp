@@ -4,9 +4,12 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmDiskOp.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +314,32 @@ TEST_F(VerifierWindow, LastUserIsRestoredAsAValueAndWrittenOnlyAfterSetUp)
     EXPECT_EQ(window->tabViewer->currentIndex(), 0);
     EXPECT_EQ(window->listLogs[0]->count(), 0);
     EXPECT_EQ(window->listLogs[1]->count(), 0);
+}
+
+TEST_F(VerifierWindow, LastUserOntoAFullIniFolderLeavesEveryKeyAndSaysNothing)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString ini = network.iniDir() + u"QVNET.INI"_s;
+    const QByteArray old = readFile(ini);
+    ASSERT_TRUE(old.contains("NETDIR=")) << old.toStdString();
+    // Two moves in the user list while no file may grow beyond a few bytes.
+    const QString said = qv::test::runWithFileSizeLimit(8, [&] {
+        window->users().setCurrentRow(3);
+        window->users().setCurrentRow(2);
+        return prompter.messageTexts().join(u'\n');
+    });
+    EXPECT_EQ(said, QString());
+    EXPECT_EQ(readFile(ini), old);
+    EXPECT_EQ(qv::test::temporaryFilesIn(network.iniDir()), QStringList());
+}
+
+TEST_F(VerifierWindow, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
+{
+    const QList<qv::test::LeftFile> files =
+        qv::test::leftInSiteFolders(network.programDir(), network.iniDir(), network.netDir());
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
 TEST_F(VerifierWindow, UserFoldersFollowTheThousandRuleAndOnlyTheirForm)

@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/PostureScores.h"
+#include "common/SurveyDatabase.h"
 #include "common/report/ReportGrid.h"
 #include "common/report/tests/Screenshots.h"
 #include "common/ui/CaptionKeyDelegate.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -109,6 +112,55 @@ TEST_F(CustomGeneratorsTest, PostureGraphTicksTheGraphOptionAndTakesItsTitle)
     EXPECT_TRUE(editor->options().chksummary[2]->isChecked());
     EXPECT_EQ(editor->options().txtTitle->text(), u"RULA Score Comparison Between Subjects and Evaluator"_s);
     EXPECT_EQ(editor->viewerGrid().text(2, 6), u"Group: Team"_s);
+}
+
+// An additional analysis built whole whose preview or graph settings cannot be saved (a folder
+// at the name) is shown on the Finished Report page, and the user is told that the report is
+// complete but its preview, named, was not saved.
+TEST_F(CustomGeneratorsTest, AWholeReportWhosePreviewCannotBeSavedIsShownAndSaysSo)
+{
+    const QString postureFolder = qv::PostureScores::folder(state.netFolder());
+    for (const QString& file : {qv::PostureSubjectsFileName, qv::PostureEvaluatorFileName})
+        ASSERT_TRUE(qv::test::writePostureDatabase(postureFolder + file, {}).ok());
+    ASSERT_TRUE(qv::test::writeSurveyDatabase(state.netFolder() + qv::SurveyDbFileName, {}).ok());
+    QTRY_VERIFY(editor->listDateRange[5]->count() > 0);
+
+    const struct
+    {
+        const char* name;
+        int page;       // tabCustom
+        int chosenList; // listGroup
+        std::function<void()> choose;
+        QString blocked; // in Samples
+    } cases[] = {
+        {"posture scores", 0, 5, [this] { editor->optCustPostReport[0]->setChecked(true); }, u"Weekly.Rep"_s},
+        {"posture graph, its graph settings", 0, 5, [this] { editor->optCustPostReport[1]->setChecked(true); },
+         u"Weekly.gsp"_s},
+        {"discomfort survey", 1, 10, [this] { editor->optCustDisReport[0]->setChecked(true); }, u"Weekly.Rep"_s},
+        {"log storage", 2, 9, [this] { editor->optCustPaceStyle[0]->setChecked(true); }, u"Weekly.Rep"_s},
+        {"workstation deployment", 2, 9, [this] { editor->optCustPaceStyle[1]->setChecked(true); },
+         u"Weekly.Rep"_s},
+    };
+    const QString samples = state.netFolder() + u"Samples/"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(samples).removeRecursively();
+        const QString blocked = samples + c.blocked;
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        editor->listGroup[size_t(c.chosenList)]->clear();
+        choose(c.page, c.chosenList);
+        c.choose();
+        editor->program().ReportName = u"Weekly"_s;
+        prompter.clear();
+
+        const RunResult result = editor->cmdView_Click();
+        editor->program().ReportName.clear();
+        expectShownWithPreviewNotSaved(result, blocked);
+        bool groupShown = false;
+        for (int row = 1; row <= 12; ++row)
+            groupShown = groupShown || editor->viewerGrid().text(2, row) == u"Group: Team"_s;
+        EXPECT_TRUE(groupShown) << "the report is in the viewer";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CustomFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogWriter.h"
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,19 @@ TEST_F(SystemDatesTest, ListsRunFromTheFirstLogToTheLastDayInBothLocaleOrders)
     }
     qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     EXPECT_EQ(QString::fromLatin1(qv::test::readBytes(netDir() + u"Master.Dat"_s)), u"\"12/05/2025\"\r\n"_s);
+}
+
+TEST_F(SystemDatesTest, AFullNetworkFolderLeavesMasterDatAsItWas)
+{
+    writeLog(2, QDate(2025, 5, 12));
+    const QString file = netDir() + u"Master.Dat"_s;
+    qv::test::writeBytes(file, "\"01/02/2024\"\r\n");
+    const QString said = qv::test::runWithFileSizeLimit(4, [&] {
+        const SystemDates dates = LoadSystemDates(netDir(), m_now);
+        return dates.entries.isEmpty() ? u"no dates"_s : dates.masterDat.error();
+    });
+    EXPECT_EQ(said, u"Cannot write "_s + file + u": File too large"_s);
+    EXPECT_EQ(qv::test::readBytes(file), QByteArray("\"01/02/2024\"\r\n"));
 }
 
 TEST_F(SystemDatesTest, FifteenHundredDaysBackAtMost)

@@ -179,20 +179,12 @@ TEST_F(GroupGeneratorsTest, AWholeReportWhosePreviewCannotBeSavedIsShownAndSaysS
 
         const RunResult result = editor->cmdView_Click();
         editor->program().ReportName.clear();
-        ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
-        EXPECT_EQ(editor->tabViewer->currentIndex(), 4) << "the Finished Report page";
+        expectShownWithPreviewNotSaved(result, blocked);
         EXPECT_EQ(editor->viewerGrid().text(2, 1), c.subTab == 0 ? u"Group Activity Analysis Report"_s
                                                                  : u"Group Time Series Analysis Report"_s);
         if (c.subTab == 0) {
             EXPECT_FALSE(editor->listGroup[0]->findItems(resultGroup, Qt::MatchExactly).isEmpty());
         }
-        const QStringList messages = prompter.messageTexts();
-        ASSERT_FALSE(messages.isEmpty());
-        for (const QString& m : messages)
-            EXPECT_FALSE(m.contains(u"could not be built"_s)) << m.toStdString();
-        EXPECT_TRUE(messages.last().startsWith(u"The report is complete, but its preview could not be saved."_s))
-            << messages.last().toStdString();
-        EXPECT_TRUE(messages.last().contains(blocked)) << messages.last().toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ManagerFixture.h"
 #include "common/TextFile.h"
 #include "shell/ExportName.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QFileInfo>
 #include <QTabWidget>
@@ -298,6 +300,44 @@ TEST_F(ManagerOperations, FailedSaveSaysWhatFailed)
         EXPECT_NE(prompter.messages().at(0).text, u"Your group activity analysis was saved."_s);
         EXPECT_FALSE(m.comboReports[0]->contains(name));
         EXPECT_EQ(m.listReports[1]->count(), 0);
+    }
+}
+
+TEST_F(ManagerOperations, SavesOntoAFullDiskLeaveTheOldFileAndSayWhy)
+{
+    saveDetailAnalysis(u"KeyboardAlerts"_s);
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"KeyboardAlerts"_s}).ok());
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    state.ReportTab = 0;
+    state.ReportSubTab = 0;
+    m.comboReports[0]->setText(u"KeyboardAlerts"_s);
+    m.comboReports[1]->setText(u"Monday"_s);
+    m.listReports[0]->addItems({u"KeyboardAlerts"_s, u"KeyboardAlerts"_s});
+    const struct
+    {
+        const char* name;
+        int operation;
+        QString asked;
+        QString file;
+    } cases[] = {
+        {"analysis", 11, u"KeyboardAlerts"_s, network->netDir() + u"KeyboardAlerts.RPT"_s},
+        {"batch", 5, u"Monday"_s, network->netDir() + u"Monday.RPB"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray old = qv::readFileBytes(c.file).value();
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        // Every file may grow to a few bytes only, as on a full disk.
+        const QString said = qv::test::runWithFileSizeLimit(8, [&] {
+            m.cmdOp_Click(c.operation);
+            return prompter.messageTexts().join(u'\n');
+        });
+        EXPECT_EQ(said, c.asked + u" already exists.  Do you wish to overwrite?\nCannot write "_s + c.file +
+                            u": File too large"_s);
+        EXPECT_EQ(qv::readFileBytes(c.file).value(), old);
+        EXPECT_EQ(qv::test::temporaryFilesIn(network->netDir()), QStringList());
     }
 }
 

@@ -3,7 +3,9 @@
 #include "common/TextFile.h"
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportPictures.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -476,6 +478,41 @@ TEST_F(ManagerTest, FailedPreviewExportIsReported)
     EXPECT_TRUE(prompter.messages().at(0).text.contains(u"out.csv"_s))
         << prompter.messages().at(0).text.toStdString();
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
+{
+    writeReportPreview(u"sample"_s, 200);
+    touch(network->netDir() + u"sample.RPT"_s);
+    ASSERT_TRUE(start());
+    const QString file = network->netDir() + u"existing.CSV"_s;
+    touch(file, "an earlier export\r\n");
+    prompter.queuePath(network->netDir() + u"existing"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    // Every file may grow to 64 bytes only, as on a full disk; the report is larger. The export
+    // shows its progress while it writes, so it runs in this process.
+    const QString said = qv::test::runHereWithFileSizeLimit(64, [&] {
+        manager()->cmdExport_Click();
+        return prompter.messages().isEmpty() ? QString() : prompter.messages().last().text;
+    });
+    EXPECT_EQ(said, u"Cannot write "_s + file + u": File too large"_s);
+    EXPECT_EQ(qv::readFileBytes(file).value(), QByteArray("an earlier export\r\n"));
+    EXPECT_EQ(qv::test::temporaryFilesIn(network->netDir()), QStringList());
+}
+
+TEST_F(ManagerTest, TemporaryFilesOfSavesAreNeverListed)
+{
+    saveDetailAnalysis(u"Weekly"_s);
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"Weekly"_s}).ok());
+    // What saves killed on this machine and on another one left behind.
+    for (const QString& name : {u"Weekly.RPT"_s, u"Daily.RPT"_s, u"Monday.RPB"_s, u"Friday.RPB"_s})
+        touch(qv::test::killedSaveTemporary(network->netDir() + name));
+    touch(network->netDir() + u".Daily.RPT~otherhost~pellaxis~12~1.qvpart"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    EXPECT_EQ(entries(m.comboReports[0]), QStringList{u"Weekly"_s});
+    EXPECT_EQ(entries(m.listReports[1]), QStringList{u"Weekly"_s});
+    EXPECT_EQ(entries(m.comboReports[1]), QStringList{u"Monday"_s});
 }
 
 TEST_F(ManagerTest, PreviewPrintsTheShownViewToTheChosenPrinter)

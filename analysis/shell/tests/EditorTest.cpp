@@ -8,6 +8,8 @@
 #include "common/report/ReportGrid.h"
 #include "shell/frmDiskOp.h"
 #include "shell/frmOptions.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,6 +196,24 @@ TEST_F(Editor, TheUserListRowIsSharedAndRememberedAsLastUser)
         EXPECT_EQ(other->currentIndex().row(), 3);
     EXPECT_EQ(editor->lblSubDir->text(), user.subDir);
     EXPECT_EQ(editor->lblUser->text(), startUser) << "the editor's user changes with Change User only";
+}
+
+TEST_F(Editor, LastUserOntoAFullIniFolderLeavesEveryKeyAndSaysNothing)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString ini = network->iniDir() + u"QVNET.INI"_s;
+    const QByteArray old = qv::readFileBytes(ini).value();
+    ASSERT_TRUE(old.contains("NETDIR=")) << old.toStdString();
+    QTableView* grid = editor->spreadUsers[1];
+    // Two moves in the user list while no file may grow beyond a few bytes.
+    const QString said = qv::test::runWithFileSizeLimit(8, [&] {
+        grid->setCurrentIndex(grid->model()->index(3, 0));
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        return prompter.messageTexts().join(u'\n');
+    });
+    EXPECT_EQ(said, QString());
+    EXPECT_EQ(qv::readFileBytes(ini).value(), old);
+    EXPECT_EQ(qv::test::temporaryFilesIn(network->iniDir()), QStringList());
 }
 
 TEST_F(Editor, ChangeUserAndTheGridDoubleClickLoadTheUser)

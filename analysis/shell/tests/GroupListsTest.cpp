@@ -1,5 +1,6 @@
 #include "shell/GroupLists.h"
 
+#include "common/FileReplacement.h"
 #include "shell/DefinitionGrid.h"
 #include "tests/support/FileBytes.h"
 
@@ -51,6 +52,10 @@ TEST(LoadGroupLists, FirstAndLaterCallsOverNetDirsGroupFiles)
          {u"Office.GRP"_s, u"Everyone.grp"_s, u".Hidden.Grp"_s, u"notes.txt"_s, u"GRP"_s})
         qv::test::writeBytes(net.filePath(name), "x");
     QDir(net.path()).mkdir(u"Folder.GRP"_s);
+    // A result group being built aside, with its journal: no group yet.
+    const QString building = qv::temporaryPathFor(net.filePath(u"Result.GRP"_s));
+    for (const QString& path : {building, QString(building + u"-journal"_s)})
+        qv::test::writeBytes(path, "x");
     const QString netDir = net.path() + u'/';
 
     GroupLists groups;

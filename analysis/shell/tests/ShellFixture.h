@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -91,6 +92,23 @@ protected:
     }
 
     QString root() const { return m_dir.path() + QLatin1Char('/'); }
+
+    // A View whose report was built whole but whose preview could not be saved at `blocked`:
+    // the report is on the Finished Report page, and the last message says it is complete but
+    // names the preview that was not saved; no message says the report could not be built.
+    void expectShownWithPreviewNotSaved(const RunResult& result, const QString& blocked)
+    {
+        ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+        EXPECT_EQ(editor->tabViewer->currentIndex(), 4) << "the Finished Report page";
+        const QStringList messages = prompter.messageTexts();
+        ASSERT_FALSE(messages.isEmpty());
+        for (const QString& m : messages)
+            EXPECT_FALSE(m.contains(QStringLiteral("could not be built"))) << m.toStdString();
+        EXPECT_TRUE(
+            messages.last().startsWith(QStringLiteral("The report is complete, but its preview could not be saved.")))
+            << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(blocked)) << messages.last().toStdString();
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<qv::NetworkBuilder> network;

@@ -5,6 +5,7 @@
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
 #include "shell/frmOptions.h"
+#include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
 
 #include <QComboBox>
@@ -36,6 +37,17 @@ protected:
 const QString EnglishCaption = u"Morlaine Analyzer Report Editor"_s;
 
 } // namespace
+
+TEST_F(StartUp, RemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
+{
+    QDir().mkpath(network->netDir() + u"Samples"_s);
+    QList<qv::test::LeftFile> files =
+        qv::test::leftInSiteFolders(network->programDir(), network->iniDir(), network->netDir());
+    files.append({qv::test::killedSaveTemporary(network->netDir() + u"Samples/Weekly.Rep"_s), 2, true});
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
+}
 
 TEST_F(StartUp, OpensTheEditorOnTheFirstUserWithoutAManager)
 {

@@ -4,6 +4,7 @@
 //
 // usage: tessaron_job_child NETDIR PROGRAMDIR TODAY(yyyy-MM-dd) STOP VALUE [ROWS]
 //   STOP "label": stop when the loading label or the status line reads VALUE
+//   STOP "pause": at that label or status, say so and wait for a line on stdin, then go on
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database, saying
 //                 which unit (user-day, or user of the last pass) of which transaction of the pass
 //                 it is in
@@ -11,6 +12,7 @@
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
 //   ROWS: the rows after which the job commits a transaction (its own bound when not given)
+// The environment variable QV_CLAIM_TIMES="REFRESH,STALE" (milliseconds) sets the claim's times.
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
@@ -18,7 +20,9 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -102,8 +106,17 @@ public:
 private:
     void reached(const QString& text)
     {
-        if (m_stop.kind == u"label"_s && text == m_stop.label)
+        if (text != m_stop.label)
+            return;
+        if (m_stop.kind == u"label"_s)
             stopHere(u"at "_s + text);
+        if (m_stop.kind == u"pause"_s) {
+            std::printf("paused at %s\n", qPrintable(text));
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                std::exit(3);
+        }
     }
 
     bool hookHistoryConnection()
@@ -157,6 +170,11 @@ int main(int argc, char** argv)
             options.transaction.rows = rows;
             return tessaron::LoadHistoryDatabase(options, loadProgress);
         };
+    }
+    if (const QStringList times = qEnvironmentVariable("QV_CLAIM_TIMES").split(u','); times.size() == 2) {
+        request.claimTimes.refreshMs = times[0].toInt();
+        request.claimTimes.staleAfterMs = times[1].toInt();
+        request.claimTimes.watchPauseMs = std::max(1, request.claimTimes.refreshMs / 4);
     }
     const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
     for (const QString& start : stop.passStarts)

@@ -1,17 +1,18 @@
 #include "common/report/GridFile.h"
 
 #include "common/report/GridExport.h"
+#include "common/report/GraphPreview.h"
 #include "common/report/GridView.h"
+#include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportPictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using qv::CellKind;
@@ -240,28 +241,50 @@ TEST_F(GridFileTest, SamplesFolderInTheWayGivesAnErrorNamingThePreview)
         << status.error().toStdString();
 }
 
-TEST_F(GridFileTest, PreviewThatCannotBeWrittenLeavesNoStaleFile)
+TEST_F(GridFileTest, PreviewsThatCannotBeWrittenStayAsTheyWere)
 {
-    qv::test::writeBytes(samples(u"Weekly.Rep"_s), "the preview of an earlier run");
+    const QByteArray oldReport = "the preview of an earlier run";
+    const QByteArray oldGraph = "[Main]\r\nTitle=\"earlier\"\r\n";
+    qv::test::writeBytes(samples(u"Weekly.Rep"_s), oldReport);
+    qv::test::writeBytes(samples(u"Weekly.gsp"_s), oldGraph);
     ReportGrid grid;
-    grid.setText(1, 1, QString(20000, u'x')); // larger than the files this process may write
+    grid.setText(1, 1, QString(20000, u'x')); // larger than the files the child may write
+    qv::ReportGraph graph;
+    graph.setTitle(QString(200, u'g'));
 
-    // A limit on the size of written files makes the write fail even for root.
-    struct rlimit old
-    {
-    };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const qv::Status status = qv::savePreview(netDir(), u"Weekly"_s, grid);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    const QString said = qv::test::runWithFileSizeLimit(64, [&] {
+        return qv::savePreview(netDir(), u"Weekly"_s, grid).error() + u'\n' +
+               qv::saveGraphPreview(netDir(), u"Weekly"_s, graph).error();
+    });
+    EXPECT_EQ(said, u"Cannot write %1: File too large\nCannot write %2: File too large"_s.arg(
+                        samples(u"Weekly.Rep"_s), samples(u"Weekly.gsp"_s)));
+    EXPECT_EQ(qv::test::readBytes(samples(u"Weekly.Rep"_s)), oldReport);
+    EXPECT_EQ(qv::test::readBytes(samples(u"Weekly.gsp"_s)), oldGraph);
+    QStringList left = sampleFiles();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u"Weekly.Rep"_s, u"Weekly.gsp"_s}));
+}
 
-    ASSERT_FALSE(status);
-    EXPECT_TRUE(status.error().contains(samples(u"Weekly.Rep"_s))) << status.error().toStdString();
-    EXPECT_EQ(sampleFiles(), QStringList{});
+TEST_F(GridFileTest, AGraphPreviewKeepsNothingOfAnEarlierGraph)
+{
+    qv::ReportGraph earlier;
+    earlier.setTitle(u"earlier"_s);
+    earlier.setSetCount(2);
+    earlier.setPointCount(3);
+    for (int set = 1; set <= 2; ++set)
+        for (int point = 1; point <= 3; ++point)
+            earlier.setValue(set, point, set * 10 + point);
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, earlier));
+    qv::ReportGraph later;
+    later.setTitle(u"later"_s);
+    later.setSetCount(1);
+    later.setPointCount(1);
+    later.setValue(1, 1, 7);
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, later));
+    const QByteArray file = qv::test::readBytes(samples(u"Weekly.gsp"_s));
+    EXPECT_FALSE(file.contains("earlier")) << file.toStdString();
+    EXPECT_FALSE(file.contains("Value2.")) << file.toStdString();
+    EXPECT_FALSE(file.contains("Value1.3")) << file.toStdString();
 }
 
 // A report file declares its sheet's size: one larger than any report (a 92-byte file declaring
