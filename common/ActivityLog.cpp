@@ -214,10 +214,12 @@ ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& 
 
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options)
 {
-    const auto lines = readLogLines(path);
-    if (!lines)
-        return lines.status();
-    return parseActivityLines(*lines, options);
+    ActivityParser parser(options);
+    if (const Status read = visitLogLines(path, [&parser](int number, const QString& line) { parser.line(number, line); });
+        !read)
+        return read;
+    parser.finish();
+    return std::move(parser.day);
 }
 
 } // namespace qv

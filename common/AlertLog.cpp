@@ -259,11 +259,29 @@ int logWarningLevel(QStringView line)
     return wholeNumber(rest).value_or(0);
 }
 
-Expected<QStringList> readLogLines(const QString& path)
+Status logThere(const QString& path)
 {
     if (!fileExists(path, true))
-        return Expected<QStringList>::failure(u"%1: the log is not there."_s.arg(path));
+        return Status::failure(u"%1: the log is not there."_s.arg(path));
+    return {};
+}
+
+Expected<QStringList> readLogLines(const QString& path)
+{
+    if (const Status there = logThere(path); !there)
+        return there;
     return readTextLines(path);
+}
+
+Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit)
+{
+    if (const Status there = logThere(path); !there)
+        return there;
+    TextLineReader reader(path);
+    QString line;
+    for (int number = 1; reader.next(line); ++number)
+        visit(number, line);
+    return reader.status();
 }
 
 AlertDay parseAlertLines(const QStringList& lines)
@@ -277,10 +295,12 @@ AlertDay parseAlertLines(const QStringList& lines)
 
 Expected<AlertDay> ParseAlertLog(const QString& path)
 {
-    const auto lines = readLogLines(path);
-    if (!lines)
-        return lines.status();
-    return parseAlertLines(*lines);
+    AlertParser parser;
+    if (const Status read = visitLogLines(path, [&parser](int number, const QString& line) { parser.line(number, line); });
+        !read)
+        return read;
+    parser.finish();
+    return std::move(parser.day);
 }
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -169,13 +170,13 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
 
 QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const Expected<QByteArray> bytes = readFileBytes(m_path);
-    if (!bytes)
-        return defaultValue;
-    const Location where = locate(splitRawLines(*bytes), section, key);
-    if (where.key < 0)
-        return defaultValue;
-    return where.value.left(MaxValueLength);
+    // One pass over views of the text: a file of millions of lines costs no line of its own.
+    std::optional<QString> value;
+    const Status visited = visitSection(section, [&](QStringView name, QStringView found) {
+        if (!value && name.compare(key, Qt::CaseInsensitive) == 0)
+            value = found.toString();
+    });
+    return visited && value ? *value : defaultValue;
 }
 
 Status IniFile::write(const QString& section, const QString& key, const QString& value) const
@@ -327,7 +328,11 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
 
 QString readIniValue(const IniFile& file, const QString& section, const QString& key)
 {
-    const QString value = file.read(section, key, IniFile::NotUsed);
+    return iniValueOrEmpty(file.read(section, key, IniFile::NotUsed));
+}
+
+QString iniValueOrEmpty(const QString& value)
+{
     if (value.isEmpty() || value.startsWith(IniFile::NotUsed))
         return {};
     return StripNull(value);

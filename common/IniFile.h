@@ -68,5 +68,7 @@ private:
 // The console's reading rule: an empty value, a missing key and a value that begins
 // with "Not Used" all read as "".
 QString readIniValue(const IniFile& file, const QString& section, const QString& key);
+// The same rule for a value already read (a missing one passed as empty).
+QString iniValueOrEmpty(const QString& value);
 
 } // namespace qv

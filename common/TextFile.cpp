@@ -46,7 +46,7 @@ QByteArray joinCrLf(const QStringList& lines)
 
 } // namespace
 
-QString decodeWindows1252(const QByteArray& bytes)
+QString decodeWindows1252(QByteArrayView bytes)
 {
     // Plain ASCII, the common case, reads the same in every code page.
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
@@ -200,7 +200,9 @@ bool TextLineReader::next(QString& line)
             const char c = data[i];
             if (c != '\r' && c != '\n')
                 continue;
-            line = m_decoder.decode(QByteArrayView(data + m_at, i - m_at));
+            line = decodeWindows1252(QByteArrayView(data + m_at, i - m_at));
+            m_lineStart = m_read - size + m_at;
+            m_lineBytes = i - m_at;
             m_at = i + 1;
             m_scanned = m_at;
             m_skipLf = c == '\r';
@@ -211,7 +213,9 @@ bool TextLineReader::next(QString& line)
             if (m_at >= size)
                 return false;
             // Bytes after the last line end make one more line.
-            line = m_decoder.decode(QByteArrayView(data + m_at, size - m_at));
+            line = decodeWindows1252(QByteArrayView(data + m_at, size - m_at));
+            m_lineStart = m_read - size + m_at;
+            m_lineBytes = size - m_at;
             m_at = size;
             m_lastLineOpen = true;
             return true;

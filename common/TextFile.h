@@ -13,7 +13,7 @@ class QIODevice;
 
 namespace qv {
 
-QString decodeWindows1252(const QByteArray& bytes);
+QString decodeWindows1252(QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);
 // Where text first holds a character windows-1252 has no byte for (it would be written as a
 // substitute), or -1 when every character can be written.
@@ -60,12 +60,15 @@ public:
     // Whether the line next() gave last ended with a line end: false only for the last line of a
     // file that does not end with one (a line its writer may not have finished).
     bool lineEnded() const { return !m_lastLineOpen; }
+    // Where the line next() gave last begins in the file, and its length in bytes without its
+    // line end: enough to read it again later without holding it.
+    qint64 lineStart() const { return m_lineStart; }
+    qsizetype lineBytes() const { return m_lineBytes; }
 
 private:
     bool fill();
 
     QFile m_file;
-    QStringDecoder m_decoder{"windows-1252"};
     QByteArray m_buffer;
     qsizetype m_at = 0;      // the first byte of the buffer not yet given out
     qsizetype m_scanned = 0; // the buffer up to here holds no line end after m_at
@@ -75,6 +78,8 @@ private:
     qint64 m_read = 0;
     Status m_status;
     bool m_lastLineOpen = false; // the last line given had no line end
+    qint64 m_lineStart = 0;
+    qsizetype m_lineBytes = 0;
 };
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is

@@ -111,11 +111,20 @@ qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
         return Result::failure(
             u"%1 is missing: without the workstation program's check settings no log line can be verified."_s
                 .arg(path));
-    const qv::IniFile file(path);
+    // The section read once: a key found by name among its entries (the first of a repeated one).
+    const auto entries = qv::IniFile(path).readSection(LogCheckSection);
+    const auto valueOf = [&entries](const QString& name) {
+        if (entries) {
+            for (const qv::IniEntry& entry : *entries)
+                if (entry.key.compare(name, Qt::CaseInsensitive) == 0)
+                    return qv::iniValueOrEmpty(entry.value);
+        }
+        return QString();
+    };
     LogCheckKey key;
     for (const KeyName& k : KeyNames) {
         const QString name = QString::fromUtf16(k.name);
-        const QString text = withoutComment(qv::readIniValue(file, LogCheckSection, name));
+        const QString text = withoutComment(valueOf(name));
         if (text.isEmpty())
             return Result::failure(u"%1: [%2] %3 is missing."_s.arg(path, LogCheckSection, name));
         if (!isWholeNumberText(text))

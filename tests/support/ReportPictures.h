@@ -57,7 +57,8 @@ inline QImage uniformPicture(int width, int height)
 
 // Writes to path a report file with a title and `count` picture cells that hold `png` as stored:
 // a grid of small stand-in pictures is saved, and each stand-in's bytes and length are replaced.
-inline void writeReportWithPictures(const QString& path, int count, const QByteArray& png)
+// False when the file cannot be written.
+inline bool reportWithPictures(const QString& path, int count, const QByteArray& png)
 {
     const QImage standIn = uniformPicture(1, 1);
     ReportGrid grid;
@@ -66,7 +67,8 @@ inline void writeReportWithPictures(const QString& path, int count, const QByteA
     grid.setText(1, 1, QStringLiteral("Title"));
     for (int r = 2; r <= count + 1; ++r)
         grid.setPicture(2, r, standIn);
-    ASSERT_TRUE(saveGrid(grid, path));
+    if (!saveGrid(grid, path))
+        return false;
     const auto varint = [](quint64 v) {
         QByteArray out;
         for (; v >= 0x80; v >>= 7)
@@ -78,8 +80,17 @@ inline void writeReportWithPictures(const QString& path, int count, const QByteA
     const QByteArray from = varint(quint64(stored.size())) + stored;
     const QByteArray to = varint(quint64(png.size())) + png;
     QByteArray bytes = readBytes(path);
-    ASSERT_EQ(bytes.count(from), count);
-    writeBytes(path, bytes.replace(from, to));
+    if (bytes.count(from) != count)
+        return false;
+    QFile out(path);
+    bytes.replace(from, to);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// The same in a test: a failure fails the running test.
+inline void writeReportWithPictures(const QString& path, int count, const QByteArray& png)
+{
+    ASSERT_TRUE(reportWithPictures(path, count, png)) << path.toStdString();
 }
 
 } // namespace qv::test

@@ -2,6 +2,8 @@
 
 #include "ReportFixture.h"
 #include "logreports/LogLists.h"
+#include "common/report/GridFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
@@ -81,6 +83,52 @@ TEST_F(ActivityReportTest, LinesOfTheHourWindowWithTheirTimeAndActivity)
     EXPECT_EQ(grid.style(20, 4).foreground, QColor(0, 0, 128));
     EXPECT_NE(grid.style(1, 5).foreground, QColor(0, 0, 128)) << "the first line is no heading";
     EXPECT_EQ(grid.activeRow(), 4);
+}
+
+// Empty lines and lines of blanks show nothing, so a damaged log of millions of line ends makes no
+// rows: the report from 0:00, where every line without a time shows, is the one of the same log
+// without them.
+TEST_F(ActivityReportTest, EmptyLinesMakeNoRows)
+{
+    QStringList lines = activityLog();
+    for (int i = int(lines.size()); i >= 0; i -= 3)
+        lines.insert(i, i % 2 ? u"   "_s : QString());
+    qv::test::LogWriter(userFolder()).writeActivityLog(Day, lines);
+    const qv::Status done = GenerateReportQVT(activity(0, 24), grid);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    expectGolden(grid, u"activity-0-24"_s);
+}
+
+// Lines without a time are read again from the log when shown: each row shows its own line,
+// trimmed, whatever line end the log uses, between rows with a time, and in the preview.
+TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
+{
+    const QByteArray timed = activityDataLine(8, 15, u"Report.doc"_s, u"WORDPAD"_s, {{46, 1}}).toLatin1();
+    const struct
+    {
+        const char* name;
+        const char* lineEnd;
+    } cases[] = {{"CR LF", "\r\n"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes;
+        QStringList shown;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray note = "  User Notes: " + QByteArray::number(i) + " caf\xe9 ";
+            bytes += (i % 1000 == 999 ? timed : note) + c.lineEnd;
+            shown << (i % 1000 == 999 ? QString::fromLatin1(timed.mid(9)) : u"User Notes: %1 caf\u00e9"_s.arg(i));
+        }
+        qv::test::writeBytes(path, bytes);
+        LogReportRequest r = activity(0, 24);
+        r.reportName = u"Notes"_s;
+        ASSERT_TRUE(GenerateReportQVT(r, grid).ok());
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(grid.text(2, 5 + i), shown[i]) << i;
+        EXPECT_EQ(grid.text(1, 5 + 999), u"  8:15 AM"_s);
+        qv::ReportGrid preview;
+        ASSERT_TRUE(qv::loadGrid(preview, qv::previewPath(r.netDir, u"Notes"_s)).ok());
+        EXPECT_EQ(preview.text(2, 5 + 2998), shown[2998]);
+    }
 }
 
 TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)

@@ -252,7 +252,7 @@ TEST_F(GridFileTest, PreviewsThatCannotBeWrittenStayAsTheyWere)
     qv::ReportGraph graph;
     graph.setTitle(QString(200, u'g'));
 
-    const QString said = qv::test::runWithFileSizeLimit(64, [&] {
+    const QString said = qv::test::runWithFileSizeLimit(64, [&]() -> QString {
         return qv::savePreview(netDir(), u"Weekly"_s, grid).error() + u'\n' +
                qv::saveGraphPreview(netDir(), u"Weekly"_s, graph).error();
     });

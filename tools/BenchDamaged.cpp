@@ -1,0 +1,557 @@
+// Times every file reader of the programs on a damaged file of its costliest shape, at 1 MB and
+// 10 MB, each through the function the program itself calls and against a plain read of the same
+// bytes (the file read into memory whole), measured the same way in the same run: the best of a
+// few rounds. A reader whose time grows faster than its file, or that costs many plain reads, or
+// whose memory grows with what a damaged file declares, shows in the last line:
+//   damaged files: worst growth R x for 10x the size (READER), worst P x a plain read at 10 MB
+//   (READER), peak RSS M MB
+// Besides, the verifier's detail report of a log holding one data line of 4 MB, and Pellaxis's
+// start-up, as the program starts, with a 10 MB data-item dictionary of TAB names, up to its first
+// window shown. The files lie in a temporary folder removed however the run ends.
+//
+// usage: qv-bench-damaged [--rounds N] [--folder DIR] [--small]
+//   --small: the same at 10 KB and 100 KB (a run of a second or two, for the tests)
+#include "ProgramStart.h"
+#include "common/ActivityLog.h"
+#include "common/AlertLog.h"
+#include "common/HistoryDatabase.h"
+#include "common/IniFile.h"
+#include "common/UserDatabase.h"
+#include "common/UserFolders.h"
+#include "common/report/GridFile.h"
+#include "common/report/ReportGraph.h"
+#include "common/report/ReportGrid.h"
+#include "console/UserTransfer.h"
+#include "logreports/ActivityReport.h"
+#include "logreports/LogLists.h"
+#include "logreports/LogReportDriver.h"
+#include "manager/AnalysisFile.h"
+#include "manager/AnalysisKinds.h"
+#include "manager/BatchFile.h"
+#include "manager/frmManager.h"
+#include "shell/DataItemDictionary.h"
+#include "shell/frmPellaxis.h"
+#include "tests/support/LogCheckValues.h"
+#include "tests/support/LogWriter.h"
+#include "tests/support/NetworkBuilder.h"
+#include "tests/support/ReportPictures.h"
+#include "tests/support/TestPrompter.h"
+#include "tools/BenchSupport.h"
+#include "verifier/LogCheck.h"
+#include "verifier/LogLoading.h"
+#include "verifier/ReportDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using qv::bench::peakRssMb;
+using qv::bench::say;
+
+constexpr qint64 MB = 1'000'000;
+
+// Made up for the benchmark; not the workstation program's numbers.
+constexpr qv::test::CheckKeyValues BenchKey{
+    .weightNumber = 5,
+    .weightDigits = 13,
+    .weightMinute = 7,
+    .weightHour = 19,
+    .weightKeys = 3,
+    .weightMouse = 9,
+    .offset = 2718,
+    .base = 42,
+};
+
+const QDate LogDay(2026, 3, 9);
+
+// bytes repeated up to size (the last copy cut short).
+QByteArray repeated(const QByteArray& bytes, qint64 size)
+{
+    QByteArray out;
+    out.reserve(size);
+    while (out.size() < size)
+        out += bytes;
+    out.truncate(size);
+    return out;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
+// The shapes the readers share.
+
+// A log of one line without a line end: an alert data line's beginning, then NUL bytes, as a
+// workstation leaves a log whose disk filled or whose writer died. The line readers scan the
+// whole run for a line end that never comes, in blocks when they stream.
+QByteArray oneLineWithoutLineEnds(qint64 size)
+{
+    const QByteArray start = "001 093000 41 0 3 0 12 0 0 0 0 0 ";
+    return start + QByteArray(std::max<qint64>(0, size - start.size()), '\0');
+}
+
+// A log of nothing but line ends: the most lines a file of that size can hold, each of which a
+// reader that keeps lines keeps.
+QByteArray onlyLineEnds(qint64 size)
+{
+    return QByteArray(size, '\n');
+}
+
+// A genuine alert data line of the given length: its keystrokes field written with leading
+// zeros (the same number, so the check value still holds).
+QString longGenuineDataLine(qint64 length)
+{
+    qv::test::AlertMinute minute;
+    minute.keystrokes = 41;
+    minute.keyWork = 3;
+    minute.mouseSeconds = 12;
+    const QString body = qv::test::alertDataLine(9, 30, minute).chopped(1);
+    QStringList fields = QString(body + qv::test::checkValueFor(body, BenchKey)).split(u' ');
+    const qint64 shortLength = fields.join(u' ').size();
+    fields[2] = QString(std::max<qint64>(0, length - shortLength), u'0') + fields[2];
+    return fields.join(u' ');
+}
+
+// What the readers need besides their file, made once in the temporary folder.
+struct Fixture
+{
+    QString root;     // the temporary folder
+    QString netDir;   // NETDIR of a network whose every user slot is taken, ending with '/'
+    QString userDir;  // the folder of its user 1, where the logs lie
+    QString iniDir;   // the INI folder with LOGCHECK.INI
+    vexlor::LogCheckKey key;
+};
+
+// One reader: the name the report gives it, the path of its file (in the fixture), the damaged
+// file of about a size, and a read through the program's own entry that says whether the reader
+// did what such a file asks of it (a read that quietly did nothing would measure nothing).
+struct Reader
+{
+    QString name;
+    std::function<QString(const Fixture&)> path;
+    std::function<QByteArray(const Fixture&, qint64 size)> bytes;
+    std::function<bool(const Fixture&, const QString& path)> read;
+};
+
+pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
+{
+    pellaxis::LogReportRequest r;
+    r.entry = entry;
+    r.items.fill(true);
+    r.comments = true;
+    r.includeIdle = true;
+    r.userFolder = f.userDir;
+    r.netDir = f.netDir;
+    r.userNumber = 1;
+    r.userName = u"Bench User"_s;
+    r.dates = pellaxis::DateTexts::english();
+    return r;
+}
+
+vexlor::LineDetailRequest lineDetailRequest()
+{
+    vexlor::LineDetailRequest r;
+    r.entry = u"bench"_s;
+    r.fromHour = 0;
+    r.toHour = 24;
+    return r;
+}
+
+// The data-item dictionary: records whose display names hold a TAB (left out, each counted and
+// the first five named in the warning), each long enough that the 102 records the reader reads
+// (101 and the one beyond the bound) span the whole file.
+QByteArray dictionaryOfTabNames(qint64 size)
+{
+    constexpr int Records = pellaxis::DataItemDictionary::MaxItems + 1;
+    const QByteArray rest = "\",\"Col\",\"H1\",\"H2\",\"H3\",\"\",\"#,##0\",\"\"\r\n";
+    const qint64 nameLength = std::max<qint64>(2, size / Records - rest.size() - 1);
+    const QByteArray record = '"' + repeated("Item\t", nameLength) + rest;
+    return repeated(record, size);
+}
+
+QString alertLogPath(const Fixture& f)
+{
+    return f.userDir + qv::test::LogWriter::fileName(u"QVL"_s, LogDay, qv::test::LogNameForm::New);
+}
+
+QString activityLogPath(const Fixture& f)
+{
+    return f.userDir + qv::test::LogWriter::fileName(u"QVT"_s, LogDay, qv::test::LogNameForm::New);
+}
+
+std::vector<Reader> readers()
+{
+    std::vector<Reader> all;
+    all.push_back({u"data-item dictionary (PELLAXIS.DIR, TAB names)"_s,
+                   [](const Fixture& f) -> QString { return f.root + u"/program/PELLAXIS.DIR"_s; },
+                   [](const Fixture&, qint64 size) -> QByteArray { return dictionaryOfTabNames(size); },
+                   [](const Fixture&, const QString& path) {
+                       const auto load = pellaxis::ReadDataItemDictionary(QFileInfo(path).absolutePath());
+                       return load.dictionary.count == 0 && load.warning.contains(u"and 96 more"_s);
+                   }});
+    // Pellaxis's alert-log detail report, which streams the log as it builds.
+    all.push_back({u"alert log, streamed (Pellaxis detail report)"_s, alertLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
+                   [](const Fixture& f, const QString&) {
+                       const QString entry =
+                           pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                       qv::ReportGrid grid;
+                       return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
+                   }});
+    // The verifier's check of a day (the summary and all-users reports), streamed too.
+    all.push_back({u"alert log, streamed (verifier's day check)"_s, alertLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
+                   [](const Fixture& f, const QString& path) {
+                       return vexlor::LoadCompLogs(path, f.key).failed();
+                   }});
+    // The verifier's detail report: one genuine data line as long as the file, judged whole and
+    // shown cut in its cell.
+    all.push_back({u"verifier detail report (one data line)"_s, alertLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return longGenuineDataLine(size - 2).toLatin1() + "\r\n"; },
+                   [](const Fixture& f, const QString& path) {
+                       qv::ReportGrid grid;
+                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       return run && !run->anyFailed;
+                   }});
+    // The history builder's alert and activity log readers, which hold a day's lines.
+    all.push_back({u"alert log, whole (Tessaron)"_s, alertLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
+                   [](const Fixture&, const QString& path) { return qv::ParseAlertLog(path).ok(); }});
+    all.push_back({u"activity log (Tessaron)"_s, activityLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
+                   [](const Fixture&, const QString& path) { return qv::ParseActivityLog(path, {}).ok(); }});
+    // Pellaxis's activity detail report from 0:00, where every line without a time shows whole:
+    // the most such lines a file holds, each a row of the report.
+    all.push_back({u"activity log (Pellaxis detail report)"_s, activityLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("x\n", size); },
+                   [](const Fixture& f, const QString&) {
+                       const QString entry =
+                           pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                       qv::ReportGrid grid;
+                       return pellaxis::GenerateReportQVT(logReport(f, entry), grid).ok();
+                   }});
+    // A report preview of uniform pictures of 5000 x 5000 pixels (a few KB each as PNG): the
+    // first one's header already passes the pixel budget, so the file is refused undecoded.
+    all.push_back({u"report preview (.Rep, large uniform pictures)"_s,
+                   [](const Fixture& f) -> QString { return f.netDir + u"Samples/damaged.Rep"_s; },
+                   [](const Fixture& f, qint64 size) -> QByteArray {
+                       const QByteArray png = qv::test::pngBytes(qv::test::uniformPicture(5000, 5000));
+                       const QString path = f.root + u"/pictures.Rep"_s;
+                       const int count = int(std::max<qint64>(1, size / png.size()));
+                       QByteArray bytes;
+                       if (qv::test::reportWithPictures(path, count, png))
+                           bytes = qv::test::readBytes(path);
+                       QFile::remove(path);
+                       return bytes;
+                   },
+                   [](const Fixture&, const QString& path) {
+                       qv::ReportGrid grid;
+                       const qv::Status loaded = qv::loadGrid(grid, path);
+                       return !loaded && loaded.error().contains(u"pixels"_s);
+                   }});
+    // Graph settings of as many value keys as the file holds, within the graph's bounds, so that
+    // every one is parsed and stored.
+    all.push_back({u"graph settings (.gsp, value keys)"_s,
+                   [](const Fixture& f) -> QString { return f.netDir + u"damaged.gsp"_s; },
+                   [](const Fixture&, qint64 size) -> QByteArray {
+                       QByteArray bytes = "[Main]\r\nTitle=Damaged\r\n";
+                       for (int i = 0; bytes.size() < size; ++i)
+                           bytes += "Value" + QByteArray::number(i / 100000 + 1) + '.' +
+                                    QByteArray::number(i % 100000 + 1) + "=1.5\r\n";
+                       return bytes;
+                   },
+                   [](const Fixture&, const QString& path) {
+                       qv::ReportGraph graph;
+                       return graph.load(path).ok() && graph.title() == u"Damaged"_s;
+                   }});
+    // An INI file of nothing but line ends before its section, the key looked for at its end:
+    // every line is passed over.
+    all.push_back({u"INI file (QVNET.INI, line ends)"_s,
+                   [](const Fixture& f) -> QString { return f.root + u"/ini/QVNET.INI"_s; },
+                   [](const Fixture&, qint64 size) -> QByteArray {
+                       const QByteArray key = "[MAIN]\r\nLASTUSER=QV000001.DIR\r\n";
+                       return onlyLineEnds(size - key.size()) + key;
+                   },
+                   [](const Fixture&, const QString& path) {
+                       return qv::IniFile(path).read(u"MAIN"_s, u"LASTUSER"_s) == u"QV000001.DIR"_s;
+                   }});
+    // LOGCHECK.INI with its eight keys after a section of comment lines.
+    all.push_back({u"LOGCHECK.INI (comment lines)"_s,
+                   [](const Fixture& f) -> QString { return f.iniDir + u"LOGCHECK.INI"_s; },
+                   [](const Fixture& f, qint64 size) -> QByteArray {
+                       const QString keys = f.root + u"/keys.ini"_s;
+                       qv::test::writeLogCheckIni(keys, BenchKey);
+                       QByteArray bytes = qv::test::readBytes(keys);
+                       QFile::remove(keys);
+                       const qsizetype header = bytes.indexOf('\n') + 1;
+                       const QByteArray comment = "; damaged\r\n";
+                       return bytes.insert(header, comment.repeated((size - bytes.size()) / comment.size()));
+                   },
+                   [](const Fixture&, const QString& path) { return vexlor::readLogCheckKey(path).ok(); }});
+    // A saved summary analysis holding the most periods a count may declare, each as long as the
+    // file allows: every value is read.
+    all.push_back({u"saved analysis (.RPT, the most periods)"_s,
+                   [](const Fixture& f) -> QString { return f.netDir + u"Damaged.RPT"_s; },
+                   [](const Fixture& f, qint64 size) -> QByteArray {
+                       constexpr int Periods = 32767;
+                       pellaxis::SummaryActivityState state = pellaxis::NewSummaryActivity(15, u"Bench"_s);
+                       const QString period(int(std::max<qint64>(1, size / Periods - 4)), u'p');
+                       for (int i = 0; i < Periods; ++i)
+                           state.periods.append(period);
+                       const QString folder = f.root + u"/write/"_s;
+                       QDir().mkpath(folder);
+                       QByteArray bytes;
+                       if (pellaxis::WriteSummaryActivity(folder, u"Damaged"_s, state))
+                           bytes = qv::test::readBytes(folder + u"Damaged.RPT"_s);
+                       QDir(folder).removeRecursively();
+                       return bytes;
+                   },
+                   [](const Fixture& f, const QString&) {
+                       const auto kind = pellaxis::ReadAnalysisKind(f.netDir, u"Damaged"_s);
+                       return kind && pellaxis::ReadSummaryActivity(f.netDir, u"Damaged"_s).ok();
+                   }});
+    // A batch of the most entries a count may declare, each name as long as the file allows.
+    all.push_back({u"batch (.RPB, the most entries)"_s,
+                   [](const Fixture& f) -> QString { return f.netDir + u"Damaged.RPB"_s; },
+                   [](const Fixture&, qint64 size) -> QByteArray {
+                       constexpr int Entries = 32767;
+                       const qint64 length = std::clamp<qint64>(size / Entries - 4, 1, 200);
+                       QByteArray bytes = "1\r\n" + QByteArray::number(Entries) + "\r\n";
+                       for (int i = 0; bytes.size() < size; ++i)
+                           bytes += '"' + QByteArray::number(i) + QByteArray(length, 'b') + "\"\r\n";
+                       return bytes;
+                   },
+                   [](const Fixture& f, const QString&) {
+                       return pellaxis::ReadBatchReport(f.netDir, u"Damaged"_s).ok();
+                   }});
+    // The console's user import: short records, none of which finds a free slot, so that every
+    // record costs its own report line.
+    all.push_back({u"user import (no free slot)"_s,
+                   [](const Fixture& f) -> QString { return f.root + u"/program/QVUSERS.PRN"_s; },
+                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("\"Doe\",\"Jo\",\"Q\",\"J1\"\r\n", size); },
+                   [](const Fixture& f, const QString& path) {
+                       const QString report = f.root + u"/program/ImportResults.Txt"_s;
+                       const auto summary = corvanta::importUsers(f.netDir + u"MASTER.MDB"_s, path, report,
+                                                                  QDateTime::currentDateTime());
+                       QFile::remove(report);
+                       return summary && summary->imported == 0 && summary->failed > 0;
+                   }});
+    return all;
+}
+
+struct Timing
+{
+    double reader = 1e9; // seconds, the best round
+    double plain = 1e9;
+};
+
+// Exits when the reader fails what its file asks of it.
+Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds)
+{
+    const QString path = reader.path(f);
+    if (!writeFile(path, reader.bytes(f, size))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    Timing t;
+    for (int round = 0; round < rounds; ++round) {
+        qv::bench::timed(t.plain, [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll().size() > 0;
+        });
+        if (!qv::bench::timed(t.reader, [&] { return reader.read(f, path); })) {
+            std::fprintf(stderr, "%s: the reader did not do what the file asks\n", qPrintable(reader.name));
+            std::exit(1);
+        }
+    }
+    QFile::remove(path);
+    return t;
+}
+
+QString milliseconds(double seconds)
+{
+    return u"%1 ms"_s.arg(seconds * 1000, 0, 'f', seconds < 0.01 ? 2 : 1);
+}
+
+QString megabytes(qint64 size)
+{
+    return size >= MB ? u"%1 MB"_s.arg(size / MB) : u"%1 KB"_s.arg(size / 1000);
+}
+
+// The verifier's detail report of a log of one genuine data line of length characters.
+double detailReportOfLongLine(const Fixture& f, qint64 length, int rounds)
+{
+    const QString path = alertLogPath(f);
+    if (!writeFile(path, longGenuineDataLine(length).toLatin1() + "\r\nStretch Alert\r\n")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        qv::ReportGrid grid;
+        if (!qv::bench::timed(best, [&] {
+                const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                return run && !run->anyFailed;
+            })) {
+            std::fprintf(stderr, "the detail report of the long line failed\n");
+            std::exit(1);
+        }
+    }
+    QFile::remove(path);
+    return best;
+}
+
+// Pellaxis started as the program starts (its start-up function, every subsystem wired, the
+// warnings answered at once) on a network whose program folder holds a dictionary of TAB names
+// of the given size, until the manager, its first window, is shown. The best of the rounds.
+double startUpWithDictionary(const QString& folder, qint64 size, int rounds)
+{
+    qv::NetworkBuilder network(folder);
+    if (!network.writeIniFiles() || !network.writeUsers(qv::NetworkBuilder::demoUsers()) ||
+        !qv::CreateHistoryDatabase(network.netDir() + u"TALYDATA.MDB"_s) ||
+        !writeFile(network.programDir() + u"PELLAXIS.DIR"_s, dictionaryOfTabNames(size))) {
+        std::fprintf(stderr, "cannot write the start-up network\n");
+        std::exit(1);
+    }
+    qv::TestPrompter prompter;
+    qv::AppContext context;
+    context.programDir = network.programDir();
+    context.prompter = &prompter;
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        pellaxis::ProgramStart program(context);
+        std::unique_ptr<pellaxis::frmPellaxis> editor;
+        const bool shown = qv::bench::timed(best, [&] {
+            editor = program.start(folder + u"/run"_s);
+            QCoreApplication::processEvents();
+            return editor && program.manager().window() && program.manager().window()->isVisible();
+        });
+        const bool warned = prompter.messageTexts().join(u' ').contains(u"and 96 more"_s);
+        if (!shown || !warned) {
+            std::fprintf(stderr, "start-up did not show its window with the dictionary's warning: %s\n",
+                         qPrintable(prompter.messageTexts().join(u" | "_s)));
+            std::exit(1);
+        }
+        prompter.clear();
+    }
+    return best;
+}
+
+Fixture makeFixture(const QString& root)
+{
+    Fixture f;
+    f.root = root;
+    f.netDir = root + u"/net/"_s;
+    f.iniDir = root + u"/ini/"_s;
+    QDir().mkpath(f.netDir + u"Samples"_s);
+    QDir().mkpath(f.iniDir);
+    QDir().mkpath(root + u"/program"_s);
+    // Every slot taken: the import finds no free one.
+    QList<qv::UserRecord> slots;
+    for (int user = 1; user <= 20; ++user) {
+        qv::UserRecord record;
+        record.lastName = u"User%1"_s.arg(user);
+        record.firstName = u"Bench"_s;
+        record.userId = u"B%1"_s.arg(user);
+        record.subDir = qv::subDirForNumber(user);
+        slots.append(record);
+    }
+    const QString keyPath = f.iniDir + u"LOGCHECK.INI"_s;
+    if (!qv::createMasterDatabase(f.netDir, slots).ok() || !qv::test::writeLogCheckIni(keyPath, BenchKey)) {
+        std::fprintf(stderr, "cannot write the benchmark's network\n");
+        std::exit(1);
+    }
+    f.userDir = *qv::userFolder(f.netDir, qv::subDirForNumber(1)) + u'/';
+    const auto key = vexlor::readLogCheckKey(keyPath);
+    if (!key) {
+        std::fprintf(stderr, "%s\n", qPrintable(key.error()));
+        std::exit(1);
+    }
+    f.key = *key;
+    return f;
+}
+
+struct Worst
+{
+    double value = 0;
+    QString reader;
+
+    void take(double v, const QString& name)
+    {
+        if (v > value) {
+            value = v;
+            reader = name;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qv::bench::RunFolders runFolders; // before anything starts a thread
+    // Memory freed is kept for the next allocation rather than given back to the system: the first
+    // touch of fresh pages costs more than the work itself on some virtual machines, and would be
+    // paid again by every round of a reader that holds a file or its text, and by the plain read.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool small = args.removeAll(u"--small"_s) > 0;
+    qv::bench::Settings s;
+    s.rounds = 3;
+    if (!qv::bench::readSettings(args, "qv-bench-damaged", s) || s.rounds < 1)
+        return 2;
+    const qint64 size = small ? 10'000 : MB;
+    const qint64 longLine = small ? 40'000 : 4 * MB;
+    const QString root = runFolders.make(s.folder, u"qv-bench-damaged"_s);
+    if (root.isEmpty())
+        return 1;
+    const Fixture f = makeFixture(root);
+
+    Worst growth;
+    Worst ratio;
+    for (const Reader& reader : readers()) {
+        const Timing one = measure(f, reader, size, s.rounds);
+        const Timing ten = measure(f, reader, 10 * size, s.rounds);
+        const double grew = ten.reader / one.reader;
+        const double plain = ten.reader / ten.plain;
+        growth.take(grew, reader.name);
+        ratio.take(plain, reader.name);
+        say(u"%1: %2 %3 (%4 x a plain read), %5 %6 (%7 x), growth %8 x, peak RSS so far %9 MB"_s
+                .arg(reader.name, megabytes(size), milliseconds(one.reader))
+                .arg(one.reader / one.plain, 0, 'f', 1)
+                .arg(megabytes(10 * size), milliseconds(ten.reader))
+                .arg(plain, 0, 'f', 1)
+                .arg(grew, 0, 'f', 1)
+                .arg(peakRssMb(), 0, 'f', 0));
+    }
+    say(u"verifier detail report of a log holding one data line of %1: %2 s"_s.arg(megabytes(longLine))
+            .arg(detailReportOfLongLine(f, longLine, s.rounds), 0, 'f', 2));
+    say(u"Pellaxis start-up with a %1 dictionary of TAB names, to its first window shown: %2 s"_s
+            .arg(megabytes(10 * size))
+            .arg(startUpWithDictionary(root + u"/start"_s, 10 * size, s.rounds), 0, 'f', 2));
+    say(u"damaged files: worst growth %1 x for 10x the size (%2), worst %3 x a plain read at %4 (%5), peak RSS %6 MB"_s
+            .arg(growth.value, 0, 'f', 1)
+            .arg(growth.reader)
+            .arg(ratio.value, 0, 'f', 1)
+            .arg(megabytes(10 * size), ratio.reader)
+            .arg(peakRssMb(), 0, 'f', 0));
+    return 0;
+}
