@@ -98,13 +98,8 @@ qv::Expected<int> WriteProjectActivityRows(LoadJob& job, int user, int dataDate,
     return written;
 }
 
-qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day, bool replaceDay)
+qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day)
 {
-    if (replaceDay)
-        if (const qv::DbStatus removed =
-                job.history.removeSideRows(qv::HistoryDayTable::ActivitySystem, user, dataDate);
-            !removed)
-            return removed;
     CurrentId project(qv::NameList::Projects, AllValues);
     CurrentId task(qv::NameList::Tasks, AllValues);
     for (const qv::ProjectNoteEntry& note : day.notes) {
@@ -125,23 +120,22 @@ void UpdateActivityHistory(LoadJob& job, int user, const QString& folder,
                            const QList<qv::LogFileEntry>& entries)
 {
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};
-    walkDays(job, user, u"Updating history database from Activity System..."_s,
-             qv::HistoryDayTable::ActivitySystem, entries,
-             [&job, user, folder, options](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
-                 auto day = qv::ParseActivityLog(entry.path(folder, qv::ActivityLogExtension), options);
-                 if (!day)
-                     return day.status();
-                 job.skippedLines(user, entry.fileName, day->skipped);
-                 auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), *day);
-                 if (!lineRows)
-                     return lineRows.status();
-                 auto dayRows = WriteActivityRows(job, user, entry.dataDate(), *day);
-                 if (!dayRows)
-                     return dayRows.status();
-                 if (qv::Status notes = writeNotes(job, user, entry.dataDate(), *day, replaceDay); !notes)
-                     return notes;
-                 return *lineRows + *dayRows > 0;
-             });
+    walkDays(
+        job, user, u"Updating history database from Activity System..."_s,
+        qv::HistoryDayTable::ActivitySystem, folder, entries,
+        [&job, user, options](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+            const qv::ActivityDay day = qv::parseActivityLines(lines, options);
+            job.skippedLines(user, entry.fileName, day.skipped);
+            auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), day);
+            if (!lineRows)
+                return lineRows.status();
+            auto dayRows = WriteActivityRows(job, user, entry.dataDate(), day);
+            if (!dayRows)
+                return dayRows.status();
+            if (qv::Status notes = writeNotes(job, user, entry.dataDate(), day); !notes)
+                return notes;
+            return *lineRows + *dayRows > 0;
+        });
 }
 
 } // namespace tessaron

@@ -13,9 +13,8 @@ qv::Expected<int> WriteActivityRows(LoadJob& job, int user, int dataDate, const 
 // The ActivitySystem rows of every line with Backspace or Delete presses, under the ids of its
 // names: an application not yet named in the file is 0, a window, project or task -1.
 qv::Expected<int> WriteProjectActivityRows(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day);
-// The ProjectNotes rows of the day; replaceDay removes those that an earlier load of the same
-// user and day wrote.
-qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day, bool replaceDay);
+// The ProjectNotes rows of the day.
+qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDay& day);
 
 // Pass 2 for one user: parses every listed activity log whose day ActivitySystem does not hold
 // yet and writes its rows.

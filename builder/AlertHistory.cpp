@@ -59,14 +59,8 @@ qv::Expected<int> WriteAlertRows(LoadJob& job, int user, int dataDate, const qv:
     return written;
 }
 
-qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertDay& day, bool replaceDay)
+qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertDay& day)
 {
-    if (replaceDay) {
-        if (const qv::DbStatus removed =
-                job.history.removeSideRows(qv::HistoryDayTable::AlertSystem, user, dataDate);
-            !removed)
-            return removed;
-    }
     for (const qv::ToolUsage& use : day.toolUsage) {
         const qv::ToolUsageRow row{user, use.dataDate, textOrNull(use.dataHour),
                                    job.idOf(qv::NameList::Tools, use.toolName, user, {})};
@@ -90,15 +84,14 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
 void UpdateAlertHistory(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& entries)
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
-             entries, [&job, user, folder](const qv::LogFileEntry& entry, bool replaceDay) -> qv::Expected<bool> {
-                 auto day = qv::ParseAlertLog(entry.path(folder, qv::AlertLogExtension));
-                 if (!day)
-                     return day.status();
-                 job.skippedLines(user, entry.fileName, day->skipped);
-                 auto rows = WriteAlertRows(job, user, entry.dataDate(), day->counters);
+             folder, entries,
+             [&job, user](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+                 const qv::AlertDay day = qv::parseAlertLines(lines);
+                 job.skippedLines(user, entry.fileName, day.skipped);
+                 auto rows = WriteAlertRows(job, user, entry.dataDate(), day.counters);
                  if (!rows)
                      return rows.status();
-                 if (qv::Status side = writeUserLines(job, user, entry.dataDate(), *day, replaceDay); !side)
+                 if (qv::Status side = writeUserLines(job, user, entry.dataDate(), day); !side)
                      return side;
                  return *rows > 0;
              });

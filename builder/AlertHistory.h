@@ -9,9 +9,8 @@ namespace tessaron {
 // The AlertSystem rows of a day: one for the day total ("00") and one for every hour index in
 // which anything was counted, in that order; Error_Keys 0. Returns the number of rows written.
 qv::Expected<int> WriteAlertRows(LoadJob& job, int user, int dataDate, const qv::AlertCounters& counters);
-// The QVSystemUsage and UserNotes rows of the day; replaceDay removes those that an earlier load
-// of the same user and day wrote.
-qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertDay& day, bool replaceDay);
+// The QVSystemUsage and UserNotes rows of the day.
+qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertDay& day);
 
 // Pass 1 for one user: parses every listed alert log whose day AlertSystem does not hold yet
 // and writes its rows.

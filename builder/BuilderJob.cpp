@@ -47,21 +47,30 @@ qv::Expected<int> userSlotCount(const QString& netDir)
     return users.value().highestUserNumber();
 }
 
-// A history file made before the read indexes were part of it gains them before it is loaded,
-// each in a transaction of its own. A file that cannot be opened, or that is damaged, is left to
-// the loading job, which names what is wrong with it.
-qv::Status addReadIndexes(const QString& netDir, LoadProgress& progress)
+// A history file made before LoadedLogs and the read indexes were part of it gains them before it
+// is loaded, each in a transaction of its own. A file that cannot be opened, or that is damaged,
+// is left to the loading job, which names what is wrong with it.
+qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
 {
     auto db = qv::Database::open(qv::databasePath(netDir, qv::HistoryDbFileName));
     if (!db)
         return {};
+    const auto noted = qv::hasLoadedLogsTable(db.value());
+    if (!noted)
+        return noted.status();
     const auto missing = qv::missingHistoryReadIndexes(db.value());
     if (!missing)
         return missing.status();
-    if (missing->isEmpty())
+    if (*noted && missing->isEmpty())
         return {};
     // Nothing is written into a damaged file: the loading job checks it again and names it.
     if (!db.value().checkIntact())
+        return {};
+    if (!*noted) {
+        if (const qv::Status added = qv::AddLoadedLogsTable(db.value()); !added)
+            return added;
+    }
+    if (missing->isEmpty())
         return {};
     int shown = 0;
     return qv::AddHistoryReadIndexes(db.value(), [&progress, &shown](int done, int total, int percent) {
@@ -145,8 +154,8 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 
     if (auto lost = claimLost())
         return *lost;
-    if (const qv::Status indexed = addReadIndexes(request.netDir, progress); !indexed)
-        return failed(result, u"Adding indexes to the history database"_s, indexed);
+    if (const qv::Status upgraded = upgradeHistoryFile(request.netDir, progress); !upgraded)
+        return failed(result, u"Upgrading the history database"_s, upgraded);
 
     LoadOptions options;
     options.netDir = request.netDir;
@@ -268,6 +277,11 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(
             u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
             load.failedDays);
+    if (!load.changedLogs.isEmpty())
+        paragraphs << firstFew(
+            u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "
+            u"loaded with:"_s.arg(load.changedLogs.size()),
+            load.changedLogs);
     if (load.linesSkipped > 0)
         paragraphs << firstFew(
             u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),

@@ -4,7 +4,9 @@
 #include "AlertHistory.h"
 #include "CheckedFile.h"
 #include "LoadJob.h"
+#include "LoadedLogs.h"
 #include "common/HistoryDatabase.h"
+#include "common/TextFile.h"
 #include "common/UserFolders.h"
 
 #include <QDir>
@@ -128,8 +130,9 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
             report.failedDays.append(unit.name + u": "_s + error);
         return stopped() ? stopReason : qv::Status::failure(error);
     };
-    const qv::DbStatus begun =
-        batch.isOpen() ? batch.beginUnit() : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
+    const qv::DbStatus begun = batch.isOpen()
+                                   ? batch.beginUnit()
+                                   : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
     if (!begun) {
         stopIfDamaged(begun.error());
         return failed(begun.error());
@@ -167,6 +170,7 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
         unit.counts = *counts;
         report.daysLoaded += unit.counts.loaded;
         report.daysSkipped += unit.counts.skipped;
+        report.daysReloaded += unit.counts.reloaded;
         // A day found loaded already wrote nothing that a lost commit could take.
         if (unit.day == 0 || unit.counts.loaded > 0)
             kept.append(std::move(unit));
@@ -189,6 +193,7 @@ void LoadJob::loseKept(const QString& failure)
         report.failedDays.append(unit.name + u": "_s + failure);
         report.daysLoaded -= unit.counts.loaded;
         report.daysSkipped -= unit.counts.skipped;
+        report.daysReloaded -= unit.counts.reloaded;
     }
     kept.clear();
 }
@@ -221,8 +226,8 @@ qv::DbStatus LoadJob::waitForLock(const QString& waitingFor, const std::function
             break;
         }
         // The wait holds no lock: readers come and go while the status line counts the time.
-        progress.status(u"Waiting for another program %1 the history database (%2 s)."_s.arg(waitingFor).arg(
-            waited.elapsed() / 1000));
+        progress.status(u"Waiting for another program %1 the history database (%2 s)."_s.arg(waitingFor)
+                            .arg(waited.elapsed() / 1000));
         QThread::msleep(std::max(1, options.lockPauseMs));
         if (!claimHolds()) {
             result = qv::DbStatus::failure(qv::DbErrorKind::Failed, stopReason.error());
@@ -251,6 +256,7 @@ qv::DbStatus LoadJob::redoAfterBusyCommit()
     for (KeptUnit& unit : units) {
         report.daysLoaded -= unit.counts.loaded;
         report.daysSkipped -= unit.counts.skipped;
+        report.daysReloaded -= unit.counts.reloaded;
         runUnit(std::move(unit));
         if (stopped())
             break;
@@ -302,41 +308,75 @@ namespace {
 // the lock, shows the day not loaded yet: the side rows an earlier run left of it go first, and
 // a log after one that marked the day as loaded is left out as that day's.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
-                                 const QList<qv::LogFileEntry>& logs, const DayLoad& load)
+                                 const QString& folder, const QList<qv::LogFileEntry>& logs,
+                                 const DayLoad& load, const QHash<QString, GrownLog>& grown)
 {
     auto days = job.daysOf(table, user);
     if (!days)
         return days.status();
     UserDays& known = *days.value();
     UnitCounts counts;
+    bool again = false;
     if (known.loaded.contains(day)) {
-        counts.skipped = int(logs.size());
-        return counts;
+        // A grown log is loaded again only while the database notes it as it was compared: another
+        // job may have loaded it since.
+        if (!grown.isEmpty()) {
+            const auto noted = job.history.loadedLogs(table, user);
+            if (!noted)
+                return noted.status();
+            again = std::all_of(grown.keyValueBegin(), grown.keyValueEnd(), [&](const auto& log) {
+                return noted->contains(qv::LoadedLog{day, log.first, log.second.loaded});
+            });
+        }
+        if (!again) {
+            counts.skipped = int(logs.size());
+            return counts;
+        }
     }
-    bool replace = known.side.contains(day);
+    const qv::DbStatus removed =
+        again ? job.history.removeDay(table, user, day)
+              : (known.side.contains(day) ? job.history.removeSideRows(table, user, day) : qv::DbStatus());
+    if (!removed)
+        return qv::Status(removed);
     bool marked = false;
     for (const qv::LogFileEntry& entry : logs) {
         if (marked) {
             ++counts.skipped;
             continue;
         }
-        const qv::Expected<bool> rows = load(entry, replace);
+        // A grown log is loaded from the bytes it was compared in.
+        const auto compared = grown.constFind(entry.fileName);
+        const bool read = compared == grown.constEnd();
+        const auto log =
+            read ? readLog(folder + u'/' + entry.fileName) : qv::Expected<ReadLog>(compared->now);
+        if (read)
+            ++job.report.logsRead;
+        if (!log)
+            return log.status();
+        const qv::Expected<bool> rows = load(entry, qv::textLines(log->bytes));
         if (!rows)
             return rows.status();
-        replace = false;
+        if (const qv::DbStatus noted =
+                job.history.noteLoadedLog(table, user, {day, entry.fileName, log->identity});
+            !noted)
+            return qv::Status(noted);
         marked = *rows;
         ++counts.loaded;
     }
+    if (again)
+        counts.reloaded = counts.loaded;
     known.side.insert(day);
     if (marked)
         known.loaded.insert(day);
+    else
+        known.loaded.remove(day);
     return counts;
 }
 
 } // namespace
 
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.say(statusText);
     // The logs of each day, the days in the order they first come in the list.
@@ -348,18 +388,31 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             order.append(entry.dataDate());
         logs.append(entry);
     }
+    const auto known = job.daysOf(markTable, user);
+    if (!known) {
+        if (!job.stopIfDamaged(known.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(known.error()));
+        return;
+    }
+    // Loaded days whose log grew since: loaded again, their earlier rows replaced.
+    const QSet<int> loaded = known.value()->loaded;
+    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loaded);
+    if (job.stopped())
+        return;
     qsizetype walked = 0;
     for (const int day : order) {
         const QList<qv::LogFileEntry> logs = logsOf.value(day);
         walked += logs.size();
-        // A day loaded stays loaded: the days read before the lock leave it out at once.
+        // A day loaded stays loaded (but for a grown log): the days read before the lock leave it
+        // out at once.
         const auto days = job.daysOf(markTable, user);
         if (!days) {
             if (!job.stopIfDamaged(days.error()))
                 job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(days.error()));
             return;
         }
-        if (days.value()->loaded.contains(day)) {
+        const QHash<QString, GrownLog> grownLogs = grown.value(day);
+        if (days.value()->loaded.contains(day) && grownLogs.isEmpty()) {
             job.report.daysSkipped += int(logs.size());
         } else if (logs.first().day >= job.today) {
             job.report.daysNotYet += int(logs.size());
@@ -367,9 +420,12 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             QStringList files;
             for (const qv::LogFileEntry& entry : logs)
                 files << entry.fileName;
-            job.runUnit({user, day, markTable, u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                         [&job, user, markTable, day, logs, load] {
-                             return loadDay(job, user, markTable, day, logs, load);
+            job.runUnit({user,
+                         day,
+                         markTable,
+                         u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
+                         [&job, user, markTable, day, folder, logs, load, grownLogs] {
+                             return loadDay(job, user, markTable, day, folder, logs, load, grownLogs);
                          },
                          {}});
             if (job.stopped())
@@ -426,7 +482,10 @@ qv::Status runPasses(LoadJob& job)
     // log, leaves values that this pass puts right. Several users' counts share a transaction.
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        job.runUnit({user, 0, qv::HistoryDayTable::AlertSystem, u"user %1, error keys"_s.arg(user),
+        job.runUnit({user,
+                     0,
+                     qv::HistoryDayTable::AlertSystem,
+                     u"user %1, error keys"_s.arg(user),
                      [&job, user]() -> qv::Expected<UnitCounts> {
                          if (const auto counted = job.history.recountErrorKeys(user); !counted)
                              return counted.status();
@@ -472,8 +531,9 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    LoadJob job{options, progress, db.value(), history.value(), lookups, report, batch,
-                options.today.isValid() ? options.today : QDate::currentDate()};
+    LoadJob job{
+        options, progress, db.value(), history.value(),
+        lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate()};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())

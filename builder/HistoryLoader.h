@@ -55,6 +55,7 @@ QString LockWaitText(int milliseconds);
 struct LoadReport
 {
     int daysLoaded = 0;       // logs loaded, alert and activity logs each counting once
+    int daysReloaded = 0;     // of those, logs loaded again: they grew since their day was loaded
     int daysSkipped = 0;      // already in the database
     int daysNotYet = 0;       // dated today or later, left for a later run
     QStringList failedDays;   // "user n, yyyymmdd: what failed"; nothing of such a day is kept
@@ -64,12 +65,18 @@ struct LoadReport
     // held the write lock at once (for the record; nothing depends on them).
     qint64 longestLockWaitMs = 0;
     qint64 longestLockHoldMs = 0;
+    // Logs whose part loaded before has changed since, or that are shorter now: "user n, yyyymmdd
+    // (file)". Their day keeps the rows it was loaded with.
+    QStringList changedLogs;
+    int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
 // Each user-day is written in a savepoint of a transaction that holds several of them (committed
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
-// rolled back alone and listed in the report, and the job goes on. Whether a day is loaded, and
+// rolled back alone and listed in the report, and the job goes on. A day is loaded once, when it is
+// over; only a log that grew since its day was loaded, the part loaded unchanged, has its day
+// loaded again, all of the day's rows of that log kind replaced. Whether a day is loaded, and
 // the ids of new names, are decided under the transaction's write lock, so that a second job
 // writing to the same file at the same time adds no row twice and gives no id to two names. The
 // job waits (without holding a lock) while other programs read the file, and holds the write lock

@@ -22,6 +22,7 @@ struct UnitCounts
 {
     int loaded = 0;
     int skipped = 0;
+    int reloaded = 0; // of the logs loaded, those whose day was loaded before (they grew since)
 };
 
 // A unit of work of the job's transaction: a user-day of a log kind, or a user's error keys (day
@@ -111,18 +112,19 @@ struct LoadJob
     bool claimHolds();
 };
 
-// Loads one day's log inside the walk's savepoint. replaceDay is true for the first log of
-// the day when an earlier run left side rows of that day: they go first. Returns whether the day
-// wrote rows to the table whose rows mark a day as loaded.
-using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, bool replaceDay)>;
+// Writes the rows of one day's log, read already, inside the walk's savepoint. Returns whether the
+// day wrote rows to the table whose rows mark a day as loaded.
+using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
-// Walks one user's listed logs of one kind under the status text: leaves out the days that
-// markTable holds for the user and days not over yet, loads every other day (all its logs, in
+// Walks one user's listed logs of one kind (in folder) under the status text: leaves out the days
+// that markTable holds for the user and days not over yet, loads every other day (all its logs, in
 // order) as a unit of the job's transaction, deciding inside it whether the day is loaded, and
-// shows the progress after every day. Stops at the first failure that finds the database file
-// damaged. `load` is kept with the units, to be run again.
+// shows the progress after every day. A loaded day whose log grew since is loaded again (see
+// findGrownLogs), its earlier rows replaced; every log loaded is noted with its identity. Stops at
+// the first failure that finds the database file damaged. `load` is kept with the units, to be run
+// again.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QList<qv::LogFileEntry>& entries, const DayLoad& load);
+              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 
 // A text for a column that refuses empty text: NULL when empty.
 QVariant textOrNull(const QString& text);

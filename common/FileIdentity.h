@@ -19,4 +19,33 @@ struct FileIdentity
 // The identity of the file at path (a link followed); nullopt when there is no file there.
 std::optional<FileIdentity> fileIdentity(const QString& path);
 
+// The size of the file at path and the time of its last write, in ms since 1970 (UTC), as one
+// look at the file gives them; nullopt when there is no file there.
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> fileStamp(const QString& path);
+
+// A folder held open to look at many of its files by name: each look then resolves the name alone
+// rather than every folder of a path.
+class FolderFiles
+{
+public:
+    explicit FolderFiles(const QString& folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+
+    // The stamp of the file of that name in the folder; nullopt when there is none, or when the
+    // folder could not be opened.
+    std::optional<FileStamp> stamp(const QString& name) const;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace qv

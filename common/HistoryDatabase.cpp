@@ -1,6 +1,7 @@
 #include "HistoryDatabase.h"
 
 #include "ActivityLog.h"
+#include "LogFiles.h"
 #include "NameLists.h"
 #include "Paths.h"
 
@@ -9,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <sqlite3.h>
 
@@ -155,7 +158,82 @@ QList<HistoryReadIndex> makeReadIndexes()
     };
 }
 
+// LoadedLogs and its index. File_Name is compared exactly: names that differ in letter case are two
+// logs (see ListLogFiles).
+const QStringList& loadedLogsSql()
+{
+    static const QStringList sql = {
+        u"CREATE TABLE IF NOT EXISTS LoadedLogs (User_Num INTEGER NOT NULL, "
+        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
+        u"NULL, "
+        u"File_Size INTEGER NOT NULL, File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL)"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogs_Ix ON LoadedLogs (User_Num, Log_Kind, Data_Date, "
+        u"File_Name)"_s,
+    };
+    return sql;
+}
+
+Status createLoadedLogs(Database& db)
+{
+    for (const QString& sql : loadedLogsSql()) {
+        if (DbStatus made = db.exec(sql); !made)
+            return made;
+    }
+    return {};
+}
+
+// The extension of the logs whose rows a table's days hold.
+const QString& logKind(HistoryDayTable table)
+{
+    return table == HistoryDayTable::AlertSystem ? AlertLogExtension : ActivityLogExtension;
+}
+
 } // namespace
+
+Expected<bool> hasLoadedLogsTable(Database& db)
+{
+    const auto found = db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"_s,
+                                {LoadedLogsTableName});
+    if (!found)
+        return found.status();
+    return found->toInt() > 0;
+}
+
+Status AddLoadedLogsTable(Database& db)
+{
+    Transaction t(db);
+    if (Status made = createLoadedLogs(db); !made)
+        return Status::failure(
+            u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, made.error()));
+    if (DbStatus committed = t.commit(); !committed)
+        return Status::failure(
+            u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, committed.error()));
+    return {};
+}
+
+quint64 logChecksum(QByteArrayView bytes)
+{
+    // Each step is one-to-one in the word and in the state before it, so a change in one word
+    // reaches the end; the length goes in first, so a prefix differs from the whole.
+    constexpr quint64 Spread = 0x9E3779B97F4A7C15ull;
+    constexpr quint64 Mix = 0xC2B2AE3D27D4EB4Full;
+    quint64 sum = Mix ^ quint64(bytes.size());
+    const auto step = [&sum](quint64 word) { sum = std::rotl(sum ^ (word * Spread), 31) * Mix; };
+    const char* at = bytes.data();
+    const qsizetype words = bytes.size() / 8;
+    for (qsizetype i = 0; i < words; ++i, at += 8)
+        step(qFromLittleEndian<quint64>(at));
+    if (const qsizetype rest = bytes.size() % 8; rest > 0) {
+        quint64 word = 0;
+        for (qsizetype i = rest - 1; i >= 0; --i)
+            word = (word << 8) | quint8(at[i]);
+        step(word);
+    }
+    sum ^= sum >> 33;
+    sum *= Spread;
+    sum ^= sum >> 29;
+    return sum;
+}
 
 const QList<HistoryReadIndex>& historyReadIndexes()
 {
@@ -416,12 +494,39 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
         {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
         {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
+        {&writer.m_removeAlertDay, removeDay(u"AlertSystem"_s)},
+        {&writer.m_removeActivityDay, removeDay(u"ActivitySystem"_s)},
     };
     for (const auto& [statement, sql] : statements) {
         auto prepared = RowStatement::prepare(db, sql);
         if (!prepared)
             return prepared.status();
         *statement = std::move(prepared).value();
+    }
+    const auto noted = hasLoadedLogsTable(db);
+    if (!noted)
+        return noted.status();
+    writer.m_notesLoadedLogs = *noted;
+    if (writer.m_notesLoadedLogs) {
+        auto query =
+            db.prepare(u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
+                       u"WHERE User_Num = ? AND Log_Kind = ?"_s);
+        if (!query)
+            return query.status();
+        writer.m_loadedLogs = std::move(query).value();
+        const std::pair<RowStatement*, QString> noting[] = {
+            {&writer.m_noteLoadedLog,
+             u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
+             u"File_Modified, Checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
+            {&writer.m_removeLoadedLogs,
+             u"DELETE FROM LoadedLogs WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
+        };
+        for (const auto& [statement, sql] : noting) {
+            auto prepared = RowStatement::prepare(db, sql);
+            if (!prepared)
+                return prepared.status();
+            *statement = std::move(prepared).value();
+        }
     }
     return writer;
 }
@@ -476,6 +581,44 @@ DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int d
             return removed;
     }
     return {};
+}
+
+DbStatus HistoryWriter::removeDay(HistoryDayTable table, int userNum, int date)
+{
+    RowStatement& own = table == HistoryDayTable::AlertSystem ? m_removeAlertDay : m_removeActivityDay;
+    if (DbStatus removed = write(own, {userNum, date}); !removed)
+        return removed;
+    if (DbStatus removed = removeSideRows(table, userNum, date); !removed)
+        return removed;
+    if (!m_notesLoadedLogs)
+        return {};
+    return write(m_removeLoadedLogs, {userNum, RowValue(QVariant(logKind(table))), date});
+}
+
+Expected<QList<LoadedLog>> HistoryWriter::loadedLogs(HistoryDayTable table, int userNum)
+{
+    QList<LoadedLog> logs;
+    if (!m_notesLoadedLogs)
+        return logs;
+    if (DbStatus ran = Database::run(m_loadedLogs, {userNum, logKind(table)}); !ran)
+        return Status(ran);
+    while (m_loadedLogs.next()) {
+        logs.append({m_loadedLogs.value(0).toInt(),
+                     m_loadedLogs.value(1).toString(),
+                     {m_loadedLogs.value(2).toLongLong(), m_loadedLogs.value(3).toLongLong(),
+                      quint64(m_loadedLogs.value(4).toLongLong())}});
+    }
+    m_loadedLogs.finish();
+    return logs;
+}
+
+DbStatus HistoryWriter::noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
+{
+    if (!m_notesLoadedLogs)
+        return {};
+    return write(m_noteLoadedLog,
+                 {userNum, RowValue(QVariant(logKind(table))), log.date, RowValue(QVariant(log.fileName)),
+                  log.identity.size, log.identity.modifiedMs, qint64(log.identity.checksum)});
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
@@ -628,6 +771,8 @@ Status CreateHistoryDatabase(const QString& path)
             if (DbStatus made = db.exec(index.sql); !made)
                 return made;
         }
+        if (Status made = createLoadedLogs(db); !made)
+            return made;
         return t.commit();
     });
 }

@@ -4,6 +4,7 @@
 #include "HistoryGroupQueries.h"
 #include "Result.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -56,8 +57,18 @@ Expected<QStringList> missingHistoryReadIndexes(Database& db);
 using IndexProgress = std::function<void(int done, int total, int percent)>;
 Status AddHistoryReadIndexes(Database& db, const IndexProgress& progress = {});
 
-// Creates the history database at path with its thirteen empty tables, replacing a file of that
-// name. The new file is built aside and renamed over the old one: when the create fails, the
+// The table besides the thirteen in which the loading job notes what identifies each log it
+// loaded: one row per user, log kind (its extension, "QVL" or "QVT"), day and file.
+inline const QString LoadedLogsTableName = QStringLiteral("LoadedLogs");
+
+// Whether the open history database has LoadedLogs (a file made before it was part of it has not).
+Expected<bool> hasLoadedLogsTable(Database& db);
+// Adds LoadedLogs to a file that lacks it, in a transaction of its own. The days the file holds
+// already have no note: the loading job takes them as loaded from logs it does not know.
+Status AddLoadedLogsTable(Database& db);
+
+// Creates the history database at path with its thirteen empty tables and LoadedLogs, replacing a
+// file of that name. The new file is built aside and renamed over the old one: when the create fails, the
 // old file is kept whole.
 Status CreateHistoryDatabase(const QString& path);
 
@@ -144,6 +155,32 @@ enum class HistoryDayTable
     ActivitySystem,
 };
 
+// What identifies a log as the loading job read it: its size, its last-write time (ms since
+// 1970, UTC) and the checksum of its bytes (see logChecksum).
+struct LogIdentity
+{
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+    quint64 checksum = 0;
+
+    bool operator==(const LogIdentity&) const = default;
+};
+
+// A log noted in LoadedLogs: the day it was loaded for, its file name as listed, its identity.
+struct LoadedLog
+{
+    int date = 0;
+    QString fileName;
+    LogIdentity identity;
+
+    bool operator==(const LoadedLog&) const = default;
+};
+
+// A checksum of bytes, 64 bits: a change within one aligned run of eight bytes always changes
+// it, and any other change does so but for a chance of about 2^-64. Fast enough to take over
+// every log a load reads.
+quint64 logChecksum(QByteArrayView bytes);
+
 // One value of a row that RowStatement writes: a whole number, a text or NULL.
 class RowValue
 {
@@ -207,6 +244,17 @@ public:
     Expected<QSet<int>> sideDays(HistoryDayTable table, int userNum);
     // Removes the side-table rows of the table's kind that a user's day holds.
     DbStatus removeSideRows(HistoryDayTable table, int userNum, int date);
+    // Removes every row that logs of the table's kind gave a user's day: the table's own, its
+    // side tables' and the notes of the logs in LoadedLogs.
+    DbStatus removeDay(HistoryDayTable table, int userNum, int date);
+
+    // Whether the file has LoadedLogs; without it nothing is noted and no log is known.
+    bool notesLoadedLogs() const { return m_notesLoadedLogs; }
+    // The logs of the table's kind noted as loaded for a user.
+    Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
+    // Notes a log of the table's kind as loaded for a user, replacing the note of the same day and
+    // file.
+    DbStatus noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
@@ -229,9 +277,12 @@ private:
     DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
     DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
 
-    QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys;
+    QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys,
+        m_loadedLogs;
     RowStatement m_alert, m_activity, m_userNote, m_projectNote, m_tool, m_removeUserNotes,
-        m_removeProjectNotes, m_removeTools;
+        m_removeProjectNotes, m_removeTools, m_removeAlertDay, m_removeActivityDay, m_removeLoadedLogs,
+        m_noteLoadedLog;
+    bool m_notesLoadedLogs = false;
     qint64 m_rowsWritten = 0;
 };
 

@@ -151,6 +151,11 @@ Expected<QStringList> readTextLines(const QString& path)
     return splitLines(*text);
 }
 
+QStringList textLines(const QByteArray& bytes)
+{
+    return splitLines(decodeWindows1252(bytes));
+}
+
 Expected<QString> readFirstLine(const QString& path)
 {
     const Expected<QStringList> lines = readTextLines(path);

@@ -34,6 +34,8 @@ Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
 // add an empty line.
 Expected<QStringList> readTextLines(const QString& path);
+// The lines readTextLines gives for a file of these bytes.
+QStringList textLines(const QByteArray& bytes);
 Expected<QString> readTextFile(const QString& path);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path);

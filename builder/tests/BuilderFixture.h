@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -31,7 +32,8 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
 inline void replaceBytes(const QString& path, const QByteArray& bytes)
 {
     writeBytes(path + u".new"_s, bytes);
-    ASSERT_EQ(std::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData()), 0);
 }
 
 inline QByteArray readBytes(const QString& path)
@@ -111,16 +113,28 @@ inline void addAlertDays(qv::Database& db, int days, int users)
     ASSERT_TRUE(t.commit());
 }
 
-// Overwrites most of every second page of a database file's second half; the header page stays
-// sound, so the file opens and the damage is met when those pages are read.
+// Overwrites most of every second page of a database file's second half; the header page and the
+// pages of the schema (which a small file may have there) stay sound, so the file opens and the
+// damage is met when those pages are read.
 inline void overwriteLaterPages(const QString& path)
 {
+    QSet<qint64> schemaPages; // from 0
+    {
+        auto db = qv::Database::openReadOnly(path);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        auto pages = db.value().select(u"SELECT pageno FROM dbstat WHERE name = 'sqlite_schema'"_s);
+        ASSERT_TRUE(pages.ok()) << pages.error().toStdString();
+        while (pages.value().next())
+            schemaPages.insert(pages.value().value(0).toLongLong() - 1);
+    }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     const qint64 pageSize = 4096;
     const qint64 pages = file.size() / pageSize;
     ASSERT_GE(pages, 8);
     for (qint64 page = pages / 2; page < pages; page += 2) {
+        if (schemaPages.contains(page))
+            continue;
         file.seek(page * pageSize + 100);
         file.write(QByteArray(pageSize - 200, '\x5a'));
     }

@@ -9,7 +9,7 @@
 #include "tests/support/LogWriter.h"
 
 #include <QProcess>
-#include <QSqlRecord>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -47,15 +47,22 @@ protected:
     }
 
     // The days an earlier run loaded: three days of every user, but user 2's second day only from
-    // its activity log (its alert log comes later).
+    // its activity log (its alert log comes later), and user 1's first day from logs that were a
+    // third of their length then (they grow later).
     void writeEarlierDays()
     {
         for (int number : {1, 2, 3}) {
             for (int d = 0; d < 3; ++d) {
                 const QDate day = FirstDay.addDays(d);
+                QStringList alert = m_generator.alertLog(day);
+                QStringList activity = m_generator.activityLog(day);
+                if (number == 1 && d == 0) {
+                    m_grownAlert = std::exchange(alert, alert.first(alert.size() / 3));
+                    m_grownActivity = std::exchange(activity, activity.first(activity.size() / 3));
+                }
                 if (number != 2 || d != 1)
-                    user(number).writeAlertLog(day, m_generator.alertLog(day));
-                user(number).writeActivityLog(day, m_generator.activityLog(day));
+                    user(number).writeAlertLog(day, alert);
+                user(number).writeActivityLog(day, activity);
             }
         }
     }
@@ -64,6 +71,10 @@ protected:
     // whose activity log was loaded before, days under both name forms and days with notes only.
     void writeNewDays()
     {
+        user(1).write(u"QVL"_s, FirstDay, m_grownAlert, LogNameForm::New, qv::test::LineEnd::CrLf,
+                      QDateTime(FirstDay, QTime(23, 0)));
+        user(1).write(u"QVT"_s, FirstDay, m_grownActivity, LogNameForm::New, qv::test::LineEnd::CrLf,
+                      QDateTime(FirstDay, QTime(23, 0)));
         const QDate late = FirstDay.addDays(1);
         user(2).writeAlertLog(late, m_generator.alertLog(late));
         for (int number : {1, 2, 3}) {
@@ -128,6 +139,7 @@ protected:
 
     QTemporaryDir m_root;
     qv::test::DayGenerator m_generator{11};
+    QStringList m_grownAlert, m_grownActivity; // user 1's first day as its logs end up
 };
 
 TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDatabase)
@@ -151,8 +163,16 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     const std::array<qint64, 4> passStart = {0, count(u"pass 2 after"_s), count(u"pass 3 after"_s), written};
     ASSERT_GT(written, 100);
     const auto expected = tableRows(historyPath());
-    ASSERT_NE(expected, tableRows(qv::test::writeBytes(m_root.path() + u"/before.mdb"_s, before)))
-        << "the update run must change the database";
+    const auto earlierRows = tableRows(qv::test::writeBytes(m_root.path() + u"/before.mdb"_s, before));
+    ASSERT_NE(expected, earlierRows) << "the update run must change the database";
+    // User 1's first day is loaded again from its grown logs: its first rows are replaced.
+    for (const QString& table : {u"AlertSystem"_s, u"ActivitySystem"_s}) {
+        const QString firstRow = u"1|%1|"_s.arg(FirstDay.toString(u"yyyyMMdd"_s));
+        const auto firstDay = [&firstRow](const QStringList& rows) {
+            return rows.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(firstRow)));
+        };
+        ASSERT_NE(firstDay(expected.at(table)), firstDay(earlierRows.at(table))) << table.toStdString();
+    }
 
     struct Stop
     {
@@ -175,7 +195,8 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     // Inside statements and transactions: the first, a middle and the last row of each pass. With
     // the job's own bound a pass is one transaction, so the middle and last rows come in a
     // transaction that holds several user-days (users in pass 3) already; with a bound of a few
-    // rows, the passes of alert and activity logs commit several times before them.
+    // rows, the passes of alert and activity logs commit several times before them. The first
+    // rows of passes 1 and 2 are the removal of user 1's first day, whose logs grew.
     const qint64 fewRows = 10;
     for (int pass = 1; pass <= 3; ++pass) {
         const qint64 first = passStart[pass - 1] + 1;

@@ -3,8 +3,8 @@
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/HistoryRows.h"
 
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -16,8 +16,8 @@ namespace tessaron::test {
 
 using namespace Qt::StringLiterals;
 
-// Every row of every table of a history database as text, sorted: two databases with the same
-// rows compare equal whatever order the rows were written in.
+// Every row of every table of a history database (LoadedLogs included) as text, sorted: two databases with
+// the same rows compare equal whatever order the rows were written in.
 inline std::map<QString, QStringList> tableRows(const QString& path)
 {
     std::map<QString, QStringList> tables;
@@ -25,17 +25,14 @@ inline std::map<QString, QStringList> tableRows(const QString& path)
     EXPECT_TRUE(db.ok()) << db.error().toStdString();
     if (!db)
         return tables;
-    for (const qv::HistoryTable& table : qv::historyTables()) {
-        auto query = db.value().select(u"SELECT * FROM "_s + table.name);
-        EXPECT_TRUE(query.ok()) << query.error().toStdString();
-        QStringList& rows = tables[table.name];
-        while (query && query.value().next()) {
-            QStringList values;
-            for (int i = 0; i < query.value().record().count(); ++i)
-                values << (query.value().isNull(i) ? u"NULL"_s : query.value().value(i).toString());
-            rows << values.join(u'|');
-        }
-        rows.sort();
+    QStringList names;
+    for (const qv::HistoryTable& table : qv::historyTables())
+        names << table.name;
+    names << qv::LoadedLogsTableName;
+    for (const QString& name : std::as_const(names)) {
+        auto rows = qv::sortedRows(db.value(), u"SELECT * FROM "_s + name);
+        EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
+        tables[name] = rows ? *rows : QStringList();
     }
     return tables;
 }

@@ -145,7 +145,14 @@ void expectSchema(Database& db)
     QStringList expectedNames;
     for (const auto& t : expectedTables())
         expectedNames << t.name;
+    // The builder's own notes of the logs it loaded come last, one per user, kind, day and file.
+    expectedNames << qv::LoadedLogsTableName;
     EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
+                       u"pragma_index_info(il.name) ii WHERE il.\"unique\""_s)
+                  .value()
+                  .toString(),
+              u"User_Num,Log_Kind,Data_Date,File_Name"_s);
 
     for (const auto& t : expectedTables()) {
         SCOPED_TRACE(t.name.toStdString());
@@ -359,6 +366,64 @@ TEST_F(HistoryWriterTest, SideRowsKeepNullsAndAreRemovedPerUserDayAndKind)
                                    u"ProjectNotes 7 20240106 10 4"_s,
                                    u"ProjectNotes 8 20240105 10 4"_s,
                                }));
+}
+
+// Loading a grown log again first removes its day: every row its kind of log gave that user's day,
+// its note in LoadedLogs included, and nothing of another user, day or kind.
+TEST_F(HistoryWriterTest, ADayRemovedWholeTakesEveryRowOfItsKindAndNothingElse)
+{
+    using qv::HistoryDayTable;
+    for (int user : {7, 8}) {
+        for (int date : {20240105, 20240106}) {
+            ASSERT_TRUE(m_writer->addAlertRow(user, date, 0, {}));
+            ASSERT_TRUE(m_writer->addActivityRow({user, date, 0, -1, -1, -1, -1, 8, 3}));
+            ASSERT_TRUE(m_writer->addToolUsage({user, date, u"11"_s, 5}));
+            ASSERT_TRUE(m_writer->addUserNote({user, date, u" 9"_s, u"05"_s, 1, 2, 3}));
+            ASSERT_TRUE(m_writer->addProjectNote({user, date, u"10"_s, u"00"_s, 1, 1, 4}));
+            for (HistoryDayTable kind : {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem})
+                ASSERT_TRUE(m_writer->noteLoadedLog(kind, user, {date, u"%1.LOG"_s.arg(date), {10, 20, 30}}));
+        }
+    }
+    ASSERT_TRUE(m_writer->removeDay(HistoryDayTable::AlertSystem, 7, 20240105));
+    ASSERT_TRUE(m_writer->removeDay(HistoryDayTable::ActivitySystem, 8, 20240106));
+
+    const auto days = [this](const QString& table, int user) {
+        QStringList found;
+        auto rows = m_db->select(
+            u"SELECT Data_Date FROM %1 WHERE User_Num = ? ORDER BY Data_Date"_s.arg(table), {user});
+        while (rows.value().next())
+            found << rows.value().value(0).toString();
+        return found.join(u' ');
+    };
+    const QString both = u"20240105 20240106"_s;
+    for (const QString& table : {u"AlertSystem"_s, u"QVSystemUsage"_s, u"UserNotes"_s}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(days(table, 7), u"20240106"_s);
+        EXPECT_EQ(days(table, 8), both);
+    }
+    for (const QString& table : {u"ActivitySystem"_s, u"ProjectNotes"_s}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(days(table, 7), both);
+        EXPECT_EQ(days(table, 8), u"20240105"_s);
+    }
+    const auto noted = [this](HistoryDayTable kind, int user) {
+        QStringList found;
+        for (const qv::LoadedLog& log : m_writer->loadedLogs(kind, user).value())
+            found << QString::number(log.date);
+        found.sort();
+        return found.join(u' ');
+    };
+    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 7), u"20240106"_s);
+    EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 7), both);
+    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), both);
+    EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 8), u"20240105"_s);
+    // A note read back is the note written; writing it again replaces it.
+    ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 8,
+                                        {20240105, u"20240105.LOG"_s, {11, 21, 0xF000000000000001ull}}));
+    EXPECT_TRUE(m_writer->loadedLogs(HistoryDayTable::AlertSystem, 8)
+                    .value()
+                    .contains(qv::LoadedLog{20240105, u"20240105.LOG"_s, {11, 21, 0xF000000000000001ull}}));
+    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), both);
 }
 
 TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)

@@ -2,6 +2,8 @@
 
 #include "common/HistoryDatabase.h"
 
+#include <QSqlRecord>
+
 using namespace Qt::StringLiterals;
 
 namespace qv {
@@ -37,6 +39,22 @@ Status writeHistoryRows(const QString& netDir, const QList<HistoryRow>& rows)
             return added;
     }
     return t.commit();
+}
+
+Expected<QStringList> sortedRows(Database& db, const QString& sql, const QVariantList& params)
+{
+    auto query = db.select(sql, params);
+    if (!query)
+        return query.status();
+    QStringList rows;
+    while (query.value().next()) {
+        QStringList values;
+        for (int i = 0; i < query.value().record().count(); ++i)
+            values << (query.value().isNull(i) ? u"NULL"_s : query.value().value(i).toString());
+        rows << values.join(u'|');
+    }
+    rows.sort();
+    return rows;
 }
 
 } // namespace qv

@@ -1,0 +1,104 @@
+#include "LoadedLogs.h"
+
+#include "LoadJob.h"
+#include "common/FileIdentity.h"
+#include "common/TextFile.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+qv::Expected<ReadLog> readLog(const QString& path)
+{
+    const std::optional<qv::FileStamp> stamp = qv::fileStamp(path);
+    if (!stamp)
+        return qv::Expected<ReadLog>::failure(
+            u"%1: the log is not there."_s.arg(QDir::toNativeSeparators(path)));
+    auto bytes = qv::readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    ReadLog log;
+    log.bytes = std::move(bytes).value();
+    log.identity = {log.bytes.size(), stamp->modifiedMs, qv::logChecksum(log.bytes)};
+    return log;
+}
+
+LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now)
+{
+    if (now.size() < loaded.size ||
+        qv::logChecksum(QByteArrayView(now).first(loaded.size)) != loaded.checksum)
+        return LogChange::Changed;
+    return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
+}
+
+GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const QString& folder,
+                        const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)
+{
+    GrownLogs grown;
+    if (!job.history.notesLoadedLogs())
+        return grown;
+    const auto noted = job.history.loadedLogs(table, user);
+    if (!noted) {
+        if (!job.stopIfDamaged(noted.error()))
+            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(noted.error()));
+        return grown;
+    }
+    if (noted->isEmpty())
+        return grown;
+    const qv::FolderFiles files(folder);
+    QHash<std::pair<int, QString>, qv::LogIdentity> loaded;
+    for (const qv::LoadedLog& log : *noted)
+        loaded.insert({log.date, log.fileName}, log.identity);
+
+    for (const qv::LogFileEntry& entry : entries) {
+        const int day = entry.dataDate();
+        if (!loadedDays.contains(day) || entry.day >= job.today)
+            continue;
+        const auto found = loaded.constFind({day, entry.fileName});
+        if (found == loaded.constEnd())
+            continue;
+        const std::optional<qv::FileStamp> stamp = files.stamp(entry.fileName);
+        // A log that is gone leaves its day as it was loaded.
+        if (!stamp || (stamp->size == found->size && stamp->modifiedMs == found->modifiedMs))
+            continue;
+        const QString name = u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName);
+        auto now = readLog(folder + u'/' + entry.fileName);
+        ++job.report.logsRead;
+        if (!now) {
+            job.report.changedLogs.append(name + u": "_s + now.error());
+            continue;
+        }
+        switch (compareWithLoaded(*found, now->bytes)) {
+        case LogChange::Grown:
+            grown[day].insert(entry.fileName, {std::move(now).value(), *found});
+            break;
+        case LogChange::Changed:
+            job.report.changedLogs.append(name);
+            break;
+        case LogChange::Unchanged: {
+            // The same bytes under another time (a copy made again): the new time is noted, so
+            // that the next run does not read the log again.
+            const qv::LoadedLog log{day, entry.fileName, now->identity};
+            job.runUnit({user,
+                         0,
+                         table,
+                         name,
+                         [&job, table, user, log]() -> qv::Expected<UnitCounts> {
+                             if (const qv::DbStatus written = job.history.noteLoadedLog(table, user, log);
+                                 !written)
+                                 return qv::Status(written);
+                             return UnitCounts{};
+                         },
+                         {}});
+            if (job.stopped())
+                return grown;
+            break;
+        }
+        }
+    }
+    return grown;
+}
+
+} // namespace tessaron
