@@ -61,17 +61,7 @@ using qv::bench::say;
 
 constexpr qint64 MB = 1'000'000;
 
-// Made up for the benchmark; not the workstation program's numbers.
-constexpr qv::test::CheckKeyValues BenchKey{
-    .weightNumber = 5,
-    .weightDigits = 13,
-    .weightMinute = 7,
-    .weightHour = 19,
-    .weightKeys = 3,
-    .weightMouse = 9,
-    .offset = 2718,
-    .base = 42,
-};
+using qv::test::BenchKey;
 
 const QDate LogDay(2026, 3, 9);
 

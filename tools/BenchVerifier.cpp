@@ -38,17 +38,7 @@ using qv::bench::peakRssMb;
 using qv::bench::say;
 using qv::bench::Settings;
 
-// Made up for the benchmark; not the workstation program's numbers.
-constexpr qv::test::CheckKeyValues BenchKey{
-    .weightNumber = 5,
-    .weightDigits = 13,
-    .weightMinute = 7,
-    .weightHour = 19,
-    .weightKeys = 3,
-    .weightMouse = 9,
-    .offset = 2718,
-    .base = 42,
-};
+using qv::test::BenchKey;
 // Every this many logs one line is altered.
 constexpr int AlteredEvery = 997;
 

@@ -20,6 +20,18 @@ struct CheckKeyValues
     int base = 0;
 };
 
+// The made-up key the benchmarks' networks are written and checked with.
+constexpr CheckKeyValues BenchKey{
+    .weightNumber = 5,
+    .weightDigits = 13,
+    .weightMinute = 7,
+    .weightHour = 19,
+    .weightKeys = 3,
+    .weightMouse = 9,
+    .offset = 2718,
+    .base = 42,
+};
+
 // The check value a workstation using key writes for an alert data line: the weighted sum of the
 // leading number (columns 1-3), the two further digits (9-10), the minute (7-8), the hour (5-6),
 // the keystrokes (field 2) and the mouse activity (field 6), less the offset. line is the data
