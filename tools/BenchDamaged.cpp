@@ -9,8 +9,9 @@
 // start-up, as the program starts, with a 10 MB data-item dictionary of TAB names, up to its first
 // window shown. The files lie in a temporary folder removed however the run ends.
 //
-// usage: qv-bench-damaged [--rounds N] [--folder DIR] [--small]
+// usage: qv-bench-damaged [--rounds N] [--folder DIR] [--small] [--only TEXT]
 //   --small: the same at 10 KB and 100 KB (a run of a second or two, for the tests)
+//   --only TEXT: only the readers whose name holds TEXT, and neither of the two timings besides
 #include "ProgramStart.h"
 #include "common/ActivityLog.h"
 #include "common/AlertLog.h"
@@ -505,6 +506,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool small = args.removeAll(u"--small"_s) > 0;
+    QString only;
+    if (const qsizetype at = args.indexOf(u"--only"_s); at > 0 && at + 1 < args.size()) {
+        only = args[at + 1];
+        args.remove(at, 2);
+    }
     qv::bench::Settings s;
     s.rounds = 3;
     if (!qv::bench::readSettings(args, "qv-bench-damaged", s) || s.rounds < 1)
@@ -519,6 +525,8 @@ int main(int argc, char** argv)
     Worst growth;
     Worst ratio;
     for (const Reader& reader : readers()) {
+        if (!reader.name.contains(only))
+            continue;
         const Timing one = measure(f, reader, size, s.rounds);
         const Timing ten = measure(f, reader, 10 * size, s.rounds);
         const double grew = ten.reader / one.reader;
@@ -533,11 +541,13 @@ int main(int argc, char** argv)
                 .arg(grew, 0, 'f', 1)
                 .arg(peakRssMb(), 0, 'f', 0));
     }
-    say(u"verifier detail report of a log holding one data line of %1: %2 s"_s.arg(megabytes(longLine))
-            .arg(detailReportOfLongLine(f, longLine, s.rounds), 0, 'f', 2));
-    say(u"Pellaxis start-up with a %1 dictionary of TAB names, to its first window shown: %2 s"_s
-            .arg(megabytes(10 * size))
-            .arg(startUpWithDictionary(root + u"/start"_s, 10 * size, s.rounds), 0, 'f', 2));
+    if (only.isEmpty()) {
+        say(u"verifier detail report of a log holding one data line of %1: %2 s"_s.arg(megabytes(longLine))
+                .arg(detailReportOfLongLine(f, longLine, s.rounds), 0, 'f', 2));
+        say(u"Pellaxis start-up with a %1 dictionary of TAB names, to its first window shown: %2 s"_s
+                .arg(megabytes(10 * size))
+                .arg(startUpWithDictionary(root + u"/start"_s, 10 * size, s.rounds), 0, 'f', 2));
+    }
     say(u"damaged files: worst growth %1 x for 10x the size (%2), worst %3 x a plain read at %4 (%5), peak RSS %6 MB"_s
             .arg(growth.value, 0, 'f', 1)
             .arg(growth.reader)
