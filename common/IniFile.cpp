@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -160,6 +161,76 @@ void applyEntry(std::vector<RawLine>& lines, const IniEntry& entry)
     lines.insert(lines.begin() + (after + 1), added.begin(), added.end());
 }
 
+// Where a byte next occurs at or after a position, found with memchr and kept until passed:
+// each byte of the text is searched once whatever the number of lines.
+class NextByte
+{
+public:
+    NextByte(QByteArrayView text, char byte) : m_text(text), m_byte(byte) {}
+
+    // The first occurrence at or after from, or the text's size when there is none.
+    qsizetype from(qsizetype from)
+    {
+        if (m_at < from) {
+            const void* hit = std::memchr(m_text.data() + from, m_byte, std::size_t(m_text.size() - from));
+            m_at = hit ? static_cast<const char*>(hit) - m_text.data() : m_text.size();
+        }
+        return m_at;
+    }
+
+private:
+    QByteArrayView m_text;
+    char m_byte;
+    qsizetype m_at = -1;
+};
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// The line that holds the byte at: where it begins, its length without its line end, and where
+// the next line begins (CR LF, CR and LF each end a line; bytes after the last line end make one
+// more line).
+struct RawSpan
+{
+    qsizetype start;
+    qsizetype length;
+    qsizetype next;
+};
+
+RawSpan lineAround(QByteArrayView text, qsizetype at)
+{
+    qsizetype start = at;
+    while (start > 0 && !isLineEnd(text[start - 1]))
+        --start;
+    qsizetype end = at;
+    while (end < text.size() && !isLineEnd(text[end]))
+        ++end;
+    qsizetype next = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+        ++next;
+    return {start, end - start, std::min(next, text.size())};
+}
+
+// The line's text as decodeWindows1252 gives it, in buffer: plain ASCII, the common case, is
+// widened into the buffer kept from line to line, so that a section of many short keys costs no
+// allocation per line.
+QStringView decodeLine(QByteArrayView bytes, QString& buffer)
+{
+    buffer.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
+    uchar any = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = uchar(bytes[i]);
+        any |= c;
+        out[i] = c;
+    }
+    if (any >= 0x80)
+        buffer = decodeWindows1252(bytes);
+    return buffer;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
@@ -241,18 +312,24 @@ Status IniFile::visitSection(const QString& section,
     const Expected<QByteArray> bytes = readFileBytes(m_path);
     if (!bytes)
         return bytes.status();
-    // One pass over the decoded text (windows-1252 has one character per byte, so the lines are
-    // those of the bytes), with the lines and names as views.
-    const QString text = decodeWindows1252(*bytes);
-    const QStringView all(text);
+    // The lines are those of the bytes: windows-1252 has one character per byte, and CR, LF, '['
+    // and '=' are the same bytes in it as in ASCII. A line without '[' is no section header, and
+    // one without '=' no key, so only the lines holding one of them are decoded and looked at: a
+    // file of millions of blank or comment lines costs one scan of its bytes.
+    const QByteArrayView all(*bytes);
+    NextByte bracket(all, '[');
+    NextByte equals(all, '=');
+    QString decoded;
     bool found = false;
     qsizetype pos = 0;
     while (pos < all.size()) {
-        qsizetype end = pos;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        const QStringView line = all.mid(pos, end - pos).trimmed();
-        pos = end + ((end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n') ? 2 : 1);
+        // Before the section only a header matters; within it a key too.
+        const qsizetype mark = found ? std::min(bracket.from(pos), equals.from(pos)) : bracket.from(pos);
+        if (mark >= all.size())
+            break;
+        const RawSpan raw = lineAround(all, mark);
+        pos = raw.next;
+        const QStringView line = decodeLine(all.sliced(raw.start, raw.length), decoded).trimmed();
         if (line.startsWith(u'[')) {
             if (found)
                 break;
@@ -260,12 +337,12 @@ Status IniFile::visitSection(const QString& section,
             found = line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
-        const qsizetype equals = found ? line.indexOf(u'=') : -1;
-        if (equals < 0 || line.startsWith(u';'))
+        const qsizetype at = found ? line.indexOf(u'=') : -1;
+        if (at < 0 || line.startsWith(u';'))
             continue;
-        const QStringView key = line.left(equals).trimmed();
+        const QStringView key = line.left(at).trimmed();
         if (!key.isEmpty())
-            visit(key, line.mid(equals + 1).trimmed().left(MaxValueLength));
+            visit(key, line.mid(at + 1).trimmed().left(MaxValueLength));
     }
     if (!found)
         return Status::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));

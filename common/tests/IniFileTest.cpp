@@ -2,8 +2,10 @@
 
 #include "TempFolder.h"
 #include "common/IniFolder.h"
+#include "common/TextFile.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <optional>
 #include <tuple>
@@ -310,6 +312,93 @@ TEST(IniFile, ReadsAWholeSectionWithTheProfileRules)
     EXPECT_EQ(big->at(7).value, u"7"_s);
     EXPECT_EQ(big->at(2999).key, u"Key2999"_s);
     EXPECT_EQ(big->at(2999).value, u"2999"_s);
+}
+
+namespace {
+
+// The profile rules read the plain way: every line of the decoded text trimmed and looked at.
+// visitSection passes over lines that hold neither '[' nor '=' and decodes the others one by one;
+// it must give what this gives.
+std::optional<QStringList> plainSection(const QByteArray& bytes, const QString& section)
+{
+    std::optional<QStringList> keys;
+    for (const QString& text : qv::textLines(bytes)) {
+        const QString line = text.trimmed();
+        if (line.startsWith(u'[')) {
+            if (keys)
+                break;
+            const qsizetype close = line.indexOf(u']');
+            if (line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+                keys.emplace();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!keys || equals < 0 || line.startsWith(u';'))
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (!key.isEmpty())
+            keys->append(key + u'|' + line.mid(equals + 1).trimmed().left(qv::IniFile::MaxValueLength));
+    }
+    return keys;
+}
+
+std::optional<QStringList> visitedSection(const QString& path, const QString& section)
+{
+    QStringList keys;
+    const qv::Status visited = qv::IniFile(path).visitSection(
+        section, [&](QStringView key, QStringView value) { keys.append(key.toString() + u'|' + value.toString()); });
+    if (!visited)
+        return std::nullopt;
+    return keys;
+}
+
+} // namespace
+
+TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
+{
+    TempFolder dir;
+    // The edges of the skipping and of the line-by-line decoding: every kind of line end, lone and
+    // in runs, a header or key on the first or last line with or without its line end, '[' and '='
+    // inside values and comments, blanks that only the decoded text shows (0xA0 is a no-break
+    // space, 0x85 an ellipsis, no blank), and values longer than the profile rules read.
+    const QByteArray cases[] = {
+        "",
+        "[Main]",
+        "[Main]\r\nK=v",
+        "\n\r\r\n\n[Main]\rA=1\nB=2\r\nC=3\n\rD=4",
+        "  \t[ main ]  \r\n  Key  =  value  \r\n",
+        "[Other]\r\nK=other\r\n[Main]\r\nK=main\r\n[Main]\r\nK=again\r\n",
+        "K=before\r\n[Main]\r\n;K=comment\r\n ; L=comment\r\nM=[not a header]\r\n[Next]\r\nN=1",
+        "[Main\r\nK=no closing bracket\r\n",
+        "[Main]x]\r\nK=1\r\n[Main]\r\nK=2",
+        "[Main]\r\n=no key\r\n  =  \r\nK==two\r\nL=a=b\r\n",
+        "[Main]\r\n\xA0Key\xA0=\xA0value\xA0\r\n\x85K=\x85v\x85\r\n\x80=\xE9\r\n",
+        "\xA0[Main]\r\nK=v\r\n",
+        "[Main]\r\nLong=" + QByteArray(300, 'x') + "\r\nAfter=1",
+        "[Main]\r\nLong=" + QByteArray(300, '\xE9') + "\r\n",
+        QByteArray(5000, '\n') + "[MAIN]\r\nLASTUSER=QV000001.DIR\r\n",
+        "[Main]\r\n" + QByteArray(5000, '\r') + "K=1" + QByteArray(5000, '=') + "\r\n",
+        "[Main]\r\nK=1\r\n" + QByteArray(3000, 'z') + "[Later]\r\nL=2",
+    };
+    int n = 0;
+    const auto check = [&](const QByteArray& bytes) {
+        const QString path = dir.write(u"case%1.ini"_s.arg(n++), bytes);
+        EXPECT_EQ(visitedSection(path, u"Main"_s), plainSection(bytes, u"Main"_s)) << bytes.toStdString();
+    };
+    for (const QByteArray& bytes : cases)
+        check(bytes);
+    // Random files of the bytes that matter, in every order the cases above might have missed.
+    const char alphabet[] = {'[', ']', '=', ';', '\r', '\n', ' ', '\t', 'K', 'M', 'a', 'i', 'n', '\xA0', '\x85', '\xE9'};
+    QRandomGenerator random(34);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bytes;
+        const int length = random.bounded(60);
+        for (int j = 0; j < length; ++j)
+            bytes += alphabet[random.bounded(int(sizeof alphabet))];
+        if (random.bounded(2))
+            bytes.insert(random.bounded(int(bytes.size()) + 1), "\r\n[Main]\r\n");
+        check(bytes);
+    }
 }
 
 TEST(IniFile, ReplacingASectionKeepsTheOthersByteForByte)
