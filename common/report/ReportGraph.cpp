@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <deque>
@@ -134,6 +135,39 @@ DataKey dataKey(QStringView key)
             k.kind = DataKey::Value;
     }
     return k;
+}
+
+// A value's number as QStringView::toDouble reads it; false for a text that is no number. A graph
+// file may hold a million values, written as plain decimals ("1.5", "-20"), and toDouble's cost
+// per value is many times that of the rest of the line: such a text is read here directly
+// (std::from_chars rounds as toDouble does, correctly), any other (a '+', an exponent, blanks,
+// "inf", more digits than a double holds) is left to toDouble.
+bool readNumber(QStringView text, double& value)
+{
+    constexpr qsizetype Longest = 40;
+    char ascii[Longest];
+    qsizetype at = 0;
+    const auto digits = [&] {
+        const qsizetype start = at;
+        for (; at < text.size() && at < Longest && text[at] >= u'0' && text[at] <= u'9'; ++at)
+            ascii[at] = char(text[at].unicode());
+        return at > start;
+    };
+    if (!text.isEmpty() && text[0] == u'-')
+        ascii[at++] = '-';
+    bool plain = digits();
+    if (plain && at < text.size() && at < Longest && text[at] == u'.') {
+        ascii[at++] = '.';
+        plain = digits();
+    }
+    if (plain && at == text.size()) {
+        const auto [end, error] = std::from_chars(ascii, ascii + at, value);
+        if (error == std::errc() && end == ascii + at)
+            return true;
+    }
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
 }
 
 } // namespace
@@ -345,8 +379,8 @@ Status ReportGraph::load(const QString& path, const QString& section)
             legends.append({data.set, unquoted(value.toString())});
             break;
         case DataKey::Value: {
-            bool ok = false;
-            const double v = value.toDouble(&ok);
+            double v = 0;
+            const bool ok = readNumber(value, v);
             qsizetype failure = -1;
             if (!ok || !std::isfinite(v)) {
                 failure = failures.size();

@@ -3,6 +3,8 @@
 #include "common/tests/TempFolder.h"
 
 #include <QSignalSpy>
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -198,6 +200,35 @@ TEST(ReportGraph, AHandWrittenFileLoads)
     // Only a section header: an empty bar graph with the default style.
     ASSERT_TRUE(graph.load(dir.write(u"Empty.gsp"_s, "[Main]\r\n")).ok());
     EXPECT_TRUE(graph.sameAs(ReportGraph()));
+}
+
+TEST(ReportGraph, ValuesReadAsTheirTextsReadAsNumbers)
+{
+    TempFolder dir;
+    // Plain decimals take a shorter way than other numbers: each value must load as its text reads
+    // as a number, to the last bit, and a text that is no number must still fail the load.
+    const QStringList numbers = {
+        u"0"_s, u"-0"_s, u"1.5"_s, u"-20"_s, u"00012.500"_s, u"0.1"_s, u"0.30000000000000004"_s,
+        u"9007199254740993"_s, u"1.7976931348623157"_s, u"123456789012345678901234567890123456789"_s,
+        u"0.0000000000000000000000000000000000001"_s, u"4.9406564584124654"_s,
+        u"1234567890123456789012345678901234567890123"_s, u"+7"_s, u"1e3"_s, u"-2.5E-3"_s,
+        u"1."_s, u".5"_s, u"-.5"_s, u"0x10"_s, u"1,5"_s, u"inf"_s, u"nan"_s, u"1e999"_s, u"-"_s,
+        u"1.2.3"_s, u"--1"_s, u"\u0661"_s, u"1 2"_s, u"12abc"_s};
+    for (const QString& text : numbers) {
+        const QString path = dir.write(u"Number.gsp"_s, "[Main]\r\nValue1.1=" + text.toUtf8() + "\r\n");
+        bool ok = false;
+        const double expected = text.toDouble(&ok);
+        ReportGraph graph;
+        const qv::Status loaded = graph.load(path);
+        if (!ok || !std::isfinite(expected)) {
+            EXPECT_FALSE(loaded.ok()) << text.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(loaded.ok()) << text.toStdString() << ": " << loaded.error().toStdString();
+        ASSERT_TRUE(graph.value(1, 1).has_value()) << text.toStdString();
+        EXPECT_EQ(std::bit_cast<quint64>(*graph.value(1, 1)), std::bit_cast<quint64>(expected))
+            << text.toStdString();
+    }
 }
 
 TEST(ReportGraph, ASaveThatCannotBeWrittenFails)
