@@ -11,27 +11,32 @@ namespace qv {
 
 namespace {
 
-bool isBlank(QChar c)
+bool isBlank(char c)
 {
-    return c == u' ' || c == u'\t';
+    return c == ' ' || c == '\t';
 }
 
-bool isLineBreak(QChar c)
+bool isLineBreak(char c)
 {
-    return c == u'\r' || c == u'\n';
+    return c == '\r' || c == '\n';
 }
 
 } // namespace
 
+// The fields are found in the bytes (windows-1252 has one character per byte, and the separators,
+// quotes and blanks are the same bytes in it as in ASCII), and only each field read is decoded:
+// a file costs one pass over its bytes, not a decoded copy of the whole before the first field.
 Expected<ListReader> ListReader::open(const QString& path)
 {
-    const Expected<QString> text = readTextFile(path);
-    if (!text)
-        return text.status();
-    return ListReader(*text);
+    Expected<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    return ListReader(std::move(bytes).value());
 }
 
-ListReader::ListReader(const QString& text) : m_text(text) {}
+ListReader::ListReader(const QString& text) : m_text(encodeWindows1252(text)) {}
+
+ListReader::ListReader(QByteArray bytes) : m_text(std::move(bytes)) {}
 
 void ListReader::skipBlankLines()
 {
@@ -63,8 +68,8 @@ int ListReader::line() const
         m_linesCounted = 1;
     }
     for (qsizetype i = m_linesCountedTo; i < end; ++i) {
-        const QChar c = m_text.at(i);
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != u'\n')))
+        const char c = m_text.at(i);
+        if (c == '\n' || (c == '\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != '\n')))
             ++m_linesCounted;
     }
     m_linesCountedTo = end;
@@ -75,12 +80,12 @@ void ListReader::skipSeparator()
 {
     if (m_pos >= m_text.size())
         return;
-    if (m_text.at(m_pos) == u',') {
+    if (m_text.at(m_pos) == ',') {
         ++m_pos;
         return;
     }
     // A line end: CR LF, CR or LF.
-    if (m_text.at(m_pos) == u'\r' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == u'\n')
+    if (m_text.at(m_pos) == '\r' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == '\n')
         ++m_pos;
     ++m_pos;
     m_lineStart = true;
@@ -98,28 +103,28 @@ Expected<QString> ListReader::nextText()
         ++m_pos;
     m_fieldStart = m_pos;
 
-    QString field;
-    if (m_pos < m_text.size() && m_text.at(m_pos) == u'"') {
-        const qsizetype close = m_text.indexOf(u'"', m_pos + 1);
+    const QByteArrayView all(m_text);
+    QByteArrayView field;
+    if (m_pos < m_text.size() && m_text.at(m_pos) == '"') {
+        const qsizetype close = all.indexOf('"', m_pos + 1);
         if (close < 0)
             return Expected<QString>::failure(u"line %1: a quoted field has no closing quote"_s.arg(line()));
-        field = m_text.mid(m_pos + 1, close - m_pos - 1);
+        field = all.sliced(m_pos + 1, close - m_pos - 1);
         m_pos = close + 1;
         // What follows the closing quote up to the next separator is skipped.
-        while (m_pos < m_text.size() && m_text.at(m_pos) != u',' && !isLineBreak(m_text.at(m_pos)))
+        while (m_pos < m_text.size() && m_text.at(m_pos) != ',' && !isLineBreak(m_text.at(m_pos)))
             ++m_pos;
     } else {
         const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && m_text.at(m_pos) != u',' && !isLineBreak(m_text.at(m_pos)))
+        while (m_pos < m_text.size() && m_text.at(m_pos) != ',' && !isLineBreak(m_text.at(m_pos)))
             ++m_pos;
-        field = m_text.mid(start, m_pos - start);
-        qsizetype end = field.size();
-        while (end > 0 && isBlank(field.at(end - 1)))
+        qsizetype end = m_pos;
+        while (end > start && isBlank(m_text.at(end - 1)))
             --end;
-        field.truncate(end);
+        field = all.sliced(start, end - start);
     }
     skipSeparator();
-    return field;
+    return decodeWindows1252(field);
 }
 
 Expected<double> ListReader::nextNumber()

@@ -2,6 +2,7 @@
 
 #include "Result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +17,13 @@ namespace qv {
 class ListReader
 {
 public:
-    // Decodes windows-1252 text.
+    // Reads a file of windows-1252 text; each field is decoded as it is read.
     static Expected<ListReader> open(const QString& path);
+    // The text as a file would hold it, that is written in windows-1252 (a character it has no
+    // byte for does not read back).
     explicit ListReader(const QString& text);
+    // The bytes of a file of windows-1252 text.
+    explicit ListReader(QByteArray bytes);
 
     // Nothing but blanks and line ends is left.
     bool atEnd() const;
@@ -36,7 +41,7 @@ private:
     void skipBlankLines();
     void skipSeparator();
 
-    QString m_text;
+    QByteArray m_text; // windows-1252
     qsizetype m_pos = 0;
     qsizetype m_fieldStart = 0; // where the field last asked for begins
     bool m_lineStart = true;

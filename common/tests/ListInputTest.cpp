@@ -78,6 +78,30 @@ TEST(ListReader, OpenDecodesWindows1252)
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(allFields(*reader), QStringList{u"\u20AC\u00E9"_s});
     EXPECT_FALSE(qv::ListReader::open(dir.path(u"missing.dat"_s)).ok());
+
+    // Each field is decoded on its own: characters beyond ASCII at a field's edges, bare or quoted,
+    // beside separators and line breaks. Only a space or a TAB is a blank around a bare field; a
+    // no-break space (0xA0) or an ellipsis (0x85) is part of it.
+    const struct
+    {
+        QByteArray bytes;
+        QStringList fields;
+    } cases[] = {
+        {"\xE9,\x80 ,\x85\r\n\xA0x\xA0", {u"\u00E9"_s, u"\u20AC"_s, u"\u2026"_s, u"\u00A0x\u00A0"_s}},
+        {" \"\xE9\r\n\x80\"\xE9\xE9,\t\"\",\xFF", {u"\u00E9\r\n\u20AC"_s, QString(), u"\u00FF"_s}},
+        {"\r\n\r\n\x80\r\n", {u"\u20AC"_s}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allFields(qv::ListReader(c.bytes)), c.fields) << c.bytes.toStdString();
+
+    // Lines are counted in the bytes, whatever the characters before them.
+    qv::ListReader late(QByteArray("\"\x80\r\n\xE9\",\xE9\r\n\r\n\x85\r\n\"open"));
+    ASSERT_TRUE(late.nextText().ok());
+    ASSERT_TRUE(late.nextText().ok());
+    ASSERT_TRUE(late.nextText().ok());
+    const auto open = late.nextText();
+    ASSERT_FALSE(open.ok());
+    EXPECT_TRUE(open.error().contains(u"line 5:"_s)) << open.error().toStdString();
 }
 
 TEST(ListWriter, NumbersBareTextsQuotedOneLinePerStatement)
