@@ -46,7 +46,20 @@ QString realPath(const QString& path)
 // folded as that comparison folds it.
 QString foldedKey(const QString& name)
 {
-    QString key;
+    // ASCII, the usual name, folds to its lower case without a look-up or a copy in UCS-4.
+    QString key = name;
+    bool ascii = true;
+    for (QChar& c : key) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    if (ascii)
+        return key;
+    key.clear();
     key.reserve(name.size());
     for (const uint c : name.toUcs4())
         key += QChar::fromUcs4(QChar::toCaseFolded(char32_t(c)));

@@ -26,6 +26,11 @@ QString entryField(const QString& field, int index)
     return u"%1, entry %2"_s.arg(field).arg(index);
 }
 
+QString FieldName::text() const
+{
+    return entry > 0 ? entryField(field, entry) : field;
+}
+
 // ---------------------------------------------------------------- reading
 
 FieldReader::FieldReader(qv::ListReader reader, QString path)
@@ -57,7 +62,7 @@ void FieldReader::fail(FileFault fault, const QString& message)
         m_status = FileStatus::failure(fault, message);
 }
 
-bool FieldReader::absent(Guard guard, const QString& field)
+bool FieldReader::absent(Guard guard, const FieldName& field)
 {
     if (failed())
         return true;
@@ -66,11 +71,11 @@ bool FieldReader::absent(Guard guard, const QString& field)
     if (guard == Guard::Required)
         fail(
             FileFault::CutShort,
-            u"%1 is cut short: it ends at line %2, before %3."_s.arg(m_path).arg(m_reader.line()).arg(field));
+            u"%1 is cut short: it ends at line %2, before %3."_s.arg(m_path).arg(m_reader.line()).arg(field.text()));
     return true;
 }
 
-FileStatus FieldReader::number(int& value, Width width, const QString& field)
+FileStatus FieldReader::number(int& value, Width width, const FieldName& field)
 {
     std::optional<int> read;
     number(read, width, field, Guard::Required);
@@ -79,23 +84,23 @@ FileStatus FieldReader::number(int& value, Width width, const QString& field)
     return m_status;
 }
 
-void FieldReader::number(std::optional<int>& value, Width width, const QString& field, Guard guard)
+void FieldReader::number(std::optional<int>& value, Width width, const FieldName& field, Guard guard)
 {
     value.reset();
     if (absent(guard, field))
         return;
     const qv::Expected<double> read = m_reader.nextNumber();
     if (!read)
-        return fail(FileFault::Unreadable, u"%1: %2 (%3)"_s.arg(m_path, read.error(), field));
+        return fail(FileFault::Unreadable, u"%1: %2 (%3)"_s.arg(m_path, read.error(), field.text()));
     if (!inRange(*read, width))
         return fail(FileFault::Unreadable, u"%1, line %2: %3 is out of range for %4"_s.arg(m_path)
                                                .arg(m_reader.line())
                                                .arg(*read)
-                                               .arg(field));
+                                               .arg(field.text()));
     value = int(std::round(*read));
 }
 
-void FieldReader::text(QString& value, const QString& field)
+void FieldReader::text(QString& value, const FieldName& field)
 {
     std::optional<QString> read;
     text(read, field, Guard::Required);
@@ -103,18 +108,18 @@ void FieldReader::text(QString& value, const QString& field)
         value = *read;
 }
 
-void FieldReader::text(std::optional<QString>& value, const QString& field, Guard guard)
+void FieldReader::text(std::optional<QString>& value, const FieldName& field, Guard guard)
 {
     value.reset();
     if (absent(guard, field))
         return;
     const qv::Expected<QString> read = m_reader.nextText();
     if (!read)
-        return fail(FileFault::Unreadable, u"%1: %2 (%3)"_s.arg(m_path, read.error(), field));
+        return fail(FileFault::Unreadable, u"%1: %2 (%3)"_s.arg(m_path, read.error(), field.text()));
     value = *read;
 }
 
-void FieldReader::choice(QString& value, const QStringList& choices, const QString& field)
+void FieldReader::choice(QString& value, const QStringList& choices, const FieldName& field)
 {
     QString read;
     text(read, field);
@@ -123,7 +128,7 @@ void FieldReader::choice(QString& value, const QStringList& choices, const QStri
     if (!choices.contains(read))
         return fail(FileFault::Unreadable, u"%1, line %2: \"%3\" is none of %4 for %5"_s.arg(m_path)
                                                .arg(m_reader.line())
-                                               .arg(read, choices.join(u", "_s), field));
+                                               .arg(read, choices.join(u", "_s), field.text()));
     value = read;
 }
 
@@ -139,10 +144,10 @@ void FieldReader::texts(QStringList& values, const QString& field)
 {
     values.clear();
     int count = 0;
-    number(count, Width::Integer, u"the count of "_s + field);
+    number(count, Width::Integer, QString(u"the count of "_s + field));
     for (int i = 0; i < count && !failed(); ++i) {
         QString value;
-        text(value, entryField(field, i + 1));
+        text(value, {field, i + 1});
         if (!failed())
             values.append(value);
     }
@@ -152,10 +157,10 @@ void FieldReader::flags(QList<int>& values, const QString& field)
 {
     values.clear();
     int count = 0;
-    number(count, Width::Integer, u"the count of "_s + field);
+    number(count, Width::Integer, QString(u"the count of "_s + field));
     for (int i = 0; i < count && !failed(); ++i) {
         int flag = 0;
-        number(flag, Width::Integer, entryField(field, i + 1));
+        number(flag, Width::Integer, {field, i + 1});
         if (!failed())
             values.append(flag);
     }
@@ -164,10 +169,10 @@ void FieldReader::flags(QList<int>& values, const QString& field)
 void FieldReader::flags(std::optional<int>& count, QList<int>& values, const QString& field)
 {
     values.clear();
-    number(count, Width::Integer, u"the count of "_s + field, Guard::AtEnd);
+    number(count, Width::Integer, QString(u"the count of "_s + field), Guard::AtEnd);
     for (int i = 0; count && i < *count; ++i) {
         std::optional<int> flag;
-        number(flag, Width::Integer, entryField(field, i + 1), Guard::AtEnd);
+        number(flag, Width::Integer, {field, i + 1}, Guard::AtEnd);
         if (!flag)
             return;
         values.append(*flag);

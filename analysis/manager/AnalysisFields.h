@@ -27,6 +27,18 @@ enum class Guard
     AtEnd
 };
 
+// A field's name in the reader's messages: the field, or entry `entry` (from 1) of a list field. A
+// list may hold tens of thousands of entries, so an entry's name is only written out when a
+// message needs it.
+struct FieldName
+{
+    FieldName(const QString& name, int index = 0) : field(name), entry(index) {}
+    QString text() const;
+
+    const QString& field;
+    int entry;
+};
+
 class FieldReader
 {
 public:
@@ -37,13 +49,13 @@ public:
     FileStatus status() const { return m_status; }
     bool atEnd() const { return m_reader.atEnd(); }
 
-    FileStatus number(int& value, Width width, const QString& field);
-    void number(std::optional<int>& value, Width width, const QString& field, Guard guard);
-    void text(QString& value, const QString& field);
-    void text(std::optional<QString>& value, const QString& field, Guard guard);
+    FileStatus number(int& value, Width width, const FieldName& field);
+    void number(std::optional<int>& value, Width width, const FieldName& field, Guard guard);
+    void text(QString& value, const FieldName& field);
+    void text(std::optional<QString>& value, const FieldName& field, Guard guard);
     // A text that must be one of the choices of its list: any other is refused, naming the file,
     // the line and the field, since a list cannot show it.
-    void choice(QString& value, const QStringList& choices, const QString& field);
+    void choice(QString& value, const QStringList& choices, const FieldName& field);
     // The kind line: the main tab, and the page's tab only for main tabs 0 to 3 (-1 otherwise).
     void kind(AnalysisKind& kind);
     // A count (Integer), then that many texts; a count of 0 or less reads none.
@@ -56,7 +68,7 @@ public:
 private:
     explicit FieldReader(qv::ListReader reader, QString path);
     bool failed() const { return !m_status.ok(); }
-    bool absent(Guard guard, const QString& field);
+    bool absent(Guard guard, const FieldName& field);
     void fail(FileFault fault, const QString& message);
 
     qv::ListReader m_reader;

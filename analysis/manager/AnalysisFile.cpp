@@ -36,7 +36,10 @@ FileStatus checkNameText(const QString& name)
     for (const QChar c : name) {
         if (c == u'/' || c == u'\\' || c == u'"')
             return refuseName(name, u"it holds %1"_s.arg(c));
-        if (c.category() == QChar::Other_Control)
+        // The control characters of ASCII are told without category()'s look-up: a batch may
+        // name tens of thousands of analyses.
+        const char16_t u = c.unicode();
+        if (u < 0x80 ? u < 0x20 || u == 0x7F : c.category() == QChar::Other_Control)
             return refuseName(name, u"it holds a control character"_s);
     }
     return {};

@@ -45,9 +45,10 @@ FileResult<QStringList> ReadBatchReport(const QString& netFolder, const QString&
     if (!reader->atEnd() && !reader->number(count, Width::Integer, u"the count of the batch"_s))
         return reader->status();
     QStringList names;
+    const QString field = u"the batch"_s;
     for (int i = 0; i < count && !reader->atEnd(); ++i) {
         QString name;
-        reader->text(name, entryField(u"the batch"_s, i + 1));
+        reader->text(name, {field, i + 1});
         if (!reader->status())
             return reader->status();
         names.append(name);

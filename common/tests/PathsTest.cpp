@@ -54,11 +54,16 @@ TEST(Paths, FolderListingFindsWhatResolvePathFinds)
     ASSERT_TRUE(QFile::link(dir.path(u"gone"_s), dir.path(u"Net/Dangling.RPT"_s)));
     ASSERT_TRUE(QFile::link(dir.path(u"gone"_s), dir.path(u"Net/DUP.RPT"_s)));
     dir.write(u"Net/dup.rpt"_s, "x");
+    // Names beyond ASCII fold by code point; an ASCII name may match one of them (the Kelvin sign
+    // folds to 'k').
+    dir.write(u"Net/\u00C4rger.RPT"_s, "x");
+    dir.write(u"Net/\u212Aey.RPT"_s, "x");
     const QString net = dir.root() + u"Net/"_s;
     const qv::FolderListing listing(net);
     for (const QString& name : {u"Plain.RPT"_s, u"plain.rpt"_s, u"two.rpt"_s, u"TWO.rpt"_s, u"two.RPT"_s,
                                 u"Sub"_s, u"SUB"_s, u"dangling.rpt"_s, u"Dangling.RPT"_s, u"dup.rpt"_s,
-                                u"Dup.Rpt"_s, u"Missing.RPT"_s, u"Plain.RP"_s}) {
+                                u"Dup.Rpt"_s, u"Missing.RPT"_s, u"Plain.RP"_s, u"\u00E4rger.rpt"_s,
+                                u"\u00C4RGER.RPT"_s, u"key.rpt"_s, u"KEY.RPT"_s, u"\u212Aey.rpt"_s}) {
         const QFileInfo* entry = listing.find(name);
         EXPECT_EQ(entry ? net + entry->fileName() : net + name, qv::resolvePath(net + name)) << name.toStdString();
     }

@@ -687,6 +687,32 @@ TEST_F(AnalysisFiles, KindLinesAndNames)
     EXPECT_TRUE(SavedMessage({3, 2}).isEmpty());
 }
 
+TEST_F(AnalysisFiles, ControlCharactersAreRefusedInEveryName)
+{
+    // ASCII names are told apart without a look-up per character: the control characters of ASCII
+    // and of the rest of the code space are refused alike, by the single check and by the rule a
+    // batch's entries go through, and nothing else is.
+    const struct
+    {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {u"a\u0001b"_s, true}, {u"\u001F"_s, true},     {u"a\u007F"_s, true},   {u"a\u0085b"_s, true},
+        {u"a\u009Fb"_s, true}, {u"a\u00A0b"_s, false},  {u"a ~ b"_s, false},    {u"\u00E9t\u00E9"_s, false},
+        {u"\u20AC 5"_s, false}, {u"Sales 2026"_s, false}, {u"x\u2028y"_s, false},
+    };
+    const AnalysisNameRule rule(net);
+    for (const auto& c : cases) {
+        const FileStatus single = CheckAnalysisName(net, c.name, u".RPT"_s);
+        const FileStatus listed = rule.check(c.name, u".RPT"_s);
+        EXPECT_EQ(!single.ok(), c.refused) << c.name.toStdString();
+        EXPECT_EQ(!listed.ok(), c.refused) << c.name.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(listed.error().contains(u"control character"_s)) << listed.error().toStdString();
+        }
+    }
+}
+
 TEST_F(AnalysisFiles, LogoRestoreFallsBackToTheDefault)
 {
     write(u"Logo.Bmp"_s, "bmp");
