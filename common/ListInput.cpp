@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +68,22 @@ int ListReader::line() const
         m_linesCountedTo = 0;
         m_linesCounted = 1;
     }
-    for (qsizetype i = m_linesCountedTo; i < end; ++i) {
-        const char c = m_text.at(i);
-        if (c == '\n' || (c == '\r' && (i + 1 >= m_text.size() || m_text.at(i + 1) != '\n')))
+    // Each LF ends a line, and each CR not followed by an LF: memchr finds them at memory speed,
+    // so that records of long fields between few line ends cost no pass byte by byte.
+    const char* data = m_text.constData();
+    const auto each = [&](char byte, auto&& found) {
+        const char* at = data + m_linesCountedTo;
+        while (const void* hit = std::memchr(at, byte, std::size_t(end - (at - data)))) {
+            at = static_cast<const char*>(hit);
+            found(at - data);
+            ++at;
+        }
+    };
+    each('\n', [&](qsizetype) { ++m_linesCounted; });
+    each('\r', [&](qsizetype i) {
+        if (i + 1 >= m_text.size() || data[i + 1] != '\n')
             ++m_linesCounted;
-    }
+    });
     m_linesCountedTo = end;
     return m_linesCounted;
 }

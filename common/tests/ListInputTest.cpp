@@ -71,6 +71,33 @@ TEST(ListReader, NumbersAndErrors)
     EXPECT_TRUE(openQuote.nextText().error().contains(u"line 3:"_s));
 }
 
+TEST(ListReader, LinesAreCountedAcrossEveryKindOfLineEnd)
+{
+    // Each field a letter of its own, so that the line it lies on is 1 + the line ends before it
+    // (an LF, or a CR not followed by an LF): runs and mixes of line ends, quoted fields that span
+    // lines, and a CR as the text's last byte.
+    const QByteArray cases[] = {
+        "a\r\rb\n\nc\r\n\r\nd,e\r\n\"f\rg\"\nh",
+        "\n\r\n\ra,\"b\r\n\r\"\r\r\nc\n\r\n\rd",
+        "a\r\n" + QByteArray(3000, '\r') + "b" + QByteArray(3000, '\n') + "c\r\n\r" + "\"d\n\r\"\r",
+        "\"a\",\"b\",\"c\"\r\"d\"\n\"e\"\r\n\r\n",
+    };
+    for (const QByteArray& text : cases) {
+        qv::ListReader reader(text);
+        while (!reader.atEnd()) {
+            const auto field = reader.nextText();
+            ASSERT_TRUE(field.ok()) << field.error().toStdString();
+            const qsizetype at = text.indexOf(field->at(0).toLatin1());
+            int line = 1;
+            for (qsizetype i = 0; i < at; ++i) {
+                if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                    ++line;
+            }
+            EXPECT_EQ(reader.line(), line) << field->toStdString() << " in " << text.toStdString();
+        }
+    }
+}
+
 TEST(ListReader, OpenDecodesWindows1252)
 {
     TempFolder dir;
