@@ -8,7 +8,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -116,19 +115,36 @@ bool readIndex(QStringView text, qsizetype& pos, qint64& value)
     return pos > start;
 }
 
+// Whether key begins with word (lower-case ASCII letters) in any letter case, as
+// key.startsWith(word, Qt::CaseInsensitive) tells. A graph file may hold a million keys: those
+// that begin in ASCII are compared here, a letter at a time, the rest left to startsWith.
+bool beginsWith(QStringView key, QLatin1StringView word)
+{
+    if (key.size() < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c >= 0x80)
+            return key.startsWith(word, Qt::CaseInsensitive);
+        if ((c | 0x20) != word[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 DataKey dataKey(QStringView key)
 {
     DataKey k;
     qsizetype pos = 0;
-    if (key.startsWith(u"label", Qt::CaseInsensitive)) {
+    if (beginsWith(key, "label"_L1)) {
         pos = 5;
         if (readIndex(key, pos, k.point) && pos == key.size())
             k.kind = DataKey::Label;
-    } else if (key.startsWith(u"legend", Qt::CaseInsensitive)) {
+    } else if (beginsWith(key, "legend"_L1)) {
         pos = 6;
         if (readIndex(key, pos, k.set) && pos == key.size())
             k.kind = DataKey::Legend;
-    } else if (key.startsWith(u"value", Qt::CaseInsensitive)) {
+    } else if (beginsWith(key, "value"_L1)) {
         pos = 5;
         if (readIndex(key, pos, k.set) && pos < key.size() && key[pos] == u'.' &&
             readIndex(key, ++pos, k.point) && pos == key.size())
@@ -349,7 +365,7 @@ Status ReportGraph::load(const QString& path, const QString& section)
         QString text;
     };
     // A value key of a file that holds millions: kept small, and in blocks that are never copied
-    // as more come.
+    // as more come, each large enough that a million values cost few allocations.
     struct Value
     {
         qint64 set;
@@ -360,7 +376,8 @@ Status ReportGraph::load(const QString& path, const QString& section)
     SectionKeys keys(u"%1 [%2]"_s.arg(path, section));
     QList<Text> labels;
     QList<Text> legends;
-    std::deque<Value> values;
+    constexpr std::size_t ValuesPerBlock = 4096;
+    std::vector<std::vector<Value>> values;
     QStringList failures;
     qint64 highestSet = 0;
     qint64 highestPoint = 0;
@@ -386,7 +403,9 @@ Status ReportGraph::load(const QString& path, const QString& section)
                 failure = failures.size();
                 failures.append(SectionKeys::notANumber(keys.where(), key.toString(), value.toString()));
             }
-            values.push_back({data.set, data.point, v, failure});
+            if (values.empty() || values.back().size() == ValuesPerBlock)
+                values.emplace_back().reserve(ValuesPerBlock);
+            values.back().push_back({data.set, data.point, v, failure});
             break;
         }
         }
@@ -448,15 +467,17 @@ Status ReportGraph::load(const QString& path, const QString& section)
             read.m_sets[legend.index - 1].legend = legend.text;
         }
     }
-    for (const Value& v : std::as_const(values)) {
-        if (v.set < 1 || v.set > *sets || v.point < 1 || v.point > *points)
-            continue;
-        std::optional<double>& slot = read.m_sets[v.set - 1].values[v.point - 1];
-        if (slot)
-            continue;
-        if (v.failure >= 0)
-            return Status::failure(failures[v.failure]);
-        slot = v.value;
+    for (const std::vector<Value>& block : values) {
+        for (const Value& v : block) {
+            if (v.set < 1 || v.set > *sets || v.point < 1 || v.point > *points)
+                continue;
+            std::optional<double>& slot = read.m_sets[v.set - 1].values[v.point - 1];
+            if (slot)
+                continue;
+            if (v.failure >= 0)
+                return Status::failure(failures[v.failure]);
+            slot = v.value;
+        }
     }
     m_title = std::move(read.m_title);
     m_bottomTitle = std::move(read.m_bottomTitle);

@@ -1,5 +1,6 @@
 #include "common/report/ReportGraph.h"
 
+#include "common/TextFile.h"
 #include "common/tests/TempFolder.h"
 
 #include <QSignalSpy>
@@ -228,6 +229,39 @@ TEST(ReportGraph, ValuesReadAsTheirTextsReadAsNumbers)
         ASSERT_TRUE(graph.value(1, 1).has_value()) << text.toStdString();
         EXPECT_EQ(std::bit_cast<quint64>(*graph.value(1, 1)), std::bit_cast<quint64>(expected))
             << text.toStdString();
+    }
+}
+
+TEST(ReportGraph, DataKeysAreKnownInAnyLetterCase)
+{
+    TempFolder dir;
+    // Keys that begin in ASCII are compared a letter at a time, others as Qt compares without
+    // case: each key below is the data key, or the plain setting, that the profile rules make it.
+    enum Kind
+    {
+        Setting,
+        Label,
+        Legend,
+        Value
+    };
+    const struct
+    {
+        QString key;
+        Kind kind;
+    } cases[] = {
+        {u"Value1.1"_s, Value},     {u"vAlUe1.1"_s, Value},         {u"VALUE1.1"_s, Value},
+        {u"label1"_s, Label},       {u"LaBeL1"_s, Label},           {u"LEGEND1"_s, Legend},
+        {u"legend1"_s, Legend},     {u"V\u00C4LUE1.1"_s, Setting},  {u"\u0160alue1.1"_s, Setting},
+        {u"Valu"_s, Setting},       {u"Value"_s, Setting},          {u"Vslue1.1"_s, Setting},
+        {u"Label1x"_s, Setting},    {u"Lab\u00E9l1"_s, Setting},    {u"V@lue1.1"_s, Setting},
+    };
+    for (const auto& c : cases) {
+        ReportGraph graph;
+        const QString path = dir.write(u"Keys.gsp"_s, "[Main]\r\nSets=1\r\nPoints=1\r\n" + qv::encodeWindows1252(c.key) + "=7\r\n");
+        ASSERT_TRUE(graph.load(path).ok()) << c.key.toStdString();
+        EXPECT_EQ(graph.value(1, 1) == 7.0, c.kind == Value) << c.key.toStdString();
+        EXPECT_EQ(graph.pointLabel(1) == u"7"_s, c.kind == Label) << c.key.toStdString();
+        EXPECT_EQ(graph.legend(1) == u"7"_s, c.kind == Legend) << c.key.toStdString();
     }
 }
 
