@@ -9,6 +9,10 @@
 #include <QStringEncoder>
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace qv {
@@ -54,15 +58,59 @@ QByteArray joinCrLf(const QStringList& lines)
     return bytes;
 }
 
+// The character of each byte, as the windows-1252 decoder gives it: the code page maps every byte
+// to one UTF-16 unit (the tests hold the table to the decoder), so a look-up does the decoder's
+// work without its set-up for each line.
+struct Windows1252Table
+{
+    char16_t chars[256];
+};
+
+const Windows1252Table& windows1252Table()
+{
+    static const Windows1252Table table = [] {
+        Windows1252Table t;
+        QStringDecoder decoder(Windows1252, QStringConverter::Flag::Stateless);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString one = decoder.decode(QByteArrayView(&c, 1));
+            t.chars[byte] = one.size() == 1 ? one.at(0).unicode() : char16_t(0xFFFD);
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    // Plain ASCII, the common case, reads the same in every code page.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
-    QStringDecoder decoder(Windows1252);
-    return decoder.decode(bytes);
+    if (bytes.isNull())
+        return QString();
+    const Windows1252Table& table = windows1252Table();
+    // One pass: ASCII, the common case, is widened sixteen bytes at a time; a block holding any
+    // other byte goes through the table byte by byte.
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(block) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+            continue;
+        }
+        for (qsizetype k = i; k < i + 16; ++k)
+            out[k] = table.chars[in[k]];
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = table.chars[in[i]];
+    return text;
 }
 
 QByteArray encodeWindows1252(const QString& text)

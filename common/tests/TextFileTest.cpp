@@ -14,6 +14,41 @@ TEST(Windows1252, RoundTripKeepsEuroAndAccents)
     EXPECT_EQ(qv::decodeWindows1252(bytes), text);
 }
 
+TEST(Windows1252, DecodingGivesWhatTheCodePageDecoderGives)
+{
+    // The decoder widens ASCII sixteen bytes at a time and looks up every other byte: each byte
+    // of the code page, and a byte that is not ASCII at either edge of a block of sixteen or in
+    // the bytes after the last whole block, must decode as the code page's own decoder does.
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    const auto withByteAt = [](qsizetype size, qsizetype at, char byte) {
+        QByteArray bytes(size, 'a');
+        bytes[at] = byte;
+        return bytes;
+    };
+    const QByteArray cases[] = {
+        "",
+        "a",
+        everyByte,
+        QByteArray(16, 'x'),
+        QByteArray(33, '\0'),
+        withByteAt(16, 0, '\x80'),
+        withByteAt(16, 15, '\x9F'),
+        withByteAt(32, 16, '\xFF'),
+        withByteAt(32, 31, '\x81'),
+        withByteAt(47, 46, '\xE9'),
+        withByteAt(47, 32, '\x8D'),
+        QByteArray(40, '\x93'),
+    };
+    QStringDecoder decoder("windows-1252");
+    for (const QByteArray& bytes : cases) {
+        const QString expected = decoder.decode(bytes);
+        EXPECT_EQ(qv::decodeWindows1252(bytes), expected) << bytes.toHex().left(80).toStdString();
+    }
+    EXPECT_EQ(qv::decodeWindows1252(everyByte).size(), 256);
+}
+
 TEST(TextFile, LinesEndInCrLfCrOrLf)
 {
     const struct
