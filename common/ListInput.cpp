@@ -1,10 +1,10 @@
 #include "ListInput.h"
 
+#include "LineEnds.h"
 #include "Numbers.h"
 #include "TextFile.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -67,23 +67,12 @@ int ListReader::line() const
     if (end < m_linesCountedTo) {
         m_linesCountedTo = 0;
         m_linesCounted = 1;
+        m_countedAfterCr = false;
     }
-    // Each LF ends a line, and each CR not followed by an LF: memchr finds them at memory speed,
-    // so that records of long fields between few line ends cost no pass byte by byte.
+    // A field never begins between the CR and the LF of one line end, so counting a CR as it comes
+    // (and the LF after it as part of it) names the same lines as looking past it.
     const char* data = m_text.constData();
-    const auto each = [&](char byte, auto&& found) {
-        const char* at = data + m_linesCountedTo;
-        while (const void* hit = std::memchr(at, byte, std::size_t(end - (at - data)))) {
-            at = static_cast<const char*>(hit);
-            found(at - data);
-            ++at;
-        }
-    };
-    each('\n', [&](qsizetype) { ++m_linesCounted; });
-    each('\r', [&](qsizetype i) {
-        if (i + 1 >= m_text.size() || data[i + 1] != '\n')
-            ++m_linesCounted;
-    });
+    m_linesCounted += int(countLineEnds(data + m_linesCountedTo, data + end, m_countedAfterCr));
     m_linesCountedTo = end;
     return m_linesCounted;
 }

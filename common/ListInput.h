@@ -48,6 +48,7 @@ private:
     // line(): the lines counted before m_linesCountedTo.
     mutable qsizetype m_linesCountedTo = 0;
     mutable int m_linesCounted = 1;
+    mutable bool m_countedAfterCr = false; // the last byte counted was a CR
 };
 
 // The matching write: one line per write statement, numbers bare, texts in double quotes,

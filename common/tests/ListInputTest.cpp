@@ -96,6 +96,13 @@ TEST(ListReader, LinesAreCountedAcrossEveryKindOfLineEnd)
             EXPECT_EQ(reader.line(), line) << field->toStdString() << " in " << text.toStdString();
         }
     }
+    // An empty field left by a comma at the end of a line begins at its line end, on its line.
+    qv::ListReader empty(QByteArray("a,\r\n\r\nb,\r\nc,\r"));
+    for (const int line : {1, 1, 3, 3, 4}) {
+        ASSERT_TRUE(empty.nextText().ok());
+        EXPECT_EQ(empty.line(), line);
+    }
+    EXPECT_TRUE(empty.atEnd());
 }
 
 TEST(ListReader, OpenDecodesWindows1252)
