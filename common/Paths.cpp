@@ -173,8 +173,10 @@ QStringList listFolders(const QString& folder)
 FolderListing::FolderListing(const QString& folder)
 {
     m_entries = QDir(folder.isEmpty() ? u"."_s : folder).entryInfoList(EveryEntry, QDir::Name);
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
         m_byFoldedName[foldedKey(m_entries.at(i).fileName())].append(i);
+        m_holdsLinks = m_holdsLinks || m_entries.at(i).isSymLink();
+    }
 }
 
 const QFileInfo* FolderListing::find(const QString& name) const

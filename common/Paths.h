@@ -48,10 +48,13 @@ public:
     explicit FolderListing(const QString& folder);
     // The entry resolvePath(folder + '/' + name) reaches, or nullptr when it reaches none.
     const QFileInfo* find(const QString& name) const;
+    // Whether any entry is a symbolic link: when none is, no name reaches one.
+    bool holdsLinks() const { return m_holdsLinks; }
 
 private:
     QList<QFileInfo> m_entries;                      // in the order resolvePath searches them
     QHash<QString, QList<qsizetype>> m_byFoldedName; // positions in m_entries, by case-folded name
+    bool m_holdsLinks = false;
 };
 
 // True when path, once resolved (symbolic links followed), lies inside folder or is folder itself.

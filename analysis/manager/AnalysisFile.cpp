@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -33,13 +34,21 @@ FileStatus checkNameText(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return FileStatus::failure(FileFault::BadName, u"The name is blank."_s);
+    // The printable ASCII characters a name may hold are told by a table, without category()'s
+    // look-up: a batch may name tens of thousands of analyses.
+    static constexpr auto plainAscii = [] {
+        std::array<bool, 0x80> plain{};
+        for (char16_t u = 0x20; u < 0x7F; ++u)
+            plain[u] = u != u'/' && u != u'\\' && u != u'"';
+        return plain;
+    }();
     for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 && plainAscii[u])
+            continue;
         if (c == u'/' || c == u'\\' || c == u'"')
             return refuseName(name, u"it holds %1"_s.arg(c));
-        // The control characters of ASCII are told without category()'s look-up: a batch may
-        // name tens of thousands of analyses.
-        const char16_t u = c.unicode();
-        if (u < 0x80 ? u < 0x20 || u == 0x7F : c.category() == QChar::Other_Control)
+        if (u < 0x80 || c.category() == QChar::Other_Control)
             return refuseName(name, u"it holds a control character"_s);
     }
     return {};
@@ -76,6 +85,10 @@ FileStatus AnalysisNameRule::check(const QString& name, const QString& extension
         return CheckAnalysisName(m_netFolder, name, extension);
     if (const FileStatus text = checkNameText(name); !text)
         return text;
+    // Only a link can lead outside: in a folder without any (the usual network folder) no name is
+    // looked up.
+    if (!m_listing->holdsLinks())
+        return {};
     if (const QFileInfo* entry = m_listing->find(name + extension); entry && entry->isSymLink())
         return refuseName(name, OutsideFolder);
     return {};
