@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "IniFolder.h"
+#include "LineEnds.h"
 #include "Paths.h"
 #include "Strings.h"
 #include "TextFile.h"
@@ -184,14 +185,10 @@ private:
     qsizetype m_at = -1;
 };
 
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-// The line that holds the byte at: where it begins, its length without its line end, and where
-// the next line begins (CR LF, CR and LF each end a line; bytes after the last line end make one
-// more line).
+// The line that holds the byte at, in a text whose lines from `from` on are still to be read: where
+// it begins, its length without its line end, and where the next line begins (CR LF, CR and LF
+// each end a line; bytes after the last line end make one more line). Its ends are found with
+// memrchr and findLineEnd, so that a long line costs no pass byte by byte.
 struct RawSpan
 {
     qsizetype start;
@@ -199,16 +196,17 @@ struct RawSpan
     qsizetype next;
 };
 
-RawSpan lineAround(QByteArrayView text, qsizetype at)
+RawSpan lineAround(QByteArrayView text, qsizetype from, qsizetype at)
 {
-    qsizetype start = at;
-    while (start > 0 && !isLineEnd(text[start - 1]))
-        --start;
-    qsizetype end = at;
-    while (end < text.size() && !isLineEnd(text[end]))
-        ++end;
+    const char* data = text.data();
+    qsizetype start = from;
+    for (const char end : {'\r', '\n'}) {
+        if (const void* hit = memrchr(data + start, end, std::size_t(at - start)))
+            start = static_cast<const char*>(hit) - data + 1;
+    }
+    const qsizetype end = findLineEnd(data + at, data + text.size()) - data;
     qsizetype next = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+    if (end + 1 < text.size() && data[end] == '\r' && data[end + 1] == '\n')
         ++next;
     return {start, end - start, std::min(next, text.size())};
 }
@@ -327,7 +325,7 @@ Status IniFile::visitSection(const QString& section,
         const qsizetype mark = found ? std::min(bracket.from(pos), equals.from(pos)) : bracket.from(pos);
         if (mark >= all.size())
             break;
-        const RawSpan raw = lineAround(all, mark);
+        const RawSpan raw = lineAround(all, pos, mark);
         pos = raw.next;
         const QStringView line = decodeLine(all.sliced(raw.start, raw.length), decoded).trimmed();
         if (line.startsWith(u'[')) {

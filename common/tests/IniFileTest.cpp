@@ -379,6 +379,7 @@ TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
         QByteArray(5000, '\n') + "[MAIN]\r\nLASTUSER=QV000001.DIR\r\n",
         "[Main]\r\n" + QByteArray(5000, '\r') + "K=1" + QByteArray(5000, '=') + "\r\n",
         "[Main]\r\nK=1\r\n" + QByteArray(3000, 'z') + "[Later]\r\nL=2",
+        "[Main]\r\n\n\r" + QByteArray(3000, 'x') + "=v\r\n\r" + QByteArray(3000, ' ') + "[Later]\nL=2",
     };
     int n = 0;
     const auto check = [&](const QByteArray& bytes) {
