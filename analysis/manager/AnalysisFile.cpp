@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -29,25 +32,49 @@ FileStatus refuseName(const QString& name, const QString& why)
 
 const QString OutsideFolder = u"its file would lie outside the network folder"_s;
 
+// Whether a name may hold the character without a closer look: printable ASCII other than '/',
+// '\\' and '"'.
+constexpr bool isPlainAscii(char16_t u)
+{
+    return u >= 0x20 && u < 0x7F && u != u'/' && u != u'\\' && u != u'"';
+}
+
+// How many characters from the start of the name are plain ASCII: eight at a time where the
+// processor allows, since a batch may name tens of thousands of analyses of hundreds of
+// characters each.
+qsizetype plainAsciiPrefix(QStringView name)
+{
+    const char16_t* text = name.utf16();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= name.size(); i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Compared as signed: a character from 0x8000 on reads as negative and is not above 0x1F.
+        __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(c, _mm_set1_epi16(0x1F)),
+                                      _mm_cmplt_epi16(c, _mm_set1_epi16(0x7F)));
+        for (const char16_t special : {u'/', u'\\', u'"'})
+            plain = _mm_andnot_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(short(special))), plain);
+        if (_mm_movemask_epi8(plain) != 0xFFFF)
+            break;
+    }
+#endif
+    while (i < name.size() && isPlainAscii(text[i]))
+        ++i;
+    return i;
+}
+
 // The rule's checks of the name's own characters.
 FileStatus checkNameText(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return FileStatus::failure(FileFault::BadName, u"The name is blank."_s);
-    // The printable ASCII characters a name may hold are told by a table, without category()'s
-    // look-up: a batch may name tens of thousands of analyses.
-    static constexpr auto plainAscii = [] {
-        std::array<bool, 0x80> plain{};
-        for (char16_t u = 0x20; u < 0x7F; ++u)
-            plain[u] = u != u'/' && u != u'\\' && u != u'"';
-        return plain;
-    }();
-    for (const QChar c : name) {
+    for (const QChar c : QStringView(name).sliced(plainAsciiPrefix(name))) {
         const char16_t u = c.unicode();
-        if (u < 0x80 && plainAscii[u])
+        if (isPlainAscii(u))
             continue;
         if (c == u'/' || c == u'\\' || c == u'"')
             return refuseName(name, u"it holds %1"_s.arg(c));
+        // ASCII's control characters are told without category()'s look-up.
         if (u < 0x80 || c.category() == QChar::Other_Control)
             return refuseName(name, u"it holds a control character"_s);
     }

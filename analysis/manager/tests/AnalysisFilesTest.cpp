@@ -449,6 +449,10 @@ const Refusal refusals[] = {
      [](AnalysisFiles& f) { f.write(u"Open.RPB"_s, "1\r\n3\r\n\"A\"\r\n\"B\r\n"); },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Open"_s)); },
      FileFault::Unreadable, "line 4: a quoted field has no closing quote (the batch, entry 2)"},
+    {"batch entry that cannot be read after one the name rule refuses",
+     [](AnalysisFiles& f) { f.write(u"Both.RPB"_s, "1\r\n3\r\n\"..\\x\"\r\n\"A\"\r\n\"B\r\n"); },
+     [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Both"_s)); },
+     FileFault::Unreadable, "no closing quote (the batch, entry 3)"},
     {"batch item that climbs out", [](AnalysisFiles& f) { f.write(u"Bad.RPB"_s, "1\r\n1\r\n\"..\\x\"\r\n"); },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Bad"_s)); },
      FileFault::BadName, "..\\x"},
@@ -713,6 +717,42 @@ TEST_F(AnalysisFiles, ControlCharactersAreRefusedInEveryName)
         EXPECT_EQ(!listed.ok(), c.refused) << c.name.toStdString();
         if (c.refused) {
             EXPECT_TRUE(listed.error().contains(u"control character"_s)) << listed.error().toStdString();
+        }
+    }
+}
+
+TEST_F(AnalysisFiles, NamesAreCheckedWhereverTheirCharactersLie)
+{
+    // Names are passed over eight characters at a time while they are plain ASCII: a character
+    // the rule refuses, or one it must look at closer, is found at every place of a block and
+    // across blocks, and refused for its own reason.
+    const struct
+    {
+        QChar c;
+        const char* reason; // nullptr: the name is kept
+    } characters[] = {
+        {u'/', "it holds /"},          {u'\\', "it holds \\"},         {u'"', "it holds \""},
+        {QChar(0x01), "control"},      {QChar(0x1F), "control"},       {QChar(0x7F), "control"},
+        {QChar(0x85), "control"},      {QChar(0x9F), "control"},       {QChar(0x20), nullptr},
+        {QChar(0x7E), nullptr},        {QChar(0xA0), nullptr},         {QChar(0xE9), nullptr},
+        {QChar(0x8000), nullptr},      {QChar(0xFF0F), nullptr},
+    };
+    const AnalysisNameRule rule(net);
+    for (const auto& c : characters) {
+        for (const int length : {1, 7, 8, 9, 16, 17, 40}) {
+            for (int at = 0; at < length; ++at) {
+                QString name(length, u'n');
+                name[at] = c.c;
+                if (name.trimmed().isEmpty())
+                    continue;
+                const FileStatus checked = rule.check(name, u".RPT"_s);
+                const std::string where = QString::number(c.c.unicode(), 16).toStdString() + " at " +
+                                          std::to_string(at) + " of " + std::to_string(length);
+                EXPECT_EQ(checked.ok(), c.reason == nullptr) << where;
+                if (c.reason) {
+                    EXPECT_TRUE(checked.error().contains(QString::fromLatin1(c.reason))) << where;
+                }
+            }
         }
     }
 }
