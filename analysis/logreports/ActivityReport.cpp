@@ -28,24 +28,40 @@ bool hasTime(QStringView line)
     return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// The lines without a time the report shows, read again from the log when a view, printer or
-// export asks for one: a damaged log of millions of such lines keeps where each lies, not its text.
-class UntimedLines final : public qv::GridLineSource
+// The time a line with one shows: its hhmm in the report's time format.
+QString shownTime(const DateTexts& dates, QStringView hhmm)
+{
+    return withoutLeadingZero(dates.formatTime(hhmm.left(2) + u':' + hhmm.mid(2, 2)));
+}
+
+// The report's rows, read again from the log when a view, printer or export asks for one: a log
+// of millions of lines keeps where each lies, not its text. A line with a time shows its time and
+// its activity; a line without one (the user's project or notes) shows whole as the activity.
+class ActivityRows final : public qv::GridRowSource
 {
 public:
-    explicit UntimedLines(const QString& path) : m_file(path) {}
+    ActivityRows(const QString& path, const DateTexts& dates) : m_file(path), m_dates(dates) {}
 
     void add(qint64 start, qsizetype bytes) { m_lines.push_back({start, bytes}); }
     int count() const { return int(m_lines.size()); }
 
-    QString line(int index) const override
+    int columns() const override { return 2; }
+    QStringList row(int index) const override
     {
         if (index < 0 || index >= count() || (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)))
             return {};
         const Place& place = m_lines[size_t(index)];
         if (!m_file.seek(place.start))
             return {};
-        return qv::decodeWindows1252(m_file.read(place.bytes)).trimmed();
+        const QString line = qv::decodeWindows1252(m_file.read(place.bytes));
+        if (!hasTime(line))
+            return {QString(), line.trimmed()};
+        // A day holds at most 1,440 times: each is formatted once, not once per row shown.
+        const QString hhmm = line.mid(4, 4);
+        auto shown = m_shownTimes.constFind(hhmm);
+        if (shown == m_shownTimes.cend())
+            shown = m_shownTimes.insert(hhmm, shownTime(m_dates, hhmm));
+        return {*shown, line.mid(9).trimmed()};
     }
 
 private:
@@ -55,6 +71,8 @@ private:
         qsizetype bytes;
     };
     mutable QFile m_file;
+    const DateTexts m_dates;
+    mutable QHash<QString, QString> m_shownTimes;
     // Grows block by block: millions of places are never copied to a larger array as they come.
     std::deque<Place> m_lines;
 };
@@ -86,47 +104,26 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // The head block ends with the headings (row 5 below a logo): the first line stays black.
     frame.request().lastHeadRow = headings;
 
-    int row = headings + 1;
+    // Every line shown is a row of one run, each read again from the log when shown.
+    const auto rows = std::make_shared<ActivityRows>(path, r.dates);
     qint64 n = 0;
     QString line;
-    // The lines without a time since the last row with one, appended together.
-    const auto untimed = std::make_shared<UntimedLines>(path);
-    int firstPending = 0;
-    const auto appendPending = [&] {
-        const int pending = untimed->count() - firstPending;
-        if (pending > 0)
-            grid.appendLines(2, untimed, firstPending, pending);
-        firstPending = untimed->count();
-    };
-    QHash<QString, QString> shownTimes;
     while (lines.next(line)) {
         ++n;
         if (n % 5 == 0)
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
-        if (line.trimmed().isEmpty())
+        if (QStringView(line).trimmed().isEmpty())
             continue;
-        const bool timed = hasTime(line);
         const int v = int(qv::Val(line.mid(4, 4)));
-        if (v >= from && v <= to) {
-            if (timed) {
-                appendPending();
-                // A day holds at most 1,440 times: each is formatted once, not once per line.
-                const QString hhmm = line.mid(4, 4);
-                auto shown = shownTimes.constFind(hhmm);
-                if (shown == shownTimes.cend())
-                    shown = shownTimes.insert(
-                        hhmm, withoutLeadingZero(r.dates.formatTime(hhmm.left(2) + u':' + hhmm.mid(2, 2))));
-                grid.setText(1, row, *shown);
-                grid.setText(2, row, line.mid(9).trimmed());
-            } else {
-                // A line without a time (the user's project or notes) shows whole.
-                untimed->add(lines.lineStart(), lines.lineBytes());
-            }
-            ++row;
-        }
+        if (v >= from && v <= to)
+            rows->add(lines.lineStart(), lines.lineBytes());
     }
-    appendPending();
+    // The rows follow the headings, whatever the grid held below them before.
+    if (grid.usedRows() > headings)
+        grid.setMaxRows(headings);
+    grid.appendRows(1, rows, 0, rows->count());
+    const int row = headings + 1 + rows->count();
     if (!lines.status())
         return lines.status();
     // A preview that cannot be written leaves the report on screen as it is.

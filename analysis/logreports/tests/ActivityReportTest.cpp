@@ -131,6 +131,15 @@ TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
     }
 }
 
+// The rows follow the headings even in a grid that still holds a report: built again on it, the
+// report is the same.
+TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
+{
+    ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+    ASSERT_TRUE(BuildDetailReportQVT(activity(0, 24), path, 12, grid).ok());
+    expectGolden(grid, u"activity-0-24"_s);
+}
+
 TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
 {
     QStringList texts;
