@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,37 @@ bool hasTime(QStringView line)
 {
     const QStringView time = line.mid(4, 4);
     return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// The value of a line's time field (characters 5 to 8) that the hour window is compared with: its
+// whole part as Val reads it, or nothing when it lies far outside any day.
+std::optional<int> timeValue(const QString& line)
+{
+    // Four ASCII digits, as nearly every line holds, read as Val would without its general parse.
+    const QStringView field = QStringView(line).mid(4, 4);
+    if (field.size() == 4 && std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::accumulate(field.begin(), field.end(), 0, [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
+    const double value = qv::Val(line.mid(4, 4));
+    if (!(std::abs(value) < 1e9))
+        return std::nullopt;
+    return int(value);
+}
+
+// The bytes of the line that begins at start in file, without its line end (CR or LF): up to the
+// file's end for its last line. Empty when the file cannot be read there.
+QByteArray lineAt(QFile& file, qint64 start)
+{
+    QByteArray line;
+    if (!file.seek(start))
+        return line;
+    // A short read first, as lines are; a long line in ever larger reads.
+    for (qint64 chunk = 256;; chunk = std::min<qint64>(chunk * 2, 1 << 20)) {
+        const QByteArray bytes = file.read(chunk);
+        const auto end = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+        line.append(QByteArrayView(bytes.begin(), end));
+        if (end != bytes.end() || bytes.size() < chunk)
+            return line;
+    }
 }
 
 // The time a line with one shows: its hhmm in the report's time format.
@@ -42,18 +75,15 @@ class ActivityRows final : public qv::GridRowSource
 public:
     ActivityRows(const QString& path, const DateTexts& dates) : m_file(path), m_dates(dates) {}
 
-    void add(qint64 start, qsizetype bytes) { m_lines.push_back({start, bytes}); }
-    int count() const { return int(m_lines.size()); }
+    void add(qint64 start) { m_starts.push_back(start); }
+    int count() const { return int(m_starts.size()); }
 
     int columns() const override { return 2; }
     QStringList row(int index) const override
     {
         if (index < 0 || index >= count() || (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)))
             return {};
-        const Place& place = m_lines[size_t(index)];
-        if (!m_file.seek(place.start))
-            return {};
-        const QString line = qv::decodeWindows1252(m_file.read(place.bytes));
+        const QString line = qv::decodeWindows1252(lineAt(m_file, m_starts[size_t(index)]));
         if (!hasTime(line))
             return {QString(), line.trimmed()};
         // A day holds at most 1,440 times: each is formatted once, not once per row shown.
@@ -65,16 +95,12 @@ public:
     }
 
 private:
-    struct Place
-    {
-        qint64 start;
-        qsizetype bytes;
-    };
     mutable QFile m_file;
     const DateTexts m_dates;
     mutable QHash<QString, QString> m_shownTimes;
-    // Grows block by block: millions of places are never copied to a larger array as they come.
-    std::deque<Place> m_lines;
+    // Where each line begins (its end is the first line end after): a log of millions of lines
+    // takes 8 bytes a line. Grows block by block, never copied to a larger array as lines come.
+    std::deque<qint64> m_starts;
 };
 
 } // namespace
@@ -115,9 +141,9 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
         if (QStringView(line).trimmed().isEmpty())
             continue;
-        const int v = int(qv::Val(line.mid(4, 4)));
-        if (v >= from && v <= to)
-            rows->add(lines.lineStart(), lines.lineBytes());
+        const std::optional<int> v = timeValue(line);
+        if (v && *v >= from && *v <= to)
+            rows->add(lines.lineStart());
     }
     // The rows follow the headings, whatever the grid held below them before.
     if (grid.usedRows() > headings)

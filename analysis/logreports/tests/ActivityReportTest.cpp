@@ -131,6 +131,72 @@ TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
     }
 }
 
+// A line is read again from where it begins up to its line end, in reads that grow for a long
+// line: lines about the size of those reads and far longer show whole, with their time or without,
+// whatever the line end, the last one without any.
+TEST_F(ActivityReportTest, LinesOfAnyLengthShowWholeWhateverTheLineEnd)
+{
+    // 247 and 503 make a line with a time of 256 and 512 bytes, 251 and 507 a note.
+    const int lengths[] = {1, 9, 247, 251, 255, 256, 257, 503, 507, 511, 512, 513, 1000, 300000};
+    for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
+        QByteArray bytes;
+        QStringList timed;
+        QStringList whole;
+        for (const int length : lengths) {
+            const QByteArray text(length, 'a' + char(length % 26));
+            bytes += "001 0815 " + text + lineEnd + "Note " + text;
+            timed << QString::fromLatin1(text);
+            whole << u"Note "_s + QString::fromLatin1(text);
+            if (length != lengths[std::size(lengths) - 1])
+                bytes += lineEnd;
+        }
+        qv::test::writeBytes(path, bytes);
+        ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+        for (int i = 0; i < int(std::size(lengths)); ++i) {
+            SCOPED_TRACE(lengths[i]);
+            EXPECT_EQ(grid.text(1, 5 + 2 * i), u"  8:15 AM"_s);
+            EXPECT_EQ(grid.text(2, 5 + 2 * i), timed[i]);
+            EXPECT_EQ(grid.text(1, 6 + 2 * i), QString());
+            EXPECT_EQ(grid.text(2, 6 + 2 * i), whole[i]);
+        }
+        EXPECT_EQ(grid.usedRows(), 4 + 2 * int(std::size(lengths)));
+    }
+}
+
+// The time field (characters 5 to 8) decides whether a line lies in the hour window: four digits
+// as a time, anything else as the number it starts with, a number far outside a day never.
+TEST_F(ActivityReportTest, TheTimeFieldDecidesWhichLinesShow)
+{
+    const struct
+    {
+        const char* line;
+        int from, to;
+        bool shown;
+    } cases[] = {
+        {"001 0900 at nine", 9, 9, true},
+        {"001 0859 before", 9, 9, false},
+        {"001 0901 after", 9, 9, false},
+        {"001 2359 last minute", 23, 24, true},
+        {"001 0000 midnight", 0, 0, true},
+        {"001 930  three digits", 9, 10, true},
+        {"001 0.5x its whole part", 0, 0, true},
+        {"001 +900 a sign", 9, 9, true},
+        {"001 -900 below a day", 0, 24, false},
+        {"001 1e30 far past a day", 0, 24, false},
+        {"001 9e99 past any number", 0, 24, false},
+        {"User Notes: x", 0, 0, true},
+        {"User Notes: x", 1, 24, false},
+        {"ab", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        qv::test::writeBytes(path, QByteArray(c.line) + "\r\n");
+        ASSERT_TRUE(GenerateReportQVT(activity(c.from, c.to), grid).ok());
+        EXPECT_EQ(grid.usedRows(), c.shown ? 5 : 4);
+    }
+}
+
 // The rows follow the headings even in a grid that still holds a report: built again on it, the
 // report is the same.
 TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
