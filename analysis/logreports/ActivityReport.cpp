@@ -44,22 +44,72 @@ std::optional<int> timeValue(const QString& line)
     return int(value);
 }
 
-// The bytes of the line that begins at start in file, without its line end (CR or LF): up to the
-// file's end for its last line. Empty when the file cannot be read there.
-QByteArray lineAt(QFile& file, qint64 start)
+// Lines of a file read again by where they begin, through one block of it held at a time: rows
+// read in order (a view scrolling either way, a printout, an export, a preview saved) cost one
+// read per block, not one per line.
+class LinesByStart
 {
-    QByteArray line;
-    if (!file.seek(start))
-        return line;
-    // A short read first, as lines are; a long line in ever larger reads.
-    for (qint64 chunk = 256;; chunk = std::min<qint64>(chunk * 2, 1 << 20)) {
-        const QByteArray bytes = file.read(chunk);
-        const auto end = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-        line.append(QByteArrayView(bytes.begin(), end));
-        if (end != bytes.end() || bytes.size() < chunk)
-            return line;
+public:
+    explicit LinesByStart(const QString& path) : m_file(path) {}
+
+    // The bytes of the line that begins at start, without its line end (CR or LF): up to the
+    // file's end for its last line. Empty when the file cannot be read there.
+    QByteArray line(qint64 start)
+    {
+        if (const std::optional<QByteArray> line = inBlock(start))
+            return *line;
+        // Not wholly in the block: a block from the line on, twice as large while the line is longer.
+        for (qint64 size = BlockSize;; size *= 2) {
+            if (!load(start, size))
+                return {};
+            if (const std::optional<QByteArray> line = inBlock(start))
+                return *line;
+        }
     }
-}
+
+private:
+    static constexpr qint64 BlockSize = 64 * 1024;
+    // A block begins this far before the line asked for, so that lines read backwards are
+    // mostly found in it too.
+    static constexpr qint64 Behind = 16 * 1024;
+
+    std::optional<QByteArray> inBlock(qint64 start) const
+    {
+        const qint64 at = start - m_blockStart;
+        if (!m_loaded || at < 0 || at > m_block.size())
+            return std::nullopt;
+        const char* begin = m_block.constData() + at;
+        const char* end = m_block.constData() + m_block.size();
+        const char* found = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        if (found == end && !m_blockAtEnd)
+            return std::nullopt;
+        return QByteArray(begin, found - begin);
+    }
+
+    // Reads size bytes from start, and the bytes before it up to Behind.
+    bool load(qint64 start, qint64 size)
+    {
+        m_loaded = false;
+        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        const qint64 from = std::max<qint64>(0, start - Behind);
+        const qint64 wanted = start - from + size;
+        if (!m_file.seek(from))
+            return false;
+        m_block = m_file.read(wanted);
+        m_blockStart = from;
+        // A short read is the file's end, or a failure that leaves the rest unread alike.
+        m_blockAtEnd = m_block.size() < wanted;
+        m_loaded = true;
+        return true;
+    }
+
+    QFile m_file;
+    QByteArray m_block;
+    qint64 m_blockStart = 0;
+    bool m_blockAtEnd = false;
+    bool m_loaded = false;
+};
 
 // The time a line with one shows: its hhmm in the report's time format.
 QString shownTime(const DateTexts& dates, QStringView hhmm)
@@ -73,7 +123,7 @@ QString shownTime(const DateTexts& dates, QStringView hhmm)
 class ActivityRows final : public qv::GridRowSource
 {
 public:
-    ActivityRows(const QString& path, const DateTexts& dates) : m_file(path), m_dates(dates) {}
+    ActivityRows(const QString& path, const DateTexts& dates) : m_lines(path), m_dates(dates) {}
 
     void add(qint64 start) { m_starts.push_back(start); }
     int count() const { return int(m_starts.size()); }
@@ -81,9 +131,9 @@ public:
     int columns() const override { return 2; }
     QStringList row(int index) const override
     {
-        if (index < 0 || index >= count() || (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)))
+        if (index < 0 || index >= count())
             return {};
-        const QString line = qv::decodeWindows1252(lineAt(m_file, m_starts[size_t(index)]));
+        const QString line = qv::decodeWindows1252(m_lines.line(m_starts[size_t(index)]));
         if (!hasTime(line))
             return {QString(), line.trimmed()};
         // A day holds at most 1,440 times: each is formatted once, not once per row shown.
@@ -95,7 +145,7 @@ public:
     }
 
 private:
-    mutable QFile m_file;
+    mutable LinesByStart m_lines;
     const DateTexts m_dates;
     mutable QHash<QString, QString> m_shownTimes;
     // Where each line begins (its end is the first line end after): a log of millions of lines

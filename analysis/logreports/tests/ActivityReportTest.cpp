@@ -7,6 +7,7 @@
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -131,13 +132,12 @@ TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
     }
 }
 
-// A line is read again from where it begins up to its line end, in reads that grow for a long
-// line: lines about the size of those reads and far longer show whole, with their time or without,
-// whatever the line end, the last one without any.
+// A line is read again from where it begins up to its line end: lines shorter and longer than the
+// block read for them show whole, with their time or without, whatever the line end, the last one
+// without any.
 TEST_F(ActivityReportTest, LinesOfAnyLengthShowWholeWhateverTheLineEnd)
 {
-    // 247 and 503 make a line with a time of 256 and 512 bytes, 251 and 507 a note.
-    const int lengths[] = {1, 9, 247, 251, 255, 256, 257, 503, 507, 511, 512, 513, 1000, 300000};
+    const int lengths[] = {1, 9, 1000, 65527, 65531, 65535, 65536, 65537, 300000};
     for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
         SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
         QByteArray bytes;
@@ -161,6 +161,42 @@ TEST_F(ActivityReportTest, LinesOfAnyLengthShowWholeWhateverTheLineEnd)
             EXPECT_EQ(grid.text(2, 6 + 2 * i), whole[i]);
         }
         EXPECT_EQ(grid.usedRows(), 4 + 2 * int(std::size(lengths)));
+    }
+}
+
+// Rows are read again through a block of the log held at a time: lines across its edges, lines
+// longer than a block, and rows read forwards, backwards and scattered all show their own line.
+TEST_F(ActivityReportTest, RowsReadInAnyOrderShowTheirOwnLines)
+{
+    const char* lineEnds[] = {"\r\n", "\r", "\n"};
+    QByteArray bytes;
+    QStringList times;
+    QStringList texts;
+    quint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = i % 500 == 499 ? 70000 + i : int(seed >> 8) % 300;
+        const QByteArray text(length, char('a' + i % 26));
+        const bool timed = i % 3 == 0;
+        bytes += (timed ? "001 0815 " : "Note ") + text + lineEnds[i % 3];
+        times << (timed ? u"  8:15 AM"_s : QString());
+        texts << (timed ? QString::fromLatin1(text) : u"Note "_s + QString::fromLatin1(text));
+    }
+    qv::test::writeBytes(path, bytes);
+    ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+    ASSERT_EQ(grid.usedRows(), 4 + 3000);
+    const std::vector<std::pair<const char*, std::function<int(int)>>> orders{
+        {"forwards", [](int i) { return i; }},
+        {"backwards", [](int i) { return 2999 - i; }},
+        {"scattered", [](int i) { return i * 997 % 3000; }},
+    };
+    for (const auto& [name, order] : orders) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 3000; ++i) {
+            const int line = order(i);
+            ASSERT_EQ(grid.text(1, 5 + line), times[line]) << line;
+            ASSERT_EQ(grid.text(2, 5 + line), texts[line]) << line;
+        }
     }
 }
 
