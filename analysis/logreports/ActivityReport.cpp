@@ -30,13 +30,21 @@ bool hasTime(QStringView line)
     return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
 }
 
+// Whether a line holds nothing but blanks, as trimming would leave it empty: most lines are
+// told by their first character.
+bool blank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // The value of a line's time field (characters 5 to 8) that the hour window is compared with: its
 // whole part as Val reads it, or nothing when it lies far outside any day.
 std::optional<int> timeValue(const QString& line)
 {
-    // Four ASCII digits, as nearly every line holds, read as Val would without its general parse.
+    // Nothing but ASCII digits (four in a time, none in a short line) read as Val reads them,
+    // without its general parse: nearly every line holds one or the other.
     const QStringView field = QStringView(line).mid(4, 4);
-    if (field.size() == 4 && std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::accumulate(field.begin(), field.end(), 0, [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
     const double value = qv::Val(line.mid(4, 4));
     if (!(std::abs(value) < 1e9))
@@ -189,7 +197,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
         if (n % 5 == 0)
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
-        if (QStringView(line).trimmed().isEmpty())
+        if (blank(line))
             continue;
         const std::optional<int> v = timeValue(line);
         if (v && *v >= from && *v <= to)

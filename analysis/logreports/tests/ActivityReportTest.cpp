@@ -201,7 +201,8 @@ TEST_F(ActivityReportTest, RowsReadInAnyOrderShowTheirOwnLines)
 }
 
 // The time field (characters 5 to 8) decides whether a line lies in the hour window: four digits
-// as a time, anything else as the number it starts with, a number far outside a day never.
+// as a time, fewer or none as their number, anything else as the number it starts with, a number
+// far outside a day never.
 TEST_F(ActivityReportTest, TheTimeFieldDecidesWhichLinesShow)
 {
     const struct
@@ -224,6 +225,10 @@ TEST_F(ActivityReportTest, TheTimeFieldDecidesWhichLinesShow)
         {"User Notes: x", 0, 0, true},
         {"User Notes: x", 1, 24, false},
         {"ab", 0, 0, true},
+        {"ab", 1, 24, false},
+        {"001 ", 0, 0, true},
+        {"001 93", 0, 1, true},
+        {"001 93", 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
