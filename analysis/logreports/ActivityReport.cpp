@@ -1,5 +1,6 @@
 #include "ActivityReport.h"
 
+#include "LineStarts.h"
 #include "LogLists.h"
 #include "LogReportFrame.h"
 #include "common/AlertLog.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -133,15 +133,15 @@ class ActivityRows final : public qv::GridRowSource
 public:
     ActivityRows(const QString& path, const DateTexts& dates) : m_lines(path), m_dates(dates) {}
 
-    void add(qint64 start) { m_starts.push_back(start); }
-    int count() const { return int(m_starts.size()); }
+    void add(qint64 start) { m_starts.add(start); }
+    int count() const { return m_starts.count(); }
 
     int columns() const override { return 2; }
     QStringList row(int index) const override
     {
         if (index < 0 || index >= count())
             return {};
-        const QString line = qv::decodeWindows1252(m_lines.line(m_starts[size_t(index)]));
+        const QString line = qv::decodeWindows1252(m_lines.line(m_starts.at(index)));
         if (!hasTime(line))
             return {QString(), line.trimmed()};
         // A day holds at most 1,440 times: each is formatted once, not once per row shown.
@@ -156,9 +156,8 @@ private:
     mutable LinesByStart m_lines;
     const DateTexts m_dates;
     mutable QHash<QString, QString> m_shownTimes;
-    // Where each line begins (its end is the first line end after): a log of millions of lines
-    // takes 8 bytes a line. Grows block by block, never copied to a larger array as lines come.
-    std::deque<qint64> m_starts;
+    // Where each line begins; its end is the first line end after.
+    LineStarts m_starts;
 };
 
 } // namespace
