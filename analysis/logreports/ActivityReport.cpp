@@ -58,7 +58,9 @@ std::optional<int> timeValue(const QString& line)
 class LinesByStart
 {
 public:
-    explicit LinesByStart(const QString& path) : m_file(path) {}
+    // Opens the file at once and keeps it open: a log moved away or archived after the report was
+    // built still gives the lines it held.
+    explicit LinesByStart(const QString& path) : m_file(path) { open(); }
 
     // The bytes of the line that begins at start, without its line end (CR or LF): up to the
     // file's end for its last line. Empty when the file cannot be read there.
@@ -98,7 +100,7 @@ private:
     bool load(qint64 start, qint64 size)
     {
         m_loaded = false;
-        if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (!m_file.isOpen() && !open())
             return false;
         const qint64 from = std::max<qint64>(0, start - Behind);
         const qint64 wanted = start - from + size;
@@ -111,6 +113,8 @@ private:
         m_loaded = true;
         return true;
     }
+
+    bool open() { return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
 
     QFile m_file;
     QByteArray m_block;

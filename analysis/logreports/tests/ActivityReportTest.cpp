@@ -247,6 +247,28 @@ TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
     expectGolden(grid, u"activity-0-24"_s);
 }
 
+// The rows are read again from the log the report was built from: one moved away (archived) or
+// removed since shows, exports and saves every row as before.
+TEST_F(ActivityReportTest, ALogMovedAwayAfterTheReportStillGivesItsRows)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> away;
+    } cases[] = {
+        {"moved", [this](const QString& log) { return QFile::rename(log, m_dir.filePath(u"archived.QVT"_s)); }},
+        {"removed", [](const QString& log) { return QFile::remove(log); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::LogWriter(userFolder()).writeActivityLog(Day, activityLog());
+        ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+        ASSERT_TRUE(c.away(path));
+        expectGolden(grid, u"activity-0-24"_s);
+        QFile::remove(m_dir.filePath(u"archived.QVT"_s));
+    }
+}
+
 TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
 {
     QStringList texts;
