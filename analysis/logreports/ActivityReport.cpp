@@ -45,7 +45,8 @@ std::optional<int> timeValue(const QString& line)
     // without its general parse: nearly every line holds one or the other.
     const QStringView field = QStringView(line).mid(4, 4);
     if (std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::accumulate(field.begin(), field.end(), 0, [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
+        return std::accumulate(field.begin(), field.end(), 0,
+                               [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
     const double value = qv::Val(line.mid(4, 4));
     if (!(std::abs(value) < 1e9))
         return std::nullopt;

@@ -223,7 +223,8 @@ void ReportGrid::setMaxCols(int cols)
 {
     cols = std::max(0, cols);
     if (cols < m.maxCols) {
-        if (std::any_of(m.runs.begin(), m.runs.end(), [cols](const LineRun& run) { return run.lastCol() > cols; }))
+        if (std::any_of(m.runs.begin(), m.runs.end(),
+                        [cols](const LineRun& run) { return run.lastCol() > cols; }))
             materialize(1, usedRows());
         for (LineRun& run : m.runs)
             if (int(run.styles.size()) > cols)

@@ -256,7 +256,8 @@ TEST_F(ActivityReportTest, ALogMovedAwayAfterTheReportStillGivesItsRows)
         const char* name;
         std::function<bool(const QString&)> away;
     } cases[] = {
-        {"moved", [this](const QString& log) { return QFile::rename(log, m_dir.filePath(u"archived.QVT"_s)); }},
+        {"moved",
+         [this](const QString& log) { return QFile::rename(log, m_dir.filePath(u"archived.QVT"_s)); }},
         {"removed", [](const QString& log) { return QFile::remove(log); }},
     };
     for (const auto& c : cases) {

@@ -37,11 +37,14 @@ TEST(LineStartsTest, EveryStartComesBackAsAdded)
         {"one line", {0}},
         {"one block, from the middle of the file", evenlySpaced(100, 13, 12345)},
         {"blocks of rows and one more", evenlySpaced(3 * 4096 + 1, 4)},
-        {"the farthest start that fits and the nearest that does not", {0, 1, FourGb - 1, FourGb + 1, FourGb + 2}},
+        {"the farthest start that fits and the nearest that does not",
+         {0, 1, FourGb - 1, FourGb + 1, FourGb + 2}},
         {"far starts one after another", {0, FourGb, 2 * FourGb, 3 * FourGb + 7, 10 * FourGb}},
         {"a block closed early, then blocks of rows",
-         joined(joined(evenlySpaced(10, 3), evenlySpaced(2, 5 * FourGb, FourGb)), evenlySpaced(2 * 4096 + 5, 9, 20 * FourGb))},
-        {"a far start at a block's edge", joined(evenlySpaced(4096, 1), evenlySpaced(4097, FourGb + 3, 2 * FourGb))},
+         joined(joined(evenlySpaced(10, 3), evenlySpaced(2, 5 * FourGb, FourGb)),
+                evenlySpaced(2 * 4096 + 5, 9, 20 * FourGb))},
+        {"a far start at a block's edge",
+         joined(evenlySpaced(4096, 1), evenlySpaced(4097, FourGb + 3, 2 * FourGb))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

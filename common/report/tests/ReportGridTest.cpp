@@ -440,7 +440,8 @@ TEST(ReportGridTest, LinesFromASourceReadLikeWrittenRows)
         const char* name;
         Fill fill;
         bool marks;
-    } sources[] = {{"lines", Fill::Lines, false}, {"rows", Fill::Rows, true}, {"rows of one column", Fill::Rows, false}};
+    } sources[] = {
+        {"lines", Fill::Lines, false}, {"rows", Fill::Rows, true}, {"rows of one column", Fill::Rows, false}};
     for (const auto& source : sources) {
         for (const auto& [name, change] : changes) {
             SCOPED_TRACE(std::string(source.name) + ": " + name);
