@@ -6,6 +6,7 @@
 #include "common/UserDatabase.h"
 
 #include <QLocale>
+#include <QStringEncoder>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -59,13 +60,27 @@ qv::Expected<int> exportUsers(const QString& masterDbPath, const QString& target
 
 QString noFreeSlotStatus()
 {
-    return FailedPrefix + u"no free user slot was left for this user"_s;
+    // Made once: once the slots run out, every record left gets this status.
+    static const QString status = FailedPrefix + u"no free user slot was left for this user"_s;
+    return status;
 }
 
 QString importReportLine(const QString& status, const ImportRecord& record)
 {
-    const QStringList values = {status, record.lastName, record.firstName, record.middleInit, record.userId};
-    return u'"' + values.join(u"\",\""_s) + u'"';
+    // Built in one piece: an import of hundreds of thousands of records makes one line each.
+    const QString* const values[] = {&status, &record.lastName, &record.firstName, &record.middleInit,
+                                     &record.userId};
+    qsizetype size = 0;
+    for (const QString* value : values)
+        size += value->size() + 3;
+    QString line;
+    line.reserve(size);
+    for (const QString* value : values) {
+        line += line.isEmpty() ? u"\""_s : u",\""_s;
+        line += *value;
+        line += u'"';
+    }
+    return line;
 }
 
 namespace {
@@ -85,7 +100,7 @@ std::optional<ImportRecord> readRecord(qv::ListReader& reader, QString& problem)
             problem = u"the record is incomplete (%1 of 4 fields): %2"_s.arg(fieldsRead).arg(text.error());
             break;
         }
-        *field = text.value();
+        *field = std::move(text).value();
         ++fieldsRead;
     }
     return record;
@@ -154,6 +169,71 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
     return noFreeSlotStatus();
 }
 
+// The import's report lines, appended to the report a block at a time as the import goes: the
+// report of a large import (several times the size of its input) is never held whole, and its
+// lines are not kept once written. Every block is a checked append; after a failure nothing more
+// is written, and the report is cut back to where it stood before the import.
+class ReportAppender
+{
+public:
+    explicit ReportAppender(qv::AppendPoint start) : m_start(std::move(start))
+    {
+        m_block.reserve(ImportReportBlockSize + 1024);
+    }
+
+    // Adds a line (windows-1252, CR LF), as appendTextLines writes it.
+    void add(const QString& line)
+    {
+        if (!m_error.isEmpty())
+            return;
+        // Most lines are plain ASCII, one byte a character in every code page: copied as they
+        // stand, they cost a small part of what the code page's encoder costs line by line.
+        const qsizetype at = m_block.size();
+        m_block.resize(at + line.size() + 2);
+        char* out = m_block.data() + at;
+        const QChar* in = line.constData();
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            seen |= in[i].unicode();
+            out[i] = char(in[i].unicode());
+        }
+        out[line.size()] = '\r';
+        out[line.size() + 1] = '\n';
+        if (seen >= 0x80) {
+            m_block.truncate(at);
+            m_block += m_encoder.encode(line);
+            m_block += "\r\n";
+        }
+        if (m_block.size() >= ImportReportBlockSize)
+            flush();
+    }
+
+    // Appends what is left; returns why the report could not be written, or an empty text.
+    QString finish()
+    {
+        flush();
+        return m_error;
+    }
+
+private:
+    void flush()
+    {
+        if (m_block.isEmpty() || !m_error.isEmpty())
+            return;
+        if (const qv::Status written = qv::appendFileBytes(m_start.path, m_block); !written) {
+            m_error = written.error();
+            if (const qv::Status cut = qv::cutBack(m_start); !cut)
+                m_error += u"; "_s + cut.error();
+        }
+        m_block.truncate(0); // keeps its capacity for the next block
+    }
+
+    qv::AppendPoint m_start;
+    QByteArray m_block;
+    QStringEncoder m_encoder{"windows-1252", QStringConverter::Flag::Stateless};
+    QString m_error;
+};
+
 } // namespace
 
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
@@ -181,7 +261,7 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
 
     ImportSummary summary;
-    QStringList lines;
+    ReportAppender report(reportStart);
     qsizetype nextSlot = 0;
     QString problem;
     while (auto record = readRecord(reader.value(), problem)) {
@@ -192,18 +272,14 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
             ++summary.imported;
         else
             ++summary.failed;
-        lines.append(importReportLine(status, *record));
+        report.add(importReportLine(status, *record));
         if (step)
             step(summary.imported + summary.failed);
         if (!problem.isEmpty())
             break; // the rest of the input cannot be told apart into records
     }
-    lines.append(QString());
-    if (qv::Status written = qv::appendTextLines(reportPath, lines); !written) {
-        summary.reportError = written.error();
-        if (const qv::Status cut = qv::cutBack(reportStart); !cut)
-            summary.reportError += u"; "_s + cut.error();
-    }
+    report.add(QString());
+    summary.reportError = report.finish();
     return summary;
 }
 

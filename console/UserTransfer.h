@@ -37,6 +37,9 @@ inline const QString ImportedStatus = QStringLiteral("   Imported");
 inline const QString FailedPrefix = QStringLiteral("-> Failed: ");
 QString noFreeSlotStatus();
 
+// The import appends its report's lines a block of at least this many bytes at a time.
+inline constexpr qsizetype ImportReportBlockSize = 4 << 20;
+
 // One record of an import file as it was read, before trimming.
 struct ImportRecord
 {
