@@ -67,20 +67,10 @@ QString noFreeSlotStatus()
 
 QString importReportLine(const QString& status, const ImportRecord& record)
 {
-    // Built in one piece: an import of hundreds of thousands of records makes one line each.
-    const QString* const values[] = {&status, &record.lastName, &record.firstName, &record.middleInit,
-                                     &record.userId};
-    qsizetype size = 0;
-    for (const QString* value : values)
-        size += value->size() + 3;
-    QString line;
-    line.reserve(size);
-    for (const QString* value : values) {
-        line += line.isEmpty() ? u"\""_s : u",\""_s;
-        line += *value;
-        line += u'"';
-    }
-    return line;
+    // One expression, so that the line is made in one piece (an import of hundreds of thousands
+    // of records makes one line each).
+    return u'"' + status + u"\",\""_s + record.lastName + u"\",\""_s + record.firstName + u"\",\""_s +
+           record.middleInit + u"\",\""_s + record.userId + u'"';
 }
 
 namespace {
