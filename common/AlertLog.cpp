@@ -279,8 +279,13 @@ Status visitLogLines(const QString& path, const std::function<void(int number, c
         return there;
     TextLineReader reader(path);
     QString line;
-    for (int number = 1; reader.next(line); ++number)
-        visit(number, line);
+    int number = 1;
+    for (;;) {
+        number += int(reader.skipEmptyLines());
+        if (!reader.next(line))
+            break;
+        visit(number++, line);
+    }
     return reader.status();
 }
 

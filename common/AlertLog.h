@@ -131,7 +131,8 @@ Expected<QStringList> readLogLines(const QString& path);
 // Fails, naming the log, when it is not there (hidden files count): what the readers below say.
 Status logThere(const QString& path);
 // The same lines handed to visit one at a time, numbered from 1, holding one block of the file at
-// a time: a damaged log of millions of lines takes no more memory than a line.
+// a time: a damaged log of millions of lines takes no more memory than a line. Empty lines, in
+// which the log's readers find nothing, are counted in the numbers but not handed to visit.
 Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit);
 
 } // namespace qv

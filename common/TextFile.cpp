@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "FileReplacement.h"
+#include "LineEnds.h"
 #include "Paths.h"
 
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -17,22 +22,21 @@ namespace {
 
 constexpr char Windows1252[] = "windows-1252";
 
-QStringList splitLines(const QString& text)
+QStringList splitLines(QByteArrayView bytes)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* start = begin;
+    while (start < end) {
+        const char* lineEnd = findLineEnd(start, end);
+        lines.append(decodeWindows1252(QByteArrayView(start, lineEnd - start)));
+        if (lineEnd == end)
+            break;
+        if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+            ++lineEnd;
+        start = lineEnd + 1;
     }
-    if (start < size)
-        lines.append(text.mid(start));
     return lines;
 }
 
@@ -54,15 +58,59 @@ QByteArray joinCrLf(const QStringList& lines)
     return bytes;
 }
 
+// The character of each byte, as the windows-1252 decoder gives it: the code page maps every byte
+// to one UTF-16 unit (the tests hold the table to the decoder), so a look-up does the decoder's
+// work without its set-up for each line.
+struct Windows1252Table
+{
+    char16_t chars[256];
+};
+
+const Windows1252Table& windows1252Table()
+{
+    static const Windows1252Table table = [] {
+        Windows1252Table t;
+        QStringDecoder decoder(Windows1252, QStringConverter::Flag::Stateless);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString one = decoder.decode(QByteArrayView(&c, 1));
+            t.chars[byte] = one.size() == 1 ? one.at(0).unicode() : char16_t(0xFFFD);
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
-    // Plain ASCII, the common case, reads the same in every code page.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
-    QStringDecoder decoder(Windows1252);
-    return decoder.decode(bytes);
+    if (bytes.isNull())
+        return QString();
+    const Windows1252Table& table = windows1252Table();
+    // One pass: ASCII, the common case, is widened sixteen bytes at a time; a block holding any
+    // other byte goes through the table byte by byte.
+    const qsizetype size = bytes.size();
+    QString text(size, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(bytes.data());
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(block) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+            continue;
+        }
+        for (qsizetype k = i; k < i + 16; ++k)
+            out[k] = table.chars[in[k]];
+    }
+#endif
+    for (; i < size; ++i)
+        out[i] = table.chars[in[i]];
+    return text;
 }
 
 QByteArray encodeWindows1252(const QString& text)
@@ -145,15 +193,15 @@ Expected<QString> readTextFile(const QString& path)
 
 Expected<QStringList> readTextLines(const QString& path)
 {
-    const Expected<QString> text = readTextFile(path);
-    if (!text)
-        return text.status();
-    return splitLines(*text);
+    const Expected<QByteArray> bytes = readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    return splitLines(*bytes);
 }
 
 QStringList textLines(const QByteArray& bytes)
 {
-    return splitLines(decodeWindows1252(bytes));
+    return splitLines(bytes);
 }
 
 Expected<QString> readFirstLine(const QString& path)
@@ -206,10 +254,10 @@ bool TextLineReader::next(QString& line)
         }
         // The bytes of an unfinished line were scanned before the last fill: go on after them, so
         // that a line of many blocks costs one pass, not one per block.
-        for (qsizetype i = std::max(m_at, m_scanned); i < size; ++i) {
-            const char c = data[i];
-            if (c != '\r' && c != '\n')
-                continue;
+        const char* const lineEnd = findLineEnd(data + std::max(m_at, m_scanned), data + size);
+        if (lineEnd < data + size) {
+            const qsizetype i = lineEnd - data;
+            const char c = *lineEnd;
             line = decodeWindows1252(QByteArrayView(data + m_at, i - m_at));
             m_lineStart = m_read - size + m_at;
             m_lineBytes = i - m_at;
@@ -235,6 +283,24 @@ bool TextLineReader::next(QString& line)
     }
 }
 
+qint64 TextLineReader::skipEmptyLines()
+{
+    qint64 skipped = 0;
+    while (m_status) {
+        const char* data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        // The line ends from here on each end an empty line, but an LF that completes the CR LF
+        // of the line before.
+        const char* const run = skipLineEnds(data + m_at, data + size);
+        skipped += countLineEnds(data + m_at, run, m_skipLf);
+        m_at = run - data;
+        m_scanned = m_at;
+        if (m_at < size || m_atEnd || !fill())
+            break;
+    }
+    return skipped;
+}
+
 Expected<qint64> countTextLines(const QString& path)
 {
     QFile file(resolvePath(path));
@@ -253,20 +319,9 @@ Expected<qint64> countTextLines(const QString& path)
                 u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
         if (got == 0)
             break;
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = block[i];
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                ++lines;
-                open = false;
-            } else {
-                open = true;
-            }
-        }
+        lines += countLineEnds(block, block + got, afterCr);
+        const char last = block[got - 1];
+        open = last != '\r' && last != '\n';
     }
     return open ? lines + 1 : lines;
 }

@@ -53,6 +53,10 @@ public:
     // The next line; false at the end of the file or when it cannot be read (status() then
     // fails, naming the file).
     bool next(QString& line);
+    // Passes over the empty lines ahead (a run of line ends, which a damaged file may hold
+    // millions of) without giving them one by one, and returns how many there were. The next
+    // line next() gives is then one with text, or none at the end of the file.
+    qint64 skipEmptyLines();
     const Status& status() const { return m_status; }
     // The file's size and the bytes read of it so far.
     qint64 size() const { return m_size; }

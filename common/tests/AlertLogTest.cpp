@@ -1,7 +1,9 @@
 #include "common/AlertLog.h"
 
+#include "common/TextFile.h"
 #include "tests/support/LogWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,37 @@ TEST(ParseAlertLog, LinesOutsideTheFormatArePassedOver)
     for (const auto& s : day.skipped)
         skipped.push_back(s.lineNumber);
     EXPECT_EQ(skipped, (std::vector<int>{2, 3, 5, 6}));
+}
+
+TEST(ParseAlertLog, LineNumbersCountTheEmptyLinesPassedOver)
+{
+    // The file's reader passes over runs of empty lines whole (a damaged log may hold nothing
+    // else): the lines it names must carry the numbers they have among all the file's lines.
+    constexpr qsizetype Block = 1 << 16;
+    const QByteArray unmatched = "User Action: no star here\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"line ends of every kind", "\n\r\n\r" + unmatched + "\r\r\n\n" + unmatched},
+        {"a run across blocks", QByteArray(3 * Block + 1, '\n') + unmatched + '\r' + unmatched},
+        {"a CR LF pair split by a block's edge", QByteArray(Block - 1, '\r') + "\n\n" + unmatched + unmatched},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(u"QVL20010305.QVL"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        const auto read = qv::ParseAlertLog(path);
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        const qv::AlertDay whole = qv::parseAlertLines(qv::textLines(c.bytes));
+        ASSERT_EQ(read->skipped.size(), 2) << c.name;
+        ASSERT_EQ(whole.skipped.size(), 2) << c.name;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(read->skipped[i].lineNumber, whole.skipped[i].lineNumber) << c.name;
+    }
 }
 
 TEST(ParseAlertLog, ReadsFilesWithEitherLineEndAndFailsOnMissingOnes)

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,41 @@ TEST(Windows1252, RoundTripKeepsEuroAndAccents)
     const QByteArray bytes = qv::encodeWindows1252(text);
     EXPECT_EQ(bytes, QByteArray("\x80\xE9 caf\xE9"));
     EXPECT_EQ(qv::decodeWindows1252(bytes), text);
+}
+
+TEST(Windows1252, DecodingGivesWhatTheCodePageDecoderGives)
+{
+    // The decoder widens ASCII sixteen bytes at a time and looks up every other byte: each byte
+    // of the code page, and a byte that is not ASCII at either edge of a block of sixteen or in
+    // the bytes after the last whole block, must decode as the code page's own decoder does.
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    const auto withByteAt = [](qsizetype size, qsizetype at, char byte) {
+        QByteArray bytes(size, 'a');
+        bytes[at] = byte;
+        return bytes;
+    };
+    const QByteArray cases[] = {
+        "",
+        "a",
+        everyByte,
+        QByteArray(16, 'x'),
+        QByteArray(33, '\0'),
+        withByteAt(16, 0, '\x80'),
+        withByteAt(16, 15, '\x9F'),
+        withByteAt(32, 16, '\xFF'),
+        withByteAt(32, 31, '\x81'),
+        withByteAt(47, 46, '\xE9'),
+        withByteAt(47, 32, '\x8D'),
+        QByteArray(40, '\x93'),
+    };
+    QStringDecoder decoder("windows-1252");
+    for (const QByteArray& bytes : cases) {
+        const QString expected = decoder.decode(bytes);
+        EXPECT_EQ(qv::decodeWindows1252(bytes), expected) << bytes.toHex().left(80).toStdString();
+    }
+    EXPECT_EQ(qv::decodeWindows1252(everyByte).size(), 256);
 }
 
 TEST(TextFile, LinesEndInCrLfCrOrLf)
@@ -234,4 +270,108 @@ TEST(TextFile, TheLineReaderReadsALineOfManyBlocksWhole)
     EXPECT_EQ(whole.first(), QString(nuls.size(), QChar(0)));
     EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, run + "\r\nafter")),
               (QStringList{QString(run.size(), u'x'), u"after"_s}));
+}
+
+namespace {
+
+// The lines of bytes cut one byte at a time, each with its number (from 1).
+struct NumberedLine
+{
+    int number;
+    QString text;
+    bool operator==(const NumberedLine&) const = default;
+};
+
+QList<NumberedLine> plainLines(const QByteArray& bytes)
+{
+    QList<NumberedLine> lines;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        lines.append({int(lines.size()) + 1, QStringDecoder("windows-1252").decode(line)});
+        line.clear();
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (!line.isEmpty())
+        lines.append({int(lines.size()) + 1, QStringDecoder("windows-1252").decode(line)});
+    return lines;
+}
+
+QStringList texts(const QList<NumberedLine>& lines)
+{
+    QStringList out;
+    for (const NumberedLine& line : lines)
+        out << line.text;
+    return out;
+}
+
+void PrintTo(const NumberedLine& line, std::ostream* os)
+{
+    *os << line.number << ": " << line.text.left(20).toStdString();
+}
+
+} // namespace
+
+TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
+{
+    // The readers look for line ends many bytes at a time and pass over runs of them whole: line
+    // ends at either edge of the line reader's 64 KiB blocks, a CR LF pair split by one, runs of
+    // line ends across blocks and at the end of the file.
+    constexpr qsizetype Block = 1 << 16;
+    const QByteArray x(Block - 1, 'x');
+    QByteArray mixed;
+    quint32 seed = 99;
+    const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\xE9'};
+    while (mixed.size() < 3 * Block) {
+        seed = seed * 1103515245u + 12345u;
+        mixed += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"only line ends", "\n\r\n\r\r\n\n"},
+        {"line ends around text", "\r\n\na\r\r\nb\n\n"},
+        {"a run of LFs across blocks", QByteArray(3 * Block + 5, '\n') + "end"},
+        {"a run of CR LFs across blocks", QByteArray("\r\n").repeated(Block + 3) + "end\r\n"},
+        {"CR ends a block, LF starts the next", x + "\r\n\n\nafter"},
+        {"CR ends a block, a run of CRs follows", x + "\r\r\r\nafter"},
+        {"a run of line ends to the end of the file", "a" + QByteArray(2 * Block, '\r')},
+        {"text, line ends and windows-1252 mixed", mixed},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        const QString file = dir.write(u"t.txt"_s, c.bytes);
+        const QList<NumberedLine> expected = plainLines(c.bytes);
+        EXPECT_EQ(*qv::readTextLines(file), texts(expected)) << c.name;
+        EXPECT_EQ(qv::textLines(c.bytes), texts(expected)) << c.name;
+        EXPECT_EQ(readByLines(file), texts(expected)) << c.name;
+        EXPECT_EQ(*qv::countTextLines(file), expected.size()) << c.name;
+
+        // Empty lines passed over whole, the others given with their numbers.
+        QList<NumberedLine> withText;
+        for (const NumberedLine& line : expected)
+            if (!line.text.isEmpty())
+                withText << line;
+        qv::TextLineReader reader(file);
+        QList<NumberedLine> read;
+        QString line;
+        qint64 number = 1;
+        for (;;) {
+            number += reader.skipEmptyLines();
+            if (!reader.next(line))
+                break;
+            read.append({int(number++), line});
+        }
+        EXPECT_TRUE(reader.status().ok()) << c.name;
+        EXPECT_EQ(read, withText) << c.name;
+        EXPECT_EQ(number - 1, expected.size()) << c.name;
+    }
 }
