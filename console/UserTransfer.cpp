@@ -65,14 +65,6 @@ QString noFreeSlotStatus()
     return status;
 }
 
-QString importReportLine(const QString& status, const ImportRecord& record)
-{
-    // One expression, so that the line is made in one piece (an import of hundreds of thousands
-    // of records makes one line each).
-    return u'"' + status + u"\",\""_s + record.lastName + u"\",\""_s + record.firstName + u"\",\""_s +
-           record.middleInit + u"\",\""_s + record.userId + u'"';
-}
-
 namespace {
 
 // Reads the next record; nullopt at the end of the input. A record that cannot be read whole
@@ -171,41 +163,58 @@ public:
         m_block.reserve(ImportReportBlockSize + 1024);
     }
 
-    // Adds a line (windows-1252, CR LF), as appendTextLines writes it.
-    void add(const QString& line)
+    // Adds a record's line: its status and its values as read, each in double quotes, separated
+    // by commas.
+    void add(const QString& status, const ImportRecord& record)
     {
         if (!m_error.isEmpty())
             return;
-        // Most lines are plain ASCII, one byte a character in every code page: copied as they
-        // stand, they cost a small part of what the code page's encoder costs line by line.
-        const qsizetype at = m_block.size();
-        m_block.resize(at + line.size() + 2);
-        char* out = m_block.data() + at;
-        const QChar* in = line.constData();
-        char16_t seen = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            seen |= in[i].unicode();
-            out[i] = char(in[i].unicode());
+        m_block += '"';
+        put(status);
+        for (const QString* value : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
+            m_block += "\",\"";
+            put(*value);
         }
-        out[line.size()] = '\r';
-        out[line.size() + 1] = '\n';
-        if (seen >= 0x80) {
-            m_block.truncate(at);
-            m_block += m_encoder.encode(line);
-            m_block += "\r\n";
-        }
-        if (m_block.size() >= ImportReportBlockSize)
-            flush();
+        m_block += '"';
+        endLine();
     }
 
-    // Appends what is left; returns why the report could not be written, or an empty text.
+    // Ends the report with an empty line and appends what is left; returns why the report could
+    // not be written, or an empty text.
     QString finish()
     {
+        endLine();
         flush();
         return m_error;
     }
 
 private:
+    // Adds text in windows-1252, as appendTextLines writes it.
+    void put(QStringView text)
+    {
+        // Most values are plain ASCII, one byte a character in every code page: copied as they
+        // stand, they cost a small part of what the code page's encoder costs value by value.
+        const qsizetype at = m_block.size();
+        m_block.resize(at + text.size());
+        char* out = m_block.data() + at;
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            seen |= text[i].unicode();
+            out[i] = char(text[i].unicode());
+        }
+        if (seen >= 0x80) {
+            m_block.truncate(at);
+            m_block += m_encoder.encode(text);
+        }
+    }
+
+    void endLine()
+    {
+        m_block += "\r\n";
+        if (m_block.size() >= ImportReportBlockSize)
+            flush();
+    }
+
     void flush()
     {
         if (m_block.isEmpty() || !m_error.isEmpty())
@@ -262,13 +271,12 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
             ++summary.imported;
         else
             ++summary.failed;
-        report.add(importReportLine(status, *record));
+        report.add(status, *record);
         if (step)
             step(summary.imported + summary.failed);
         if (!problem.isEmpty())
             break; // the rest of the input cannot be told apart into records
     }
-    report.add(QString());
     summary.reportError = report.finish();
     return summary;
 }

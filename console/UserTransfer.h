@@ -49,10 +49,6 @@ struct ImportRecord
     QString userId;
 };
 
-// A report line: status, last name, first name, middle initial and user id, each in double
-// quotes, separated by commas.
-QString importReportLine(const QString& status, const ImportRecord& record);
-
 struct ImportSummary
 {
     int imported = 0;

@@ -323,9 +323,9 @@ TEST_F(UserImportTest, TheReportHoldsEveryLineAsTheTextWriterWritesItAcrossItsBl
         const QByteArray lastName = lastNames[i % std::size(lastNames)];
         input += "\"" + lastName + "\",\"F" + QByteArray::number(i) + "\",\"Q\",\"U" + QByteArray::number(i) +
                  "\"\r\n";
-        const ImportRecord record{qv::decodeWindows1252(lastName), u"F%1"_s.arg(i), u"Q"_s, u"U%1"_s.arg(i)};
         // The three free slots take the first three records.
-        lines.append(importReportLine(i < 3 ? ImportedStatus : noFreeSlotStatus(), record));
+        lines.append(u'"' + (i < 3 ? ImportedStatus : noFreeSlotStatus()) + u"\",\""_s +
+                     qv::decodeWindows1252(lastName) + u"\",\"F%1\",\"Q\",\"U%1\""_s.arg(i));
         reportSize += lines.last().size() + 2;
     }
     lines.append(QString());
