@@ -23,7 +23,7 @@ bool isSkipped(QChar c)
 }
 
 // The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits].
-std::string numberPart(const QString& text)
+std::string numberPart(QStringView text)
 {
     std::string kept;
     enum class Stage
@@ -97,7 +97,7 @@ template <class Int> std::optional<Int> toWhole(double value)
 
 } // namespace
 
-double Val(const QString& text)
+double Val(QStringView text)
 {
     const std::string number = numberPart(text);
     if (number.empty())

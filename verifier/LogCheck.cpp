@@ -50,7 +50,7 @@ std::optional<int> readInt16(QStringView text)
             return value;
         }
     }
-    const auto value = qv::toInt16(qv::Val(text.toString()));
+    const auto value = qv::toInt16(qv::Val(text));
     if (!value)
         return std::nullopt;
     return int(*value);
@@ -156,12 +156,9 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     std::array<QStringView, 13> fields;
     int found = 0;
     qsizetype start = 0;
-    const qsizetype size = line.size();
-    for (qsizetype i = 0; i < size && found < 13; ++i) {
-        if (line[i] == u' ') {
-            fields[found++] = line.sliced(start, i - start);
-            start = i + 1;
-        }
+    for (qsizetype blank = line.indexOf(u' '); blank >= 0 && found < 13; blank = line.indexOf(u' ', start)) {
+        fields[found++] = line.sliced(start, blank - start);
+        start = blank + 1;
     }
     if (found < 13) {
         const QStringView last = line.sliced(start);
