@@ -189,11 +189,9 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     return s.ok() ? result : LineNotCheckable;
 }
 
-LogLineFields SplitLogLineFields(QString line)
+LogLineFields SplitLogLineFields(QStringView line)
 {
-    LogLineFields fields;
-    qv::SplitAlertDataLine(line, fields);
-    return fields;
+    return qv::alertDataFields(line);
 }
 
 bool isIdleMinuteLine(QStringView line)
