@@ -1,5 +1,6 @@
 #include "AlertLog.h"
 
+#include "CharScan.h"
 #include "Dates.h"
 #include "LogFiles.h"
 #include "Numbers.h"
@@ -229,7 +230,7 @@ QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fiel
 {
     fields.fill(u"0");
     for (int i = 0; i < FieldCount; ++i) {
-        const qsizetype blank = line.indexOf(u' ');
+        const qsizetype blank = findChar(line, u' ');
         if (blank < 0)
             break;
         fields[i] = line.left(blank);
@@ -267,10 +268,10 @@ AlertFields alertDataFields(QStringView line)
 
 bool holdsRecoveryMark(QStringView line)
 {
-    // Each "R" is found by the vectorised search for one character, many times faster on a long
-    // damaged line than the search for a whole text, which looks at every position.
+    // Each "R" is found by the search for one character, many times faster on a long damaged
+    // line than the search for a whole text, which looks at every position.
     constexpr QStringView Mark = u"RECOV";
-    for (qsizetype at = line.indexOf(u'R'); at >= 0; at = line.indexOf(u'R', at + 1)) {
+    for (qsizetype at = findChar(line, u'R'); at >= 0; at = findChar(line, u'R', at + 1)) {
         if (line.sliced(at).startsWith(Mark))
             return true;
     }

@@ -1,14 +1,11 @@
 #include "Numbers.h"
 
-#include <bit>
+#include "CharScan.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -25,27 +22,6 @@ bool isDigit(QChar c)
 bool isSkipped(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n';
-}
-
-// Where the run of "0" characters that begins at from ends, eight characters at a time where the
-// processor allows: a damaged number may be written with millions of leading zeros.
-qsizetype endOfZeros(QStringView text, qsizetype from)
-{
-    const char16_t* const begin = text.utf16();
-    const char16_t* const end = begin + text.size();
-    const char16_t* p = begin + from;
-#ifdef __SSE2__
-    const __m128i zeros = _mm_set1_epi16(u'0');
-    for (; end - p >= 8; p += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned others = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, zeros))) & 0xFFFF;
-        if (others != 0)
-            return p - begin + std::countr_zero(others) / 2;
-    }
-#endif
-    while (p < end && *p == u'0')
-        ++p;
-    return p - begin;
 }
 
 // The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits].
@@ -69,7 +45,7 @@ std::string numberPart(QStringView text)
         // Leading zeros of the whole part do not change the value: one is kept, the rest of
         // their run passed over at once.
         if (c == u'0' && stage == Stage::Whole && (kept == "0" || kept == "-0")) {
-            i = endOfZeros(text, i) - 1;
+            i = endOfRun(text, u'0', i) - 1;
             continue;
         }
         const char ascii = c.toLatin1();

@@ -1,5 +1,6 @@
 #include "LogCheck.h"
 
+#include "common/CharScan.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
@@ -156,7 +157,7 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     std::array<QStringView, 13> fields;
     int found = 0;
     qsizetype start = 0;
-    for (qsizetype blank = line.indexOf(u' '); blank >= 0 && found < 13; blank = line.indexOf(u' ', start)) {
+    for (qsizetype blank = qv::findChar(line, u' '); blank >= 0 && found < 13; blank = qv::findChar(line, u' ', start)) {
         fields[found++] = line.sliced(start, blank - start);
         start = blank + 1;
     }
