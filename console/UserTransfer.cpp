@@ -6,6 +6,7 @@
 #include "common/UserDatabase.h"
 
 #include <QLocale>
+#include <QStringEncoder>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -59,13 +60,9 @@ qv::Expected<int> exportUsers(const QString& masterDbPath, const QString& target
 
 QString noFreeSlotStatus()
 {
-    return FailedPrefix + u"no free user slot was left for this user"_s;
-}
-
-QString importReportLine(const QString& status, const ImportRecord& record)
-{
-    const QStringList values = {status, record.lastName, record.firstName, record.middleInit, record.userId};
-    return u'"' + values.join(u"\",\""_s) + u'"';
+    // Made once: once the slots run out, every record left gets this status.
+    static const QString status = FailedPrefix + u"no free user slot was left for this user"_s;
+    return status;
 }
 
 namespace {
@@ -85,7 +82,7 @@ std::optional<ImportRecord> readRecord(qv::ListReader& reader, QString& problem)
             problem = u"the record is incomplete (%1 of 4 fields): %2"_s.arg(fieldsRead).arg(text.error());
             break;
         }
-        *field = text.value();
+        *field = std::move(text).value();
         ++fieldsRead;
     }
     return record;
@@ -154,6 +151,88 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
     return noFreeSlotStatus();
 }
 
+// The import's report lines, appended to the report a block at a time as the import goes: the
+// report of a large import (several times the size of its input) is never held whole, and its
+// lines are not kept once written. Every block is a checked append; after a failure nothing more
+// is written, and the report is cut back to where it stood before the import.
+class ReportAppender
+{
+public:
+    explicit ReportAppender(qv::AppendPoint start) : m_start(std::move(start))
+    {
+        m_block.reserve(ImportReportBlockSize + 1024);
+    }
+
+    // Adds a record's line: its status and its values as read, each in double quotes, separated
+    // by commas.
+    void add(const QString& status, const ImportRecord& record)
+    {
+        if (!m_error.isEmpty())
+            return;
+        m_block += '"';
+        put(status);
+        for (const QString* value : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
+            m_block += "\",\"";
+            put(*value);
+        }
+        m_block += '"';
+        endLine();
+    }
+
+    // Ends the report with an empty line and appends what is left; returns why the report could
+    // not be written, or an empty text.
+    QString finish()
+    {
+        endLine();
+        flush();
+        return m_error;
+    }
+
+private:
+    // Adds text in windows-1252, as appendTextLines writes it.
+    void put(QStringView text)
+    {
+        // Most values are plain ASCII, one byte a character in every code page: copied as they
+        // stand, they cost a small part of what the code page's encoder costs value by value.
+        const qsizetype at = m_block.size();
+        m_block.resize(at + text.size());
+        char* out = m_block.data() + at;
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            seen |= text[i].unicode();
+            out[i] = char(text[i].unicode());
+        }
+        if (seen >= 0x80) {
+            m_block.truncate(at);
+            m_block += m_encoder.encode(text);
+        }
+    }
+
+    void endLine()
+    {
+        m_block += "\r\n";
+        if (m_block.size() >= ImportReportBlockSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_block.isEmpty() || !m_error.isEmpty())
+            return;
+        if (const qv::Status written = qv::appendFileBytes(m_start.path, m_block); !written) {
+            m_error = written.error();
+            if (const qv::Status cut = qv::cutBack(m_start); !cut)
+                m_error += u"; "_s + cut.error();
+        }
+        m_block.truncate(0); // keeps its capacity for the next block
+    }
+
+    qv::AppendPoint m_start;
+    QByteArray m_block;
+    QStringEncoder m_encoder{"windows-1252", QStringConverter::Flag::Stateless};
+    QString m_error;
+};
+
 } // namespace
 
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
@@ -181,7 +260,7 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
 
     ImportSummary summary;
-    QStringList lines;
+    ReportAppender report(reportStart);
     qsizetype nextSlot = 0;
     QString problem;
     while (auto record = readRecord(reader.value(), problem)) {
@@ -192,18 +271,13 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
             ++summary.imported;
         else
             ++summary.failed;
-        lines.append(importReportLine(status, *record));
+        report.add(status, *record);
         if (step)
             step(summary.imported + summary.failed);
         if (!problem.isEmpty())
             break; // the rest of the input cannot be told apart into records
     }
-    lines.append(QString());
-    if (qv::Status written = qv::appendTextLines(reportPath, lines); !written) {
-        summary.reportError = written.error();
-        if (const qv::Status cut = qv::cutBack(reportStart); !cut)
-            summary.reportError += u"; "_s + cut.error();
-    }
+    summary.reportError = report.finish();
     return summary;
 }
 

@@ -37,6 +37,10 @@ inline const QString ImportedStatus = QStringLiteral("   Imported");
 inline const QString FailedPrefix = QStringLiteral("-> Failed: ");
 QString noFreeSlotStatus();
 
+// The import appends its report's lines as it goes, in blocks of this many bytes or a line more
+// (the last block less).
+inline constexpr qsizetype ImportReportBlockSize = 4 << 20;
+
 // One record of an import file as it was read, before trimming.
 struct ImportRecord
 {
@@ -45,10 +49,6 @@ struct ImportRecord
     QString middleInit;
     QString userId;
 };
-
-// A report line: status, last name, first name, middle initial and user id, each in double
-// quotes, separated by commas.
-QString importReportLine(const QString& status, const ImportRecord& record);
 
 struct ImportSummary
 {
@@ -71,7 +71,9 @@ using ImportStep = std::function<void(int handled)>;
 // longer than its field, no last name, a record cut short at the end of the file) leaves its
 // slot as it was, and the slot stays the next one to fill. Every record is reported in
 // reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
-// stamped with `now`. Fails before changing anything when the input file, the report or the
+// stamped with `now`: a line a record of its status and its values as read, each in double
+// quotes, separated by commas, and an empty line at the end. A report that cannot take all its
+// lines is cut back to where it stood before the import (reportError says why). Fails before changing anything when the input file, the report or the
 // user database cannot be opened.
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
                                         const QString& reportPath, const QDateTime& now,

@@ -136,6 +136,8 @@ struct Reader
     std::function<QString(const Fixture&)> path;
     std::function<QByteArray(const Fixture&, qint64 size)> bytes;
     std::function<bool(const Fixture&, const QString& path)> read;
+    // Removes what a read writes, after each round and outside its time (none when empty).
+    std::function<void(const Fixture&)> tidy = {};
 };
 
 pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
@@ -182,6 +184,11 @@ QString alertLogPath(const Fixture& f)
 QString activityLogPath(const Fixture& f)
 {
     return f.userDir + qv::test::LogWriter::fileName(u"QVT"_s, LogDay, qv::test::LogNameForm::New);
+}
+
+QString importReportPath(const Fixture& f)
+{
+    return f.root + u"/program/ImportResults.Txt"_s;
 }
 
 std::vector<Reader> readers()
@@ -336,12 +343,13 @@ std::vector<Reader> readers()
                    [](const Fixture& f) -> QString { return f.root + u"/program/QVUSERS.PRN"_s; },
                    [](const Fixture&, qint64 size) -> QByteArray { return repeated("\"Doe\",\"Jo\",\"Q\",\"J1\"\r\n", size); },
                    [](const Fixture& f, const QString& path) {
-                       const QString report = f.root + u"/program/ImportResults.Txt"_s;
-                       const auto summary = corvanta::importUsers(f.netDir + u"MASTER.MDB"_s, path, report,
-                                                                  QDateTime::currentDateTime());
-                       QFile::remove(report);
+                       const auto summary = corvanta::importUsers(f.netDir + u"MASTER.MDB"_s, path,
+                                                                  importReportPath(f), QDateTime::currentDateTime());
                        return summary && summary->imported == 0 && summary->failed > 0;
-                   }});
+                   },
+                   // The report, several times the file, is the program's to keep: removing it is
+                   // the benchmark's work.
+                   [](const Fixture& f) { QFile::remove(importReportPath(f)); }});
     return all;
 }
 
@@ -369,6 +377,8 @@ Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds)
             std::fprintf(stderr, "%s: the reader did not do what the file asks\n", qPrintable(reader.name));
             std::exit(1);
         }
+        if (reader.tidy)
+            reader.tidy(f);
     }
     QFile::remove(path);
     return t;

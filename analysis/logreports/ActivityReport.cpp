@@ -1,5 +1,6 @@
 #include "ActivityReport.h"
 
+#include "LineStarts.h"
 #include "LogLists.h"
 #include "LogReportFrame.h"
 #include "common/AlertLog.h"
@@ -11,8 +12,9 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
-#include <deque>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,35 +30,139 @@ bool hasTime(QStringView line)
     return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// The lines without a time the report shows, read again from the log when a view, printer or
-// export asks for one: a damaged log of millions of such lines keeps where each lies, not its text.
-class UntimedLines final : public qv::GridLineSource
+// Whether a line holds nothing but blanks, as trimming would leave it empty: most lines are
+// told by their first character.
+bool blank(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// The value of a line's time field (characters 5 to 8) that the hour window is compared with: its
+// whole part as Val reads it, or nothing when it lies far outside any day.
+std::optional<int> timeValue(const QString& line)
+{
+    // Nothing but ASCII digits (four in a time, none in a short line) read as Val reads them,
+    // without its general parse: nearly every line holds one or the other.
+    const QStringView field = QStringView(line).mid(4, 4);
+    if (std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::accumulate(field.begin(), field.end(), 0,
+                               [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
+    const double value = qv::Val(line.mid(4, 4));
+    if (!(std::abs(value) < 1e9))
+        return std::nullopt;
+    return int(value);
+}
+
+// Lines of a file read again by where they begin, through one block of it held at a time: rows
+// read in order (a view scrolling either way, a printout, an export, a preview saved) cost one
+// read per block, not one per line.
+class LinesByStart
 {
 public:
-    explicit UntimedLines(const QString& path) : m_file(path) {}
+    // Opens the file at once and keeps it open: a log moved away or archived after the report was
+    // built still gives the lines it held.
+    explicit LinesByStart(const QString& path) : m_file(path) { open(); }
 
-    void add(qint64 start, qsizetype bytes) { m_lines.push_back({start, bytes}); }
-    int count() const { return int(m_lines.size()); }
-
-    QString line(int index) const override
+    // The bytes of the line that begins at start, without its line end (CR or LF): up to the
+    // file's end for its last line. Empty when the file cannot be read there.
+    QByteArray line(qint64 start)
     {
-        if (index < 0 || index >= count() || (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)))
-            return {};
-        const Place& place = m_lines[size_t(index)];
-        if (!m_file.seek(place.start))
-            return {};
-        return qv::decodeWindows1252(m_file.read(place.bytes)).trimmed();
+        if (const std::optional<QByteArray> line = inBlock(start))
+            return *line;
+        // Not wholly in the block: a block from the line on, twice as large while the line is longer.
+        for (qint64 size = BlockSize;; size *= 2) {
+            if (!load(start, size))
+                return {};
+            if (const std::optional<QByteArray> line = inBlock(start))
+                return *line;
+        }
     }
 
 private:
-    struct Place
+    static constexpr qint64 BlockSize = 64 * 1024;
+    // A block begins this far before the line asked for, so that lines read backwards are
+    // mostly found in it too.
+    static constexpr qint64 Behind = 16 * 1024;
+
+    std::optional<QByteArray> inBlock(qint64 start) const
     {
-        qint64 start;
-        qsizetype bytes;
-    };
-    mutable QFile m_file;
-    // Grows block by block: millions of places are never copied to a larger array as they come.
-    std::deque<Place> m_lines;
+        const qint64 at = start - m_blockStart;
+        if (!m_loaded || at < 0 || at > m_block.size())
+            return std::nullopt;
+        const char* begin = m_block.constData() + at;
+        const char* end = m_block.constData() + m_block.size();
+        const char* found = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        if (found == end && !m_blockAtEnd)
+            return std::nullopt;
+        return QByteArray(begin, found - begin);
+    }
+
+    // Reads size bytes from start, and the bytes before it up to Behind.
+    bool load(qint64 start, qint64 size)
+    {
+        m_loaded = false;
+        if (!m_file.isOpen() && !open())
+            return false;
+        const qint64 from = std::max<qint64>(0, start - Behind);
+        const qint64 wanted = start - from + size;
+        if (!m_file.seek(from))
+            return false;
+        m_block = m_file.read(wanted);
+        m_blockStart = from;
+        // A short read is the file's end, or a failure that leaves the rest unread alike.
+        m_blockAtEnd = m_block.size() < wanted;
+        m_loaded = true;
+        return true;
+    }
+
+    bool open() { return m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    QFile m_file;
+    QByteArray m_block;
+    qint64 m_blockStart = 0;
+    bool m_blockAtEnd = false;
+    bool m_loaded = false;
+};
+
+// The time a line with one shows: its hhmm in the report's time format.
+QString shownTime(const DateTexts& dates, QStringView hhmm)
+{
+    return withoutLeadingZero(dates.formatTime(hhmm.left(2) + u':' + hhmm.mid(2, 2)));
+}
+
+// The report's rows, read again from the log when a view, printer or export asks for one: a log
+// of millions of lines keeps where each lies, not its text. A line with a time shows its time and
+// its activity; a line without one (the user's project or notes) shows whole as the activity.
+class ActivityRows final : public qv::GridRowSource
+{
+public:
+    ActivityRows(const QString& path, const DateTexts& dates) : m_lines(path), m_dates(dates) {}
+
+    void add(qint64 start) { m_starts.add(start); }
+    int count() const { return m_starts.count(); }
+
+    int columns() const override { return 2; }
+    QStringList row(int index) const override
+    {
+        if (index < 0 || index >= count())
+            return {};
+        const QString line = qv::decodeWindows1252(m_lines.line(m_starts.at(index)));
+        if (!hasTime(line))
+            return {QString(), line.trimmed()};
+        // A day holds at most 1,440 times: each is formatted once, not once per row shown.
+        const QString hhmm = line.mid(4, 4);
+        auto shown = m_shownTimes.constFind(hhmm);
+        if (shown == m_shownTimes.cend())
+            shown = m_shownTimes.insert(hhmm, shownTime(m_dates, hhmm));
+        return {*shown, line.mid(9).trimmed()};
+    }
+
+private:
+    mutable LinesByStart m_lines;
+    const DateTexts m_dates;
+    mutable QHash<QString, QString> m_shownTimes;
+    // Where each line begins; its end is the first line end after.
+    LineStarts m_starts;
 };
 
 } // namespace
@@ -86,47 +192,26 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // The head block ends with the headings (row 5 below a logo): the first line stays black.
     frame.request().lastHeadRow = headings;
 
-    int row = headings + 1;
+    // Every line shown is a row of one run, each read again from the log when shown.
+    const auto rows = std::make_shared<ActivityRows>(path, r.dates);
     qint64 n = 0;
     QString line;
-    // The lines without a time since the last row with one, appended together.
-    const auto untimed = std::make_shared<UntimedLines>(path);
-    int firstPending = 0;
-    const auto appendPending = [&] {
-        const int pending = untimed->count() - firstPending;
-        if (pending > 0)
-            grid.appendLines(2, untimed, firstPending, pending);
-        firstPending = untimed->count();
-    };
-    QHash<QString, QString> shownTimes;
     while (lines.next(line)) {
         ++n;
         if (n % 5 == 0)
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
-        if (line.trimmed().isEmpty())
+        if (blank(line))
             continue;
-        const bool timed = hasTime(line);
-        const int v = int(qv::Val(line.mid(4, 4)));
-        if (v >= from && v <= to) {
-            if (timed) {
-                appendPending();
-                // A day holds at most 1,440 times: each is formatted once, not once per line.
-                const QString hhmm = line.mid(4, 4);
-                auto shown = shownTimes.constFind(hhmm);
-                if (shown == shownTimes.cend())
-                    shown = shownTimes.insert(
-                        hhmm, withoutLeadingZero(r.dates.formatTime(hhmm.left(2) + u':' + hhmm.mid(2, 2))));
-                grid.setText(1, row, *shown);
-                grid.setText(2, row, line.mid(9).trimmed());
-            } else {
-                // A line without a time (the user's project or notes) shows whole.
-                untimed->add(lines.lineStart(), lines.lineBytes());
-            }
-            ++row;
-        }
+        const std::optional<int> v = timeValue(line);
+        if (v && *v >= from && *v <= to)
+            rows->add(lines.lineStart());
     }
-    appendPending();
+    // The rows follow the headings, whatever the grid held below them before.
+    if (grid.usedRows() > headings)
+        grid.setMaxRows(headings);
+    grid.appendRows(1, rows, 0, rows->count());
+    const int row = headings + 1 + rows->count();
     if (!lines.status())
         return lines.status();
     // A preview that cannot be written leaves the report on screen as it is.

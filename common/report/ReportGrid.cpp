@@ -223,7 +223,8 @@ void ReportGrid::setMaxCols(int cols)
 {
     cols = std::max(0, cols);
     if (cols < m.maxCols) {
-        if (std::any_of(m.runs.begin(), m.runs.end(), [cols](const LineRun& run) { return run.col > cols; }))
+        if (std::any_of(m.runs.begin(), m.runs.end(),
+                        [cols](const LineRun& run) { return run.lastCol() > cols; }))
             materialize(1, usedRows());
         for (LineRun& run : m.runs)
             if (int(run.styles.size()) > cols)
@@ -260,7 +261,7 @@ void ReportGrid::grow(int col, int row)
 int ReportGrid::usedCols(int row) const
 {
     if (const LineRun* run = runAt(row))
-        return std::max(run->col, int(run->styles.size()));
+        return run->usedCols();
     const Row* r = rowAt(row);
     return r ? int(r->cells.size()) : 0;
 }
@@ -298,31 +299,41 @@ ReportGrid::Row* ReportGrid::rowAt(int row)
     return const_cast<Row*>(std::as_const(*this).rowAt(row));
 }
 
-QStringView ReportGrid::lineText(const LineRun& run, int row) const
+QStringView ReportGrid::lineText(const LineRun& run, int col, int row) const
 {
+    const qsizetype at = col - run.col;
+    if (at < 0 || at >= run.width)
+        return {};
+    const CachedLine* found = nullptr;
     for (const CachedLine& cached : m_lines)
         if (cached.row == row)
-            return cached.text;
-    CachedLine& slot = m_lines[m_nextLine];
-    m_nextLine = (m_nextLine + 1) % m_lines.size();
-    slot.row = row;
-    slot.text = run.source->line(run.first + (row - run.row));
-    return slot.text;
+            found = &cached;
+    if (!found) {
+        CachedLine& slot = m_lines[m_nextLine];
+        m_nextLine = (m_nextLine + 1) % m_lines.size();
+        slot.row = row;
+        slot.texts = run.source->row(run.first + (row - run.row));
+        found = &slot;
+    }
+    return at < found->texts.size() ? QStringView(found->texts[at]) : QStringView();
 }
 
 ReportGrid::Row ReportGrid::lineRow(const LineRun& run, int row) const
 {
     Row out;
-    out.cells.resize(size_t(std::max(run.col, int(run.styles.size()))));
+    out.cells.resize(size_t(run.usedCols()));
     for (size_t c = 0; c < run.styles.size(); ++c)
         out.cells[c].setStyle(run.styles[c]);
-    const QString text = run.source->line(run.first + (row - run.row));
-    Cell& cell = out.cells[size_t(run.col - 1)];
-    if (!text.isEmpty()) {
-        cell.lo = 0;
+    const QStringList texts = run.source->row(run.first + (row - run.row));
+    for (qsizetype at = 0; at < std::min<qsizetype>(run.width, texts.size()); ++at) {
+        const QString& text = texts[at];
+        if (text.isEmpty())
+            continue;
+        Cell& cell = out.cells[size_t(run.col - 1 + at)];
+        cell.lo = std::uint32_t(out.chars.size());
         cell.hi = std::uint32_t(text.size());
         cell.setKind(CellKind::Text);
-        out.chars = text;
+        out.chars.append(text);
     }
     return out;
 }
@@ -384,15 +395,21 @@ void ReportGrid::materialize(int row, int row2)
 
 void ReportGrid::appendLines(int col, std::shared_ptr<const GridLineSource> source, int first, int count)
 {
-    if (col < 1 || count < 1 || !source)
+    appendRows(col, std::move(source), first, count);
+}
+
+void ReportGrid::appendRows(int col, std::shared_ptr<const GridRowSource> source, int first, int count)
+{
+    if (col < 1 || count < 1 || !source || source->columns() < 1)
         return;
     const int row = usedRows() + 1;
-    grow(col, row + count - 1);
+    const int width = source->columns();
+    grow(col + width - 1, row + count - 1);
     // The new run follows every other: only its own count is added, so that a report of
     // many short runs costs what it holds.
-    m.runs.push_back(LineRun{row, count, col, first, m.lineRows, std::move(source), {}});
+    m.runs.push_back(LineRun{row, count, col, width, first, m.lineRows, std::move(source), {}});
     m.lineRows += count;
-    cellChanged(col, row, col, row + count - 1);
+    cellChanged(col, row, col + width - 1, row + count - 1);
 }
 
 // ---- cells ------------------------------------------------------------------------------------
@@ -403,12 +420,12 @@ const ReportGrid::Cell* ReportGrid::cellAt(int col, int row) const
         return nullptr;
     if (const LineRun* run = runAt(row)) {
         // A run row's cell is made up on the spot: its style, and its line in the run's column.
-        if (col > std::max(run->col, int(run->styles.size())))
+        if (col > run->usedCols())
             return nullptr;
         m_runCell = Cell{};
         if (col <= int(run->styles.size()))
             m_runCell.setStyle(run->styles[size_t(col - 1)]);
-        if (col == run->col && !lineText(*run, row).isEmpty())
+        if (!lineText(*run, col, row).isEmpty())
             m_runCell.setKind(CellKind::Text);
         return &m_runCell;
     }
@@ -526,7 +543,7 @@ QStringView ReportGrid::textView(int col, int row) const
     if (!cell || cell->kind() != CellKind::Text)
         return {};
     if (const LineRun* run = runAt(row))
-        return lineText(*run, row);
+        return lineText(*run, col, row);
     return QStringView(rowAt(row)->chars).mid(qsizetype(cell->lo), qsizetype(cell->hi));
 }
 

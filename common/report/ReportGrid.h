@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -91,14 +93,28 @@ struct GridBlock
     static GridBlock cell(int col, int row) { return {col, row, col, row}; }
 };
 
-// Lines a grid shows in one column without holding their texts: a report of millions of lines
-// keeps only where to find them, and each is fetched when a view, printer or export reads it.
-class GridLineSource
+// Rows a grid shows without holding their texts: a report of millions of rows keeps only where
+// to find them, and each row is fetched when a view, printer or export reads one of its cells.
+class GridRowSource
 {
 public:
-    virtual ~GridLineSource() = default;
+    virtual ~GridRowSource() = default;
+    // The columns each row fills, from the column the rows are shown at.
+    virtual int columns() const = 0;
+    // The texts of the row at index (from 0), one for each of its columns (missing ones are
+    // empty); called on the grid's thread.
+    virtual QStringList row(int index) const = 0;
+};
+
+// Lines a grid shows in one column, each fetched when read.
+class GridLineSource : public GridRowSource
+{
+public:
     // The line at index (from 0); called on the grid's thread.
     virtual QString line(int index) const = 0;
+
+    int columns() const final { return 1; }
+    QStringList row(int index) const final { return {line(index)}; }
 };
 
 // The report grid: the sheet every report, printout, preview and export is made from. Columns
@@ -160,6 +176,9 @@ public:
     // first..first + count - 1 of source, fetched when read. They read like text cells in every
     // way; a change to one of their cells turns the rows concerned into ordinary rows.
     void appendLines(int col, std::shared_ptr<const GridLineSource> source, int first, int count);
+    // The same for rows of several columns: their cells in columns col..col + source->columns() - 1
+    // show the rows first..first + count - 1 of source.
+    void appendRows(int col, std::shared_ptr<const GridRowSource> source, int first, int count);
     // What the cell holds.
     CellKind kind(int col, int row) const;
     // The text the cell shows (GetText): its text, or its number in the cell's number format;
@@ -294,17 +313,22 @@ private:
         QString chars;           // the texts of the row's cells, one after the other
         std::uint32_t garbage = 0;
     };
-    // Rows row..row + count - 1 that show lines first.. of source in column col; they have no
-    // Row of their own, so rows (by row - 1 - before) skips them. styles: by column - 1.
+    // Rows row..row + count - 1 that show rows first.. of source in columns col..col + width - 1;
+    // they have no Row of their own, so rows (by row - 1 - before) skips them. styles: by column - 1.
     struct LineRun
     {
         int row = 0;
         int count = 0;
         int col = 0;
+        int width = 1; // source->columns()
         int first = 0;
         int before = 0; // rows of the runs before this one
-        std::shared_ptr<const GridLineSource> source;
+        std::shared_ptr<const GridRowSource> source;
         std::vector<std::uint32_t> styles;
+
+        int lastCol() const { return col + width - 1; }
+        // The columns a run row holds cells in.
+        int usedCols() const { return std::max(lastCol(), int(styles.size())); }
     };
     struct Picture
     {
@@ -318,8 +342,8 @@ private:
     const LineRun* runAt(int row) const;
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
-    // The text of a run's row, fetched through a small cache.
-    QStringView lineText(const LineRun& run, int row) const;
+    // The text of a run row's cell, its row fetched through a small cache.
+    QStringView lineText(const LineRun& run, int col, int row) const;
     Row lineRow(const LineRun& run, int row) const;
     void splitRunAt(int row);
     // Turns the run rows of row..row2 into ordinary rows.
@@ -371,11 +395,11 @@ private:
     double m_charWidth = 7.0;
     double m_defaultRowHeight = 12.75;
     int m_batchDepth = 0;
-    // The last run rows read, so that a view reading a row's cells fetches its line once.
+    // The last run rows read, so that a view reading a row's cells fetches the row once.
     struct CachedLine
     {
         int row = 0;
-        QString text;
+        QStringList texts; // by column - the run's column
     };
     mutable std::array<CachedLine, 8> m_lines;
     mutable size_t m_nextLine = 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -248,33 +249,99 @@ TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImpor
     }
 }
 
-// The report's disk takes the heading but not the records' lines: the report is cut back to what
-// it held before this import, and the summary says that it could not be written and why.
+// The bytes of the report's heading for an import of inputName at now.
+QByteArray reportHeading(const QString& inputPath, const QDateTime& now)
+{
+    return qv::encodeWindows1252(QString(48, u'-') + u"\r\nImport of: "_s + inputPath + u" , Date: "_s +
+                                 QLocale::system().toString(now, QLocale::ShortFormat) + u"\r\n"_s);
+}
+
+// An input of `count` short records, each of its own user id.
+QByteArray shortRecords(int count)
+{
+    QByteArray input;
+    for (int i = 0; i < count; ++i)
+        input += "\"Doe\",\"Jo\",\"Q\",\"J" + QByteArray::number(i) + "\"\r\n";
+    return input;
+}
+
+// The report's disk takes the heading but not all of the records' lines (none of them, or the
+// first block of them but not the next): the report is cut back to what it held before this
+// import, and the summary says that it could not be written and why. The slots filled stay.
 TEST_F(UserImportTest, AReportThatCannotTakeItsLinesIsCutBackToItsOldLength)
 {
-    QFile input(path(u"in.prn"_s));
-    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-    input.write("\"Smith\",\"John\",\"Q\",\"A1\"\r\n");
-    input.close();
+    const struct
+    {
+        const char* name;
+        int records;
+        qsizetype room; // past the heading
+    } cases[] = {
+        {"no line", 1, 5},
+        // A report line is far shorter than 1,000 bytes: the first block fits, the second does not.
+        {"the first block", int(3 * ImportReportBlockSize / 70), ImportReportBlockSize + 1000},
+    };
     const QDateTime now({2024, 3, 14}, {9, 5});
-    const qsizetype heading = qv::encodeWindows1252(QString(48, u'-') + u"\r\nImport of: "_s + path(u"in.prn"_s) +
-                                                    u" , Date: "_s +
-                                                    QLocale::system().toString(now, QLocale::ShortFormat) + u"\r\n"_s)
-                                  .size();
-    constexpr qsizetype Limit = 256 * 1024; // well above the user database
-    ASSERT_LT(QFileInfo(m_db).size() * 2, Limit);
-    const QByteArray before = QByteArray("earlier import\r\n").repeated((Limit - heading - 5) / 16);
-    qv::test::writeBytes(m_report, before);
-    ASSERT_LE(before.size() + heading, Limit);
+    const qsizetype heading = reportHeading(path(u"in.prn"_s), now).size();
+    const QByteArray before = QByteArray("earlier import\r\n").repeated(16000);
+    const QByteArray database = readBytes(m_db);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeBytes(m_db, database);
+        qv::test::writeBytes(path(u"in.prn"_s), shortRecords(c.records));
+        qv::test::writeBytes(m_report, before);
+        // Well above the user database, which is written under the same limit.
+        ASSERT_LT(database.size() * 2, before.size());
 
-    const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading + 5), [&] {
-        auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
-        return summary ? UserTransferTexts::importDone(summary.value(), m_report) : summary.error();
-    });
-    EXPECT_EQ(said, u"All records were imported without error.\r\rThe report could not be written: Cannot append to "_s +
-                        m_report + u": File too large"_s);
-    EXPECT_EQ(readBytes(m_report), before);
-    EXPECT_EQ(rowsBySubDir()[1].lastName, u"Smith"_s);
+        const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading + c.room), [&] {
+            auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
+            return summary ? UserTransferTexts::importDone(summary.value(), m_report) : summary.error();
+        });
+        EXPECT_EQ(said, (c.records > 3 ? u"Errors were encountered in the import operation."_s
+                                       : u"All records were imported without error."_s) +
+                            u"\r\rThe report could not be written: Cannot append to "_s + m_report +
+                            u": File too large"_s);
+        EXPECT_TRUE(readBytes(m_report) == before);
+        EXPECT_EQ(rowsBySubDir()[1].lastName, u"Doe"_s);
+    }
+}
+
+// The report is appended a block at a time as the import goes, a line of plain ASCII copied as it
+// stands and any other encoded: whatever its characters, and wherever a block ends, it holds every
+// line as the text writer writes the same lines.
+TEST_F(UserImportTest, TheReportHoldsEveryLineAsTheTextWriterWritesItAcrossItsBlocks)
+{
+    // Last names in windows-1252: ASCII, letters and signs above it (the euro sign's byte is a
+    // control character in Latin-1), the bytes the code page leaves undefined, none, blanks kept.
+    const QByteArray lastNames[] = {"Doe", "M\xfcller", "\x80uro", "\x81\x8d\x8f\x90\x9d", "\x9f\xa0\xff", "",
+                                    " Pad "};
+    const QDateTime now({2024, 3, 14}, {9, 5});
+    QByteArray input;
+    QStringList lines = {QString(48, u'-'), u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s +
+                                                QLocale::system().toString(now, QLocale::ShortFormat)};
+    qsizetype reportSize = 0;
+    for (int i = 0; reportSize < 2 * ImportReportBlockSize + ImportReportBlockSize / 2; ++i) {
+        const QByteArray lastName = lastNames[i % std::size(lastNames)];
+        input += "\"" + lastName + "\",\"F" + QByteArray::number(i) + "\",\"Q\",\"U" + QByteArray::number(i) +
+                 "\"\r\n";
+        // The three free slots take the first three records.
+        lines.append(u'"' + (i < 3 ? ImportedStatus : noFreeSlotStatus()) + u"\",\""_s +
+                     qv::decodeWindows1252(lastName) + u"\",\"F%1\",\"Q\",\"U%1\""_s.arg(i));
+        reportSize += lines.last().size() + 2;
+    }
+    lines.append(QString());
+    ASSERT_TRUE(qv::writeTextLines(path(u"expected.txt"_s), lines).ok());
+    const QByteArray expected = readBytes(path(u"expected.txt"_s));
+
+    qv::test::writeBytes(path(u"in.prn"_s), input);
+    const auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
+    ASSERT_TRUE(summary.ok()) << summary.error().toStdString();
+    EXPECT_EQ(summary.value().imported, 3);
+    EXPECT_EQ(summary.value().failed, lines.size() - 6); // less the heading, the three imported and the end
+    EXPECT_TRUE(summary.value().reportError.isEmpty()) << summary.value().reportError.toStdString();
+    const QByteArray report = readBytes(m_report);
+    const auto differ = std::mismatch(report.begin(), report.end(), expected.begin(), expected.end());
+    EXPECT_EQ(report.size(), expected.size());
+    EXPECT_TRUE(report == expected) << "first difference at byte " << (differ.first - report.begin());
 }
 
 TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)

@@ -7,6 +7,7 @@
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -128,6 +129,144 @@ TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
         qv::ReportGrid preview;
         ASSERT_TRUE(qv::loadGrid(preview, qv::previewPath(r.netDir, u"Notes"_s)).ok());
         EXPECT_EQ(preview.text(2, 5 + 2998), shown[2998]);
+    }
+}
+
+// A line is read again from where it begins up to its line end: lines shorter and longer than the
+// block read for them show whole, with their time or without, whatever the line end, the last one
+// without any.
+TEST_F(ActivityReportTest, LinesOfAnyLengthShowWholeWhateverTheLineEnd)
+{
+    const int lengths[] = {1, 9, 1000, 65527, 65531, 65535, 65536, 65537, 300000};
+    for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
+        QByteArray bytes;
+        QStringList timed;
+        QStringList whole;
+        for (const int length : lengths) {
+            const QByteArray text(length, 'a' + char(length % 26));
+            bytes += "001 0815 " + text + lineEnd + "Note " + text;
+            timed << QString::fromLatin1(text);
+            whole << u"Note "_s + QString::fromLatin1(text);
+            if (length != lengths[std::size(lengths) - 1])
+                bytes += lineEnd;
+        }
+        qv::test::writeBytes(path, bytes);
+        ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+        for (int i = 0; i < int(std::size(lengths)); ++i) {
+            SCOPED_TRACE(lengths[i]);
+            EXPECT_EQ(grid.text(1, 5 + 2 * i), u"  8:15 AM"_s);
+            EXPECT_EQ(grid.text(2, 5 + 2 * i), timed[i]);
+            EXPECT_EQ(grid.text(1, 6 + 2 * i), QString());
+            EXPECT_EQ(grid.text(2, 6 + 2 * i), whole[i]);
+        }
+        EXPECT_EQ(grid.usedRows(), 4 + 2 * int(std::size(lengths)));
+    }
+}
+
+// Rows are read again through a block of the log held at a time: lines across its edges, lines
+// longer than a block, and rows read forwards, backwards and scattered all show their own line.
+TEST_F(ActivityReportTest, RowsReadInAnyOrderShowTheirOwnLines)
+{
+    const char* lineEnds[] = {"\r\n", "\r", "\n"};
+    QByteArray bytes;
+    QStringList times;
+    QStringList texts;
+    quint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = i % 500 == 499 ? 70000 + i : int(seed >> 8) % 300;
+        const QByteArray text(length, char('a' + i % 26));
+        const bool timed = i % 3 == 0;
+        bytes += (timed ? "001 0815 " : "Note ") + text + lineEnds[i % 3];
+        times << (timed ? u"  8:15 AM"_s : QString());
+        texts << (timed ? QString::fromLatin1(text) : u"Note "_s + QString::fromLatin1(text));
+    }
+    qv::test::writeBytes(path, bytes);
+    ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+    ASSERT_EQ(grid.usedRows(), 4 + 3000);
+    const std::vector<std::pair<const char*, std::function<int(int)>>> orders{
+        {"forwards", [](int i) { return i; }},
+        {"backwards", [](int i) { return 2999 - i; }},
+        {"scattered", [](int i) { return i * 997 % 3000; }},
+    };
+    for (const auto& [name, order] : orders) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 3000; ++i) {
+            const int line = order(i);
+            ASSERT_EQ(grid.text(1, 5 + line), times[line]) << line;
+            ASSERT_EQ(grid.text(2, 5 + line), texts[line]) << line;
+        }
+    }
+}
+
+// The time field (characters 5 to 8) decides whether a line lies in the hour window: four digits
+// as a time, fewer or none as their number, anything else as the number it starts with, a number
+// far outside a day never.
+TEST_F(ActivityReportTest, TheTimeFieldDecidesWhichLinesShow)
+{
+    const struct
+    {
+        const char* line;
+        int from, to;
+        bool shown;
+    } cases[] = {
+        {"001 0900 at nine", 9, 9, true},
+        {"001 0859 before", 9, 9, false},
+        {"001 0901 after", 9, 9, false},
+        {"001 2359 last minute", 23, 24, true},
+        {"001 0000 midnight", 0, 0, true},
+        {"001 930  three digits", 9, 10, true},
+        {"001 0.5x its whole part", 0, 0, true},
+        {"001 +900 a sign", 9, 9, true},
+        {"001 -900 below a day", 0, 24, false},
+        {"001 1e30 far past a day", 0, 24, false},
+        {"001 9e99 past any number", 0, 24, false},
+        {"User Notes: x", 0, 0, true},
+        {"User Notes: x", 1, 24, false},
+        {"ab", 0, 0, true},
+        {"ab", 1, 24, false},
+        {"001 ", 0, 0, true},
+        {"001 93", 0, 1, true},
+        {"001 93", 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        qv::test::writeBytes(path, QByteArray(c.line) + "\r\n");
+        ASSERT_TRUE(GenerateReportQVT(activity(c.from, c.to), grid).ok());
+        EXPECT_EQ(grid.usedRows(), c.shown ? 5 : 4);
+    }
+}
+
+// The rows follow the headings even in a grid that still holds a report: built again on it, the
+// report is the same.
+TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
+{
+    ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+    ASSERT_TRUE(BuildDetailReportQVT(activity(0, 24), path, 12, grid).ok());
+    expectGolden(grid, u"activity-0-24"_s);
+}
+
+// The rows are read again from the log the report was built from: one moved away (archived) or
+// removed since shows, exports and saves every row as before.
+TEST_F(ActivityReportTest, ALogMovedAwayAfterTheReportStillGivesItsRows)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> away;
+    } cases[] = {
+        {"moved",
+         [this](const QString& log) { return QFile::rename(log, m_dir.filePath(u"archived.QVT"_s)); }},
+        {"removed", [](const QString& log) { return QFile::remove(log); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::LogWriter(userFolder()).writeActivityLog(Day, activityLog());
+        ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
+        ASSERT_TRUE(c.away(path));
+        expectGolden(grid, u"activity-0-24"_s);
+        QFile::remove(m_dir.filePath(u"archived.QVT"_s));
     }
 }
 

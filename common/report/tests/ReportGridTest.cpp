@@ -324,26 +324,56 @@ private:
     QStringList m_lines;
 };
 
+// Rows of two columns: a mark and a line.
+class CountedRows final : public qv::GridRowSource
+{
+public:
+    explicit CountedRows(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    int columns() const override { return 2; }
+    QStringList row(int index) const override { return m_rows.at(index); }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+enum class Fill
+{
+    Cells, // every cell written
+    Lines, // the lines after a day's first from a line source
+    Rows,  // the marks and lines after a day's first from a row source
+};
+
 // A day row, then its lines in column 4: the first on the day's row, the others either written
-// cell by cell or shown from a line source.
-void fillDays(ReportGrid& grid, bool fromSource)
+// cell by cell or shown from a source. With marks, every other line after the first has a mark
+// in column 3, and the last an empty line beside an empty mark.
+void fillDays(ReportGrid& grid, Fill fill, bool marks)
 {
     grid.setMaxCols(11);
     grid.setText(1, 1, u"title"_s);
     int row = 3;
     for (int day = 1; day <= 3; ++day) {
-        QStringList lines;
+        QList<QStringList> rows;
         for (int i = 0; i < day * 2; ++i)
-            lines << u"day %1 line %2"_s.arg(day).arg(i);
-        lines[1] = QString(); // an empty line still takes its row
+            rows.append({marks && i % 2 ? u"m%1"_s.arg(i) : QString(), u"day %1 line %2"_s.arg(day).arg(i)});
+        rows[1][1] = QString(); // an empty line still takes its row
+        if (marks && day == 3)
+            rows.last() = {QString(), QString()};
         grid.setText(2, row, u"day %1"_s.arg(day));
-        grid.setText(4, row, lines.first());
-        if (fromSource)
+        grid.setText(4, row, rows.first().at(1));
+        QStringList lines;
+        for (const QStringList& r : rows)
+            lines << r.at(1);
+        if (fill == Fill::Lines)
             grid.appendLines(4, std::make_shared<CountedLines>(lines), 1, int(lines.size()) - 1);
+        else if (fill == Fill::Rows)
+            grid.appendRows(3, std::make_shared<CountedRows>(rows), 1, int(rows.size()) - 1);
         else
-            for (int i = 1; i < lines.size(); ++i)
-                grid.setText(4, row + i, lines.at(i));
-        row += int(lines.size());
+            for (int i = 1; i < rows.size(); ++i) {
+                if (!rows.at(i).at(0).isEmpty())
+                    grid.setText(3, row + i, rows.at(i).at(0));
+                grid.setText(4, row + i, rows.at(i).at(1));
+            }
+        row += int(rows.size());
     }
     grid.setText(1, row, u"end"_s);
     grid.setForeground({1, 3, 2, row}, Qt::darkBlue);
@@ -379,8 +409,8 @@ void expectSameGrid(const ReportGrid& lines, const ReportGrid& cells)
 
 } // namespace
 
-// Rows shown from a line source read, export and save exactly like rows written cell by cell,
-// also after the changes that cut through them.
+// Rows shown from a line source or a row source read, export and save exactly like rows written
+// cell by cell, also after the changes that cut through them.
 TEST(ReportGridTest, LinesFromASourceReadLikeWrittenRows)
 {
     const std::vector<std::pair<const char*, std::function<void(ReportGrid&)>>> changes{
@@ -391,29 +421,40 @@ TEST(ReportGridTest, LinesFromASourceReadLikeWrittenRows)
          }},
         {"a text written into a run", [](ReportGrid& g) { g.setText(6, 8, u"note"_s); }},
         {"a run's line rewritten", [](ReportGrid& g) { g.setText(4, 10, u"new"_s); }},
+        {"a run's mark rewritten", [](ReportGrid& g) { g.setText(3, 8, u"new"_s); }},
         {"cells cleared across runs",
          [](ReportGrid& g) {
              g.clearBlock({4, 5, 4, 8}, false);
          }},
         {"rows cut inside a run", [](ReportGrid& g) { g.setMaxRows(9); }},
         {"columns cut before the lines", [](ReportGrid& g) { g.setMaxCols(3); }},
+        {"columns cut before the marks", [](ReportGrid& g) { g.setMaxCols(2); }},
         {"rows sorted",
          [](ReportGrid& g) {
              g.sortRows({1, 3, 11, 14}, 4, qv::SortOrder::Descending);
          }},
         {"rows added after", [](ReportGrid& g) { g.setNumber(3, 20, 1.5); }},
     };
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
-        ReportGrid lines;
-        ReportGrid cells;
-        fillDays(lines, true);
-        fillDays(cells, false);
-        change(lines);
-        change(cells);
-        expectSameGrid(lines, cells);
-        ReportGrid copy;
-        copy.copyFrom(lines);
-        expectSameGrid(copy, cells);
+    const struct
+    {
+        const char* name;
+        Fill fill;
+        bool marks;
+    } sources[] = {
+        {"lines", Fill::Lines, false}, {"rows", Fill::Rows, true}, {"rows of one column", Fill::Rows, false}};
+    for (const auto& source : sources) {
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(std::string(source.name) + ": " + name);
+            ReportGrid lines;
+            ReportGrid cells;
+            fillDays(lines, source.fill, source.marks);
+            fillDays(cells, Fill::Cells, source.marks);
+            change(lines);
+            change(cells);
+            expectSameGrid(lines, cells);
+            ReportGrid copy;
+            copy.copyFrom(lines);
+            expectSameGrid(copy, cells);
+        }
     }
 }
