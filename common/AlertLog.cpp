@@ -1,5 +1,6 @@
 #include "AlertLog.h"
 
+#include "CharScan.h"
 #include "Dates.h"
 #include "LogFiles.h"
 #include "Numbers.h"
@@ -91,7 +92,7 @@ public:
         const bool noteMayFollow = m_pendingNote;
         m_pendingNote = false;
         if (isLogDataLine(text)) {
-            if (!text.contains(u"RECOV"_s))
+            if (!holdsRecoveryMark(text))
                 dataLine(text);
         } else if (text.size() > 12 && text.startsWith(u"User Action:"_s)) {
             userAction(number, text);
@@ -229,7 +230,7 @@ QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fiel
 {
     fields.fill(u"0");
     for (int i = 0; i < FieldCount; ++i) {
-        const qsizetype blank = line.indexOf(u' ');
+        const qsizetype blank = findChar(line, u' ');
         if (blank < 0)
             break;
         fields[i] = line.left(blank);
@@ -238,13 +239,43 @@ QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fiel
     return line;
 }
 
+namespace {
+
+AlertFields fieldTexts(const std::array<QStringView, FieldCount>& views)
+{
+    AlertFields fields;
+    for (int i = 0; i < FieldCount; ++i)
+        fields[i] = views[i].toString();
+    return fields;
+}
+
+} // namespace
+
 void SplitAlertDataLine(QString& line, AlertFields& fields)
 {
     std::array<QStringView, FieldCount> views;
     const QStringView rest = splitAlertFields(line, views);
-    for (int i = 0; i < FieldCount; ++i)
-        fields[i] = views[i].toString();
+    fields = fieldTexts(views);
     line = rest.toString();
+}
+
+AlertFields alertDataFields(QStringView line)
+{
+    std::array<QStringView, FieldCount> views;
+    splitAlertFields(line, views);
+    return fieldTexts(views);
+}
+
+bool holdsRecoveryMark(QStringView line)
+{
+    // Each "R" is found by the search for one character, many times faster on a long damaged
+    // line than the search for a whole text, which looks at every position.
+    constexpr QStringView Mark = u"RECOV";
+    for (qsizetype at = findChar(line, u'R'); at >= 0; at = findChar(line, u'R', at + 1)) {
+        if (line.sliced(at).startsWith(Mark))
+            return true;
+    }
+    return false;
 }
 
 bool isLogDataLine(QStringView line)

@@ -31,6 +31,11 @@ using AlertFields = std::array<QString, 12>;
 void SplitAlertDataLine(QString& line, AlertFields& fields);
 // The same on a view, without copies: returns the rest (the check value).
 QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fields);
+// Fields 0 to 11 of a data line as SplitAlertDataLine cuts them, for a reader that has no use for
+// the rest (which a damaged line may make millions of characters long).
+AlertFields alertDataFields(QStringView line);
+// Whether a line holds "RECOV" (a data line holding it is no minute record).
+bool holdsRecoveryMark(QStringView line);
 
 // Whether a line of either daily log is a data line: characters 1 to 3 worth more than 0.
 bool isLogDataLine(QStringView line);

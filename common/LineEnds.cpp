@@ -32,15 +32,39 @@ bool isLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+#ifdef __SSE2__
+// The line ends among sixteen bytes, a byte each.
+__m128i lineEndBytes(const char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+}
+
+// How many of sixteen bits are set, without the library call the baseline processor needs.
+unsigned bitsSet(unsigned mask)
+{
+    mask = mask - ((mask >> 1) & 0x5555);
+    mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+    mask = (mask + (mask >> 4)) & 0x0F0F;
+    return (mask + (mask >> 8)) & 0x1F;
+}
+#endif
+
 } // namespace
 
 const char* findLineEnd(const char* from, const char* to)
 {
     const char* p = from;
 #ifdef __SSE2__
+    // Four lanes at a time while none holds a line end, then the lane that does.
+    for (; to - p >= 4 * Lane; p += 4 * Lane) {
+        const __m128i ends = _mm_or_si128(_mm_or_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
+                                          _mm_or_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
+        if (_mm_movemask_epi8(ends) != 0)
+            break;
+    }
     for (; to - p >= Lane; p += Lane) {
-        const LineEndMasks m = lineEndMasks(p);
-        if (const unsigned ends = m.cr | m.lf)
+        if (const unsigned ends = unsigned(_mm_movemask_epi8(lineEndBytes(p))))
             return p + std::countr_zero(ends);
     }
 #endif
@@ -55,9 +79,15 @@ const char* skipLineEnds(const char* from, const char* to)
 {
     const char* p = from;
 #ifdef __SSE2__
+    // Four lanes at a time while all are line ends, then the lane that holds another byte.
+    for (; to - p >= 4 * Lane; p += 4 * Lane) {
+        const __m128i ends = _mm_and_si128(_mm_and_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
+                                           _mm_and_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
+        if (_mm_movemask_epi8(ends) != 0xFFFF)
+            break;
+    }
     for (; to - p >= Lane; p += Lane) {
-        const LineEndMasks m = lineEndMasks(p);
-        if (const unsigned others = ~(m.cr | m.lf) & 0xFFFF)
+        if (const unsigned others = ~unsigned(_mm_movemask_epi8(lineEndBytes(p))) & 0xFFFF)
             return p + std::countr_zero(others);
     }
 #endif
@@ -75,8 +105,18 @@ qint64 countLineEnds(const char* from, const char* to, bool& afterCr)
 #ifdef __SSE2__
     unsigned crBefore = afterCr ? 1 : 0; // the CR before the sixteen bytes, as bit 0
     for (; to - p >= Lane; p += Lane) {
+        // Four lanes without a line end are passed over at once.
+        if (to - p >= 4 * Lane) {
+            const __m128i ends = _mm_or_si128(_mm_or_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
+                                              _mm_or_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
+            if (_mm_movemask_epi8(ends) == 0) {
+                crBefore = 0;
+                p += 3 * Lane;
+                continue;
+            }
+        }
         const LineEndMasks m = lineEndMasks(p);
-        lines += std::popcount(m.cr | (m.lf & ~((m.cr << 1) | crBefore)));
+        lines += bitsSet(m.cr | (m.lf & ~((m.cr << 1) | crBefore)));
         crBefore = m.cr >> (Lane - 1);
     }
     afterCr = crBefore != 0;

@@ -86,7 +86,7 @@ double logValue(QStringView text)
         return double(negative ? -value : value);
     if (digits == 0 && (start == text.size() || !QStringView(u"+-.&").contains(text[start])))
         return 0;
-    return Val(text.toString());
+    return Val(text);
 }
 
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)

@@ -1,5 +1,7 @@
 #include "Numbers.h"
 
+#include "CharScan.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -23,7 +25,7 @@ bool isSkipped(QChar c)
 }
 
 // The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits].
-std::string numberPart(const QString& text)
+std::string numberPart(QStringView text)
 {
     std::string kept;
     enum class Stage
@@ -36,9 +38,16 @@ std::string numberPart(const QString& text)
     } stage = Stage::Sign;
     std::size_t beforeExponent = 0;
     bool mantissaDigits = false;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (isSkipped(c))
             continue;
+        // Leading zeros of the whole part do not change the value: one is kept, the rest of
+        // their run passed over at once.
+        if (c == u'0' && stage == Stage::Whole && (kept == "0" || kept == "-0")) {
+            i = endOfRun(text, u'0', i) - 1;
+            continue;
+        }
         const char ascii = c.toLatin1();
         if (stage == Stage::Sign && (c == u'+' || c == u'-')) {
             if (c == u'-')
@@ -97,7 +106,7 @@ template <class Int> std::optional<Int> toWhole(double value)
 
 } // namespace
 
-double Val(const QString& text)
+double Val(QStringView text)
 {
     const std::string number = numberPart(text);
     if (number.empty())

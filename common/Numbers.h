@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <optional>
 
@@ -8,7 +9,7 @@ namespace qv {
 
 // The numeric value of a text: blanks skipped, read up to the first character that cannot
 // continue a number, 0 when no digit is found; sign, decimal point and exponent accepted.
-double Val(const QString& text);
+double Val(QStringView text);
 
 // Whole-number conversions with rounding half to even; nullopt on overflow (never wrapped).
 std::optional<std::int16_t> toInt16(double value);

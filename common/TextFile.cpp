@@ -88,8 +88,8 @@ QString decodeWindows1252(QByteArrayView bytes)
     if (bytes.isNull())
         return QString();
     const Windows1252Table& table = windows1252Table();
-    // One pass: ASCII, the common case, is widened sixteen bytes at a time; a block holding any
-    // other byte goes through the table byte by byte.
+    // One pass: ASCII, the common case, is widened thirty-two bytes at a time; a block holding
+    // any other byte goes through the table byte by byte.
     const qsizetype size = bytes.size();
     QString text(size, Qt::Uninitialized);
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
@@ -97,14 +97,19 @@ QString decodeWindows1252(QByteArrayView bytes)
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(block) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    const auto widen = [&zero](__m128i block, char16_t* to) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
+    };
+    for (; i + 32 <= size; i += 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(first, second)) == 0) {
+            widen(first, out + i);
+            widen(second, out + i + 16);
             continue;
         }
-        for (qsizetype k = i; k < i + 16; ++k)
+        for (qsizetype k = i; k < i + 32; ++k)
             out[k] = table.chars[in[k]];
     }
 #endif
@@ -227,8 +232,11 @@ bool TextLineReader::fill()
     m_scanned -= m_at;
     m_at = 0;
     const qsizetype kept = m_buffer.size();
-    m_buffer.resize(kept + Block);
-    const qint64 got = m_file.read(m_buffer.data() + kept, Block);
+    // A line longer than a block is read on in larger blocks, as long as what it holds already
+    // up to 1 MiB: a damaged line of millions of bytes costs a read per MiB, not one per 64 KiB.
+    const qint64 block = std::clamp<qint64>(kept, Block, 16 * Block);
+    m_buffer.resize(kept + block);
+    const qint64 got = m_file.read(m_buffer.data() + kept, block);
     if (got < 0) {
         m_buffer.resize(kept);
         m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_file.fileName(), m_file.errorString()));

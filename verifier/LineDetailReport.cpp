@@ -81,7 +81,8 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
         shown = from <= time && time <= to;
         if (!shown)
             continue;
-        const LogLineFields fields = SplitLogLineFields(line);
+        std::array<QStringView, 12> fields;
+        qv::splitAlertFields(line, fields);
         grid.setText(1, row, reportTimeText(fields[1]));
         grid.setText(3, row, shownLogLine(line));
         if (log.beingWritten(i)) {

@@ -1,5 +1,6 @@
 #include "LogCheck.h"
 
+#include "common/CharScan.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
@@ -50,7 +51,7 @@ std::optional<int> readInt16(QStringView text)
             return value;
         }
     }
-    const auto value = qv::toInt16(qv::Val(text.toString()));
+    const auto value = qv::toInt16(qv::Val(text));
     if (!value)
         return std::nullopt;
     return int(*value);
@@ -156,12 +157,9 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     std::array<QStringView, 13> fields;
     int found = 0;
     qsizetype start = 0;
-    const qsizetype size = line.size();
-    for (qsizetype i = 0; i < size && found < 13; ++i) {
-        if (line[i] == u' ') {
-            fields[found++] = line.sliced(start, i - start);
-            start = i + 1;
-        }
+    for (qsizetype blank = qv::findChar(line, u' '); blank >= 0 && found < 13; blank = qv::findChar(line, u' ', start)) {
+        fields[found++] = line.sliced(start, blank - start);
+        start = blank + 1;
     }
     if (found < 13) {
         const QStringView last = line.sliced(start);
@@ -192,11 +190,9 @@ int CheckLogLine(QStringView line, const LogCheckKey& key)
     return s.ok() ? result : LineNotCheckable;
 }
 
-LogLineFields SplitLogLineFields(QString line)
+LogLineFields SplitLogLineFields(QStringView line)
 {
-    LogLineFields fields;
-    qv::SplitAlertDataLine(line, fields);
-    return fields;
+    return qv::alertDataFields(line);
 }
 
 bool isIdleMinuteLine(QStringView line)

@@ -51,7 +51,7 @@ int CheckLogLine(QStringView line, const LogCheckKey& key);
 
 // Fields 0 to 11 of a data line as the detail report shows them; the rule of SplitAlertDataLine.
 using LogLineFields = qv::AlertFields;
-LogLineFields SplitLogLineFields(QString line);
+LogLineFields SplitLogLineFields(QStringView line);
 
 // A data line whose ten counters are all 0: its 19 characters from column 12 are
 // "0 0 0 0 0 0 0 0 0 0".

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int LineEndSize = 2; // CR LF, as the workstation program writes them
 
-bool isRecoveryLine(QStringView line)
-{
-    return line.contains(u"RECOV"_s);
-}
-
 // Hands the lines of the log at path to visit in file order, each with whether it is a last line
 // without its line end, until visit returns false. Fails, naming the file, when the log is not
 // there or cannot be read.
@@ -88,7 +83,7 @@ qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
             meter.advance(line.size() + LineEndSize);
             open = lineOpen;
             if (qv::isLogDataLine(line)) {
-                if (isRecoveryLine(line))
+                if (qv::holdsRecoveryMark(line))
                     return true;
                 log.lastLineBeingWritten = lineOpen && beingWritten;
                 if (!log.lastLineBeingWritten && isIdleMinuteLine(line) && CheckLogLine(line, key) == 0)
@@ -117,7 +112,7 @@ DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastL
             // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
             if (qv::isLogDataLine(line) && !(lineOpen && beingWritten)) {
                 verdict.result = CheckLogLine(line, key);
-                if (verdict.result != 0 && isRecoveryLine(line))
+                if (verdict.result != 0 && qv::holdsRecoveryMark(line))
                     verdict.result = 0;
             }
             return verdict.result == 0;
@@ -147,7 +142,7 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDe
             }
             ++outcome.dataLines;
             // Lines holding "RECOV" are no minute records; looked for only in a line that fails.
-            if (CheckLogLine(line, key) != 0 && !isRecoveryLine(line)) {
+            if (CheckLogLine(line, key) != 0 && !qv::holdsRecoveryMark(line)) {
                 outcome.genuine = false;
                 addDetail(line);
             }

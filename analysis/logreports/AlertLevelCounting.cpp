@@ -52,7 +52,7 @@ public:
     bool line(const QString& text)
     {
         if (qv::isLogDataLine(text)) {
-            if (text.contains(u"RECOV"_s))
+            if (qv::holdsRecoveryMark(text))
                 return true;
             return dataLine(text);
         }

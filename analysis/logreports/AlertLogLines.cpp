@@ -23,7 +23,7 @@ bool keep(QString& line, bool includeIdle, qint64& dataLines)
 {
     if (!qv::isLogDataLine(line))
         return true;
-    if (line.contains(u"RECOV"_s))
+    if (qv::holdsRecoveryMark(line))
         return false;
     ++dataLines;
     if (!isIdleMinute(line))
@@ -68,7 +68,7 @@ qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCoun
         if (keep(line, includeIdle, dataLines))
             store.append(line);
         // Every data line taken, stored or dropped as idle, may move the bar.
-        else if (!data || line.contains(u"RECOV"_s))
+        else if (!data || qv::holdsRecoveryMark(line))
             continue;
         if (data && progress && (store.size() - 1) % 5 == 0)
             progress(percentOf(dataLines, lineCount));

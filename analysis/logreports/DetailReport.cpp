@@ -243,9 +243,7 @@ void DetailBuilder::minuteEntry(const QString& entry)
         m_inWindow = false;
         return;
     }
-    QString line = entry;
-    qv::AlertFields f;
-    qv::SplitAlertDataLine(line, f);
+    const qv::AlertFields f = qv::alertDataFields(entry);
     countMinute(f);
     m_grid.setText(1, m_row, minuteCaption(f[1]));
     int col = 1;
@@ -303,9 +301,7 @@ void DetailBuilder::periodReportEntry(const QString& entry, bool data, bool last
             return;
     }
     if (t >= m_periodStart && t <= m_periodEnd) {
-        QString line = entry;
-        qv::AlertFields f;
-        qv::SplitAlertDataLine(line, f);
+        const qv::AlertFields f = qv::alertDataFields(entry);
         countMinute(f);
     } else {
         m_inWindow = false;

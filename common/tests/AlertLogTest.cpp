@@ -282,6 +282,20 @@ TEST(ParseAlertLog, LineNumbersCountTheEmptyLinesPassedOver)
     }
 }
 
+TEST(ParseAlertLog, TheRecoveryMarkIsFoundWhereverItLies)
+{
+    // The mark is looked for by its first letter, then the rest: every "R" that does not begin
+    // it, and a mark cut short at the end of the line, must be passed over.
+    const QString nuls(100000, QChar(0));
+    const QString cases[] = {
+        u""_s,          u"R"_s,           u"RECO"_s,        u"RECOV"_s,        u"recov"_s,
+        u"xRECOV"_s,    u"RRECOV"_s,      u"RECRECOV"_s,    u"REC0V RECOV"_s,  u"001 RECOVERED"_s,
+        u"RECOVR"_s,    u"RRRRRRRRRR"_s,  nuls + u"RECOV"_s, nuls + u"RECO"_s, u"RECOV"_s + nuls,
+    };
+    for (const QString& line : cases)
+        EXPECT_EQ(qv::holdsRecoveryMark(line), line.contains(u"RECOV"_s)) << line.left(20).toStdString();
+}
+
 TEST(ParseAlertLog, ReadsFilesWithEitherLineEndAndFailsOnMissingOnes)
 {
     QTemporaryDir dir;

@@ -42,7 +42,7 @@ QByteArray at(qsizetype size, qsizetype position, const QByteArray& bytes, char 
 }
 
 // Inputs whose line ends fall on either side of the sixteen-byte lanes, and a CR LF pair split by
-// a lane's edge, besides a deterministic mix of text and line ends of many lengths.
+// a lane's edge, runs longer than four lanes, besides a deterministic mix of text and line ends of many lengths.
 QList<QByteArray> inputs()
 {
     QList<QByteArray> cases = {
@@ -65,6 +65,11 @@ QList<QByteArray> inputs()
         at(40, 0, QByteArray(31, '\n'), '\r'),
         at(40, 3, "\x80\xFF", '\0'),
     };
+    // One byte of the other kind at each place of the four-lane blocks the scans pass over first.
+    for (const qsizetype place : {0, 15, 16, 47, 63, 64, 65, 100, 127, 129}) {
+        cases << at(130, place, "a", '\n') << at(130, place, "\r") << at(130, place, "\n");
+        cases << at(130, place, "\r", '\n');
+    }
     quint32 seed = 12345;
     // Mostly line ends, so that runs of them cross the lanes' edges.
     const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\0', '\x8D'};

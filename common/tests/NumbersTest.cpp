@@ -32,6 +32,39 @@ TEST(Val, ReadsUpToTheFirstCharacterThatCannotContinueANumber)
     EXPECT_EQ(qv::Val(u"1e400"_s), std::numeric_limits<double>::infinity());
 }
 
+TEST(Val, LeadingZerosOfAnyLengthLeaveTheValue)
+{
+    // A run of leading zeros is passed over eight characters at a time: runs ending on either
+    // side of those lanes, zeros broken by skipped blanks, zeros after a sign, and zeros that are
+    // not leading (after another digit, in the fraction or the exponent) must read as before.
+    const auto zeros = [](qsizetype count) { return QString(count, u'0'); };
+    const struct
+    {
+        QString text;
+        double value;
+    } cases[] = {
+        {zeros(7) + u"3"_s, 3},
+        {zeros(8) + u"3"_s, 3},
+        {zeros(9) + u"3"_s, 3},
+        {zeros(17) + u"25"_s, 25},
+        {zeros(100000) + u"41"_s, 41},
+        {u"-"_s + zeros(20) + u"41"_s, -41},
+        {u"+"_s + zeros(20) + u"6"_s, 6},
+        {zeros(12) + u".50"_s, 0.5},
+        {zeros(12) + u"e5"_s, 0},
+        {u"0 0\t0\n0 7"_s, 7},
+        {zeros(10) + u" "_s + zeros(10) + u"9"_s, 9},
+        {u"1"_s + zeros(20), 1e20},
+        {u"0.000"_s + zeros(20) + u"1"_s, 1e-24},
+        {u"1e"_s + zeros(20) + u"2"_s, 100},
+        {zeros(15), 0},
+        {zeros(16) + u"x5"_s, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(qv::Val(c.text), c.value) << c.text.left(30).toStdString();
+    EXPECT_TRUE(std::signbit(qv::Val(QString(u"-"_s + zeros(30)))));
+}
+
 TEST(WholeNumbers, HalvesGoToTheEvenNumberAndOverflowIsReported)
 {
     const struct

@@ -17,9 +17,10 @@ TEST(Windows1252, RoundTripKeepsEuroAndAccents)
 
 TEST(Windows1252, DecodingGivesWhatTheCodePageDecoderGives)
 {
-    // The decoder widens ASCII sixteen bytes at a time and looks up every other byte: each byte
-    // of the code page, and a byte that is not ASCII at either edge of a block of sixteen or in
-    // the bytes after the last whole block, must decode as the code page's own decoder does.
+    // The decoder widens ASCII thirty-two bytes at a time and looks up every other byte: each
+    // byte of the code page, and a byte that is not ASCII at either edge of a block or of its
+    // halves or in the bytes after the last whole block, must decode as the code page's own
+    // decoder does.
     QByteArray everyByte(256, '\0');
     for (int i = 0; i < 256; ++i)
         everyByte[i] = char(i);
@@ -34,13 +35,16 @@ TEST(Windows1252, DecodingGivesWhatTheCodePageDecoderGives)
         everyByte,
         QByteArray(16, 'x'),
         QByteArray(33, '\0'),
-        withByteAt(16, 0, '\x80'),
-        withByteAt(16, 15, '\x9F'),
+        withByteAt(32, 0, '\x80'),
+        withByteAt(32, 15, '\x9F'),
         withByteAt(32, 16, '\xFF'),
         withByteAt(32, 31, '\x81'),
-        withByteAt(47, 46, '\xE9'),
-        withByteAt(47, 32, '\x8D'),
-        QByteArray(40, '\x93'),
+        withByteAt(64, 32, '\x8D'),
+        withByteAt(64, 63, '\x9D'),
+        withByteAt(95, 94, '\xE9'),
+        withByteAt(95, 64, '\x8F'),
+        withByteAt(31, 30, '\x90'),
+        QByteArray(70, '\x93'),
     };
     QStringDecoder decoder("windows-1252");
     for (const QByteArray& bytes : cases) {
@@ -320,8 +324,8 @@ void PrintTo(const NumberedLine& line, std::ostream* os)
 TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
 {
     // The readers look for line ends many bytes at a time and pass over runs of them whole: line
-    // ends at either edge of the line reader's 64 KiB blocks, a CR LF pair split by one, runs of
-    // line ends across blocks and at the end of the file.
+    // ends at either edge of the line reader's blocks, a CR LF pair split by one, runs of line
+    // ends across blocks and at the end of the file.
     constexpr qsizetype Block = 1 << 16;
     const QByteArray x(Block - 1, 'x');
     QByteArray mixed;
@@ -343,6 +347,10 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         {"a run of CR LFs across blocks", QByteArray("\r\n").repeated(Block + 3) + "end\r\n"},
         {"CR ends a block, LF starts the next", x + "\r\n\n\nafter"},
         {"CR ends a block, a run of CRs follows", x + "\r\r\r\nafter"},
+        // A long line is read on in blocks as large as what it holds: 64 KiB, 128 KiB and more.
+        {"a long line's CR ends a larger block, its LF starts the next", QByteArray(4 * Block - 1, 'x') + "\r\nafter"},
+        {"a long line's LF starts a larger block", QByteArray(8 * Block, 'x') + "\nafter\r\n"},
+        {"a line longer than the largest block", QByteArray(40 * Block + 3, '\0') + "\r\r\nz"},
         {"a run of line ends to the end of the file", "a" + QByteArray(2 * Block, '\r')},
         {"text, line ends and windows-1252 mixed", mixed},
     };
