@@ -129,4 +129,17 @@ qint64 countLineEnds(const char* from, const char* to, bool& afterCr)
     return lines;
 }
 
+quint64 lineEndMask(const char* at)
+{
+    quint64 mask = 0;
+#ifdef __SSE2__
+    for (int lane = 0; lane < 4; ++lane)
+        mask |= quint64(unsigned(_mm_movemask_epi8(lineEndBytes(at + lane * Lane)))) << (lane * Lane);
+#else
+    for (int i = 0; i < 64; ++i)
+        mask |= quint64(isLineEnd(at[i])) << i;
+#endif
+    return mask;
+}
+
 } // namespace qv

@@ -16,5 +16,9 @@ const char* skipLineEnds(const char* from, const char* to);
 // afterCr tells whether the byte before from was a CR (a first LF then belongs to it), and is left
 // telling whether the last byte was one.
 qint64 countLineEnds(const char* from, const char* to, bool& afterCr);
+// The line ends among the 64 bytes from at (all of them readable): bit i is set when byte i is a
+// CR or an LF. A reader of many short lines takes their ends from it one bit at a time instead of
+// scanning again for each line.
+quint64 lineEndMask(const char* at);
 
 } // namespace qv

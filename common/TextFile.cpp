@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <bit>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -231,6 +232,7 @@ bool TextLineReader::fill()
     m_buffer.remove(0, m_at);
     m_scanned -= m_at;
     m_at = 0;
+    m_windowBytes = 0;
     const qsizetype kept = m_buffer.size();
     // A line longer than a block is read on in larger blocks, as long as what it holds already
     // up to 1 MiB: a damaged line of millions of bytes costs a read per MiB, not one per 64 KiB.
@@ -248,7 +250,38 @@ bool TextLineReader::fill()
     return true;
 }
 
+inline qsizetype TextLineReader::lineEndFrom(qsizetype from)
+{
+    // A log of short lines holds several in 64 bytes: their ends are found once for the 64 bytes
+    // that follow a line end, then taken one bit at a time, the bits before from being those of
+    // lines already given (or of the LF of a CR LF passed over).
+    if (const quint64 offset = quint64(from - m_windowAt); offset < quint64(m_windowBytes)) {
+        if (const quint64 ahead = m_windowEnds >> offset)
+            return from + std::countr_zero(ahead);
+        from = m_windowAt + m_windowBytes;
+    }
+    const char* data = m_buffer.constData();
+    const qsizetype size = m_buffer.size();
+    const qsizetype at = findLineEnd(data + from, data + size) - data;
+    constexpr qsizetype Window = 64;
+    if (size - at >= Window) {
+        m_windowAt = at;
+        m_windowBytes = Window;
+        m_windowEnds = lineEndMask(data + at);
+    }
+    return at;
+}
+
 bool TextLineReader::next(QString& line)
+{
+    QByteArrayView bytes;
+    if (!nextBytes(bytes))
+        return false;
+    line = decodeWindows1252(bytes);
+    return true;
+}
+
+bool TextLineReader::nextBytes(QByteArrayView& line)
 {
     if (!m_status)
         return false;
@@ -262,16 +295,14 @@ bool TextLineReader::next(QString& line)
         }
         // The bytes of an unfinished line were scanned before the last fill: go on after them, so
         // that a line of many blocks costs one pass, not one per block.
-        const char* const lineEnd = findLineEnd(data + std::max(m_at, m_scanned), data + size);
-        if (lineEnd < data + size) {
-            const qsizetype i = lineEnd - data;
-            const char c = *lineEnd;
-            line = decodeWindows1252(QByteArrayView(data + m_at, i - m_at));
+        const qsizetype i = lineEndFrom(std::max(m_at, m_scanned));
+        if (i < size) {
+            line = QByteArrayView(data + m_at, i - m_at);
             m_lineStart = m_read - size + m_at;
             m_lineBytes = i - m_at;
             m_at = i + 1;
             m_scanned = m_at;
-            m_skipLf = c == '\r';
+            m_skipLf = data[i] == '\r';
             return true;
         }
         m_scanned = size;
@@ -279,7 +310,7 @@ bool TextLineReader::next(QString& line)
             if (m_at >= size)
                 return false;
             // Bytes after the last line end make one more line.
-            line = decodeWindows1252(QByteArrayView(data + m_at, size - m_at));
+            line = QByteArrayView(data + m_at, size - m_at);
             m_lineStart = m_read - size + m_at;
             m_lineBytes = size - m_at;
             m_at = size;

@@ -53,6 +53,10 @@ public:
     // The next line; false at the end of the file or when it cannot be read (status() then
     // fails, naming the file).
     bool next(QString& line);
+    // The same line as its raw bytes, without its line end and undecoded, for a reader that looks
+    // at a few bytes of millions of lines: no text is built. The view holds until the next call of
+    // nextBytes(), next() or skipEmptyLines().
+    bool nextBytes(QByteArrayView& line);
     // Passes over the empty lines ahead (a run of line ends, which a damaged file may hold
     // millions of) without giving them one by one, and returns how many there were. The next
     // line next() gives is then one with text, or none at the end of the file.
@@ -61,22 +65,28 @@ public:
     // The file's size and the bytes read of it so far.
     qint64 size() const { return m_size; }
     qint64 bytesRead() const { return m_read; }
-    // Whether the line next() gave last ended with a line end: false only for the last line of a
+    // Whether the line next() or nextBytes() gave last ended with a line end: false only for the last line of a
     // file that does not end with one (a line its writer may not have finished).
     bool lineEnded() const { return !m_lastLineOpen; }
-    // Where the line next() gave last begins in the file, and its length in bytes without its
+    // Where the line next() or nextBytes() gave last begins in the file, and its length in bytes without its
     // line end: enough to read it again later without holding it.
     qint64 lineStart() const { return m_lineStart; }
     qsizetype lineBytes() const { return m_lineBytes; }
 
 private:
     bool fill();
+    qsizetype lineEndFrom(qsizetype from);
 
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_at = 0;      // the first byte of the buffer not yet given out
     qsizetype m_scanned = 0; // the buffer up to here holds no line end after m_at
     bool m_skipLf = false;   // the last line ended with CR: an LF next belongs to it
+    // The line ends of the 64 bytes of the buffer from m_windowAt, one bit each (see lineEndFrom);
+    // none while m_windowBytes is 0.
+    qsizetype m_windowAt = 0;
+    qsizetype m_windowBytes = 0;
+    quint64 m_windowEnds = 0;
     bool m_atEnd = false;    // the file has been read to its end
     qint64 m_size = 0;
     qint64 m_read = 0;

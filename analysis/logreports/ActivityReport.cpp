@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -24,34 +25,99 @@ namespace {
 
 constexpr int GridColumns = 20;
 
-bool hasTime(QStringView line)
+// Which bytes of the log decode to a blank (QChar::isSpace) and which to a digit (QChar::isDigit):
+// the report looks at a few bytes of each of millions of lines, and decoding a line to text only
+// to look at them costs more than the rest of its reading. The code page gives one character per
+// byte, so the decoder itself tells each byte's class.
+struct ByteClasses
 {
-    const QStringView time = line.mid(4, 4);
-    return time.size() == 4 && std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
+    bool blank[256];
+    bool digit[256];
+};
+
+const ByteClasses& byteClasses()
+{
+    static const ByteClasses classes = [] {
+        QByteArray bytes(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = char(i);
+        const QString text = qv::decodeWindows1252(bytes);
+        ByteClasses c;
+        for (int i = 0; i < 256; ++i) {
+            c.blank[i] = text.at(i).isSpace();
+            c.digit[i] = text.at(i).isDigit();
+        }
+        return c;
+    }();
+    return classes;
 }
+
+// Characters 5 to 8 of a line (its time field), or as many of them as it holds.
+QByteArrayView timeField(QByteArrayView line)
+{
+    return line.size() <= 4 ? QByteArrayView() : line.sliced(4, std::min<qsizetype>(4, line.size() - 4));
+}
+
+bool hasTime(QByteArrayView line)
+{
+    const QByteArrayView time = timeField(line);
+    const ByteClasses& classes = byteClasses();
+    return time.size() == 4 &&
+           std::all_of(time.begin(), time.end(), [&classes](char c) { return classes.digit[uchar(c)]; });
+}
+
+// What timeValue gives for a time far outside any day: not an std::optional, which the compiler
+// hands back through memory at a cost larger than the rest of the question.
+constexpr int NoTime = std::numeric_limits<int>::min();
+
+// A time field holding other than digits, read as Val reads it: rare, and out of line so that the
+// common case stays small in the report's loop.
+Q_NEVER_INLINE int valOfTime(QByteArrayView field)
+{
+    const double value = qv::Val(qv::decodeWindows1252(field));
+    return std::abs(value) < 1e9 ? int(value) : NoTime;
+}
+
+// The two questions the report asks of each of millions of lines, inlined in its loop: the call
+// costs more than the answer.
 
 // Whether a line holds nothing but blanks, as trimming would leave it empty: most lines are
-// told by their first character.
-bool blank(QStringView line)
+// told by their first byte.
+Q_ALWAYS_INLINE bool blank(QByteArrayView line)
 {
-    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+    const ByteClasses& classes = byteClasses();
+    return std::all_of(line.begin(), line.end(), [&classes](char c) { return classes.blank[uchar(c)]; });
 }
 
-// The value of a line's time field (characters 5 to 8) that the hour window is compared with: its
-// whole part as Val reads it, or nothing when it lies far outside any day.
-std::optional<int> timeValue(const QString& line)
+// The value of a line's time field (see activityLineTime), or NoTime.
+Q_ALWAYS_INLINE int timeValue(QByteArrayView line)
 {
     // Nothing but ASCII digits (four in a time, none in a short line) read as Val reads them,
     // without its general parse: nearly every line holds one or the other.
-    const QStringView field = QStringView(line).mid(4, 4);
-    if (std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::accumulate(field.begin(), field.end(), 0,
-                               [](int v, QChar c) { return v * 10 + (c.unicode() - u'0'); });
-    const double value = qv::Val(line.mid(4, 4));
-    if (!(std::abs(value) < 1e9))
-        return std::nullopt;
-    return int(value);
+    const QByteArrayView field = timeField(line);
+    int value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return valOfTime(field);
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
+
+} // namespace
+
+bool blankActivityLine(QByteArrayView line)
+{
+    return blank(line);
+}
+
+std::optional<int> activityLineTime(QByteArrayView line)
+{
+    const int value = timeValue(line);
+    return value == NoTime ? std::nullopt : std::optional<int>(value);
+}
+
+namespace {
 
 // Lines of a file read again by where they begin, through one block of it held at a time: rows
 // read in order (a view scrolling either way, a printout, an export, a preview saved) cost one
@@ -146,8 +212,9 @@ public:
     {
         if (index < 0 || index >= count())
             return {};
-        const QString line = qv::decodeWindows1252(m_lines.line(m_starts.at(index)));
-        if (!hasTime(line))
+        const QByteArray bytes = m_lines.line(m_starts.at(index));
+        const QString line = qv::decodeWindows1252(bytes);
+        if (!hasTime(bytes))
             return {QString(), line.trimmed()};
         // A day holds at most 1,440 times: each is formatted once, not once per row shown.
         const QString hhmm = line.mid(4, 4);
@@ -195,16 +262,16 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // Every line shown is a row of one run, each read again from the log when shown.
     const auto rows = std::make_shared<ActivityRows>(path, r.dates);
     qint64 n = 0;
-    QString line;
-    while (lines.next(line)) {
+    QByteArrayView line;
+    while (lines.nextBytes(line)) {
         ++n;
-        if (n % 5 == 0)
+        if (n % 5 == 0 && busy.progress)
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
         if (blank(line))
             continue;
-        const std::optional<int> v = timeValue(line);
-        if (v && *v >= from && *v <= to)
+        const int v = timeValue(line);
+        if (v != NoTime && v >= from && v <= to)
             rows->add(lines.lineStart());
     }
     // The rows follow the headings, whatever the grid held below them before.

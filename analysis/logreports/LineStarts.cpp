@@ -1,17 +1,8 @@
 #include "LineStarts.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace pellaxis {
-
-void LineStarts::add(qint64 start)
-{
-    if (m_blocks.empty() || count() - m_blocks.back().firstRow == BlockRows ||
-        start - m_blocks.back().base > qint64(std::numeric_limits<quint32>::max()))
-        m_blocks.push_back({start, count()});
-    m_offsets.push_back(quint32(start - m_blocks.back().base));
-}
 
 qint64 LineStarts::at(int index) const
 {

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace pellaxis {
@@ -13,8 +14,18 @@ namespace pellaxis {
 class LineStarts
 {
 public:
-    // Adds the start of the next line; starts come in increasing order.
-    void add(qint64 start);
+    // Adds the start of the next line; starts come in increasing order. Inline: a report adds
+    // millions of them.
+    void add(qint64 start)
+    {
+        if (m_blocks.empty() || m_lastBlockRows == BlockRows ||
+            start - m_blocks.back().base > qint64(std::numeric_limits<quint32>::max())) {
+            m_blocks.push_back({start, count()});
+            m_lastBlockRows = 0;
+        }
+        m_offsets.push_back(quint32(start - m_blocks.back().base));
+        ++m_lastBlockRows;
+    }
     int count() const { return int(m_offsets.size()); }
     // The start of line index (from 0, below count()).
     qint64 at(int index) const;
@@ -28,6 +39,7 @@ private:
     };
     std::vector<Block> m_blocks;   // by firstRow
     std::deque<quint32> m_offsets; // by line: its start less its block's base
+    int m_lastBlockRows = 0;       // the lines of the last block
 };
 
 } // namespace pellaxis

@@ -104,6 +104,13 @@ TEST(LineEnds, FastScansAgreeWithAByteByByteScan)
                     << name << (crBefore ? " after a CR" : "");
                 EXPECT_EQ(fast, plain) << name << (crBefore ? " after a CR" : "");
             }
+            if (bytes.size() >= 64) {
+                quint64 plainMask = 0;
+                for (int i = 0; i < 64; ++i)
+                    if (bytes[i] == '\r' || bytes[i] == '\n')
+                        plainMask |= quint64(1) << i;
+                EXPECT_EQ(qv::lineEndMask(begin), plainMask) << name;
+            }
         }
     }
 }
