@@ -170,6 +170,21 @@ QStringList readByLines(const QString& file, qv::Status* status = nullptr)
     return lines;
 }
 
+// The lines as nextBytes gives them, decoded, each checked against where the reader says it lies.
+QStringList readByBytes(const QString& file)
+{
+    const QByteArray bytes = qv::readFileBytes(file).value();
+    qv::TextLineReader reader(file);
+    QStringList lines;
+    QByteArrayView line;
+    while (reader.nextBytes(line)) {
+        EXPECT_EQ(line, QByteArrayView(bytes).sliced(reader.lineStart(), reader.lineBytes()));
+        lines << qv::decodeWindows1252(line);
+    }
+    EXPECT_TRUE(reader.status().ok());
+    return lines;
+}
+
 } // namespace
 
 TEST(TextFile, TheLineReaderGivesTheLinesReadTextLinesGives)
@@ -353,6 +368,13 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         {"a line longer than the largest block", QByteArray(40 * Block + 3, '\0') + "\r\r\nz"},
         {"a run of line ends to the end of the file", "a" + QByteArray(2 * Block, '\r')},
         {"text, line ends and windows-1252 mixed", mixed},
+        // Short lines have their ends taken from a mask of the 64 bytes after a line end: lines
+        // ending on either side of its edge, a CR LF split by it, and masks cut by a block's end.
+        {"short lines across blocks", QByteArray("x\nx\r\nx\rx\n001 0930 y\r\n").repeated(3 * Block / 20)},
+        {"lines of 62 to 66 bytes", QByteArray(62, 'a') + "\r\n" + QByteArray(63, 'b') + "\r\n" +
+                                        QByteArray(64, 'c') + "\n" + QByteArray(65, 'd') + "\r" +
+                                        QByteArray(66, 'e') + "\r\n" + QByteArray(63, 'f') + "\rg"},
+        {"a CR LF split by the mask's edge", "a\n" + QByteArray(62, 'x') + "\r\ny\n" + QByteArray(61, 'z') + "\r\n\r\n"},
     };
     TempFolder dir;
     for (const auto& c : cases) {
@@ -361,6 +383,7 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         EXPECT_EQ(*qv::readTextLines(file), texts(expected)) << c.name;
         EXPECT_EQ(qv::textLines(c.bytes), texts(expected)) << c.name;
         EXPECT_EQ(readByLines(file), texts(expected)) << c.name;
+        EXPECT_EQ(readByBytes(file), texts(expected)) << c.name;
         EXPECT_EQ(*qv::countTextLines(file), expected.size()) << c.name;
 
         // Empty lines passed over whole, the others given with their numbers.

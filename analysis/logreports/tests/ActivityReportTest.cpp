@@ -2,6 +2,8 @@
 
 #include "ReportFixture.h"
 #include "logreports/LogLists.h"
+#include "common/Numbers.h"
+#include "common/TextFile.h"
 #include "common/report/GridFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
@@ -330,3 +332,45 @@ TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)
 }
 
 } // namespace
+
+namespace {
+
+// How the report read a line before it read bytes: from its decoded text.
+bool blankText(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
+std::optional<int> timeOfText(const QString& line)
+{
+    const double value = qv::Val(line.mid(4, 4));
+    if (!(std::abs(value) < 1e9))
+        return std::nullopt;
+    return int(value);
+}
+
+} // namespace
+
+// The report decides from a line's bytes whether it is blank and what its time is, as it would
+// from the line's windows-1252 text: every byte alone, amid blanks, and at each place of the time
+// field, besides signs, fractions, exponents and fields cut short.
+TEST(ActivityLineBytes, DecideAsTheDecodedTextDecides)
+{
+    QList<QByteArray> lines = {"", "001 0930 x", "001 930  x", "001 0.5x", "001 +900", "001 -900", "001 1e30",
+                               "001 9e99", "001 ", "001 9", "001 93", "001 930", "ab", "\t \r", "001 \t930"};
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        lines << one << "  " + one + " " << "001 " + one;
+        for (int place = 0; place < 4; ++place) {
+            QByteArray field = "0930";
+            field[place] = char(b);
+            lines << "001 " + field + " x" << "001 " + field.left(place + 1);
+        }
+    }
+    for (const QByteArray& bytes : lines) {
+        const QString text = qv::decodeWindows1252(bytes);
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(blankActivityLine(bytes), blankText(text));
+        EXPECT_EQ(activityLineTime(bytes), timeOfText(text));
+    }
+}
