@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
-#include <bit>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -230,7 +229,7 @@ bool TextLineReader::fill()
 {
     constexpr qint64 Block = 1 << 16;
     m_buffer.remove(0, m_at);
-    m_scanned -= m_at;
+    m_scanned = std::max<qsizetype>(0, m_scanned - m_at);
     m_at = 0;
     m_windowBytes = 0;
     const qsizetype kept = m_buffer.size();
@@ -250,16 +249,12 @@ bool TextLineReader::fill()
     return true;
 }
 
-inline qsizetype TextLineReader::lineEndFrom(qsizetype from)
+qsizetype TextLineReader::lineEndFrom(qsizetype from)
 {
-    // A log of short lines holds several in 64 bytes: their ends are found once for the 64 bytes
-    // that follow a line end, then taken one bit at a time, the bits before from being those of
-    // lines already given (or of the LF of a CR LF passed over).
-    if (const quint64 offset = quint64(from - m_windowAt); offset < quint64(m_windowBytes)) {
-        if (const quint64 ahead = m_windowEnds >> offset)
-            return from + std::countr_zero(ahead);
-        from = m_windowAt + m_windowBytes;
-    }
+    if (const qsizetype end = endAhead(from); end >= 0)
+        return end;
+    if (const quint64 offset = quint64(from - m_windowAt); offset < quint64(m_windowBytes))
+        from = m_windowAt + m_windowBytes; // none in the rest of the window
     const char* data = m_buffer.constData();
     const qsizetype size = m_buffer.size();
     const qsizetype at = findLineEnd(data + from, data + size) - data;
@@ -281,28 +276,22 @@ bool TextLineReader::next(QString& line)
     return true;
 }
 
-bool TextLineReader::nextBytes(QByteArrayView& line)
+bool TextLineReader::scanLine(QByteArrayView& line)
 {
     if (!m_status)
         return false;
     for (;;) {
-        const char* data = m_buffer.constData();
         const qsizetype size = m_buffer.size();
         if (m_skipLf && m_at < size) {
-            if (data[m_at] == '\n')
+            if (m_buffer.at(m_at) == '\n')
                 ++m_at;
             m_skipLf = false;
         }
         // The bytes of an unfinished line were scanned before the last fill: go on after them, so
         // that a line of many blocks costs one pass, not one per block.
-        const qsizetype i = lineEndFrom(std::max(m_at, m_scanned));
-        if (i < size) {
-            line = QByteArrayView(data + m_at, i - m_at);
-            m_lineStart = m_read - size + m_at;
-            m_lineBytes = i - m_at;
-            m_at = i + 1;
-            m_scanned = m_at;
-            m_skipLf = data[i] == '\r';
+        const qsizetype end = lineEndFrom(std::max(m_at, m_scanned));
+        if (end < size) {
+            giveEndedLine(line, end);
             return true;
         }
         m_scanned = size;
@@ -310,10 +299,7 @@ bool TextLineReader::nextBytes(QByteArrayView& line)
             if (m_at >= size)
                 return false;
             // Bytes after the last line end make one more line.
-            line = QByteArrayView(data + m_at, size - m_at);
-            m_lineStart = m_read - size + m_at;
-            m_lineBytes = size - m_at;
-            m_at = size;
+            giveLine(line, size);
             m_lastLineOpen = true;
             return true;
         }
@@ -333,7 +319,6 @@ qint64 TextLineReader::skipEmptyLines()
         const char* const run = skipLineEnds(data + m_at, data + size);
         skipped += countLineEnds(data + m_at, run, m_skipLf);
         m_at = run - data;
-        m_scanned = m_at;
         if (m_at < size || m_atEnd || !fill())
             break;
     }

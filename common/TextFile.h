@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include <bit>
 #include <functional>
 
 class QIODevice;
@@ -56,7 +57,18 @@ public:
     // The same line as its raw bytes, without its line end and undecoded, for a reader that looks
     // at a few bytes of millions of lines: no text is built. The view holds until the next call of
     // nextBytes(), next() or skipEmptyLines().
-    bool nextBytes(QByteArrayView& line);
+    bool nextBytes(QByteArrayView& line)
+    {
+        // A short line's end is mostly among those already found ahead: taken here, inline, as a
+        // call would cost more than the rest of such a line. Anything else is scanLine's.
+        if (!m_skipLf) {
+            if (const qsizetype end = endAhead(m_at); end >= 0) {
+                giveEndedLine(line, end);
+                return true;
+            }
+        }
+        return scanLine(line);
+    }
     // Passes over the empty lines ahead (a run of line ends, which a damaged file may hold
     // millions of) without giving them one by one, and returns how many there were. The next
     // line next() gives is then one with text, or none at the end of the file.
@@ -75,14 +87,52 @@ public:
 
 private:
     bool fill();
+    bool scanLine(QByteArrayView& line);
     qsizetype lineEndFrom(qsizetype from);
+
+    // A log of short lines holds several in 64 bytes: their line ends are found at once for the 64
+    // bytes from a line end (the window), then taken one bit at a time. The first line end at or
+    // after from when the window holds it, or -1 when it must be looked for. The bits before from
+    // are those of lines given already, or of the LF of a CR LF passed over.
+    qsizetype endAhead(qsizetype from) const
+    {
+        const quint64 offset = quint64(from - m_windowAt);
+        if (offset >= quint64(m_windowBytes))
+            return -1;
+        const quint64 ahead = m_windowEnds >> offset;
+        return ahead ? from + std::countr_zero(ahead) : -1;
+    }
+    // Gives the bytes from m_at up to end as the line, and goes on from end.
+    void giveLine(QByteArrayView& line, qsizetype end)
+    {
+        line = QByteArrayView(m_buffer.constData() + m_at, end - m_at);
+        m_lineStart = m_read - m_buffer.size() + m_at;
+        m_lineBytes = end - m_at;
+        m_at = end;
+    }
+    // Gives the line whose line end is at end, and passes over its line end: a CR LF whole when
+    // its LF is in the buffer already, else the next line looks for it (m_skipLf).
+    void giveEndedLine(QByteArrayView& line, qsizetype end)
+    {
+        giveLine(line, end);
+        const char* data = m_buffer.constData();
+        m_at = end + 1;
+        if (data[end] == '\r') {
+            if (m_at < m_buffer.size())
+                m_at += data[m_at] == '\n';
+            else
+                m_skipLf = true;
+        }
+    }
 
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_at = 0;      // the first byte of the buffer not yet given out
-    qsizetype m_scanned = 0; // the buffer up to here holds no line end after m_at
-    bool m_skipLf = false;   // the last line ended with CR: an LF next belongs to it
-    // The line ends of the 64 bytes of the buffer from m_windowAt, one bit each (see lineEndFrom);
+    // The buffer up to here holds no line end after m_at: the part of an unfinished line scanned
+    // before a fill. Behind m_at once a line is given, and then of no account.
+    qsizetype m_scanned = 0;
+    bool m_skipLf = false;   // the last line ended with the buffer's last byte, a CR: an LF next belongs to it
+    // The line ends of the 64 bytes of the buffer from m_windowAt, one bit each (see endAhead);
     // none while m_windowBytes is 0.
     qsizetype m_windowAt = 0;
     qsizetype m_windowBytes = 0;

@@ -14,16 +14,16 @@ namespace pellaxis {
 class LineStarts
 {
 public:
-    // Adds the start of the next line; starts come in increasing order. Inline: a report adds
-    // millions of them.
+    // Adds the start of the next line; starts come in increasing order. A report adds millions of
+    // them, so the common case, a start in the last block, is inline and small.
     void add(qint64 start)
     {
-        if (m_blocks.empty() || m_lastBlockRows == BlockRows ||
-            start - m_blocks.back().base > qint64(std::numeric_limits<quint32>::max())) {
-            m_blocks.push_back({start, count()});
-            m_lastBlockRows = 0;
+        const quint64 offset = quint64(start - m_lastBase);
+        if (m_lastBlockRows == BlockRows || offset > std::numeric_limits<quint32>::max()) {
+            addBlock(start);
+            return;
         }
-        m_offsets.push_back(quint32(start - m_blocks.back().base));
+        m_offsets.push_back(quint32(offset));
         ++m_lastBlockRows;
     }
     int count() const { return int(m_offsets.size()); }
@@ -32,6 +32,9 @@ public:
 
 private:
     static constexpr int BlockRows = 4096;
+    // Adds start as the first line of a new block.
+    void addBlock(qint64 start);
+
     struct Block
     {
         qint64 base;  // the start of its first line
@@ -39,7 +42,9 @@ private:
     };
     std::vector<Block> m_blocks;   // by firstRow
     std::deque<quint32> m_offsets; // by line: its start less its block's base
-    int m_lastBlockRows = 0;       // the lines of the last block
+    // The last block's base and lines; a full block before the first start, so that it begins one.
+    qint64 m_lastBase = 0;
+    int m_lastBlockRows = BlockRows;
 };
 
 } // namespace pellaxis
