@@ -83,10 +83,13 @@ Q_NEVER_INLINE int valOfTime(QByteArrayView field)
 
 // Whether a line holds nothing but blanks, as trimming would leave it empty: most lines are
 // told by their first byte.
-Q_ALWAYS_INLINE bool blank(QByteArrayView line)
+Q_ALWAYS_INLINE bool blank(QByteArrayView line, const ByteClasses& classes)
 {
-    const ByteClasses& classes = byteClasses();
-    return std::all_of(line.begin(), line.end(), [&classes](char c) { return classes.blank[uchar(c)]; });
+    for (const char c : line) {
+        if (!classes.blank[uchar(c)])
+            return false;
+    }
+    return true;
 }
 
 // The value of a line's time field (see activityLineTime), or NoTime.
@@ -108,7 +111,7 @@ Q_ALWAYS_INLINE int timeValue(QByteArrayView line)
 
 bool blankActivityLine(QByteArrayView line)
 {
-    return blank(line);
+    return blank(line, byteClasses());
 }
 
 std::optional<int> activityLineTime(QByteArrayView line)
@@ -262,13 +265,14 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // Every line shown is a row of one run, each read again from the log when shown.
     const auto rows = std::make_shared<ActivityRows>(path, r.dates);
     qint64 n = 0;
+    const ByteClasses& classes = byteClasses();
     QByteArrayView line;
     while (lines.nextBytes(line)) {
         ++n;
         if (n % 5 == 0 && busy.progress)
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
-        if (blank(line))
+        if (blank(line, classes))
             continue;
         const int v = timeValue(line);
         if (v != NoTime && v >= from && v <= to)

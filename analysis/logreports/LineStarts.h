@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QtGlobal>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace pellaxis {
@@ -23,27 +23,30 @@ public:
             addBlock(start);
             return;
         }
-        m_offsets.push_back(quint32(offset));
-        ++m_lastBlockRows;
+        m_lastOffsets[m_lastBlockRows++] = quint32(offset);
+        ++m_count;
     }
-    int count() const { return int(m_offsets.size()); }
+    int count() const { return m_count; }
     // The start of line index (from 0, below count()).
     qint64 at(int index) const;
 
 private:
     static constexpr int BlockRows = 4096;
+    struct Block
+    {
+        qint64 base;                       // the start of its first line
+        int firstRow;                      // the index of its first line
+        std::unique_ptr<quint32[]> offsets; // by line: its start less base
+    };
     // Adds start as the first line of a new block.
     void addBlock(qint64 start);
 
-    struct Block
-    {
-        qint64 base;  // the start of its first line
-        int firstRow; // the index of its first line
-    };
-    std::vector<Block> m_blocks;   // by firstRow
-    std::deque<quint32> m_offsets; // by line: its start less its block's base
-    // The last block's base and lines; a full block before the first start, so that it begins one.
+    std::vector<Block> m_blocks; // by firstRow
+    int m_count = 0;
+    // The last block's base, offsets and lines; a full block before the first start, so that it
+    // begins one.
     qint64 m_lastBase = 0;
+    quint32* m_lastOffsets = nullptr;
     int m_lastBlockRows = BlockRows;
 };
 
