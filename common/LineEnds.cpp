@@ -1,5 +1,6 @@
 #include "LineEnds.h"
 
+#include <algorithm>
 #include <bit>
 
 #ifdef __SSE2__
@@ -103,23 +104,33 @@ qint64 countLineEnds(const char* from, const char* to, bool& afterCr)
     qint64 lines = 0;
     const char* p = from;
 #ifdef __SSE2__
-    unsigned crBefore = afterCr ? 1 : 0; // the CR before the sixteen bytes, as bit 0
-    for (; to - p >= Lane; p += Lane) {
-        // Four lanes without a line end are passed over at once.
-        if (to - p >= 4 * Lane) {
-            const __m128i ends = _mm_or_si128(_mm_or_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
-                                              _mm_or_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
-            if (_mm_movemask_epi8(ends) == 0) {
-                crBefore = 0;
-                p += 3 * Lane;
-                continue;
-            }
-        }
+    if (to - p >= Lane) {
+        // The first sixteen bytes by their masks, the CR before them as bit 0 ...
         const LineEndMasks m = lineEndMasks(p);
-        lines += bitsSet(m.cr | (m.lf & ~((m.cr << 1) | crBefore)));
-        crBefore = m.cr >> (Lane - 1);
+        lines += bitsSet(m.cr | (m.lf & ~((m.cr << 1) | (afterCr ? 1u : 0u))));
+        p += Lane;
+        // ... then sixteen at a time with the byte before each read beside them: a line end is a
+        // CR, or an LF after another byte. A byte's count is summed in its lane for up to 255
+        // rounds, then the lanes are added up: a file of nothing but line ends costs no more
+        // than one without any.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (to - p >= Lane) {
+            const qsizetype rounds = std::min<qsizetype>((to - p) / Lane, 255);
+            __m128i counts = zero;
+            for (qsizetype k = 0; k < rounds; ++k, p += Lane) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+                const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
+                                                  _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
+                counts = _mm_sub_epi8(counts, ends);
+            }
+            const __m128i sums = _mm_sad_epu8(counts, zero);
+            lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
+        afterCr = p[-1] == '\r';
     }
-    afterCr = crBefore != 0;
 #endif
     for (; p < to; ++p) {
         if (*p == '\r' || (*p == '\n' && !afterCr))

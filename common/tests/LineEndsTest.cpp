@@ -42,7 +42,8 @@ QByteArray at(qsizetype size, qsizetype position, const QByteArray& bytes, char 
 }
 
 // Inputs whose line ends fall on either side of the sixteen-byte lanes, and a CR LF pair split by
-// a lane's edge, runs longer than four lanes, besides a deterministic mix of text and line ends of many lengths.
+// a lane's edge, runs longer than four lanes or than 255 lanes, besides a deterministic mix of text
+// and line ends of many lengths.
 QList<QByteArray> inputs()
 {
     QList<QByteArray> cases = {
@@ -64,6 +65,10 @@ QList<QByteArray> inputs()
         at(40, 8, QByteArray(16, '\r')),
         at(40, 0, QByteArray(31, '\n'), '\r'),
         at(40, 3, "\x80\xFF", '\0'),
+        // Longer than the 255 lanes whose counts are summed together.
+        QByteArray(255 * 16 + 40, '\n'),
+        QByteArray("\r\n").repeated(2100),
+        at(5000, 4079, "\r\n", '\r'),
     };
     // One byte of the other kind at each place of the four-lane blocks the scans pass over first.
     for (const qsizetype place : {0, 15, 16, 47, 63, 64, 65, 100, 127, 129}) {
