@@ -122,8 +122,9 @@ qint64 countLineEnds(const char* from, const char* to, bool& afterCr)
             for (qsizetype k = 0; k < rounds; ++k, p += Lane) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-                const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
-                                                  _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
+                const __m128i ends =
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
+                                 _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf)));
                 counts = _mm_sub_epi8(counts, ends);
             }
             const __m128i sums = _mm_sad_epu8(counts, zero);

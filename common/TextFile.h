@@ -77,11 +77,11 @@ public:
     // The file's size and the bytes read of it so far.
     qint64 size() const { return m_size; }
     qint64 bytesRead() const { return m_read; }
-    // Whether the line next() or nextBytes() gave last ended with a line end: false only for the last line of a
-    // file that does not end with one (a line its writer may not have finished).
+    // Whether the line next() or nextBytes() gave last ended with a line end: false only for the
+    // last line of a file that does not end with one (a line its writer may not have finished).
     bool lineEnded() const { return !m_lastLineOpen; }
-    // Where the line next() or nextBytes() gave last begins in the file, and its length in bytes without its
-    // line end: enough to read it again later without holding it.
+    // Where the line next() or nextBytes() gave last begins in the file, and its length in bytes
+    // without its line end: enough to read it again later without holding it.
     qint64 lineStart() const { return m_lineStart; }
     qsizetype lineBytes() const { return m_lineBytes; }
 
@@ -127,17 +127,19 @@ private:
 
     QFile m_file;
     QByteArray m_buffer;
-    qsizetype m_at = 0;      // the first byte of the buffer not yet given out
+    qsizetype m_at = 0; // the first byte of the buffer not yet given out
     // The buffer up to here holds no line end after m_at: the part of an unfinished line scanned
     // before a fill. Behind m_at once a line is given, and then of no account.
     qsizetype m_scanned = 0;
-    bool m_skipLf = false;   // the last line ended with the buffer's last byte, a CR: an LF next belongs to it
+    // The byte before m_at is a CR whose LF, if next, belongs to it: a CR that ended the buffer, or
+    // the last of a run of line ends passed over.
+    bool m_skipLf = false;
     // The line ends of the 64 bytes of the buffer from m_windowAt, one bit each (see endAhead);
     // none while m_windowBytes is 0.
     qsizetype m_windowAt = 0;
     qsizetype m_windowBytes = 0;
     quint64 m_windowEnds = 0;
-    bool m_atEnd = false;    // the file has been read to its end
+    bool m_atEnd = false; // the file has been read to its end
     qint64 m_size = 0;
     qint64 m_read = 0;
     Status m_status;

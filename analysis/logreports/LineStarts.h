@@ -34,8 +34,8 @@ private:
     static constexpr int BlockRows = 4096;
     struct Block
     {
-        qint64 base;                       // the start of its first line
-        int firstRow;                      // the index of its first line
+        qint64 base;                        // the start of its first line
+        int firstRow;                       // the index of its first line
         std::unique_ptr<quint32[]> offsets; // by line: its start less base
     };
     // Adds start as the first line of a new block.

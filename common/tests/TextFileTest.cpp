@@ -363,7 +363,8 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         {"CR ends a block, LF starts the next", x + "\r\n\n\nafter"},
         {"CR ends a block, a run of CRs follows", x + "\r\r\r\nafter"},
         // A long line is read on in blocks as large as what it holds: 64 KiB, 128 KiB and more.
-        {"a long line's CR ends a larger block, its LF starts the next", QByteArray(4 * Block - 1, 'x') + "\r\nafter"},
+        {"a long line's CR ends a larger block, its LF starts the next",
+         QByteArray(4 * Block - 1, 'x') + "\r\nafter"},
         {"a long line's LF starts a larger block", QByteArray(8 * Block, 'x') + "\nafter\r\n"},
         {"a line longer than the largest block", QByteArray(40 * Block + 3, '\0') + "\r\r\nz"},
         {"a run of line ends to the end of the file", "a" + QByteArray(2 * Block, '\r')},
@@ -374,7 +375,8 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         {"lines of 62 to 66 bytes", QByteArray(62, 'a') + "\r\n" + QByteArray(63, 'b') + "\r\n" +
                                         QByteArray(64, 'c') + "\n" + QByteArray(65, 'd') + "\r" +
                                         QByteArray(66, 'e') + "\r\n" + QByteArray(63, 'f') + "\rg"},
-        {"a CR LF split by the mask's edge", "a\n" + QByteArray(62, 'x') + "\r\ny\n" + QByteArray(61, 'z') + "\r\n\r\n"},
+        {"a CR LF split by the mask's edge",
+         "a\n" + QByteArray(62, 'x') + "\r\ny\n" + QByteArray(61, 'z') + "\r\n\r\n"},
     };
     TempFolder dir;
     for (const auto& c : cases) {

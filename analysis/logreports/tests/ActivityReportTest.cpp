@@ -1,10 +1,10 @@
 #include "logreports/ActivityReport.h"
 
 #include "ReportFixture.h"
-#include "logreports/LogLists.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "common/report/GridFile.h"
+#include "logreports/LogLists.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 
@@ -356,15 +356,18 @@ std::optional<int> timeOfText(const QString& line)
 // field, besides signs, fractions, exponents and fields cut short.
 TEST(ActivityLineBytes, DecideAsTheDecodedTextDecides)
 {
-    QList<QByteArray> lines = {"", "001 0930 x", "001 930  x", "001 0.5x", "001 +900", "001 -900", "001 1e30",
-                               "001 9e99", "001 ", "001 9", "001 93", "001 930", "ab", "\t \r", "001 \t930"};
+    QList<QByteArray> lines = {"",         "001 0930 x", "001 930  x", "001 0.5x", "001 +900",
+                               "001 -900", "001 1e30",   "001 9e99",   "001 ",     "001 9",
+                               "001 93",   "001 930",    "ab",         "\t \r",    "001 \t930"};
     for (int b = 0; b < 256; ++b) {
         const QByteArray one(1, char(b));
-        lines << one << "  " + one + " " << "001 " + one;
+        lines << one << "  " + one + " "
+              << "001 " + one;
         for (int place = 0; place < 4; ++place) {
             QByteArray field = "0930";
             field[place] = char(b);
-            lines << "001 " + field + " x" << "001 " + field.left(place + 1);
+            lines << "001 " + field + " x"
+                  << "001 " + field.left(place + 1);
         }
     }
     for (const QByteArray& bytes : lines) {
