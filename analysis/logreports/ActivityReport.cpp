@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -269,7 +268,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     QByteArrayView line;
     while (lines.nextBytes(line)) {
         ++n;
-        if (n % 5 == 0 && busy.progress)
+        if (n % 5 == 0 && busy.progress) // the bar's value worked out only for a bar
             busy.at(percentOf(n, totalLines));
         // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
         if (blank(line, classes))
