@@ -232,11 +232,10 @@ std::vector<Reader> readers()
     all.push_back({u"activity log (Tessaron)"_s, activityLogPath,
                    [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
                    [](const Fixture&, const QString& path) { return qv::ParseActivityLog(path, {}).ok(); }});
-    // Pellaxis's activity detail report from 0:00, where every line without a time shows whole:
-    // the most such lines a file holds, each a row of the report, in as many runs between rows
-    // with a time as there are rows with a time.
+    // Pellaxis's activity detail report from 0:00, where every line without a time is a row, an
+    // empty line too: the most lines a file holds, each a row of the report.
     all.push_back({u"activity log (Pellaxis detail report)"_s, activityLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("x\nx\nx\nx\n001 0930 y\n", size); },
+                   [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
                    [](const Fixture& f, const QString&) {
                        const QString entry =
                            pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
@@ -359,8 +358,33 @@ struct Timing
     double plain = 1e9;
 };
 
+// Leaves nothing of the last round in the processor's caches before each timed read, as when a
+// program opens a file: a 1 MB file and what a reader makes of it would otherwise stay there from
+// round to round while 10 MB do not, and every reader, the plain read too, would seem to grow
+// faster than its file. Its memory is taken and touched once, before anything else, so that the
+// peak it adds to the process is exactly its size, which the report takes off again.
+class CacheCooler
+{
+public:
+    static constexpr std::size_t Bytes = 64 << 20; // past the last-level cache of today's processors
+
+    CacheCooler() : m_scratch(Bytes, 1) {}
+
+    void cool()
+    {
+        for (std::size_t i = 0; i < m_scratch.size(); i += 64)
+            m_scratch[i] = char(m_scratch[i] + 1);
+    }
+
+    // The process's peak RSS without this memory.
+    double readersPeakRssMb() const { return peakRssMb() - double(Bytes) / (1 << 20); }
+
+private:
+    std::vector<char> m_scratch;
+};
+
 // Exits when the reader fails what its file asks of it.
-Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds)
+Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds, CacheCooler& cooler)
 {
     const QString path = reader.path(f);
     if (!writeFile(path, reader.bytes(f, size))) {
@@ -369,10 +393,12 @@ Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds)
     }
     Timing t;
     for (int round = 0; round < rounds; ++round) {
+        cooler.cool();
         qv::bench::timed(t.plain, [&] {
             QFile file(path);
             return file.open(QIODevice::ReadOnly) && file.readAll().size() > 0;
         });
+        cooler.cool();
         if (!qv::bench::timed(t.reader, [&] { return reader.read(f, path); })) {
             std::fprintf(stderr, "%s: the reader did not do what the file asks\n", qPrintable(reader.name));
             std::exit(1);
@@ -511,6 +537,7 @@ int main(int argc, char** argv)
     // paid again by every round of a reader that holds a file or its text, and by the plain read.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    CacheCooler cooler;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -537,8 +564,8 @@ int main(int argc, char** argv)
     for (const Reader& reader : readers()) {
         if (!reader.name.contains(only))
             continue;
-        const Timing one = measure(f, reader, size, s.rounds);
-        const Timing ten = measure(f, reader, 10 * size, s.rounds);
+        const Timing one = measure(f, reader, size, s.rounds, cooler);
+        const Timing ten = measure(f, reader, 10 * size, s.rounds, cooler);
         const double grew = ten.reader / one.reader;
         const double plain = ten.reader / ten.plain;
         growth.take(grew, reader.name);
@@ -549,7 +576,7 @@ int main(int argc, char** argv)
                 .arg(megabytes(10 * size), milliseconds(ten.reader))
                 .arg(plain, 0, 'f', 1)
                 .arg(grew, 0, 'f', 1)
-                .arg(peakRssMb(), 0, 'f', 0));
+                .arg(cooler.readersPeakRssMb(), 0, 'f', 0));
     }
     if (only.isEmpty()) {
         say(u"verifier detail report of a log holding one data line of %1: %2 s"_s.arg(megabytes(longLine))
@@ -563,6 +590,6 @@ int main(int argc, char** argv)
             .arg(growth.reader)
             .arg(ratio.value, 0, 'f', 1)
             .arg(megabytes(10 * size), ratio.reader)
-            .arg(peakRssMb(), 0, 'f', 0));
+            .arg(cooler.readersPeakRssMb(), 0, 'f', 0));
     return 0;
 }

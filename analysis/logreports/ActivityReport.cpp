@@ -24,13 +24,12 @@ namespace {
 
 constexpr int GridColumns = 20;
 
-// Which bytes of the log decode to a blank (QChar::isSpace) and which to a digit (QChar::isDigit):
-// the report looks at a few bytes of each of millions of lines, and decoding a line to text only
-// to look at them costs more than the rest of its reading. The code page gives one character per
-// byte, so the decoder itself tells each byte's class.
+// Which bytes of the log decode to a digit (QChar::isDigit): the report looks at a few bytes of
+// each of millions of lines, and decoding a line to text only to look at them costs more than the
+// rest of its reading. The code page gives one character per byte, so the decoder itself tells
+// each byte's class.
 struct ByteClasses
 {
-    bool blank[256];
     bool digit[256];
 };
 
@@ -42,10 +41,8 @@ const ByteClasses& byteClasses()
             bytes[i] = char(i);
         const QString text = qv::decodeWindows1252(bytes);
         ByteClasses c;
-        for (int i = 0; i < 256; ++i) {
-            c.blank[i] = text.at(i).isSpace();
+        for (int i = 0; i < 256; ++i)
             c.digit[i] = text.at(i).isDigit();
-        }
         return c;
     }();
     return classes;
@@ -77,21 +74,8 @@ Q_NEVER_INLINE int valOfTime(QByteArrayView field)
     return std::abs(value) < 1e9 ? int(value) : NoTime;
 }
 
-// The two questions the report asks of each of millions of lines, inlined in its loop: the call
-// costs more than the answer.
-
-// Whether a line holds nothing but blanks, as trimming would leave it empty: most lines are
-// told by their first byte.
-Q_ALWAYS_INLINE bool blank(QByteArrayView line, const ByteClasses& classes)
-{
-    for (const char c : line) {
-        if (!classes.blank[uchar(c)])
-            return false;
-    }
-    return true;
-}
-
-// The value of a line's time field (see activityLineTime), or NoTime.
+// The value of a line's time field (see activityLineTime), or NoTime: the question the report asks
+// of each of millions of lines, inlined in its loop, where the call costs more than the answer.
 Q_ALWAYS_INLINE int timeValue(QByteArrayView line)
 {
     // Nothing but ASCII digits (four in a time, none in a short line) read as Val reads them,
@@ -107,11 +91,6 @@ Q_ALWAYS_INLINE int timeValue(QByteArrayView line)
 }
 
 } // namespace
-
-bool blankActivityLine(QByteArrayView line)
-{
-    return blank(line, byteClasses());
-}
 
 std::optional<int> activityLineTime(QByteArrayView line)
 {
@@ -264,15 +243,11 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // Every line shown is a row of one run, each read again from the log when shown.
     const auto rows = std::make_shared<ActivityRows>(path, r.dates);
     qint64 n = 0;
-    const ByteClasses& classes = byteClasses();
     QByteArrayView line;
     while (lines.nextBytes(line)) {
         ++n;
         if (n % 5 == 0 && busy.progress) // the bar's value worked out only for a bar
             busy.at(percentOf(n, totalLines));
-        // An empty line has nothing to show: a damaged log of millions of line ends makes no rows.
-        if (blank(line, classes))
-            continue;
         const int v = timeValue(line);
         if (v != NoTime && v >= from && v <= to)
             rows->add(lines.lineStart());

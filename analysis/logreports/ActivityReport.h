@@ -28,9 +28,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& request, const QString& 
                                 QStringList* notices = nullptr);
 
 // How the report reads a line of the log from its windows-1252 bytes, as it would read the line's
-// text. Whether the line holds nothing but blanks (it shows nothing):
-bool blankActivityLine(QByteArrayView line);
-// The value of its time field (characters 5 to 8) that the hour window is compared with: its whole
+// text: the value of its time field (characters 5 to 8) that the hour window is compared with: its whole
 // part as Val reads it (0 for a line too short to hold one), or nothing when it lies far outside
 // any day.
 std::optional<int> activityLineTime(QByteArrayView line);

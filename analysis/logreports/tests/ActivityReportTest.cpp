@@ -88,18 +88,34 @@ TEST_F(ActivityReportTest, LinesOfTheHourWindowWithTheirTimeAndActivity)
     EXPECT_EQ(grid.activeRow(), 4);
 }
 
-// Empty lines and lines of blanks show nothing, so a damaged log of millions of line ends makes no
-// rows: the report from 0:00, where every line without a time shows, is the one of the same log
-// without them.
-TEST_F(ActivityReportTest, EmptyLinesMakeNoRows)
+// Empty lines and lines of blanks hold no time, so they read as 0:00 there: from 0:00 each is a
+// row with nothing to show, in its place among the others; a later window leaves them out.
+TEST_F(ActivityReportTest, BlankLinesAreEmptyRowsFromMidnightOnly)
 {
     QStringList lines = activityLog();
     for (int i = int(lines.size()); i >= 0; i -= 3)
         lines.insert(i, i % 2 ? u"   "_s : QString());
     qv::test::LogWriter(userFolder()).writeActivityLog(Day, lines);
-    const qv::Status done = GenerateReportQVT(activity(0, 24), grid);
+
+    qv::Status done = GenerateReportQVT(activity(7, 9), grid);
     ASSERT_TRUE(done.ok()) << done.error().toStdString();
-    expectGolden(grid, u"activity-0-24"_s);
+    expectGolden(grid, u"activity-7-9"_s);
+
+    done = GenerateReportQVT(activity(0, 24), grid);
+    ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    constexpr int FirstRow = 5;
+    ASSERT_EQ(grid.usedRows(), FirstRow + lines.size() - 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString activityText = grid.text(2, FirstRow + i);
+        if (lines[i].trimmed().isEmpty()) {
+            EXPECT_EQ(grid.text(1, FirstRow + i), QString());
+            EXPECT_EQ(activityText, QString());
+        } else {
+            EXPECT_FALSE(activityText.isEmpty());
+            EXPECT_TRUE(lines[i].contains(activityText)) << activityText.toStdString();
+        }
+    }
 }
 
 // Lines without a time are read again from the log when shown: each row shows its own line,
@@ -336,11 +352,6 @@ TEST_F(ActivityReportTest, AGoneLogEndsTheRunNamingIt)
 namespace {
 
 // How the report read a line before it read bytes: from its decoded text.
-bool blankText(QStringView line)
-{
-    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
-}
-
 std::optional<int> timeOfText(const QString& line)
 {
     const double value = qv::Val(line.mid(4, 4));
@@ -351,8 +362,8 @@ std::optional<int> timeOfText(const QString& line)
 
 } // namespace
 
-// The report decides from a line's bytes whether it is blank and what its time is, as it would
-// from the line's windows-1252 text: every byte alone, amid blanks, and at each place of the time
+// The report decides from a line's bytes what its time is, as it would from the line's
+// windows-1252 text: every byte alone, amid blanks, and at each place of the time
 // field, besides signs, fractions, exponents and fields cut short.
 TEST(ActivityLineBytes, DecideAsTheDecodedTextDecides)
 {
@@ -373,7 +384,6 @@ TEST(ActivityLineBytes, DecideAsTheDecodedTextDecides)
     for (const QByteArray& bytes : lines) {
         const QString text = qv::decodeWindows1252(bytes);
         SCOPED_TRACE(bytes.toHex().toStdString());
-        EXPECT_EQ(blankActivityLine(bytes), blankText(text));
         EXPECT_EQ(activityLineTime(bytes), timeOfText(text));
     }
 }
