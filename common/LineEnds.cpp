@@ -53,50 +53,50 @@ unsigned bitsSet(unsigned mask)
 
 } // namespace
 
-const char* findLineEnd(const char* from, const char* to)
+namespace {
+
+// The first byte from `from` that is a line end (Wanted true) or that is not one (Wanted false).
+template <bool Wanted>
+const char* firstWhereLineEndIs(const char* from, const char* to)
 {
     const char* p = from;
 #ifdef __SSE2__
-    // Four lanes at a time while none holds a line end, then the lane that does.
+    // The bytes of sixteen whose answer is Wanted, a bit each.
+    const auto wanted = [](__m128i ends) {
+        const unsigned mask = unsigned(_mm_movemask_epi8(ends));
+        return Wanted ? mask : ~mask & 0xFFFF;
+    };
+    // Four lanes at a time while none holds a wanted byte, then the lane that does.
     for (; to - p >= 4 * Lane; p += 4 * Lane) {
-        const __m128i ends = _mm_or_si128(_mm_or_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
-                                          _mm_or_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
-        if (_mm_movemask_epi8(ends) != 0)
+        const __m128i a = lineEndBytes(p), b = lineEndBytes(p + Lane);
+        const __m128i c = lineEndBytes(p + 2 * Lane), d = lineEndBytes(p + 3 * Lane);
+        const __m128i all = Wanted ? _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))
+                                   : _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
+        if (wanted(all) != 0)
             break;
     }
     for (; to - p >= Lane; p += Lane) {
-        if (const unsigned ends = unsigned(_mm_movemask_epi8(lineEndBytes(p))))
-            return p + std::countr_zero(ends);
+        if (const unsigned found = wanted(lineEndBytes(p)))
+            return p + std::countr_zero(found);
     }
 #endif
     for (; p < to; ++p) {
-        if (isLineEnd(*p))
+        if (isLineEnd(*p) == Wanted)
             return p;
     }
     return to;
 }
 
+} // namespace
+
+const char* findLineEnd(const char* from, const char* to)
+{
+    return firstWhereLineEndIs<true>(from, to);
+}
+
 const char* skipLineEnds(const char* from, const char* to)
 {
-    const char* p = from;
-#ifdef __SSE2__
-    // Four lanes at a time while all are line ends, then the lane that holds another byte.
-    for (; to - p >= 4 * Lane; p += 4 * Lane) {
-        const __m128i ends = _mm_and_si128(_mm_and_si128(lineEndBytes(p), lineEndBytes(p + Lane)),
-                                           _mm_and_si128(lineEndBytes(p + 2 * Lane), lineEndBytes(p + 3 * Lane)));
-        if (_mm_movemask_epi8(ends) != 0xFFFF)
-            break;
-    }
-    for (; to - p >= Lane; p += Lane) {
-        if (const unsigned others = ~unsigned(_mm_movemask_epi8(lineEndBytes(p))) & 0xFFFF)
-            return p + std::countr_zero(others);
-    }
-#endif
-    for (; p < to; ++p) {
-        if (!isLineEnd(*p))
-            return p;
-    }
-    return to;
+    return firstWhereLineEndIs<false>(from, to);
 }
 
 qint64 countLineEnds(const char* from, const char* to, bool& afterCr)
