@@ -81,19 +81,14 @@ const Windows1252Table& windows1252Table()
     return table;
 }
 
-} // namespace
-
-QString decodeWindows1252(QByteArrayView bytes)
+// Writes the characters of bytes to out, one for each byte. One pass: ASCII, the common case, is
+// widened thirty-two bytes at a time; a block holding any other byte goes through the table byte
+// by byte.
+void decodeInto(QByteArrayView bytes, char16_t* out)
 {
-    if (bytes.isNull())
-        return QString();
     const Windows1252Table& table = windows1252Table();
-    // One pass: ASCII, the common case, is widened thirty-two bytes at a time; a block holding
-    // any other byte goes through the table byte by byte.
     const qsizetype size = bytes.size();
-    QString text(size, Qt::Uninitialized);
     const auto* in = reinterpret_cast<const uchar*>(bytes.data());
-    auto* out = reinterpret_cast<char16_t*>(text.data());
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -115,7 +110,30 @@ QString decodeWindows1252(QByteArrayView bytes)
 #endif
     for (; i < size; ++i)
         out[i] = table.chars[in[i]];
+}
+
+} // namespace
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    if (bytes.isNull())
+        return QString();
+    QString text(bytes.size(), Qt::Uninitialized);
+    decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
+}
+
+void appendWindows1252(QString& text, QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const qsizetype at = text.size();
+    const qsizetype size = at + bytes.size();
+    // Grown by doubling, so that a text made of millions of short appends is copied a few times.
+    if (text.capacity() < size)
+        text.reserve(std::max(size, 2 * text.capacity()));
+    text.resize(size);
+    decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()) + at);
 }
 
 QByteArray encodeWindows1252(const QString& text)
@@ -153,7 +171,7 @@ QString describeCharacter(QStringView text, qsizetype at)
         length = 2;
     }
     return u"\"%1\" (U+%2)"_s.arg(text.mid(at, length).toString(),
-                                   QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0'));
+                                  QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0'));
 }
 
 Expected<QByteArray> readFileBytes(const QString& path)

@@ -15,6 +15,8 @@ class QIODevice;
 namespace qv {
 
 QString decodeWindows1252(QByteArrayView bytes);
+// Appends the characters of bytes to text, decoded as decodeWindows1252 decodes them.
+void appendWindows1252(QString& text, QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);
 // Where text first holds a character windows-1252 has no byte for (it would be written as a
 // substitute), or -1 when every character can be written.

@@ -117,13 +117,20 @@ QString longGenuineDataLine(qint64 length)
     return fields.join(u' ');
 }
 
+// A log of one genuine minute (9:30), then nothing but line ends.
+QByteArray minuteThenLineEnds(qint64 size)
+{
+    const QByteArray minute = longGenuineDataLine(0).toLatin1() + "\r\n";
+    return minute + QByteArray(std::max<qint64>(0, size - minute.size()), '\n');
+}
+
 // What the readers need besides their file, made once in the temporary folder.
 struct Fixture
 {
-    QString root;     // the temporary folder
-    QString netDir;   // NETDIR of a network whose every user slot is taken, ending with '/'
-    QString userDir;  // the folder of its user 1, where the logs lie
-    QString iniDir;   // the INI folder with LOGCHECK.INI
+    QString root;    // the temporary folder
+    QString netDir;  // NETDIR of a network whose every user slot is taken, ending with '/'
+    QString userDir; // the folder of its user 1, where the logs lie
+    QString iniDir;  // the INI folder with LOGCHECK.INI
     vexlor::LogCheckKey key;
 };
 
@@ -202,28 +209,50 @@ std::vector<Reader> readers()
                        return load.dictionary.count == 0 && load.warning.contains(u"and 96 more"_s);
                    }});
     // Pellaxis's alert-log detail report, which streams the log as it builds.
-    all.push_back({u"alert log, streamed (Pellaxis detail report)"_s, alertLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
-                   [](const Fixture& f, const QString&) {
-                       const QString entry =
-                           pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
-                       qv::ReportGrid grid;
-                       return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
-                   }});
+    all.push_back(
+        {u"alert log, streamed (Pellaxis detail report)"_s, alertLogPath,
+         [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
+         [](const Fixture& f, const QString&) {
+             const QString entry =
+                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+             qv::ReportGrid grid;
+             return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
+         }});
     // The verifier's check of a day (the summary and all-users reports), streamed too.
-    all.push_back({u"alert log, streamed (verifier's day check)"_s, alertLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
-                   [](const Fixture& f, const QString& path) {
-                       return vexlor::LoadCompLogs(path, f.key).failed();
-                   }});
+    all.push_back(
+        {u"alert log, streamed (verifier's day check)"_s, alertLogPath,
+         [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
+         [](const Fixture& f, const QString& path) { return vexlor::LoadCompLogs(path, f.key).failed(); }});
     // The verifier's detail report: one genuine data line as long as the file, judged whole and
     // shown cut in its cell.
     all.push_back({u"verifier detail report (one data line)"_s, alertLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return longGenuineDataLine(size - 2).toLatin1() + "\r\n"; },
+                   [](const Fixture&, qint64 size) -> QByteArray {
+                       return longGenuineDataLine(size - 2).toLatin1() + "\r\n";
+                   },
                    [](const Fixture& f, const QString& path) {
                        qv::ReportGrid grid;
                        const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
                        return run && !run->anyFailed;
+                   }});
+    // Both detail reports of a log whose one genuine minute in the window is followed by nothing
+    // but line ends: the most lines a file holds, each a comment row of Pellaxis's report (with
+    // Comments on) and an event row of the verifier's.
+    all.push_back(
+        {u"alert log, line ends after a minute (Pellaxis detail report)"_s, alertLogPath,
+         [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
+         [](const Fixture& f, const QString& path) {
+             const QString entry =
+                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+             qv::ReportGrid grid;
+             return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok() &&
+                    grid.usedRows() > QFileInfo(path).size() - 200;
+         }});
+    all.push_back({u"alert log, line ends after a minute (verifier detail report)"_s, alertLogPath,
+                   [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
+                   [](const Fixture& f, const QString& path) {
+                       qv::ReportGrid grid;
+                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       return run && !run->anyFailed && grid.usedRows() > QFileInfo(path).size() - 200;
                    }});
     // The history builder's alert and activity log readers, which hold a day's lines.
     all.push_back({u"alert log, whole (Tessaron)"_s, alertLogPath,
@@ -234,14 +263,15 @@ std::vector<Reader> readers()
                    [](const Fixture&, const QString& path) { return qv::ParseActivityLog(path, {}).ok(); }});
     // Pellaxis's activity detail report from 0:00, where every line without a time is a row, an
     // empty line too: the most lines a file holds, each a row of the report.
-    all.push_back({u"activity log (Pellaxis detail report)"_s, activityLogPath,
-                   [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
-                   [](const Fixture& f, const QString&) {
-                       const QString entry =
-                           pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
-                       qv::ReportGrid grid;
-                       return pellaxis::GenerateReportQVT(logReport(f, entry), grid).ok();
-                   }});
+    all.push_back(
+        {u"activity log (Pellaxis detail report)"_s, activityLogPath,
+         [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
+         [](const Fixture& f, const QString&) {
+             const QString entry =
+                 pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+             qv::ReportGrid grid;
+             return pellaxis::GenerateReportQVT(logReport(f, entry), grid).ok();
+         }});
     // A report preview of uniform pictures of 5000 x 5000 pixels (a few KB each as PNG): the
     // first one's header already passes the pixel budget, so the file is refused undecoded.
     all.push_back({u"report preview (.Rep, large uniform pictures)"_s,
@@ -340,10 +370,13 @@ std::vector<Reader> readers()
     // record costs its own report line.
     all.push_back({u"user import (no free slot)"_s,
                    [](const Fixture& f) -> QString { return f.root + u"/program/QVUSERS.PRN"_s; },
-                   [](const Fixture&, qint64 size) -> QByteArray { return repeated("\"Doe\",\"Jo\",\"Q\",\"J1\"\r\n", size); },
+                   [](const Fixture&, qint64 size) -> QByteArray {
+                       return repeated("\"Doe\",\"Jo\",\"Q\",\"J1\"\r\n", size);
+                   },
                    [](const Fixture& f, const QString& path) {
-                       const auto summary = corvanta::importUsers(f.netDir + u"MASTER.MDB"_s, path,
-                                                                  importReportPath(f), QDateTime::currentDateTime());
+                       const auto summary =
+                           corvanta::importUsers(f.netDir + u"MASTER.MDB"_s, path, importReportPath(f),
+                                                 QDateTime::currentDateTime());
                        return summary && summary->imported == 0 && summary->failed > 0;
                    },
                    // The report, several times the file, is the program's to keep: removing it is

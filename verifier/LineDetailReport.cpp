@@ -5,6 +5,8 @@
 #include "common/LogFiles.h"
 #include "common/report/ReportGrid.h"
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace vexlor {
@@ -13,6 +15,19 @@ namespace {
 
 constexpr int ColumnCount = 11;
 constexpr int FirstLineRow = 7;
+
+// The event lines of a log as the report's rows show them, after a blank: each run of them after a
+// shown data line is a run of grid rows over the log's own kept lines, so that a damaged log's
+// millions of empty lines cost the report no more than the log already holds.
+class EventLines final : public qv::GridLineSource
+{
+public:
+    explicit EventLines(std::shared_ptr<const qv::TextLines> lines) : m_lines(std::move(lines)) {}
+    QString line(int index) const override { return u' ' + shownLogLine(m_lines->at(index)); }
+
+private:
+    std::shared_ptr<const qv::TextLines> m_lines;
+};
 
 } // namespace
 
@@ -30,10 +45,10 @@ void SetLineDetailHeadings(ReportHeadings& headings, int mode, const qv::Languag
     headings[3][2] = texts.contentsHeading();
 }
 
-QString shownLogLine(const QString& line)
+QString shownLogLine(QStringView line)
 {
     if (line.size() <= ShownLineLength)
-        return line;
+        return line.toString();
     // Said first: the end of so long a text runs past the last column.
     return u"[%1 characters, the first %2 shown] "_s.arg(line.size()).arg(ShownLineLength) +
            line.left(ShownLineLength);
@@ -62,25 +77,38 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
     bool shown = false;
     bool anyFailed = false;
     int row = FirstLineRow;
-    const QStringList& logLines = log.lines;
-    ProgressMeter meter(logLines.size(), progress);
-    for (qsizetype i = 0; i < logLines.size(); ++i) {
-        const QString& line = logLines.at(i);
+    // The event rows written since the last data row: the rows before row, showing the lines from
+    // eventsFirst on; they go into the grid as one run before the next row.
+    const auto events = std::make_shared<EventLines>(log.lines);
+    int eventsFirst = 0;
+    int pendingEvents = 0;
+    const auto flushEvents = [&] {
+        if (pendingEvents == 0)
+            return;
+        const int first = row - pendingEvents;
+        grid.appendLines(1, events, eventsFirst, pendingEvents);
+        const auto rows = qv::GridBlock{1, first, ColumnCount, row - 1};
+        grid.setBold(rows, true);
+        grid.setForeground(rows, ReportColour::EventLine);
+        pendingEvents = 0;
+    };
+    ProgressMeter meter(log.size(), progress);
+    for (int i = 0; i < log.size(); ++i) {
+        const QStringView line = log.line(i);
         meter.advance(1);
         if (!qv::isLogDataLine(line)) {
             if (shown) {
-                grid.setText(1, row, u' ' + shownLogLine(line));
-                const auto wholeRow = qv::GridBlock{1, row, ColumnCount, row};
-                grid.setBold(wholeRow, true);
-                grid.setForeground(wholeRow, ReportColour::EventLine);
+                if (pendingEvents++ == 0)
+                    eventsFirst = i;
                 ++row;
             }
             continue;
         }
-        const double time = qv::logValue(QStringView(line).mid(4, 4));
+        const double time = qv::logValue(line.mid(4, 4));
         shown = from <= time && time <= to;
         if (!shown)
             continue;
+        flushEvents();
         std::array<QStringView, 12> fields;
         qv::splitAlertFields(line, fields);
         grid.setText(1, row, reportTimeText(fields[1]));
@@ -103,6 +131,7 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
         }
         ++row;
     }
+    flushEvents();
 
     grid.setMaxRows(row);
     grid.setForeground({1, 1, ColumnCount, 5}, ReportColour::Heading);

@@ -32,7 +32,7 @@ struct LineDetailRequest
 // A log line as the detail report shows it: whole up to ShownLineLength characters; a longer one
 // (a damaged log) as how long it is and its first ShownLineLength characters.
 inline constexpr int ShownLineLength = 1000;
-QString shownLogLine(const QString& line);
+QString shownLogLine(QStringView line);
 
 // Writes the detail report of one day into grid from the lines LoadLogFile kept: head rows, then
 // from row 7 every data line from fromHour:00 to toHour:00 with its time, verdict and text, and

@@ -76,7 +76,7 @@ qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
     const qint64 size = QFileInfo(qv::resolvePath(path)).size();
     return readUnderRule(rule, [&](bool beingWritten, bool& open) -> qv::Expected<DetailLog> {
         DetailLog log;
-        log.lines.append(QString());
+        log.lines->append(QString());
         // A log read again counts once on the bar.
         ProgressMeter meter(size, beingWritten ? ProgressFn() : progress);
         const qv::Status read = readLog(path, [&](const QString& line, bool lineOpen) {
@@ -89,12 +89,12 @@ qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
                 if (!log.lastLineBeingWritten && isIdleMinuteLine(line) && CheckLogLine(line, key) == 0)
                     return true;
             }
-            log.lines.append(line);
+            log.lines->append(line);
             return true;
         });
         if (!read)
             return read;
-        log.lines.append(u"   "_s);
+        log.lines->append(u"   "_s);
         return log;
     });
 }

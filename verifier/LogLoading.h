@@ -2,11 +2,13 @@
 
 #include "LogCheck.h"
 #include "common/Result.h"
+#include "common/TextLines.h"
 
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vexlor {
 
@@ -54,11 +56,15 @@ QString lastLineBeingWrittenText();
 // closing entry, unjudged.
 struct DetailLog
 {
-    QStringList lines;
+    // Kept in a few bytes a line besides their text, and shared with the report rows that show
+    // them: a damaged log may hold millions of empty lines.
+    std::shared_ptr<qv::TextLines> lines = std::make_shared<qv::TextLines>();
     bool lastLineBeingWritten = false;
 
-    // Whether lines[index] is the data line still being written.
-    bool beingWritten(qsizetype index) const { return lastLineBeingWritten && index == lines.size() - 2; }
+    int size() const { return lines->size(); }
+    QStringView line(int index) const { return lines->at(index); }
+    // Whether line(index) is the data line still being written.
+    bool beingWritten(int index) const { return lastLineBeingWritten && index == size() - 2; }
 };
 // Fails, naming the file, when it cannot be read.
 qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
@@ -85,10 +91,10 @@ struct LogOutcome
 {
     bool genuine = true;
     QString error;
-    QStringList details; // the first keepDetails of them
-    int detailCount = 0; // all of them
-    int dataLines = 0;   // data lines checked, RECOV lines included: none means nothing was checked
-    bool lastLineOpen = false;         // the last line read had no line end
+    QStringList details;       // the first keepDetails of them
+    int detailCount = 0;       // all of them
+    int dataLines = 0;         // data lines checked, RECOV lines included: none means nothing was checked
+    bool lastLineOpen = false; // the last line read had no line end
     bool lastLineBeingWritten = false; // ... and was therefore not judged
 
     bool failed() const { return !genuine || !error.isEmpty(); }

@@ -5,9 +5,11 @@
 #include "common/AlertLog.h"
 #include "common/LogFiles.h"
 #include "common/Numbers.h"
+#include "common/TextLines.h"
 #include "common/report/ReportGrid.h"
 
 #include <QColor>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +101,26 @@ private:
     AlertLogLineReader& m_reader;
 };
 
+// The comment rows of a build: the event and note lines shown, kept in one buffer, each shown
+// after a blank. A damaged log's run of line ends after a minute in the window is a row for each
+// line end: millions of rows, each kept in a few bytes.
+class CommentLines final : public qv::GridLineSource
+{
+public:
+    void add(QStringView entry) { m_entries.append(entry); }
+    int count() const { return m_entries.size(); }
+    QString line(int index) const override
+    {
+        const QStringView entry = m_entries.at(index);
+        QString shown;
+        shown.reserve(entry.size() + 1);
+        return shown.append(u' ').append(entry);
+    }
+
+private:
+    qv::TextLines m_entries;
+};
+
 // One build: the grid, what the request asks, and the running counts.
 class DetailBuilder
 {
@@ -125,6 +147,7 @@ private:
     void warning(const QString& line);
     void minuteEntry(const QString& entry);
     void minuteReportEntry(const QString& entry, bool data);
+    void flushComments();
     void periodReportEntry(const QString& entry, bool data, bool last);
     void closePeriod();
     void totals();
@@ -153,6 +176,11 @@ private:
     int m_periodStart = 0;
     int m_periodEnd = 0;
     int m_row = 0;
+    // The comment rows written since the last minute row: the rows before m_row, from the
+    // comment line m_commentsFirst on; they go into the grid as one run before the next row.
+    std::shared_ptr<CommentLines> m_comments = std::make_shared<CommentLines>();
+    int m_commentsFirst = 0;
+    int m_pendingComments = 0;
 };
 
 QString DetailBuilder::title() const
@@ -243,6 +271,7 @@ void DetailBuilder::minuteEntry(const QString& entry)
         m_inWindow = false;
         return;
     }
+    flushComments();
     const qv::AlertFields f = qv::alertDataFields(entry);
     countMinute(f);
     m_grid.setText(1, m_row, minuteCaption(f[1]));
@@ -277,12 +306,28 @@ void DetailBuilder::minuteReportEntry(const QString& entry, bool data)
     // Event and note lines show after a counted minute, until the next data line.
     if (!r.comments || !m_inWindow)
         return;
-    m_grid.setText(1, m_row, u' ' + entry);
-    const qv::GridBlock row{1, m_row, GridColumns, m_row};
-    m_grid.setBold(row, true);
-    m_grid.setForeground(row, CommentColour);
-    m_grid.setEditLength(qv::GridBlock::cell(1, m_row), CommentEditLength);
+    if (m_pendingComments == 0)
+        m_commentsFirst = m_comments->count();
+    m_comments->add(entry);
+    ++m_pendingComments;
     ++m_row;
+}
+
+void DetailBuilder::flushComments()
+{
+    if (m_pendingComments == 0)
+        return;
+    // The comment rows follow the minute row before them, the last row written, whatever the
+    // grid held below it before.
+    const int first = m_row - m_pendingComments;
+    if (m_grid.usedRows() >= first)
+        m_grid.setMaxRows(first - 1);
+    m_grid.appendLines(1, m_comments, m_commentsFirst, m_pendingComments);
+    const qv::GridBlock rows{1, first, GridColumns, m_row - 1};
+    m_grid.setBold(rows, true);
+    m_grid.setForeground(rows, CommentColour);
+    m_grid.setEditLength({1, first, 1, m_row - 1}, CommentEditLength);
+    m_pendingComments = 0;
 }
 
 void DetailBuilder::periodReportEntry(const QString& entry, bool data, bool last)
@@ -327,6 +372,7 @@ void DetailBuilder::closePeriod()
 
 void DetailBuilder::totals()
 {
+    flushComments();
     ++m_row;
     const int totalsRow = m_row;
     m_grid.setText(1, m_row, text(134, u"Totals"_s));

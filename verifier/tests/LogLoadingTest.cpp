@@ -28,7 +28,14 @@ protected:
     {
         const auto loaded = vexlor::LoadLogFile(write(lines), testKey());
         EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
-        return loaded.ok() ? loaded->lines : QStringList();
+        return loaded.ok() ? linesOf(*loaded) : QStringList();
+    }
+    static QStringList linesOf(const vexlor::DetailLog& log)
+    {
+        QStringList lines;
+        for (int i = 0; i < log.size(); ++i)
+            lines << log.line(i).toString();
+        return lines;
     }
 
     QTemporaryDir m_dir;
@@ -76,9 +83,9 @@ TEST_F(LogLoading, DetailHoldsLogsOfAnyLength)
     QList<int> percents;
     const auto loaded = vexlor::LoadLogFile(write(lines), testKey(), {}, [&](int p) { percents.append(p); });
     ASSERT_TRUE(loaded.ok());
-    ASSERT_EQ(loaded->lines.size(), 2502);
-    EXPECT_EQ(loaded->lines.at(2500), lines.last());
-    EXPECT_EQ(loaded->lines.last(), u"   "_s);
+    ASSERT_EQ(loaded->size(), 2502);
+    EXPECT_EQ(loaded->line(2500), lines.last());
+    EXPECT_EQ(loaded->line(2501), u"   "_s);
     ASSERT_FALSE(percents.isEmpty());
     EXPECT_EQ(percents.last(), 100);
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));

@@ -4,6 +4,7 @@
 #include "common/report/GridPrinter.h"
 #include "common/report/GridTableModel.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HeapUse.h"
 
 #include <QFile>
 #include <QPicture>
@@ -766,6 +767,44 @@ TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
             << m_grid.text(3, 7).left(60).toStdString();
         EXPECT_EQ(m_grid.text(1, 8), u" Stretch Alert"_s) << "short lines stay whole";
     }
+}
+
+// A damaged log's run of line ends after a shown data line is an event row for each, as any event
+// line after it is: the same text (a blank) and the same bold blue across the row, each row kept
+// in a few bytes.
+TEST_F(ReportNetwork, DetailShowsARunOfLineEndsAsEventRowsInAFewBytesEach)
+{
+    constexpr int LineEnds = 200000;
+    const QString path = LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {});
+    qv::test::writeBytes(path, genuineLine(9, 2, busyMinute()).toLatin1() + "\r\n" +
+                                   QByteArray(LineEnds, '\r') + "Stretch Alert\r\n" +
+                                   alteredLine(9, 3).toLatin1() + "\r\n");
+    auto r = request(0);
+    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    const std::size_t before = qv::test::heapInUse();
+    ASSERT_TRUE(RunReport(m_grid, r).ok());
+    const std::size_t kept = qv::test::heapInUse() - before;
+    EXPECT_LT(kept / LineEnds, 32u) << kept << " bytes for " << LineEnds << " rows";
+
+    EXPECT_EQ(m_grid.text(1, 7), u"  9:02 AM"_s);
+    EXPECT_EQ(m_grid.text(2, 7), u" Yes  "_s);
+    QStringList texts;
+    for (int row = 8; row <= 8 + LineEnds; ++row) {
+        texts << m_grid.text(1, row);
+        ASSERT_EQ(m_grid.text(3, row), QString()) << row;
+        for (int col : {1, 6, 11})
+            ASSERT_EQ(m_grid.style(col, row).foreground, EventBlue) << col << ", " << row;
+        ASSERT_TRUE(m_grid.style(1, row).bold) << row;
+    }
+    EXPECT_EQ(texts.count(u" "_s), LineEnds);
+    EXPECT_EQ(texts.last(), u" Stretch Alert"_s);
+    const int next = 9 + LineEnds;
+    EXPECT_EQ(m_grid.text(1, next), u"  9:03 AM"_s);
+    EXPECT_EQ(m_grid.text(2, next), u"* NO *"_s);
+    expectStyle(m_grid, 2, next, std::nullopt, true, LightRed);
+    // The closing entry after the last shown line.
+    EXPECT_EQ(m_grid.text(1, next + 1), u"    "_s);
+    EXPECT_EQ(m_grid.maxRows(), next + 2);
 }
 
 // The workstation program writes the newest log of a user while the reports read it. A last line

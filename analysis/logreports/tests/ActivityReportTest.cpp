@@ -135,7 +135,8 @@ TEST_F(ActivityReportTest, LinesWithoutATimeShowTheirOwnTextWhateverTheLineEnds)
         for (int i = 0; i < 3000; ++i) {
             const QByteArray note = "  User Notes: " + QByteArray::number(i) + " caf\xe9 ";
             bytes += (i % 1000 == 999 ? timed : note) + c.lineEnd;
-            shown << (i % 1000 == 999 ? QString::fromLatin1(timed.mid(9)) : u"User Notes: %1 caf\u00e9"_s.arg(i));
+            shown << (i % 1000 == 999 ? QString::fromLatin1(timed.mid(9))
+                                      : u"User Notes: %1 caf\u00e9"_s.arg(i));
         }
         qv::test::writeBytes(path, bytes);
         LogReportRequest r = activity(0, 24);
@@ -265,24 +266,32 @@ TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
     expectGolden(grid, u"activity-0-24"_s);
 }
 
-// The rows are read again from the log the report was built from: one moved away (archived) or
-// removed since shows, exports and saves every row as before.
-TEST_F(ActivityReportTest, ALogMovedAwayAfterTheReportStillGivesItsRows)
+// The rows are those the build read: a log moved away (archived), removed, cut short in place or
+// rewritten at the same size since shows, exports and saves every row as built.
+TEST_F(ActivityReportTest, WhateverBecomesOfTheLogTheReportGivesItsRowsAsBuilt)
 {
     const struct
     {
         const char* name;
-        std::function<bool(const QString&)> away;
+        std::function<bool(const QString&)> change;
     } cases[] = {
         {"moved",
          [this](const QString& log) { return QFile::rename(log, m_dir.filePath(u"archived.QVT"_s)); }},
         {"removed", [](const QString& log) { return QFile::remove(log); }},
+        {"cut short in place", [](const QString& log) { return QFile::resize(log, 10); }},
+        {"emptied in place", [](const QString& log) { return QFile::resize(log, 0); }},
+        {"rewritten at the same size",
+         [](const QString& log) {
+             const QByteArray old = qv::test::readBytes(log);
+             QFile file(log);
+             return file.open(QIODevice::ReadWrite) && file.write(QByteArray(old.size(), 'x')) == old.size();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qv::test::LogWriter(userFolder()).writeActivityLog(Day, activityLog());
         ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
-        ASSERT_TRUE(c.away(path));
+        ASSERT_TRUE(c.change(path));
         expectGolden(grid, u"activity-0-24"_s);
         QFile::remove(m_dir.filePath(u"archived.QVT"_s));
     }

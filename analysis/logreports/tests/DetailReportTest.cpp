@@ -3,6 +3,8 @@
 #include "ReportFixture.h"
 #include "logreports/LogLists.h"
 #include "logreports/LogReportDriver.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
@@ -319,6 +321,48 @@ TEST_F(DetailReportTest, ADamagedLogOfManyBlocksGivesTheReportOfItsMinutes)
         EXPECT_EQ(gridTexts(grid), clean);
         EXPECT_EQ(state.totalLines, 1 + 25 - 3 + 25 * 1500);
     }
+}
+
+// A damaged log's run of line ends after a minute in the window is a comment row for each, as
+// any event line after the minute is: the same text (a blank), the same bold blue across the
+// row and the same edit length as every comment row, each row kept in a few bytes.
+TEST_F(DetailReportTest, ARunOfLineEndsAfterAMinuteIsACommentRowForEachInAFewBytes)
+{
+    constexpr int LineEnds = 200000;
+    const QString path = qv::test::LogWriter(userFolder()).writeAlertLog(Day, {});
+    qv::test::writeBytes(path, minute(9, 2, {12, 1}).toLatin1() + "\r\n" + QByteArray(LineEnds, '\r') +
+                                   "Stretch Alert\r\n" + minute(9, 3, {20, 1}).toLatin1() + "\r\n");
+    LogReportRequest r = detail(0);
+    r.comments = true;
+    const std::size_t before = qv::test::heapInUse();
+    run(r);
+    const std::size_t kept = qv::test::heapInUse() - before;
+    EXPECT_LT(kept / LineEnds, 32u) << kept << " bytes for " << LineEnds << " rows";
+
+    const int first = 9; // the first data row
+    ASSERT_EQ(grid.text(1, first), u"  9:02 AM"_s);
+    QStringList texts;
+    for (int row = first + 1; row <= first + LineEnds + 1; ++row) {
+        texts << grid.text(1, row);
+        ASSERT_EQ(grid.text(2, row), QString()) << row;
+        for (int col : {1, 6, 11}) {
+            ASSERT_TRUE(grid.style(col, row).bold) << col << ", " << row;
+            ASSERT_EQ(grid.style(col, row).foreground, QColor(0, 0, 160)) << col << ", " << row;
+        }
+        ASSERT_EQ(grid.editLength(1, row), 90) << row;
+        ASSERT_EQ(grid.editLength(2, row), grid.defaultEditLength()) << row;
+    }
+    EXPECT_EQ(texts.count(u" "_s), LineEnds);
+    EXPECT_EQ(texts.last(), u" Stretch Alert"_s);
+    const int next = first + LineEnds + 2;
+    EXPECT_EQ(grid.text(1, next), u"  9:03 AM"_s);
+    EXPECT_EQ(grid.text(2, next), u"20"_s);
+    EXPECT_FALSE(grid.style(6, next).foreground.has_value());
+    // The end marker after the last minute in the window, then the totals.
+    EXPECT_EQ(grid.text(1, next + 1), u"    "_s);
+    EXPECT_TRUE(grid.style(1, next + 1).bold);
+    EXPECT_EQ(grid.text(1, next + 3), u"Totals"_s);
+    EXPECT_EQ(grid.text(2, next + 3), u"32"_s);
 }
 
 TEST_F(DetailReportTest, AGoneLogEndsTheRunNamingIt)

@@ -11,6 +11,7 @@
 #include "common/ui/frmMessage.h"
 #include "logreports/LogReportGenerators.h"
 #include "shell/tests/ShellFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 
 #include <QCheckBox>
@@ -223,7 +224,8 @@ TEST_F(LogReportWindow, ViewBuildsTheMinuteReportIntoTheViewer)
     EXPECT_EQ(grid.activeRow(), grid.maxRows());
     const QModelIndex top = view.frozenRowsView()->indexAt(QPoint(view.frozenColumnsView()->width() + 2, 2));
     EXPECT_EQ(top.row(), 0);
-    const QModelIndex time = view.frozenColumnsView()->indexAt(QPoint(2, view.frozenRowsView()->height() + 2));
+    const QModelIndex time =
+        view.frozenColumnsView()->indexAt(QPoint(2, view.frozenRowsView()->height() + 2));
     EXPECT_EQ(time.column(), 0);
     EXPECT_TRUE(grid.text(1, time.row() + 1).contains(u"M"_s)) << grid.text(1, time.row() + 1).toStdString();
     qv::test::saveScreenshot(editor->grab().toImage(), u"minute-report-end"_s);
@@ -244,6 +246,47 @@ TEST_F(LogReportWindow, ViewBuildsTheActivityReportBetweenTheChosenHours)
     EXPECT_EQ(grid.text(2, 5), u"\"Budget.xls\",\"EXCEL\" 4 9,4"_s);
     EXPECT_EQ(grid.text(2, 6), QString()) << "20:00 lies after the To hour of 6 pm";
     EXPECT_EQ(grid.maxRows(), 8);
+}
+
+// The finished report's Export writes the rows the build read, whatever became of the log since:
+// an administrator copying a log back over it cuts it short or rewrites it in place.
+TEST_F(LogReportWindow, TheFinishedActivityReportExportsItsRowsAsBuiltWhateverBecomesOfItsLog)
+{
+    const QByteArray log = qv::test::readBytes(activityLog);
+    const struct
+    {
+        const char* name;
+        QByteArray after; // the log's bytes once the report is shown
+    } cases[] = {
+        {"cut short in place", log.left(3)},
+        {"emptied in place", QByteArray()},
+        {"rewritten at the same size", QByteArray(log.size() - 2, 'x') + "\r\n"},
+        {"rewritten with other lines", QByteArray(log).replace("Budget", "Secret")},
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeBytes(activityLog, log);
+        prompter.clear();
+        chooseDetailPage(1);
+        editor->cmdView[0]->click();
+        ASSERT_EQ(editor->tabViewer->currentIndex(), 4);
+        const QStringList built = exported();
+        ASSERT_TRUE(built.join(u'\n').contains(u"Budget.xls"_s));
+        {
+            // Written in place, as a copy over the log writes it: the same file, cut or rewritten.
+            QFile file(activityLog);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.after), c.after.size());
+        }
+
+        const QString exportPath = root() + u"activity-%1.csv"_s.arg(&c - cases);
+        prompter.queuePath(exportPath);
+        editor->cmdExport[0]->click();
+        EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_EQ(qv::decodeWindows1252(qv::test::readBytes(exportPath)).split(u"\r\n"_s, Qt::SkipEmptyParts),
+                  built);
+    }
 }
 
 TEST_F(LogReportWindow, ALogRemovedAfterListingIsNamedAndNoReportIsShown)

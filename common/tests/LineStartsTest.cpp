@@ -1,9 +1,9 @@
-#include "logreports/LineStarts.h"
+#include "common/LineStarts.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-using pellaxis::LineStarts;
+using qv::LineStarts;
 
 namespace {
 

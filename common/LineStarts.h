@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-namespace pellaxis {
+namespace qv {
 
-// Where lines of a file begin, kept in order as a reader meets them, in about 4 bytes a line: a
-// report of a damaged log of millions of short lines keeps where each lies, not its text. Each
-// start is stored as its distance from the first start of its block of rows; a start too far
-// from it (4 GB or more, past lines that long) begins a block of its own.
+// Where lines begin (in a file or a buffer), kept in order as a reader meets them, in about 4 bytes
+// a line: a report of a damaged log of millions of short lines keeps where each lies. Each start is
+// stored as its distance from the first start of its block of rows; a start too far from it (4 G
+// or more, past lines that long) begins a block of its own.
 class LineStarts
 {
 public:
@@ -50,4 +50,4 @@ private:
     int m_lastBlockRows = BlockRows;
 };
 
-} // namespace pellaxis
+} // namespace qv

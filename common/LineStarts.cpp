@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellaxis {
+namespace qv {
 
 void LineStarts::addBlock(qint64 start)
 {
@@ -22,4 +22,4 @@ qint64 LineStarts::at(int index) const
     return block.base + block.offsets[size_t(index - block.firstRow)];
 }
 
-} // namespace pellaxis
+} // namespace qv
