@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <atomic>
 #include <cerrno>
@@ -166,8 +167,10 @@ QStringList removeStaleTemporaryFiles(const QStringList& folders)
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
-        const QDir dir(resolvePath(folder));
-        for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // Only names that carry this program's mark are looked at more closely.
+        const QDir dir(resolvePath(folder), u".*"_s + ownMark() + u'*', QDir::Name,
+                       QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : dir.entryInfoList()) {
             const QRegularExpressionMatch match = own.match(entry.fileName());
             if (!match.hasMatch() || entry.isSymLink() || entry.lastModified().toUTC() > staleBefore)
                 continue;
@@ -180,6 +183,25 @@ QStringList removeStaleTemporaryFiles(const QStringList& folders)
     }
     return removed;
 }
+
+namespace {
+
+// Clears a folder of this program's stale temporary files the first time this process writes a
+// file there: the saves of an earlier run that was killed left them in whatever folder they wrote.
+void clearStaleTemporariesOnce(const QString& folder)
+{
+    static QMutex mutex;
+    static QSet<QString> cleared;
+    {
+        const QMutexLocker lock(&mutex);
+        if (cleared.contains(folder))
+            return;
+        cleared.insert(folder);
+    }
+    removeStaleTemporaryFiles({folder});
+}
+
+} // namespace
 
 QStringList siteWriteFolders(const QString& programDir, const QString& iniDir, const QString& netDir,
                              const QStringList& netSubfolders)
@@ -258,6 +280,7 @@ Status FileReplacement::open()
         if (!m_replaceReadOnly && ::access(encoded(m_path).constData(), W_OK) != 0)
             return fail(errno);
     }
+    clearStaleTemporariesOnce(QFileInfo(m_path).absolutePath());
     int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = temporaryPathFor(m_path);
@@ -334,19 +357,30 @@ Status FileReplacement::commit()
         return flushed;
     m_buffer.clear();
 
-    // The old file's permission bits (a copy's: its source's); a new file keeps what the creation
-    // mask gave it.
+    // The old file's group and permission bits (a copy's bits: its source's); a new file keeps
+    // what the folder and the creation mask gave it.
     std::optional<mode_t> mode = m_mode;
-    if (struct stat old{}; !mode && ::stat(encoded(m_path).constData(), &old) == 0)
-        mode = old.st_mode & 07777;
+    std::optional<gid_t> group;
+    if (struct stat old{}; ::stat(encoded(m_path).constData(), &old) == 0) {
+        group = old.st_gid;
+        if (!mode)
+            mode = old.st_mode & 07777;
+    }
     if (const int error = checked(WriteStep::Attributes, m_path, [&] {
-            if (mode) {
-                struct stat now{};
-                if (::fstat(m_fd, &now) != 0)
-                    return -1;
-                if ((now.st_mode & 07777) != *mode && ::fchmod(m_fd, *mode) != 0)
+            struct stat now{};
+            if ((group || mode) && ::fstat(m_fd, &now) != 0)
+                return -1;
+            // The group first, as changing it may clear the set-group-ID bit. A process outside
+            // the old file's group may not give it that group: the new file keeps its own.
+            bool regrouped = false;
+            if (group && now.st_gid != *group) {
+                if (::fchown(m_fd, uid_t(-1), *group) == 0)
+                    regrouped = true;
+                else if (errno != EPERM)
                     return -1;
             }
+            if (mode && (regrouped || (now.st_mode & 07777) != *mode) && ::fchmod(m_fd, *mode) != 0)
+                return -1;
             if (m_modified) {
                 const timespec times[2] = {{0, UTIME_OMIT}, *m_modified};
                 return ::futimens(m_fd, times);

@@ -14,8 +14,8 @@ class QIODevice;
 
 namespace qv {
 
-// The steps of a checked write, in their order. Attributes gives the new file the old one's
-// permission bits (and a copy its source's last-write time); Truncate cuts a failed append back.
+// The steps of a checked write, in their order. Attributes gives the new file the old one's group
+// and permission bits (and a copy its source's last-write time); Truncate cuts a failed append back.
 enum class WriteStep
 {
     Create,
@@ -33,8 +33,13 @@ enum class WriteStep
 // The new content goes to a temporary file in the same folder (see isTemporaryFileName); every
 // write, the final flush of the buffer, fsync() and close() are checked, since a network folder
 // often reports a full disk only at fsync() or close(); the new file gets the old one's permission
-// bits; only then is it renamed over the old file. Any failure removes the temporary file and
-// gives an error that names the file and the system's reason ("No space left on device").
+// bits, and its group where the process may set it (a process outside that group may not; the file
+// then keeps the group it was made with); only then is it renamed over the old file. Any failure
+// removes the temporary file and gives an error that names the file and the system's reason ("No
+// space left on device").
+//
+// The first write of this process into a folder also removes the folder's stale temporary files of
+// this program (see removeStaleTemporaryFiles): what saves there left when an earlier run was killed.
 class FileReplacement
 {
 public:
@@ -59,8 +64,8 @@ public:
     // reason of a failed write.
     QIODevice& device();
     // Makes the new file a copy of source's kind: it gets source's permission bits and last-write
-    // time, and it may replace a read-only file, as a copy replaces whatever was there. Call it
-    // before open(); fails when source cannot be examined.
+    // time (its group stays the replaced file's), and it may replace a read-only file, as a copy
+    // replaces whatever was there. Call it before open(); fails when source cannot be examined.
     Status takeAttributesOf(const QString& source);
     // The first failure so far, if any.
     const Status& status() const { return m_status; }

@@ -1,6 +1,7 @@
 #include "LogArchive.h"
 
 #include "common/Dates.h"
+#include "common/FileReplacement.h"
 #include "common/ListInput.h"
 #include "common/LogFiles.h"
 #include "common/Paths.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,9 @@ namespace corvanta {
 namespace {
 
 const QString ArchiveSetFile = u"QVARCH.Set"_s;
+const QString CR = QString(QChar(13));
+// The logs not moved that a closing message names; the rest it counts.
+constexpr qsizetype NotMovedNamed = 10;
 
 struct LogFile
 {
@@ -59,8 +64,8 @@ QString archiveDateText(const QDate& day)
 
 bool isArchivableLogName(const QString& fileName)
 {
-    return fileName.endsWith(u".QVL"_s, Qt::CaseInsensitive) ||
-           fileName.endsWith(u".QVT"_s, Qt::CaseInsensitive);
+    return !qv::isTemporaryFileName(fileName) && (fileName.endsWith(u".QVL"_s, Qt::CaseInsensitive) ||
+                                                  fileName.endsWith(u".QVT"_s, Qt::CaseInsensitive));
 }
 
 QString archiveUserRelativeFolder(int userNumber)
@@ -164,6 +169,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 if (const qv::Status copied = qv::copyFileKeepTime(sourcePath, target); !copied) {
                     outcome.failure = u"Could not copy files."_s;
                     outcome.failureCause = copied.error();
+                    outcome.notMoved << relative + u'/' + log.name;
                     logLines << u"Failure:  Attempt to copy from"_s + logPath + u" -> "_s + target;
                     continue;
                 }
@@ -173,6 +179,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
             if (!request.removeFile(sourcePath)) {
                 outcome.failure = u"Could not delete files."_s;
                 outcome.failureCause.clear();
+                outcome.notMoved << relative + u'/' + log.name;
                 logLines << u"Failure:  Attempt to delete file: "_s + logPath;
             } else {
                 ++outcome.deleted;
@@ -186,6 +193,24 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
     logLines << u"Completed: "_s + qv::formatGeneralDate(request.now());
     flushLog();
     return outcome;
+}
+
+QString movedLogsReport(const ArchiveOutcome& outcome)
+{
+    if (outcome.failure.isEmpty() || outcome.backupFolder.isEmpty())
+        return {};
+    QString report = (outcome.deleted == 1 ? u"1 log was"_s : u"%1 logs were"_s.arg(outcome.deleted)) +
+                     u" moved to "_s + outcome.backupFolder + u'.';
+    const qsizetype left = outcome.notMoved.size();
+    if (left == 0)
+        return report;
+    report += CR + (left == 1 ? u"1 log was not moved and is still in its user folder:"_s
+                              : u"%1 logs were not moved and are still in their user folders:"_s.arg(left));
+    for (const QString& log : outcome.notMoved.first(std::min(left, NotMovedNamed)))
+        report += CR + log;
+    if (left > NotMovedNamed)
+        report += CR + u"and %1 more."_s.arg(left - NotMovedNamed);
+    return report;
 }
 
 QString readArchiveLocation(const QString& programDir)

@@ -16,7 +16,8 @@ namespace corvanta {
 QString archiveDateText(const QDate& day);
 
 // Log files are the alert logs (*.QVL) and activity logs (*.QVT) of a user folder, named in any
-// letter case; their date is the day of their last change.
+// letter case; their date is the day of their last change. The temporary files of saves in
+// progress or killed (see qv::isTemporaryFileName) are never logs.
 bool isArchivableLogName(const QString& fileName);
 
 // The folder of user n below netDir, and its path relative to NETDIR ("QV000007.DIR",
@@ -57,6 +58,9 @@ struct ArchiveOutcome
     QString backupFolder;
     int copied = 0;
     int deleted = 0;
+    // The logs due to be archived that are still in their user folders (their backup or their
+    // delete failed), relative to NETDIR ("QV000002.DIR/20260101.QVL"), in the order met.
+    QStringList notMoved;
     QString failure;      // the last failure met ("Could not copy files." / "Could not delete files.")
     QString failureCause; // what the system said of a failed copy, naming the file
     QString logError;     // why Archive.log could not be written, naming it; empty when it was
@@ -66,6 +70,11 @@ struct ArchiveOutcome
 // is not after lastDate and not today. A log whose backup failed stays in place. Archive.log
 // gets the run's lines. progress(n) is called after user n.
 ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<void(int)>& progress = {});
+
+// What a failed run with a backup location did: how many logs were moved into the backup folder,
+// and which logs were not (the first few by name, then how many more), for the closing message;
+// empty for a run that did not fail or had no location.
+QString movedLogsReport(const ArchiveOutcome& outcome);
 
 // QVARCH.Set in the program folder: the backup location the window offers.
 QString readArchiveLocation(const QString& programDir);

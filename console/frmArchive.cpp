@@ -202,6 +202,8 @@ void frmArchive::cmdRun_Click()
         result = outcome.failure;
         if (!outcome.failureCause.isEmpty())
             result += CR + CR + outcome.failureCause;
+        if (const QString moved = movedLogsReport(outcome); !moved.isEmpty())
+            result += CR + CR + moved;
         if (chkLog->isChecked() && outcome.logError.isEmpty())
             result += CR + CR + language.text(244, u"Details can be found in: "_s) + logPath;
     } else if (outcome.deleted == 0) {

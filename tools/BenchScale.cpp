@@ -45,7 +45,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -765,15 +764,15 @@ bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
     const double rows = double(n.s.users) * double(n.days.size()) * 25;
     const double logs = double(n.s.users) * 22;
     const double needGb = (rows * RowBytes + logs * LogBytes + 70.0 * DamagedLines) / 1e9;
-    const QStorageInfo disk(n.root);
+    const qv::bench::DiskRoom room = qv::bench::diskRoom(n.root, needGb * 1e9);
     say(u"this run needs about %1 GB in %2: %3 M AlertSystem rows (%4 user-days), %5 alert logs, "
-        u"one damaged log; %6 GB free there"_s.arg(needGb, 0, 'f', 1)
+        u"one damaged log; %6"_s.arg(needGb, 0, 'f', 1)
             .arg(n.root)
             .arg(rows / 1e6, 0, 'f', 1)
             .arg(qint64(n.s.users) * n.days.size())
             .arg(qint64(logs))
-            .arg(double(disk.bytesAvailable()) / 1e9, 0, 'f', 1));
-    if (double(disk.bytesAvailable()) / 1e9 < needGb * 1.2)
+            .arg(room.said));
+    if (!room.enough)
         return failed(u"not enough free disk"_s);
 
     QElapsedTimer timer;

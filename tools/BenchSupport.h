@@ -1,9 +1,10 @@
 #pragma once
 
 // What the benchmarks over a generated network share: their settings from the command line, the
-// temporary folder, printing and the peak memory.
+// temporary folder, the free disk, printing and the peak memory.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace qv::bench {
@@ -170,6 +172,32 @@ inline double peakRssMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The system call that tells the free space of the file system holding a path; tests put one that
+// fails in its place.
+using FreeSpaceQuery = int (*)(const char*, struct statvfs*);
+
+// Whether a run that needs needBytes in folder finds room there (a fifth to spare), and what it
+// says of the free space. The system is asked for the folder itself, so that the answer does not
+// depend on finding the folder's mount; when it cannot tell, the run says so and goes on.
+struct DiskRoom
+{
+    QString said;
+    bool enough = true;
+};
+
+inline DiskRoom diskRoom(const QString& folder, double needBytes, FreeSpaceQuery query = ::statvfs)
+{
+    struct statvfs fs{};
+    if (query(QFile::encodeName(folder).constData(), &fs) != 0) {
+        const int error = errno;
+        return {QStringLiteral("free space at %1 cannot be told (%2); going on")
+                    .arg(folder, qt_error_string(error)),
+                true};
+    }
+    const double free = double(fs.f_bavail) * double(fs.f_frsize);
+    return {QStringLiteral("%1 GB free there").arg(free / 1e9, 0, 'f', 1), free >= needBytes * 1.2};
 }
 
 inline void say(const QString& line)

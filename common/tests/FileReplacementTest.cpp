@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using qv::WriteStep;
@@ -123,6 +125,57 @@ TEST(FileReplacement, TheNewFileKeepsTheOldPermissionBits)
     struct stat info{};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(leftovers(dir.root(), {u"LAST.INI"_s}), QStringList());
+}
+
+// A group other than made that this process may give its files: one of its supplementary groups,
+// or, for the super-user, any other; nullopt when there is none.
+std::optional<gid_t> secondGroup(gid_t made)
+{
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, groups.data()) == count) {
+        for (const gid_t group : groups) {
+            if (group != made)
+                return group;
+        }
+    }
+    if (::geteuid() == 0)
+        return made == 1 ? gid_t(2) : gid_t(1);
+    return std::nullopt;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info{};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+// A file shared through its group keeps that group when it is replaced or copied over, and its
+// permission bits with it (changing a file's group may clear its set-group-ID bit).
+TEST(FileReplacement, TheNewFileKeepsTheOldGroup)
+{
+    TempFolder dir;
+    const QString file = dir.write(u"LAST.INI"_s, OldBytes);
+    const gid_t made = statOf(file).st_gid;
+    const std::optional<gid_t> group = secondGroup(made);
+    if (!group)
+        GTEST_SKIP() << "this process belongs to no group but " << made << ", so no other group can be tried";
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), *group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 02770), 0);
+    const QString source = dir.write(u"disk/LAST.INI"_s, "copied\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 02750), 0);
+
+    ASSERT_TRUE(streamed(file, largeBytes()).ok());
+    EXPECT_EQ(dir.read(u"LAST.INI"_s), largeBytes());
+    EXPECT_EQ(statOf(file).st_gid, *group);
+    EXPECT_EQ(statOf(file).st_mode & 07777, 02770u);
+    // A copy takes its source's bits, and the group of the file it replaces.
+    ASSERT_TRUE(qv::copyFileKeepTime(source, file).ok());
+    EXPECT_EQ(dir.read(u"LAST.INI"_s), "copied\r\n");
+    EXPECT_EQ(statOf(file).st_gid, *group);
+    EXPECT_EQ(statOf(file).st_mode & 07777, 02750u);
     EXPECT_EQ(leftovers(dir.root(), {u"LAST.INI"_s}), QStringList());
 }
 

@@ -2,6 +2,7 @@
 // Archive.log, and the window around them.
 #include "LogArchive.h"
 #include "common/Dates.h"
+#include "common/FileReplacement.h"
 #include "common/TextFile.h"
 #include "frmArchive.h"
 #include "tests/support/FileBytes.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -301,6 +303,76 @@ TEST_F(ArchiveTest, WindowReportsFailuresWithTheLogPath)
     EXPECT_TRUE(said.contains(backup + u"QV000002.DIR/"_s) && said.contains(u"Not a directory"_s))
         << said.toStdString();
     EXPECT_TRUE(said.endsWith(CR + CR + u"Details can be found in: "_s + programDir() + u"Archive.log"_s));
+}
+
+// The backup disk fills after the first users' logs: those are gone from NETDIR, the rest stay, and
+// the message says so after its usual first line, naming the first ten left behind.
+TEST_F(ArchiveTest, WindowSaysWhatACopyThatFailedPartWayMovedAndLeft)
+{
+    writeNetwork();
+    QStringList user3;
+    for (int day = 1; day <= 12; ++day)
+        user3 << writeLog(3, u"TALY%1.QVL"_s.arg(day, 3, 10, QLatin1Char('0')), QDate(2025, 6, 1));
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    const qv::test::WriteFault user3Full(qv::WriteStep::Sync, ENOSPC, backup + u"QV000003.DIR/"_s);
+    const qv::test::WriteFault user1001Full(qv::WriteStep::Sync, ENOSPC, backup + u"001000/"_s);
+    frmArchive window(setup());
+    const QList<QListWidgetItem*> chosen = window.ListDates->findItems(u"2026/01/01"_s, Qt::MatchExactly);
+    ASSERT_EQ(chosen.size(), 1);
+    window.ListDates->setCurrentItem(chosen.first());
+    window.txtLocation->setText(root() + u"backup"_s);
+    window.cmdRun_Click();
+
+    const QString lastLog = user(1001) + u"20251231.QVL"_s;
+    QString expected = u"Could not copy files."_s + CR + CR + u"Cannot copy "_s + lastLog +
+                       u": Cannot write "_s + backup +
+                       u"001000/QV001001.DIR/20251231.QVL: No space left on device"_s + CR + CR +
+                       u"3 logs were moved to "_s + backup + u'.' + CR +
+                       u"13 logs were not moved and are still in their user folders:"_s;
+    for (int day = 1; day <= 10; ++day)
+        expected += CR + u"QV000003.DIR/TALY%1.QVL"_s.arg(day, 3, 10, QLatin1Char('0'));
+    expected += CR + u"and 3 more."_s;
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList{expected});
+
+    for (const QString& moved :
+         QStringList{user(1) + u"20260101.QVL"_s, user(1) + u"20260101.QVT"_s, user(2) + u"20260101.QVL"_s}) {
+        EXPECT_FALSE(QFile::exists(moved)) << moved.toStdString();
+        EXPECT_EQ(readBytes(backup + QDir(netDir()).relativeFilePath(moved)), "log") << moved.toStdString();
+    }
+    for (const QString& left : user3 + QStringList{lastLog})
+        EXPECT_EQ(readBytes(left), "log") << left.toStdString();
+    EXPECT_EQ(QDir(backup + u"QV000003.DIR"_s).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // One failure of one log: counted as one.
+    ArchiveOutcome one;
+    one.failure = u"Could not delete files."_s;
+    one.backupFolder = backup;
+    one.deleted = 1;
+    one.notMoved = {u"QV000002.DIR/20260101.QVL"_s};
+    EXPECT_EQ(movedLogsReport(one), u"1 log was moved to "_s + backup + u'.' + CR +
+                                        u"1 log was not moved and is still in its user folder:"_s + CR +
+                                        u"QV000002.DIR/20260101.QVL"_s);
+}
+
+// Saves write LAST.INI through a hidden temporary file beside it; a killed save leaves it behind.
+// The archive never takes it for a log, however old it is.
+TEST_F(ArchiveTest, TheTemporaryFilesOfSavesAreNotArchived)
+{
+    writeNetwork();
+    const QStringList temporaries = {
+        writeLog(2, u".LAST.INI~otherhost~corvanta~12~1.qvpart"_s, QDate(2025, 1, 1)),
+        writeLog(2, u".20260101.QVL~otherhost~tessaron~12~1.qvpart"_s, QDate(2025, 1, 1)),
+        writeLog(2, u".Office.GRP~otherhost~corvanta~12~1.qvpart-journal"_s, QDate(2025, 1, 1)),
+    };
+    EXPECT_EQ(listLogDates(netDir(), 2, Now.date()), (QStringList{u"2026/01/01"_s, u"2026/01/02"_s}));
+    const ArchiveOutcome outcome = runArchive(request(u"2026/01/01"_s, root() + u"backup"_s));
+    EXPECT_TRUE(outcome.failure.isEmpty());
+    EXPECT_EQ(outcome.deleted, 4);
+    for (const QString& temporary : temporaries)
+        EXPECT_TRUE(QFile::exists(temporary)) << temporary.toStdString();
+    EXPECT_EQ(QDir(root() + u"backup/QVBackup/QV000002.DIR"_s).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"20260101.QVL"_s});
+    EXPECT_FALSE(archiveLog().join(u'\n').contains(u"qvpart"_s));
 }
 
 TEST_F(ArchiveTest, WindowSaysWhenThereIsNothingToArchive)

@@ -5,10 +5,12 @@
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StaleTemporary.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +223,31 @@ TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecor
     EXPECT_TRUE(refused.file.error().contains(u"[MAIN] KALIMBO"_s)) << refused.file.error().toStdString();
     EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
+}
+
+// A save of LAST.INI killed in an earlier run of this program left its temporary file in the user's
+// folder: the next save there removes it. What another program or machine left, and the files of
+// saves whose process still runs, stay.
+TEST_F(UserSettingsTest, ASaveRemovesWhatAKilledSaveLeftInTheFolder)
+{
+    const QString user = folder() + u"QV000001.DIR/"_s;
+    ASSERT_TRUE(QDir().mkpath(user));
+    test::writeFile(user + LastIniName, test::fullLastIni());
+    const QString killed = qv::test::killedSaveTemporary(user + LastIniName);
+    const QString running =
+        qv::temporaryPathFor(user + LastIniName)
+            .replace(u'~' + QString::number(::getpid()) + u'~', u'~' + QString::number(::getppid()) + u'~');
+    const QString program = u'~' + QString::fromLocal8Bit(program_invocation_short_name) + u'~';
+    const QList<qv::test::LeftFile> files = {
+        {killed, 2, true},
+        {QString(killed).replace(program, u"~pellaxis~"_s), 2, false},
+        {user + u".LAST.INI~otherhost"_s + program + u"12~1.qvpart"_s, 2, false},
+        {running, 2, false},
+    };
+    ASSERT_TRUE(qv::test::placeLeftFiles(files));
+
+    ASSERT_TRUE(saveUserSettings(user, test::fullSettings()).ok());
+    EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
 TEST_F(UserSettingsTest, MissingFolderWritesNothing)

@@ -1,12 +1,18 @@
 // tools/bench-scale without --folder, at its smallest size: it writes a network into a temporary
-// folder, measures it once in a second process and leaves no folder behind, also when stopped.
+// folder, measures it once in a second process and leaves no folder behind, also when stopped; and
+// the free disk it finds before it writes.
+#include "tools/BenchSupport.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -120,6 +126,37 @@ TEST(BenchScale, AStoppedRunLeavesNoFolder)
             << c.name;
         EXPECT_TRUE(run.emptiedWithin(30000)) << c.name << ": " << run.left().join(u' ').toStdString();
     }
+}
+
+// The free space comes from the system's answer for the folder itself, which holds also where no
+// mount is found for the folder (a root entered with chroot); where the system cannot tell, the run
+// says so and goes on.
+TEST(BenchScale, FreeSpaceIsAskedForTheFolderAndAnUnknownOneLetsTheRunGoOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct statvfs fs{};
+    ASSERT_EQ(::statvfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    const double free = double(fs.f_bavail) * double(fs.f_frsize);
+    ASSERT_GT(free, 2e6);
+
+    const qv::bench::DiskRoom room = qv::bench::diskRoom(dir.path(), 1e6);
+    EXPECT_TRUE(room.enough);
+    ASSERT_TRUE(room.said.endsWith(u" GB free there"_s)) << room.said.toStdString();
+    EXPECT_NEAR(room.said.section(u' ', 0, 0).toDouble(), free / 1e9, 0.5) << room.said.toStdString();
+    // More than the disk holds, or than it holds with a fifth to spare.
+    EXPECT_FALSE(qv::bench::diskRoom(dir.path(), free * 2).enough);
+    EXPECT_FALSE(qv::bench::diskRoom(dir.path(), free).enough);
+
+    const auto unanswered = [](const char*, struct statvfs*) {
+        errno = ENOSYS;
+        return -1;
+    };
+    const qv::bench::DiskRoom unknown = qv::bench::diskRoom(dir.path(), 1e15, unanswered);
+    EXPECT_TRUE(unknown.enough);
+    EXPECT_EQ(unknown.said,
+              u"free space at "_s + dir.path() + u" cannot be told (Function not implemented); going on"_s)
+        << unknown.said.toStdString();
 }
 
 } // namespace
