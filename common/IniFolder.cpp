@@ -42,7 +42,7 @@ QString iniFilePath(const QString& iniDir, const QString& fileName)
 
 QString qvnetIniPath(const QString& iniDir)
 {
-    return iniFilePath(iniDir, u"QVNET.INI"_s);
+    return iniFilePath(iniDir, QvnetIniName);
 }
 
 } // namespace qv

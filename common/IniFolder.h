@@ -4,6 +4,9 @@
 
 namespace qv {
 
+// The network INI file's name.
+inline const QString QvnetIniName = QStringLiteral("QVNET.INI");
+
 // The folder of QVNET.INI: the first line of INIPATH.TXT in the program folder (kept as written,
 // "\" becomes "/" when the file system is touched). Without INIPATH.TXT the console passes its
 // fallback folder (the user's configuration folder, see defaultIniFolder()), the other programs

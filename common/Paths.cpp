@@ -26,22 +26,6 @@ QString findWithoutCase(const QString& folder, const QString& name)
     return {};
 }
 
-// An absolute, clean path with every existing part's symbolic links followed, so that two
-// spellings of one place compare equal.
-QString realPath(const QString& path)
-{
-    QString existing = QDir::cleanPath(QFileInfo(resolvePath(path)).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(u'/');
-        if (slash <= 0)
-            return QDir::cleanPath(existing + rest);
-        rest = existing.mid(slash) + rest;
-        existing = existing.left(slash);
-    }
-    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
-}
-
 // A key shared by every two names that compare equal without regard to case: each code point
 // folded as that comparison folds it.
 QString foldedKey(const QString& name)
@@ -106,6 +90,20 @@ QString resolvePath(const QString& path)
             resolved += u'/';
     }
     return resolved;
+}
+
+QString realPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(resolvePath(path)).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash <= 0)
+            return QDir::cleanPath(existing + rest);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
 }
 
 bool isHiddenName(const QString& fileName)

@@ -22,6 +22,10 @@ QString netDirFolder(const QString& netDir);
 // the rest is kept as given (so new files get the caller's spelling).
 QString resolvePath(const QString& path);
 
+// An absolute, clean path with every existing part's symbolic links followed (each component
+// found as resolvePath finds it), so that two spellings of one place compare equal.
+QString realPath(const QString& path);
+
 // Hidden files are dot-files.
 bool isHiddenName(const QString& fileName);
 // An existing ordinary file (hidden ones count only when includeHidden).

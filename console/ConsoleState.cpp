@@ -124,6 +124,11 @@ QString MasterDbPath(const ConsoleState& state)
     return inFolder(netDirPath(state.NetDir), state.MasterDbName);
 }
 
+qv::SiteDatabases siteDatabases(const ConsoleState& state)
+{
+    return qv::SiteDatabases::inNetwork(netDirPath(state.NetDir), state.MasterDbName);
+}
+
 bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName)
 {
     const QString folder = netDirPath(netDir);

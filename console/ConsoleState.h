@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SaveTarget.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,9 @@ qv::Status loadConsoleLanguage(qv::Language& language, const QString& programDir
 
 // The user database the console opens: always NETDIR + MasterDbName (local form).
 QString MasterDbPath(const ConsoleState& state);
+// The network's databases, which no save dialog of the console may write over: the user
+// database of MasterDbPath and the others in and beside NETDIR.
+qv::SiteDatabases siteDatabases(const ConsoleState& state);
 
 // The schema upgrade once per network: when Master.V50 is missing in NETDIR (hidden files
 // count), UpdateDB runs on the database and the marker is created only when the database then

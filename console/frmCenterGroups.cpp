@@ -88,6 +88,13 @@ void frmCenter::CreateGroupFile()
     const QString path = groupFileDialog(m_module, true);
     if (path.isEmpty())
         return;
+    // A name the new file may not take is refused before the open group file is closed.
+    if (const qv::Status free = qv::checkSaveTarget(qv::GroupFile::withExtension(path),
+                                                    qv::SaveKind::GroupFile, siteDatabases(m_module.state));
+        !free) {
+        m_module.message(qv::PromptKind::Exclamation, free.error());
+        return;
+    }
     Data3->clear(); // the list lets go of the open file before it closes
     if (const qv::Status created = m_groupPane.create(path); !created) {
         CloseGroupFile();

@@ -44,6 +44,11 @@ void frmCenter::cmdExportUsers_Click()
     if (chosen.isEmpty())
         return;
     const QString target = inProgramFolder(programDir, chosen);
+    if (const qv::Status free = qv::checkSaveTarget(target, qv::SaveKind::TextExport, siteDatabases(state));
+        !free) {
+        m_module.message(qv::PromptKind::Exclamation, free.error());
+        return;
+    }
 
     qv::ShowWaitMessage(UserTransferTexts::exporting(state.language), state.language);
     auto exported = exportUsers(MasterDbPath(state), target, [](int done, int total) {

@@ -202,6 +202,7 @@ void ShowGroups(frmPellaxis& editor)
     GroupEditorContext context;
     context.netDir = state.netFolder();
     context.masterPath = masterDatabasePath(state);
+    context.site = siteDatabases(state);
     context.language = state.language;
     context.prompter = editor.context().prompter;
     context.groupCreated = [&editor] { editor.definitionGrids().LoadGroupLists(); };

@@ -232,6 +232,10 @@ void frmGroups::CreateGroupFile()
         return;
     // The name is settled (extension included) before the one question about replacing it.
     const QString path = qv::GroupFile::withExtension(chosen.trimmed());
+    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::GroupFile, m_context.site); !free) {
+        message(qv::PromptKind::Exclamation, free.error());
+        return;
+    }
     const QString existing = qv::resolvePath(qv::localPath(path));
     if (QFileInfo::exists(existing) &&
         message(qv::PromptKind::Question,

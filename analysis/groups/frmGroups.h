@@ -3,6 +3,7 @@
 #include "common/GroupPane.h"
 #include "common/Language.h"
 #include "common/Prompter.h"
+#include "common/SaveTarget.h"
 #include "common/UserDatabase.h"
 #include "common/ui/GroupPaneGrids.h"
 
@@ -25,6 +26,8 @@ struct GroupEditorContext
 {
     QString netDir;     // NETDIR, ending with '/': the dialogs start there
     QString masterPath; // NETDIR's user database
+    // The program's databases, which New may not write over.
+    qv::SiteDatabases site;
     qv::Language language;
     qv::Prompter* prompter = nullptr;
     // LoadGroupLists: a new group file is listed in the editor's group lists at once.

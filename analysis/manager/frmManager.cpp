@@ -14,6 +14,7 @@
 #include "common/ui/frmMessage.h"
 #include "shell/BusyMessage.h"
 #include "shell/ExportName.h"
+#include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
 
 #include <QAction>
@@ -409,7 +410,8 @@ void frmManager::cmdPrint_Click()
 
 void frmManager::cmdExport_Click()
 {
-    const QString path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Plain);
+    const QString path = askExportPath(*m_context.prompter, m_state.netFolder(), siteDatabases(m_state),
+                                       qv::PromptKind::Plain);
     if (path.isEmpty())
         return;
     QString busy = m_state.text(180, u"Exporting"_s + m_state.StatusReportName + u" report..."_s);

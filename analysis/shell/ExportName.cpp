@@ -48,7 +48,7 @@ qv::Status exportMayReplace(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return refused(u"a file that cannot be read"_s);
     const QByteArray head = file.read(4096);
-    if (head.startsWith("SQLite format 3"))
+    if (qv::hasSqliteHeader(head))
         return refused(u"a database"_s);
     if (head.contains('\0'))
         return refused(u"a binary file"_s);
@@ -61,7 +61,8 @@ QString withExportExtension(const QString& path)
     return fileName.contains(u'.') ? path : path + u".CSV"_s;
 }
 
-QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::PromptKind kind)
+QString askExportPath(qv::Prompter& prompter, const QString& netFolder, const qv::SiteDatabases& site,
+                      qv::PromptKind kind)
 {
     const QString chosen =
         prompter.saveFileName(u"Export Log File Report"_s, netFolder,
@@ -71,6 +72,10 @@ QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::Prom
     if (chosen.trimmed().isEmpty())
         return {};
     const QString path = withExportExtension(chosen);
+    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::TextExport, site); !free) {
+        prompter.message(kind, ProgramTitle, free.error());
+        return {};
+    }
     if (qv::fileExists(qv::resolvePath(path), true) &&
         prompter.message(kind, ProgramTitle,
                          path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,

@@ -2,6 +2,7 @@
 
 #include "common/Prompter.h"
 #include "common/Result.h"
+#include "common/SaveTarget.h"
 
 #include <QChar>
 #include <QString>
@@ -22,9 +23,11 @@ qv::Status exportMayReplace(const QString& path);
 QString withExportExtension(const QString& path);
 // Asks for the file of a report export (the save dialog "Export Log File Report" over the network
 // folder, comma- or tab-delimited files); ".CSV" is added when the file name holds no ".", and
-// then, the name settled, an existing file is asked about once (a message of the given kind).
-// Empty when the user cancelled either question.
-QString askExportPath(qv::Prompter& prompter, const QString& netFolder, qv::PromptKind kind);
+// then, the name settled, a file no export may write (one of the site's databases, see
+// qv::checkSaveTarget) is refused and any other existing file asked about once (messages of the
+// given kind). Empty when the user cancelled either question or the file was refused.
+QString askExportPath(qv::Prompter& prompter, const QString& netFolder, const qv::SiteDatabases& site,
+                      qv::PromptKind kind);
 // The PDF file of a later batch item printed into a PDF file: beside the first item's file,
 // named after it and the item ("report.pdf" and " Weekly" give "report-Weekly.pdf").
 QString batchPdfPath(const QString& firstPdf, const QString& statusReportName);

@@ -52,6 +52,11 @@ QString masterDatabasePath(const ProgramState& state)
     return qv::resolvePath(state.netFolder() + qv::MasterDbFileName);
 }
 
+qv::SiteDatabases siteDatabases(const ProgramState& state)
+{
+    return qv::SiteDatabases::inNetwork(state.netFolder(), qv::MasterDbFileName);
+}
+
 QString readReportCompany(const ProgramState& state)
 {
     return qv::StripNull(qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"USERCOMPANY"_s));

@@ -2,6 +2,7 @@
 
 #include "ShellState.h"
 #include "common/Result.h"
+#include "common/SaveTarget.h"
 
 #include <QLockFile>
 #include <QString>
@@ -24,6 +25,9 @@ bool historyDatabaseExists(const ProgramState& state);
 
 // NETDIR's user database; a MASTER.MDB in the working folder is never used.
 QString masterDatabasePath(const ProgramState& state);
+// The databases the program opens (the user, history, survey and posture databases), which no
+// save dialog may write over.
+qv::SiteDatabases siteDatabases(const ProgramState& state);
 
 // [MAIN] USERCOMPANY; a missing key reads as empty (never as "Not Used").
 QString readReportCompany(const ProgramState& state);

@@ -782,7 +782,8 @@ RunResult frmPellaxis::cmdExport_Click()
             return RunResult::failed(free.error());
         }
     } else {
-        path = askExportPath(*m_context.prompter, m_state.netFolder(), qv::PromptKind::Exclamation);
+        path = askExportPath(*m_context.prompter, m_state.netFolder(), siteDatabases(m_state),
+                             qv::PromptKind::Exclamation);
         if (path.isEmpty())
             return RunResult::cancelled();
     }

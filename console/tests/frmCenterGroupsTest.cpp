@@ -1,6 +1,8 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
+#include "common/HistoryDatabase.h"
+#include "tests/support/FileBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,6 +190,70 @@ TEST_F(frmCenterGroupsTest, OpenRefusesAFileThatIsNoGroupFile)
     EXPECT_TRUE(window->pnlFile4->text().endsWith(u"Sales.GRP"_s));
     EXPECT_EQ(members(), (QStringList{u"Baker"_s, u"Smith"_s}));
     EXPECT_TRUE(memberButtonsEnabled());
+}
+
+TEST_F(frmCenterGroupsTest, NewRefusesTheSitesFilesAndKeepsTheOpenGroup)
+{
+    const QString net = network->netDir();
+    ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
+    newGroup(u"Team"_s);
+    window->spread1->setCurrentIndex(window->Data2->index(0, 0));
+    window->cmdAddRemove_Click(0);
+    ASSERT_EQ(members(), QStringList{u"Adams"_s});
+    const QString team = window->groupPane().path();
+    const struct
+    {
+        const char* name;
+        QString chosen; // the dialog's path
+        QString stored; // the file that must stay as it was
+        QString what;
+    } cases[] = {
+        {"user database", net + u"MASTER.MDB"_s, net + u"MASTER.MDB"_s, u"the site's user database"_s},
+        {"user database in other letter case", net + u"Master.mdb"_s, net + u"MASTER.MDB"_s,
+         u"the site's user database"_s},
+        {"history database", net + u"TALYDATA.MDB"_s, net + u"TALYDATA.MDB"_s,
+         u"the site's history database"_s},
+        {"network settings", qvnetIni(), qvnetIni(), u"the network settings file"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QByteArray before = qv::test::readBytes(c.stored);
+        ASSERT_FALSE(before.isEmpty());
+        prompter.queuePath(c.chosen);
+        window->cmdWorkShop_Click(2);
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{c.chosen + u" is "_s + c.what + u"; choose another name."_s});
+        EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(qv::test::readBytes(c.stored), before);
+        // The open group stays open and shown.
+        EXPECT_EQ(window->groupPane().path(), team);
+        EXPECT_EQ(window->pnlFile4->text(), team);
+        EXPECT_EQ(members(), QStringList{u"Adams"_s});
+        EXPECT_EQ(storedMembers(), QStringList{u"Adams"_s});
+        EXPECT_TRUE(memberButtonsEnabled());
+        EXPECT_TRUE(window->cmdWorkShop[0]->isEnabled());
+    }
+
+    // The next start finds its user database as it was.
+    window.reset();
+    module.reset();
+    prompter.clear();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(window->Data2->rowCount(), 5);
+}
+
+TEST_F(frmCenterGroupsTest, NewStillReplacesAnEarlierTextFile)
+{
+    const QString old = network->netDir() + u"old.csv"_s;
+    qv::test::writeBytes(old, "\"Report\",12\r\n");
+    newGroup(u"old.csv"_s);
+    ASSERT_EQ(prompter.prompts().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask) << "the dialog asks first";
+    EXPECT_EQ(window->groupPane().path(), old);
+    EXPECT_TRUE(memberButtonsEnabled());
+    EXPECT_EQ(qv::GroupFile::open(old).value().memberCount().value(), 0);
 }
 
 TEST_F(frmCenterGroupsTest, CancelAndClose)

@@ -1,6 +1,9 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "UserTransfer.h"
+#include "common/HistoryDatabase.h"
+#include "common/ui/frmMessage.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +57,63 @@ TEST_F(frmCenterUsersTest, ExportSaysSavedOnlyWhenTheFileIsWritten)
     prompter.queuePath(u"  "_s);
     window->cmdExportUsers_Click();
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(frmCenterUsersTest, ExportRefusesTheSitesFilesAndStillReplacesAnEarlierList)
+{
+    const QString net = network->netDir();
+    const QString program = network->programDir();
+    ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
+    ASSERT_TRUE(network->writeGroup(u"Sales"_s, {1}).ok());
+    ASSERT_TRUE(QFile::link(network->masterPath(), program + u"users.prn"_s));
+    module->state.UserSlotCount = 0;
+    const struct
+    {
+        const char* name;
+        QString chosen; // the dialog's path
+        QString target; // the file the export would write
+        QString stored; // the file that must stay as it was
+        QString what;
+    } cases[] = {
+        {"user database", net + u"MASTER.MDB"_s, net + u"MASTER.MDB"_s, network->masterPath(),
+         u"the site's user database"_s},
+        {"history database", net + u"TALYDATA.MDB"_s, net + u"TALYDATA.MDB"_s, net + u"TALYDATA.MDB"_s,
+         u"the site's history database"_s},
+        {"link to the user database, in the program folder", u"users.prn"_s, program + u"users.prn"_s,
+         network->masterPath(), u"the site's user database"_s},
+        {"group file", net + u"Sales.GRP"_s, net + u"Sales.GRP"_s, net + u"Sales.GRP"_s,
+         u"an SQLite database"_s},
+        {"analysis", net + u"Weekly.rpt"_s, net + u"Weekly.rpt"_s, {}, u"an analysis"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QByteArray before = c.stored.isEmpty() ? QByteArray() : qv::test::readBytes(c.stored);
+        prompter.queuePath(c.chosen);
+        window->cmdExportUsers_Click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{c.target + u" is "_s + c.what + u"; choose another name."_s});
+        EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        if (c.stored.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.target));
+        } else {
+            EXPECT_EQ(qv::test::readBytes(c.stored), before);
+        }
+        EXPECT_EQ(module->state.UserSlotCount, 0) << "the user database was not read";
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    }
+    EXPECT_TRUE(QFileInfo(program + u"users.prn"_s).isSymLink());
+
+    // An earlier list is replaced as before (the dialog asked about it).
+    prompter.clear();
+    qv::test::writeBytes(program + DefaultExportFileName, "old list\r\n");
+    prompter.queuePath(DefaultExportFileName);
+    window->cmdExportUsers_Click();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"User file saved."_s});
+    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask);
+    EXPECT_TRUE(
+        qv::test::readBytes(program + DefaultExportFileName).startsWith("\"Last_Name\", \"Middle_Init\""));
+    EXPECT_EQ(module->state.UserSlotCount, 4);
 }
 
 TEST_F(frmCenterUsersTest, ImportFillsFreeSlotsReportsAndShowsTheRosterAnew)

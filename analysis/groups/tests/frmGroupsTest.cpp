@@ -1,6 +1,8 @@
 #include "groups/frmGroups.h"
 
+#include "common/HistoryDatabase.h"
 #include "common/report/tests/Screenshots.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 
@@ -33,6 +35,7 @@ protected:
         GroupEditorContext context;
         context.netDir = network->netDir();
         context.masterPath = network->masterPath();
+        context.site = qv::SiteDatabases::inNetwork(network->netDir(), qv::MasterDbFileName);
         context.prompter = &prompter;
         context.groupCreated = [this] { ++listed; };
         window = std::make_unique<frmGroups>(std::move(context));
@@ -153,6 +156,56 @@ TEST_F(frmGroupsTest, NewOverAnExistingNameAsksOnceAfterTheExtensionIsAdded)
     window->cmdWorkShop_Click(2);
     EXPECT_EQ(buttons(), Open);
     EXPECT_TRUE(members().isEmpty());
+}
+
+TEST_F(frmGroupsTest, NewRefusesTheSitesDatabasesBeforeAskingAndChangesNothing)
+{
+    const QString net = network->netDir();
+    ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
+    ASSERT_TRUE(QFile::copy(network->masterPath(), net + u"Copy.MDB"_s));
+    const QByteArray analysis = "6\r\n2\r\n0\r\n";
+    qv::test::writeBytes(net + u"Weekly.RPT"_s, analysis);
+    const struct
+    {
+        const char* name;
+        QString chosen; // in NETDIR, as the dialog gives it
+        QString stored; // the file that must stay as it was
+        QString what;
+    } cases[] = {
+        {"history database", u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s, u"the site's history database"_s},
+        {"user database, in other letter case", u"master.mdb"_s, u"MASTER.MDB"_s,
+         u"the site's user database"_s},
+        {"another database", u"Copy.MDB"_s, u"Copy.MDB"_s, u"an SQLite database"_s},
+        {"an analysis", u"Weekly.RPT"_s, u"Weekly.RPT"_s, u"an analysis"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QByteArray before = qv::test::readBytes(net + c.stored);
+        ASSERT_FALSE(before.isEmpty());
+        prompter.queuePath(net + c.chosen);
+        window->cmdWorkShop_Click(2); // no answer queued: a question would fail the test
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{net + c.chosen + u" is "_s + c.what + u"; choose another name."_s});
+        EXPECT_EQ(qv::test::readBytes(net + c.stored), before);
+        EXPECT_EQ(buttons(), Closed);
+        EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
+        EXPECT_EQ(listed, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(net + u"TALYDATA.MDB.GRP"_s));
+
+    // An earlier export is still replaced once the question is answered.
+    prompter.clear();
+    qv::test::writeBytes(net + u"old.csv"_s, "\"Report\",12\r\n");
+    prompter.queuePath(net + u"old.csv"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdWorkShop_Click(2);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{QDir::toNativeSeparators(net + u"old.csv"_s) + u" already exists."_s + QChar(13) +
+                          u"Do you want to replace it?"_s});
+    EXPECT_EQ(buttons(), Open);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(qv::GroupFile::open(net + u"old.csv"_s).value().memberCount().value(), 0);
 }
 
 TEST_F(frmGroupsTest, ACreateThatFailsNamesTheFileAndReturnsToTheClosedState)

@@ -480,6 +480,24 @@ TEST_F(ManagerTest, FailedPreviewExportIsReported)
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
+TEST_F(ManagerTest, PreviewExportNeverWritesOverTheHistoryDatabase)
+{
+    writeReportPreview(u"sample"_s);
+    touch(network->netDir() + u"sample.RPT"_s);
+    const QString history = network->netDir() + u"TALYDATA.MDB"_s;
+    const QByteArray database = QByteArray("SQLite format 3") + '\0' + QByteArray(100, 'h');
+    touch(history, database);
+    ASSERT_TRUE(start());
+    prompter.queuePath(history);
+    manager()->cmdExport_Click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().at(0).text,
+              history + u" is the site's history database; choose another name."_s);
+    EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Plain);
+    EXPECT_EQ(qv::readFileBytes(history).value(), database);
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
 TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
 {
     writeReportPreview(u"sample"_s, 200);

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "common/IniFile.h"
+#include "common/Paths.h"
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
 #include "common/report/GraphView.h"
@@ -8,6 +9,7 @@
 #include "common/report/ReportGrid.h"
 #include "shell/frmDiskOp.h"
 #include "shell/frmOptions.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -403,6 +405,71 @@ TEST_F(Editor, ExportWritesTheViewerGrid)
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts().at(0).contains(u"report.csv"_s));
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesBeforeBuilding)
+{
+    registerGroupReport();
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(2);
+    const QString net = network->netDir();
+    const QByteArray history = QByteArray("SQLite format 3") + '\0' + QByteArray(200, 'h');
+    writeFile(net + u"TALYDATA.MDB"_s, history);
+    ASSERT_TRUE(network->writeGroup(u"Office"_s, {1}).ok());
+    const QString posture = root() + u"Vintrelo/Vintrelo.MDB"_s;
+    ASSERT_TRUE(QDir().mkpath(root() + u"Vintrelo"_s));
+    writeFile(posture, QByteArray("SQLite format 3") + '\0' + QByteArray(200, 'p'));
+    const struct
+    {
+        const char* name;
+        QString chosen; // the dialog's path
+        QString target; // the name settled
+        QString what;
+    } cases[] = {
+        {"history database", net + u"TALYDATA.MDB"_s, net + u"TALYDATA.MDB"_s,
+         u"the site's history database"_s},
+        {"user database in other letter case", net + u"master.mdb"_s, net + u"master.mdb"_s,
+         u"the site's user database"_s},
+        {"survey database not there yet", net + u"SURVEY.MDB"_s, net + u"SURVEY.MDB"_s,
+         u"the site's survey database"_s},
+        {"posture database", posture, posture, u"the site's posture database"_s},
+        {"group file", net + u"Office.GRP"_s, net + u"Office.GRP"_s, u"an SQLite database"_s},
+        {"network settings", network->iniDir() + u"qvnet.ini"_s, network->iniDir() + u"qvnet.ini"_s,
+         u"the network settings file"_s},
+        {"CSV named as an analysis", net + u"x.RPT"_s, net + u"x.RPT"_s, u"an analysis"_s},
+        {"batch", net + u"Monday.rpb"_s, net + u"Monday.rpb"_s, u"a batch"_s},
+        {"graph settings", net + u"Samples/Weekly.gsp"_s, net + u"Samples/Weekly.gsp"_s, u"graph settings"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const QString stored = qv::resolvePath(c.target);
+        const bool existed = QFileInfo::exists(stored);
+        const QByteArray before = qv::test::readBytes(stored);
+        prompter.queuePath(c.chosen);
+        EXPECT_EQ(editor->cmdExport_Click().outcome, RunOutcome::Cancelled);
+        // No question about replacing it: the refusal alone.
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{c.target + u" is "_s + c.what + u"; choose another name."_s});
+        EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(QFileInfo::exists(stored), existed);
+        if (existed) {
+            EXPECT_EQ(qv::test::readBytes(stored), before);
+        }
+        EXPECT_EQ(builds, 0);
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    }
+    EXPECT_EQ(qv::readFileBytes(net + u"TALYDATA.MDB"_s).value(), history);
+
+    // An earlier export is replaced after the question.
+    prompter.clear();
+    writeFile(net + u"old.csv"_s, "\"old\",1\r\n");
+    prompter.queuePath(net + u"old.csv"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    EXPECT_TRUE(editor->cmdExport_Click().succeeded());
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{net + u"old.csv already exists."_s + QChar(13) + u"Do you want to replace it?"_s});
+    EXPECT_TRUE(readFile(net + u"old.csv"_s).startsWith(u"12,0"_s));
 }
 
 TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)

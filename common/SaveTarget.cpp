@@ -1,0 +1,107 @@
+#include "SaveTarget.h"
+
+#include "Database.h"
+#include "FileIdentity.h"
+#include "GroupFile.h"
+#include "HistoryDatabase.h"
+#include "IniFolder.h"
+#include "Paths.h"
+#include "PostureScores.h"
+#include "SurveyDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+const QByteArray SqliteHeader("SQLite format 3\0", 16);
+
+// What a file named fileName is to the programs when only a save of its own kind may write it;
+// empty when its name says nothing.
+QString reservedKind(const QString& fileName)
+{
+    if (fileName.compare(QvnetIniName, Qt::CaseInsensitive) == 0)
+        return u"the network settings file"_s;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    if (extension.compare(u"RPT"_s, Qt::CaseInsensitive) == 0)
+        return u"an analysis"_s;
+    if (extension.compare(u"RPB"_s, Qt::CaseInsensitive) == 0)
+        return u"a batch"_s;
+    if (extension.compare(u"gsp"_s, Qt::CaseInsensitive) == 0)
+        return u"graph settings"_s;
+    return {};
+}
+
+// Whether target (its real path and, when it exists, its identity) is the database at path.
+bool isDatabase(const QString& real, const std::optional<FileIdentity>& identity, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (real.compare(realPath(path), Qt::CaseInsensitive) == 0)
+        return true;
+    return identity && identity == fileIdentity(resolvePath(path));
+}
+
+bool startsWithSqliteHeader(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && hasSqliteHeader(file.read(SqliteHeader.size()));
+}
+
+} // namespace
+
+SiteDatabases SiteDatabases::inNetwork(const QString& netDir, const QString& userDbName)
+{
+    if (netDir.isEmpty())
+        return {};
+    const QString posture = PostureScores::folder(netDir);
+    return {
+        databasePath(netDir, userDbName),
+        databasePath(netDir, HistoryDbFileName),
+        databasePath(netDir, SurveyDbFileName),
+        {databasePath(posture, PostureSubjectsFileName), databasePath(posture, PostureEvaluatorFileName)}};
+}
+
+bool hasSqliteHeader(const QByteArray& head)
+{
+    return head.startsWith(SqliteHeader);
+}
+
+Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& site)
+{
+    const auto refused = [&path](const QString& what) {
+        return Status::failure(u"%1 is %2; choose another name."_s.arg(path, what));
+    };
+    const QString local = resolvePath(localPath(path));
+    const QString real = realPath(local);
+    const std::optional<FileIdentity> identity = fileIdentity(local);
+
+    if (isDatabase(real, identity, site.user))
+        return refused(u"the site's user database"_s);
+    if (isDatabase(real, identity, site.history))
+        return refused(u"the site's history database"_s);
+    if (isDatabase(real, identity, site.survey))
+        return refused(u"the site's survey database"_s);
+    for (const QString& posture : site.posture) {
+        if (isDatabase(real, identity, posture))
+            return refused(u"the site's posture database"_s);
+    }
+
+    // The name chosen, and the name of the file a link there leads to.
+    for (const QString& name : {QFileInfo(local).fileName(), QFileInfo(real).fileName()}) {
+        if (const QString what = reservedKind(name); !what.isEmpty())
+            return refused(what);
+    }
+
+    if (QFileInfo(local).isFile() && startsWithSqliteHeader(local) &&
+        !(kind == SaveKind::GroupFile && GroupFile::open(local, Database::Access::ReadOnly).ok()))
+        return refused(u"an SQLite database"_s);
+    return {};
+}
+
+} // namespace qv

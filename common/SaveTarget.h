@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// The kind of file a save from a save dialog writes.
+enum class SaveKind
+{
+    GroupFile,  // a new, empty group file
+    TextExport, // a text file: the user list, a report as comma- or tab-delimited text
+};
+
+// The databases a program opens itself, by path; an empty path names none.
+struct SiteDatabases
+{
+    QString user;        // the user database the program opened (MASTER.MDB or the name in MASTER.ALT)
+    QString history;     // TALYDATA.MDB
+    QString survey;      // SURVEY.MDB
+    QStringList posture; // the two posture-score databases beside NETDIR
+
+    // The databases of the network whose data folder is netDir (stored or local form), the user
+    // database named userDbName; none when netDir is empty.
+    static SiteDatabases inNetwork(const QString& netDir, const QString& userDbName);
+};
+
+// Whether bytes begin with the header of an SQLite 3 database file: "SQLite format 3" and a NUL.
+bool hasSqliteHeader(const QByteArray& head);
+
+// Whether a save of the given kind may write the file at path (its name final, extension added),
+// before anything is changed. It may not when the file is
+// - one of the site's databases, the path compared with theirs once links are followed and
+//   without regard to letter case (a link to a database is that database);
+// - QVNET.INI, an analysis (.RPT), a batch (.RPB) or graph settings (.gsp), whether or not it
+//   exists yet;
+// - any other SQLite database, unless a group file replaces a group file.
+// The failure names the file and what it is, e.g. "<path> is the site's history database; choose
+// another name.". Any other file, or none, may be written.
+Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& site);
+
+} // namespace qv
