@@ -107,7 +107,7 @@ private:
 class CommentLines final : public qv::GridLineSource
 {
 public:
-    void add(QStringView entry) { m_entries.append(entry); }
+    void add(const QString& entry) { m_entries.append(entry); }
     int count() const { return m_entries.size(); }
     QString line(int index) const override
     {
