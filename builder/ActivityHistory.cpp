@@ -59,7 +59,7 @@ qv::Expected<int> WriteActivityRows(LoadJob& job, int user, int dataDate, const 
             if (const qv::DbStatus stored = insert(job, user, dataDate, h, all, key, day.count(h, key));
                 !stored)
                 return qv::Expected<int>::failure(
-                    u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
+                    u"ActivitySystem row of hour %1: %2"_s.arg(h).arg(stored.error()), stored.details());
             ++written;
         }
     }
@@ -91,7 +91,8 @@ qv::Expected<int> WriteProjectActivityRows(LoadJob& job, int user, int dataDate,
                 continue;
             if (const qv::DbStatus stored = insert(job, user, dataDate, row.hourIndex, ids, key, count);
                 !stored)
-                return qv::Expected<int>::failure(u"ActivitySystem row: "_s + stored.error());
+                return qv::Expected<int>::failure(u"ActivitySystem row: "_s + stored.error(),
+                                                  stored.details());
             ++written;
         }
     }
@@ -111,7 +112,7 @@ qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDa
                                      task.of(job, user, note.taskName),
                                      job.idOf(qv::NameList::Notes, note.note, user, {})};
         if (const qv::DbStatus stored = job.history.addProjectNote(row); !stored)
-            return qv::Status::failure(u"ProjectNotes row: "_s + stored.error());
+            return qv::Status::failure(u"ProjectNotes row: "_s + stored.error(), stored.details());
     }
     return {};
 }

@@ -53,7 +53,8 @@ qv::Expected<int> WriteAlertRows(LoadJob& job, int user, int dataDate, const qv:
         for (qsizetype i = 0; i < cells.size(); ++i)
             values[size_t(i)] = counters.at(h, cells[i].item, cells[i].level);
         if (const qv::DbStatus stored = job.history.addAlertRow(user, dataDate, h, values); !stored)
-            return qv::Expected<int>::failure(u"AlertSystem row of hour %1: %2"_s.arg(h).arg(stored.error()));
+            return qv::Expected<int>::failure(u"AlertSystem row of hour %1: %2"_s.arg(h).arg(stored.error()),
+                                              stored.details());
         ++written;
     }
     return written;
@@ -65,7 +66,7 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
         const qv::ToolUsageRow row{user, use.dataDate, textOrNull(use.dataHour),
                                    job.idOf(qv::NameList::Tools, use.toolName, user, {})};
         if (const qv::DbStatus stored = job.history.addToolUsage(row); !stored)
-            return qv::Status::failure(u"QVSystemUsage row: "_s + stored.error());
+            return qv::Status::failure(u"QVSystemUsage row: "_s + stored.error(), stored.details());
     }
     for (const qv::UserNoteEntry& entry : day.userNotes) {
         const qv::UserNoteRow row{user,
@@ -76,7 +77,7 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
                                   job.idOf(qv::NameList::Discomforts, entry.discomfort, user, {}),
                                   job.idOf(qv::NameList::Notes, entry.note, user, {})};
         if (const qv::DbStatus stored = job.history.addUserNote(row); !stored)
-            return qv::Status::failure(u"UserNotes row: "_s + stored.error());
+            return qv::Status::failure(u"UserNotes row: "_s + stored.error(), stored.details());
     }
     return {};
 }

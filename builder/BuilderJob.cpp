@@ -293,6 +293,14 @@ QString JobResult::problemMessage() const
     return paragraphs.join(QString(Cr) + Cr);
 }
 
+QString JobResult::problemDetails() const
+{
+    QStringList details = load.failureDetails;
+    if (!errorDetails.isEmpty())
+        details.prepend(errorDetails);
+    return details.join(u'\n');
+}
+
 qv::Status CheckJob(const JobRequest& request)
 {
     if (request.netDir.isEmpty() || !qv::folderExists(request.netDir))

@@ -74,6 +74,9 @@ struct JobResult
     QStringList userDefsFailures;
     QString stampError; // UPDATED.DAT could not be written
 
+    // What the message's details show: the engine's own words on the failed step and on the
+    // failed days, where their messages give the system's reason instead; empty for none.
+    QString problemDetails() const;
     // A job that ran to its end with nothing left out; only such a job writes UPDATED.DAT.
     bool completed() const;
     // The status line's text at the end of the job.

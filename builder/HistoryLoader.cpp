@@ -74,6 +74,13 @@ bool LoadJob::stopIfDamaged(const QString& failure)
     return true;
 }
 
+void LoadJob::failDay(const QString& name, const qv::Status& failure)
+{
+    report.failedDays.append(name + u": "_s + failure.error());
+    if (!failure.details().isEmpty() && !report.failureDetails.contains(failure.details()))
+        report.failureDetails.append(failure.details());
+}
+
 void LoadJob::skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines)
 {
     if (redoing)
@@ -125,17 +132,17 @@ qv::Expected<UserDays*> LoadJob::daysOf(qv::HistoryDayTable table, int user)
 
 qv::Status LoadJob::runUnit(KeptUnit unit)
 {
-    const auto failed = [this, &unit](const QString& error) {
+    const auto failed = [this, &unit](const qv::Status& failure) {
         if (!stopped())
-            report.failedDays.append(unit.name + u": "_s + error);
-        return stopped() ? stopReason : qv::Status::failure(error);
+            failDay(unit.name, failure);
+        return stopped() ? stopReason : failure;
     };
     const qv::DbStatus begun = batch.isOpen()
                                    ? batch.beginUnit()
                                    : waitForLock(u"writing to"_s, [this] { return batch.beginUnit(); });
     if (!begun) {
         stopIfDamaged(begun.error());
-        return failed(begun.error());
+        return failed(begun);
     }
     // Another job's commit, or a rollback of this one, may have changed the lists since they
     // were read: the ids of new names are taken from the lists as the lock now keeps them.
@@ -146,9 +153,9 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
                 batch.rollback();
                 kept.clear();
             } else if (!batch.isOpen()) {
-                loseKept(reloaded.error());
+                loseKept(reloaded);
             }
-            return failed(reloaded.error());
+            return failed(reloaded);
         }
         namesGeneration = batch.generation();
     }
@@ -183,14 +190,14 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
     }
     // The failed unit took the whole transaction with it: the units kept in it are lost too.
     if (!batch.isOpen())
-        loseKept(done.error());
-    return failed(done.error());
+        loseKept(done);
+    return failed(done);
 }
 
-void LoadJob::loseKept(const QString& failure)
+void LoadJob::loseKept(const qv::Status& failure)
 {
     for (const KeptUnit& unit : std::as_const(kept)) {
-        report.failedDays.append(unit.name + u": "_s + failure);
+        failDay(unit.name, failure);
         report.daysLoaded -= unit.counts.loaded;
         report.daysSkipped -= unit.counts.skipped;
         report.daysReloaded -= unit.counts.reloaded;
@@ -283,7 +290,7 @@ void LoadJob::commitUnits(bool always)
             if (stopIfDamaged(committed.error()) || stopped())
                 kept.clear();
             else
-                loseKept(committed.error());
+                loseKept(committed);
         }
         kept.clear();
     }
@@ -391,7 +398,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     const auto known = job.daysOf(markTable, user);
     if (!known) {
         if (!job.stopIfDamaged(known.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(known.error()));
+            job.failDay(u"user %1"_s.arg(user), known.status());
         return;
     }
     // Loaded days whose log grew since: loaded again, their earlier rows replaced.
@@ -408,7 +415,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         const auto days = job.daysOf(markTable, user);
         if (!days) {
             if (!job.stopIfDamaged(days.error()))
-                job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(days.error()));
+                job.failDay(u"user %1"_s.arg(user), days.status());
             return;
         }
         const QHash<QString, GrownLog> grownLogs = grown.value(day);

@@ -69,6 +69,9 @@ struct LoadReport
     // (file)". Their day keeps the rows it was loaded with.
     QStringList changedLogs;
     int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
+    // The database engine's own words on the failures of failedDays where they give the system's
+    // reason instead (a full disk), each once, for the message's details.
+    QStringList failureDetails;
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.

@@ -77,6 +77,9 @@ struct LoadJob
     // After a failed step: when the database file turned out to be damaged, stops the job with
     // what failed and returns true.
     bool stopIfDamaged(const QString& failure);
+    // Reports the day (or the user's days) named as failed, for the reason failure gives; the
+    // engine's words in its details are kept once for the message's details.
+    void failDay(const QString& name, const qv::Status& failure);
     // Notes a line passed over in a log.
     void skippedLines(int user, const QString& fileName, const QList<qv::SkippedLine>& lines);
     // The id of a name for a row: the lookup's, else `fallback` with the failure noted.
@@ -100,7 +103,7 @@ struct LoadJob
     // reported as failed.
     void commitUnits(bool always);
     // Reports every kept unit as failed with `failure` and forgets them.
-    void loseKept(const QString& failure);
+    void loseKept(const qv::Status& failure);
 
     // Runs `attempt` until it does not meet a lock that another connection holds, pausing between
     // tries with the wait on the status line, for at most options.lockWaitMs.

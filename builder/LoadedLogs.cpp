@@ -42,7 +42,7 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
     const auto noted = job.history.loadedLogs(table, user);
     if (!noted) {
         if (!job.stopIfDamaged(noted.error()))
-            job.report.failedDays.append(u"user %1: %2"_s.arg(user).arg(noted.error()));
+            job.failDay(u"user %1"_s.arg(user), noted.status());
         return grown;
     }
     if (noted->isEmpty())

@@ -374,7 +374,7 @@ void frmPellaxis::jobDone()
             kind = qv::PromptKind::Critical;
         else if (!m_result.completed() || !m_result.stampError.isEmpty())
             kind = qv::PromptKind::Exclamation;
-        m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.errorDetails);
+        m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.problemDetails());
     }
     Q_EMIT jobFinished();
 }
@@ -389,9 +389,9 @@ void frmPellaxis::closeEvent(QCloseEvent* event)
     // The window closes all the same; settings that could not be kept are said (the old file
     // stays as it was), a restore marker that could not be written only leaves the console as it is.
     if (const qv::Status saved = WriteJobSettings(); !saved)
-        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
-                                    u"The settings of this window could not be saved for the next start.\r\r"_s +
-                                        saved.error());
+        m_context.prompter->message(
+            qv::PromptKind::Exclamation, ProgramTitle,
+            u"The settings of this window could not be saved for the next start.\r\r"_s + saved.error());
     (void)qv::writeRestoreMarker(m_context.programDir);
     event->accept();
 }

@@ -10,7 +10,9 @@
 #include <QSqlDriver>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,10 @@ constexpr int SqlitePrimaryCodeMask = 0xff;
 
 // Set on the driver of a connection that has met a damaged file.
 const char* const DamagedProperty = "qvDamaged";
+// Set on the driver of a connection: its database file as the program named it, and the system
+// error of the last write the system refused.
+const char* const PathProperty = "qvPath";
+const char* const WriteErrorProperty = "qvWriteError";
 
 QString newConnectionName()
 {
@@ -57,6 +63,48 @@ void noteDamage(const QSqlDriver* driver, DbErrorKind kind)
         const_cast<QSqlDriver*>(driver)->setProperty(DamagedProperty, true);
 }
 
+// The SQLite connection under a Qt one (nullptr when there is none).
+sqlite3* handleOf(const QSqlDriver* driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The system error behind a failed statement that could not write the file: ENOSPC for a full
+// disk, which SQLite gives as SQLITE_FULL or as an I/O error whose system error is ENOSPC; 0 for
+// any other failure.
+int refusedWrite(const QSqlDriver* driver, int code)
+{
+    if ((code & SqlitePrimaryCodeMask) == SQLITE_FULL)
+        return ENOSPC;
+    sqlite3* handle = handleOf(driver);
+    if ((code & SqlitePrimaryCodeMask) == SQLITE_IOERR && handle && sqlite3_system_errno(handle) == ENOSPC)
+        return ENOSPC;
+    return 0;
+}
+
+// A failed statement on the database file as the user is told it: a write the system refused
+// names the file and the system's reason, as every checked write does, with the engine's words as
+// the details (and is noted on the connection); any other failure keeps its message.
+DbStatus statementFailure(const QSqlDriver* driver, const QString& file, int code, DbErrorKind kind,
+                          const QString& message, const QString& engineWords)
+{
+    const int error = refusedWrite(driver, code);
+    if (error == 0)
+        return DbStatus::failure(kind, message);
+    if (driver)
+        const_cast<QSqlDriver*>(driver)->setProperty(WriteErrorProperty, error);
+    return DbStatus::failure(kind, writeFailure(QDir::toNativeSeparators(file), error), engineWords);
+}
+
+// SQLite's result code of an error the Qt Sql layer reported; 0 when it gives none.
+int resultCode(const QSqlError& error)
+{
+    return error.nativeErrorCode().toInt();
+}
+
 void removeWithJournal(const QString& path)
 {
     QFile::remove(path);
@@ -65,11 +113,12 @@ void removeWithJournal(const QString& path)
 
 } // namespace
 
-DbStatus DbStatus::failure(DbErrorKind kind, QString message)
+DbStatus DbStatus::failure(DbErrorKind kind, QString message, QString details)
 {
     DbStatus s;
     s.m_kind = kind == DbErrorKind::None ? DbErrorKind::Failed : kind;
     s.m_message = std::move(message);
+    s.m_details = std::move(details);
     return s;
 }
 
@@ -207,6 +256,7 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
         c.setConnectOptions(options);
         if (!c.open())
             return failed(db.failure(c.lastError(), u"Cannot open the database"_s));
+        c.driver()->setProperty(PathProperty, path);
     }
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
@@ -269,9 +319,14 @@ Status Database::createReplacing(const QString& path, const std::function<Status
             return Status::failure(u"Cannot create %1: %2"_s.arg(target, db.error()));
         }
         const Status built = build(db.value());
+        const int refused = db.value().writeError();
         db.value().close();
         if (!built) {
             removeWithJournal(temp);
+            // The file built aside is, to the user, the file it replaces.
+            if (refused != 0)
+                return Status::failure(writeFailure(QDir::toNativeSeparators(target), refused),
+                                       built.details());
             return Status::failure(u"Cannot create %1: %2"_s.arg(target, built.error()));
         }
     }
@@ -335,6 +390,12 @@ bool Database::isDamaged() const
     return driver && driver->property(DamagedProperty).toBool();
 }
 
+int Database::writeError() const
+{
+    const QSqlDriver* driver = isOpen() ? connection().driver() : nullptr;
+    return driver ? driver->property(WriteErrorProperty).toInt() : 0;
+}
+
 DbStatus Database::checkIntact()
 {
     auto query = select(u"PRAGMA quick_check"_s);
@@ -353,24 +414,23 @@ DbStatus Database::checkIntact()
 DbStatus Database::sqliteFailure(int code, const QString& what, const QString& message) const
 {
     const DbErrorKind kind = kindOfCode(code);
-    noteDamage(connection().driver(), kind);
-    return DbStatus::failure(kind, u"%1: %2"_s.arg(what, message));
+    const QSqlDriver* driver = connection().driver();
+    noteDamage(driver, kind);
+    return statementFailure(driver, m_path, code, kind, u"%1: %2"_s.arg(what, message), message);
 }
 
 sqlite3* Database::sqliteHandle() const
 {
-    const QSqlDriver* driver = isOpen() ? connection().driver() : nullptr;
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
+    return handleOf(isOpen() ? connection().driver() : nullptr);
 }
 
 DbStatus Database::failure(const QSqlError& error, const QString& what) const
 {
-    noteDamage(connection().driver(), classify(error));
-    return DbStatus::failure(classify(error), u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path),
-                                                                   error.text().trimmed()));
+    const QSqlDriver* driver = connection().driver();
+    noteDamage(driver, classify(error));
+    const QString words = error.text().trimmed();
+    return statementFailure(driver, m_path, resultCode(error), classify(error),
+                            u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path), words), words);
 }
 
 DbStatus Database::exec(const QString& sql, const QVariantList& params)
@@ -399,8 +459,11 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
         const QSqlError error = query.lastError();
         noteDamage(query.driver(), classify(error));
         // Said in the user's words, with SQLite's own text as the detail; never the statement.
-        return DbStatus::failure(classify(error),
-                                 u"The database could not carry out a request: %1"_s.arg(error.text().trimmed()));
+        const QString words = error.text().trimmed();
+        const QSqlDriver* driver = query.driver();
+        return statementFailure(driver, driver ? driver->property(PathProperty).toString() : QString(),
+                                resultCode(error), classify(error),
+                                u"The database could not carry out a request: %1"_s.arg(words), words);
     }
     return {};
 }

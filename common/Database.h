@@ -29,23 +29,27 @@ enum class DbErrorKind
 };
 
 // Outcome of a database step: ok, or the kind of failure with a message saying what failed and
-// where. Converts to Status for callers that do not care about the kind.
+// where, and details the message shows only on request (the engine's own words where the message
+// gives the system's reason instead). Converts to Status for callers that do not care about the
+// kind.
 class DbStatus
 {
 public:
     DbStatus() = default;
-    static DbStatus failure(DbErrorKind kind, QString message);
+    static DbStatus failure(DbErrorKind kind, QString message, QString details = {});
 
     bool ok() const { return m_kind == DbErrorKind::None; }
     explicit operator bool() const { return ok(); }
     DbErrorKind kind() const { return m_kind; }
     bool isDuplicateKey() const { return m_kind == DbErrorKind::DuplicateKey; }
     QString error() const { return m_message; }
-    operator Status() const { return ok() ? Status() : Status::failure(m_message); }
+    QString details() const { return m_details; }
+    operator Status() const { return ok() ? Status() : Status::failure(m_message, m_details); }
 
 private:
     DbErrorKind m_kind = DbErrorKind::None;
     QString m_message;
+    QString m_details;
 };
 
 // The field types of the system's databases, stored in SQLite as the engine of the original
@@ -110,7 +114,8 @@ public:
     // The failure kind of an error the Qt Sql layer reported (for models bound to a connection).
     static DbErrorKind classify(const QSqlError& error);
     // The failure of a statement run on sqliteHandle() directly, from SQLite's (extended) result
-    // code and message; a damaged file is noted on the connection as with any other statement.
+    // code and message; a damaged file, or a write the system refused, is noted on the connection
+    // as with any other statement.
     DbStatus sqliteFailure(int code, const QString& what, const QString& message) const;
     // The SQLite connection under the Qt one, for statements run directly (nullptr when closed).
     sqlite3* sqliteHandle() const;
@@ -131,11 +136,18 @@ public:
     // Whether a statement on this connection has found the file damaged (whichever module ran
     // it): a job that writes should then stop at once.
     bool isDamaged() const;
+    // The system error with which the file (or its journal) last refused a statement's write on
+    // this connection: ENOSPC for a full disk; 0 when none has.
+    int writeError() const;
     // Reads the whole file and checks its structure (PRAGMA quick_check); fails with Damaged,
     // saying what is wrong, when the file is damaged.
     DbStatus checkIntact();
 
-    // Runs one statement with bound parameters (positional '?').
+    // Runs one statement with bound parameters (positional '?'). A statement whose write the
+    // system refused (a full disk: SQLite's SQLITE_FULL, or an I/O error the system gave as
+    // ENOSPC) fails naming the database file and the system's reason, "Cannot write <file>: No
+    // space left on device", with the engine's words in the details; so does every statement
+    // below.
     DbStatus exec(const QString& sql, const QVariantList& params = {});
     // A statement prepared once and run many times with run().
     Expected<QSqlQuery> prepare(const QString& sql);

@@ -261,7 +261,7 @@ void FileReplacement::discard()
 Status FileReplacement::fail(int error)
 {
     discard();
-    m_status = Status::failure(u"Cannot write %1: %2"_s.arg(m_path, reason(error)));
+    m_status = Status::failure(writeFailure(m_path, error));
     return m_status;
 }
 
@@ -404,6 +404,11 @@ Status FileReplacement::commit()
     m_committed = true;
     m_temporary.clear();
     return {};
+}
+
+QString writeFailure(const QString& path, int error)
+{
+    return u"Cannot write %1: %2"_s.arg(path, reason(error));
 }
 
 Status replaceFileBytes(const QString& path, QByteArrayView bytes)

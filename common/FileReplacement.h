@@ -93,6 +93,10 @@ private:
     std::unique_ptr<Device> m_device;
 };
 
+// What a checked write says when the system refuses to write a file: "Cannot write <path>: <the
+// system's reason>", for instance "No space left on device" for ENOSPC.
+QString writeFailure(const QString& path, int error);
+
 // Replaces the file whole with bytes through a FileReplacement.
 Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 

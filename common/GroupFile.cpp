@@ -218,9 +218,9 @@ Status CreateResultGroupFile(const QString& netDir, const QString& name, const Q
         }
         return t.commit();
     });
+    // Every failure of the creation names the file.
     if (!made)
-        return Status::failure(u"The result group %1 could not be written: %2"_s.arg(
-            QDir::toNativeSeparators(*path), made.error()));
+        return Status::failure(u"The result group could not be written: "_s + made.error(), made.details());
     return {};
 }
 

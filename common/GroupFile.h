@@ -78,7 +78,8 @@ Expected<QString> resultGroupPath(const QString& netDir, const QString& name);
 
 // CreateResultGroupFile: writes the result group `name` in netDir holding the members, each
 // User_Id once (the first one kept), in their order. The file is built aside and put in place
-// whole, replacing a group of that name; on failure the old file stays as it was.
+// whole, replacing a group of that name; on failure the old file stays as it was, and the message
+// names the file (on a full disk with the system's reason, the engine's words in its details).
 Status CreateResultGroupFile(const QString& netDir, const QString& name, const QList<GroupMember>& members);
 
 } // namespace qv

@@ -561,7 +561,7 @@ DbStatus HistoryWriter::write(RowStatement& statement, const RowValue* values, q
 {
     const Expected<int> changed = statement.run(values, count);
     if (!changed)
-        return DbStatus::failure(DbErrorKind::Failed, changed.error());
+        return DbStatus::failure(DbErrorKind::Failed, changed.error(), changed.details());
     m_rowsWritten += *changed;
     return {};
 }

@@ -135,7 +135,8 @@ Expected<qint16> NameLookup::lookup(const QString& name)
         return Expected<qint16>::failure(u"%1 is full: no id is left for \"%2\"."_s.arg(def.table, key));
     const qint16 id = qint16(m_state->counter + 1);
     if (const DbStatus stored = Database::run(m_state->insert, {int(id), key}); !stored)
-        return Expected<qint16>::failure(u"%1 refused \"%2\": %3"_s.arg(def.table, key, stored.error()));
+        return Expected<qint16>::failure(u"%1 refused \"%2\": %3"_s.arg(def.table, key, stored.error()),
+                                         stored.details());
     m_state->counter = id;
     m_state->ids.insert(folded, id);
     return id;

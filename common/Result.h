@@ -38,7 +38,10 @@ template <class T> class Expected
 public:
     Expected(T value) : m_value(std::move(value)) {}
     Expected(Status failed) : m_error(failed.error()), m_details(failed.details()) {}
-    static Expected failure(QString message) { return Expected(Status::failure(std::move(message))); }
+    static Expected failure(QString message, QString details = {})
+    {
+        return Expected(Status::failure(std::move(message), std::move(details)));
+    }
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }

@@ -154,7 +154,7 @@ RunResult generate(frmPellaxis& editor,
     if (run.resultGroupWritten)
         editor.definitionGrids().LoadGroupLists();
     if (!built)
-        return RunResult::failed(built.error());
+        return RunResult::failed(built.error(), built.details());
     RunResult result;
     if (!run.preview)
         result.previewNotSaved(run.preview.error());

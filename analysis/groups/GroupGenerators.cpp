@@ -86,7 +86,7 @@ RunResult GenerateGroupReport(frmPellaxis& editor, GroupReportKind kind, GroupBu
         editor.definitionGrids().LoadGroupLists();
     }
     if (!outcome.status)
-        return RunResult::failed(outcome.message());
+        return RunResult::failed(outcome.message(), outcome.status.details());
     // Told over the finished report: the columns left out, then a preview not saved.
     RunResult result;
     if (!outcome.warnings.isEmpty())

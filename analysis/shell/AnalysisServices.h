@@ -26,11 +26,17 @@ struct RunResult
     QString error; // what failed, for Failed
     // What the user is told once the report is shown (a preview that could not be saved).
     QStringList warnings;
+    // Another component's words on the failure (the database engine's, where the error gives the
+    // system's reason instead), shown with the message on request only.
+    QString details;
 
     static RunResult ok() { return {}; }
-    static RunResult okWithWarnings(QStringList told) { return {RunOutcome::Ok, {}, std::move(told)}; }
-    static RunResult failed(QString why) { return {RunOutcome::Failed, std::move(why), {}}; }
-    static RunResult cancelled() { return {RunOutcome::Cancelled, {}, {}}; }
+    static RunResult okWithWarnings(QStringList told) { return {RunOutcome::Ok, {}, std::move(told), {}}; }
+    static RunResult failed(QString why, QString details = {})
+    {
+        return {RunOutcome::Failed, std::move(why), {}, std::move(details)};
+    }
+    static RunResult cancelled() { return {RunOutcome::Cancelled, {}, {}, {}}; }
     bool succeeded() const { return outcome == RunOutcome::Ok; }
     // The report is complete but its preview (grid or graph) could not be saved, for the reason
     // given, which names the file: the user is told so once the report is shown.

@@ -628,7 +628,9 @@ RunResult frmPellaxis::runGenerator(Generator generator)
             const QString name = m_state.StatusReportName.trimmed().isEmpty()
                                      ? QString(u"The "_s + generatorTitle(generator) + u" report"_s)
                                      : QString(u"The report "_s + m_state.StatusReportName.trimmed());
-            message(qv::PromptKind::Critical, name + u" could not be built."_s + QChar(13) + result.error);
+            m_context.prompter->messageWithDetails(
+                qv::PromptKind::Critical, ProgramTitle,
+                name + u" could not be built."_s + QChar(13) + result.error, result.details);
         }
     }
     return result;

@@ -4,6 +4,8 @@
 #include "common/report/tests/Screenshots.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
+#include "tests/support/DatabaseWriteFault.h"
+#include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/TestPrompter.h"
@@ -417,6 +419,59 @@ TEST_F(BuilderWindowTest, ADamagedHistoryDatabaseIsNamedOnceWithTheEnginesWordsI
     box.show();
     QCoreApplication::processEvents();
     qv::test::saveScreenshot(box.grab().toImage(), u"tessaron-damaged-database-message"_s);
+}
+
+// Days that the disk cannot take, whether a write meets the full disk or only the commit's sync
+// does (as on a network folder): each day's line names the row or commit it could not write,
+// TALYDATA.MDB and the system's reason; the engine's words are only in the details, once; no day
+// is loaded.
+TEST_F(BuilderWindowTest, DaysOnAFullDiskNameTheHistoryDatabaseAndTheSystemsReason)
+{
+    const QString history = netDir() + qv::HistoryDbFileName;
+    ASSERT_TRUE(qv::CreateHistoryDatabase(history).ok());
+    for (int user = 1; user <= 2; ++user) {
+        const qv::test::LogWriter logs(m_network.userFolder(user));
+        for (int day = 4; day <= 5; ++day)
+            logs.writeAlertLog(QDate(2026, 5, day), {qv::test::alertDataLine(9, 0, {40, 1, 1})});
+    }
+    const struct
+    {
+        qv::WriteStep step;
+        QString engine;
+    } cases[] = {{qv::WriteStep::Write, u"database or disk is full"_s},
+                 {qv::WriteStep::Sync, u"disk I/O error"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine.toStdString());
+        m_prompter.clear();
+        auto window = openWindow();
+        window->optFresh[1]->setChecked(true);
+        window->chkMaster->setChecked(false);
+        {
+            const qv::test::DatabaseWriteFault full(c.step, ENOSPC, qv::HistoryDbFileName);
+            executeAndWait(*window);
+            EXPECT_GT(full.failed(), 0);
+        }
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        const qv::RecordedPrompt told = m_prompter.messages()[0];
+        EXPECT_EQ(told.kind, qv::PromptKind::Exclamation);
+        const QStringList lines = told.text.split(QChar(13));
+        const QString reason =
+            u": Cannot write "_s + QDir::toNativeSeparators(history) + u": No space left on device"_s;
+        for (const QString& day :
+             {u"user 1, 20260504 (20260504.QVL): "_s, u"user 2, 20260505 (20260505.QVL): "_s}) {
+            const auto line = std::find_if(lines.begin(), lines.end(),
+                                           [&day](const QString& l) { return l.startsWith(day); });
+            ASSERT_NE(line, lines.end()) << told.text.toStdString();
+            EXPECT_TRUE(line->endsWith(reason)) << line->toStdString();
+        }
+        EXPECT_FALSE(told.text.contains(c.engine)) << told.text.toStdString();
+        EXPECT_EQ(told.details.count(c.engine), 1) << told.details.toStdString();
+        EXPECT_TRUE(window->lblMessage->text().startsWith(u"Status: Database Updated with problems: "_s))
+            << window->lblMessage->text().toStdString();
+        auto db = qv::Database::openReadOnly(history);
+        ASSERT_TRUE(db.ok());
+        EXPECT_EQ(db.value().value(u"SELECT count(*) FROM AlertSystem"_s).value().toInt(), 0);
+    }
 }
 
 // Settings that cannot be saved as the window closes are said, naming the file and the reason;

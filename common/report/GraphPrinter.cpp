@@ -40,7 +40,7 @@ Status paintGraph(const ReportGraph& graph, QPagedPaintDevice& device)
 Status printGraph(const ReportGraph& graph, QPagedPaintDevice& device, const PrintOptions& options)
 {
     preparePrintDevice(device, options);
-    return runPrintJob(device, [&] { return paintGraph(graph, device); });
+    return runPrintJob(device, [&](QPagedPaintDevice& target) { return paintGraph(graph, target); });
 }
 
 } // namespace qv

@@ -153,7 +153,10 @@ Status GridPrinter::print(QPagedPaintDevice& device, const PrintOptions& options
                           const PrintProgress& progress) const
 {
     preparePrintDevice(device, options);
-    return runPrintJob(device, [&] { return paint(device, [&device] { return device.newPage(); }, progress); });
+    return runPrintJob(device, [&](QPagedPaintDevice& target) {
+        const auto newPage = [&target] { return target.newPage(); };
+        return paint(target, newPage, progress);
+    });
 }
 
 Status printGrid(const ReportGrid& grid, QPagedPaintDevice& device, const PrintOptions& options,

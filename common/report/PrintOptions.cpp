@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -29,30 +29,42 @@ void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options)
 
 namespace {
 
-// A PDF file ends with its end-of-file marker; one cut short (a full disk) does not.
-bool wholePdf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
-        return false;
-    file.seek(std::max<qint64>(0, file.size() - 1024));
-    return file.readAll().contains("%%EOF");
-}
-
 QString& lastPdfFolder()
 {
     static QString folder;
     return folder;
 }
 
+// The PDF of a printer that prints to a file, written through a checked replacement of the file
+// with the printer's page layout, resolution and names. A page is not started once a write has
+// failed.
+class CheckedPdfWriter : public QPdfWriter
+{
+public:
+    CheckedPdfWriter(FileReplacement& file, const QPrinter& printer)
+        : QPdfWriter(&file.device()), m_file(file)
+    {
+        setTitle(printer.docName());
+        setCreator(printer.creator());
+        setPdfVersion(printer.pdfVersion());
+        setResolution(printer.resolution());
+        setPageLayout(printer.pageLayout());
+    }
+
+    bool newPage() override { return m_file.status().ok() && QPdfWriter::newPage(); }
+
+private:
+    FileReplacement& m_file;
+};
+
 } // namespace
 
-Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job)
+Status runPrintJob(QPagedPaintDevice& device, const std::function<Status(QPagedPaintDevice& target)>& job)
 {
     auto* printer = dynamic_cast<QPrinter*>(&device);
     const QString file = printer ? printer->outputFileName() : QString();
     if (file.isEmpty() || printer->outputFormat() != QPrinter::PdfFormat) {
-        const Status printed = job();
+        const Status printed = job(device);
         if (printed || printed.error() == PrintCancelled)
             return printed;
         const QString name = !file.isEmpty() ? QDir::toNativeSeparators(file)
@@ -69,25 +81,24 @@ Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job
             QDir::toNativeSeparators(file), QDir::toNativeSeparators(target.absolutePath())));
     if (target.isDir())
         return Status::failure(u"Cannot print to %1: a folder has that name"_s.arg(QDir::toNativeSeparators(file)));
-    // The printer writes into the checked replacement's temporary file, which is synced, checked
-    // and put in place only when the printout is whole.
     FileReplacement part(file);
     if (const Status opened = part.open(); !opened)
-        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), opened.error()));
-    printer->setOutputFileName(part.temporaryPath());
-    const Status printed = job();
-    printer->setOutputFileName(file);
-    if (!printed) {
-        if (printed.error() == PrintCancelled)
-            return printed;
-        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), printed.error()));
+        return opened;
+    Status printed;
+    {
+        CheckedPdfWriter pdf(part, *printer);
+        printed = job(pdf);
     }
-    if (!wholePdf(part.temporaryPath()))
-        return Status::failure(u"Cannot print to %1: the file could not be written whole (the disk may be "
-                               u"full); an earlier file of that name is unchanged"_s.arg(QDir::toNativeSeparators(file)));
-    if (const Status done = part.commit(); !done)
-        return Status::failure(u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), done.error()));
-    return {};
+    if (printed.error() == PrintCancelled)
+        return printed;
+    // A write the system refused is the reason, whatever the job made of it (a page it could
+    // not start).
+    if (!part.status())
+        return part.status();
+    if (!printed)
+        return Status::failure(
+            u"Cannot print to %1: %2"_s.arg(QDir::toNativeSeparators(file), printed.error()));
+    return part.commit();
 }
 
 QString proposedPdfPath(const QString& name, const QString& folder)

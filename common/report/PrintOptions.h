@@ -35,11 +35,14 @@ using PrintProgress = std::function<bool(int page, int pageCount)>;
 // the colour mode.
 void preparePrintDevice(QPagedPaintDevice& device, const PrintOptions& options);
 
-// Runs a print job (a painting of the whole printout) on the device. Into a PDF file the job
-// writes a new file beside the chosen one, which replaces the chosen file only once it was
-// written whole: when the job fails or is cancelled an existing file stays as it was and the new
-// one goes. Every failure but a cancel names the file or the printer.
-Status runPrintJob(QPagedPaintDevice& device, const std::function<Status()>& job);
+// Runs a print job (a painting of the whole printout on the device it is given) on the device.
+// Into a PDF file the job paints through a checked replacement of the file (FileReplacement):
+// every byte it writes is checked, a page is not started once a write has failed, and the new file
+// replaces the chosen one only once it was written whole. When the job fails or is cancelled an
+// existing file stays as it was and the new one goes. Every failure but a cancel names the file or
+// the printer; a write the system refused gives the system's reason ("Cannot write <file>: No
+// space left on device").
+Status runPrintJob(QPagedPaintDevice& device, const std::function<Status(QPagedPaintDevice& target)>& job);
 
 // The PDF file the print dialog proposes: name (an analysis name; "Report" when empty) with one
 // ".pdf", in the folder of the PDF file last printed to in this run, else in folder.

@@ -1,5 +1,7 @@
 #include "common/Database.h"
 
+#include "tests/support/DatabaseWriteFault.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -255,6 +257,92 @@ TEST_F(DatabaseTest, CreateReplacingKeepsTheOldFileWhenTheBuildFails)
     EXPECT_FALSE(db.value().hasTable(u"T"_s));
     // Nothing of the build is left beside the file.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A write the disk refuses names the database file and the system's reason, the engine's words
+// only in the details, and leaves the file as it was; an I/O error of another reason keeps the
+// engine's words, guessing nothing.
+TEST_F(DatabaseTest, AWriteTheDiskRefusesNamesTheFileAndTheSystemsReason)
+{
+    const struct
+    {
+        const char* name;
+        qv::WriteStep step;
+        int error;
+        QString message; // %1: the file, for a full disk
+        QString engine;  // SQLite's words
+    } cases[] = {
+        {"a full disk at a write", qv::WriteStep::Write, ENOSPC,
+         u"Cannot write %1: No space left on device"_s, u"database or disk is full"_s},
+        {"a full disk found at the sync", qv::WriteStep::Sync, ENOSPC,
+         u"Cannot write %1: No space left on device"_s, u"disk I/O error"_s},
+        {"another I/O error", qv::WriteStep::Sync, EIO,
+         u"The database could not carry out a request: disk I/O error"_s, u"disk I/O error"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(u"MASTER.MDB"_s);
+        QFile::remove(path);
+        createWithTable(u"MASTER.MDB"_s).close();
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        {
+            const qv::test::DatabaseWriteFault full(c.step, c.error, u"MASTER.MDB"_s);
+            auto db = Database::open(path);
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            const qv::DbStatus added = db.value().exec(u"INSERT INTO T (Id, N) VALUES ('a', 1)"_s);
+            ASSERT_FALSE(added.ok());
+            EXPECT_GT(full.failed(), 0);
+            const QString message = c.error == ENOSPC ? c.message.arg(path) : c.message;
+            EXPECT_TRUE(added.error().startsWith(message)) << added.error().toStdString();
+            EXPECT_TRUE(added.error().contains(c.engine) != (c.error == ENOSPC))
+                << added.error().toStdString();
+            if (c.error == ENOSPC) {
+                EXPECT_EQ(added.error(), message);
+                EXPECT_TRUE(added.details().contains(c.engine)) << added.details().toStdString();
+                EXPECT_EQ(db.value().writeError(), ENOSPC);
+                // As a Status, the same message and details.
+                const qv::Status status = added;
+                EXPECT_EQ(status.details(), added.details());
+            } else {
+                EXPECT_TRUE(added.details().isEmpty());
+                EXPECT_EQ(db.value().writeError(), 0);
+            }
+            EXPECT_EQ(added.kind(), DbErrorKind::Failed);
+        }
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        EXPECT_EQ(db.value().value(u"SELECT count(*) FROM T"_s).value().toInt(), 0);
+        db.value().close();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+// A database built aside on a full disk: the message names the file it was to replace, which
+// stays as it was, and nothing of the build is left.
+TEST_F(DatabaseTest, CreateReplacingOnAFullDiskNamesTheFileItReplaces)
+{
+    {
+        Database old = createWithTable(u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(old.exec(u"INSERT INTO T (Id) VALUES ('old')"_s));
+    }
+    qv::Status failed;
+    {
+        const qv::test::DatabaseWriteFault full(qv::WriteStep::Write, ENOSPC, u"TALYDATA.MDB"_s);
+        failed = Database::createReplacing(file(u"TALYDATA.MDB"_s), [](Database& db) -> qv::Status {
+            return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+        });
+    }
+    EXPECT_EQ(failed.error(), u"Cannot write %1: No space left on device"_s.arg(file(u"TALYDATA.MDB"_s)));
+    EXPECT_TRUE(failed.details().contains(u"database or disk is full"_s)) << failed.details().toStdString();
+    auto db = Database::open(file(u"TALYDATA.MDB"_s));
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ(db.value().value(u"SELECT Id FROM T"_s).value().toString(), u"old"_s);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TALYDATA.MDB"_s});
 }
 
 TEST_F(DatabaseTest, FieldTypesCheckRangeAndLength)

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/UserList.h"
 #include "common/report/GridView.h"
@@ -707,6 +708,33 @@ TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
     // A cancelled dialog builds and prints nothing.
     prompter.queuePrinter(false);
     EXPECT_FALSE(window->cmdPrint_Click(2));
+}
+
+// A report of many pages printed to a PDF file on a full disk: the message names the file and the
+// system's reason, not the page that could then not be started; nothing is left of the new file.
+TEST_F(VerifierWindow, APdfOnAFullDiskNamesTheFileAndTheSystemsReason)
+{
+    // The newest day, which the detail report shows, with a line for every minute, the report
+    // over the whole day.
+    QStringList lines{u"STA Quorvane 5.0"_s};
+    for (int minute = 0; minute < 24 * 60; ++minute)
+        lines.append(genuineLine(minute / 60, minute % 60, busyMinute()));
+    qv::test::LogWriter(network.userFolder(2)).writeAlertLog(QDate(2026, 12, 3), lines);
+    ASSERT_NE(start(), nullptr);
+    window->listTimeRange[0]->setCurrentRow(0);
+    window->listTimeRange[1]->setCurrentRow(24);
+    const QString pdf = m_dir.path() + u"/report.pdf"_s;
+    prompter.queuePrinter(true, pdf);
+    {
+        const qv::test::WriteFault full(qv::WriteStep::Write, ENOSPC, u"report.pdf"_s);
+        EXPECT_FALSE(window->cmdPrint_Click(0));
+    }
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_EQ(prompter.messageTexts().first(),
+              u"The report could not be printed.\rCannot write "_s + pdf + u": No space left on device"_s);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({u"*report.pdf*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // A log that cannot be read: View and Print say so, naming the file, take the status window down

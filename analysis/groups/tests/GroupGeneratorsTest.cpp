@@ -7,6 +7,7 @@
 #include "shell/DefinitionGrids.h"
 #include "shell/frmOptions.h"
 #include "shell/tests/ShellFixture.h"
+#include "tests/support/DatabaseWriteFault.h"
 #include "tests/support/HistoryRows.h"
 
 #include <QCheckBox>
@@ -106,6 +107,45 @@ TEST_F(GroupGeneratorsTest, ActivityReportThroughViewWritesTheResultGroupAndList
     const QStringList messages = prompter.messageTexts();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"Column 1 reads day totals"_s)) << messages[0].toStdString();
+}
+
+// A result group that the disk cannot take: the message names the group's file and the system's
+// reason, the engine's words only in its details; the group of that name stays as it was.
+TEST_F(GroupGeneratorsTest, AResultGroupOnAFullDiskNamesTheFileAndTheSystemsReason)
+{
+    ASSERT_TRUE(network->writeGroup(u"Survivors"_s, {1}).ok());
+    const QString group = network->netDir() + u"Survivors.GRP"_s;
+    const auto bytes = [&group] {
+        QFile file(group);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    defineWorkMinutes(editor->definitionGrids().dataGrid());
+    editor->listGroup[1]->addItem(u"Pair"_s);
+    editor->options().txtResultGroup->setText(u"Survivors"_s);
+    editor->options().optUniverse[0]->setChecked(true);
+    editor->tabViewer->setCurrentIndex(2);
+    editor->tabGroup->setCurrentIndex(0);
+
+    RunResult result;
+    {
+        const qv::test::DatabaseWriteFault full(qv::WriteStep::Write, ENOSPC, u"Survivors"_s);
+        result = editor->cmdView_Click();
+        EXPECT_GT(full.failed(), 0);
+    }
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const qv::RecordedPrompt told = prompter.messages()[0];
+    EXPECT_EQ(told.kind, qv::PromptKind::Critical);
+    EXPECT_TRUE(told.text.endsWith(u"\rThe result group could not be written: Cannot write "_s + group +
+                                   u": No space left on device"_s))
+        << told.text.toStdString();
+    for (const QString& engine : {u"database or disk is full"_s, u"Unable to fetch row"_s}) {
+        EXPECT_FALSE(told.text.contains(engine)) << told.text.toStdString();
+        EXPECT_TRUE(told.details.contains(engine)) << told.details.toStdString();
+    }
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(editor->options().txtResultGroup->text(), u"Survivors"_s);
 }
 
 TEST_F(GroupGeneratorsTest, TimeSeriesThroughViewAndAFailureNamed)

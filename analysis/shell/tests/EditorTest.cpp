@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/RestoreMarker.h"
@@ -605,6 +606,44 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     prompter.queuePrinter(false);
     EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// A print to a PDF file that the disk cannot take names the file and the system's reason, guessing
+// nothing; an earlier file of that name stays as it was.
+TEST_F(Editor, APdfOnAFullDiskNamesTheFileAndTheSystemsReason)
+{
+    registerGroupReport();
+    ASSERT_NE(start(), nullptr);
+    editor->options().chksummary[2]->setChecked(true);
+    editor->tabViewer->setCurrentIndex(2);
+    const QString pdf = root() + u"Report.pdf"_s;
+    const QByteArray old = "%PDF-1.4 printed yesterday\n%%EOF\n";
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    // The grid, and the graph on screen: each written whole only when the commit writes it out.
+    for (const bool graph : {false, true}) {
+        SCOPED_TRACE(graph ? "graph" : "grid");
+        if (graph) {
+            editor->cmdView_Click();
+            ASSERT_TRUE(editor->chartVisible());
+        }
+        prompter.clear();
+        prompter.queuePrinter(true, pdf);
+        RunResult printed;
+        {
+            const qv::test::WriteFault full(qv::WriteStep::Flush, ENOSPC, u"Report.pdf"_s);
+            printed = editor->cmdPrint_Click();
+        }
+        EXPECT_EQ(printed.outcome, RunOutcome::Failed);
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messages()[0].kind, qv::PromptKind::Critical);
+        EXPECT_EQ(prompter.messages()[0].text, u"Cannot write "_s + pdf + u": No space left on device"_s);
+        EXPECT_EQ(readFile(pdf).toLatin1(), old);
+        EXPECT_EQ(qv::test::temporaryFilesIn(root()), QStringList());
+    }
 }
 
 TEST_F(Editor, LayoutKeepsTheStripOrderAndTheGraphOverTheGrid)

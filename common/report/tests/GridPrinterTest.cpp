@@ -1,19 +1,20 @@
 #include "common/report/GridPrinter.h"
-#include "common/report/GridView.h"
 
 #include "DemoReport.h"
+#include "common/FileReplacement.h"
+#include "common/report/GridView.h"
 #include "common/tests/TempFolder.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QTest>
-#include <sys/resource.h>
-#include <csignal>
 #include <QPaintEngine>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSet>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using qv::GridPrinter;
@@ -529,9 +530,36 @@ TEST(GridPrinter, APdfThatCannotBeWrittenLeavesTheOldFileAndNamesTheNewOne)
         std::signal(SIGXFSZ, previous);
     }
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().contains(old)) << status.error().toStdString();
+    EXPECT_EQ(status.error(), u"Cannot write %1: File too large"_s.arg(old));
     EXPECT_EQ(dir.read(u"report.pdf"_s), oldBytes);
     EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.pdf"_s});
+
+    // A full disk met while the pages are written, or only when the file is synced (as a network
+    // folder reports it): the file and the system's reason; no page is started after a write failed.
+    ReportGrid longer;
+    qv::test::fillDemoReport(longer, {.dataRows = 3000});
+    for (const qv::WriteStep step : {qv::WriteStep::Write, qv::WriteStep::Sync}) {
+        SCOPED_TRACE(int(step));
+        int lastPage = 0;
+        int pageCount = 0;
+        {
+            const qv::test::WriteFault full(step, ENOSPC, u"report.pdf"_s);
+            status = GridPrinter(longer).print(*pdfPrinter(old), options, [&](int page, int pages) {
+                lastPage = page;
+                pageCount = pages;
+                return true;
+            });
+        }
+        EXPECT_EQ(status.error(), u"Cannot write %1: No space left on device"_s.arg(old));
+        ASSERT_GT(pageCount, 2);
+        if (step == qv::WriteStep::Write) {
+            EXPECT_LT(lastPage, pageCount);
+        } else {
+            EXPECT_EQ(lastPage, pageCount);
+        }
+        EXPECT_EQ(dir.read(u"report.pdf"_s), oldBytes);
+        EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.pdf"_s});
+    }
 
     // Cancel removes only the new file.
     int asked = 0;
