@@ -104,4 +104,11 @@ Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& 
     return {};
 }
 
+Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site)
+{
+    if (printerFile.isEmpty())
+        return {};
+    return checkSaveTarget(printerFile, SaveKind::OtherFile, site);
+}
+
 } // namespace qv

@@ -11,8 +11,8 @@ namespace qv {
 // The kind of file a save from a save dialog writes.
 enum class SaveKind
 {
-    GroupFile,  // a new, empty group file
-    TextExport, // a text file: the user list, a report as comma- or tab-delimited text
+    GroupFile, // a new, empty group file
+    OtherFile, // any other file: the user list or a report as text, a settings profile, a PDF
 };
 
 // The databases a program opens itself, by path; an empty path names none.
@@ -41,5 +41,10 @@ bool hasSqliteHeader(const QByteArray& head);
 // The failure names the file and what it is, e.g. "<path> is the site's history database; choose
 // another name.". Any other file, or none, may be written.
 Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& site);
+
+// Whether a printout may go where the printer dialog sent it: to a printer (printerFile, the
+// printer's output file name, empty) always; into a file as checkSaveTarget lets any other file
+// be written.
+Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site);
 
 } // namespace qv

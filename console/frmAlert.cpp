@@ -97,6 +97,10 @@ void frmAlert::cmdPrint_Click()
     QPrinter printer;
     if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
         return;
+    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), m_setup.site); !free) {
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), free.error());
+        return;
+    }
     const auto lines = qv::readTextLines(m_notes.path);
     if (!lines)
         return;

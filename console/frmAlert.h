@@ -2,6 +2,7 @@
 
 #include "NotesFile.h"
 #include "common/Language.h"
+#include "common/SaveTarget.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,7 @@ struct NotesSetup
     QString userName;     // the current user's name, for PRNOTES.TXT
     qv::Language language;
     qv::Prompter* prompter = nullptr;
+    qv::SiteDatabases site; // the site's databases, which a printout to a file may not replace
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -63,6 +63,7 @@ void frmCenter::ShowSettingsWizard()
     services.prompter = m_module.context().prompter;
     services.messageTitle = state.language.active() ? state.language.title : u"Corvanta"_s;
     services.profileFolder = m_module.netDirPath();
+    services.site = siteDatabases(state);
     WizardPaneLink pane;
     pane.read = [this] { return m_settings; };
     pane.write = [this](const UserSettings& s) {

@@ -70,6 +70,7 @@ void frmCenter::ShowNotesWindow(NotesKind kind)
     setup.userName = lblUser->text();
     setup.language = state.language;
     setup.prompter = m_module.context().prompter;
+    setup.site = siteDatabases(state);
     setup.now = m_module.context().now;
     m_notesWindow = new frmAlert(setup, this);
     m_notesWindow->show();

@@ -44,7 +44,7 @@ void frmCenter::cmdExportUsers_Click()
     if (chosen.isEmpty())
         return;
     const QString target = inProgramFolder(programDir, chosen);
-    if (const qv::Status free = qv::checkSaveTarget(target, qv::SaveKind::TextExport, siteDatabases(state));
+    if (const qv::Status free = qv::checkSaveTarget(target, qv::SaveKind::OtherFile, siteDatabases(state));
         !free) {
         m_module.message(qv::PromptKind::Exclamation, free.error());
         return;

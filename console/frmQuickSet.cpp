@@ -532,6 +532,10 @@ void frmQuickSet::cmdSaveProfile_Click(int /*index*/)
     const QString name = profileFileName(chosen);
     if (name.isEmpty())
         return;
+    if (const qv::Status free = qv::checkSaveTarget(name, qv::SaveKind::OtherFile, m_services.site); !free) {
+        m_services.prompter->message(qv::PromptKind::Exclamation, m_services.messageTitle, free.error());
+        return;
+    }
     ProfilePath = name;
     SaveProfile();
 }

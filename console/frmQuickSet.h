@@ -2,6 +2,7 @@
 
 #include "UserSettings.h"
 #include "common/Language.h"
+#include "common/SaveTarget.h"
 
 #include <QDialog>
 #include <QString>
@@ -38,8 +39,9 @@ struct WizardServices
     QString programDir;   // holds Wizard.<code>; ends with '/'
     QString languageCode; // the console's language code, or empty
     qv::Prompter* prompter = nullptr;
-    QString messageTitle;  // the console's default message-box title
-    QString profileFolder; // where the profile dialogs open
+    QString messageTitle;   // the console's default message-box title
+    QString profileFolder;  // where the profile dialogs open
+    qv::SiteDatabases site; // the site's databases, which no profile may replace
 };
 
 // The settings wizard: seven pages over a copy of the pane's settings. Apply copies the

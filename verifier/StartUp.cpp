@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/Strings.h"
+#include "common/UserDatabase.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,11 @@ LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qv
     }
     choice.language = language;
     return choice;
+}
+
+qv::SiteDatabases siteDatabases(const NetworkSetup& network)
+{
+    return qv::SiteDatabases::inNetwork(network.netFolder(), qv::MasterDbFileName);
 }
 
 QString readCurrentCompany(const QString& qvnetIniPath)

@@ -3,6 +3,7 @@
 #include "common/HourEntries.h"
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SaveTarget.h"
 
 #include <QDate>
 #include <QString>
@@ -32,6 +33,9 @@ struct NetworkSetup
     // The QVNET.INI the verifier reads and writes.
     QString qvnetIniPath() const;
 };
+
+// The site's databases (none in stand-alone mode): the verifier reads MASTER.MDB of NETDIR.
+qv::SiteDatabases siteDatabases(const NetworkSetup& network);
 
 // Network mode: the console's executable lies in the program folder (found without regard to
 // letter case).

@@ -620,6 +620,11 @@ bool frmPellaxis::cmdPrint_Click(int index)
                       .selection = false,
                       .pdfFile = qv::proposedPdfPath(QString(), m_network.netFolder())}))
         return false;
+    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_network));
+        !free) {
+        message(qv::PromptKind::Exclamation, free.error());
+        return false;
+    }
     QCoreApplication::processEvents();
     if (index != ReportTab) {
         if (!buildReport(index))

@@ -387,6 +387,11 @@ void frmManager::cmdPrint_Click()
                       .selection = false,
                       .pdfFile = qv::proposedPdfPath(comboReports[0]->text(), m_state.netFolder())}))
         return;
+    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_state));
+        !free) {
+        message(free.error());
+        return;
+    }
     qv::PrintOptions options;
     options.jobName = PrintJobName;
     options.abortText = u"Click Cancel to Abort"_s;

@@ -72,7 +72,7 @@ QString askExportPath(qv::Prompter& prompter, const QString& netFolder, const qv
     if (chosen.trimmed().isEmpty())
         return {};
     const QString path = withExportExtension(chosen);
-    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::TextExport, site); !free) {
+    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::OtherFile, site); !free) {
         prompter.message(kind, ProgramTitle, free.error());
         return {};
     }

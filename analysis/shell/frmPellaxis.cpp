@@ -735,6 +735,12 @@ RunResult frmPellaxis::cmdPrint_Click()
         m_printer->setOutputFileName(batchPdfPath(m_firstPdf, m_state.StatusReportName));
     }
     QPrinter& printer = *m_printer;
+    // A PDF file may not replace a file of the site, the next batch item's no more than the first.
+    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_state));
+        !free) {
+        message(qv::PromptKind::Exclamation, free.error());
+        return RunResult::failed(free.error());
+    }
     QCoreApplication::processEvents();
     if (tabViewer->currentIndex() != ViewerTab) {
         if (const RunResult built = ExecuteReport(); !built.succeeded())

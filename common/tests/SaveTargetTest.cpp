@@ -71,43 +71,43 @@ TEST_F(SaveTarget, RefusesTheSitesFilesAndOtherDatabasesOnly)
         QString what; // what the refusal calls the file; empty when the save may write it
         QString userDbName = u"MASTER.MDB"_s;
     } cases[] = {
-        {"user database, text", u"net/MASTER.MDB"_s, SaveKind::TextExport, u"the site's user database"_s},
+        {"user database, text", u"net/MASTER.MDB"_s, SaveKind::OtherFile, u"the site's user database"_s},
         {"user database in other letter case, group", u"net/master.mdb"_s, SaveKind::GroupFile,
          u"the site's user database"_s},
         {"alternate user database", u"net/Alt.mdb"_s, SaveKind::GroupFile, u"the site's user database"_s,
          u"Alt.mdb"_s},
-        {"MASTER.MDB beside an alternate one", u"net/MASTER.MDB"_s, SaveKind::TextExport,
+        {"MASTER.MDB beside an alternate one", u"net/MASTER.MDB"_s, SaveKind::OtherFile,
          u"an SQLite database"_s, u"Alt.mdb"_s},
         {"history database, group", u"net/TALYDATA.MDB"_s, SaveKind::GroupFile,
          u"the site's history database"_s},
-        {"history database through a linked folder", u"netlink/talydata.mdb"_s, SaveKind::TextExport,
+        {"history database through a linked folder", u"netlink/talydata.mdb"_s, SaveKind::OtherFile,
          u"the site's history database"_s},
-        {"link to the history database", u"net/history.csv"_s, SaveKind::TextExport,
+        {"link to the history database", u"net/history.csv"_s, SaveKind::OtherFile,
          u"the site's history database"_s},
         {"survey database, even before it exists", u"net/Survey.mdb"_s, SaveKind::GroupFile,
          u"the site's survey database"_s},
-        {"posture database", u"Vintrelo/Vintrelo.MDB"_s, SaveKind::TextExport,
+        {"posture database", u"Vintrelo/Vintrelo.MDB"_s, SaveKind::OtherFile,
          u"the site's posture database"_s},
         {"evaluators' posture database", u"Vintrelo/OBSERVERVINTRELO.MDB"_s, SaveKind::GroupFile,
          u"the site's posture database"_s},
         {"other database, group", u"net/other.db"_s, SaveKind::GroupFile, u"an SQLite database"_s},
-        {"other database, text", u"net/other.db"_s, SaveKind::TextExport, u"an SQLite database"_s},
+        {"other database, text", u"net/other.db"_s, SaveKind::OtherFile, u"an SQLite database"_s},
         {"group file, group", u"net/Office.GRP"_s, SaveKind::GroupFile, {}},
-        {"group file, text", u"net/office.grp"_s, SaveKind::TextExport, u"an SQLite database"_s},
-        {"network settings", u"net/QVNET.INI"_s, SaveKind::TextExport, u"the network settings file"_s},
+        {"group file, text", u"net/office.grp"_s, SaveKind::OtherFile, u"an SQLite database"_s},
+        {"network settings", u"net/QVNET.INI"_s, SaveKind::OtherFile, u"the network settings file"_s},
         {"network settings anywhere, any case, group", u"qvnet.ini"_s, SaveKind::GroupFile,
          u"the network settings file"_s},
         {"analysis", u"net/Weekly.RPT"_s, SaveKind::GroupFile, u"an analysis"_s},
-        {"new analysis name", u"net/x.rpt"_s, SaveKind::TextExport, u"an analysis"_s},
-        {"link to an analysis", u"net/weekly.csv"_s, SaveKind::TextExport, u"an analysis"_s},
-        {"batch", u"net/Monday.Rpb"_s, SaveKind::TextExport, u"a batch"_s},
-        {"graph settings", u"net/Samples/Weekly.GSP"_s, SaveKind::TextExport, u"graph settings"_s},
-        {"earlier export", u"net/old.csv"_s, SaveKind::TextExport, {}},
+        {"new analysis name", u"net/x.rpt"_s, SaveKind::OtherFile, u"an analysis"_s},
+        {"link to an analysis", u"net/weekly.csv"_s, SaveKind::OtherFile, u"an analysis"_s},
+        {"batch", u"net/Monday.Rpb"_s, SaveKind::OtherFile, u"a batch"_s},
+        {"graph settings", u"net/Samples/Weekly.GSP"_s, SaveKind::OtherFile, u"graph settings"_s},
+        {"earlier export", u"net/old.csv"_s, SaveKind::OtherFile, {}},
         {"earlier export, group", u"net/old.csv"_s, SaveKind::GroupFile, {}},
-        {"text that begins like a database", u"net/notes.txt"_s, SaveKind::TextExport, {}},
-        {"new file", u"net/new.csv"_s, SaveKind::TextExport, {}},
+        {"text that begins like a database", u"net/notes.txt"_s, SaveKind::OtherFile, {}},
+        {"new file", u"net/new.csv"_s, SaveKind::OtherFile, {}},
         {"new group", u"net/Team.GRP"_s, SaveKind::GroupFile, {}},
-        {"report named like the database", u"net/TALYDATA.MDB.CSV"_s, SaveKind::TextExport, {}},
+        {"report named like the database", u"net/TALYDATA.MDB.CSV"_s, SaveKind::OtherFile, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +125,19 @@ TEST_F(SaveTarget, RefusesTheSitesFilesAndOtherDatabasesOnly)
 
 TEST_F(SaveTarget, WithoutANetworkOnlyTheFileItselfCounts)
 {
-    EXPECT_EQ(qv::checkSaveTarget(net(u"TALYDATA.MDB"_s), SaveKind::TextExport, {}).error(),
+    EXPECT_EQ(qv::checkSaveTarget(net(u"TALYDATA.MDB"_s), SaveKind::OtherFile, {}).error(),
               net(u"TALYDATA.MDB"_s) + u" is an SQLite database; choose another name."_s);
     EXPECT_TRUE(qv::checkSaveTarget(net(u"Office.GRP"_s), SaveKind::GroupFile, {}).ok());
+}
+
+TEST_F(SaveTarget, APrintoutIsCheckedOnlyWhenItGoesIntoAFile)
+{
+    EXPECT_TRUE(qv::checkPrintTarget({}, site()).ok()) << "a printer";
+    EXPECT_EQ(qv::checkPrintTarget(net(u"TALYDATA.MDB"_s), site()).error(),
+              net(u"TALYDATA.MDB"_s) + u" is the site's history database; choose another name."_s);
+    EXPECT_EQ(qv::checkPrintTarget(net(u"Office.GRP"_s), site()).error(),
+              net(u"Office.GRP"_s) + u" is an SQLite database; choose another name."_s);
+    EXPECT_TRUE(qv::checkPrintTarget(net(u"old.csv"_s), site()).ok());
 }
 
 TEST(SqliteHeader, IsTheSixteenBytesOfTheFormat)

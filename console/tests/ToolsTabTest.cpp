@@ -6,6 +6,8 @@
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmDiskOp.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/SiteFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -130,6 +133,28 @@ TEST_F(ToolsTabTest, UserLogAndASecondNotesCommandNeverMixFiles)
     window->notesWindow()->cmdClose_Click();
     EXPECT_EQ(qv::readTextLines(userNotes(1)).value(), QStringList{u"my note"_s});
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"everyone's"_s});
+}
+
+// The notes printed into a PDF file write the file over whatever it held, so a file of the site is
+// refused before anything is printed; an earlier PDF is still replaced.
+TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
+{
+    writeFile(allNotes(), {u"a note"_s});
+    ASSERT_NE(start(), nullptr);
+    prompter.queueAnswer(qv::AnswerOk); // no new notes: the full log
+    window->cmdNotes->click();
+    QPointer<frmAlert> notes = window->notesWindow();
+    ASSERT_NE(notes, nullptr);
+    const auto print = [&](const QString& chosen) {
+        prompter.queuePrinter(true, chosen);
+        notes->cmdPrint_Click();
+    };
+    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
+                                     print);
+    EXPECT_EQ(prompter.messages().value(0).title, u"User Notes Log for: All Users"_s);
+
+    qv::test::expectEarlierPdfReplaced(prompter, network->netDir() + u"notes.pdf"_s, print);
+    EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"a note"_s});
 }
 
 TEST_F(ToolsTabTest, ClosingTheConsoleAsksForUnsavedNotes)

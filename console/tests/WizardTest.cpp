@@ -2,6 +2,8 @@
 #include "SettingsFixture.h"
 #include "SettingsProfile.h"
 #include "frmQuickSet.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/SiteFiles.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -56,7 +58,7 @@ protected:
 
     std::unique_ptr<frmQuickSet> open(const QString& languageCode = QString())
     {
-        WizardServices services{m_program, languageCode, &m_prompter, u"Corvanta"_s, m_program};
+        WizardServices services{m_program, languageCode, &m_prompter, u"Corvanta"_s, m_program, {}};
         WizardPaneLink link{[this] { return m_pane; },
                             [this](const UserSettings& s) {
                                 m_pane = s;
@@ -344,6 +346,31 @@ TEST_F(WizardFromPane, ApplyReachesThePaneAndItsSave)
     EXPECT_TRUE(saved.contains("BACKCOLOR=DARK RED\r\n"));
     EXPECT_TRUE(saved.contains("ALLOWANCESECONDS=30\r\n"));
     EXPECT_TRUE(saved.contains("[KEYBOARD]\r\nWORK=25\r\nREST=900\r\n")); // never moved
+}
+
+// A name with a dot keeps it, so a profile could be given the name of a file of the site: that is
+// refused before anything is written; an earlier profile is still written over.
+TEST_F(WizardFromPane, AProfileNeverReplacesAFileOfTheSite)
+{
+    const QString profile = network->netDir() + u"office.QVP"_s;
+    writeFile(profile, {u"[MAIN]"_s, u"WINDOWCOLOR=GRAY"_s, u"NOTE=kept"_s});
+    runWizard([&](frmQuickSet& wizard) {
+        const auto saveProfile = [&](const QString& chosen) {
+            prompter.queuePath(chosen);
+            wizard.cmdSaveProfile[0]->click();
+            EXPECT_EQ(prompter.messages().value(0).title, u"Corvanta"_s);
+        };
+        qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile,
+                                         qv::PromptKind::Exclamation, saveProfile);
+
+        prompter.clear();
+        prompter.queuePath(profile);
+        wizard.cmdSaveProfile[1]->click();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Your profile was saved."_s});
+    });
+    const QByteArray saved = readFile(profile);
+    EXPECT_TRUE(saved.contains("WINDOWCOLOR=DARK BLUE\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("NOTE=kept\r\n"));
 }
 
 TEST_F(WizardFromPane, CancelOrAnUnchangedApplyLeavesThePaneAsItWas)

@@ -1,8 +1,8 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
-#include "common/HistoryDatabase.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/SiteFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,38 +194,14 @@ TEST_F(frmCenterGroupsTest, OpenRefusesAFileThatIsNoGroupFile)
 
 TEST_F(frmCenterGroupsTest, NewRefusesTheSitesFilesAndKeepsTheOpenGroup)
 {
-    const QString net = network->netDir();
-    ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
     newGroup(u"Team"_s);
     window->spread1->setCurrentIndex(window->Data2->index(0, 0));
     window->cmdAddRemove_Click(0);
     ASSERT_EQ(members(), QStringList{u"Adams"_s});
     const QString team = window->groupPane().path();
-    const struct
-    {
-        const char* name;
-        QString chosen; // the dialog's path
-        QString stored; // the file that must stay as it was
-        QString what;
-    } cases[] = {
-        {"user database", net + u"MASTER.MDB"_s, net + u"MASTER.MDB"_s, u"the site's user database"_s},
-        {"user database in other letter case", net + u"Master.mdb"_s, net + u"MASTER.MDB"_s,
-         u"the site's user database"_s},
-        {"history database", net + u"TALYDATA.MDB"_s, net + u"TALYDATA.MDB"_s,
-         u"the site's history database"_s},
-        {"network settings", qvnetIni(), qvnetIni(), u"the network settings file"_s},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        prompter.clear();
-        const QByteArray before = qv::test::readBytes(c.stored);
-        ASSERT_FALSE(before.isEmpty());
-        prompter.queuePath(c.chosen);
+    const auto createGroup = [&](const QString& chosen) {
+        prompter.queuePath(chosen);
         window->cmdWorkShop_Click(2);
-        EXPECT_EQ(prompter.messageTexts(),
-                  QStringList{c.chosen + u" is "_s + c.what + u"; choose another name."_s});
-        EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
-        EXPECT_EQ(qv::test::readBytes(c.stored), before);
         // The open group stays open and shown.
         EXPECT_EQ(window->groupPane().path(), team);
         EXPECT_EQ(window->pnlFile4->text(), team);
@@ -233,7 +209,9 @@ TEST_F(frmCenterGroupsTest, NewRefusesTheSitesFilesAndKeepsTheOpenGroup)
         EXPECT_EQ(storedMembers(), QStringList{u"Adams"_s});
         EXPECT_TRUE(memberButtonsEnabled());
         EXPECT_TRUE(window->cmdWorkShop[0]->isEnabled());
-    }
+    };
+    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::GroupFile, qv::PromptKind::Exclamation,
+                                     createGroup);
 
     // The next start finds its user database as it was.
     window.reset();

@@ -6,6 +6,7 @@
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmDiskOp.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QApplication>
@@ -708,6 +709,28 @@ TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
     // A cancelled dialog builds and prints nothing.
     prompter.queuePrinter(false);
     EXPECT_FALSE(window->cmdPrint_Click(2));
+}
+
+// A PDF file chosen in the printer dialog may not replace a file of the site: nothing is built or
+// printed; an earlier PDF is still replaced.
+TEST_F(VerifierWindow, PrintToAFileNeverReplacesAFileOfTheSite)
+{
+    ASSERT_NE(start(), nullptr);
+    QList<bool> printed;
+    const auto print = [&](const QString& chosen) {
+        prompter.queuePrinter(true, chosen);
+        printed.append(window->cmdPrint_Click(0));
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    };
+    qv::test::expectSiteFilesRefused(network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
+                                     print);
+    EXPECT_EQ(printed, QList<bool>(5, false));
+    EXPECT_EQ(window->tabViewer->currentIndex(), 0);
+    EXPECT_EQ(window->reportGrid().text(2, 2), u"You have not run a report yet for this user."_s);
+
+    printed.clear();
+    qv::test::expectEarlierPdfReplaced(prompter, m_dir.path() + u"/report.pdf"_s, print);
+    EXPECT_EQ(printed, QList<bool>{true});
 }
 
 // A report of many pages printed to a PDF file on a full disk: the message names the file and the

@@ -1,6 +1,8 @@
 #include "ManagerFixture.h"
+#include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
 #include "shell/ExportName.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -611,6 +613,33 @@ TEST_F(ManagerOperations, BatchStopsAtTheFirstFailingItem)
         expectGlobalsCleared();
         QDir(network->netDir() + u"alpha.CSV"_s).removeRecursively();
     }
+}
+
+// A later item's PDF, named after the first, may not replace a file of the site either (here a link
+// to the history database has its name): the batch stops there.
+TEST_F(ManagerOperations, BatchPrintToFilesStopsAtAFileOfTheSite)
+{
+    for (const char* name : {"alpha", "beta", "gamma"})
+        saveGroupAnalysis(QString::fromLatin1(name));
+    const QString history = network->netDir() + u"TALYDATA.MDB"_s;
+    ASSERT_TRUE(QFile::remove(history));
+    ASSERT_TRUE(qv::CreateHistoryDatabase(history).ok());
+    const QByteArray database = qv::test::readBytes(history);
+    ASSERT_TRUE(QFile::link(history, root() + u"batch-beta.pdf"_s));
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.listReports[0]->addItems({u"alpha"_s, u"beta"_s, u"gamma"_s});
+    prompter.queuePrinter(true, root() + u"batch.pdf"_s);
+    m.cmdOp_Click(10);
+    EXPECT_EQ(built, (QStringList{u"alpha"_s}));
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{root() + u"batch-beta.pdf is the site's history database; choose another name."_s});
+    EXPECT_EQ(qv::test::readBytes(history), database);
+    EXPECT_TRUE(QFileInfo(root() + u"batch-beta.pdf"_s).isSymLink());
+    EXPECT_GT(QFileInfo(root() + u"batch.pdf"_s).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(root() + u"batch-gamma.pdf"_s));
+    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    expectGlobalsCleared();
 }
 
 TEST_F(ManagerOperations, BatchPrintAsksForThePrinterOnce)

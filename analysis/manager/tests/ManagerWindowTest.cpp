@@ -5,6 +5,7 @@
 #include "common/report/GridView.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportPictures.h"
+#include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QClipboard>
@@ -531,6 +532,21 @@ TEST_F(ManagerTest, TemporaryFilesOfSavesAreNeverListed)
     EXPECT_EQ(entries(m.comboReports[0]), QStringList{u"Weekly"_s});
     EXPECT_EQ(entries(m.listReports[1]), QStringList{u"Weekly"_s});
     EXPECT_EQ(entries(m.comboReports[1]), QStringList{u"Monday"_s});
+}
+
+TEST_F(ManagerTest, PreviewPrintToAFileNeverReplacesAFileOfTheSite)
+{
+    writeReportPreview(u"both"_s);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.comboReports[0]->setText(u"both"_s);
+    const auto print = [&](const QString& chosen) {
+        prompter.queuePrinter(true, chosen);
+        m.cmdPrint_Click();
+    };
+    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Plain,
+                                     print);
+    qv::test::expectEarlierPdfReplaced(prompter, root() + u"both.pdf"_s, print);
 }
 
 TEST_F(ManagerTest, PreviewPrintsTheShownViewToTheChosenPrinter)

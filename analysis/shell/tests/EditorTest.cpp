@@ -12,6 +12,7 @@
 #include "shell/frmOptions.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QApplication>
@@ -606,6 +607,30 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     prompter.queuePrinter(false);
     EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// A PDF file chosen in the printer dialog may not replace a file of the site: the print is refused
+// before the report is built; an earlier PDF is still replaced.
+TEST_F(Editor, PrintToAFileNeverReplacesAFileOfTheSite)
+{
+    registerGroupReport();
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(2);
+    QList<RunOutcome> outcomes;
+    const auto print = [&](const QString& chosen) {
+        prompter.queuePrinter(true, chosen);
+        outcomes.append(editor->cmdPrint_Click().outcome);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    };
+    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
+                                     print);
+    EXPECT_EQ(outcomes, QList<RunOutcome>(5, RunOutcome::Failed));
+    EXPECT_EQ(builds, 0);
+
+    outcomes.clear();
+    qv::test::expectEarlierPdfReplaced(prompter, root() + u"Report.pdf"_s, print);
+    EXPECT_EQ(outcomes, QList<RunOutcome>{RunOutcome::Ok});
+    EXPECT_EQ(builds, 1);
 }
 
 // A print to a PDF file that the disk cannot take names the file and the system's reason, guessing
