@@ -3,13 +3,14 @@
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
+#include "common/report/PrintOptions.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 using namespace Qt::StringLiterals;
 
@@ -118,41 +119,56 @@ QStringList wrapPrintLine(const QString& line, int widthLimit,
     return chunks;
 }
 
-qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList& lines, const QDateTime& now)
+namespace {
+
+qv::Status paintNotes(QPagedPaintDevice& printer, const QString& title, const QStringList& lines,
+                      const QDateTime& now)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return qv::Status::failure(u"The printer could not be started."_s);
     const QFontMetrics metrics(painter.font(), &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
     const int pageWidth = page.width();
     const int pageHeight = page.height();
     const int limit = pageWidth - metrics.horizontalAdvance(QString(20, u'Z'));
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
 
-    int y = 0;
-    const auto printLine = [&](const QString& text) {
-        if (y + metrics.height() > pageHeight) {
-            printer.newPage();
-            y = 0;
-        }
-        painter.drawText(0, y + metrics.ascent(), text);
-        y += metrics.lineSpacing();
-    };
     const QString indent = u"    "_s;
-    printLine(QString());
-    printLine(title);
-    printLine(indent + u"Printed: "_s + qv::formatLongDate(now.date()) + u" at "_s +
-              now.toString(u"HH:mm"_s));
-    printLine(QString());
+    QStringList printed{QString(), title,
+                        indent + u"Printed: "_s + qv::formatLongDate(now.date()) + u" at "_s +
+                            now.toString(u"HH:mm"_s),
+                        QString()};
     for (const QString& line : lines) {
         for (const QString& chunk : wrapPrintLine(line, limit, width))
-            printLine(indent + chunk);
+            printed << indent + chunk;
     }
-    printLine(QString());
-    printLine(indent + u"End of printout."_s);
+    printed << QString() << indent + u"End of printout."_s;
+
+    int y = 0;
+    for (const QString& line : printed) {
+        if (y + metrics.height() > pageHeight) {
+            // A page that cannot be started (a PDF file whose disk is full) ends the printout.
+            if (!printer.newPage()) {
+                painter.end();
+                return qv::Status::failure(u"a page cannot be started"_s);
+            }
+            y = 0;
+        }
+        painter.drawText(0, y + metrics.ascent(), line);
+        y += metrics.lineSpacing();
+    }
     painter.end();
     return {};
+}
+
+} // namespace
+
+qv::Status printNotes(QPagedPaintDevice& printer, const QString& title, const QStringList& lines,
+                      const QDateTime& now)
+{
+    return qv::runPrintJob(printer,
+                           [&](QPagedPaintDevice& target) { return paintNotes(target, title, lines, now); });
 }
 
 QString notesCaption(NotesKind kind, const QString& userName, const qv::Language& language)

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <functional>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace corvanta {
 
@@ -63,8 +63,10 @@ QStringList wrapPrintLine(const QString& line, int widthLimit,
 
 // Prints the lines of a notes file: a blank line, the title, the printing date, a blank line,
 // each line indented by four blanks and wrapped at the page width less the width of twenty
-// capital Z, a blank line and "End of printout.". Fails when the printer cannot start.
-qv::Status printNotes(QPrinter& printer, const QString& title, const QStringList& lines,
+// capital Z, a blank line and "End of printout.". Into a PDF file it prints through a checked
+// replacement of the file, as every printout does: a printout that fails leaves an earlier file as
+// it was. Fails, naming the printer or the file, when the printout cannot be made.
+qv::Status printNotes(QPagedPaintDevice& printer, const QString& title, const QStringList& lines,
                       const QDateTime& now);
 
 // The window's caption for a notes file; userName is the current user's name for PRNOTES.TXT.

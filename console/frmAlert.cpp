@@ -102,8 +102,10 @@ void frmAlert::cmdPrint_Click()
         return;
     }
     const auto lines = qv::readTextLines(m_notes.path);
-    if (!lines)
+    if (!lines) {
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), lines.error());
         return;
+    }
     const QString title =
         m_notes.kind == NotesKind::UserLog ? u"    "_s + windowTitle() : u"    Quorvane User Notes"_s;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

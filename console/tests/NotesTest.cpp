@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace corvanta;
@@ -173,7 +174,8 @@ TEST_F(NotesTest, ALogThatCannotBeWrittenBackKeepsTheWindowAndTheFile)
     EXPECT_EQ(window->txtNotes->toPlainText(), u"one\ntwo edited"_s);
     EXPECT_EQ(readBytes(allNotes()), "one\r\ntwo\r\n");
     ASSERT_EQ(m_prompter.messages().size(), 1);
-    EXPECT_EQ(m_prompter.messages()[0].text, u"Cannot write "_s + allNotes() + u": No space left on device"_s);
+    EXPECT_EQ(m_prompter.messages()[0].text,
+              u"Cannot write "_s + allNotes() + u": No space left on device"_s);
 }
 
 TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
@@ -302,6 +304,47 @@ TEST(NotesPrint, PrintsToAPdfFile)
     const QByteArray bytes = readBytes(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_GE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+}
+
+// Printed into a PDF file, the notes replace an earlier file only once written whole: on a full
+// disk, whether a page write or the final sync fails, the earlier file stays as it was and the
+// failure names the file and the system's reason.
+TEST(NotesPrint, APdfIsReplacedOnlyWhenWrittenWhole)
+{
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << u"Note %1: the keyboard tray is too high for this user."_s.arg(i);
+    const struct
+    {
+        const char* name;
+        std::optional<qv::WriteStep> fault;
+    } cases[] = {
+        {"written whole", std::nullopt},
+        {"a page write fails", qv::WriteStep::Write},
+        {"the sync fails", qv::WriteStep::Sync},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString pdf = writeBytes(dir.filePath(u"notes.pdf"_s), "an earlier printout");
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        std::optional<qv::test::WriteFault> full;
+        if (c.fault)
+            full.emplace(*c.fault, ENOSPC, u"notes.pdf"_s);
+        const qv::Status printed = printNotes(printer, u"    Quorvane User Notes"_s, many, Now);
+        if (!c.fault) {
+            ASSERT_TRUE(printed) << printed.error().toStdString();
+            EXPECT_TRUE(readBytes(pdf).startsWith("%PDF"));
+            continue;
+        }
+        ASSERT_FALSE(printed);
+        EXPECT_TRUE(printed.error().contains(pdf)) << printed.error().toStdString();
+        EXPECT_TRUE(printed.error().contains(u"No space left on device"_s)) << printed.error().toStdString();
+        EXPECT_EQ(readBytes(pdf), "an earlier printout");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"notes.pdf"_s});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's tools: the notes commands, the guide and the disk-operation commands.
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
+#include "common/FileReplacement.h"
 #include "common/Paths.h"
 #include "common/report/tests/Screenshots.h"
 #include "frmAlert.h"
@@ -155,6 +156,47 @@ TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
 
     qv::test::expectEarlierPdfReplaced(prompter, network->netDir() + u"notes.pdf"_s, print);
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"a note"_s});
+}
+
+// A printout that cannot be made says why, naming the file, and leaves an earlier PDF as it was:
+// the PDF's disk full, or the notes file gone since the window showed it.
+TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
+{
+    const QString pdf = network->netDir() + u"notes.pdf"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void()> spoil;
+        QStringList said; // in the one message shown
+    } cases[] = {
+        {"a full disk", [] {}, {pdf, u"No space left on device"_s}},
+        {"the notes file gone", [this] { QFile::remove(allNotes()); }, {allNotes()}},
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(allNotes(), {u"a note"_s});
+        qv::test::writeBytes(pdf, "an earlier printout");
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerOk); // no new notes: the full log
+        window->cmdNotes->click();
+        QPointer<frmAlert> notes = window->notesWindow();
+        ASSERT_NE(notes, nullptr);
+        c.spoil();
+        prompter.clear();
+        prompter.queuePrinter(true, pdf);
+        {
+            const qv::test::WriteFault full(qv::WriteStep::Sync, ENOSPC, u"notes.pdf"_s);
+            notes->cmdPrint_Click();
+        }
+        ASSERT_EQ(prompter.messages().size(), 1);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(prompter.messages().at(0).text.contains(part))
+                << prompter.messages().at(0).text.toStdString();
+        EXPECT_EQ(qv::test::readBytes(pdf), "an earlier printout");
+        notes->cmdClose_Click();
+        settle();
+    }
 }
 
 TEST_F(ToolsTabTest, ClosingTheConsoleAsksForUnsavedNotes)
