@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include "FileOpen.h"
 #include "IniFolder.h"
 #include "Paths.h"
 
@@ -240,7 +241,10 @@ private:
     FileReplacement& m_owner;
 };
 
-FileReplacement::FileReplacement(const QString& path) : m_path(targetOf(path)) {}
+FileReplacement::FileReplacement(const QString& path, LinkAtName link)
+    : m_path(link == LinkAtName::Follow ? targetOf(path) : resolvePath(path))
+{
+}
 
 FileReplacement::~FileReplacement()
 {
@@ -273,8 +277,10 @@ Status FileReplacement::open()
     // bit is read-only even for the super-user, as the read-only attribute was for everyone.
     struct stat old{};
     if (::stat(encoded(m_path).constData(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return fail(EISDIR);
+        if (S_ISDIR(old.st_mode)) {
+            m_status = Status::failure(u"Cannot write %1: it is %2"_s.arg(m_path, notAFileKind(old.st_mode)));
+            return m_status;
+        }
         if (!m_replaceReadOnly && !(old.st_mode & 0222))
             return fail(EACCES);
         if (!m_replaceReadOnly && ::access(encoded(m_path).constData(), W_OK) != 0)
@@ -421,9 +427,27 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes)
     return file.commit();
 }
 
+Status writeReplacement(FileReplacement& file, const std::function<Status(QIODevice&)>& write)
+{
+    if (const Status opened = file.open(); !opened)
+        return opened;
+    const Status written = write(file.device());
+    if (!file.status())
+        return file.status();
+    if (!written)
+        return Status::failure(u"Cannot write %1: %2"_s.arg(file.path(), written.error()));
+    return file.commit();
+}
+
 Status appendFileBytes(const QString& path, QByteArrayView bytes)
 {
     const QString target = targetOf(path);
+    return appendToFile(target, bytes, 0, [](const struct stat&) { return Status(); });
+}
+
+Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
+                    const std::function<Status(const struct stat&)>& accept)
+{
     const QByteArray name = encoded(target);
     const auto failure = [&target](int error, const QString& more = QString()) {
         return Status::failure(u"Cannot append to %1: %2"_s.arg(target, reason(error)) + more);
@@ -431,17 +455,34 @@ Status appendFileBytes(const QString& path, QByteArrayView bytes)
 
     const bool existed = ::access(name.constData(), F_OK) == 0;
     int fd = -1;
+    // Without waiting: a named pipe at the name would otherwise hold the open until a reader came.
     if (const int error = checked(WriteStep::Create, target, [&] {
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | openFlags, 0666);
             return fd;
-        }))
+        })) {
+        // A pipe without a reader (ENXIO) or a folder (EISDIR) is named for what it is.
+        if (struct stat there{}; ::stat(name.constData(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Status::failure(u"Cannot append to %1: it is %2"_s.arg(target, notAFileKind(there.st_mode)));
         return failure(error);
+    }
     struct stat before{};
     if (::fstat(fd, &before) != 0) {
         const int error = errno;
         ::close(fd);
         return failure(error);
     }
+    if (!S_ISREG(before.st_mode)) {
+        ::close(fd);
+        return Status::failure(u"Cannot append to %1: it is %2"_s.arg(target, notAFileKind(before.st_mode)));
+    }
+    if (const Status accepted = accept(before); !accepted) {
+        ::close(fd);
+        if (!existed)
+            ::unlink(name.constData());
+        return accepted;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     int error = checked(WriteStep::Write, target, [&] { return writeAll(fd, bytes); });
     if (!error)

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QIODevice;
+struct stat;
 
 namespace qv {
 
@@ -43,9 +45,15 @@ enum class WriteStep
 class FileReplacement
 {
 public:
-    // The path is resolved without regard to case; a symbolic link is followed, so the file it
-    // points to is replaced.
-    explicit FileReplacement(const QString& path);
+    // What a symbolic link at the name stands for.
+    enum class LinkAtName
+    {
+        Follow,  // the file it points to is replaced
+        Replace, // the link itself is replaced by the new file; the file it points to stays
+    };
+
+    // The path is resolved without regard to case.
+    explicit FileReplacement(const QString& path, LinkAtName link = LinkAtName::Follow);
     ~FileReplacement(); // removes the temporary file unless commit() put it in place
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -93,6 +101,11 @@ private:
     std::unique_ptr<Device> m_device;
 };
 
+// Opens the replacement, lets write fill its device and commits it: the old file is replaced only
+// when every step succeeded. A failed write of the file names the system's reason, whatever the
+// writer made of it; a failure of write itself is given as "Cannot write <path>: <its message>".
+Status writeReplacement(FileReplacement& file, const std::function<Status(QIODevice&)>& write);
+
 // What a checked write says when the system refuses to write a file: "Cannot write <path>: <the
 // system's reason>", for instance "No space left on device" for ENOSPC.
 QString writeFailure(const QString& path, int error);
@@ -102,8 +115,17 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 
 // Appends bytes to the file, creating it when missing. Every step is checked; on a failure the
 // file is cut back to its old length (a file the append created is removed), and the error names
-// the file and the system's reason.
+// the file and the system's reason. The file is opened without waiting and looked at through the
+// open descriptor: a named pipe, a device or a folder at the name is refused, "Cannot append to
+// <path>: it is a named pipe, not a file", and nothing is written.
 Status appendFileBytes(const QString& path, QByteArrayView bytes);
+
+// appendFileBytes's append on the file at target exactly as given (no link followed for it, no
+// letter case resolved), opened with openFlags added (O_NOFOLLOW, say). accept, given the status of
+// the open file, may refuse it before anything is written; a file the open created is then
+// removed again.
+Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
+                    const std::function<Status(const struct stat&)>& accept);
 
 // Where a file stood before a step that appends to it, so that the append can be undone when a
 // later step of the same save fails.

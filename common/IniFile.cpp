@@ -1,17 +1,21 @@
 #include "IniFile.h"
 
+#include "FileOpen.h"
 #include "IniFolder.h"
 #include "LineEnds.h"
+#include "OwnFiles.h"
 #include "Paths.h"
 #include "Strings.h"
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -255,33 +259,48 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
 
 namespace {
 
-// The lines of a file about to be replaced: empty for a new file; refused for a read-only one.
-Expected<std::vector<RawLine>> linesToRewrite(const QString& path)
+// The lines of a file about to be replaced: empty for a new file; refused for a read-only one,
+// and for a file of the program's own that OwnFiles refuses.
+Expected<std::vector<RawLine>> linesToRewrite(const QString& path, const std::optional<SiteDatabases>& own)
 {
+    std::optional<QByteArray> ownBytes;
+    if (own) {
+        Expected<std::optional<QByteArray>> read = readOwnTextFile(path, *own);
+        if (!read)
+            return read.status();
+        ownBytes = std::move(read).value();
+        if (!ownBytes)
+            return std::vector<RawLine>();
+    }
     const QFileInfo info(path);
     if (!info.exists()) {
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
             QDir().mkpath(info.absolutePath());
         return std::vector<RawLine>();
     }
+    if (struct stat there{}; ::stat(QFile::encodeName(path).constData(), &there) == 0 && !S_ISREG(there.st_mode))
+        return Expected<std::vector<RawLine>>::failure(
+            u"Cannot write to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
     // A file without any write bit is read-only even for the super-user, as the
     // read-only attribute was for everyone.
     const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+    if (!info.isWritable() || !(info.permissions() & anyWrite))
         return Expected<std::vector<RawLine>>::failure(
             u"Cannot write to %1: the file is read-only"_s.arg(path));
+    if (ownBytes)
+        return splitRawLines(*ownBytes);
     const Expected<QByteArray> bytes = readFileBytes(path);
     if (!bytes)
         return bytes.status();
     return splitRawLines(*bytes);
 }
 
-Status writeLines(const QString& path, const std::vector<RawLine>& lines)
+Status writeLines(const QString& path, const std::vector<RawLine>& lines, const std::optional<SiteDatabases>& own)
 {
     QByteArray out;
     for (const RawLine& line : lines)
         out += line.text + line.end;
-    return writeFileBytes(path, out);
+    return own ? replaceOwnFile(path, out, *own) : writeFileBytes(path, out);
 }
 
 } // namespace
@@ -296,12 +315,12 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
         return {};
 
     const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> lines = linesToRewrite(path);
+    Expected<std::vector<RawLine>> lines = linesToRewrite(path, m_own);
     if (!lines)
         return lines.status();
     for (const IniEntry& entry : entries)
         applyEntry(lines.value(), entry);
-    return writeLines(path, *lines);
+    return writeLines(path, *lines, m_own);
 }
 
 Status IniFile::visitSection(const QString& section,
@@ -373,7 +392,7 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
     }
 
     const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> read = linesToRewrite(path);
+    Expected<std::vector<RawLine>> read = linesToRewrite(path, m_own);
     if (!read)
         return read.status();
     std::vector<RawLine>& lines = read.value();
@@ -387,7 +406,7 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
             lines.back().end = crlf;
         lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
         lines.insert(lines.end(), block.begin(), block.end());
-        return writeLines(path, lines);
+        return writeLines(path, lines, m_own);
     }
     auto first = lines.begin() + (where.section + 1);
     auto next =
@@ -398,7 +417,7 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
         lines[std::size_t(where.section)].end = crlf;
     first = lines.erase(first, next);
     lines.insert(first, block.begin(), block.end());
-    return writeLines(path, lines);
+    return writeLines(path, lines, m_own);
 }
 
 QString readIniValue(const IniFile& file, const QString& section, const QString& key)

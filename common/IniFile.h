@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Result.h"
+#include "SiteDatabases.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -36,6 +38,16 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // Makes this a file the program writes on its own in NETDIR or a user folder (a user's
+    // LAST.INI): every write reads and replaces it by the rules of OwnFiles.h, so that a link at
+    // the name, what is not an ordinary file, a file holding a NUL byte and the site's databases
+    // are refused and left as they are.
+    IniFile& ownFile(SiteDatabases site)
+    {
+        m_own = std::move(site);
+        return *this;
+    }
+
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
     // names that no read could find again (blanks around a name, a ']' in a section, a '=' in a
@@ -63,6 +75,7 @@ public:
 
 private:
     QString m_path;
+    std::optional<SiteDatabases> m_own;
 };
 
 // The console's reading rule: an empty value, a missing key and a value that begins

@@ -6,6 +6,8 @@ namespace qv {
 
 // The network INI file's name.
 inline const QString QvnetIniName = QStringLiteral("QVNET.INI");
+// The verifier's check numbers, beside QVNET.INI; no program can write it anew.
+inline const QString LogCheckIniName = QStringLiteral("LOGCHECK.INI");
 
 // The folder of QVNET.INI: the first line of INIPATH.TXT in the program folder (kept as written,
 // "\" becomes "/" when the file system is touched). Without INIPATH.TXT the console passes its

@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include "FileOpen.h"
 #include "FileReplacement.h"
 
 #include <QDir>
@@ -134,9 +135,10 @@ Status copyFileKeepTime(const QString& source, const QString& target)
     // A link at the target is replaced itself, never the file it points to.
     if (QFileInfo(to).isSymLink() && !QFile::remove(to))
         return Status::failure(u"Cannot replace %1"_s.arg(to));
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
+    QFile in;
+    if (const OpenedFile opened = openFileForReading(from); opened.fd < 0 ||
+        !in.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.fd < 0 ? opened.status.error() : in.errorString()));
     FileReplacement out(to);
     if (const Status opened = out.takeAttributesOf(from); !opened)
         return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.error()));

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FileIdentity.h"
+#include "FileOpen.h"
 #include "GroupFile.h"
 #include "HistoryDatabase.h"
 #include "IniFolder.h"
@@ -26,6 +27,8 @@ QString reservedKind(const QString& fileName)
 {
     if (fileName.compare(QvnetIniName, Qt::CaseInsensitive) == 0)
         return u"the network settings file"_s;
+    if (fileName.compare(LogCheckIniName, Qt::CaseInsensitive) == 0)
+        return u"the log-check settings file"_s;
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
     if (extension.compare(u"RPT"_s, Qt::CaseInsensitive) == 0)
@@ -37,35 +40,13 @@ QString reservedKind(const QString& fileName)
     return {};
 }
 
-// Whether target (its real path and, when it exists, its identity) is the database at path.
-bool isDatabase(const QString& real, const std::optional<FileIdentity>& identity, const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    if (real.compare(realPath(path), Qt::CaseInsensitive) == 0)
-        return true;
-    return identity && identity == fileIdentity(resolvePath(path));
-}
-
 bool startsWithSqliteHeader(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && hasSqliteHeader(file.read(SqliteHeader.size()));
+    QFile file;
+    return openForReading(file, path) && hasSqliteHeader(file.read(SqliteHeader.size()));
 }
 
 } // namespace
-
-SiteDatabases SiteDatabases::inNetwork(const QString& netDir, const QString& userDbName)
-{
-    if (netDir.isEmpty())
-        return {};
-    const QString posture = PostureScores::folder(netDir);
-    return {
-        databasePath(netDir, userDbName),
-        databasePath(netDir, HistoryDbFileName),
-        databasePath(netDir, SurveyDbFileName),
-        {databasePath(posture, PostureSubjectsFileName), databasePath(posture, PostureEvaluatorFileName)}};
-}
 
 bool hasSqliteHeader(const QByteArray& head)
 {
@@ -79,18 +60,9 @@ Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& 
     };
     const QString local = resolvePath(localPath(path));
     const QString real = realPath(local);
-    const std::optional<FileIdentity> identity = fileIdentity(local);
 
-    if (isDatabase(real, identity, site.user))
-        return refused(u"the site's user database"_s);
-    if (isDatabase(real, identity, site.history))
-        return refused(u"the site's history database"_s);
-    if (isDatabase(real, identity, site.survey))
-        return refused(u"the site's survey database"_s);
-    for (const QString& posture : site.posture) {
-        if (isDatabase(real, identity, posture))
-            return refused(u"the site's posture database"_s);
-    }
+    if (const QString database = siteDatabaseKind(local, site); !database.isEmpty())
+        return refused(database);
 
     // The name chosen, and the name of the file a link there leads to.
     for (const QString& name : {QFileInfo(local).fileName(), QFileInfo(real).fileName()}) {

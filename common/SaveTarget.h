@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "SiteDatabases.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,19 +16,6 @@ enum class SaveKind
     OtherFile, // any other file: the user list or a report as text, a settings profile, a PDF
 };
 
-// The databases a program opens itself, by path; an empty path names none.
-struct SiteDatabases
-{
-    QString user;        // the user database the program opened (MASTER.MDB or the name in MASTER.ALT)
-    QString history;     // TALYDATA.MDB
-    QString survey;      // SURVEY.MDB
-    QStringList posture; // the two posture-score databases beside NETDIR
-
-    // The databases of the network whose data folder is netDir (stored or local form), the user
-    // database named userDbName; none when netDir is empty.
-    static SiteDatabases inNetwork(const QString& netDir, const QString& userDbName);
-};
-
 // Whether bytes begin with the header of an SQLite 3 database file: "SQLite format 3" and a NUL.
 bool hasSqliteHeader(const QByteArray& head);
 
@@ -35,7 +23,7 @@ bool hasSqliteHeader(const QByteArray& head);
 // before anything is changed. It may not when the file is
 // - one of the site's databases, the path compared with theirs once links are followed and
 //   without regard to letter case (a link to a database is that database);
-// - QVNET.INI, an analysis (.RPT), a batch (.RPB) or graph settings (.gsp), whether or not it
+// - QVNET.INI, LOGCHECK.INI, an analysis (.RPT), a batch (.RPB) or graph settings (.gsp), whether or not it
 //   exists yet;
 // - any other SQLite database, unless a group file replaces a group file.
 // The failure names the file and what it is, e.g. "<path> is the site's history database; choose

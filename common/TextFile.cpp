@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include "FileOpen.h"
 #include "FileReplacement.h"
 #include "LineEnds.h"
 #include "Paths.h"
@@ -40,7 +41,9 @@ QStringList splitLines(QByteArrayView bytes)
     return lines;
 }
 
-QByteArray joinCrLf(const QStringList& lines)
+} // namespace
+
+QByteArray textLinesBytes(const QStringList& lines)
 {
     // One encoder for all the lines (each line encoded on its own) and the bytes reserved at once
     // (a character takes at most one byte): an encoder and a growing array per line cost more than
@@ -57,6 +60,8 @@ QByteArray joinCrLf(const QStringList& lines)
     }
     return bytes;
 }
+
+namespace {
 
 // The character of each byte, as the windows-1252 decoder gives it: the code page maps every byte
 // to one UTF-16 unit (the tests hold the table to the decoder), so a look-up does the decoder's
@@ -176,14 +181,13 @@ QString describeCharacter(QStringView text, qsizetype at)
 
 Expected<QByteArray> readFileBytes(const QString& path)
 {
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Expected<QByteArray>::failure(
-            u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+    const QString resolved = resolvePath(path);
+    QFile file;
+    if (const Status opened = openForReading(file, resolved); !opened)
+        return opened;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Expected<QByteArray>::failure(
-            u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+        return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(resolved, file.errorString()));
     return bytes;
 }
 
@@ -195,15 +199,7 @@ Status writeFileBytes(const QString& path, const QByteArray& bytes)
 Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)>& write)
 {
     FileReplacement file(path);
-    if (const Status opened = file.open(); !opened)
-        return opened;
-    const Status written = write(file.device());
-    // A failed write of the file names the system's reason, whatever the writer made of it.
-    if (!file.status())
-        return file.status();
-    if (!written)
-        return Status::failure(u"Cannot write %1: %2"_s.arg(file.path(), written.error()));
-    return file.commit();
+    return writeReplacement(file, write);
 }
 
 Expected<QString> readTextFile(const QString& path)
@@ -235,11 +231,10 @@ Expected<QString> readFirstLine(const QString& path)
     return lines->isEmpty() ? QString() : lines->first();
 }
 
-TextLineReader::TextLineReader(const QString& path) : m_file(resolvePath(path))
+TextLineReader::TextLineReader(const QString& path) : m_path(resolvePath(path))
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_file.fileName(), m_file.errorString()));
-    else
+    m_status = openForReading(m_file, m_path);
+    if (m_status)
         m_size = m_file.size();
 }
 
@@ -258,7 +253,7 @@ bool TextLineReader::fill()
     const qint64 got = m_file.read(m_buffer.data() + kept, block);
     if (got < 0) {
         m_buffer.resize(kept);
-        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_file.fileName(), m_file.errorString()));
+        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_path, m_file.errorString()));
         return false;
     }
     m_buffer.resize(kept + got);
@@ -345,9 +340,10 @@ qint64 TextLineReader::skipEmptyLines()
 
 Expected<qint64> countTextLines(const QString& path)
 {
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+    const QString resolved = resolvePath(path);
+    QFile file;
+    if (const Status opened = openForReading(file, resolved); !opened)
+        return opened;
     // CR, LF and CR LF each end a line; a CR at the end of one block may pair with an LF at the
     // start of the next. Bytes after the last line end make one more line.
     qint64 lines = 0;
@@ -357,8 +353,7 @@ Expected<qint64> countTextLines(const QString& path)
     for (;;) {
         const qint64 got = file.read(block, sizeof block);
         if (got < 0)
-            return Expected<qint64>::failure(
-                u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(resolved, file.errorString()));
         if (got == 0)
             break;
         lines += countLineEnds(block, block + got, afterCr);
@@ -370,12 +365,12 @@ Expected<qint64> countTextLines(const QString& path)
 
 Status writeTextLines(const QString& path, const QStringList& lines)
 {
-    return writeFileBytes(path, joinCrLf(lines));
+    return writeFileBytes(path, textLinesBytes(lines));
 }
 
 Status appendTextLines(const QString& path, const QStringList& lines)
 {
-    return appendFileBytes(path, joinCrLf(lines));
+    return appendFileBytes(path, textLinesBytes(lines));
 }
 
 } // namespace qv

@@ -24,7 +24,8 @@ qsizetype firstNotWindows1252(QStringView text);
 // How a refusal names such a character: "Ł" (U+0141).
 QString describeCharacter(QStringView text, qsizetype at);
 
-// The raw bytes of a file (its path resolved without regard to case).
+// The raw bytes of a file (its path resolved without regard to case). Like every reader here it
+// opens only an ordinary file, and never waits on a named pipe put in its place (see FileOpen.h).
 Expected<QByteArray> readFileBytes(const QString& path);
 // Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
 // (see FileReplacement).
@@ -127,6 +128,7 @@ private:
         }
     }
 
+    QString m_path;
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_at = 0; // the first byte of the buffer not yet given out
@@ -153,6 +155,8 @@ private:
 // Every path is resolved without regard to case (see resolvePath), so an existing file is
 // read or replaced under its own spelling and a new one gets the caller's.
 
+// The bytes of lines in windows-1252, each ending with CR LF, as the writers below write them.
+QByteArray textLinesBytes(const QStringList& lines);
 // Writes the lines in windows-1252, each ending with CR LF, replacing the file whole
 // (see FileReplacement).
 Status writeTextLines(const QString& path, const QStringList& lines);

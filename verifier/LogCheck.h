@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AlertLog.h"
+#include "common/IniFolder.h"
 #include "common/Result.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ struct LogCheckKey
     std::int16_t base = 0;
 };
 
-inline const QString LogCheckFileName = QStringLiteral("LOGCHECK.INI");
+inline const QString LogCheckFileName = qv::LogCheckIniName;
 inline const QString LogCheckSection = QStringLiteral("LOGCHECK");
 
 // Reads the key from the file at path: section [LOGCHECK], keys WEIGHT_NUMBER, WEIGHT_DIGITS,

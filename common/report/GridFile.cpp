@@ -2,6 +2,7 @@
 
 #include "PreviewFiles.h"
 #include "ReportGrid.h"
+#include "common/FileOpen.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 
@@ -511,15 +512,16 @@ Status saveGrid(const ReportGrid& grid, const QString& path)
 
 Status loadGrid(ReportGrid& grid, const QString& path)
 {
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+    const QString resolved = resolvePath(path);
+    QFile file;
+    if (const Status opened = openForReading(file, resolved); !opened)
+        return opened;
     QString reason;
     if (!GridFileAccess::load(file, grid, reason)) {
         if (!reason.isEmpty())
-            return Status::failure(u"%1 cannot be shown: %2"_s.arg(file.fileName(), reason));
+            return Status::failure(u"%1 cannot be shown: %2"_s.arg(resolved, reason));
         return Status::failure(
-            u"%1 is not a report file this program can read, or it is damaged"_s.arg(file.fileName()));
+            u"%1 is not a report file this program can read, or it is damaged"_s.arg(resolved));
     }
     return {};
 }

@@ -189,7 +189,7 @@ TEST(FileReplacement, AReadOnlyFileOrAFolderIsNotReplaced)
     EXPECT_EQ(dir.read(u"Locked.RPT"_s), OldBytes);
     dir.mkdir(u"Folder.csv"_s);
     EXPECT_EQ(qv::writeFileBytes(dir.path(u"Folder.csv"_s), "x").error().toStdString(),
-              u"Cannot write %1: Is a directory"_s.arg(dir.path(u"Folder.csv"_s)).toStdString());
+              u"Cannot write %1: it is a folder"_s.arg(dir.path(u"Folder.csv"_s)).toStdString());
 }
 
 TEST(FileReplacement, AFileLargerThanTheFileSizeLimitLeavesTheOldFile)

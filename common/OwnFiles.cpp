@@ -1,0 +1,133 @@
+#include "OwnFiles.h"
+
+#include "FileOpen.h"
+#include "FileReplacement.h"
+#include "Paths.h"
+#include "TextFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+QString localOf(const QString& path)
+{
+    return resolvePath(localPath(path));
+}
+
+QString linkMessage(const QString& local)
+{
+    return u"%1 is a link to %2"_s.arg(local, QFile::symLinkTarget(local));
+}
+
+// The refusal of a file standing at local as lstat() describes it.
+Status refusal(const QString& local, const struct stat& info, const SiteDatabases& site)
+{
+    if (S_ISLNK(info.st_mode))
+        return Status::failure(linkMessage(local));
+    if (!S_ISREG(info.st_mode))
+        return Status::failure(u"%1 is %2"_s.arg(local, notAFileKind(info.st_mode)));
+    if (const QString database = siteDatabaseKind(local, site); !database.isEmpty())
+        return Status::failure(u"%1 is %2"_s.arg(local, database));
+    return {};
+}
+
+} // namespace
+
+QString notTextMessage(const QString& path)
+{
+    return u"%1 is not a text file; it was not changed"_s.arg(path);
+}
+
+Status checkOwnFile(const QString& path, const SiteDatabases& site)
+{
+    const QString local = localOf(path);
+    struct stat info{};
+    if (::lstat(QFile::encodeName(local).constData(), &info) != 0)
+        return {}; // nothing there; a write meets what the system says of the folder
+    return refusal(local, info, site);
+}
+
+Status replaceOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
+{
+    return writeOwnFileWith(path, site, [bytes](QIODevice& device) {
+        if (device.write(bytes.data(), bytes.size()) != bytes.size())
+            return Status::failure(device.errorString());
+        return Status();
+    });
+}
+
+Status writeOwnFileWith(const QString& path, const SiteDatabases& site,
+                        const std::function<Status(QIODevice&)>& write)
+{
+    if (const Status refused = checkOwnFile(path, site); !refused)
+        return refused;
+    FileReplacement file(localOf(path), FileReplacement::LinkAtName::Replace);
+    return writeReplacement(file, write);
+}
+
+Status writeOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site)
+{
+    return replaceOwnFile(path, textLinesBytes(lines), site);
+}
+
+Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
+{
+    if (const Status refused = checkOwnFile(path, site); !refused)
+        return refused;
+    const QString local = localOf(path);
+    const Status appended = appendToFile(local, bytes, O_NOFOLLOW, [&](const struct stat& open) {
+        // The file as opened, whatever stands at the name now: a hard link to a database put
+        // there since the look above is still that database.
+        if (const QString database = siteDatabaseKind(quint64(open.st_dev), quint64(open.st_ino), site);
+            !database.isEmpty())
+            return Status::failure(u"%1 is %2"_s.arg(local, database));
+        return Status();
+    });
+    // A link put at the name between the look and the open.
+    if (!appended) {
+        if (struct stat info{}; ::lstat(QFile::encodeName(local).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            return Status::failure(linkMessage(local));
+    }
+    return appended;
+}
+
+Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site)
+{
+    return appendOwnFile(path, textLinesBytes(lines), site);
+}
+
+Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site)
+{
+    if (const Status refused = checkOwnFile(path, site); !refused)
+        return refused;
+    const QString local = localOf(path);
+    const OpenedFile opened = openFileForReading(local, false);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
+            return std::optional<QByteArray>();
+        if (opened.error == ELOOP)
+            return Status::failure(linkMessage(local));
+        return opened.status;
+    }
+    QFile file;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
+    if (bytes.contains('\0'))
+        return Status::failure(notTextMessage(local));
+    return std::optional<QByteArray>(std::move(bytes));
+}
+
+} // namespace qv

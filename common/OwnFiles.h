@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Result.h"
+#include "SiteDatabases.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace qv {
+
+// Files a program writes, rewrites or appends to on its own, with no dialog where the user chose
+// them, in NETDIR or a user folder: settings, notes, stamps, markers, previews. Workstations
+// create names in those folders (symbolic and hard links, named pipes, folders), so every name
+// there is outside input. Such a file is never written through a symbolic link; nothing is read
+// from or written to what is not an ordinary file; and no write lands on one of the site's
+// databases. A refusal names the file and changes nothing on disk.
+//
+// A link is refused, not replaced: these writers mostly read the old file first, so a copy in the
+// link's place would carry the content of whatever it led to, and a site that links on purpose
+// would silently lose the link. Paths are resolved without regard to letter case.
+
+// Why the program may not write the file at path on its own; ok when nothing is there, or an
+// ordinary file that is none of the site's databases. The name is looked at without following a
+// link there: "<path> is a link to <target>", "<path> is a folder", "<path> is a named pipe, not a
+// file", "<path> is the site's user database".
+Status checkOwnFile(const QString& path, const SiteDatabases& site);
+
+// Replaces the file whole (see FileReplacement) once checkOwnFile lets it. The name itself gets the
+// new file: a link put there meanwhile is replaced, never followed, and a name hard-linked to
+// another file is parted from it, the other file keeping its bytes.
+Status replaceOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site);
+// The same, the content streamed into a device by write (see writeFileWith).
+Status writeOwnFileWith(const QString& path, const SiteDatabases& site,
+                        const std::function<Status(QIODevice&)>& write);
+// The lines in windows-1252, each ending with CR LF (see writeTextLines).
+Status writeOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site);
+
+// Appends bytes, creating the file when missing (see appendFileBytes), once checkOwnFile lets it.
+// The file is opened without following a link and looked at again through the open descriptor,
+// so that nothing put at the name in between is written to.
+Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site);
+// The lines in windows-1252, each ending with CR LF (see appendTextLines).
+Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site);
+
+// The bytes of a text file the program is about to rewrite from what it holds (LAST.INI, a notes
+// log); nullopt when nothing is there. Refused as checkOwnFile refuses the name, read without
+// following a link, and refused when it holds a NUL byte, which no text file holds and every
+// database header does: "<path> is not a text file; it was not changed". Every other byte,
+// 0x80 to 0xFF included, is text (windows-1252).
+Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site);
+
+// What readOwnTextFile says of a file holding a NUL byte.
+QString notTextMessage(const QString& path);
+
+} // namespace qv

@@ -1,0 +1,261 @@
+#include "TempFolder.h"
+#include "common/FileReplacement.h"
+#include "common/IniFile.h"
+#include "common/OwnFiles.h"
+#include "common/SaveTarget.h"
+#include "common/TextFile.h"
+#include "common/UserDatabase.h"
+#include "tests/support/PipeDeadline.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a workstation can put at the name of a file the programs write on their own.
+enum class AtName
+{
+    SymlinkToMaster,
+    HardLinkToMaster,
+    SymlinkToText,
+    Pipe,
+    Folder,
+};
+
+struct Planted
+{
+    const char* name;
+    AtName at;
+    const char* says; // what the refusal says after the path
+};
+
+const Planted PlantedCases[] = {
+    {"symbolic link to the user database", AtName::SymlinkToMaster, " is a link to "},
+    {"hard link to the user database", AtName::HardLinkToMaster, " is the site's user database"},
+    {"symbolic link to a text file", AtName::SymlinkToText, " is a link to "},
+    {"named pipe", AtName::Pipe, " is a named pipe, not a file"},
+    {"folder", AtName::Folder, " is a folder"},
+};
+
+// One way a program writes a file of its own.
+struct Writer
+{
+    const char* name;
+    std::function<qv::Status(const QString& path, const qv::SiteDatabases& site)> write;
+};
+
+const Writer Writers[] = {
+    {"whole-file replacement",
+     [](const QString& path, const qv::SiteDatabases& site) { return qv::replaceOwnFile(path, "new\r\n", site); }},
+    {"streamed replacement",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         return qv::writeOwnFileWith(path, site, [](QIODevice& device) {
+             device.write("streamed\r\n");
+             return qv::Status();
+         });
+     }},
+    {"append",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         return qv::appendOwnTextLines(path, {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site);
+     }},
+    {"settings write",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         return qv::IniFile(path).ownFile(site).write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s);
+     }},
+    {"text read before a rewrite",
+     [](const QString& path, const qv::SiteDatabases& site) { return qv::readOwnTextFile(path, site).status(); }},
+};
+
+// A network folder with its user database and a user folder, and a text file beside them.
+class OwnFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.mkdir(u"net/QV000001.DIR"_s);
+        ASSERT_TRUE(qv::UserDatabase::create(master()).ok());
+        masterBytes = dir.read(u"net/MASTER.MDB"_s);
+        dir.write(u"net/notes.txt"_s, "kept\r\n");
+    }
+
+    QString master() const { return dir.path(u"net/MASTER.MDB"_s); }
+    QString own(const QString& name = u"LAST.INI"_s) const { return dir.path(u"net/QV000001.DIR/"_s + name); }
+    qv::SiteDatabases site() const { return qv::SiteDatabases::inNetwork(dir.path(u"net/"_s), u"MASTER.MDB"_s); }
+
+    void plant(AtName at, const QString& path) const
+    {
+        switch (at) {
+        case AtName::SymlinkToMaster:
+            ASSERT_TRUE(QFile::link(master(), path));
+            break;
+        case AtName::HardLinkToMaster:
+            ASSERT_EQ(::link(QFile::encodeName(master()).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case AtName::SymlinkToText:
+            ASSERT_TRUE(QFile::link(dir.path(u"net/notes.txt"_s), path));
+            break;
+        case AtName::Pipe:
+            qv::test::makePipe(path);
+            break;
+        case AtName::Folder:
+            dir.mkdir(u"net/QV000001.DIR/"_s + QFileInfo(path).fileName());
+            break;
+        }
+    }
+
+    static ino_t inode(const QString& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return info.st_ino;
+    }
+
+    static mode_t kindAt(const QString& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        return info.st_mode & S_IFMT;
+    }
+
+    TempFolder dir;
+    QByteArray masterBytes;
+};
+
+TEST_F(OwnFiles, WhatAWorkstationPutsAtTheNameIsRefusedNamedAndLeftAsItIs)
+{
+    for (const Planted& planted : PlantedCases) {
+        for (const Writer& writer : Writers) {
+            SCOPED_TRACE(std::string(planted.name) + " met by the " + writer.name);
+            const QString path = own(u"PLANTED.TXT"_s);
+            plant(planted.at, path);
+            const mode_t kind = kindAt(path);
+            const ino_t masterInode = inode(master());
+            qv::Status written;
+            {
+                const qv::test::PipeDeadline deadline({path});
+                written = writer.write(path, site());
+            }
+            ASSERT_FALSE(written.ok());
+            EXPECT_TRUE(written.error().contains(path + QString::fromLatin1(planted.says))) << written.error().toStdString();
+            EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
+            EXPECT_EQ(inode(master()), masterInode);
+            EXPECT_EQ(dir.read(u"net/notes.txt"_s), "kept\r\n");
+            EXPECT_EQ(kindAt(path), kind) << "the name still holds what was planted";
+            EXPECT_EQ(QDir(dir.path(u"net/QV000001.DIR"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      planted.at == AtName::Folder ? QStringList() : QStringList{u"PLANTED.TXT"_s})
+                << "no temporary file left";
+            if (planted.at == AtName::Folder)
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+    }
+}
+
+TEST_F(OwnFiles, ASiteDatabaseNamedDirectlyIsRefusedByEveryWriter)
+{
+    for (const Writer& writer : Writers) {
+        SCOPED_TRACE(writer.name);
+        const qv::Status written = writer.write(dir.path(u"net/master.mdb"_s), site());
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), master() + u" is the site's user database"_s);
+        EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
+    }
+}
+
+TEST_F(OwnFiles, AnOrdinaryFileIsWrittenAndAHardLinkedNameIsPartedFromItsOtherFile)
+{
+    dir.write(u"net/QV000001.DIR/LAST.INI"_s, "[MAIN]\r\nLEVELS=5\r\n");
+    ASSERT_TRUE(qv::IniFile(own()).ownFile(site()).write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s).ok());
+    EXPECT_EQ(dir.read(u"net/QV000001.DIR/LAST.INI"_s), "[MAIN]\r\nLEVELS=5\r\nWINDOWCOLOR=BLUE\r\n");
+
+    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"one"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"two"_s}, site()).ok());
+    EXPECT_EQ(dir.read(u"net/QV000001.DIR/QVSETUP.DEF"_s), "one\r\ntwo\r\n");
+
+    const QString other = dir.path(u"net/notes.txt"_s);
+    const ino_t otherInode = inode(other);
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(own(u"UPDATED.DAT"_s)).constData()), 0);
+    ASSERT_TRUE(qv::writeOwnTextLines(own(u"UPDATED.DAT"_s), {u"stamp"_s}, site()).ok());
+    EXPECT_EQ(dir.read(u"net/QV000001.DIR/UPDATED.DAT"_s), "stamp\r\n");
+    EXPECT_EQ(dir.read(u"net/notes.txt"_s), "kept\r\n");
+    EXPECT_EQ(inode(other), otherInode);
+}
+
+TEST_F(OwnFiles, AFileHoldingANulByteIsNoTextButEveryOtherByteIs)
+{
+    QByteArray windows1252;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        windows1252 += char(byte);
+    dir.write(u"net/QV000001.DIR/PRNOTES.TXT"_s, windows1252 + "\r\n");
+    const auto text = qv::readOwnTextFile(own(u"PRNOTES.TXT"_s), site());
+    ASSERT_TRUE(text.ok()) << text.error().toStdString();
+    EXPECT_EQ(text.value(), windows1252 + "\r\n");
+
+    const QByteArray binary("[MAIN]\r\nLEVELS=5\0\x01\x02\r\n", 21);
+    dir.write(u"net/QV000001.DIR/LAST.INI"_s, binary);
+    const qv::Status written = qv::IniFile(own()).ownFile(site()).write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), own() + u" is not a text file; it was not changed"_s);
+    EXPECT_EQ(dir.read(u"net/QV000001.DIR/LAST.INI"_s), binary);
+
+    EXPECT_FALSE(qv::readOwnTextFile(own(u"MISSING.TXT"_s), site()).value().has_value());
+}
+
+// Readers that every program uses meet a pipe where a file is expected: each names it at once.
+TEST_F(OwnFiles, EveryReaderNamesAPipeInsteadOfWaitingOnIt)
+{
+    const QString pipe = own(u"TALYDATA.CHK"_s);
+    qv::test::makePipe(pipe);
+    const qv::test::PipeDeadline deadline({pipe});
+    const QString named = u"Cannot read "_s + pipe + u": it is a named pipe, not a file"_s;
+    EXPECT_EQ(qv::readFileBytes(pipe).error(), named);
+    EXPECT_EQ(qv::readTextLines(pipe).error(), named);
+    EXPECT_EQ(qv::countTextLines(pipe).error(), named);
+    qv::TextLineReader reader(pipe);
+    EXPECT_EQ(reader.status().error(), named);
+    EXPECT_EQ(qv::IniFile(pipe).read(u"MAIN"_s, u"LEVELS"_s, u"none"_s), u"none"_s);
+    EXPECT_EQ(qv::appendFileBytes(pipe, "x").error(),
+              u"Cannot append to "_s + pipe + u": it is a named pipe, not a file"_s);
+    EXPECT_EQ(qv::IniFile(pipe).write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).error(),
+              u"Cannot write to "_s + pipe + u": it is a named pipe, not a file"_s);
+}
+
+TEST_F(OwnFiles, AFolderInAFilesPlaceIsNamedAFolderByTheWriters)
+{
+    const QString folder = dir.mkdir(u"net/Samples/Weekly.gsp"_s);
+    EXPECT_EQ(qv::writeFileBytes(folder, "x").error(), u"Cannot write "_s + folder + u": it is a folder"_s);
+    EXPECT_EQ(qv::IniFile(folder).write(u"Main"_s, u"Type"_s, u"3"_s).error(),
+              u"Cannot write to "_s + folder + u": it is a folder"_s);
+    EXPECT_EQ(qv::appendFileBytes(folder, "x").error(), u"Cannot append to "_s + folder + u": it is a folder"_s);
+}
+
+// The history, survey and user databases a program opens for writing must be files of their own.
+TEST_F(OwnFiles, ADatabaseOpenedForWritingMustNotBeAnotherOfTheSitesDatabases)
+{
+    const QString history = dir.path(u"net/TALYDATA.MDB"_s);
+    const QString survey = dir.path(u"net/SURVEY.MDB"_s);
+    EXPECT_TRUE(qv::checkSeparateDatabase(history, qv::SiteDatabase::History, site()).ok()) << "not there yet";
+    EXPECT_TRUE(qv::checkSeparateDatabase(master(), qv::SiteDatabase::User, site()).ok());
+
+    ASSERT_TRUE(QFile::link(master(), history));
+    ASSERT_EQ(::link(QFile::encodeName(master()).constData(), QFile::encodeName(survey).constData()), 0);
+    EXPECT_EQ(qv::checkSeparateDatabase(history, qv::SiteDatabase::History, site()).error(),
+              history + u" is the same file as "_s + master() + u", the site's user database; nothing was written."_s);
+    EXPECT_EQ(qv::checkSeparateDatabase(survey, qv::SiteDatabase::Survey, site()).error(),
+              survey + u" is the same file as "_s + master() + u", the site's user database; nothing was written."_s);
+    EXPECT_FALSE(qv::checkSeparateDatabase(master(), qv::SiteDatabase::User, site()).ok());
+
+    // The user database named by MASTER.ALT may be MASTER.MDB itself.
+    QFile::remove(history);
+    QFile::remove(survey);
+    const qv::SiteDatabases alternate = qv::SiteDatabases::inNetwork(dir.path(u"net/"_s), u"Master.Mdb"_s);
+    EXPECT_TRUE(qv::checkSeparateDatabase(master(), qv::SiteDatabase::User, alternate).ok());
+}
+
+} // namespace
