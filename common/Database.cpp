@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "FileOpen.h"
 #include "FileReplacement.h"
 #include "Paths.h"
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -274,6 +276,14 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
 Expected<Database> Database::open(const QString& path, Access access, DbErrorKind* failureKind)
 {
     const QString resolved = resolvePath(localPath(path));
+    // The engine opens the file itself and would wait on a named pipe put in its place.
+    if (struct stat there{}; ::stat(QFile::encodeName(resolved).constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        if (failureKind)
+            *failureKind = DbErrorKind::Failed;
+        return Expected<Database>(Status(DbStatus::failure(
+            DbErrorKind::Failed, u"Cannot open the database %1: it is %2."_s.arg(QDir::toNativeSeparators(resolved),
+                                                                                 notAFileKind(there.st_mode)))));
+    }
     if (!QFileInfo(resolved).isFile()) {
         if (failureKind)
             *failureKind = DbErrorKind::Missing;

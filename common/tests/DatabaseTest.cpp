@@ -1,6 +1,7 @@
 #include "common/Database.h"
 
 #include "tests/support/DatabaseWriteFault.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,21 @@ TEST_F(DatabaseTest, OpeningAMissingFileFailsAndCreatesNothing)
         auto db = Database::open(file(u"MASTER.MDB"_s), access);
         ASSERT_FALSE(db.ok());
         EXPECT_FALSE(QFileInfo::exists(file(u"MASTER.MDB"_s)));
+    }
+}
+
+TEST_F(DatabaseTest, APipeOrFolderAtTheNameIsNamedWithoutWaitingOnIt)
+{
+    qv::test::makePipe(file(u"TALYDATA.MDB"_s));
+    QDir(m_dir.path()).mkdir(u"MASTER.MDB"_s);
+    const qv::test::PipeDeadline deadline({file(u"TALYDATA.MDB"_s)});
+    for (auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        DbErrorKind kind = DbErrorKind::None;
+        auto pipe = Database::open(file(u"TALYDATA.MDB"_s), access, &kind);
+        EXPECT_EQ(pipe.error(), u"Cannot open the database %1: it is a named pipe, not a file."_s.arg(file(u"TALYDATA.MDB"_s)));
+        EXPECT_EQ(kind, DbErrorKind::Failed);
+        EXPECT_EQ(Database::open(file(u"MASTER.MDB"_s), access).error(),
+                  u"Cannot open the database %1: it is a folder."_s.arg(file(u"MASTER.MDB"_s)));
     }
 }
 
