@@ -10,10 +10,12 @@
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -26,8 +28,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -422,6 +427,38 @@ TEST_F(frmCenterTest, ClosingWithUnsavedSettingsAsksAsAMoveDoes)
         EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"LOG"_s), logValue);
         EXPECT_FALSE(module->state.SettingsChanged);
         prompter.clear();
+    }
+}
+
+// The save offered when the user leaves a user or closes the console shows why a file was refused:
+// here a link the workstation put in LAST.INI's place since the console loaded it.
+TEST_F(frmCenterTest, TheSaveOfferedOnLeavingShowsARefusal)
+{
+    const QString elsewhere = tempPath() + u"/elsewhere.ini"_s;
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"another user", [this] { moveTo(1); }},
+        {"closing", [this] { window->close(); }},
+    };
+    for (const auto& [name, leave] : leaves) {
+        SCOPED_TRACE(name);
+        window.reset();
+        writeFile(lastIni(1), test::sampleLastIni());
+        ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LASTUSER"_s, u"QV000001.DIR"_s).ok());
+        ASSERT_NE(start(), nullptr);
+        writeFile(elsewhere, {u"[MAIN]"_s, u"LEVELS=5"_s});
+        const QByteArray before = qv::test::readBytes(elsewhere);
+        ASSERT_TRUE(QFile::remove(lastIni(1)));
+        ASSERT_TRUE(QFile::link(elsewhere, lastIni(1)));
+        window->checks[chkLogFile]->setChecked(true);
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        leave();
+        ASSERT_EQ(prompter.messages().size(), 2);
+        EXPECT_TRUE(prompter.messages()[1].text.contains(lastIni(1) + u" is a link to "_s + elsewhere))
+            << prompter.messages()[1].text.toStdString();
+        EXPECT_EQ(qv::test::readBytes(elsewhere), before);
+        EXPECT_TRUE(QFileInfo(lastIni(1)).isSymLink());
+        ASSERT_TRUE(QFile::remove(lastIni(1)));
     }
 }
 
