@@ -104,6 +104,51 @@ Status appendOwnTextLines(const QString& path, const QStringList& lines, const S
     return appendOwnFile(path, textLinesBytes(lines), site);
 }
 
+OwnAppendPoint ownAppendPoint(const QString& path)
+{
+    OwnAppendPoint point{localOf(path), std::nullopt, 0, 0};
+    if (struct stat info{}; ::lstat(QFile::encodeName(point.path).constData(), &info) == 0) {
+        point.length = info.st_size;
+        point.device = quint64(info.st_dev);
+        point.inode = quint64(info.st_ino);
+    }
+    return point;
+}
+
+Status cutBackOwnFile(const OwnAppendPoint& point)
+{
+    const QByteArray name = QFile::encodeName(point.path);
+    const auto cannot = [&point](const QString& why) {
+        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, why));
+    };
+    struct stat there{};
+    if (::lstat(name.constData(), &there) != 0)
+        return errno == ENOENT ? Status() : cannot(qt_error_string(errno));
+    if (S_ISLNK(there.st_mode))
+        return cannot(u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path)));
+    if (!S_ISREG(there.st_mode))
+        return cannot(u"it is %1"_s.arg(notAFileKind(there.st_mode)));
+    if (!point.length) {
+        // The file the append made; nothing else was there to keep.
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return cannot(qt_error_string(errno));
+        return {};
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return cannot(errno == ELOOP ? u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path))
+                                     : qt_error_string(errno));
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != point.device ||
+        quint64(opened.st_ino) != point.inode) {
+        ::close(fd);
+        return cannot(u"it is no longer the file that was appended to"_s);
+    }
+    const int cut = ::ftruncate(fd, *point.length) == 0 ? 0 : errno;
+    ::close(fd);
+    return cut ? cannot(qt_error_string(cut)) : Status();
+}
+
 Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site)
 {
     if (const Status refused = checkOwnFile(path, site); !refused)

@@ -48,6 +48,25 @@ Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDataba
 // The lines in windows-1252, each ending with CR LF (see appendTextLines).
 Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site);
 
+// Where a file of the program's own stood before an append to it, so that a later step of the same
+// save that fails can undo the append (as appendPoint does for other files). Taken without
+// following a link: which file stood at the name (device and inode) and its length; no length when
+// nothing was there.
+struct OwnAppendPoint
+{
+    QString path; // resolved without regard to case, a link at the name not followed
+    std::optional<qint64> length;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+OwnAppendPoint ownAppendPoint(const QString& path);
+// Cuts the file back to the point's length, or removes the file the append made when nothing was
+// there before. Only the file that stood at the name is cut, through a descriptor opened without
+// following a link; a link or another file put at the name since is left as it is and named:
+// "Cannot cut <path> back to its old length: it is a link to <target>" (or "it is no longer the
+// file that was appended to"). A cut needs no space, so it works on a full disk.
+Status cutBackOwnFile(const OwnAppendPoint& point);
+
 // The bytes of a text file the program is about to rewrite from what it holds (LAST.INI, a notes
 // log); nullopt when nothing is there. Refused as checkOwnFile refuses the name, read without
 // following a link, and refused when it holds a NUL byte, which no text file holds and every

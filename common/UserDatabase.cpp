@@ -1,8 +1,8 @@
 #include "UserDatabase.h"
 
 #include "NameLists.h"
+#include "OwnFiles.h"
 #include "Paths.h"
-#include "TextFile.h"
 #include "UserFolders.h"
 
 #include <QDir>
@@ -364,7 +364,8 @@ Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbNam
     if (const QStringList missing = missingUpgradeParts(database); !missing.isEmpty())
         return Status::failure(
             u"The user database %1 still lacks %2 after its upgrade."_s.arg(shown, missing.join(u", "_s)));
-    return writeTextLines(marker, {QString()});
+    // Workstations write NETDIR too: the marker is never written through a link put at its name.
+    return writeOwnTextLines(marker, {QString()}, SiteDatabases::inNetwork(netDir, masterDbName));
 }
 
 Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slots, const QString& fileName)

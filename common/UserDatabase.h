@@ -121,7 +121,9 @@ bool UpdateDB(const QString& NetDrive);
 // The start-up's upgrade once per network: when Master.V50 is missing in netDir, runs UpdateDB
 // on netDir + masterDbName and then creates the marker. The marker is written only when the
 // database then holds every upgrade column and the three lists, so a network whose database
-// appears later, or could not be changed this time, still gets upgraded at a later start.
+// appears later, or could not be changed this time, still gets upgraded at a later start. The
+// marker is a file of the console's own in NETDIR (see OwnFiles.h): a link, a folder or a named
+// pipe at its name is refused and named, and left as it is.
 Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName);
 
 // Creates netDir + fileName with one Users row per slot (slot i has user number i + 1 and its

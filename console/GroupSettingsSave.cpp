@@ -22,7 +22,8 @@ QString memberName(const qv::GroupMember& member)
 } // namespace
 
 GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const QString& netDir,
-                                    const UserSettings& settings, const GroupSaveProgress& progress)
+                                    const UserSettings& settings, const qv::SiteDatabases& site,
+                                    const GroupSaveProgress& progress)
 {
     GroupSaveReport report;
     report.rows = int(members.size());
@@ -38,7 +39,7 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
             const QString subDir = qv::subDirForNumber(qv::userNumberOfSubDir(member.subDir));
             const QString folder = qv::userFolder(netDir, subDir).value_or(QString());
             const bool hadFile = qv::fileExists(QDir(folder).filePath(LastIniName), true);
-            const SettingsSaveResult saved = saveUserSettings(folder, settings);
+            const SettingsSaveResult saved = saveUserSettings(folder, settings, site);
             if (saved.folderMissing) {
                 report.failed << name + u": the folder "_s + qv::UserDirPath(subDir) + u" was not found"_s;
             } else if (!saved.ok()) {

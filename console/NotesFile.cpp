@@ -1,6 +1,7 @@
 #include "NotesFile.h"
 
 #include "common/Dates.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 #include "common/report/PrintOptions.h"
@@ -66,21 +67,29 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind)
     return notes;
 }
 
-qv::Status NotesFile::saveLog(const QString& editedText)
+NotesFile::Saved NotesFile::saveLog(const QString& editedText, const qv::SiteDatabases& site)
 {
-    if (!isNotesLog(kind) || !existed || !qv::fileExists(path, true))
+    if (!isNotesLog(kind))
         return {};
-    auto current = qv::readTextLines(path);
-    if (!current)
-        return current.status();
+    if (const qv::Status refused = qv::checkOwnFile(path, site); !refused)
+        return {refused, true};
+    const auto current = qv::readOwnTextFile(path, site);
+    if (!current) {
+        // Something put at the name since the look above, or a file that is no text, is refused
+        // as the look refuses; a file that cannot be read is a failure like any other.
+        const bool refused = !qv::checkOwnFile(path, site) ||
+                             current.error() == qv::notTextMessage(qv::resolvePath(qv::localPath(path)));
+        return {current.status(), refused};
+    }
+    if (!existed || !current.value())
+        return {};
     QStringList written = editedText.split(u'\n');
-    written << addedLines(lines, current.value());
-    if (const qv::Status saved = qv::writeTextLines(path, written); !saved)
-        return saved;
+    written << addedLines(lines, qv::textLines(*current.value()));
+    if (const qv::Status saved = qv::writeOwnTextLines(path, written, site); !saved)
+        return {saved, false};
     lines = written;
     text = written.join(u'\n');
-    if (auto now = qv::readFileBytes(path))
-        bytes = now.value();
+    bytes = qv::textLinesBytes(written);
     return {};
 }
 

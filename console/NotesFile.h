@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -42,11 +43,23 @@ struct NotesFile
 
     static NotesFile load(const QString& path, NotesKind kind);
 
-    // Writes text back to a log that exists (a missing log is not created): its lines, each
-    // ending with CR LF, followed by the lines that others added to the file since it was
-    // loaded. Afterwards the loaded state and the text are what was written. Does nothing for new
-    // notes.
-    qv::Status saveLog(const QString& editedText);
+    // What a write-back of a log did.
+    struct Saved
+    {
+        qv::Status status;
+        // The file was refused before anything was written, and no edit can mend that: a link, a
+        // named pipe or a folder at the name, one of the site's databases, or a file holding a NUL
+        // byte, which no notes file holds.
+        bool refused = false;
+    };
+
+    // Writes text back to a log that existed when it was loaded and still does (a missing log is
+    // not created): its lines, each ending with CR LF, followed by the lines that others added to
+    // the file since it was loaded. Workstations write NETDIR and the user folders, so the log is
+    // a file of the console's own there (see OwnFiles.h): it is read back and replaced without
+    // following a link, and what the file may not be is refused and named. Afterwards the loaded
+    // state and the text are what was written. Does nothing for new notes.
+    Saved saveLog(const QString& editedText, const qv::SiteDatabases& site);
 
     // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes
     // that arrived meanwhile keep it). Returns whether it was deleted.

@@ -2,7 +2,9 @@
 
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/TextFile.h"
 
+#include <QHash>
 #include <algorithm>
 #include <iterator>
 
@@ -29,6 +31,27 @@ bool inProfile(const SettingKey& key)
 QString keyName(const SettingKey& key)
 {
     return key.section + u' ' + key.key;
+}
+
+// The values the file holds for the keys a profile carries, by keyName(), each as a read of the
+// key gives it (the first of a key that appears twice); each section is read once.
+QHash<QString, QString> heldProfileValues(const qv::IniFile& file)
+{
+    QStringList sections;
+    for (const SettingKey& key : profileKeys()) {
+        if (!sections.contains(key.section))
+            sections << key.section;
+    }
+    QHash<QString, QString> held;
+    for (const QString& section : sections) {
+        // A section the file lacks holds none of the keys.
+        file.visitSection(section, [&](QStringView key, QStringView value) {
+            const QString name = section + u' ' + key.toString().toUpper();
+            if (!held.contains(name))
+                held.insert(name, value.toString());
+        });
+    }
+    return held;
 }
 
 } // namespace
@@ -77,10 +100,22 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
         result.file = qv::Status::failure(u"The profile "_s + path + u" was not found."_s);
         return result;
     }
-    const qv::IniFile file(local);
+    // Read first, so that a file that cannot be read is named for that.
+    if (const auto readable = qv::readFileBytes(local); !readable) {
+        result.file = readable.status();
+        return result;
+    }
+    // A file with none of the keys (an empty file, a database, another INI file) is no profile:
+    // loading it would clear the wizard's boxes and levels for nothing.
+    const QHash<QString, QString> held = heldProfileValues(qv::IniFile(local));
+    if (std::ranges::none_of(profileKeys(),
+                             [&held](const SettingKey& key) { return held.contains(keyName(key)); })) {
+        result.file = qv::Status::failure(path + u" is not a settings profile; nothing was loaded."_s);
+        return result;
+    }
     UserSettings loaded = target;
     for (const SettingKey& key : profileKeys()) {
-        const QString stored = qv::readIniValue(file, key.section, key.key);
+        const QString stored = qv::iniValueOrEmpty(held.value(keyName(key)));
         const auto skip = [&] { result.skippedKeys << keyName(key) + u'=' + stored; };
         switch (key.kind) {
         case SettingKey::Colour:

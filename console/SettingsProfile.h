@@ -38,7 +38,9 @@ struct ProfileLoadResult
 };
 // Reads a profile into target. A colour may be stored by its English name or by a text the lists
 // show (shownColours, by position); a slider value outside its range, a missing slider and an
-// unknown colour are skipped and named, every other key is loaded.
+// unknown colour are skipped and named, every other key is loaded. A file that holds none of the
+// profile's keys is refused, "<path> is not a settings profile; nothing was loaded.", and target
+// stays as it was.
 ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColours, UserSettings& target);
 
 } // namespace corvanta

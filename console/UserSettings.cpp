@@ -1,11 +1,9 @@
 #include "UserSettings.h"
 
-#include "common/FileReplacement.h"
-
 #include "common/IniFile.h"
 #include "common/Numbers.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
-#include "common/TextFile.h"
 
 #include <QDir>
 
@@ -274,7 +272,8 @@ std::optional<UserSettings> loadUserSettings(const QString& lastIniPath)
     return s;
 }
 
-SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s)
+SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s,
+                                    const qv::SiteDatabases& site)
 {
     SettingsSaveResult result;
     if (!qv::folderExists(userFolder)) {
@@ -282,7 +281,15 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
         return result;
     }
     const QString folder = qv::resolvePath(userFolder);
-    const qv::IniFile file(qv::resolvePath(QDir(folder).filePath(LastIniName)));
+    const QString lastIni = qv::resolvePath(QDir(folder).filePath(LastIniName));
+    // LAST.INI is looked at before anything is written, so that a file the save must not rewrite
+    // gets no change record either.
+    if (const auto current = qv::readOwnTextFile(lastIni, site); !current) {
+        result.file = current.status();
+        return result;
+    }
+    qv::IniFile file(lastIni);
+    file.ownFile(site);
     const QString oldStartWindows = qv::readIniValue(file, Main, u"STARTWINDOWS"_s);
 
     QList<qv::IniEntry> entries;
@@ -296,19 +303,19 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     // a failed append cuts itself back, and a LAST.INI that cannot be written has the record cut
     // back (which needs no space on a full disk).
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
-    std::optional<qv::AppendPoint> recordPoint;
+    std::optional<qv::OwnAppendPoint> recordPoint;
     if (startWindows != oldStartWindows) {
         const QString setupDef = qv::resolvePath(QDir(folder).filePath(SetupDefName));
-        recordPoint = qv::appendPoint(setupDef);
+        recordPoint = qv::ownAppendPoint(setupDef);
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord = qv::appendTextLines(setupDef, {record});
+        result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site);
         if (!result.changeRecord)
             return result;
     }
 
     result.file = file.writeAll(entries);
     if (!result.file && recordPoint) {
-        if (const qv::Status cut = qv::cutBack(*recordPoint); !cut)
+        if (const qv::Status cut = qv::cutBackOwnFile(*recordPoint); !cut)
             result.changeRecord = cut;
     }
     return result;

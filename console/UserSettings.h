@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,7 +101,11 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF. Both land or neither
 // does: a record that cannot be appended leaves LAST.INI unwritten, and a LAST.INI that cannot be
 // written has the record cut back off QVSETUP.DEF.
-SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings);
+// Workstations write the user folder, so both files are the console's own files there (see
+// OwnFiles.h): a link, a named pipe or a folder at either name, one of the site's databases, or a
+// LAST.INI holding a NUL byte is refused and named, and neither file is changed.
+SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings,
+                                    const qv::SiteDatabases& site);
 
 // One key of LAST.INI and the setting behind it.
 struct SettingKey

@@ -1,11 +1,13 @@
 #include "frmAlert.h"
 
 #include "common/IniFile.h"
+#include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
 #include "common/ui/TranslateForm.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,34 +78,52 @@ void frmAlert::cmdEntry_Click()
     txtNotes->setFocus();
 }
 
-qv::Status frmAlert::saveLog()
+NotesFile::Saved frmAlert::saveLog()
 {
-    const qv::Status saved = m_notes.saveLog(txtNotes->toPlainText());
-    if (saved) {
+    const NotesFile::Saved saved = m_notes.saveLog(txtNotes->toPlainText(), m_setup.site);
+    if (saved.status) {
         // Lines that others added meanwhile are shown too, so a later save keeps them.
         if (txtNotes->toPlainText() != m_notes.text) {
             txtNotes->setPlainText(m_notes.text);
             txtNotes->moveCursor(QTextCursor::End);
         }
-    } else if (m_setup.prompter)
-        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), saved.error());
+    }
     return saved;
+}
+
+void frmAlert::say(const QString& text)
+{
+    if (m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), text);
 }
 
 void frmAlert::cmdPrint_Click()
 {
-    if (m_notes.kind == NotesKind::UserLog && !saveLog())
-        return;
-    QPrinter printer;
-    if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
-        return;
-    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), m_setup.site); !free) {
-        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), free.error());
+    if (m_notes.kind == NotesKind::UserLog) {
+        // The printout is of the log as saved: one that cannot be saved is not printed either.
+        if (const NotesFile::Saved saved = saveLog(); !saved.status) {
+            say(saved.status.error() + u"\r\rThe notes were not printed."_s);
+            return;
+        }
+    }
+    // The file is read before the print dialog, so that a missing or unreadable one is said
+    // before a printer is chosen.
+    if (!QFileInfo::exists(qv::resolvePath(m_notes.path))) {
+        if (m_setup.prompter)
+            m_setup.prompter->message(qv::PromptKind::Information, windowTitle(),
+                                      u"There are no user notes to print."_s);
         return;
     }
     const auto lines = qv::readTextLines(m_notes.path);
     if (!lines) {
-        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), lines.error());
+        say(lines.error());
+        return;
+    }
+    QPrinter printer;
+    if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
+        return;
+    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), m_setup.site); !free) {
+        say(free.error());
         return;
     }
     const QString title =
@@ -111,14 +131,29 @@ void frmAlert::cmdPrint_Click()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const qv::Status printed = printNotes(printer, title, lines.value(), m_setup.now());
     QGuiApplication::restoreOverrideCursor();
-    if (!printed && m_setup.prompter)
-        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), printed.error());
+    if (!printed)
+        say(printed.error());
+}
+
+bool frmAlert::saveLogBeforeClosing()
+{
+    const NotesFile::Saved saved = saveLog();
+    if (saved.status)
+        return true;
+    if (!saved.refused) {
+        // The window stays open with the edits, so that nothing is lost.
+        say(saved.status.error());
+        return false;
+    }
+    // A file the console may not write: no edit mends that, so the window closes unwritten.
+    say(saved.status.error() + u"\r\rThe notes were not saved."_s);
+    return true;
 }
 
 void frmAlert::cmdClose_Click()
 {
     if (isNotesLog(m_notes.kind)) {
-        if (!saveLog())
+        if (!saveLogBeforeClosing())
             return;
     } else {
         m_notes.deleteNewNotes();
@@ -138,7 +173,7 @@ void frmAlert::closeEvent(QCloseEvent* event)
                                                  u"The notes were changed. Do you want to save them to "_s +
                                                      m_notes.path + u"?"_s,
                                                  qv::PromptButtons::YesNoCancel);
-    if (answer == qv::AnswerCancel || (answer == qv::AnswerYes && !saveLog())) {
+    if (answer == qv::AnswerCancel || (answer == qv::AnswerYes && !saveLogBeforeClosing())) {
         event->ignore();
         return;
     }

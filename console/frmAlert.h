@@ -61,7 +61,13 @@ protected:
 
 private:
     void Form_Load();
-    qv::Status saveLog();
+    // Writes the shown text back to the log; says nothing.
+    NotesFile::Saved saveLog();
+    // Writes the log back before the window closes and says what kept it from being written.
+    // False when the window must stay open: the text could not be written but may be later.
+    bool saveLogBeforeClosing();
+    // An exclamation box titled with the window's caption.
+    void say(const QString& text);
 
     NotesSetup m_setup;
     NotesFile m_notes;

@@ -409,7 +409,7 @@ bool frmCenter::SaveUserSettings(const QString& userDir)
                          cannot + CR + CR + u"\""_s + userDir + u"\" is not a user folder."_s);
         return false;
     }
-    const SettingsSaveResult result = saveUserSettings(*folder, m_settings);
+    const SettingsSaveResult result = saveUserSettings(*folder, m_settings, siteDatabases(state));
     if (result.folderMissing)
         m_module.message(qv::PromptKind::Critical,
                          cannot + CR + CR + u"The user's folder "_s + *folder + u" does not exist."_s);

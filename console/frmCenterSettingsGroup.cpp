@@ -40,11 +40,11 @@ void frmCenter::cmdSaveGroup_Click()
     setEnabled(false);
     qv::ShowWaitMessage(m_module.text(215, u"Saving settings to group members..."_s), state.language);
     QCoreApplication::processEvents();
-    const GroupSaveReport report =
-        saveSettingsToGroup(members.value(), m_module.netDirPath(), settings, [](int percent) {
-            qv::SetWaitProgress(percent);
-            QCoreApplication::processEvents();
-        });
+    const GroupSaveReport report = saveSettingsToGroup(members.value(), m_module.netDirPath(), settings,
+                                                       siteDatabases(state), [](int percent) {
+                                                           qv::SetWaitProgress(percent);
+                                                           QCoreApplication::processEvents();
+                                                       });
     qv::HideWaitMessage();
     setEnabled(true);
     m_module.message(report.ok() ? qv::PromptKind::Plain : qv::PromptKind::Exclamation,

@@ -187,6 +187,53 @@ TEST_F(OwnFiles, AnOrdinaryFileIsWrittenAndAHardLinkedNameIsPartedFromItsOtherFi
     EXPECT_EQ(inode(other), otherInode);
 }
 
+// An append undone when a later step of the same save fails: the file is cut back to what it held,
+// or removed when the append made it; a link or another file put at the name meanwhile is named
+// and left as it is, and what the link leads to keeps its bytes.
+TEST_F(OwnFiles, AnAppendIsCutBackOnlyOnTheFileItWentTo)
+{
+    const QString file = own(u"QVSETUP.DEF"_s);
+    dir.write(u"net/QV000001.DIR/QVSETUP.DEF"_s, "one\r\n");
+    qv::OwnAppendPoint point = qv::ownAppendPoint(file);
+    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+    ASSERT_TRUE(qv::cutBackOwnFile(point).ok());
+    EXPECT_EQ(dir.read(u"net/QV000001.DIR/QVSETUP.DEF"_s), "one\r\n");
+
+    ASSERT_TRUE(QFile::remove(file));
+    point = qv::ownAppendPoint(file);
+    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+    ASSERT_TRUE(qv::cutBackOwnFile(point).ok());
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> swap; // what is put at the name after the append
+        QString says;
+    } cases[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(master(), file)); }, u"it is a link to "_s + master()},
+        {"another file", [&] { dir.write(u"net/QV000001.DIR/QVSETUP.DEF"_s, "another\r\n"); },
+         u"it is no longer the file that was appended to"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(u"net/QV000001.DIR/QVSETUP.DEF"_s, "one\r\n");
+        point = qv::ownAppendPoint(file);
+        ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+        // Moved aside, not removed: the file keeps its inode, which another file could reuse.
+        ASSERT_TRUE(QFile::rename(file, file + u".old"_s));
+        c.swap();
+        const QByteArray there = qv::test::readBytes(file);
+        EXPECT_EQ(qv::cutBackOwnFile(point).error(),
+                  u"Cannot cut "_s + file + u" back to its old length: "_s + c.says);
+        EXPECT_EQ(qv::test::readBytes(file), there);
+        EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
+        EXPECT_EQ(qv::test::readBytes(file + u".old"_s), "one\r\ntwo\r\n");
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::remove(file + u".old"_s));
+    }
+}
+
 TEST_F(OwnFiles, AFileHoldingANulByteIsNoTextButEveryOtherByteIs)
 {
     QByteArray windows1252;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +177,37 @@ TEST_F(UserDatabaseTest, UpgradeOnceRunsOnlyWhileTheMarkerIsMissing)
     }
     ASSERT_TRUE(qv::upgradeUserDatabaseOnce(netDir(), u"Master.Mdb"_s));
     EXPECT_EQ(columnTypes(u"Users"_s).size(), 12);
+}
+
+// Workstations write NETDIR: a dangling link or a folder at the marker's name is refused and named,
+// nothing is written where the link leads, and the name keeps what was there.
+TEST_F(UserDatabaseTest, TheMarkerIsNeverWrittenThroughWhatStandsAtItsName)
+{
+    createCoreDatabase();
+    const QString marker = m_dir.filePath(u"Master.V50"_s);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"planted.txt"_s);
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        QString says;
+    } cases[] = {
+        {"a link to a file not there yet", [&] { ASSERT_TRUE(QFile::link(target, marker)); },
+         u" is a link to "_s + target},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(marker)); }, u" is a folder"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        const qv::Status upgraded = qv::upgradeUserDatabaseOnce(netDir(), u"MASTER.MDB"_s);
+        ASSERT_FALSE(upgraded.ok());
+        EXPECT_EQ(upgraded.error(), marker + c.says);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(QFileInfo(marker).isSymLink() || QFileInfo(marker).isDir());
+        if (!QFile::remove(marker))
+            QDir(marker).removeRecursively();
+    }
 }
 
 TEST_F(UserDatabaseTest, NoMarkerUntilTheUpgradeHasReallyTakenPlace)

@@ -58,8 +58,9 @@ void oneUser(benchmark::State& state)
     QTemporaryDir dir;
     const QString folder = dir.path() + u"/QV000001.DIR/"_s;
     const corvanta::UserSettings settings = settingsOf(writeFile(folder + u"LAST.INI"_s, lastIni()));
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
     for (auto _ : state) {
-        if (!corvanta::saveUserSettings(folder, settings).ok())
+        if (!corvanta::saveUserSettings(folder, settings, site).ok())
             state.SkipWithError("the save failed");
     }
 }
@@ -87,8 +88,9 @@ void group(benchmark::State& state)
     }
     const corvanta::UserSettings settings =
         settingsOf(qv::userFolder(net, qv::subDirForNumber(1)).value() + u"/LAST.INI"_s);
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
     for (auto _ : state) {
-        if (!corvanta::saveSettingsToGroup(members, net, settings).ok())
+        if (!corvanta::saveSettingsToGroup(members, net, settings, site).ok())
             state.SkipWithError("the save failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,7 @@ protected:
     }
 
     QString lastIni(const QString& folder) const { return m_net + folder + u"/LAST.INI"_s; }
+    qv::SiteDatabases site() const { return qv::SiteDatabases::inNetwork(m_net, u"MASTER.MDB"_s); }
 
     QTemporaryDir m_dir;
     QString m_net;
@@ -62,8 +64,8 @@ TEST_F(GroupSaveTest, WritesEveryMemberButFreeSlotsAndReportsTheMissingFolder)
         member(u"Evans"_s, u"qv001005.dir"_s),
     };
     QList<int> progress;
-    const GroupSaveReport report =
-        saveSettingsToGroup(members, m_net, m_settings, [&progress](int percent) { progress << percent; });
+    const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings, site(),
+                                                       [&progress](int percent) { progress << percent; });
 
     EXPECT_EQ(report.saved, QStringList({u"Adams, Ann (QV000001.DIR)"_s, u"Baker, Ann (QV000002.DIR)"_s,
                                          u"Evans, Ann (qv001005.dir)"_s}));
@@ -102,7 +104,7 @@ TEST_F(GroupSaveTest, ASubDirNotOfTheUserFolderFormIsRefused)
         member(u"Short"_s, u"QV1.DIR"_s),         member(u"Blank"_s, QString()),
         member(u"Z-Upper"_s, u"QV000002.DIR"_s), // only a lower-case "z-" marks a free slot
     };
-    const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
+    const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings, site());
 
     EXPECT_EQ(report.failed.size(), 4);
     for (const QString& failure : report.failed)
@@ -118,8 +120,9 @@ TEST_F(GroupSaveTest, AMemberWhoseFileCannotBeWrittenIsNamedWithTheFile)
     const QString readOnly = lastIni(u"QV000001.DIR"_s);
     const QByteArray before = readFile(readOnly);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    const GroupSaveReport report = saveSettingsToGroup(
-        {member(u"Adams"_s, u"QV000001.DIR"_s), member(u"Baker"_s, u"QV000002.DIR"_s)}, m_net, m_settings);
+    const GroupSaveReport report =
+        saveSettingsToGroup({member(u"Adams"_s, u"QV000001.DIR"_s), member(u"Baker"_s, u"QV000002.DIR"_s)},
+                            m_net, m_settings, site());
 
     ASSERT_EQ(report.failed.size(), 1);
     EXPECT_TRUE(report.failed.first().startsWith(u"Adams, Ann (QV000001.DIR): "_s));
@@ -141,7 +144,7 @@ TEST_F(GroupSaveTest, OnAFullDiskEveryMemberIsNamedAndNoFileChanges)
                                          member(u"Evans"_s, u"QV001005.DIR"_s)};
 
     const QString said = qv::test::runWithFileSizeLimit(300, [&] {
-        const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings);
+        const GroupSaveReport report = saveSettingsToGroup(members, m_net, m_settings, site());
         return groupSaveMessage(report, u"Settings were saved."_s);
     });
 
@@ -161,12 +164,64 @@ TEST_F(GroupSaveTest, OnAFullDiskEveryMemberIsNamedAndNoFileChanges)
     EXPECT_FALSE(said.contains(u"a new one was made"_s));
 }
 
+// Workstations write the user folders: a member whose LAST.INI or QVSETUP.DEF the console may not
+// write is named with the file and why, and keeps both files as they were. Every byte but NUL is
+// text in windows-1252, so such a LAST.INI is written.
+TEST_F(GroupSaveTest, AMemberWhoseFilesMayNotBeWrittenIsNamedAndKeepsThem)
+{
+    const QString ini = lastIni(u"QV000001.DIR"_s);
+    const QString setupDef = m_net + u"QV000001.DIR/QVSETUP.DEF"_s;
+    QByteArray windows1252 = "[MAIN]\r\nLEVELS=5\r\nNOTE=";
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        windows1252 += char(byte);
+    windows1252 += "\r\n";
+    const QString elsewhere = writeFile(m_dir.filePath(u"elsewhere.txt"_s), "kept\r\n");
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        QString file; // what the failure names; empty when the member is saved
+        QString says;
+    } cases[] = {
+        {"LAST.INI a folder", [&] { QDir().mkpath(ini); }, ini, u" is a folder"_s},
+        {"LAST.INI holding NUL bytes",
+         [&] { writeFile(ini, QByteArray("[MAIN]\r\nLEVELS=5\r\n\0\0\x01", 21)); }, ini,
+         u" is not a text file; it was not changed"_s},
+        {"QVSETUP.DEF a link",
+         [&] {
+             writeFile(ini, "[MAIN]\r\nLEVELS=5\r\nSTARTWINDOWS=NO\r\n"); // the save changes it
+             QFile::link(elsewhere, setupDef);
+         },
+         setupDef, u" is a link to "_s + elsewhere},
+        {"LAST.INI of windows-1252 text", [&] { writeFile(ini, windows1252); }, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_net + u"QV000001.DIR"_s).removeRecursively();
+        QDir().mkpath(m_net + u"QV000001.DIR"_s);
+        c.plant();
+        const QByteArray before = readFile(ini);
+        const GroupSaveReport report =
+            saveSettingsToGroup({member(u"Adams"_s, u"QV000001.DIR"_s)}, m_net, m_settings, site());
+        if (c.file.isEmpty()) {
+            EXPECT_TRUE(report.ok()) << report.failed.join(u' ').toStdString();
+            EXPECT_TRUE(readFile(ini).startsWith(windows1252)) << "the member's own bytes are kept";
+            continue;
+        }
+        EXPECT_EQ(report.failed, QStringList{u"Adams, Ann (QV000001.DIR): "_s + c.file + c.says});
+        EXPECT_TRUE(report.saved.isEmpty());
+        EXPECT_EQ(readFile(ini), before);
+        EXPECT_TRUE(QFileInfo(setupDef).isSymLink() || !QFileInfo::exists(setupDef)) << "no change record";
+        EXPECT_EQ(readFile(elsewhere), "kept\r\n");
+    }
+}
+
 TEST_F(GroupSaveTest, AGroupOfFreeSlotsWritesNothingAndReportsSuccess)
 {
     QList<int> progress;
     const GroupSaveReport report = saveSettingsToGroup(
         {member(u"z-Free Slot"_s, u"QV000004.DIR"_s), member(u"z-Free Slot"_s, u"QV000005.DIR"_s)}, m_net,
-        m_settings, [&progress](int percent) { progress << percent; });
+        m_settings, site(), [&progress](int percent) { progress << percent; });
     EXPECT_TRUE(report.ok());
     EXPECT_TRUE(report.saved.isEmpty());
     EXPECT_EQ(progress, QList<int>({50, 100}));
@@ -192,7 +247,7 @@ TEST_F(GroupSaveTest, MembersComeFromAGroupFile)
     ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
     const auto members = opened.value().members();
     ASSERT_TRUE(members.ok());
-    const GroupSaveReport report = saveSettingsToGroup(members.value(), m_net, m_settings);
+    const GroupSaveReport report = saveSettingsToGroup(members.value(), m_net, m_settings, site());
     EXPECT_EQ(report.rows, 2);
     EXPECT_EQ(report.freeSlots, 1);
     EXPECT_EQ(report.saved.size(), 1);
@@ -302,6 +357,49 @@ TEST_F(GroupSaveFromPane, AMemberOnAFullDiskIsNamedAndKeepsItsFiles)
     EXPECT_EQ(readFile(zetaSetup), setupBefore); // its change record was cut back off
     EXPECT_TRUE(readFile(lastIni(1)).contains("STARTWINDOWS="));
     EXPECT_EQ(qv::readTextLines(network->userFolder(2) + u"QVSETUP.DEF"_s).value().size(), 1);
+}
+
+// A member's LAST.INI that is a link to the INI folder's LOGCHECK.INI: the member is named, no
+// copy of LOGCHECK.INI's content lands in the user's folder, and LOGCHECK.INI stays as it was.
+TEST_F(GroupSaveFromPane, ALinkToLogCheckIniIsRefusedAndItsContentCopiedNowhere)
+{
+    const QString logCheck = network->iniDir() + u"LOGCHECK.INI"_s;
+    writeFile(logCheck, {u"[KEY]"_s, u"SECRET=8241-5530-1177"_s});
+    const QByteArray logCheckBefore = readFile(logCheck);
+    ASSERT_TRUE(QFile::remove(lastIni(2)) || !QFileInfo::exists(lastIni(2)));
+    ASSERT_TRUE(QFile::link(logCheck, lastIni(2)));
+    window->checks[chkWinLoad]->click(); // a change record would be due as well
+    prompter.queuePath(network->netDir() + u"TEAM.GRP"_s);
+    window->cmdSaveGroup->click();
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().text.contains(
+        u"Not saved:\r"_s + u"User02, Ann (QV000002.DIR): "_s + lastIni(2) + u" is a link to "_s + logCheck))
+        << prompter.messages().first().text.toStdString();
+    EXPECT_EQ(readFile(logCheck), logCheckBefore);
+    EXPECT_TRUE(QFileInfo(lastIni(2)).isSymLink());
+    const QDir folder(network->userFolder(2));
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink())
+            continue;
+        EXPECT_FALSE(readFile(entry.filePath()).contains("8241-5530-1177")) << entry.filePath().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(network->userFolder(2) + u"QVSETUP.DEF"_s));
+}
+
+// A LAST.INI holding NUL bytes is no settings file the console rewrites: the member is named and
+// its file keeps every byte.
+TEST_F(GroupSaveFromPane, ALastIniHoldingNulBytesIsNamedAndLeftAlone)
+{
+    const QByteArray binary("[MAIN]\r\nLEVELS=5\r\n\0\0\0\x7f", 22);
+    test::writeFile(lastIni(2), binary);
+    prompter.queuePath(network->netDir() + u"TEAM.GRP"_s);
+    window->cmdSaveGroup->click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().text.contains(u"User02, Ann (QV000002.DIR): "_s + lastIni(2) +
+                                                          u" is not a text file; it was not changed"_s))
+        << prompter.messages().first().text.toStdString();
+    EXPECT_EQ(readFile(lastIni(2)), binary);
 }
 
 TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -190,6 +191,58 @@ TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
     EXPECT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
     window->cmdClose_Click();
     EXPECT_FALSE(QFile::exists(allNotes()));
+}
+
+// A log holding a NUL byte is no notes file: Close and Print name it and leave it byte for byte,
+// Print prints nothing, and Close closes the window, as no edit can mend the file.
+TEST_F(NotesTest, ALogHoldingNulBytesIsNamedAndLeftAsItWas)
+{
+    const QByteArray binary("note\r\n\0\0\x01\x02", 10);
+    const struct
+    {
+        const char* name;
+        QString path;
+        NotesKind kind;
+        bool print;
+    } cases[] = {
+        {"the user's log by Close", userNotes(), NotesKind::UserLog, false},
+        {"the user's log by Print", userNotes(), NotesKind::UserLog, true},
+        {"the log of all users by Close", allNotes(), NotesKind::AllUsersLog, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(c.path, binary);
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(c.path, c.kind);
+        window->txtNotes->setPlainText(u"note\nedited"_s);
+        if (c.print)
+            window->cmdPrint_Click();
+        else
+            window->cmdClose_Click();
+        settle();
+        ASSERT_EQ(m_prompter.prompts().size(), 1) << "no print dialog";
+        EXPECT_EQ(m_prompter.messages().first().text,
+                  c.path + u" is not a text file; it was not changed\r\r"_s +
+                      (c.print ? u"The notes were not printed."_s : u"The notes were not saved."_s));
+        EXPECT_EQ(window.isNull(), !c.print);
+        EXPECT_EQ(readBytes(c.path), binary);
+        delete window;
+    }
+}
+
+// A log that is missing has nothing to print: the window says so before a printer is chosen.
+TEST_F(NotesTest, NothingToPrintIsSaidBeforeThePrintDialog)
+{
+    for (const NotesKind kind : {NotesKind::AllUsersLog, NotesKind::UserLog}) {
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(kind == NotesKind::UserLog ? userNotes() : allNotes(), kind);
+        window->cmdPrint_Click();
+        ASSERT_EQ(m_prompter.prompts().size(), 1);
+        EXPECT_EQ(m_prompter.prompts().first().type, qv::RecordedPrompt::Type::Message);
+        EXPECT_EQ(m_prompter.prompts().first().text, u"There are no user notes to print."_s);
+        EXPECT_FALSE(QFileInfo::exists(userNotes())) << "the missing log is not created";
+        delete window;
+    }
 }
 
 TEST_F(NotesTest, CloseDeletesTheNewNotesOnlyWhenUnchanged)

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "SettingsProfile.h"
+#include "common/UserDatabase.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -194,11 +195,12 @@ TEST_F(ProfileTest, YesNoKeysReadTheSameInSettingsFilesAndProfiles)
         ASSERT_TRUE(loaded.has_value()) << what;
         EXPECT_EQ(isSet(*loaded, c.box), c.set) << "LAST.INI " << what;
 
-        // A profile, loaded over a wizard whose every box shows the other state.
+        // A profile, loaded over a wizard whose every box shows the other state; a slider's key
+        // makes it a profile also when the key under test is missing.
         UserSettings target;
         target.checks.fill(!c.set);
         target.mandatory.fill(!c.set);
-        load((sectionLine + line).toUtf8(), target);
+        load((sectionLine + line + u"[KEYBOARD]\r\nWORK=40\r\n"_s).toUtf8(), target);
         const bool carried = c.box == CheckBoxCount ||
                              std::ranges::find(profileCheckBoxes(), c.box) != profileCheckBoxes().end();
         EXPECT_EQ(isSet(target, c.box), carried ? c.set : !c.set) << "profile " << what;
@@ -253,6 +255,43 @@ TEST_F(ProfileTest, ColoursLoadByEnglishNameOrByTheTextTheListsShow)
     english.colours = {u"GRAY"_s, u"GRAY"_s, u"GRAY"_s};
     loadProfile(file, ColourNames(), english);
     EXPECT_EQ(english.colours, (std::array<QString, 3>{u"GRAY"_s, u"GRAY"_s, u"GRAY"_s}));
+}
+
+// A file holding none of the profile's keys loads nothing: an empty file, a database, another
+// INI file. One key is enough to make a profile, BATTERY included.
+TEST_F(ProfileTest, AFileWithoutAnyProfileKeyIsNoProfile)
+{
+    const QString database = path(u"MASTER.QVP"_s);
+    ASSERT_TRUE(qv::UserDatabase::create(database).ok());
+    const struct
+    {
+        const char* name;
+        QString file;
+        bool profile;
+    } cases[] = {
+        {"an empty file", writeFile(path(u"EMPTY.QVP"_s), QByteArray()), false},
+        {"a database", database, false},
+        {"QVNET.INI", writeFile(path(u"QVNET.INI"_s), "[MAIN]\r\nNETDIR=/srv/qv/\r\nUSERNAME=Pat\r\n"),
+         false},
+        {"LAST.INI keys no profile carries",
+         writeFile(path(u"L.QVP"_s), "[MAIN]\r\nLEVELS=5\r\nSTARTWINDOWS=YES\r\n"), false},
+        {"BATTERY alone", writeFile(path(u"B.QVP"_s), "[main]\r\nbattery=YES\r\n"), true},
+        {"an empty value", writeFile(path(u"V.QVP"_s), "[MOUSE]\r\nWARN5=\r\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserSettings target = fullSettings();
+        target.checks[chkBattery] = false;
+        const ProfileLoadResult loaded = loadProfile(c.file, ColourNames(), target);
+        if (c.profile) {
+            EXPECT_TRUE(loaded.file.ok()) << loaded.file.error().toStdString();
+            continue;
+        }
+        EXPECT_EQ(loaded.file.error(), c.file + u" is not a settings profile; nothing was loaded."_s);
+        UserSettings unchanged = fullSettings();
+        unchanged.checks[chkBattery] = false;
+        EXPECT_EQ(target, unchanged);
+    }
 }
 
 TEST_F(ProfileTest, AMissingProfileLoadsNothing)

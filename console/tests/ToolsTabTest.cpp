@@ -158,8 +158,9 @@ TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"a note"_s});
 }
 
-// A printout that cannot be made says why, naming the file, and leaves an earlier PDF as it was:
-// the PDF's disk full, or the notes file gone since the window showed it.
+// A printout that cannot be made says why and leaves an earlier PDF as it was: the PDF's disk
+// full names the file; the notes file gone since the window showed it is said before a printer is
+// chosen.
 TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
 {
     const QString pdf = network->netDir() + u"notes.pdf"_s;
@@ -168,9 +169,13 @@ TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
         const char* name;
         std::function<void()> spoil;
         QStringList said; // in the one message shown
+        bool dialog;      // the print dialog came before it
     } cases[] = {
-        {"a full disk", [] {}, {pdf, u"No space left on device"_s}},
-        {"the notes file gone", [this] { QFile::remove(allNotes()); }, {allNotes()}},
+        {"a full disk", [] {}, {pdf, u"No space left on device"_s}, true},
+        {"the notes file gone",
+         [this] { QFile::remove(allNotes()); },
+         {u"There are no user notes to print."_s},
+         false},
     };
     ASSERT_NE(start(), nullptr);
     for (const auto& c : cases) {
@@ -193,6 +198,8 @@ TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
         for (const QString& part : c.said)
             EXPECT_TRUE(prompter.messages().at(0).text.contains(part))
                 << prompter.messages().at(0).text.toStdString();
+        EXPECT_EQ(prompter.prompts().size(), 1 + c.dialog)
+            << "the print dialog only when there is a file to print";
         EXPECT_EQ(qv::test::readBytes(pdf), "an earlier printout");
         notes->cmdClose_Click();
         settle();

@@ -23,6 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString folder() const { return m_dir.path() + u'/'; }
     QString lastIni() const { return folder() + u"LAST.INI"_s; }
+    qv::SiteDatabases site() const { return qv::SiteDatabases::inNetwork(folder(), u"MASTER.MDB"_s); }
     void write(const QStringList& lines) { ASSERT_TRUE(qv::writeTextLines(lastIni(), lines).ok()); }
     QStringList lines(const QString& name = u"LAST.INI"_s) const
     {
@@ -95,7 +96,7 @@ TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
     write(test::sampleLastIni());
     const auto s = loadUserSettings(lastIni());
     ASSERT_TRUE(s.has_value());
-    const SettingsSaveResult saved = saveUserSettings(folder(), *s);
+    const SettingsSaveResult saved = saveUserSettings(folder(), *s, site());
     ASSERT_TRUE(saved.ok());
 
     const QStringList after = lines();
@@ -115,7 +116,7 @@ TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
     EXPECT_EQ(value(u"MESSAGES"_s, u"BACKCOLOR"_s), u"YELLOW"_s);
 
     // A second save without changes leaves the file as it is.
-    ASSERT_TRUE(saveUserSettings(folder(), *loadUserSettings(lastIni())).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), *loadUserSettings(lastIni()), site()).ok());
     EXPECT_EQ(lines(), after);
 }
 
@@ -123,7 +124,7 @@ TEST_F(UserSettingsTest, UnknownColourIsWrittenBackAsStored)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=Teal"_s});
     const auto s = loadUserSettings(lastIni());
-    ASSERT_TRUE(saveUserSettings(folder(), *s).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), *s, site()).ok());
     EXPECT_EQ(value(u"MAIN"_s, u"WINDOWCOLOR"_s), u"Teal"_s);
 }
 
@@ -131,12 +132,12 @@ TEST_F(UserSettingsTest, StartWindowsRecordOnlyWhenTheValueChanges)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=YES"_s});
     UserSettings s = *loadUserSettings(lastIni());
-    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), s, site()).ok());
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
 
     s.checks[chkWinLoad] = false;
-    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
-    ASSERT_TRUE(saveUserSettings(folder(), s).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), s, site()).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), s, site()).ok());
     EXPECT_EQ(lines(u"QVSETUP.DEF"_s), QStringList{u"\"MAIN\",\"STARTWINDOWS\",\"NO\""_s});
 }
 
@@ -148,7 +149,7 @@ TEST_F(UserSettingsTest, AChangeRecordThatCannotBeAppendedLeavesLastIniAsItWas)
     UserSettings s = *loadUserSettings(lastIni());
     s.checks[chkWinLoad] = true;
     s.pwver = u"8.0"_s;
-    const SettingsSaveResult saved = saveUserSettings(folder(), s);
+    const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.changeRecord.error().contains(folder() + u"QVSETUP.DEF"_s))
         << saved.changeRecord.error().toStdString();
@@ -187,7 +188,7 @@ TEST_F(UserSettingsTest, ASaveOnAFullDiskLeavesBothFilesAsTheyWere)
         s.checks[chkWinLoad] = false; // the file says YES: a record is due
         s.pwver = u"9.1"_s;
         const QString said = qv::test::runWithFileSizeLimit(c.limit, [&] {
-            const SettingsSaveResult saved = saveUserSettings(folder(), s);
+            const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
             return saved.ok() ? u"saved"_s : saved.file.error() + u'|' + saved.changeRecord.error();
         });
         EXPECT_TRUE(said.contains(folder() + c.failedFile + u": File too large"_s)) << said.toStdString();
@@ -208,7 +209,7 @@ TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecor
     QFile::setPermissions(lastIni(), QFileDevice::ReadOwner);
     UserSettings s = *loadUserSettings(lastIni());
     s.checks[chkWinLoad] = true;
-    const SettingsSaveResult saved = saveUserSettings(folder(), s);
+    const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.file.error().contains(lastIni())) << saved.file.error().toStdString();
     EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
@@ -219,7 +220,7 @@ TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecor
     // A value that would break its line refuses the whole file, naming the key.
     QFile::setPermissions(lastIni(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     s.kalimbo = u"/srv/packs/A.KMB\r\n[MAIN]"_s;
-    const SettingsSaveResult refused = saveUserSettings(folder(), s);
+    const SettingsSaveResult refused = saveUserSettings(folder(), s, site());
     EXPECT_TRUE(refused.file.error().contains(u"[MAIN] KALIMBO"_s)) << refused.file.error().toStdString();
     EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
@@ -246,14 +247,14 @@ TEST_F(UserSettingsTest, ASaveRemovesWhatAKilledSaveLeftInTheFolder)
     };
     ASSERT_TRUE(qv::test::placeLeftFiles(files));
 
-    ASSERT_TRUE(saveUserSettings(user, test::fullSettings()).ok());
+    ASSERT_TRUE(saveUserSettings(user, test::fullSettings(), site()).ok());
     EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
 TEST_F(UserSettingsTest, MissingFolderWritesNothing)
 {
     const QString gone = folder() + u"QV000009.DIR/"_s;
-    const SettingsSaveResult saved = saveUserSettings(gone, UserSettings());
+    const SettingsSaveResult saved = saveUserSettings(gone, UserSettings(), site());
     EXPECT_TRUE(saved.folderMissing);
     EXPECT_TRUE(saved.file.ok());
     EXPECT_FALSE(QFileInfo::exists(gone));

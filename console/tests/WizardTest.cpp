@@ -373,6 +373,56 @@ TEST_F(WizardFromPane, AProfileNeverReplacesAFileOfTheSite)
     EXPECT_TRUE(saved.contains("NOTE=kept\r\n"));
 }
 
+// A file that holds none of a profile's keys is no profile: loading it is refused, naming it, and
+// no control of the wizard changes. A user's LAST.INI copied as a profile loads fully.
+TEST_F(WizardFromPane, AFileThatIsNoProfileLoadsNothing)
+{
+    const QString empty = test::writeFile(network->netDir() + u"EMPTY.QVP"_s, QByteArray());
+    const QString database = network->netDir() + u"MASTER COPY.QVP"_s;
+    ASSERT_TRUE(QFile::copy(network->masterPath(), database));
+    const QString copied = test::writeFile(network->netDir() + u"ANN.QVP"_s, test::fullLastIni());
+    runWizard([&](frmQuickSet& wizard) {
+        const auto shown = [&wizard] {
+            QStringList states;
+            for (QComboBox* list : wizard.comboColor)
+                states << list->currentText();
+            for (CheckBox box : profileCheckBoxes())
+                states << QString::number(wizard.checks[box]->isChecked());
+            for (int i = 0; i < MandatoryLevels; ++i)
+                states << QString::number(wizard.optMandatoryYes[i]->isChecked()) +
+                              QString::number(wizard.optMandatoryNo[i]->isChecked());
+            for (QSlider* slider : wizard.hscrollKeyboard)
+                states << QString::number(slider->value());
+            return states;
+        };
+        const QStringList before = shown();
+        for (const QString& file : {empty, database, qvnetIni()}) {
+            SCOPED_TRACE(file.toStdString());
+            prompter.clear();
+            prompter.queuePath(file);
+            wizard.cmdLoadProfile->click();
+            ASSERT_EQ(prompter.messages().size(), 1);
+            EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Exclamation);
+            EXPECT_EQ(prompter.messages().first().text,
+                      file + u" is not a settings profile; nothing was loaded."_s);
+            EXPECT_EQ(shown(), before);
+        }
+
+        prompter.clear();
+        prompter.queuePath(copied);
+        wizard.cmdLoadProfile->click();
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Information);
+        EXPECT_TRUE(
+            prompter.messages().first().text.startsWith(u"Your profile has been loaded into the wizard."_s));
+        EXPECT_EQ(wizard.comboColor[MessageColour]->currentText(), u"CYAN"_s);
+        EXPECT_TRUE(wizard.checks[chkBattery]->isChecked());
+        EXPECT_TRUE(wizard.optMandatoryNo[3]->isChecked());
+        for (int i = 0; i < SliderCount; ++i)
+            EXPECT_EQ(QString::number(wizard.hscrollKeyboard[i]->value()), fullSettings().sliders[i]) << i;
+    });
+}
+
 TEST_F(WizardFromPane, CancelOrAnUnchangedApplyLeavesThePaneAsItWas)
 {
     const UserSettings before = window->shownSettings();

@@ -10,10 +10,12 @@
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -26,8 +28,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -425,6 +430,38 @@ TEST_F(frmCenterTest, ClosingWithUnsavedSettingsAsksAsAMoveDoes)
     }
 }
 
+// The save offered when the user leaves a user or closes the console shows why a file was refused:
+// here a link the workstation put in LAST.INI's place since the console loaded it.
+TEST_F(frmCenterTest, TheSaveOfferedOnLeavingShowsARefusal)
+{
+    const QString elsewhere = tempPath() + u"/elsewhere.ini"_s;
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"another user", [this] { moveTo(1); }},
+        {"closing", [this] { window->close(); }},
+    };
+    for (const auto& [name, leave] : leaves) {
+        SCOPED_TRACE(name);
+        window.reset();
+        writeFile(lastIni(1), test::sampleLastIni());
+        ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LASTUSER"_s, u"QV000001.DIR"_s).ok());
+        ASSERT_NE(start(), nullptr);
+        writeFile(elsewhere, {u"[MAIN]"_s, u"LEVELS=5"_s});
+        const QByteArray before = qv::test::readBytes(elsewhere);
+        ASSERT_TRUE(QFile::remove(lastIni(1)));
+        ASSERT_TRUE(QFile::link(elsewhere, lastIni(1)));
+        window->checks[chkLogFile]->setChecked(true);
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        leave();
+        ASSERT_EQ(prompter.messages().size(), 2);
+        EXPECT_TRUE(prompter.messages()[1].text.contains(lastIni(1) + u" is a link to "_s + elsewhere))
+            << prompter.messages()[1].text.toStdString();
+        EXPECT_EQ(qv::test::readBytes(elsewhere), before);
+        EXPECT_TRUE(QFileInfo(lastIni(1)).isSymLink());
+        ASSERT_TRUE(QFile::remove(lastIni(1)));
+    }
+}
+
 TEST_F(frmCenterTest, DuplicateUserIdIsRefusedWithItsMessage)
 {
     ASSERT_NE(start(), nullptr);
@@ -722,6 +759,120 @@ TEST_F(frmCenterTest, StretchPackChooser)
     EXPECT_EQ(prompter.prompts().last().title, u"Select Kalimbo"_s);
     window->cmdSave_Click();
     EXPECT_EQ(iniValue(lastIni(1), u"MAIN"_s, u"KALIMBO"_s), u"/media/disk/STRETCH3.KMB"_s);
+}
+
+// What a workstation can put at the name of a file the console writes on its own: a link to the
+// user database, or a named pipe.
+enum class Planted
+{
+    SymbolicLink,
+    HardLink,
+    Pipe,
+};
+
+// Each file the console writes on its own in NETDIR or a user folder, met by a symbolic or hard
+// link to MASTER.MDB, or by a named pipe: the window names the file and what it is, MASTER.MDB
+// keeps every byte and its inode, the name keeps what was put there, and nothing waits on a pipe.
+// A pipe is put there once the window shows, as a workstation may do at any time; the links are
+// there before.
+TEST_F(frmCenterTest, EveryFileTheConsoleWritesOnItsOwnRefusesWhatAWorkstationPutThere)
+{
+    ASSERT_TRUE(network->writeGroup(u"TEAM.GRP"_s, {1, 2}).ok());
+    writeFile(lastIni(2), {u"[MAIN]"_s, u"LEVELS=5"_s});
+    const QString master = network->masterPath();
+    struct Writer
+    {
+        const char* name;
+        QString file;
+        std::function<void()> open;  // brings up the window that writes the file
+        std::function<void()> write; // the command that writes it
+        bool notesClose;             // the notes window closes unwritten
+    };
+    const auto notes = [this] { return window->notesWindow(); };
+    const Writer writers[] = {
+        {"PRNOTES.TXT by Close", network->userFolder(1) + u"PRNOTES.TXT"_s,
+         [this] { window->cmdReview->click(); }, [&notes] { notes()->cmdClose_Click(); }, true},
+        {"PRNOTES.TXT by Print", network->userFolder(1) + u"PRNOTES.TXT"_s,
+         [this] { window->cmdReview->click(); }, [&notes] { notes()->cmdPrint_Click(); }, false},
+        {"QVNOTES.TXT by Close", network->netDir() + u"QVNOTES.TXT"_s, [this] { window->cmdNotes->click(); },
+         [&notes] { notes()->cmdClose_Click(); }, true},
+        {"a member's LAST.INI by Group Save", lastIni(2), [] {},
+         [this] {
+             prompter.queuePath(network->netDir() + u"TEAM.GRP"_s);
+             window->cmdSaveGroup_Click();
+         },
+         false},
+        {"QVSETUP.DEF by a save that changes Start with Windows", network->userFolder(1) + u"QVSETUP.DEF"_s,
+         [this] { window->checks[chkWinLoad]->click(); }, [this] { window->cmdSave_Click(); }, false},
+    };
+    const struct
+    {
+        const char* name;
+        Planted planted;
+        QString says; // after the file's path
+    } plantings[] = {
+        {"symbolic link", Planted::SymbolicLink, u" is a link to "_s + master},
+        {"hard link", Planted::HardLink, u" is the site's user database"_s},
+        {"named pipe", Planted::Pipe, u" is a named pipe, not a file"_s},
+    };
+    const auto lstatOf = [](const QString& path) {
+        struct stat info
+        {
+        };
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info;
+    };
+
+    for (const Writer& writer : writers) {
+        for (const auto& planting : plantings) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + planting.name);
+            const QByteArray file = QFile::encodeName(writer.file);
+            const auto plant = [&] {
+                QFile::remove(writer.file);
+                if (planting.planted == Planted::SymbolicLink)
+                    ASSERT_TRUE(QFile::link(master, writer.file));
+                else if (planting.planted == Planted::HardLink)
+                    ASSERT_EQ(::link(QFile::encodeName(master).constData(), file.constData()), 0);
+                else
+                    qv::test::makePipe(writer.file);
+            };
+            window.reset();
+            ASSERT_NE(start(), nullptr);
+            if (planting.planted != Planted::Pipe)
+                plant();
+            else
+                writeFile(writer.file, {u"a note"_s}); // a file the window can show first
+            writer.open();
+            if (planting.planted == Planted::Pipe)
+                plant();
+            const struct stat planted = lstatOf(writer.file);
+            // The console's own start may have written the database; from here nothing may.
+            const QByteArray masterBytes = qv::test::readBytes(master);
+            const ino_t masterInode = lstatOf(master).st_ino;
+            prompter.clear();
+            {
+                const qv::test::PipeDeadline deadline({writer.file});
+                writer.write();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            ASSERT_EQ(prompter.messages().size(), 1);
+            EXPECT_TRUE(prompter.messages().first().text.contains(writer.file + planting.says))
+                << prompter.messages().first().text.toStdString();
+            EXPECT_TRUE(std::ranges::none_of(prompter.prompts(), [](const qv::RecordedPrompt& prompt) {
+                return prompt.type == qv::RecordedPrompt::Type::Printer;
+            })) << "no print dialog after a refused save";
+            EXPECT_EQ(qv::test::readBytes(master), masterBytes);
+            EXPECT_EQ(lstatOf(master).st_ino, masterInode);
+            const struct stat after = lstatOf(writer.file);
+            EXPECT_EQ(after.st_mode, planted.st_mode) << "the name keeps what was put there";
+            EXPECT_EQ(after.st_ino, planted.st_ino);
+            if (writer.notesClose) {
+                EXPECT_EQ(notes(), nullptr) << "the notes window closes without writing";
+            }
+            ASSERT_TRUE(QFile::remove(writer.file));
+        }
+    }
 }
 
 } // namespace
