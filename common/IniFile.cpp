@@ -382,14 +382,26 @@ Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const
     return entries;
 }
 
-Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& entries) const
+namespace {
+
+// Why the section's entries cannot be written; ok when they can.
+Status checkSection(const QString& path, const QString& section, const QList<IniEntry>& entries)
 {
-    if (const Status refused = checkEntry(m_path, {section, u"key"_s, QString()}); !refused)
+    if (const Status refused = checkEntry(path, {section, u"key"_s, QString()}); !refused)
         return refused;
     for (const IniEntry& entry : entries) {
-        if (const Status refused = checkEntry(m_path, {section, entry.key, entry.value}); !refused)
+        if (const Status refused = checkEntry(path, {section, entry.key, entry.value}); !refused)
             return refused;
     }
+    return {};
+}
+
+} // namespace
+
+Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& entries) const
+{
+    if (const Status refused = checkSection(m_path, section, entries); !refused)
+        return refused;
 
     const QString path = resolvePath(m_path);
     Expected<std::vector<RawLine>> read = linesToRewrite(path, m_own);
@@ -418,6 +430,18 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
     first = lines.erase(first, next);
     lines.insert(first, block.begin(), block.end());
     return writeLines(path, lines, m_own);
+}
+
+Status IniFile::replaceWithSection(const QString& section, const QList<IniEntry>& entries) const
+{
+    if (const Status refused = checkSection(m_path, section, entries); !refused)
+        return refused;
+    const QByteArray crlf = "\r\n";
+    std::vector<RawLine> lines;
+    lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
+    for (const IniEntry& entry : entries)
+        lines.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
+    return writeLines(resolvePath(m_path), lines, m_own);
 }
 
 QString readIniValue(const IniFile& file, const QString& section, const QString& key)

@@ -72,6 +72,9 @@ public:
     // Replaces the first section of that name with the entries (appending the section when it is
     // missing), keeping every other line byte for byte; refuses what write() refuses.
     Status replaceSection(const QString& section, const QList<IniEntry>& entries) const;
+    // Writes the file anew holding this one section alone: whatever was at the name is neither read
+    // nor kept, and is replaced whole. Refuses what write() refuses, before anything is written.
+    Status replaceWithSection(const QString& section, const QList<IniEntry>& entries) const;
 
 private:
     QString m_path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "SiteDatabases.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,9 +66,13 @@ public:
     QString contents() const { return m_out; }
     // Replaces the file whole (windows-1252, CR LF); a line left open is ended.
     Status save(const QString& path) const;
+    // The same for a file the program writes on its own, by the rules of OwnFiles.h.
+    Status save(const QString& path, const SiteDatabases& site) const;
 
 private:
     ListWriter& item(const QString& written);
+    // The file's bytes, or why it cannot be written.
+    Expected<QByteArray> bytes(const QString& path) const;
 
     QString m_out;
     bool m_lineStarted = false;

@@ -343,7 +343,9 @@ std::vector<Reader> readers()
                        const QString folder = f.root + u"/write/"_s;
                        QDir().mkpath(folder);
                        QByteArray bytes;
-                       if (pellaxis::WriteSummaryActivity(folder, u"Damaged"_s, state))
+                       if (pellaxis::WriteSummaryActivity(
+                               folder, u"Damaged"_s, state,
+                               qv::SiteDatabases::inNetwork(folder, qv::MasterDbFileName)))
                            bytes = qv::test::readBytes(folder + u"Damaged.RPT"_s);
                        QDir(folder).removeRecursively();
                        return bytes;

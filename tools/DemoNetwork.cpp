@@ -6,6 +6,7 @@
 // closed, so that the builder opens on updating the demo's history rather than erasing it).
 #include "BuilderFiles.h"
 #include "BuilderJob.h"
+#include "common/UserDatabase.h"
 #include "common/report/ReportGraph.h"
 #include "manager/AnalysisKinds.h"
 #include "manager/BatchFile.h"
@@ -70,13 +71,14 @@ qv::Status writeDemoAnalyses(const QString& netDir, const QString& programDir)
                       analysis.columns[col][2]);
         qv::ReportGraph graph;
         pellaxis::ResetAnalysisGraph(graph, programDir, false);
-        const pellaxis::FileStatus written =
-            pellaxis::WriteGroupActivity(netDir, analysis.name, state, graph);
+        const pellaxis::FileStatus written = pellaxis::WriteGroupActivity(
+            netDir, analysis.name, state, graph, qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName));
         if (!written)
             return qv::Status::failure(written.error());
         names.append(analysis.name);
     }
-    const pellaxis::FileStatus batch = pellaxis::WriteBatchReport(netDir, u"Weekly"_s, names);
+    const pellaxis::FileStatus batch = pellaxis::WriteBatchReport(
+        netDir, u"Weekly"_s, names, qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName));
     return batch ? qv::Status() : qv::Status::failure(batch.error());
 }
 

@@ -1,8 +1,7 @@
 #include "CustomFrame.h"
 
 #include "common/Paths.h"
-#include "common/report/GraphPreview.h"
-#include "common/report/GridFile.h"
+#include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 
@@ -130,14 +129,7 @@ void CustomFrame::formatHead(int headRow, int cols)
 
 qv::Status CustomFrame::savePreviews(const qv::ReportGraph* graph)
 {
-    if (m_options.reportName.isEmpty())
-        return {};
-    const qv::Status grid = qv::savePreview(m_options.netDir, m_options.reportName, m_grid);
-    if (!grid)
-        return grid;
-    if (graph)
-        return qv::saveGraphPreview(m_options.netDir, m_options.reportName, *graph);
-    return {};
+    return qv::savePreviews(m_options.netDir, m_options.reportName, m_options.site, m_grid, graph);
 }
 
 void CustomFrame::endLogos()

@@ -3,6 +3,7 @@
 #include "common/GroupFile.h"
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,7 @@ struct CustomFrameOptions
 
     QString netDir;     // NETDIR as a local folder, ending with '/'
     QString reportName; // the saved analysis whose previews are written; empty for none
+    qv::SiteDatabases site; // the site's databases, which no preview may replace
     QString userName;   // ReportUserName
     QString company;    // ReportCompany
     qv::Language language;

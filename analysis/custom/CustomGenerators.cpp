@@ -11,6 +11,7 @@
 #include "shell/AnalysisServices.h"
 #include "shell/DateNames.h"
 #include "shell/DefinitionGrids.h"
+#include "shell/StartUp.h"
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 
@@ -47,9 +48,11 @@ public:
     void start()
     {
         const QString netDir = m_editor.program().netFolder();
+        const qv::SiteDatabases site = siteDatabases(m_editor.program());
         const QDateTime now = QDateTime::currentDateTime();
         auto result = std::make_shared<SystemDates>();
-        m_thread = QThread::create([netDir, now, result] { *result = LoadSystemDates(netDir, now); });
+        m_thread =
+            QThread::create([netDir, now, site, result] { *result = LoadSystemDates(netDir, now, site); });
         connect(m_thread, &QThread::finished, this, [this, result] { fill(*result); });
         connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
         m_thread->start();
@@ -125,6 +128,7 @@ CustomFrameOptions frameOptions(frmPellaxis& editor, const QListWidget* chosenGr
     o.logoPath = state.LogoPath;
     o.netDir = state.netFolder();
     o.reportName = state.ReportName;
+    o.site = siteDatabases(state);
     o.userName = state.ReportUserName;
     o.company = state.ReportCompany;
     o.language = state.language;

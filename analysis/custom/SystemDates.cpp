@@ -2,13 +2,11 @@
 
 #include "common/Dates.h"
 #include "common/LogFiles.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
-#include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +20,7 @@ constexpr int KeyBlanks = 50;
 
 } // namespace
 
-SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now)
+SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const qv::SiteDatabases& site)
 {
     SystemDates dates;
     // Rounded to the nearest day: from noon on the last day is today.
@@ -47,13 +45,9 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now)
     }
 
     const QDate first = qv::fromDateSerial(dates.firstDay).date();
-    // Written at every start without asking: a link planted at the name is replaced by the plain
-    // file, never written through.
-    const QString masterDat = qv::resolvePath(netDir + u"Master.Dat"_s);
-    if (QFileInfo(masterDat).isSymLink() && !QFile::remove(masterDat))
-        dates.masterDat = qv::Status::failure(u"%1 is a link that could not be replaced."_s.arg(masterDat));
-    else
-        dates.masterDat = qv::writeTextLines(masterDat, {u'"' + qv::formatShortDate(first) + u'"'});
+    // Written at every start without asking.
+    dates.masterDat =
+        qv::writeOwnTextLines(netDir + u"Master.Dat"_s, {u'"' + qv::formatShortDate(first) + u'"'}, site);
 
     const QString blanks(KeyBlanks, u' ');
     for (int day = dates.firstDay; day <= dates.lastDay; ++day)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,8 +22,10 @@ struct SystemDates
 // The days a network's alert logs cover at most 1500 days back, up to the last day (yesterday,
 // today from noon on): every user folder 1 to the highest user number is listed (folder
 // listings only; each log dated by its name as everywhere else) and the first day is written to
-// NETDIR/Master.Dat as a quoted short date. Safe to run off the window's thread.
-SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now);
+// NETDIR/Master.Dat as a quoted short date, by the rules of OwnFiles.h with the site's databases
+// (a link, what is not an ordinary file and the site's databases at the name are refused and left
+// as they are). Safe to run off the window's thread.
+SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const qv::SiteDatabases& site);
 
 // The date serial at the end of a date-list entry (its last ten characters); 0 for none.
 int systemDateKey(const QString& entry);

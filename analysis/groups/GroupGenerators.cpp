@@ -138,6 +138,7 @@ GroupReportRequest ReadGroupReportRequest(frmPellaxis& editor, GroupReportKind k
     const ProgramState& state = editor.program();
     r.netDir = state.netFolder();
     r.reportName = state.ReportName;
+    r.site = siteDatabases(state);
     r.statusReportName = state.StatusReportName;
     r.logoPath = state.LogoPath;
     r.userName = state.ReportUserName;

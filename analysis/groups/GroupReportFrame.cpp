@@ -1,8 +1,7 @@
 #include "GroupReportFrame.h"
 
 #include "common/Paths.h"
-#include "common/report/GraphPreview.h"
-#include "common/report/GridFile.h"
+#include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
@@ -93,13 +92,7 @@ void finishGroupReport(qv::ReportGrid& grid, const GroupReportRequest& request, 
 qv::Status saveGroupPreviews(const GroupReportRequest& request, const qv::ReportGrid& grid,
                              const qv::ReportGraph* graph)
 {
-    if (request.reportName.isEmpty())
-        return {};
-    if (qv::Status saved = qv::savePreview(request.netDir, request.reportName, grid); !saved)
-        return saved;
-    if (graph)
-        return qv::saveGraphPreview(request.netDir, request.reportName, *graph);
-    return {};
+    return qv::savePreviews(request.netDir, request.reportName, request.site, grid, graph);
 }
 
 } // namespace pellaxis

@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,7 @@ struct GroupReportRequest
     // Program state.
     QString netDir; // NETDIR, ending with '/'
     QString reportName;
+    qv::SiteDatabases site; // the site's databases, which no preview may replace
     QString statusReportName;
     QString logoPath;
     QString userName; // ReportUserName

@@ -25,6 +25,7 @@ qv::ReportFrameRequest logReportFrame(const LogReportRequest& r, int columns, co
     frame.company = r.company;
     frame.reportName = r.reportName;
     frame.netDir = r.netDir;
+    frame.site = r.site;
     frame.language = r.language;
     frame.printDate = r.dates.formatLongDate(r.now().date());
     frame.translateDateNames = r.dates.translateDateNames;

@@ -8,6 +8,7 @@
 #include "shell/BusyMessage.h"
 #include "shell/DateNames.h"
 #include "shell/HourLists.h"
+#include "shell/StartUp.h"
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 
@@ -123,6 +124,7 @@ LogReportRequest editorReportRequest(frmPellaxis& editor)
     r.logoPath = state.LogoPath;
     r.reportName = state.ReportName;
     r.netDir = state.netFolder();
+    r.site = siteDatabases(state);
     r.company = state.ReportCompany;
     r.statusReportName = state.StatusReportName;
     r.dates = editorDateTexts(state);

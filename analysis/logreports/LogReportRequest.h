@@ -3,6 +3,7 @@
 #include "AlertLogLines.h"
 #include "DateTexts.h"
 #include "common/Language.h"
+#include "common/SiteDatabases.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,6 +57,7 @@ struct LogReportRequest
     QString logoPath;         // LogoPath
     QString reportName;       // ReportName: the preview Samples/<name>.Rep is written when set
     QString netDir;           // NETDIR, ending with '/'
+    qv::SiteDatabases site;   // the site's databases, which no preview may replace
     QString company;          // ReportCompany
     QString statusReportName; // StatusReportName of the busy text
 

@@ -203,11 +203,11 @@ bool FieldWriter::writable(const QString& field)
     return true;
 }
 
-FileStatus FieldWriter::save(const QString& path) const
+FileStatus FieldWriter::save(const QString& path, const qv::SiteDatabases& site) const
 {
     if (!m_status.ok())
         return m_status;
-    const qv::Status saved = m_writer.save(path);
+    const qv::Status saved = m_writer.save(path, site);
     if (!saved)
         return FileStatus::failure(FileFault::WriteFailed, saved.error());
     return {};

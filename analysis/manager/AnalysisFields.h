@@ -82,8 +82,10 @@ public:
     FieldWriter();
 
     FileStatus status() const { return m_status; }
-    // Replaces the file whole, unless a value was refused.
-    FileStatus save(const QString& path) const;
+    // Replaces the file whole, unless a value was refused. The program writes it on its own, by
+    // the rules of OwnFiles.h: a link, what is not an ordinary file and the site's databases at
+    // the name are refused, named and left as they are.
+    FileStatus save(const QString& path, const qv::SiteDatabases& site) const;
 
     void number(const int& value, Width width, const QString& field);
     void number(const std::optional<int>& value, Width width, const QString& field, Guard guard);

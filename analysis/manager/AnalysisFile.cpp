@@ -5,6 +5,7 @@
 #include "shell/ShellState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef __SSE2__
@@ -31,6 +32,12 @@ FileStatus refuseName(const QString& name, const QString& why)
 }
 
 const QString OutsideFolder = u"its file would lie outside the network folder"_s;
+
+// A link at the name is never read or written through, wherever it leads.
+FileStatus refuseLink(const QString& name, const QString& path)
+{
+    return refuseName(name, u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path)));
+}
 
 // Whether a name may hold the character without a closer look: printable ASCII other than '/',
 // '\\' and '"'.
@@ -88,8 +95,9 @@ FileStatus CheckAnalysisName(const QString& netFolder, const QString& name, cons
     if (const FileStatus text = checkNameText(name); !text)
         return text;
     const QString path = qv::localPath(netFolder) + name + extension;
-    if (!qv::isInside(QFileInfo(path).absoluteFilePath(), qv::localPath(netFolder)) ||
-        QFileInfo(qv::resolvePath(path)).isSymLink())
+    if (const QString resolved = qv::resolvePath(path); QFileInfo(resolved).isSymLink())
+        return refuseLink(name, resolved);
+    if (!qv::isInside(QFileInfo(path).absoluteFilePath(), qv::localPath(netFolder)))
         return refuseName(name, OutsideFolder);
     return {};
 }
@@ -117,7 +125,7 @@ FileStatus AnalysisNameRule::check(const QString& name, const QString& extension
     if (!m_listing->holdsLinks())
         return {};
     if (const QFileInfo* entry = m_listing->find(name + extension); entry && entry->isSymLink())
-        return refuseName(name, OutsideFolder);
+        return refuseLink(name, entry->filePath());
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "AnalysisKinds.h"
 
 #include "AnalysisFields.h"
+#include "common/IniFile.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
 #include "common/report/ReportGraph.h"
 #include "shell/FilterChoices.h"
@@ -169,7 +171,7 @@ const auto customDiscomfort = [](auto& io, auto& s) {
 
 template <class State, class Layout>
 FileStatus writeAnalysis(const QString& netFolder, const QString& name, const State& state, Layout layout,
-                         const qv::ReportGraph* graph)
+                         const qv::ReportGraph* graph, const qv::SiteDatabases& site)
 {
     const FileResult<QString> path = AnalysisFilePath(netFolder, name);
     if (!path)
@@ -178,14 +180,21 @@ FileStatus writeAnalysis(const QString& netFolder, const QString& name, const St
     layout(writer, state);
     if (!writer.status())
         return writer.status();
+    const FileResult<QString> graphPath =
+        graph ? AnalysisGraphPath(netFolder, name) : FileResult<QString>(QString());
+    if (!graphPath)
+        return graphPath.status();
+    // What stands at either name is looked at before anything is written, so that a refusal of the
+    // analysis file leaves the graph file as it was too.
+    for (const QString& file : {*graphPath, *path}) {
+        if (const qv::Status refused = file.isEmpty() ? qv::Status() : qv::checkOwnFile(file, site); !refused)
+            return FileStatus::failure(FileFault::WriteFailed, refused.error());
+    }
     if (graph) {
-        const FileResult<QString> graphPath = AnalysisGraphPath(netFolder, name);
-        if (!graphPath)
-            return graphPath.status();
-        if (const qv::Status saved = graph->save(*graphPath); !saved)
+        if (const qv::Status saved = graph->save(qv::IniFile(*graphPath).ownFile(site)); !saved)
             return FileStatus::failure(FileFault::WriteFailed, saved.error());
     }
-    return writer.save(*path);
+    return writer.save(*path, site);
 }
 
 template <class State, class Layout>
@@ -219,9 +228,9 @@ FileResult<State> readAnalysis(const QString& netFolder, const QString& name, La
 } // namespace
 
 FileStatus WriteDetailActivity(const QString& netFolder, const QString& name,
-                               const DetailActivityState& state)
+                               const DetailActivityState& state, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, detailActivity, nullptr);
+    return writeAnalysis(netFolder, name, state, detailActivity, nullptr, site);
 }
 
 FileResult<DetailActivityState> ReadDetailActivity(const QString& netFolder, const QString& name)
@@ -230,9 +239,9 @@ FileResult<DetailActivityState> ReadDetailActivity(const QString& netFolder, con
 }
 
 FileStatus WriteDetailApplications(const QString& netFolder, const QString& name,
-                                   const DetailApplicationsState& state)
+                                   const DetailApplicationsState& state, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, detailApplications, nullptr);
+    return writeAnalysis(netFolder, name, state, detailApplications, nullptr, site);
 }
 
 FileResult<DetailApplicationsState> ReadDetailApplications(const QString& netFolder, const QString& name)
@@ -241,9 +250,9 @@ FileResult<DetailApplicationsState> ReadDetailApplications(const QString& netFol
 }
 
 FileStatus WriteSummaryActivity(const QString& netFolder, const QString& name,
-                                const SummaryActivityState& state)
+                                const SummaryActivityState& state, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, summaryActivity, nullptr);
+    return writeAnalysis(netFolder, name, state, summaryActivity, nullptr, site);
 }
 
 FileResult<SummaryActivityState> ReadSummaryActivity(const QString& netFolder, const QString& name)
@@ -252,9 +261,9 @@ FileResult<SummaryActivityState> ReadSummaryActivity(const QString& netFolder, c
 }
 
 FileStatus WriteGroupActivity(const QString& netFolder, const QString& name, const GroupActivityState& state,
-                              const qv::ReportGraph& graph)
+                              const qv::ReportGraph& graph, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, groupActivity, &graph);
+    return writeAnalysis(netFolder, name, state, groupActivity, &graph, site);
 }
 
 FileResult<GroupActivityState> ReadGroupActivity(const QString& netFolder, const QString& name,
@@ -264,9 +273,9 @@ FileResult<GroupActivityState> ReadGroupActivity(const QString& netFolder, const
 }
 
 FileStatus WriteGroupTime(const QString& netFolder, const QString& name, const GroupTimeState& state,
-                          const qv::ReportGraph& graph)
+                          const qv::ReportGraph& graph, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, groupTime, &graph);
+    return writeAnalysis(netFolder, name, state, groupTime, &graph, site);
 }
 
 FileResult<GroupTimeState> ReadGroupTime(const QString& netFolder, const QString& name,
@@ -276,9 +285,9 @@ FileResult<GroupTimeState> ReadGroupTime(const QString& netFolder, const QString
 }
 
 FileStatus WriteCustomPosture(const QString& netFolder, const QString& name, const PostureState& state,
-                              const qv::ReportGraph& graph)
+                              const qv::ReportGraph& graph, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, customPosture, &graph);
+    return writeAnalysis(netFolder, name, state, customPosture, &graph, site);
 }
 
 FileResult<PostureState> ReadCustomPosture(const QString& netFolder, const QString& name,
@@ -288,9 +297,9 @@ FileResult<PostureState> ReadCustomPosture(const QString& netFolder, const QStri
 }
 
 FileStatus WriteCustomDiscomfort(const QString& netFolder, const QString& name, const DiscomfortState& state,
-                                 const qv::ReportGraph& graph)
+                                 const qv::ReportGraph& graph, const qv::SiteDatabases& site)
 {
-    return writeAnalysis(netFolder, name, state, customDiscomfort, &graph);
+    return writeAnalysis(netFolder, name, state, customDiscomfort, &graph, site);
 }
 
 FileResult<DiscomfortState> ReadCustomDiscomfort(const QString& netFolder, const QString& name,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisFile.h"
+#include "common/SiteDatabases.h"
 
 #include <QList>
 #include <QString>
@@ -156,33 +157,36 @@ struct DiscomfortState
 };
 
 // Writers replace NETDIR/<name>.RPT whole (the graph kinds first save the graph's settings to
-// NETDIR/<name>.gsp); a text holding a double quote or a line break refuses the save, naming the
-// field, and leaves both files as they were. Readers check the name, the version and every value
+// NETDIR/<name>.gsp, keeping that file's other sections); a text holding a double quote or a line
+// break refuses the save, naming the field, and leaves both files as they were. Both files are
+// written by the rules of OwnFiles.h with the site's databases: a link, what is not an ordinary
+// file, a .gsp holding a NUL byte and the site's databases at a name are refused, named and left
+// as they are. Readers check the name, the version and every value
 // the kind needs before anything changes; the graph kinds then load NETDIR/<name>.gsp into graph
 // (a missing file leaves the graph as it is).
 FileStatus WriteDetailActivity(const QString& netFolder, const QString& name,
-                               const DetailActivityState& state);
+                               const DetailActivityState& state, const qv::SiteDatabases& site);
 FileResult<DetailActivityState> ReadDetailActivity(const QString& netFolder, const QString& name);
 FileStatus WriteDetailApplications(const QString& netFolder, const QString& name,
-                                   const DetailApplicationsState& state);
+                                   const DetailApplicationsState& state, const qv::SiteDatabases& site);
 FileResult<DetailApplicationsState> ReadDetailApplications(const QString& netFolder, const QString& name);
 FileStatus WriteSummaryActivity(const QString& netFolder, const QString& name,
-                                const SummaryActivityState& state);
+                                const SummaryActivityState& state, const qv::SiteDatabases& site);
 FileResult<SummaryActivityState> ReadSummaryActivity(const QString& netFolder, const QString& name);
 FileStatus WriteGroupActivity(const QString& netFolder, const QString& name, const GroupActivityState& state,
-                              const qv::ReportGraph& graph);
+                              const qv::ReportGraph& graph, const qv::SiteDatabases& site);
 FileResult<GroupActivityState> ReadGroupActivity(const QString& netFolder, const QString& name,
                                                  qv::ReportGraph& graph);
 FileStatus WriteGroupTime(const QString& netFolder, const QString& name, const GroupTimeState& state,
-                          const qv::ReportGraph& graph);
+                          const qv::ReportGraph& graph, const qv::SiteDatabases& site);
 FileResult<GroupTimeState> ReadGroupTime(const QString& netFolder, const QString& name,
                                          qv::ReportGraph& graph);
 FileStatus WriteCustomPosture(const QString& netFolder, const QString& name, const PostureState& state,
-                              const qv::ReportGraph& graph);
+                              const qv::ReportGraph& graph, const qv::SiteDatabases& site);
 FileResult<PostureState> ReadCustomPosture(const QString& netFolder, const QString& name,
                                            qv::ReportGraph& graph);
 FileStatus WriteCustomDiscomfort(const QString& netFolder, const QString& name, const DiscomfortState& state,
-                                 const qv::ReportGraph& graph);
+                                 const qv::ReportGraph& graph, const qv::SiteDatabases& site);
 FileResult<DiscomfortState> ReadCustomDiscomfort(const QString& netFolder, const QString& name,
                                                  qv::ReportGraph& graph);
 

@@ -6,6 +6,7 @@
 #include "logreports/LogReportGenerators.h"
 #include "shell/DefinitionGrid.h"
 #include "shell/DefinitionGrids.h"
+#include "shell/StartUp.h"
 #include "shell/frmOptions.h"
 #include "shell/frmPellaxis.h"
 
@@ -555,20 +556,21 @@ FileStatus WriteAnalysis(frmPellaxis& e, const AnalysisKind& kind, const QString
 {
     const QString net = e.program().netFolder();
     const qv::ReportGraph& graph = e.viewerGraph();
+    const qv::SiteDatabases site = siteDatabases(e.program());
     if (kind == AnalysisKind{0, 0})
-        return WriteDetailActivity(net, name, CollectDetailActivity(e));
+        return WriteDetailActivity(net, name, CollectDetailActivity(e), site);
     if (kind == AnalysisKind{0, 1})
-        return WriteDetailApplications(net, name, CollectDetailApplications(e));
+        return WriteDetailApplications(net, name, CollectDetailApplications(e), site);
     if (kind == AnalysisKind{1, 0})
-        return WriteSummaryActivity(net, name, CollectSummaryActivity(e));
+        return WriteSummaryActivity(net, name, CollectSummaryActivity(e), site);
     if (kind == AnalysisKind{2, 0})
-        return WriteGroupActivity(net, name, CollectGroupActivity(e), graph);
+        return WriteGroupActivity(net, name, CollectGroupActivity(e), graph, site);
     if (kind == AnalysisKind{2, 1})
-        return WriteGroupTime(net, name, CollectGroupTime(e), graph);
+        return WriteGroupTime(net, name, CollectGroupTime(e), graph, site);
     if (kind == AnalysisKind{3, 0})
-        return WriteCustomPosture(net, name, CollectCustomPosture(e), graph);
+        return WriteCustomPosture(net, name, CollectCustomPosture(e), graph, site);
     if (kind == AnalysisKind{3, 1})
-        return WriteCustomDiscomfort(net, name, CollectCustomDiscomfort(e), graph);
+        return WriteCustomDiscomfort(net, name, CollectCustomDiscomfort(e), graph, site);
     return FileStatus::failure(FileFault::WriteFailed, u"System usage reports cannot be saved."_s);
 }
 

@@ -31,7 +31,8 @@ FileStatus checkEntries(const QString& netFolder, const QString& batchName, cons
 
 } // namespace
 
-FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, const QStringList& names)
+FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, const QStringList& names,
+                            const qv::SiteDatabases& site)
 {
     const FileResult<QString> path = BatchFilePath(netFolder, batchName);
     if (!path)
@@ -40,7 +41,7 @@ FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, 
         return checked;
     FieldWriter writer;
     writer.texts(names, u"the batch"_s);
-    return writer.save(*path);
+    return writer.save(*path, site);
 }
 
 FileResult<QStringList> ReadBatchReport(const QString& netFolder, const QString& batchName)

@@ -7,6 +7,7 @@
 #include "frmManager.h"
 #include "shell/BusyMessage.h"
 #include "shell/ListMoves.h"
+#include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
 
 #include <QAction>
@@ -271,8 +272,8 @@ void frmManager::opBatchFile(int index)
 void frmManager::WriteBatchReport()
 {
     const QString name = comboReports[1]->text();
-    const FileStatus written =
-        pellaxis::WriteBatchReport(m_state.netFolder(), name, entries(*listReports[0]));
+    const FileStatus written = pellaxis::WriteBatchReport(m_state.netFolder(), name, entries(*listReports[0]),
+                                                          siteDatabases(m_state));
     if (!written) {
         message(written.error());
         return;

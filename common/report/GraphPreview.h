@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QString>
 
@@ -12,9 +13,9 @@ class ReportGraph;
 // without regard to letter case).
 QString graphPreviewPath(const QString& netDir, const QString& name);
 // Saves the graph's settings and data as the preview of the named analysis under the section
-// "Main", replacing an earlier one whole; creates the Samples folder when it is missing. A name
-// with a path separator or ".." is refused; when the file cannot be written the old one is
-// removed, so that no stale preview stays, and the error names the file.
-Status saveGraphPreview(const QString& netDir, const QString& name, const ReportGraph& graph);
+// "Main", written anew (see PreviewFiles.h): nothing of an earlier file is read or kept, and one
+// that cannot be replaced is removed. A name with a path separator or ".." is refused.
+Status saveGraphPreview(const QString& netDir, const QString& name, const ReportGraph& graph,
+                        const SiteDatabases& site);
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "PreviewFiles.h"
 #include "ReportGrid.h"
 #include "common/FileOpen.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
 #include "common/TextFile.h"
 
@@ -531,19 +532,16 @@ QString previewPath(const QString& netDir, const QString& name)
     return samplesFilePath(netDir, name, u".Rep"_s);
 }
 
-Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid)
+Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid,
+                   const SiteDatabases& site)
 {
     if (!isPreviewName(name))
         return Status::failure(u"Cannot save a preview under the name \"%1\""_s.arg(name));
     const QString path = previewPath(netDir, name);
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
-    // The preview is written only inside the Samples folder, never through a link out of it.
-    if (QFileInfo(path).isSymLink() || !isInside(path, folder))
-        return Status::failure(u"Cannot write %1: it is a link"_s.arg(path));
-    // A preview that cannot be written stays as it was.
-    return saveGrid(grid, path);
+    return replacePreviewFile(path, site, [&] {
+        return writeOwnFileWith(path, site,
+                                [&grid](QIODevice& device) { return GridFileAccess::write(grid, device); });
+    });
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QString>
 
@@ -35,10 +36,10 @@ Status loadGrid(ReportGrid& grid, const QString& path);
 // The preview file of a named analysis: NETDIR/Samples/<name>.Rep (an existing file found
 // without regard to letter case).
 QString previewPath(const QString& netDir, const QString& name);
-// Saves the grid as the preview of the named analysis, replacing an earlier one (hidden or not)
-// whole; creates the Samples folder when it is missing. A name with a path separator or "..",
-// and a preview file that is a link, are refused. When the preview cannot be written the old one is removed,
-// so that no stale preview stays, and the error names the file.
-Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid);
+// Saves the grid as the preview of the named analysis, written anew (see PreviewFiles.h): an
+// earlier one, hidden or not, is replaced whole, or removed when it cannot be. A name with a path
+// separator or ".." is refused.
+Status savePreview(const QString& netDir, const QString& name, const ReportGrid& grid,
+                   const SiteDatabases& site);
 
 } // namespace qv

@@ -1,6 +1,6 @@
 #include "ReportFrame.h"
 
-#include "GridFile.h"
+#include "PreviewFiles.h"
 #include "common/Paths.h"
 
 #include <algorithm>
@@ -117,9 +117,8 @@ Status ReportFrame::tail(int rowCount)
     m_grid.setFrozenCols(m_request.frozenCols);
     m_batch.reset();
 
-    Status preview;
-    if (!m_request.reportName.isEmpty())
-        preview = savePreview(m_request.netDir, m_request.reportName, m_grid);
+    const Status preview =
+        savePreviews(m_request.netDir, m_request.reportName, m_request.site, m_grid, nullptr);
 
     // The two-part logo comes after the preview: screen and printout show it, the preview not.
     if (twoPartLogo(m_request)) {

@@ -3,6 +3,7 @@
 #include "ReportGrid.h"
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QString>
 #include <functional>
@@ -43,6 +44,7 @@ struct ReportFrameRequest
     QString company;
     QString reportName; // the analysis whose preview is saved; empty for none
     QString netDir;
+    SiteDatabases site; // the files a preview may never be written over
     Language language;
     QString printDate; // today in the long date format
     // Translates the English month and weekday names of a text (used with a language only).

@@ -322,6 +322,12 @@ void ReportGraph::copyFrom(const ReportGraph& other)
 
 Status ReportGraph::save(const QString& path, const QString& section) const
 {
+    return save(IniFile(path), section);
+}
+
+Status ReportGraph::save(const IniFile& file, const QString& section, EarlierFile earlier) const
+{
+    const QString& path = file.path();
     QList<IniEntry> entries = {
         {section, u"Title"_s, quoted(m_title)},
         {section, u"BottomTitle"_s, quoted(m_bottomTitle)},
@@ -352,7 +358,8 @@ Status ReportGraph::save(const QString& path, const QString& section) const
                     .arg(MaxTextLength)
                     .arg(unquoted(entry.value)));
     }
-    return IniFile(path).replaceSection(section, entries);
+    return earlier == EarlierFile::WrittenAnew ? file.replaceWithSection(section, entries)
+                                               : file.replaceSection(section, entries);
 }
 
 Status ReportGraph::load(const QString& path, const QString& section)

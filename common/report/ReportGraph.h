@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class IniFile;
+
 // The graph of a report: titles, a type, named style settings and the data (data sets of values
 // over labelled points, one legend text per set). Sets and points count from 1. A point of a set
 // may have no value (the group graph leaves the columns its summary row does not show empty).
@@ -90,12 +92,23 @@ public:
     // The longest title, label or legend a graph file keeps.
     static constexpr int MaxTextLength = 252;
 
+    // What becomes of a file that was at the name before a save.
+    enum class EarlierFile
+    {
+        KeepOtherSections, // read, and kept but for the section saved
+        WrittenAnew,       // neither read nor kept: the file holds the section alone
+    };
+
     // Paths are full paths (a bare file name would name a file in the INI folder).
     // Writes titles, type, style and all data as the section (replacing an earlier section of that
     // name, keeping the file's other sections); the file is replaced whole. A text longer than
     // MaxTextLength or holding a character windows-1252 has no byte for is refused, naming its
     // key, and the file stays as it was.
     Status save(const QString& path, const QString& section = DefaultSection) const;
+    // The same into an INI file (one the program writes on its own, see IniFile::ownFile), its
+    // earlier content kept but for the section, or not read at all.
+    Status save(const IniFile& file, const QString& section = DefaultSection,
+                EarlierFile earlier = EarlierFile::KeepOtherSections) const;
     // Replaces everything with the section's content (missing keys take their defaults; the
     // counts default to the highest index of their keys). A missing or unreadable file, a missing
     // section, a value that is not a finite number, a setting outside its range, or counts past

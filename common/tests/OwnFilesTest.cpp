@@ -1,11 +1,13 @@
+#include "common/OwnFiles.h"
+
 #include "TempFolder.h"
 #include "common/FileReplacement.h"
 #include "common/IniFile.h"
-#include "common/OwnFiles.h"
 #include "common/SaveTarget.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,30 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a workstation can put at the name of a file the programs write on their own.
-enum class AtName
-{
-    SymlinkToMaster,
-    HardLinkToMaster,
-    SymlinkToText,
-    Pipe,
-    Folder,
-};
-
-struct Planted
-{
-    const char* name;
-    AtName at;
-    const char* says; // what the refusal says after the path
-};
-
-const Planted PlantedCases[] = {
-    {"symbolic link to the user database", AtName::SymlinkToMaster, " is a link to "},
-    {"hard link to the user database", AtName::HardLinkToMaster, " is the site's user database"},
-    {"symbolic link to a text file", AtName::SymlinkToText, " is a link to "},
-    {"named pipe", AtName::Pipe, " is a named pipe, not a file"},
-    {"folder", AtName::Folder, " is a folder"},
-};
+using qv::test::AtName;
+using qv::test::inodeOf;
+using qv::test::kindAt;
+using qv::test::Planted;
+using qv::test::PlantedCases;
 
 // One way a program writes a file of its own.
 struct Writer
@@ -89,37 +72,7 @@ protected:
 
     void plant(AtName at, const QString& path) const
     {
-        switch (at) {
-        case AtName::SymlinkToMaster:
-            ASSERT_TRUE(QFile::link(master(), path));
-            break;
-        case AtName::HardLinkToMaster:
-            ASSERT_EQ(::link(QFile::encodeName(master()).constData(), QFile::encodeName(path).constData()), 0);
-            break;
-        case AtName::SymlinkToText:
-            ASSERT_TRUE(QFile::link(dir.path(u"net/notes.txt"_s), path));
-            break;
-        case AtName::Pipe:
-            qv::test::makePipe(path);
-            break;
-        case AtName::Folder:
-            dir.mkdir(u"net/QV000001.DIR/"_s + QFileInfo(path).fileName());
-            break;
-        }
-    }
-
-    static ino_t inode(const QString& path)
-    {
-        struct stat info{};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-        return info.st_ino;
-    }
-
-    static mode_t kindAt(const QString& path)
-    {
-        struct stat info{};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
-        return info.st_mode & S_IFMT;
+        qv::test::plant(at, path, master(), dir.path(u"net/notes.txt"_s));
     }
 
     TempFolder dir;
@@ -134,7 +87,7 @@ TEST_F(OwnFiles, WhatAWorkstationPutsAtTheNameIsRefusedNamedAndLeftAsItIs)
             const QString path = own(u"PLANTED.TXT"_s);
             plant(planted.at, path);
             const mode_t kind = kindAt(path);
-            const ino_t masterInode = inode(master());
+            const ino_t masterInode = inodeOf(master());
             qv::Status written;
             {
                 const qv::test::PipeDeadline deadline({path});
@@ -143,16 +96,13 @@ TEST_F(OwnFiles, WhatAWorkstationPutsAtTheNameIsRefusedNamedAndLeftAsItIs)
             ASSERT_FALSE(written.ok());
             EXPECT_TRUE(written.error().contains(path + QString::fromLatin1(planted.says))) << written.error().toStdString();
             EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
-            EXPECT_EQ(inode(master()), masterInode);
+            EXPECT_EQ(inodeOf(master()), masterInode);
             EXPECT_EQ(dir.read(u"net/notes.txt"_s), "kept\r\n");
             EXPECT_EQ(kindAt(path), kind) << "the name still holds what was planted";
             EXPECT_EQ(QDir(dir.path(u"net/QV000001.DIR"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
                       planted.at == AtName::Folder ? QStringList() : QStringList{u"PLANTED.TXT"_s})
                 << "no temporary file left";
-            if (planted.at == AtName::Folder)
-                QDir(path).removeRecursively();
-            else
-                QFile::remove(path);
+            qv::test::unplant(planted.at, path);
         }
     }
 }
@@ -179,12 +129,12 @@ TEST_F(OwnFiles, AnOrdinaryFileIsWrittenAndAHardLinkedNameIsPartedFromItsOtherFi
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/QVSETUP.DEF"_s), "one\r\ntwo\r\n");
 
     const QString other = dir.path(u"net/notes.txt"_s);
-    const ino_t otherInode = inode(other);
+    const ino_t otherInode = inodeOf(other);
     ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(own(u"UPDATED.DAT"_s)).constData()), 0);
     ASSERT_TRUE(qv::writeOwnTextLines(own(u"UPDATED.DAT"_s), {u"stamp"_s}, site()).ok());
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/UPDATED.DAT"_s), "stamp\r\n");
     EXPECT_EQ(dir.read(u"net/notes.txt"_s), "kept\r\n");
-    EXPECT_EQ(inode(other), otherInode);
+    EXPECT_EQ(inodeOf(other), otherInode);
 }
 
 // An append undone when a later step of the same save fails: the file is cut back to what it held,

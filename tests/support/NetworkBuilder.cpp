@@ -52,6 +52,11 @@ QString NetworkBuilder::netDir() const
     return m_root + u"net/"_s;
 }
 
+SiteDatabases NetworkBuilder::site() const
+{
+    return SiteDatabases::inNetwork(netDir(), MasterDbFileName);
+}
+
 QString NetworkBuilder::masterPath() const
 {
     return netDir() + MasterDbFileName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 #include "common/UserDatabase.h"
 #include "tests/support/LogCheckValues.h"
 
@@ -26,6 +27,8 @@ public:
     QString iniDir() const;
     QString netDir() const;
     QString masterPath() const;
+    // The site's databases as the programs see them in this network.
+    SiteDatabases site() const;
     // The folder of user number n (thousand-level folder above 1000), ending with '/'.
     QString userFolder(int userNumber) const;
 

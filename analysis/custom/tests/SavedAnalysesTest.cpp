@@ -4,7 +4,6 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "custom/CustomGenerators.h"
-#include "custom/SystemDates.h"
 #include "manager/AnalysisKinds.h"
 #include "manager/BatchFile.h"
 #include "manager/ManagerHost.h"
@@ -73,8 +72,10 @@ protected:
         posture.optCustPostReport = {0, -1};
         posture.listCustPostFilter = u">"_s;
         posture.options = NewGroupActivity(QString()).options;
-        ASSERT_TRUE(WriteCustomPosture(network->netDir(), u"Weekly"_s, posture, qv::ReportGraph()).ok());
-        ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Nightly"_s, {u"Weekly"_s}).ok());
+        ASSERT_TRUE(
+            WriteCustomPosture(network->netDir(), u"Weekly"_s, posture, qv::ReportGraph(), network->site())
+                .ok());
+        ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Nightly"_s, {u"Weekly"_s}, network->site()).ok());
         ASSERT_TRUE(start());
         host->window()->comboReports[1]->setText(u"Nightly"_s);
         host->window()->cmdOp_Click(14);
@@ -95,7 +96,8 @@ TEST_F(SavedAnalysesTest, PostureRunsFromTheManagerAndWritesItsPreviews)
     posture.txtCustPostFilter = u"0"_s;
     posture.options.txtTitle = u"Analysis Graph"_s;
     qv::ReportGraph graph;
-    const FileStatus written = WriteCustomPosture(network->netDir(), u"Posture1"_s, posture, graph);
+    const FileStatus written =
+        WriteCustomPosture(network->netDir(), u"Posture1"_s, posture, graph, network->site());
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     view(u"Posture1"_s);
     const qv::ReportGrid& grid = editor->viewerGrid();
@@ -121,7 +123,8 @@ TEST_F(SavedAnalysesTest, DiscomfortRunsFromTheManagerAndWritesItsPreview)
     discomfort.listCustDisFilter = u">"_s;
     discomfort.txtCustDisFilter = u" "_s;
     qv::ReportGraph graph;
-    const FileStatus written = WriteCustomDiscomfort(network->netDir(), u"Comfort"_s, discomfort, graph);
+    const FileStatus written =
+        WriteCustomDiscomfort(network->netDir(), u"Comfort"_s, discomfort, graph, network->site());
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     view(u"Comfort"_s);
     const qv::ReportGrid& grid = editor->viewerGrid();
@@ -133,47 +136,24 @@ TEST_F(SavedAnalysesTest, DiscomfortRunsFromTheManagerAndWritesItsPreview)
     EXPECT_TRUE(QFileInfo::exists(network->netDir() + u"Samples/Comfort.Rep"_s));
 }
 
-// Files written into the network folder without a dialog never go through a link planted at
-// their name.
-TEST_F(SavedAnalysesTest, NoNetworkWriterGoesThroughALinkAtItsName)
+// A batch export never goes through a link planted at its file's name: the export is refused,
+// naming it, and the link and its target stay. (Master.Dat, written at every start, is refused
+// the same way: see SystemDatesTest.)
+TEST_F(SavedAnalysesTest, ABatchExportNeverGoesThroughALinkAtItsName)
 {
-    struct Case
-    {
-        const char* what;
-        QString fileName;
-        std::function<void()> write;
-        bool replaced; // the link gives way to the plain file; else the write is refused, naming it
-    };
-    const Case cases[] = {
-        {"Master.Dat at every start", u"Master.Dat"_s,
-         [this] {
-             const SystemDates dates = LoadSystemDates(network->netDir(), QDateTime::currentDateTime());
-             EXPECT_TRUE(dates.masterDat.ok()) << dates.masterDat.error().toStdString();
-         },
-         true},
-        {"batch export", u"Weekly.CSV"_s, [this] { exportBatch(); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString target = root() + u"outside-"_s + c.fileName;
-        ASSERT_TRUE(qv::writeFileBytes(target, "kept\r\n").ok());
-        const QString link = network->netDir() + c.fileName;
-        ASSERT_TRUE(QFile::link(target, link));
-        prompter.clear();
+    const QString target = root() + u"outside-Weekly.CSV"_s;
+    ASSERT_TRUE(qv::writeFileBytes(target, "kept\r\n").ok());
+    const QString link = network->netDir() + u"Weekly.CSV"_s;
+    ASSERT_TRUE(QFile::link(target, link));
+    prompter.clear();
 
-        c.write();
+    exportBatch();
 
-        EXPECT_EQ(qv::readFileBytes(target).value(), QByteArray("kept\r\n")) << "the target stays";
-        if (c.replaced) {
-            EXPECT_FALSE(QFileInfo(link).isSymLink());
-            EXPECT_TRUE(QFileInfo(link).isFile());
-        } else {
-            EXPECT_TRUE(QFileInfo(link).isSymLink());
-            ASSERT_FALSE(prompter.messageTexts().isEmpty());
-            EXPECT_TRUE(prompter.messageTexts().join(u' ').contains(u"is a link"_s))
-                << prompter.messageTexts().join(u" | "_s).toStdString();
-        }
-    }
+    EXPECT_EQ(qv::readFileBytes(target).value(), QByteArray("kept\r\n")) << "the target stays";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().join(u' ').contains(u"is a link"_s))
+        << prompter.messageTexts().join(u" | "_s).toStdString();
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -46,7 +48,7 @@ TEST_F(SystemDatesTest, ListsRunFromTheFirstLogToTheLastDayInBothLocaleOrders)
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
         qv::setDisplayLocale(locale);
-        const SystemDates dates = LoadSystemDates(netDir(), m_now);
+        const SystemDates dates = LoadSystemDates(netDir(), m_now, m_net->site());
         EXPECT_EQ(dates.firstDay, serial(2025, 5, 12)) << locale.name().toStdString();
         EXPECT_EQ(dates.lastDay, serial(2026, 3, 19));
         ASSERT_EQ(dates.entries.size(), dates.lastDay - dates.firstDay + 1);
@@ -67,26 +69,57 @@ TEST_F(SystemDatesTest, AFullNetworkFolderLeavesMasterDatAsItWas)
     const QString file = netDir() + u"Master.Dat"_s;
     qv::test::writeBytes(file, "\"01/02/2024\"\r\n");
     const QString said = qv::test::runWithFileSizeLimit(4, [&] {
-        const SystemDates dates = LoadSystemDates(netDir(), m_now);
+        const SystemDates dates = LoadSystemDates(netDir(), m_now, m_net->site());
         return dates.entries.isEmpty() ? u"no dates"_s : dates.masterDat.error();
     });
     EXPECT_EQ(said, u"Cannot write "_s + file + u": File too large"_s);
     EXPECT_EQ(qv::test::readBytes(file), QByteArray("\"01/02/2024\"\r\n"));
 }
 
+// Master.Dat is written at every start without asking: what a workstation put at its name is
+// named and left as it is, and the date lists are filled all the same.
+TEST_F(SystemDatesTest, WhatStandsAtMasterDatIsRefusedNamedAndLeftAsItIs)
+{
+    writeLog(2, QDate(2025, 5, 12));
+    const QString notes = qv::test::writeBytes(netDir() + u"notes.txt"_s, "kept\r\n");
+    const QString master = m_net->masterPath();
+    const QByteArray masterBytes = qv::test::readBytes(master);
+    const QString path = netDir() + u"Master.Dat"_s;
+    for (const qv::test::Planted& planted : qv::test::PlantedCases) {
+        SCOPED_TRACE(planted.name);
+        qv::test::plant(planted.at, path, master, notes);
+        const mode_t kind = qv::test::kindAt(path);
+        const ino_t masterInode = qv::test::inodeOf(master);
+        SystemDates dates;
+        {
+            const qv::test::PipeDeadline deadline({path});
+            dates = LoadSystemDates(netDir(), m_now, m_net->site());
+        }
+        EXPECT_EQ(dates.masterDat.error().left(path.size() + qstrlen(planted.says)),
+                  path + QString::fromLatin1(planted.says));
+        EXPECT_EQ(dates.firstDay, serial(2025, 5, 12));
+        EXPECT_EQ(qv::test::readBytes(master), masterBytes);
+        EXPECT_EQ(qv::test::inodeOf(master), masterInode);
+        EXPECT_EQ(qv::test::readBytes(notes), "kept\r\n");
+        EXPECT_EQ(qv::test::kindAt(path), kind) << "the name still holds what was planted";
+        qv::test::unplant(planted.at, path);
+    }
+}
+
 TEST_F(SystemDatesTest, FifteenHundredDaysBackAtMost)
 {
     writeLog(1, m_last.addDays(-1500));
-    SystemDates dates = LoadSystemDates(netDir(), m_now);
+    SystemDates dates = LoadSystemDates(netDir(), m_now, m_net->site());
     EXPECT_EQ(dates.entries.size(), 1); // no log: the last day alone
     writeLog(3, m_last.addDays(-1499));
-    dates = LoadSystemDates(netDir(), m_now);
+    dates = LoadSystemDates(netDir(), m_now, m_net->site());
     EXPECT_EQ(dates.entries.size(), 1500);
 }
 
 TEST_F(SystemDatesTest, FromNoonTheLastDayIsToday)
 {
-    const SystemDates dates = LoadSystemDates(netDir(), QDateTime(QDate(2026, 3, 20), QTime(12, 0)));
+    const SystemDates dates =
+        LoadSystemDates(netDir(), QDateTime(QDate(2026, 3, 20), QTime(12, 0)), m_net->site());
     EXPECT_EQ(dates.lastDay, serial(2026, 3, 20));
 }
 

@@ -2,7 +2,8 @@
 // previews and measures what the user waits for on the "Analysis Samples" page: showing a
 // preview of 5,000 rows, and stepping with Next through 50 analyses. With --screenshots DIR it
 // saves a picture of each of the manager's three pages instead.
-#include "common/report/GridFile.h"
+#include "common/UserDatabase.h"
+#include "common/report/PreviewFiles.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "manager/AnalysisKinds.h"
@@ -68,9 +69,9 @@ bool saveAnalysis(const QString& netDir, const QString& name, int rows, int cols
     }
     qv::ReportGrid grid;
     fillSampleReport(grid, name, rows, cols);
-    return pellaxis::WriteGroupActivity(netDir, name, analysis, graph).ok() &&
-           qv::savePreview(netDir, name, grid).ok() &&
-           graph.save(netDir + u"Samples/"_s + name + u".gsp"_s).ok();
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName);
+    return pellaxis::WriteGroupActivity(netDir, name, analysis, graph, site).ok() &&
+           qv::savePreviews(netDir, name, site, grid, &graph).ok();
 }
 
 void save(QWidget* widget, const QString& folder, const QString& name)
@@ -106,7 +107,9 @@ int main(int argc, char** argv)
         if (!saveAnalysis(netDir, u"Weekly%1"_s.arg(i, 2, 10, QChar(u'0')), 40, 12))
             return 1;
     if (!saveAnalysis(netDir, u"Big"_s, 5000, 23) ||
-        !pellaxis::WriteBatchReport(netDir, u"Monday"_s, {u"Weekly01"_s, u"Weekly02"_s}).ok())
+        !pellaxis::WriteBatchReport(netDir, u"Monday"_s, {u"Weekly01"_s, u"Weekly02"_s},
+                                    qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName))
+             .ok())
         return 1;
 
     qv::TestPrompter prompter;

@@ -1,6 +1,9 @@
+#include "common/UserDatabase.h"
 #include "common/report/ReportGraph.h"
 #include "manager/AnalysisKinds.h"
 #include "manager/BatchFile.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace {
+
+// The site's databases of a network folder, as Pellaxis sees them.
+qv::SiteDatabases siteOf(const QString& netFolder)
+{
+    return qv::SiteDatabases::inNetwork(netFolder, qv::MasterDbFileName);
+}
 
 class AnalysisFiles : public ::testing::Test
 {
@@ -97,7 +106,7 @@ void fillGraph(qv::ReportGraph& graph)
 template <class State, class Write, class Read>
 void expectRoundTrip(const QString& net, const State& state, Write write, Read read)
 {
-    const FileStatus written = write(net, u"Round Trip"_s, state);
+    const FileStatus written = write(net, u"Round Trip"_s, state, siteOf(net));
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     const FileResult<State> back = read(net, u"Round Trip"_s);
     ASSERT_TRUE(back.ok()) << back.error().toStdString();
@@ -170,9 +179,8 @@ TEST_F(AnalysisFiles, EverySaveableKindReadsBackWhatWasWritten)
     discomfort.options = fullOptions();
 
     const auto withGraph = [&saved](auto writer) {
-        return [&saved, writer](const QString& n, const QString& name, const auto& s) {
-            return writer(n, name, s, saved);
-        };
+        return [&saved, writer](const QString& n, const QString& name, const auto& s,
+                                const qv::SiteDatabases& site) { return writer(n, name, s, saved, site); };
     };
     const auto readGraph = [](auto read) {
         return [read](const QString& n, const QString& name) {
@@ -220,7 +228,7 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
 {
     // A new alert-log detail analysis saved at once: 42 lines.
     const DetailActivityState detail = NewDetailActivity(10, u"Morlaine Ltd"_s);
-    ASSERT_TRUE(WriteDetailActivity(net, u"New"_s, detail).ok());
+    ASSERT_TRUE(WriteDetailActivity(net, u"New"_s, detail, siteOf(net)).ok());
     QStringList expected = {u"1"_s, u"0,0"_s, u"0"_s, u"23"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"10"_s};
     for (int i = 0; i < 10; ++i)
         expected.append(u"-1"_s);
@@ -236,7 +244,7 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
     GroupActivityState activity = NewGroupActivity(u"Morlaine Ltd"_s);
     activity.groups = {u"Sales"_s, u"Team A"_s, u"Night"_s};
     activity.cells = fullCells();
-    ASSERT_TRUE(WriteGroupActivity(net, u"Group"_s, activity, graph).ok());
+    ASSERT_TRUE(WriteGroupActivity(net, u"Group"_s, activity, graph, siteOf(net)).ok());
     const QStringList group = lines(u"Group.RPT"_s);
     ASSERT_EQ(group.size(), 521 + 3);
     EXPECT_EQ(group.mid(0, 4), QStringList({u"1"_s, u"2,0"_s, u"3"_s, u"\"Sales\""_s}));
@@ -253,7 +261,7 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
     posture.optCustPostReport = {0, -1};
     posture.listCustPostFilter = u">"_s;
     posture.options = NewGroupActivity(QString()).options;
-    ASSERT_TRUE(WriteCustomPosture(net, u"Posture"_s, posture, graph).ok());
+    ASSERT_TRUE(WriteCustomPosture(net, u"Posture"_s, posture, graph, siteOf(net)).ok());
     const QStringList postureLines = lines(u"Posture.RPT"_s);
     EXPECT_EQ(postureLines.size(), 32);
     EXPECT_EQ(postureLines.mid(0, 13),
@@ -265,11 +273,11 @@ TEST_F(AnalysisFiles, LayoutsPutEveryValueOnItsLine)
     discomfort.listCustDisFilterType = u"anytime in shift"_s;
     discomfort.listCustDisFilter = u">"_s;
     discomfort.options = posture.options;
-    ASSERT_TRUE(WriteCustomDiscomfort(net, u"Discomfort"_s, discomfort, graph).ok());
+    ASSERT_TRUE(WriteCustomDiscomfort(net, u"Discomfort"_s, discomfort, graph, siteOf(net)).ok());
     EXPECT_EQ(lines(u"Discomfort.RPT"_s).size(), 32);
 
     // An empty batch is exactly the version and 0.
-    ASSERT_TRUE(WriteBatchReport(net, u"Empty"_s, {}).ok());
+    ASSERT_TRUE(WriteBatchReport(net, u"Empty"_s, {}, siteOf(net)).ok());
     EXPECT_EQ(bytes(u"Empty.RPB"_s), QByteArray("1\r\n0\r\n"));
 }
 
@@ -278,7 +286,7 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     qv::ReportGraph graph;
     DetailActivityState detail = NewDetailActivity(10, u"Co"_s);
     detail.options = fullOptions();
-    ASSERT_TRUE(WriteDetailActivity(net, u"Full"_s, detail).ok());
+    ASSERT_TRUE(WriteDetailActivity(net, u"Full"_s, detail, siteOf(net)).ok());
 
     // A detail file ending after the bottom title: the titles and all after them are absent.
     cut(u"Full.RPT"_s, u"Short.RPT"_s, 2 + 6 + 11 + 3 + 4 + 5 + 3);
@@ -300,7 +308,7 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     // A summary file ending after its subtitle reads; the group options and the logo are absent.
     SummaryActivityState summary = NewSummaryActivity(15, u"Co"_s);
     summary.options = fullOptions();
-    ASSERT_TRUE(WriteSummaryActivity(net, u"Summary"_s, summary).ok());
+    ASSERT_TRUE(WriteSummaryActivity(net, u"Summary"_s, summary, siteOf(net)).ok());
     cut(u"Summary.RPT"_s, u"SummaryCut.RPT"_s, 2 + 2 + 16 + 1 + 3 + 2 + 10);
     const FileResult<SummaryActivityState> shortSummary = ReadSummaryActivity(net, u"SummaryCut"_s);
     ASSERT_TRUE(shortSummary.ok()) << shortSummary.error().toStdString();
@@ -311,7 +319,7 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     // A group file ending after the option texts: the guarded values are absent.
     GroupTimeState time = NewGroupTime(u"Co"_s);
     time.optTime = {0, -1};
-    ASSERT_TRUE(WriteGroupTime(net, u"Time"_s, time, graph).ok());
+    ASSERT_TRUE(WriteGroupTime(net, u"Time"_s, time, graph, siteOf(net)).ok());
     cut(u"Time.RPT"_s, u"TimeCut.RPT"_s, 2 + 1 + 5 + 500 + 5);
     const FileResult<GroupTimeState> shortTime = ReadGroupTime(net, u"TimeCut"_s, graph);
     ASSERT_TRUE(shortTime.ok()) << shortTime.error().toStdString();
@@ -321,7 +329,7 @@ TEST_F(AnalysisFiles, CutFilesKeepWhatTheyLack)
     EXPECT_FALSE(shortTime->optTime[0]);
 
     // A state read from a cut file is written back as the same cut file.
-    ASSERT_TRUE(WriteGroupTime(net, u"TimeCutAgain"_s, *shortTime, graph).ok());
+    ASSERT_TRUE(WriteGroupTime(net, u"TimeCutAgain"_s, *shortTime, graph, siteOf(net)).ok());
     EXPECT_EQ(bytes(u"TimeCutAgain.RPT"_s), bytes(u"TimeCut.RPT"_s));
 }
 
@@ -329,16 +337,18 @@ TEST_F(AnalysisFiles, ValuesOutsideTheirTypeAreRefused)
 {
     GroupTimeState lacking = NewGroupTime(u"Co"_s);
     lacking.options.txtTitle.reset(); // always held by a group file
-    EXPECT_EQ(WriteGroupTime(net, u"Lacking"_s, lacking, qv::ReportGraph()).fault(), FileFault::BadValue);
+    EXPECT_EQ(WriteGroupTime(net, u"Lacking"_s, lacking, qv::ReportGraph(), siteOf(net)).fault(),
+              FileFault::BadValue);
 
     DetailApplicationsState gap = NewDetailApplications(u"Co"_s);
     gap.lists.toIndex.reset(); // a value after a missing one could not be read back in its place
-    EXPECT_EQ(WriteDetailApplications(net, u"Gap"_s, gap).fault(), FileFault::BadValue);
+    EXPECT_EQ(WriteDetailApplications(net, u"Gap"_s, gap, siteOf(net)).fault(), FileFault::BadValue);
 
     PostureState wide;
     wide.options = NewGroupActivity(u"Co"_s).options;
     wide.from.ListIndex = 40000; // a 16-bit position
-    EXPECT_EQ(WriteCustomPosture(net, u"Wide"_s, wide, qv::ReportGraph()).fault(), FileFault::BadValue);
+    EXPECT_EQ(WriteCustomPosture(net, u"Wide"_s, wide, qv::ReportGraph(), siteOf(net)).fault(),
+              FileFault::BadValue);
     EXPECT_FALSE(QFile::exists(net + u"Lacking.RPT"_s) || QFile::exists(net + u"Gap.RPT"_s) ||
                  QFile::exists(net + u"Wide.RPT"_s) || QFile::exists(net + u"Wide.gsp"_s));
 
@@ -400,12 +410,12 @@ template <class T> FileStatus statusOf(const FileResult<T>& result)
 void keptGroup(AnalysisFiles& f)
 {
     qv::ReportGraph graph;
-    ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph).ok());
+    ASSERT_TRUE(WriteGroupActivity(f.net, u"Kept"_s, savedGroup(), graph, siteOf(f.net)).ok());
 }
 
 void keptSummary(AnalysisFiles& f)
 {
-    ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s)).ok());
+    ASSERT_TRUE(WriteSummaryActivity(f.net, u"Kept"_s, NewSummaryActivity(15, u"Co"_s), siteOf(f.net)).ok());
 }
 
 const Refusal refusals[] = {
@@ -428,7 +438,7 @@ const Refusal refusals[] = {
     {"group file cut inside its grid",
      [](AnalysisFiles& f) {
          qv::ReportGraph graph;
-         ASSERT_TRUE(WriteGroupActivity(f.net, u"Whole"_s, savedGroup(), graph).ok());
+         ASSERT_TRUE(WriteGroupActivity(f.net, u"Whole"_s, savedGroup(), graph, siteOf(f.net)).ok());
          f.cut(u"Whole.RPT"_s, u"Cut.RPT"_s, 2 + 2 + 5 + 100);
          f.write(u"Cut.gsp"_s, "[Main]\r\nTitle=\"From the file\"\r\n");
      },
@@ -436,7 +446,8 @@ const Refusal refusals[] = {
      FileFault::CutShort, "line 109, before the definition cell of row 6, column 1"},
     {"summary cut before its subtitle",
      [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteSummaryActivity(f.net, u"Whole"_s, NewSummaryActivity(15, u"Co"_s)).ok());
+         ASSERT_TRUE(
+             WriteSummaryActivity(f.net, u"Whole"_s, NewSummaryActivity(15, u"Co"_s), siteOf(f.net)).ok());
          f.cut(u"Whole.RPT"_s, u"Cut.RPT"_s, 2 + 2 + 16 + 1 + 3 + 2 + 9);
      },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadSummaryActivity(n, u"Cut"_s)); },
@@ -457,25 +468,27 @@ const Refusal refusals[] = {
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Bad"_s)); },
      FileFault::BadName, "..\\x"},
     {"analysis named with a path", [](AnalysisFiles&) {},
-     [](const QString& n, qv::ReportGraph& g) { return WriteGroupActivity(n, u"../x"_s, savedGroup(), g); },
+     [](const QString& n, qv::ReportGraph& g) {
+         return WriteGroupActivity(n, u"../x"_s, savedGroup(), g, siteOf(n));
+     },
      FileFault::BadName, "../x"},
     {"analysis named with a backslash", [](AnalysisFiles&) {},
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadDetailActivity(n, u"..\\MASTER"_s)); },
      FileFault::BadName, "..\\MASTER"},
     {"blank analysis name", [](AnalysisFiles&) {},
      [](const QString& n, qv::ReportGraph&) {
-         return WriteDetailApplications(n, u"  "_s, NewDetailApplications(u"Co"_s));
+         return WriteDetailApplications(n, u"  "_s, NewDetailApplications(u"Co"_s), siteOf(n));
      },
      FileFault::BadName, "blank"},
     {"name with a control character", [](AnalysisFiles&) {},
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadAnalysisKind(n, u"a\tb"_s)); },
      FileFault::BadName, "control character"},
     {"batch named with a quote", [](AnalysisFiles&) {},
-     [](const QString& n, qv::ReportGraph&) { return WriteBatchReport(n, u"a\"b"_s, {u"A"_s}); },
+     [](const QString& n, qv::ReportGraph&) { return WriteBatchReport(n, u"a\"b"_s, {u"A"_s}, siteOf(n)); },
      FileFault::BadName, "a\"b"},
     {"batch holding a bad item", [](AnalysisFiles&) {},
      [](const QString& n, qv::ReportGraph&) {
-         return WriteBatchReport(n, u"Batch"_s, {u"A"_s, u"../B"_s});
+         return WriteBatchReport(n, u"Batch"_s, {u"A"_s, u"../B"_s}, siteOf(n));
      },
      FileFault::BadName, "../B"},
     {"analysis file that links out of the network folder",
@@ -484,7 +497,7 @@ const Refusal refusals[] = {
          ASSERT_TRUE(QFile::link(f.net + u"../Outside.RPT"_s, f.net + u"Linked.RPT"_s));
      },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadDetailApplications(n, u"Linked"_s)); },
-     FileFault::BadName, "outside the network folder"},
+     FileFault::BadName, "Linked.RPT is a link to "},
     {"batch item whose file, named in another case, links out of the network folder",
      [](AnalysisFiles& f) {
          f.write(u"../Outside.RPT"_s, "1\r\n0,1\r\n");
@@ -492,37 +505,35 @@ const Refusal refusals[] = {
          f.write(u"Links.RPB"_s, "1\r\n2\r\n\"Kept\"\r\n\"LINKED\"\r\n");
      },
      [](const QString& n, qv::ReportGraph&) { return statusOf(ReadBatchReport(n, u"Links"_s)); },
-     FileFault::BadName, "The batch Links cannot hold the analysis \"LINKED\": The name \"LINKED\" cannot be used: "
-                         "its file would lie outside the network folder."},
-    {"title with a double quote",
-     keptGroup,
+     FileFault::BadName,
+     "The batch Links cannot hold the analysis \"LINKED\": The name \"LINKED\" cannot be used: "},
+    {"title with a double quote", keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.options.txtRptTitle = u"The \"best\" users"_s;
          g.setTitle(u"Changed since"_s);
-         return WriteGroupActivity(n, u"Kept"_s, s, g);
+         return WriteGroupActivity(n, u"Kept"_s, s, g, siteOf(n));
      },
      FileFault::BadText, "the report title"},
-    {"legend with a line break",
-     keptSummary,
+    {"legend with a line break", keptSummary,
      [](const QString& n, qv::ReportGraph&) {
          SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
          s.periods = {u"97-11-21\r\nx"_s};
-         return WriteSummaryActivity(n, u"Kept"_s, s);
+         return WriteSummaryActivity(n, u"Kept"_s, s, siteOf(n));
      },
      FileFault::BadText, "the selected periods, entry 1"},
-    {"cell with a double quote",
-     keptGroup,
+    {"cell with a double quote", keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.cells[19][2] = u"6\" legend"_s;
-         return WriteGroupActivity(n, u"Kept"_s, s, g);
+         return WriteGroupActivity(n, u"Kept"_s, s, g, siteOf(n));
      },
      FileFault::BadText, "row 20, column 3"},
     // A filter choice the list cannot show would leave the filter off without a word.
     {"posture comparison of none of the six",
      [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteCustomPosture(f.net, u"Odd"_s, savedPosture(), qv::ReportGraph()).ok());
+         ASSERT_TRUE(
+             WriteCustomPosture(f.net, u"Odd"_s, savedPosture(), qv::ReportGraph(), siteOf(f.net)).ok());
          f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\">=\"", "\"=>\""));
      },
      [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomPosture(n, u"Odd"_s, g)); },
@@ -530,14 +541,18 @@ const Refusal refusals[] = {
      "Odd.RPT, line 15: \"=>\" is none of <, <=, =, >, >=, <> for the filter comparison"},
     {"discomfort comparison left empty",
      [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         ASSERT_TRUE(
+             WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph(), siteOf(f.net))
+                 .ok());
          f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("\"<>\"", "\"\""));
      },
      [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
      FileFault::Unreadable, "for the filter comparison"},
     {"discomfort filter type of none of the six",
      [](AnalysisFiles& f) {
-         ASSERT_TRUE(WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph()).ok());
+         ASSERT_TRUE(
+             WriteCustomDiscomfort(f.net, u"Odd"_s, savedDiscomfort(), qv::ReportGraph(), siteOf(f.net))
+                 .ok());
          f.write(u"Odd.RPT"_s, f.bytes(u"Odd.RPT"_s).replace("at end of shift", "now and then"));
      },
      [](const QString& n, qv::ReportGraph& g) { return statusOf(ReadCustomDiscomfort(n, u"Odd"_s, g)); },
@@ -546,24 +561,22 @@ const Refusal refusals[] = {
      [](const QString& n, qv::ReportGraph& g) {
          PostureState s = savedPosture();
          s.listCustPostFilter.clear();
-         return WriteCustomPosture(n, u"Odd"_s, s, g);
+         return WriteCustomPosture(n, u"Odd"_s, s, g, siteOf(n));
      },
      FileFault::BadValue, "the filter comparison cannot be saved"},
     // A text the file's code page cannot hold would reopen changed: refused, naming the character.
-    {"group named outside the code page",
-     keptGroup,
+    {"group named outside the code page", keptGroup,
      [](const QString& n, qv::ReportGraph& g) {
          GroupActivityState s = savedGroup();
          s.groups.append(u"Raport \u0141\u00f3d\u017a"_s);
-         return WriteGroupActivity(n, u"Kept"_s, s, g);
+         return WriteGroupActivity(n, u"Kept"_s, s, g, siteOf(n));
      },
      FileFault::BadText, "\"\u0141\" (U+0141)"},
-    {"title in Greek",
-     keptSummary,
+    {"title in Greek", keptSummary,
      [](const QString& n, qv::ReportGraph&) {
          SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);
          s.options.txtRptTitle = u"\u0391\u03b8\u03ae\u03bd\u03b1"_s;
-         return WriteSummaryActivity(n, u"Kept"_s, s);
+         return WriteSummaryActivity(n, u"Kept"_s, s, siteOf(n));
      },
      FileFault::BadText, "the report title"},
 };
@@ -601,6 +614,85 @@ INSTANTIATE_TEST_SUITE_P(Table, AnalysisRefusals, ::testing::ValuesIn(refusals),
                              return name;
                          });
 
+// A link, a named pipe, a folder or a hard link to the user database where a save from a name
+// typed in the manager writes (the analysis file, its graph settings, a batch): the save names it
+// and changes nothing.
+TEST_F(AnalysisFiles, WhatStandsAtASavedFilesNameIsRefusedNamedAndLeftAsItIs)
+{
+    const QString master = net + u"MASTER.MDB"_s;
+    write(u"MASTER.MDB"_s, QByteArray("SQLite format 3") + '\0' + QByteArray(" the site's users"));
+    write(u"notes.txt"_s, "kept\r\n");
+    const struct
+    {
+        const char* name;
+        QString file;
+        std::function<FileStatus(const QString& net, const qv::ReportGraph& graph)> save;
+    } writers[] = {
+        {"analysis file", u"Kept.RPT"_s,
+         [](const QString& n, const qv::ReportGraph& g) {
+             return WriteGroupActivity(n, u"Kept"_s, savedGroup(), g, siteOf(n));
+         }},
+        {"analysis graph settings", u"Kept.gsp"_s,
+         [](const QString& n, const qv::ReportGraph& g) {
+             return WriteGroupActivity(n, u"Kept"_s, savedGroup(), g, siteOf(n));
+         }},
+        {"batch", u"Week.RPB"_s,
+         [](const QString& n, const qv::ReportGraph&) {
+             return WriteBatchReport(n, u"Week"_s, {u"Kept"_s}, siteOf(n));
+         }},
+    };
+    const auto snapshot = [this] {
+        QStringList files;
+        for (const QString& name : QDir(net).entryList(QDir::Files | QDir::Hidden))
+            files.append(name + u'=' + QString::fromLatin1(bytes(name).toBase64()));
+        return files;
+    };
+    qv::ReportGraph graph;
+    fillGraph(graph);
+    for (const auto& writer : writers) {
+        for (const qv::test::Planted& planted : qv::test::PlantedCases) {
+            SCOPED_TRACE(std::string(planted.name) + " at the " + writer.name);
+            const QString path = net + writer.file;
+            qv::test::plant(planted.at, path, master, net + u"notes.txt"_s);
+            const mode_t kind = qv::test::kindAt(path);
+            const ino_t masterInode = qv::test::inodeOf(master);
+            const QStringList before = snapshot();
+            FileStatus saved;
+            {
+                const qv::test::PipeDeadline deadline({path});
+                saved = writer.save(net, graph);
+            }
+            EXPECT_FALSE(saved.ok());
+            EXPECT_TRUE(saved.error().contains(path + QString::fromLatin1(planted.says)))
+                << saved.error().toStdString();
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(qv::test::inodeOf(master), masterInode);
+            EXPECT_EQ(qv::test::kindAt(path), kind) << "the name still holds what was planted";
+            qv::test::unplant(planted.at, path);
+        }
+    }
+}
+
+// The graph settings saved beside an analysis are read before they are rewritten: the file's
+// other sections stay, and a file that is no text (a NUL byte in it) is refused and kept.
+TEST_F(AnalysisFiles, AnAnalysisGraphFileKeepsItsOtherSections)
+{
+    qv::ReportGraph graph;
+    fillGraph(graph);
+    write(u"Kept.gsp"_s, "; by hand\r\n[Colours]\r\nBars=navy\r\n");
+    ASSERT_TRUE(WriteGroupActivity(net, u"Kept"_s, savedGroup(), graph, siteOf(net)).ok());
+    EXPECT_TRUE(bytes(u"Kept.gsp"_s).startsWith("; by hand\r\n[Colours]\r\nBars=navy\r\n[Main]\r\n"))
+        << bytes(u"Kept.gsp"_s).toStdString();
+
+    const QByteArray binary("[Main]\r\nTitle=\"x\"\0\x01\r\n", 21);
+    write(u"Binary.gsp"_s, binary);
+    const FileStatus saved = WriteGroupActivity(net, u"Binary"_s, savedGroup(), graph, siteOf(net));
+    EXPECT_EQ(saved.fault(), FileFault::WriteFailed);
+    EXPECT_EQ(saved.error(), net + u"Binary.gsp is not a text file; it was not changed"_s);
+    EXPECT_EQ(bytes(u"Binary.gsp"_s), binary);
+    EXPECT_FALSE(QFile::exists(net + u"Binary.RPT"_s));
+}
+
 TEST_F(AnalysisFiles, GraphFilesHaveTheirOwnExtension)
 {
     write(u"MASTER.MDB"_s, "users");
@@ -609,7 +701,7 @@ TEST_F(AnalysisFiles, GraphFilesHaveTheirOwnExtension)
     qv::ReportGraph graph;
     fillGraph(graph);
     for (const QString& name : {u"MASTER.MDB"_s, u"Team.GRP"_s, u"Samples"_s}) {
-        const FileStatus saved = WriteGroupActivity(net, name, savedGroup(), graph);
+        const FileStatus saved = WriteGroupActivity(net, name, savedGroup(), graph, siteOf(net));
         ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
         EXPECT_TRUE(QFile::exists(net + name + u".gsp"_s));
         qv::ReportGraph loaded;
@@ -679,7 +771,8 @@ TEST_F(AnalysisFiles, KindLinesAndNames)
     EXPECT_FALSE(four->lists.toIndex);
 
     // Blanks and dots are allowed and kept; the file name is used untrimmed.
-    ASSERT_TRUE(WriteDetailApplications(net, u" Two words. "_s, NewDetailApplications(u"Co"_s)).ok());
+    ASSERT_TRUE(
+        WriteDetailApplications(net, u" Two words. "_s, NewDetailApplications(u"Co"_s), siteOf(net)).ok());
     EXPECT_TRUE(QFile::exists(net + u" Two words. .RPT"_s));
 
     int mode = -2;
@@ -778,7 +871,7 @@ TEST_F(AnalysisFiles, LogoRestoreFallsBackToTheDefault)
 TEST_F(AnalysisFiles, BatchesKeepTheirOrder)
 {
     const QStringList three = {u"Zeta"_s, u"Alpha"_s, u"Mid dle"_s};
-    ASSERT_TRUE(WriteBatchReport(net, u"Week "_s, three).ok());
+    ASSERT_TRUE(WriteBatchReport(net, u"Week "_s, three, siteOf(net)).ok());
     EXPECT_TRUE(QFile::exists(net + u"Week .RPB"_s));
     EXPECT_EQ(bytes(u"Week .RPB"_s), QByteArray("1\r\n3\r\n\"Zeta\"\r\n\"Alpha\"\r\n\"Mid dle\"\r\n"));
     FileResult<QStringList> read = ReadBatchReport(net, u"Week "_s);

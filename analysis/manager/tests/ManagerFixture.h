@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/report/GridFile.h"
+#include "common/report/PreviewFiles.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "manager/AnalysisKinds.h"
@@ -9,6 +10,7 @@
 #include "manager/SimpleCombo.h"
 #include "manager/frmManager.h"
 #include "shell/DefinitionGrids.h"
+#include "shell/StartUp.h"
 #include "shell/tests/ShellFixture.h"
 
 #include <QAction>
@@ -83,22 +85,19 @@ protected:
         grid.setText(1, 1, QStringLiteral("Report"));
         grid.setText(1, 2, name);
         grid.setText(2, 2, QStringLiteral("12"));
-        if (!e.program().ReportName.isEmpty()) {
-            EXPECT_TRUE(qv::savePreview(state.netFolder(), e.program().ReportName, grid).ok());
-            if (g == Generator::SQL) {
-                qv::ReportGraph graph;
-                graph.setTitle(name);
-                graph.setSetCount(1);
-                graph.setPointCount(2);
-                graph.setValue(1, 1, 3);
-                graph.setValue(1, 2, 5);
-                EXPECT_TRUE(graph
-                                .save(state.netFolder() + QStringLiteral("Samples/") +
-                                      e.program().ReportName + QStringLiteral(".gsp"))
-                                .ok());
-            }
-        }
-        return RunResult::ok();
+        qv::ReportGraph graph;
+        graph.setTitle(name);
+        graph.setSetCount(1);
+        graph.setPointCount(2);
+        graph.setValue(1, 1, 3);
+        graph.setValue(1, 2, 5);
+        RunResult result = RunResult::ok();
+        if (const qv::Status saved =
+                qv::savePreviews(state.netFolder(), e.program().ReportName, siteDatabases(state), grid,
+                                 g == Generator::SQL ? &graph : nullptr);
+            !saved)
+            result.previewNotSaved(saved.error());
+        return result;
     }
 
     frmManager* manager() const { return host->window(); }
@@ -110,13 +109,14 @@ protected:
         analysis.groups = QStringList{QStringLiteral("Office")};
         qv::ReportGraph graph;
         graph.setTitle(name);
-        const FileStatus written = WriteGroupActivity(network->netDir(), name, analysis, graph);
+        const FileStatus written =
+            WriteGroupActivity(network->netDir(), name, analysis, graph, network->site());
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
     void saveDetailAnalysis(const QString& name)
     {
-        const FileStatus written =
-            WriteDetailActivity(network->netDir(), name, NewDetailActivity(10, QStringLiteral("Acme")));
+        const FileStatus written = WriteDetailActivity(
+            network->netDir(), name, NewDetailActivity(10, QStringLiteral("Acme")), network->site());
         ASSERT_TRUE(written.ok()) << written.error().toStdString();
     }
 
@@ -128,7 +128,7 @@ protected:
         grid.setMaxCols(3);
         for (int r = 1; r <= rows; ++r)
             grid.setText(1, r, r == 1 ? name : QString::number(r));
-        ASSERT_TRUE(qv::savePreview(network->netDir(), name, grid).ok());
+        ASSERT_TRUE(qv::savePreview(network->netDir(), name, grid, network->site()).ok());
     }
     void writeGraphPreview(const QString& name)
     {

@@ -1,6 +1,9 @@
 #include "ManagerFixture.h"
+#include "common/FileReplacement.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
+#include "common/report/GraphView.h"
+#include "common/report/GridView.h"
 #include "shell/ExportName.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
@@ -8,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QTabWidget>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -67,6 +71,69 @@ TEST_F(ManagerOperations, ViewBuildsThroughTheEditorAndWritesThePreviews)
     EXPECT_EQ(manager()->comboReports[0]->text(), u"Weekly"_s);
     EXPECT_EQ(manager()->previewGrid().text(1, 2), u"Weekly"_s);
     EXPECT_FALSE(editor->isVisible());
+}
+
+// A view whose preview file cannot be replaced (a full disk) leaves no earlier run's preview
+// under the analysis's name: the editor says so, and Analysis Samples shows "Sample not
+// available..." for that view and this run's preview for the other.
+TEST_F(ManagerOperations, APreviewThatCannotBeReplacedIsRemovedAndSamplesSaysNotAvailable)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    const QString samples = network->netDir() + u"Samples/"_s;
+    ASSERT_TRUE(start());
+    const struct
+    {
+        const char* name;
+        QString failing;
+        bool gridShown;  // with the caption "Graph"
+        bool graphShown; // with the caption "Report"
+    } cases[] = {
+        {"the report", u"Weekly.Rep"_s, false, true},
+        {"the graph settings", u"Weekly.gsp"_s, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeReportPreview(u"Weekly"_s); // an earlier run's: its first cell is the name
+        qv::ReportGraph earlier;
+        earlier.setTitle(u"earlier run"_s);
+        ASSERT_TRUE(earlier.save(samples + u"Weekly.gsp"_s).ok());
+        prompter.clear();
+        manager()->comboReports[0]->setText(u"Weekly"_s);
+        {
+            const qv::test::WriteFault full(qv::WriteStep::Sync, ENOSPC, c.failing);
+            manager()->comboReports_DblClick(0); // View
+        }
+        ASSERT_FALSE(prompter.messageTexts().isEmpty());
+        const QString told = prompter.messageTexts().last();
+        EXPECT_TRUE(told.startsWith(u"The report is complete, but its preview could not be saved.\r"_s))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(samples + c.failing +
+                                  u": No space left on device; the earlier preview was removed"_s))
+            << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(samples + c.failing));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        editor->cmdCancel_Click();
+        ASSERT_TRUE(manager());
+        frmManager& m = *manager();
+        ASSERT_EQ(m.comboReports[0]->text(), u"Weekly"_s);
+        for (const bool gridView : {true, false}) {
+            SCOPED_TRACE(gridView ? "grid view" : "graph view");
+            if (!gridView)
+                m.cmdView_Click();
+            const bool shown = gridView ? c.gridShown : c.graphShown;
+            EXPECT_EQ(m.Label16->isVisibleTo(m.pnlReport), !shown) << "Sample not available...";
+            if (shown && gridView) {
+                EXPECT_TRUE(m.spreadViewer->isVisibleTo(m.pnlReport));
+                EXPECT_EQ(m.previewGrid().text(1, 1), u"Report"_s) << "this run's report";
+            }
+            if (shown && !gridView) {
+                EXPECT_TRUE(m.Chart->isVisibleTo(m.pnlReport));
+                EXPECT_EQ(m.previewGraph().title(), u"Weekly"_s) << "this run's graph";
+            }
+        }
+        m.cmdView_Click();
+    }
 }
 
 // The manager empties its names after each operation; the editor's printout is still named
@@ -308,7 +375,8 @@ TEST_F(ManagerOperations, FailedSaveSaysWhatFailed)
 TEST_F(ManagerOperations, SavesOntoAFullDiskLeaveTheOldFileAndSayWhy)
 {
     saveDetailAnalysis(u"KeyboardAlerts"_s);
-    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"KeyboardAlerts"_s}).ok());
+    ASSERT_TRUE(
+        WriteBatchReport(network->netDir(), u"Monday"_s, {u"KeyboardAlerts"_s}, network->site()).ok());
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     state.ReportTab = 0;
@@ -376,7 +444,7 @@ TEST_F(ManagerOperations, DeleteRemovesTheAnalysisWithItsPreviewsAndGraph)
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Are you sure you wish to delete the gone report?"_s});
 
     // A batch.
-    ASSERT_TRUE(WriteBatchReport(net, u"Monday"_s, {u"Other"_s}).ok());
+    ASSERT_TRUE(WriteBatchReport(net, u"Monday"_s, {u"Other"_s}, network->site()).ok());
     m.LoadBoxes();
     m.comboReports[1]->setText(u"Monday"_s);
     prompter.clear();
@@ -426,7 +494,7 @@ TEST_F(ManagerOperations, BatchNewOpenAndSave)
 {
     saveDetailAnalysis(u"a"_s);
     saveDetailAnalysis(u"b"_s);
-    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"b"_s, u"a"_s}).ok());
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"b"_s, u"a"_s}, network->site()).ok());
     writeFile(network->netDir() + u"newer.RPB"_s, "2\r\n0\r\n");
     ASSERT_TRUE(start());
     frmManager& m = *manager();
@@ -489,9 +557,9 @@ TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
 {
     saveGroupAnalysis(u"alpha"_s);
     saveGroupAnalysis(u"beta"_s);
-    ASSERT_TRUE(
-        WriteBatchReport(network->netDir(), u"Monday"_s, {u"alpha"_s, u"beta"_s, u"gone"_s, u"alpha"_s})
-            .ok());
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s,
+                                 {u"alpha"_s, u"beta"_s, u"gone"_s, u"alpha"_s}, network->site())
+                    .ok());
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     m.comboReports[1]->setText(u"Monday"_s);

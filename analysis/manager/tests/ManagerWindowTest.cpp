@@ -4,6 +4,7 @@
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/ReportPictures.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
@@ -415,6 +416,31 @@ TEST_F(ManagerTest, UnreadablePreviewShowsNone)
     }
 }
 
+// Named pipes where the previews belong are no previews: the page says "Sample not available..."
+// in both views at once, without waiting on them.
+TEST_F(ManagerTest, PreviewsThatAreNamedPipesShowNoneWithoutWaiting)
+{
+    writeReportPreview(u"good"_s);
+    touch(network->netDir() + u"good.RPT"_s);
+    touch(network->netDir() + u"piped.RPT"_s);
+    const QStringList pipes = {network->netDir() + u"Samples/piped.Rep"_s,
+                               network->netDir() + u"Samples/piped.gsp"_s};
+    for (const QString& pipe : pipes)
+        qv::test::makePipe(pipe);
+    const qv::test::PipeDeadline deadline(pipes);
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    m.comboReports[0]->setText(u"piped"_s);
+    for (const QString& caption : {u"Graph"_s, u"Report"_s}) {
+        SCOPED_TRACE(caption.toStdString());
+        if (m.cmdView->text() != caption)
+            m.cmdView_Click();
+        EXPECT_FALSE(m.spreadViewer->isVisibleTo(m.pnlReport));
+        EXPECT_FALSE(m.Chart->isVisibleTo(m.pnlReport));
+        EXPECT_TRUE(m.Label16->isVisibleTo(m.pnlReport));
+    }
+}
+
 TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
 {
     writeReportPreview(u"sample"_s);
@@ -522,7 +548,7 @@ TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
 TEST_F(ManagerTest, TemporaryFilesOfSavesAreNeverListed)
 {
     saveDetailAnalysis(u"Weekly"_s);
-    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"Weekly"_s}).ok());
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"Weekly"_s}, network->site()).ok());
     // What saves killed on this machine and on another one left behind.
     for (const QString& name : {u"Weekly.RPT"_s, u"Daily.RPT"_s, u"Monday.RPB"_s, u"Friday.RPB"_s})
         touch(qv::test::killedSaveTemporary(network->netDir() + name));

@@ -1,18 +1,24 @@
 #include "common/report/GridFile.h"
 
-#include "common/report/GridExport.h"
+#include "common/FileReplacement.h"
 #include "common/report/GraphPreview.h"
+#include "common/report/GridExport.h"
 #include "common/report/GridView.h"
+#include "common/report/PreviewFiles.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
 #include "tests/support/ReportPictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using qv::CellKind;
@@ -104,14 +110,35 @@ void expectSameGrid(const ReportGrid& a, const ReportGrid& b)
 class GridFileTest : public testing::Test
 {
 protected:
+    // The network folder holds its user database, which no preview may replace.
+    void SetUp() override { qv::test::writeBytes(master(), masterBytes); }
+
     QString netDir() const { return m_dir.path() + u"/"_s; }
+    QString master() const { return m_dir.filePath(u"MASTER.MDB"_s); }
+    qv::SiteDatabases site() const { return qv::SiteDatabases::inNetwork(netDir(), u"MASTER.MDB"_s); }
     QString samples(const QString& name) const { return m_dir.filePath(u"Samples/"_s + name); }
+    // The preview file (Samples/<name>.Rep or .gsp) holds the run whose grid and graph are
+    // titled "this run".
+    void expectThisRun(const QString& file) const
+    {
+        SCOPED_TRACE(file.toStdString());
+        if (file.endsWith(u".gsp"_s)) {
+            qv::ReportGraph written;
+            ASSERT_TRUE(written.load(samples(file)));
+            EXPECT_EQ(written.title(), u"this run"_s);
+        } else {
+            ReportGrid written;
+            ASSERT_TRUE(qv::loadGrid(written, samples(file)));
+            EXPECT_EQ(written.text(1, 1), u"this run"_s);
+        }
+    }
     QStringList sampleFiles() const
     {
         return QDir(m_dir.filePath(u"Samples"_s)).entryList(QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir m_dir;
+    const QByteArray masterBytes = QByteArray("SQLite format 3") + '\0' + QByteArray(" the site's users");
 };
 
 } // namespace
@@ -183,12 +210,12 @@ TEST_F(GridFileTest, PreviewIsWrittenUnderSamplesAndReplacedWhole)
 {
     ReportGrid first;
     fillSample(first);
-    ASSERT_TRUE(qv::savePreview(netDir(), u"Weekly"_s, first)); // Samples is created when missing
+    ASSERT_TRUE(qv::savePreview(netDir(), u"Weekly"_s, first, site())); // Samples is created when missing
     EXPECT_EQ(sampleFiles(), QStringList{u"Weekly.Rep"_s});
 
     ReportGrid second;
     second.setText(1, 1, u"second run"_s);
-    ASSERT_TRUE(qv::savePreview(netDir(), u"Weekly"_s, second));
+    ASSERT_TRUE(qv::savePreview(netDir(), u"Weekly"_s, second, site()));
     ReportGrid loaded;
     ASSERT_TRUE(qv::loadGrid(loaded, qv::previewPath(netDir(), u"Weekly"_s)));
     expectSameGrid(second, loaded);
@@ -196,8 +223,8 @@ TEST_F(GridFileTest, PreviewIsWrittenUnderSamplesAndReplacedWhole)
     // An old preview spelt in other letters, or hidden, is the same preview and is replaced.
     qv::test::writeBytes(samples(u"MONTHLY.REP"_s), "old preview");
     qv::test::writeBytes(samples(u".Daily.Rep"_s), "old hidden preview");
-    ASSERT_TRUE(qv::savePreview(netDir(), u"Monthly"_s, second));
-    ASSERT_TRUE(qv::savePreview(netDir(), u".Daily"_s, second));
+    ASSERT_TRUE(qv::savePreview(netDir(), u"Monthly"_s, second, site()));
+    ASSERT_TRUE(qv::savePreview(netDir(), u".Daily"_s, second, site()));
     EXPECT_EQ(sampleFiles(), (QStringList{u".Daily.Rep"_s, u"MONTHLY.REP"_s, u"Weekly.Rep"_s}));
     for (const QString& name : {u"MONTHLY.REP"_s, u".Daily.Rep"_s}) {
         ReportGrid grid;
@@ -209,24 +236,51 @@ TEST_F(GridFileTest, PreviewIsWrittenUnderSamplesAndReplacedWhole)
 TEST_F(GridFileTest, PreviewNamesThatLeaveTheFolderAreRefused)
 {
     ReportGrid grid;
-    for (const QString& name : {u"../Weekly"_s, u"a/b"_s, u"a\\b"_s, u".."_s, u""_s}) {
-        const qv::Status status = qv::savePreview(netDir(), name, grid);
+    for (const QString& name : {u"../Weekly"_s, u"a/b"_s, u"a\\b"_s, u".."_s}) {
+        const qv::Status status = qv::savePreviews(netDir(), name, site(), grid, nullptr);
         EXPECT_FALSE(status) << name.toStdString();
     }
+    EXPECT_TRUE(qv::savePreviews(netDir(), QString(), site(), grid, nullptr)) << "no analysis, no preview";
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{});
+              QStringList{u"MASTER.MDB"_s});
 }
 
-TEST_F(GridFileTest, PreviewIsNeverWrittenThroughALink)
+// A link, a named pipe, a folder or a hard link to the user database at a preview's name: the
+// save names it and leaves it as it is, and the run's other preview is written all the same.
+TEST_F(GridFileTest, WhatStandsAtAPreviewsNameIsRefusedNamedAndLeftAsItIs)
 {
-    const QString outside = qv::test::writeBytes(m_dir.filePath(u"outside.txt"_s), "not a preview");
-    QDir().mkpath(m_dir.filePath(u"Samples"_s));
-    ASSERT_TRUE(QFile::link(outside, samples(u"Weekly.Rep"_s)));
-    ASSERT_TRUE(QFile::link(m_dir.filePath(u"gone.txt"_s), samples(u"Daily.Rep"_s)));
+    const QString notes = qv::test::writeBytes(m_dir.filePath(u"notes.txt"_s), "not a preview");
     ReportGrid grid;
-    EXPECT_FALSE(qv::savePreview(netDir(), u"Weekly"_s, grid));
-    EXPECT_FALSE(qv::savePreview(netDir(), u"Daily"_s, grid));
-    EXPECT_EQ(qv::test::readBytes(outside), "not a preview");
+    grid.setText(1, 1, u"this run"_s);
+    qv::ReportGraph graph;
+    graph.setTitle(u"this run"_s);
+    for (const QString& extension : {u".Rep"_s, u".gsp"_s}) {
+        for (const qv::test::Planted& planted : qv::test::PlantedCases) {
+            SCOPED_TRACE(std::string(planted.name) + " at the " + extension.toStdString());
+            QDir(m_dir.filePath(u"Samples"_s)).removeRecursively();
+            QDir().mkpath(m_dir.filePath(u"Samples"_s));
+            const QString path = samples(u"Weekly"_s + extension);
+            qv::test::plant(planted.at, path, master(), notes);
+            const mode_t kind = qv::test::kindAt(path);
+            const ino_t masterInode = qv::test::inodeOf(master());
+            qv::Status saved;
+            {
+                const qv::test::PipeDeadline deadline({path});
+                saved = qv::savePreviews(netDir(), u"Weekly"_s, site(), grid, &graph);
+            }
+            EXPECT_EQ(saved.error().left(path.size() + qstrlen(planted.says)),
+                      path + QString::fromLatin1(planted.says));
+            EXPECT_EQ(qv::test::readBytes(master()), masterBytes);
+            EXPECT_EQ(qv::test::inodeOf(master()), masterInode);
+            EXPECT_EQ(qv::test::readBytes(notes), "not a preview");
+            EXPECT_EQ(qv::test::kindAt(path), kind) << "the name still holds what was planted";
+            expectThisRun(extension == u".Rep"_s ? u"Weekly.gsp"_s : u"Weekly.Rep"_s);
+            qv::test::unplant(planted.at, path);
+        }
+    }
+    // A link to nothing is not followed to make a file.
+    ASSERT_TRUE(QFile::link(m_dir.filePath(u"gone.txt"_s), samples(u"Daily.Rep"_s)));
+    EXPECT_FALSE(qv::savePreview(netDir(), u"Daily"_s, grid, site()));
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"gone.txt"_s)));
 }
 
@@ -235,38 +289,70 @@ TEST_F(GridFileTest, SamplesFolderInTheWayGivesAnErrorNamingThePreview)
     qv::test::writeBytes(m_dir.filePath(u"Samples"_s), "a file, not a folder");
     ReportGrid grid;
     grid.setText(1, 1, u"x"_s);
-    const qv::Status status = qv::savePreview(netDir(), u"Weekly"_s, grid);
+    const qv::Status status = qv::savePreview(netDir(), u"Weekly"_s, grid, site());
     ASSERT_FALSE(status);
     EXPECT_TRUE(status.error().contains(m_dir.filePath(u"Samples/Weekly.Rep"_s)))
         << status.error().toStdString();
 }
 
-TEST_F(GridFileTest, PreviewsThatCannotBeWrittenStayAsTheyWere)
+// A run whose preview cannot be replaced (a full disk, a title the graph file cannot hold) leaves
+// no preview of an earlier run under the analysis's name: the file is removed and the error says
+// so, while the run's other preview is written.
+TEST_F(GridFileTest, APreviewThatCannotBeReplacedIsRemovedAndTheOtherWritten)
 {
-    const QByteArray oldReport = "the preview of an earlier run";
-    const QByteArray oldGraph = "[Main]\r\nTitle=\"earlier\"\r\n";
-    qv::test::writeBytes(samples(u"Weekly.Rep"_s), oldReport);
-    qv::test::writeBytes(samples(u"Weekly.gsp"_s), oldGraph);
     ReportGrid grid;
-    grid.setText(1, 1, QString(20000, u'x')); // larger than the files the child may write
-    qv::ReportGraph graph;
-    graph.setTitle(QString(200, u'g'));
-
-    const QString said = qv::test::runWithFileSizeLimit(64, [&]() -> QString {
-        return qv::savePreview(netDir(), u"Weekly"_s, grid).error() + u'\n' +
-               qv::saveGraphPreview(netDir(), u"Weekly"_s, graph).error();
-    });
-    EXPECT_EQ(said, u"Cannot write %1: File too large\nCannot write %2: File too large"_s.arg(
-                        samples(u"Weekly.Rep"_s), samples(u"Weekly.gsp"_s)));
-    EXPECT_EQ(qv::test::readBytes(samples(u"Weekly.Rep"_s)), oldReport);
-    EXPECT_EQ(qv::test::readBytes(samples(u"Weekly.gsp"_s)), oldGraph);
-    QStringList left = sampleFiles();
-    left.sort();
-    EXPECT_EQ(left, (QStringList{u"Weekly.Rep"_s, u"Weekly.gsp"_s}));
+    grid.setText(1, 1, u"this run"_s);
+    const struct
+    {
+        const char* name;
+        QString failing;    // the preview that cannot be replaced
+        QString graphTitle; // of this run's graph
+        const char* reason; // what the error says after the file
+        bool diskFull;      // every write of the failing file fails at fsync()
+    } cases[] = {
+        {"report on a full disk", u"Weekly.Rep"_s, u"this run"_s, ": No space left on device", true},
+        {"graph on a full disk", u"Weekly.gsp"_s, u"this run"_s, ": No space left on device", true},
+        {"graph whose title the file cannot hold", u"Weekly.gsp"_s, QString(300, u'g'), ": Title is longer",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::writeBytes(samples(u"Weekly.Rep"_s), "the preview of an earlier run");
+        qv::test::writeBytes(samples(u"Weekly.gsp"_s), "[Main]\r\nTitle=\"earlier run\"\r\n");
+        qv::ReportGraph graph;
+        graph.setTitle(c.graphTitle);
+        qv::Status saved;
+        {
+            std::optional<qv::test::WriteFault> full;
+            if (c.diskFull)
+                full.emplace(qv::WriteStep::Sync, ENOSPC, c.failing);
+            saved = qv::savePreviews(netDir(), u"Weekly"_s, site(), grid, &graph);
+        }
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().contains(samples(c.failing))) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(QString::fromLatin1(c.reason))) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().endsWith(u"; the earlier preview was removed"_s))
+            << saved.error().toStdString();
+        EXPECT_EQ(sampleFiles(),
+                  QStringList{c.failing == u"Weekly.Rep"_s ? u"Weekly.gsp"_s : u"Weekly.Rep"_s});
+        expectThisRun(c.failing == u"Weekly.Rep"_s ? u"Weekly.gsp"_s : u"Weekly.Rep"_s);
+        QDir(m_dir.filePath(u"Samples"_s)).removeRecursively();
+    }
 }
 
-TEST_F(GridFileTest, AGraphPreviewKeepsNothingOfAnEarlierGraph)
+// The graph preview is written anew on every run: nothing of an earlier file is read or kept,
+// and a name hard-linked to another file is parted from it, the other file keeping its bytes.
+TEST_F(GridFileTest, AGraphPreviewIsWrittenAnew)
 {
+    qv::ReportGraph graph;
+    graph.setTitle(u"later"_s);
+    graph.setSetCount(1);
+    graph.setPointCount(1);
+    graph.setValue(1, 1, 7);
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Fresh"_s, graph, site()));
+    const QByteArray fresh = qv::test::readBytes(samples(u"Fresh.gsp"_s));
+    ASSERT_TRUE(fresh.startsWith("[Main]\r\nTitle=\"later\"\r\n")) << fresh.toStdString();
+
     qv::ReportGraph earlier;
     earlier.setTitle(u"earlier"_s);
     earlier.setSetCount(2);
@@ -274,17 +360,22 @@ TEST_F(GridFileTest, AGraphPreviewKeepsNothingOfAnEarlierGraph)
     for (int set = 1; set <= 2; ++set)
         for (int point = 1; point <= 3; ++point)
             earlier.setValue(set, point, set * 10 + point);
-    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, earlier));
-    qv::ReportGraph later;
-    later.setTitle(u"later"_s);
-    later.setSetCount(1);
-    later.setPointCount(1);
-    later.setValue(1, 1, 7);
-    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, later));
-    const QByteArray file = qv::test::readBytes(samples(u"Weekly.gsp"_s));
-    EXPECT_FALSE(file.contains("earlier")) << file.toStdString();
-    EXPECT_FALSE(file.contains("Value2.")) << file.toStdString();
-    EXPECT_FALSE(file.contains("Value1.3")) << file.toStdString();
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, earlier, site()));
+    const QByteArray otherLines = "; kept by hand\r\n[Other]\r\nKey=1\r\n";
+    qv::test::writeBytes(samples(u"Weekly.gsp"_s),
+                         otherLines + qv::test::readBytes(samples(u"Weekly.gsp"_s)));
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Weekly"_s, graph, site()));
+    EXPECT_EQ(qv::test::readBytes(samples(u"Weekly.gsp"_s)), fresh);
+
+    const QString other = qv::test::writeBytes(m_dir.filePath(u"notes.txt"_s), "[Notes]\r\nKept=1\r\n");
+    const ino_t otherInode = qv::test::inodeOf(other);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(other).constData(), QFile::encodeName(samples(u"Linked.gsp"_s)).constData()),
+        0);
+    ASSERT_TRUE(qv::saveGraphPreview(netDir(), u"Linked"_s, graph, site()));
+    EXPECT_EQ(qv::test::readBytes(samples(u"Linked.gsp"_s)), fresh);
+    EXPECT_EQ(qv::test::readBytes(other), "[Notes]\r\nKept=1\r\n");
+    EXPECT_EQ(qv::test::inodeOf(other), otherInode);
 }
 
 // A report file declares its sheet's size: one larger than any report (a 92-byte file declaring
