@@ -2,6 +2,7 @@
 
 #include "LineEnds.h"
 #include "Numbers.h"
+#include "OwnFiles.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -169,14 +170,30 @@ ListWriter& ListWriter::endLine()
     return *this;
 }
 
-Status ListWriter::save(const QString& path) const
+Expected<QByteArray> ListWriter::bytes(const QString& path) const
 {
     if (!m_unwritable.isEmpty())
         return Status::failure(u"Cannot write %1: %2"_s.arg(path, m_unwritable));
     QString out = m_out;
     if (m_lineStarted)
         out += u"\r\n"_s;
-    return writeFileBytes(path, encodeWindows1252(out));
+    return encodeWindows1252(out);
+}
+
+Status ListWriter::save(const QString& path) const
+{
+    const auto out = bytes(path);
+    if (!out)
+        return out.status();
+    return writeFileBytes(path, *out);
+}
+
+Status ListWriter::saveOwnFile(const QString& path, const SiteDatabases& site) const
+{
+    const auto out = bytes(path);
+    if (!out)
+        return out.status();
+    return replaceOwnFile(path, *out, site);
 }
 
 } // namespace qv

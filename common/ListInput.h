@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "SiteDatabases.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,8 +66,14 @@ public:
     QString contents() const { return m_out; }
     // Replaces the file whole (windows-1252, CR LF); a line left open is ended.
     Status save(const QString& path) const;
+    // The same for a file the program writes on its own in NETDIR or a user folder, by the rules
+    // of replaceOwnFile: a link, a folder, a named pipe or one of the site's databases at path is
+    // refused, named, and left as it is.
+    Status saveOwnFile(const QString& path, const SiteDatabases& site) const;
 
 private:
+    // The file's bytes, or why they cannot be written.
+    Expected<QByteArray> bytes(const QString& path) const;
     ListWriter& item(const QString& written);
 
     QString m_out;
