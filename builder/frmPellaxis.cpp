@@ -372,7 +372,8 @@ void frmPellaxis::jobDone()
         auto kind = qv::PromptKind::Information;
         if (m_result.outcome == JobResult::Outcome::Failed)
             kind = qv::PromptKind::Critical;
-        else if (!m_result.completed() || !m_result.stampError.isEmpty())
+        else if (!m_result.completed() || !m_result.stampError.isEmpty() ||
+                 !m_result.load.checkNoteError.isEmpty())
             kind = qv::PromptKind::Exclamation;
         m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.problemDetails());
     }
