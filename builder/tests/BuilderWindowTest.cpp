@@ -145,6 +145,31 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_FALSE(window->UseAppNames());
 }
 
+// Without an UPDATED.DAT of its own (started from another program folder than the last job's),
+// the update is offered as long as NETDIR holds the history database, so that erasing it is not
+// the only choice left; with neither there is nothing to update.
+TEST_F(BuilderWindowTest, UpdateIsOfferedWheneverNetdirHoldsTheHistoryDatabase)
+{
+    for (const bool history : {false, true}) {
+        SCOPED_TRACE(history ? "history database in NETDIR" : "no history database");
+        if (history) {
+            ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+        }
+        auto window = openWindow();
+        EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
+        EXPECT_EQ(window->optFresh[1]->isEnabled(), history);
+        EXPECT_TRUE(window->optFresh[0]->isChecked());
+    }
+    // Chosen at a start, the update runs on the database in NETDIR.
+    auto window = openWindow();
+    window->optFresh[1]->setChecked(true);
+    window->chkMaster->setChecked(false);
+    executeAndWait(*window);
+    EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s)
+        << m_prompter.messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
 // A history database that is the user database under another name is refused with the check of
 // the network folder, before the erase is even asked about.
 TEST_F(BuilderWindowTest, AHistoryDatabaseThatIsTheUserDatabaseIsRefusedBeforeTheConfirmation)
