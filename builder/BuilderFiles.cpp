@@ -73,11 +73,25 @@ QString UpdatedStampText(const QDateTime& moment)
     return QString(8, u' ') + u"DB Updated Last: "_s + qv::formatGeneralDate(moment);
 }
 
-qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment)
+namespace {
+
+qv::ListWriter updatedStamp(const QDateTime& moment)
 {
     qv::ListWriter out;
     out.text(UpdatedStampText(moment)).endLine();
-    return out.save(path);
+    return out;
+}
+
+} // namespace
+
+qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment)
+{
+    return updatedStamp(moment).save(path);
+}
+
+qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const qv::SiteDatabases& site)
+{
+    return updatedStamp(moment).save(path, site);
 }
 
 std::optional<QString> ReadUpdatedStamp(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "common/ActivityLog.h"
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,7 +40,11 @@ qv::Status WriteJobSettings(const QString& path, const JobSettings& settings);
 
 // The time stamp a completed job leaves: eight blanks, "DB Updated Last: " and the time.
 QString UpdatedStampText(const QDateTime& moment);
+// The program folder's copy is replaced whole.
 qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment);
+// NETDIR's copy, a file Tessaron writes there on its own: a link, a folder, a named pipe or one of
+// the site's databases at path is refused, named, and left as it is (see replaceOwnFile).
+qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const qv::SiteDatabases& site);
 // The stamp's text, or nullopt when the file is missing or empty.
 std::optional<QString> ReadUpdatedStamp(const QString& path);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +53,7 @@ qv::Expected<int> userSlotCount(const QString& netDir)
 // is left to the loading job, which names what is wrong with it.
 qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
 {
-    auto db = qv::Database::open(qv::databasePath(netDir, qv::HistoryDbFileName));
+    auto db = qv::openHistoryForWriting(qv::databasePath(netDir, qv::HistoryDbFileName));
     if (!db)
         return {};
     const auto noted = qv::hasLoadedLogsTable(db.value());
@@ -177,10 +178,13 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
         return *lost;
     if (result.completed()) {
         // Each copy takes its own time, NETDIR's first.
-        for (const QString& folder : {request.netDir, request.programDir}) {
-            const qv::Status written = WriteUpdatedStamp(folder + UpdatedStampFileName, request.now());
-            if (!written && result.stampError.isEmpty())
-                result.stampError = written.error();
+        const qv::Status written[] = {
+            WriteUpdatedStamp(request.netDir + UpdatedStampFileName, request.now(), request.site()),
+            WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now()),
+        };
+        for (const qv::Status& stamp : written) {
+            if (!stamp && result.stampError.isEmpty())
+                result.stampError = stamp.error();
         }
     }
     return result;
@@ -290,6 +294,10 @@ QString JobResult::problemMessage() const
         paragraphs << u"UPDATED.DAT was not written."_s;
     if (!stampError.isEmpty())
         paragraphs << u"UPDATED.DAT could not be written: "_s + stampError;
+    if (!load.checkNoteError.isEmpty())
+        paragraphs << u"The note that spares the next update the check of the whole history database could "
+                      u"not be written: "_s +
+                          load.checkNoteError;
     return paragraphs.join(QString(Cr) + Cr);
 }
 
@@ -301,10 +309,23 @@ QString JobResult::problemDetails() const
     return details.join(u'\n');
 }
 
+qv::SiteDatabases JobRequest::site() const
+{
+    return qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName);
+}
+
 qv::Status CheckJob(const JobRequest& request)
 {
     if (request.netDir.isEmpty() || !qv::folderExists(request.netDir))
         return qv::Status::failure(u"The network folder %1 does not exist."_s.arg(request.netDir));
+    // The job writes both databases; each must be a file of its own before either is touched.
+    const qv::SiteDatabases site = request.site();
+    const std::pair<QString, qv::SiteDatabase> written[] = {{site.history, qv::SiteDatabase::History},
+                                                             {site.user, qv::SiteDatabase::User}};
+    for (const auto& [path, role] : written) {
+        if (const qv::Status separate = qv::checkSeparateDatabase(path, role, site); !separate)
+            return separate;
+    }
     if (request.mergesNetworks())
         return CheckMergeList(request.netDir, request.networks);
     return {};

@@ -54,6 +54,8 @@ struct JobRequest
     std::function<qv::Expected<LoadReport>(const LoadOptions&, LoadProgress&)> load = LoadHistoryDatabase;
 
     bool mergesNetworks() const { return universe == Universe::MultipleNetworks && createFresh; }
+    // The databases of the network the job works on.
+    qv::SiteDatabases site() const;
 };
 
 struct JobResult
@@ -86,7 +88,9 @@ struct JobResult
     QString problemMessage() const;
 };
 
-// The checks a job makes before anything is touched: NETDIR exists, and a merge's list is sound.
+// The checks a job makes before anything is touched: NETDIR exists, TALYDATA.MDB and MASTER.MDB
+// there are files of their own (neither is another of the site's databases under another name,
+// which the job's writes would change), and a merge's list is sound.
 qv::Status CheckJob(const JobRequest& request);
 
 // The job of the Execute button, in order: the claim on the history database (the job stops,

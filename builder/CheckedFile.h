@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QString>
 #include <optional>
 
@@ -27,11 +29,14 @@ struct FileState
 std::optional<FileState> ReadFileState(const QString& path);
 
 // Whether the database file at path is as the last load left it, as noted beside it by
-// NoteCheckedState (so that its whole-file check can be spared).
+// NoteCheckedState (so that its whole-file check can be spared). A note that cannot be read, or is
+// no ordinary file, is no note.
 bool UnchangedSinceChecked(const QString& path);
-// Notes the file's present state beside it; a failure to write the note only means that the next
-// load checks the whole file.
-void NoteCheckedState(const QString& path);
+// Notes the file's present state beside it, by the rules of the files a program writes on its own
+// (a link, a folder, a named pipe or one of the site's databases at the note's name is left as it
+// is); a note that could not be written (the failure names it) only means that the next load
+// checks the whole file.
+qv::Status NoteCheckedState(const QString& path);
 // Removes the note: the next load checks the whole file.
 void ForgetCheckedState(const QString& path);
 

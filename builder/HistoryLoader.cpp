@@ -511,7 +511,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
 {
     const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
     qv::DbErrorKind openFailure = qv::DbErrorKind::None;
-    auto db = qv::Database::open(path, qv::Database::Access::ReadWrite, &openFailure);
+    auto db = qv::openHistoryForWriting(path, &openFailure);
     if (!db) {
         if (openFailure == qv::DbErrorKind::Damaged) {
             ForgetCheckedState(path);
@@ -549,7 +549,8 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     }
     if (!ran)
         return ran;
-    NoteCheckedState(path);
+    if (const qv::Status noted = NoteCheckedState(path); !noted)
+        report.checkNoteError = noted.error();
     return report;
 }
 

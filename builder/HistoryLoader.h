@@ -72,6 +72,9 @@ struct LoadReport
     // The database engine's own words on the failures of failedDays where they give the system's
     // reason instead (a full disk), each once, for the message's details.
     QStringList failureDetails;
+    // Why the note beside the database that spares the next load its whole-file check (see
+    // NoteCheckedState) could not be written; empty when it was.
+    QString checkNoteError;
 };
 
 // Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.

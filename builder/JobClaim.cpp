@@ -1,5 +1,7 @@
 #include "JobClaim.h"
 
+#include "common/FileOpen.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,15 +51,16 @@ QString runningMessage(const ClaimHolder& holder)
 }
 
 // The bytes of the file, or nullopt when there is none; an error other than a missing file
-// fails.
+// fails, and so does what is no ordinary file (a named pipe there is never waited on).
 qv::Expected<std::optional<QByteArray>> readClaim(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    const qv::OpenedFile opened = qv::openFileForReading(path);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
             return std::optional<QByteArray>();
-        return qv::Status::failure(u"Cannot read %1 (%2)."_s.arg(QDir::toNativeSeparators(path), systemReason(errno)));
+        return qv::Status::failure(opened.status.error() + u'.');
     }
+    const int fd = opened.fd;
     QByteArray bytes;
     char buffer[1024];
     for (;;) {
@@ -124,7 +127,10 @@ QByteArray JobClaim::content() const
 
 int JobClaim::create()
 {
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A new file or none: whatever stands at the name already (a claim, a link, a named pipe) is
+    // EEXIST, never opened.
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC,
+                  0666);
     if (m_fd < 0)
         return errno;
     errno = 0;
@@ -169,8 +175,8 @@ qv::Expected<std::unique_ptr<JobClaim>> JobClaim::take(const QString& folder, co
             return qv::Status::failure(cannotWrite(folder, error));
 
         auto seen = readClaim(path);
-        if (!seen)
-            return seen.status();
+        if (!seen) // whether another job runs cannot be told
+            return qv::Status::failure(seen.error() + u" Nothing was changed."_s);
         if (!seen.value()) { // ended meanwhile: try again
             watched.reset();
             continue;

@@ -2,6 +2,7 @@
 
 #include "ElidingLabel.h"
 #include "common/FileReplacement.h"
+#include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
@@ -199,9 +200,13 @@ void frmPellaxis::Form_Load()
         comboNetworks->setCurrentIndex(0);
     ReadJobSettings();
 
-    if (const auto stamp = ReadUpdatedStamp(qv::resolvePath(programDir + UpdatedStampFileName)))
+    // There is something to update when this program folder's job stamped it or when NETDIR holds
+    // the history database (another program folder's job made it); a selection read above stays.
+    const auto stamp = ReadUpdatedStamp(qv::resolvePath(programDir + UpdatedStampFileName));
+    if (stamp)
         setWindowTitle(ProgramTitle + *stamp);
-    else
+    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    if (!stamp && !(netDir && qv::HistoryReader::exists(*netDir)))
         optFresh[1]->setEnabled(false);
     m_useAppNames = !qv::fileExists(qv::resolvePath(programDir + NoAppNamesFileName));
     m_keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
@@ -372,7 +377,8 @@ void frmPellaxis::jobDone()
         auto kind = qv::PromptKind::Information;
         if (m_result.outcome == JobResult::Outcome::Failed)
             kind = qv::PromptKind::Critical;
-        else if (!m_result.completed() || !m_result.stampError.isEmpty())
+        else if (!m_result.completed() || !m_result.stampError.isEmpty() ||
+                 !m_result.load.checkNoteError.isEmpty())
             kind = qv::PromptKind::Exclamation;
         m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.problemDetails());
     }

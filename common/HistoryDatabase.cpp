@@ -4,6 +4,8 @@
 #include "LogFiles.h"
 #include "NameLists.h"
 #include "Paths.h"
+#include "SiteDatabases.h"
+#include "UserDatabase.h"
 
 #include <QDir>
 #include <QHash>
@@ -759,8 +761,29 @@ const QList<HistoryTable>& historyTables()
     return tables;
 }
 
+namespace {
+
+Status separateHistoryFile(const QString& path)
+{
+    return checkSeparateDatabase(path, SiteDatabase::History, SiteDatabases::aroundFile(path, MasterDbFileName));
+}
+
+} // namespace
+
+Expected<Database> openHistoryForWriting(const QString& path, DbErrorKind* failureKind)
+{
+    if (const Status separate = separateHistoryFile(path); !separate) {
+        if (failureKind)
+            *failureKind = DbErrorKind::Failed;
+        return separate;
+    }
+    return Database::open(path, Database::Access::ReadWrite, failureKind);
+}
+
 Status CreateHistoryDatabase(const QString& path)
 {
+    if (const Status separate = separateHistoryFile(path); !separate)
+        return separate;
     return Database::createReplacing(path, [](Database& db) -> Status {
         Transaction t(db);
         for (const HistoryTable& table : historyTables()) {

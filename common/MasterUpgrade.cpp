@@ -51,7 +51,7 @@ Expected<UserDefsRecord> readRecord(ListReader& reader)
 
 Status ModifyMasterDatabase(const QString& netDir)
 {
-    auto opened = Database::open(databasePath(netDir, MasterDbFileName));
+    auto opened = openUserDatabaseForWriting(databasePath(netDir, MasterDbFileName));
     if (!opened)
         return opened.status();
     Database& db = opened.value();

@@ -12,7 +12,7 @@ namespace qv {
 // MachineId or ComputerName) and the three id lists with their unique indexes. Each statement
 // stands alone; one that fails (its column or table exists) is skipped. Whichever upgrade
 // reaches a database first fixes the types of the columns it adds. Fails only when the
-// database cannot be opened.
+// database cannot be opened for writing (see openUserDatabaseForWriting).
 Status ModifyMasterDatabase(const QString& netDir);
 
 inline const QString UserDefsFileName = QStringLiteral("UserDefs.Prn");

@@ -8,6 +8,7 @@
 #include "SurveyDatabase.h"
 #include "UserDatabase.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <optional>
 
@@ -74,6 +75,12 @@ SiteDatabases SiteDatabases::inNetwork(const QString& netDir, const QString& use
     if (const QString master = databasePath(netDir, MasterDbFileName); master != site.user)
         site.userDefault = master;
     return site;
+}
+
+SiteDatabases SiteDatabases::aroundFile(const QString& path, const QString& userDbName)
+{
+    const QFileInfo file(resolvePath(localPath(path)));
+    return inNetwork(file.absolutePath() + u'/', userDbName.isEmpty() ? file.fileName() : userDbName);
 }
 
 QString siteDatabaseKind(const QString& path, const SiteDatabases& site)

@@ -19,6 +19,10 @@ struct SiteDatabases
     // The databases of the network whose data folder is netDir (stored or local form), the user
     // database named userDbName; none when netDir is empty.
     static SiteDatabases inNetwork(const QString& netDir, const QString& userDbName);
+    // The databases of the network whose data folder holds the database file at path, the user
+    // database named userDbName (empty: the file at path is the user database). A program that
+    // opens a database for writing checks it against these (checkSeparateDatabase).
+    static SiteDatabases aroundFile(const QString& path, const QString& userDbName = {});
 };
 
 // Which of the site's databases the file at path is, as messages word it ("the site's user

@@ -134,9 +134,19 @@ QStringList idListStatements()
     return creates + indexes;
 }
 
+Expected<Database> openUserDatabaseForWriting(const QString& path)
+{
+    if (const Status separate =
+            checkSeparateDatabase(path, SiteDatabase::User, SiteDatabases::aroundFile(path));
+        !separate)
+        return separate;
+    return Database::open(path);
+}
+
 Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access access)
 {
-    auto db = Database::open(path, access);
+    auto db = access == Database::Access::ReadWrite ? openUserDatabaseForWriting(path)
+                                                    : Database::open(path, access);
     if (!db)
         return db.status();
     if (!db.value().hasTable(u"Users"_s))
@@ -338,18 +348,28 @@ DbStatus UserDatabase::setListIds(qint64 rowId, qint16 locationId, qint16 positi
         {int(locationId), int(positionId), int(departmentId), rowId});
 }
 
-bool UpdateDB(const QString& NetDrive)
+namespace {
+
+// UpdateDB, failing with what kept the database from being opened.
+Status upgradeSchema(const QString& NetDrive)
 {
-    auto opened = Database::open(NetDrive);
+    auto opened = openUserDatabaseForWriting(NetDrive);
     if (!opened)
-        return false;
+        return opened.status();
     Database& db = opened.value();
     // Each step stands alone: most fail only because their column, table or index exists.
     for (const FieldDef& field : consoleUpgradeFields())
         db.exec(u"ALTER TABLE Users ADD COLUMN "_s + columnSql(field));
     for (const QString& sql : idListStatements())
         db.exec(sql);
-    return true;
+    return {};
+}
+
+} // namespace
+
+bool UpdateDB(const QString& NetDrive)
+{
+    return upgradeSchema(NetDrive).ok();
 }
 
 Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName)
@@ -359,8 +379,9 @@ Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbNam
         return {};
     const QString database = databasePath(netDir, masterDbName);
     const QString shown = QDir::toNativeSeparators(database);
-    if (!UpdateDB(database))
-        return Status::failure(u"The user database %1 could not be opened for its upgrade."_s.arg(shown));
+    if (const Status upgraded = upgradeSchema(database); !upgraded)
+        return Status::failure(
+            u"The user database %1 could not be opened for its upgrade: %2"_s.arg(shown, upgraded.error()));
     if (const QStringList missing = missingUpgradeParts(database); !missing.isEmpty())
         return Status::failure(
             u"The user database %1 still lacks %2 after its upgrade."_s.arg(shown, missing.join(u", "_s)));

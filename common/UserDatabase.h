@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Result.h"
+#include "SiteDatabases.h"
 
 #include <QList>
 #include <QSqlRecord>
@@ -52,10 +53,19 @@ enum class UserOrder
     SubDir,
 };
 
+// Opens the user database file at path for writing, its tables unchecked (the upgrades add to
+// them). A write meant for the user database must land in no other database of its site: the
+// file is refused, and nothing opened, when it is the same file (a link, a hard link) as the
+// history or survey database or a posture database of the network whose data folder holds it
+// (see checkSeparateDatabase; the user database under another name, MASTER.MDB and the name in
+// MASTER.ALT, is one database and may be one file).
+Expected<Database> openUserDatabaseForWriting(const QString& path);
+
 // The user database MASTER.MDB: table Users and the three id lists.
 class UserDatabase
 {
 public:
+    // Opened for writing, the file is checked as openUserDatabaseForWriting checks it.
     static Expected<UserDatabase> open(const QString& path,
                                        Database::Access access = Database::Access::ReadWrite);
     // Creates a new user database at path (which must not exist): Users with the five core
@@ -115,7 +125,7 @@ private:
 // columns to Users and creates the three id lists with their unique indexes. Every step stands
 // alone (one that fails, most often because its column or table exists, is skipped). A
 // database that cannot be opened is left alone and no file is created. Returns whether the
-// database could be opened.
+// database could be opened (see openUserDatabaseForWriting).
 bool UpdateDB(const QString& NetDrive);
 
 // The start-up's upgrade once per network: when Master.V50 is missing in netDir, runs UpdateDB

@@ -436,7 +436,10 @@ bool growAndUpdate(const Settings& s, tessaron::LoadOptions options, const QStri
 
     // The update as a daily run meets the file: as the last load left it (noted here, since the
     // rows were copied in by this benchmark rather than by a load).
-    tessaron::NoteCheckedState(history);
+    if (const qv::Status noted = tessaron::NoteCheckedState(history); !noted) {
+        std::fprintf(stderr, "%s\n", qPrintable(noted.error()));
+        return false;
+    }
     QuietProgress progress;
     clock.restart();
     const auto updated = tessaron::LoadHistoryDatabase(options, progress);

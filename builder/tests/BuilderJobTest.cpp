@@ -4,8 +4,12 @@
 #include "common/Database.h"
 #include "common/FileReplacement.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace tessaron;
@@ -291,6 +295,178 @@ TEST_F(BuilderJobTest, AFailingStepStopsTheJobAndSaysWhichStep)
     EXPECT_EQ(noUsers.outcome, JobResult::Outcome::Failed);
     EXPECT_TRUE(noUsers.error.startsWith(u"Reading the user database: "_s)) << noUsers.error.toStdString();
     EXPECT_TRUE(m_loads.isEmpty());
+}
+
+// What a job of an earlier run leaves: the history database and a user database upgraded, so that a
+// later job changes neither file unless it loads a day.
+class BuilderJobOnSiteTest : public BuilderJobTest
+{
+protected:
+    void SetUp() override
+    {
+        BuilderJobTest::SetUp();
+        const JobResult first = RunBuilderJob(request(), m_progress);
+        ASSERT_EQ(first.outcome, JobResult::Outcome::Updated) << first.error.toStdString();
+        QFile::remove(netDir() + u"UPDATED.DAT"_s);
+        QFile::remove(programDir() + u"UPDATED.DAT"_s);
+    }
+
+    QString master() const { return netDir() + u"MASTER.MDB"_s; }
+
+    static ino_t inode(const QString& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_ino;
+    }
+
+    static mode_t kindAt(const QString& path)
+    {
+        struct stat info{};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & S_IFMT;
+    }
+
+    // What stands at a name the job uses: a symbolic or hard link to MASTER.MDB, or a named pipe.
+    enum class Planted
+    {
+        Symlink,
+        HardLink,
+        Pipe,
+    };
+
+    void plant(Planted what, const QString& path)
+    {
+        switch (what) {
+        case Planted::Symlink:
+            ASSERT_TRUE(QFile::link(master(), path));
+            break;
+        case Planted::HardLink:
+            ASSERT_EQ(::link(QFile::encodeName(master()).constData(), QFile::encodeName(path).constData()), 0);
+            break;
+        case Planted::Pipe:
+            qv::test::makePipe(path);
+            break;
+        }
+    }
+
+    // Whatever was planted is still there as it was.
+    void expectStillPlanted(Planted what, const QString& path, ino_t masterInode)
+    {
+        switch (what) {
+        case Planted::Symlink:
+            EXPECT_EQ(kindAt(path), S_IFLNK);
+            EXPECT_EQ(QFile::symLinkTarget(path), master());
+            break;
+        case Planted::HardLink:
+            EXPECT_EQ(inode(path), masterInode);
+            break;
+        case Planted::Pipe:
+            EXPECT_EQ(kindAt(path), S_IFIFO);
+            break;
+        }
+    }
+};
+
+// A history database that is the user database under another name is refused before the job
+// writes anything, the claim included: a fresh create would replace it, an update would write the
+// history's tables into it.
+TEST_F(BuilderJobOnSiteTest, AHistoryDatabaseThatIsTheUserDatabaseIsRefusedBeforeAnythingIsWritten)
+{
+    const QString history = netDir() + u"TALYDATA.MDB"_s;
+    ASSERT_TRUE(QFile::remove(history));
+    const QByteArray masterBytes = readBytes(master());
+    const ino_t masterInode = inode(master());
+    for (const Planted link : {Planted::Symlink, Planted::HardLink}) {
+        for (const bool fresh : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (link == Planted::Symlink ? "symbolic" : "hard") << " link, "
+                                            << (fresh ? "fresh create" : "update"));
+            plant(link, history);
+            m_loads.clear();
+            JobRequest r = request();
+            r.createFresh = fresh;
+            const JobResult result = RunBuilderJob(r, m_progress);
+            EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            EXPECT_EQ(result.error, u"Checking the job: "_s + history + u" is the same file as "_s + master() +
+                                        u", the site's user database; nothing was written."_s);
+            EXPECT_TRUE(m_loads.isEmpty());
+            EXPECT_EQ(readBytes(master()), masterBytes);
+            EXPECT_EQ(inode(master()), masterInode);
+            expectStillPlanted(link, history, masterInode);
+            EXPECT_EQ(QDir(netDir()).entryList({u"TALYDATA.*"_s, u"UPDATED.DAT"_s},
+                                                  QDir::Files | QDir::System | QDir::Hidden),
+                      QStringList({u"TALYDATA.MDB"_s}));
+            EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+            ASSERT_TRUE(QFile::remove(history));
+        }
+    }
+}
+
+// The files the job writes on its own beside the history database: a named pipe there is named at
+// once instead of waited on, and a link (to the user database here) is not written through. The
+// claim that cannot be read stops the job before it writes anything; the check note and the stamp
+// that cannot be written are said at the end, and the planted thing is left as it is.
+TEST_F(BuilderJobOnSiteTest, WhatStandsAtTheJobsOwnFilesIsNamedAndLeftAsItIs)
+{
+    const QString net = netDir();
+    const struct
+    {
+        const char* name;
+        Planted what;
+        QString file;
+        bool stops; // the job stops before writing anything
+        QString says;
+    } cases[] = {
+        {"claim as a pipe", Planted::Pipe, u"TALYDATA.JOB"_s, true,
+         u"Cannot read "_s + net + u"TALYDATA.JOB: it is a named pipe, not a file. Nothing was changed."_s},
+        {"check note as a pipe", Planted::Pipe, u"TALYDATA.CHK"_s, false,
+         net + u"TALYDATA.CHK is a named pipe, not a file"_s},
+        {"check note as a hard link", Planted::HardLink, u"TALYDATA.CHK"_s, false,
+         net + u"TALYDATA.CHK is the site's user database"_s},
+        {"stamp as a pipe", Planted::Pipe, u"UPDATED.DAT"_s, false,
+         u"UPDATED.DAT could not be written: "_s + net + u"UPDATED.DAT is a named pipe, not a file"_s},
+        {"stamp as a symbolic link", Planted::Symlink, u"UPDATED.DAT"_s, false,
+         u"UPDATED.DAT could not be written: "_s + net + u"UPDATED.DAT is a link to "_s + master()},
+        {"stamp as a hard link", Planted::HardLink, u"UPDATED.DAT"_s, false,
+         u"UPDATED.DAT could not be written: "_s + net + u"UPDATED.DAT is the site's user database"_s},
+    };
+    const QString history = net + u"TALYDATA.MDB"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = net + c.file;
+        QFile::remove(net + u"TALYDATA.CHK"_s);
+        plant(c.what, path);
+        const QByteArray masterBytes = readBytes(master());
+        const ino_t masterInode = inode(master());
+        const QByteArray historyBytes = readBytes(history);
+        JobRequest r = request();
+        r.createFresh = false;
+        r.load = LoadHistoryDatabase;
+        JobResult result;
+        {
+            // The whole job, loading included, ends well within the deadline on a loaded machine.
+            std::optional<qv::test::PipeDeadline> deadline;
+            if (c.what == Planted::Pipe)
+                deadline.emplace(QStringList{path}, std::chrono::seconds(30));
+            result = RunBuilderJob(r, m_progress);
+        }
+        EXPECT_TRUE(result.problemMessage().contains(c.says)) << result.problemMessage().toStdString();
+        EXPECT_EQ(readBytes(master()), masterBytes);
+        EXPECT_EQ(inode(master()), masterInode);
+        expectStillPlanted(c.what, path, masterInode);
+        if (c.stops) {
+            EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            EXPECT_EQ(readBytes(history), historyBytes);
+            EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+            EXPECT_FALSE(QFileInfo::exists(net + u"UPDATED.DAT"_s));
+        } else {
+            EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
+            EXPECT_TRUE(ReadUpdatedStamp(programDir() + u"UPDATED.DAT"_s).has_value());
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        QFile::remove(programDir() + u"UPDATED.DAT"_s);
+        QFile::remove(net + u"UPDATED.DAT"_s);
+    }
 }
 
 } // namespace

@@ -145,6 +145,51 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_FALSE(window->UseAppNames());
 }
 
+// Without an UPDATED.DAT of its own (started from another program folder than the last job's),
+// the update is offered as long as NETDIR holds the history database, so that erasing it is not
+// the only choice left; with neither there is nothing to update.
+TEST_F(BuilderWindowTest, UpdateIsOfferedWheneverNetdirHoldsTheHistoryDatabase)
+{
+    for (const bool history : {false, true}) {
+        SCOPED_TRACE(history ? "history database in NETDIR" : "no history database");
+        if (history) {
+            ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+        }
+        auto window = openWindow();
+        EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
+        EXPECT_EQ(window->optFresh[1]->isEnabled(), history);
+        EXPECT_TRUE(window->optFresh[0]->isChecked());
+    }
+    // Chosen at a start, the update runs on the database in NETDIR.
+    auto window = openWindow();
+    window->optFresh[1]->setChecked(true);
+    window->chkMaster->setChecked(false);
+    executeAndWait(*window);
+    EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s)
+        << m_prompter.messageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
+// A history database that is the user database under another name is refused with the check of
+// the network folder, before the erase is even asked about.
+TEST_F(BuilderWindowTest, AHistoryDatabaseThatIsTheUserDatabaseIsRefusedBeforeTheConfirmation)
+{
+    const QString master = netDir() + u"MASTER.MDB"_s;
+    const QString history = netDir() + u"TALYDATA.MDB"_s;
+    ASSERT_TRUE(QFile::link(master, history));
+    const QByteArray before = readBytes(master);
+    auto window = openWindow();
+    window->cmdExecute->click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
+    EXPECT_EQ(m_prompter.messages()[0].text, history + u" is the same file as "_s + master +
+                                                  u", the site's user database; nothing was written."_s);
+    EXPECT_TRUE(window->cmdExecute->isEnabled());
+    EXPECT_EQ(window->cmdExecute->text(), u"Execute"_s);
+    EXPECT_EQ(readBytes(master), before);
+    EXPECT_EQ(QFile::symLinkTarget(history), master);
+}
+
 TEST_F(BuilderWindowTest, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)
 {
     const QList<qv::test::LeftFile> files = qv::test::leftInSiteFolders(programDir(), m_network.iniDir(), netDir());
@@ -496,20 +541,40 @@ TEST_F(BuilderWindowTest, SettingsThatCannotBeSavedAreSaidAndTheWindowCloses)
 }
 
 // A job that loaded everything but could not write its time stamp is not told as a plain success.
-TEST_F(BuilderWindowTest, AStampThatCouldNotBeWrittenIsAWarning)
+// A file the job could not write at its end, the stamp or the check note beside the history
+// database, is a warning: the history itself was loaded.
+TEST_F(BuilderWindowTest, AStampOrCheckNoteThatCouldNotBeWrittenIsAWarning)
 {
-    auto window = openWindow([](const JobRequest&, LoadProgress&) {
-        JobResult result;
-        result.outcome = JobResult::Outcome::Updated;
-        result.stampError = u"Cannot write /net/UPDATED.DAT: No space left on device"_s;
-        return result;
-    });
-    window->optFresh[1]->setChecked(true);
-    executeAndWait(*window);
-    ASSERT_EQ(m_prompter.messages().size(), 1);
-    EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Exclamation);
-    EXPECT_EQ(m_prompter.messages()[0].text,
-              u"UPDATED.DAT could not be written: Cannot write /net/UPDATED.DAT: No space left on device"_s);
+    const struct
+    {
+        const char* name;
+        std::function<void(JobResult&)> fail;
+        QString shown;
+    } cases[] = {
+        {"stamp",
+         [](JobResult& result) { result.stampError = u"Cannot write /net/UPDATED.DAT: No space left on device"_s; },
+         u"UPDATED.DAT could not be written: Cannot write /net/UPDATED.DAT: No space left on device"_s},
+        {"check note",
+         [](JobResult& result) { result.load.checkNoteError = u"/net/TALYDATA.CHK is a named pipe, not a file"_s; },
+         u"The note that spares the next update the check of the whole history database could not be written: "
+         u"/net/TALYDATA.CHK is a named pipe, not a file"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        auto window = openWindow([&c](const JobRequest&, LoadProgress&) {
+            JobResult result;
+            result.outcome = JobResult::Outcome::Updated;
+            c.fail(result);
+            return result;
+        });
+        window->optFresh[1]->setChecked(true);
+        executeAndWait(*window);
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(m_prompter.messages()[0].text, c.shown);
+        EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
+    }
 }
 
 } // namespace

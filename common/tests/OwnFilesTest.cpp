@@ -2,7 +2,9 @@
 
 #include "TempFolder.h"
 #include "common/FileReplacement.h"
+#include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
+#include "common/MasterUpgrade.h"
 #include "common/SaveTarget.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
@@ -253,6 +255,83 @@ TEST_F(OwnFiles, ADatabaseOpenedForWritingMustNotBeAnotherOfTheSitesDatabases)
     QFile::remove(survey);
     const qv::SiteDatabases alternate = qv::SiteDatabases::inNetwork(dir.path(u"net/"_s), u"Master.Mdb"_s);
     EXPECT_TRUE(qv::checkSeparateDatabase(master(), qv::SiteDatabase::User, alternate).ok());
+}
+
+// Every module that opens the user or the history database for writing refuses a file that is
+// another of the site's databases under another name, before anything is written: with
+// TALYDATA.MDB or SURVEY.MDB a link to MASTER.MDB, no write meant for one lands in the other.
+TEST_F(OwnFiles, TheDatabaseModulesWriteNoDatabaseThatIsAnotherOfTheSites)
+{
+    const QString net = dir.path(u"net/"_s);
+    dir.write(u"net/UserDefs.Prn"_s, "\"QV000001\",\"Leeds\",\"Sales\",\"Clerk\"\r\n");
+    const QString history = dir.path(u"net/TALYDATA.MDB"_s);
+    const QString survey = dir.path(u"net/SURVEY.MDB"_s);
+    const ino_t masterInode = inode(master());
+
+    struct Planting
+    {
+        const char* name;
+        QString path;
+        const char* kind; // as the refusal names the planted database
+        bool symbolic;
+    };
+    const Planting plantings[] = {
+        {"history database as a symbolic link", history, "the site's history database", true},
+        {"history database as a hard link", history, "the site's history database", false},
+        {"survey database as a hard link", survey, "the site's survey database", false},
+        {"survey database as a symbolic link", survey, "the site's survey database", true},
+    };
+    struct ModuleWrite
+    {
+        const char* name;
+        bool historyOnly; // writes the history database, so meets only a link planted there
+        std::function<qv::Status()> write;
+    };
+    const ModuleWrite writes[] = {
+        {"user database opened for writing", false, [&] { return qv::UserDatabase::open(master()).status(); }},
+        {"the console's upgrade", false, [&] { return qv::upgradeUserDatabaseOnce(net, u"MASTER.MDB"_s); }},
+        {"the builder's upgrade", false, [&] { return qv::ModifyMasterDatabase(net); }},
+        {"the builder's import", false, [&] { return qv::UpdateMasterDatabase(net).status(); }},
+        {"history database created", true, [&] { return qv::CreateHistoryDatabase(history); }},
+        {"history database opened for writing", true, [&] { return qv::openHistoryForWriting(history).status(); }},
+    };
+    for (const Planting& p : plantings) {
+        SCOPED_TRACE(p.name);
+        if (p.symbolic) {
+            ASSERT_TRUE(QFile::link(master(), p.path));
+        } else {
+            plant(AtName::HardLinkToMaster, p.path);
+        }
+        for (const ModuleWrite& w : writes) {
+            SCOPED_TRACE(w.name);
+            if (w.historyOnly && p.path != history)
+                continue;
+            const qv::Status written = w.write();
+            ASSERT_FALSE(written.ok());
+            const QString refusal =
+                w.historyOnly ? QString(p.path + u" is the same file as "_s + master() +
+                                        u", the site's user database; nothing was written."_s)
+                              : QString(master() + u" is the same file as "_s + p.path + u", "_s +
+                                        QString::fromLatin1(p.kind) + u"; nothing was written."_s);
+            EXPECT_TRUE(written.error().endsWith(refusal)) << written.error().toStdString();
+            EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
+            EXPECT_EQ(inode(master()), masterInode);
+            EXPECT_EQ(kindAt(p.path), p.symbolic ? S_IFLNK : S_IFREG);
+            EXPECT_EQ(inode(p.path), masterInode);
+        }
+        EXPECT_FALSE(qv::UpdateDB(master()));
+        EXPECT_FALSE(QFileInfo::exists(dir.path(u"net/Master.V50"_s)));
+        // Reading is no write: the file is still the user database to the readers.
+        EXPECT_TRUE(qv::UserDatabase::open(master(), qv::Database::Access::ReadOnly).ok());
+        ASSERT_TRUE(QFile::remove(p.path));
+    }
+
+    // The console's user database under the name in MASTER.ALT is the same database, and may be
+    // the same file as MASTER.MDB.
+    const QString alternate = dir.path(u"net/Other.Mdb"_s);
+    plant(AtName::HardLinkToMaster, alternate);
+    auto opened = qv::UserDatabase::open(alternate);
+    EXPECT_TRUE(opened.ok()) << opened.error().toStdString();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace corvanta;
@@ -361,6 +362,17 @@ TEST_F(UserImportTest, NothingChangesWhenAFileCannotBeOpened)
     auto noReport = importUsers(m_db, path(u"in.prn"_s), path(u"report"_s), QDateTime::currentDateTime());
     EXPECT_FALSE(noReport.ok());
     EXPECT_EQ(rowsBySubDir()[1].lastName, qv::FreeSlotLastName);
+
+    // A user database that is also the site's history database (a hard link) is not written.
+    const QString history = path(u"TALYDATA.MDB"_s);
+    ASSERT_EQ(::link(QFile::encodeName(m_db).constData(), QFile::encodeName(history).constData()), 0);
+    const QByteArray before = readBytes(m_db);
+    auto shared = importUsers(m_db, path(u"in.prn"_s), m_report, QDateTime::currentDateTime());
+    ASSERT_FALSE(shared.ok());
+    EXPECT_EQ(shared.error(), u"The user database could not be opened: "_s + m_db + u" is the same file as "_s +
+                                  history + u", the site's history database; nothing was written."_s);
+    EXPECT_EQ(readBytes(m_db), before);
+    EXPECT_FALSE(QFile::exists(m_report));
 }
 
 // Another workstation fills free slots while the import runs (a roster edit, or an import of its

@@ -234,6 +234,45 @@ TEST_F(frmCenterTest, IniFolderFallbackAndAlternateDatabaseName)
     EXPECT_TRUE(db.value().hasTable(u"LocationsList"_s)); // the upgrade ran on the named file
 }
 
+// The user database under the name in MASTER.ALT is the site's user database even when it is
+// MASTER.MDB itself or a hard link to it: the console opens it and saves the roster into it.
+TEST_F(frmCenterTest, AnAlternateNameOfMasterMdbItselfOpensAndSavesTheRoster)
+{
+    const struct
+    {
+        const char* name;
+        QString alternate;
+        bool hardLink; // the alternate name is a second name of MASTER.MDB
+    } cases[] = {
+        {"MASTER.MDB itself", u"MASTER.MDB"_s, false},
+        {"another spelling of it", u"master.mdb"_s, false},
+        {"a hard link to it", u"Other.Mdb"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString named = network->netDir() + c.alternate;
+        if (c.hardLink) {
+            ASSERT_EQ(
+                ::link(QFile::encodeName(network->masterPath()).constData(), QFile::encodeName(named).constData()), 0);
+        }
+        writeFile(context.programDir + u"MASTER.ALT"_s, {c.alternate});
+        prompter.clear();
+        ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(prompter.prompts().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+        RosterModel* roster = window->Data1;
+        ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"Anna"_s));
+        moveTo(1);
+        auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+        ASSERT_TRUE(db.ok());
+        EXPECT_EQ(db.value().findByUserId(u"ID0001"_s).value()->firstName, u"Anna"_s);
+        ASSERT_TRUE(roster->setData(roster->index(0, roster->fieldIndex(u"First_Name"_s)), u"First1"_s));
+        window.reset();
+        if (c.hardLink) {
+            ASSERT_TRUE(QFile::remove(named));
+        }
+    }
+}
+
 TEST_F(frmCenterTest, UpgradeMarkerIsCreatedOnce)
 {
     ASSERT_NE(start(), nullptr);
@@ -252,6 +291,7 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         const char* what;
         std::function<void()> breakNetwork;
         QString errorNumber;
+        QString says = {}; // what the error code part holds
     };
     const Case cases[] = {
         {"no user database", [this] { QFile::remove(network->masterPath()); }, u"ErrNum= 3024"_s},
@@ -259,6 +299,16 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         {"no NETDIR",
          [this] { ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"NETDIR"_s, QString()).ok()); },
          u"ErrNum= 3044"_s},
+        // Neither the roster nor the upgrade writes a user database that is the history database.
+        {"the history database's file",
+         [this] {
+             ASSERT_EQ(::link(QFile::encodeName(network->masterPath()).constData(),
+                              QFile::encodeName(network->netDir() + u"TALYDATA.MDB"_s).constData()),
+                       0);
+         },
+         u"ErrNum= 3051"_s,
+         network->masterPath() + u" is the same file as "_s + network->netDir() +
+             u"TALYDATA.MDB, the site's history database; nothing was written."_s},
     };
     for (const Case& c : cases) {
         QFile::remove(network->masterPath());
@@ -272,6 +322,7 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         EXPECT_TRUE(text.startsWith(u"Please check your network connection and try again. \r\rError code:"_s))
             << c.what;
         EXPECT_TRUE(text.endsWith(c.errorNumber)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
         EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain) << c.what;
         EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s)) << c.what;
     }
