@@ -2,6 +2,10 @@
 
 #include "UserDatabase.h"
 
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace qv {
@@ -83,12 +87,32 @@ qv::Status GroupPane::notOpen() const
     return qv::Status::failure(u"No group file is open."_s);
 }
 
+qv::Status GroupPane::checkWritable(const QString& action) const
+{
+    if (!m_file)
+        return notOpen();
+    const QByteArray path = QFile::encodeName(m_file->path());
+    struct stat info{};
+    if (::stat(path.constData(), &info) != 0)
+        return {}; // the write says what became of it
+    if (!(info.st_mode & 0222) || ::access(path.constData(), W_OK) != 0)
+        return qv::Status::failure(u"Cannot %1 %2: the file is read-only."_s.arg(action, m_file->path()));
+    return {};
+}
+
+qv::Status GroupPane::checkRemoveAll() const
+{
+    return checkWritable(u"remove all members from"_s);
+}
+
 qv::Status GroupPane::add(const qv::UserRecord& user)
 {
     if (!m_file)
         return notOpen();
     if (user.isFree())
         return {};
+    if (const qv::Status writable = checkWritable(u"add the user to"_s); !writable)
+        return writable;
     qv::DbStatus added = m_file->add(qv::GroupMember::fromUser(user));
     if (added.isDuplicateKey())
         return {};
@@ -97,8 +121,8 @@ qv::Status GroupPane::add(const qv::UserRecord& user)
 
 qv::Expected<int> GroupPane::addAll(const QString& masterDbPath)
 {
-    if (!m_file)
-        return notOpen();
+    if (const qv::Status writable = checkWritable(u"add all users to"_s); !writable)
+        return writable;
     auto users = qv::UserDatabase::open(masterDbPath, qv::Database::Access::ReadOnly);
     if (!users)
         return qv::Expected<int>::failure(users.error());
@@ -110,15 +134,15 @@ qv::Expected<int> GroupPane::addAll(const QString& masterDbPath)
 
 qv::Status GroupPane::remove(const QString& userId)
 {
-    if (!m_file)
-        return notOpen();
+    if (const qv::Status writable = checkWritable(u"remove the member from"_s); !writable)
+        return writable;
     return m_file->remove(userId);
 }
 
 qv::Status GroupPane::removeAll()
 {
-    if (!m_file)
-        return notOpen();
+    if (const qv::Status writable = checkRemoveAll(); !writable)
+        return writable;
     return m_file->removeAll();
 }
 

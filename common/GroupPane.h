@@ -50,6 +50,9 @@ public:
     // closed and the failure returned.
     qv::Status reopen();
 
+    // The writes below refuse a read-only open file (one without any write bit is read-only even
+    // for the super-user, as the read-only attribute was for everyone), naming the action and the
+    // file: "Cannot add all users to <path>: the file is read-only."; the file is not changed.
     // Makes the user a member. A free slot is skipped and a user who is a member already adds
     // nothing; both succeed without change.
     qv::Status add(const qv::UserRecord& user);
@@ -57,11 +60,15 @@ public:
     qv::Expected<int> addAll(const QString& masterDbPath);
     qv::Status remove(const QString& userId);
     qv::Status removeAll();
+    // Whether Remove All may change the open file (asked before the administrator is).
+    qv::Status checkRemoveAll() const;
     // The member list's row that type-ahead makes current (see qv::GroupFile::typeAheadRow).
     qv::Expected<std::optional<int>> typeAheadRow(const QString& text);
 
 private:
     qv::Status notOpen() const;
+    // Refuses the action (as the message words it: "add all users to") on a read-only open file.
+    qv::Status checkWritable(const QString& action) const;
 
     // Takes the file as the open one, noting which file its path names.
     void hold(qv::GroupFile file);

@@ -1,6 +1,8 @@
 #include "LogArchive.h"
 
+#include "DiskPath.h"
 #include "common/Dates.h"
+#include "common/FileOpen.h"
 #include "common/FileReplacement.h"
 #include "common/ListInput.h"
 #include "common/LogFiles.h"
@@ -13,7 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,18 +36,40 @@ struct LogFile
 {
     QString name;
     QString date;
+    // For a name that is no ordinary file: what it is (see LeftInPlace).
+    std::optional<LeftInPlace::Kind> notAFile;
+    QString what;
 };
 
-// The logs of one user folder with their dates, listed before any of them is touched.
+// The logs of one user folder with their dates, listed before any of them is touched. Names of
+// logs that are links, named pipes or folders are listed too, with what they are and the date of
+// the name itself; nothing is followed or opened.
 QList<LogFile> logsOf(const QString& folder)
 {
     QList<LogFile> logs;
-    for (const QString& name : qv::listFiles(folder)) {
+    if (folder.isEmpty())
+        return logs;
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
         if (!isArchivableLogName(name))
             continue;
-        const QFileInfo info(folder + u'/' + name);
-        if (info.isFile())
-            logs.append({name, archiveDateText(info.lastModified().date())});
+        const QString path = folder + u'/' + name;
+        struct stat info{};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        const QDate day = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec)).date();
+        LogFile log{name, archiveDateText(day), std::nullopt, {}};
+        if (S_ISLNK(info.st_mode)) {
+            log.notAFile = LeftInPlace::Kind::Link;
+            log.what = u"a link to "_s + QFile::symLinkTarget(path);
+        } else if (!S_ISREG(info.st_mode)) {
+            log.notAFile = S_ISFIFO(info.st_mode)  ? LeftInPlace::Kind::Pipe
+                           : S_ISDIR(info.st_mode) ? LeftInPlace::Kind::Folder
+                                                   : LeftInPlace::Kind::Other;
+            log.what = qv::notAFileKind(info.st_mode);
+        }
+        logs.append(log);
     }
     return logs;
 }
@@ -85,7 +113,7 @@ QStringList listLogDates(const QString& netDir, int userCount, const QDate& toda
     std::set<QString> dates;
     for (int n = 1; n <= userCount; ++n) {
         for (const LogFile& log : logsOf(archiveUserFolder(netDir, n))) {
-            if (log.date != todayText)
+            if (!log.notAFile && log.date != todayText)
                 dates.insert(log.date);
         }
         if (progress)
@@ -96,7 +124,7 @@ QStringList listLogDates(const QString& netDir, int userCount, const QDate& toda
 
 QString backupFolderOf(const QString& location)
 {
-    const QString trimmed = location.trimmed();
+    const QString trimmed = typedFolder(location.trimmed());
     if (trimmed.isEmpty())
         return {};
     const bool closed = trimmed.endsWith(u'/') || trimmed.endsWith(u'\\');
@@ -162,6 +190,11 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 continue;
             const QString logPath = netDir + relative + u'/' + log.name;
             const QString sourcePath = userFolder + u'/' + log.name;
+            if (log.notAFile) {
+                outcome.leftInPlace.append({relative + u'/' + log.name, *log.notAFile, log.what});
+                logLines << u"Left in place: "_s + logPath + u" is "_s + log.what;
+                continue;
+            }
             if (backup) {
                 QDir().mkpath(backupUserFolder); // only users with something to keep get one
                 const int year = backupYear(userFolder, log.name);
@@ -176,9 +209,9 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 ++outcome.copied;
                 logLines << u"Copied from"_s + logPath + u" -> "_s + target;
             }
-            if (!request.removeFile(sourcePath)) {
+            if (const qv::Status removed = request.removeFile(sourcePath); !removed) {
                 outcome.failure = u"Could not delete files."_s;
-                outcome.failureCause.clear();
+                outcome.failureCause = removed.error();
                 outcome.notMoved << relative + u'/' + log.name;
                 logLines << u"Failure:  Attempt to delete file: "_s + logPath;
             } else {
@@ -211,6 +244,41 @@ QString movedLogsReport(const ArchiveOutcome& outcome)
     if (left > NotMovedNamed)
         report += CR + u"and %1 more."_s.arg(left - NotMovedNamed);
     return report;
+}
+
+qv::Status ArchiveRequest::removeLog(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return qv::Status::failure(u"Cannot delete %1: %2"_s.arg(path, qt_error_string(errno)));
+    return {};
+}
+
+QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate)
+{
+    const qsizetype left = outcome.leftInPlace.size();
+    if (left == 0)
+        return {};
+    struct KindName
+    {
+        LeftInPlace::Kind kind;
+        QString one, many;
+    };
+    const KindName kinds[] = {
+        {LeftInPlace::Kind::Link, u"link"_s, u"links"_s},
+        {LeftInPlace::Kind::Pipe, u"named pipe"_s, u"named pipes"_s},
+        {LeftInPlace::Kind::Folder, u"folder"_s, u"folders"_s},
+        {LeftInPlace::Kind::Other, u"device or socket"_s, u"devices or sockets"_s},
+    };
+    QStringList counts;
+    for (const KindName& k : kinds) {
+        const auto n = std::count_if(outcome.leftInPlace.begin(), outcome.leftInPlace.end(),
+                                     [&k](const LeftInPlace& log) { return log.kind == k.kind; });
+        if (n > 0)
+            counts << QString::number(n) + u' ' + (n == 1 ? k.one : k.many);
+    }
+    const QString lead = left == 1 ? u"%1 log dated up to %2 was left in place, as it is not a file: "_s
+                                   : u"%1 logs dated up to %2 were left in place, as they are not files: "_s;
+    return lead.arg(left).arg(lastDate) + counts.join(u", "_s) + u'.';
 }
 
 QString readArchiveLocation(const QString& programDir)

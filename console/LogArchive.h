@@ -26,12 +26,14 @@ QString archiveUserFolder(const QString& netDir, int userNumber);
 QString archiveUserRelativeFolder(int userNumber);
 
 // The dates of the logs of users 1 to userCount, once each, in date order; today's logs are
-// being written and are left out. progress(n) is called after user n.
+// being written and are left out, and so are names of logs that are not ordinary files (see
+// runArchive). progress(n) is called after user n.
 QStringList listLogDates(const QString& netDir, int userCount, const QDate& today,
                          const std::function<void(int)>& progress = {});
 
 // The backup folder below a location: location, a separator when it has none, "QVBackup/".
-// Blanks around the location are ignored; an empty location gives an empty text.
+// Blanks around the location are ignored; "~" or a location beginning "~/" lies in the home
+// folder (see typedFolder); an empty location gives an empty text.
 QString backupFolderOf(const QString& location);
 
 // A name for the backup of fileName in a backup folder that never replaces an older backup:
@@ -48,8 +50,26 @@ struct ArchiveRequest
     QDate today;      // logs of this day are never archived
     QString logPath;  // Archive.log to append to; empty for none
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    // Deletes a log; false when it could not (a workstation holds it, the folder is read-only).
-    std::function<bool(const QString&)> removeFile = [](const QString& path) { return QFile::remove(path); };
+    // Deletes a log; the failure names it and gives the system's reason (a workstation holds it,
+    // the folder is read-only).
+    std::function<qv::Status(const QString&)> removeFile = removeLog;
+
+    static qv::Status removeLog(const QString& path);
+};
+
+// A name of a log in the date range that is not an ordinary file, which the run leaves in place.
+struct LeftInPlace
+{
+    enum class Kind
+    {
+        Link,
+        Pipe,
+        Folder,
+        Other, // a device or a socket
+    };
+    QString log; // relative to NETDIR ("QV000002.DIR/20260101.QVL")
+    Kind kind;
+    QString what; // "a link to <target>", "a named pipe, not a file", "a folder"
 };
 
 struct ArchiveOutcome
@@ -61,20 +81,30 @@ struct ArchiveOutcome
     // The logs due to be archived that are still in their user folders (their backup or their
     // delete failed), relative to NETDIR ("QV000002.DIR/20260101.QVL"), in the order met.
     QStringList notMoved;
+    // The names of logs in the date range that are links, named pipes or folders: never copied or
+    // deleted, nothing is followed.
+    QList<LeftInPlace> leftInPlace;
     QString failure;      // the last failure met ("Could not copy files." / "Could not delete files.")
-    QString failureCause; // what the system said of a failed copy, naming the file
+    QString failureCause; // what the system said of the last failed copy or delete, naming the file
     QString logError;     // why Archive.log could not be written, naming it; empty when it was
 };
 
 // Backs up (when a location is given) and deletes every log of users 1 to userCount whose date
-// is not after lastDate and not today. A log whose backup failed stays in place. Archive.log
-// gets the run's lines. progress(n) is called after user n.
+// is not after lastDate and not today. A log whose backup failed stays in place. A name of a log
+// in that range that is a link, a named pipe or a folder (dated by the name itself) is neither
+// copied nor deleted nor followed: it is listed in leftInPlace and Archive.log gets
+// "Left in place: <path> is <what>". Archive.log gets the run's lines. progress(n) is called after
+// user n.
 ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<void(int)>& progress = {});
 
 // What a failed run with a backup location did: how many logs were moved into the backup folder,
 // and which logs were not (the first few by name, then how many more), for the closing message;
 // empty for a run that did not fail or had no location.
 QString movedLogsReport(const ArchiveOutcome& outcome);
+
+// The closing message's line on the logs left in place, by kind ("2 logs dated up to 2026/01/01
+// were left in place, as they are not files: 1 link, 1 folder."); empty when there were none.
+QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate);
 
 // QVARCH.Set in the program folder: the backup location the window offers.
 QString readArchiveLocation(const QString& programDir);

@@ -1,12 +1,8 @@
 #include "Roster.h"
 
 #include "common/Dates.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
-#include "common/TextFile.h"
-#include "common/UserFolders.h"
-
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -69,9 +65,9 @@ QString deletionChangedElsewhereText()
     return ChangedElsewhere + u"nothing was deleted."_s;
 }
 
-qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines)
+qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines, const qv::SiteDatabases& site)
 {
-    return qv::appendTextLines(qv::resolvePath(netDirPath + u"QVNOTES.TXT"_s), lines);
+    return qv::appendOwnTextLines(netDirPath + u"QVNOTES.TXT"_s, lines, site);
 }
 
 std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString& userId)
@@ -93,8 +89,8 @@ std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString&
     return qv::userFolder(netDirPath, subDir);
 }
 
-DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const QDateTime& now,
-                          const ResetRow& resetRow)
+DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const qv::SiteDatabases& site,
+                          const QDateTime& now, const ResetRow& resetRow)
 {
     DeletionResult result;
     if (row.isFree()) {
@@ -107,24 +103,33 @@ DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, 
     if (!result.reset)
         return result;
 
-    const auto folder = qv::userFolder(netDirPath, row.subDir.trimmed());
-    if (folder && qv::folderExists(*folder) && qv::isInside(*folder, netDirPath) &&
-        QDir::cleanPath(qv::resolvePath(*folder)) != QDir::cleanPath(qv::resolvePath(netDirPath))) {
-        const QString resolved = qv::resolvePath(*folder);
-        for (const QString& name : qv::listFiles(resolved)) {
-            if (QFile::remove(QDir(resolved).filePath(name)))
-                ++result.filesDeleted;
-            else
-                result.filesKept << name;
-        }
-    }
+    result.folder = qv::emptyUserFolder(netDirPath, row.subDir.trimmed());
 
     const QString name =
         UserDisplayName(row.firstName, row.middleInit, row.lastName, DisplayNameForm::Deletion);
     const QString line = u"User Entry: "_s + qv::formatMmDdYyHhMm(now) + u" -- CVT user deletion: "_s + name +
                          u" ("_s + row.subDir + u")"_s;
-    result.notes = AddNoteLine(netDirPath, {line, u" "_s});
+    result.notes = AddNoteLine(netDirPath, {line, u" "_s}, site);
     return result;
+}
+
+QString deletionProblemsText(const DeletionResult& result, const QString& name)
+{
+    const QChar CR(13);
+    QStringList paragraphs;
+    const qv::UserFolderEmptying& folder = result.folder;
+    if (!folder.refusal.isEmpty()) {
+        const QString files =
+            folder.refusedAt == folder.folder ? u"its files"_s : u"the files of "_s + folder.folder;
+        paragraphs << folder.refusal + u"; "_s + files +
+                          u" were not deleted. They stay there for whoever is given this user slot next, "
+                          "unless they are removed."_s;
+    }
+    if (!folder.kept.isEmpty())
+        paragraphs << u"These files of "_s + name + u" could not be deleted:"_s + CR + folder.kept.join(CR);
+    if (!result.notes)
+        paragraphs << u"The deletion was not written to the notes log: "_s + result.notes.error();
+    return paragraphs.join(QString(2, CR));
 }
 
 } // namespace corvanta

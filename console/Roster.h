@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/SiteDatabases.h"
 #include "common/UserDatabase.h"
+#include "common/UserFolders.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,8 +35,10 @@ QString rowChangedElsewhereText(const QStringList& unsavedEntries);
 QString deletionChangedElsewhereText();
 
 // Appends the lines (each ending with CR LF) to NETDIR's QVNOTES.TXT in one append, creating the
-// file when missing; a failed append leaves the file at its old length and names it.
-qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines);
+// file when missing; a failed append leaves the file at its old length and names it. What stands
+// there that is not an ordinary file of its own (a link, a named pipe, a folder, one of the site's
+// databases) is refused and named, and nothing is written.
+qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines, const qv::SiteDatabases& site);
 
 // The folder (relative to NETDIR, stored form) of the user whose User_Id is userId, letter case
 // ignored; nullopt when there is no such user or the database cannot be read.
@@ -50,19 +54,23 @@ struct DeletionResult
 {
     bool alreadyFree = false; // nothing was done
     qv::Status reset;         // the row turned back into a free slot
-    int filesDeleted = 0;
-    QStringList filesKept; // files that could not be deleted
-    qv::Status notes;      // the two QVNOTES.TXT lines
+    qv::UserFolderEmptying folder;
+    qv::Status notes; // the two QVNOTES.TXT lines
 };
 
 // Writes the free slot into the user's row.
 using ResetRow = std::function<qv::Status(const qv::UserRecord& freeSlot)>;
 
 // Deletes a user: turns the row back into the free slot of its number through resetRow, then
-// (only when that worked) deletes the ordinary files of the user's folder below NETDIR
-// (sub-folders stay) and appends the deletion to QVNOTES.TXT. A free slot is left alone; a
-// Sub_Dir not of the QV + six digits + .DIR form deletes no file.
-DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const QDateTime& now,
-                          const ResetRow& resetRow);
+// (only when that worked) deletes the files of the user's folder below NETDIR (see
+// qv::emptyUserFolder: sub-folders stay, and a folder reached through a link is not emptied) and
+// appends the deletion to QVNOTES.TXT. A free slot is left alone; a Sub_Dir not of the QV + six
+// digits + .DIR form deletes no file.
+DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const qv::SiteDatabases& site,
+                          const QDateTime& now, const ResetRow& resetRow);
+
+// What the window says after a deletion whose folder or notes met a problem (the parts joined by
+// carriage returns); empty when there was none. name is the user's display name.
+QString deletionProblemsText(const DeletionResult& result, const QString& name);
 
 } // namespace corvanta

@@ -1,5 +1,6 @@
 #include "SystemUpgrade.h"
 
+#include "common/FileReplacement.h"
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
@@ -42,8 +43,18 @@ bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName
 {
     if (!masterDbName.isEmpty() && fileName.compare(masterDbName, Qt::CaseInsensitive) == 0)
         return true;
-    // Every database of the network (users, history, surveys, postures) is an .MDB file.
-    for (const QString& extension : {u".MDB"_s, u".GRP"_s, u".RPT"_s, u".RPB"_s}) {
+    if (qv::isTemporaryFileName(fileName))
+        return true;
+    // The builder's own state (what it checked, its job's claim, the stamp of its last job) and
+    // the console's upgrade marker.
+    for (const QString& name :
+         {u"TALYDATA.CHK"_s, u"TALYDATA.JOB"_s, u"UPDATED.DAT"_s, qv::MasterUpgradeMarker}) {
+        if (fileName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    // Every database of the network (users, history, surveys, postures) is an .MDB file; then
+    // group files, saved analyses, their graph settings and batches.
+    for (const QString& extension : {u".MDB"_s, u".GRP"_s, u".RPT"_s, u".GSP"_s, u".RPB"_s}) {
         if (fileName.endsWith(extension, Qt::CaseInsensitive))
             return true;
     }
@@ -160,8 +171,9 @@ QString diskPlanQuestion(const DiskPlan& plan, const QString& netDir, DiskKind k
                    u", replacing files of the same names:"_s + CR + plan.copy.join(CR);
     if (!plan.refused.isEmpty()) {
         text += CR + CR +
-                u"These files are left out, they would replace the network's databases, groups, analyses "
-                "or batches:"_s +
+                u"These files are left out, they would replace the network's databases, groups, analyses, "
+                "graph settings or batches, the history builder's or the console's own files, or they are "
+                "temporary files of saves:"_s +
                 CR + plan.refused.join(CR);
     }
     text += CR + CR + diskMarkerFile(kind) + u" will then be copied as "_s + userInstructionFile(kind) +

@@ -24,8 +24,9 @@ QString userInstructionFile(DiskKind kind);
 bool diskHasMarker(const QString& diskPath, DiskKind kind);
 
 // A file of the network folder that a disk must never replace: the user database under the name
-// the console uses, every .MDB database (users, history, surveys), group files, saved analyses
-// and their batches.
+// the console uses, every .MDB database (users, history, surveys), group files, saved analyses,
+// their graph settings (.gsp) and their batches, the history builder's TALYDATA.CHK, TALYDATA.JOB
+// and UPDATED.DAT, the console's upgrade marker Master.V50, and the temporary files of saves.
 bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName);
 
 // What applying a disk would copy into NETDIR: its plain files (hidden ones too; folders,

@@ -121,7 +121,7 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
         const int size = fieldSize(target.field);
         if (size > 0 && target.value.size() > size)
             return qv::Expected<qv::UserRecord>::failure(
-                u"%1 \"%2\" is longer than %3 %4"_s.arg(target.field, target.value)
+                u"%1 '%2' is longer than %3 %4"_s.arg(target.field, target.value)
                     .arg(size)
                     .arg(size == 1 ? u"character"_s : u"characters"_s));
         *target.slotValue = target.value;
@@ -145,7 +145,7 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
         }
         if (stored.kind() != qv::DbErrorKind::RowChanged)
             return FailedPrefix + (stored.isDuplicateKey()
-                                       ? u"the user id %1 is held by another user"_s.arg(filled->userId)
+                                       ? u"the user id '%1' is held by another user"_s.arg(filled->userId)
                                        : stored.error());
     }
     return noFreeSlotStatus();
@@ -164,13 +164,15 @@ public:
     }
 
     // Adds a record's line: its status and its values as read, each in double quotes, separated
-    // by commas.
+    // by commas. The list input ends a quoted field at the next double quote (doubling one is no
+    // escape there), so the status, which quotes values in single quotes, holds none: one that
+    // came with a value is written as a single quote.
     void add(const QString& status, const ImportRecord& record)
     {
         if (!m_error.isEmpty())
             return;
         m_block += '"';
-        put(status);
+        put(status.contains(u'"') ? QString(status).replace(u'"', u'\'') : status);
         for (const QString* value : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
             m_block += "\",\"";
             put(*value);

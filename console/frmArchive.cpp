@@ -1,5 +1,6 @@
 #include "frmArchive.h"
 
+#include "DiskPath.h"
 #include "LogArchive.h"
 #include "common/Prompter.h"
 #include "common/ui/TranslateForm.h"
@@ -147,8 +148,8 @@ void frmArchive::cmdBrowse_Click()
 {
     if (!m_setup.prompter)
         return;
-    const QString chosen =
-        m_setup.prompter->folderName(u"Choose the backup location"_s, txtLocation->text().trimmed());
+    const QString chosen = m_setup.prompter->folderName(u"Choose the backup location"_s,
+                                                        typedFolder(txtLocation->text().trimmed()));
     if (!chosen.isEmpty())
         txtLocation->setText(chosen);
 }
@@ -179,6 +180,7 @@ void frmArchive::cmdRun_Click()
     request.location = location;
     request.today = m_setup.now().date();
     request.now = m_setup.now;
+    request.removeFile = m_setup.removeFile;
     const QString logPath = m_setup.programDir + u"Archive.log"_s;
     if (chkLog->isChecked())
         request.logPath = logPath;
@@ -197,19 +199,29 @@ void frmArchive::cmdRun_Click()
         return;
     }
 
+    const QString leftInPlace = leftInPlaceReport(outcome, lastDate);
     QString result;
     if (!outcome.failure.isEmpty()) {
         result = outcome.failure;
         if (!outcome.failureCause.isEmpty())
             result += CR + CR + outcome.failureCause;
+        if (outcome.failure == u"Could not delete files."_s && !outcome.backupFolder.isEmpty())
+            result += CR + u"The copies of the logs that could not be deleted stay in "_s +
+                      outcome.backupFolder + u'.';
         if (const QString moved = movedLogsReport(outcome); !moved.isEmpty())
             result += CR + CR + moved;
+        if (!leftInPlace.isEmpty())
+            result += CR + CR + leftInPlace;
         if (chkLog->isChecked() && outcome.logError.isEmpty())
             result += CR + CR + language.text(244, u"Details can be found in: "_s) + logPath;
-    } else if (outcome.deleted == 0) {
+    } else if (outcome.deleted == 0 && leftInPlace.isEmpty()) {
         result = u"No log file was dated on or before "_s + lastDate + u", so nothing was archived."_s;
     } else {
         result = language.text(243, u"Archive process successful."_s);
+        if (outcome.copied > 0)
+            result += CR + u"The copies are in "_s + outcome.backupFolder + u'.';
+        if (!leftInPlace.isEmpty())
+            result += CR + leftInPlace;
     }
     if (!outcome.logError.isEmpty())
         result += CR + CR + u"The log file could not be written: "_s + outcome.logError;

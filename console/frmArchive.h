@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogArchive.h"
 #include "common/Language.h"
 
 #include <QDateTime>
@@ -29,6 +30,8 @@ struct ArchiveSetup
     qv::Language language;
     qv::Prompter* prompter = nullptr;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Deletes a log (see ArchiveRequest::removeFile).
+    std::function<qv::Status(const QString&)> removeFile = ArchiveRequest::removeLog;
 };
 
 // The archive window: the dates on which logs exist, and a run that backs up (below an

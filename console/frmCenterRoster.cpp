@@ -194,7 +194,8 @@ void frmCenter::cmdDelete_Click()
     const auto resetRow = [this, row](const qv::UserRecord& free) -> qv::Status {
         return Data1->writeFreeSlot(row, free) ? qv::Status() : qv::Status(Data1->lastWriteFailure());
     };
-    const DeletionResult result = deleteUser(user, m_module.netDirPath(), m_module.context().now(), resetRow);
+    const DeletionResult result = deleteUser(user, m_module.netDirPath(), siteDatabases(m_module.state),
+                                             m_module.context().now(), resetRow);
     if (!result.reset) {
         if (Data1->lastWriteFailure().kind() == qv::DbErrorKind::RowChanged) {
             m_module.message(qv::PromptKind::Exclamation, deletionChangedElsewhereText());
@@ -204,13 +205,8 @@ void frmCenter::cmdDelete_Click()
     }
     // The user's settings went with the user: the move below offers no save into the emptied folder.
     m_module.state.SettingsChanged = false;
-    if (!result.filesKept.isEmpty())
-        m_module.message(qv::PromptKind::Exclamation, u"These files of "_s + name +
-                                                          u" could not be deleted:"_s + CR +
-                                                          result.filesKept.join(CR));
-    if (!result.notes)
-        m_module.message(qv::PromptKind::Exclamation,
-                         u"The deletion could not be written to the notes log: "_s + result.notes.error());
+    if (const QString problems = deletionProblemsText(result, name); !problems.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, problems);
 
     if (row + 1 < Data1->rowCount())
         setCurrentUserRow(row + 1);

@@ -215,8 +215,8 @@ void frmDiskOp::cmdBrowse_Click()
 {
     if (!m_setup.prompter)
         return;
-    const QString chosen =
-        m_setup.prompter->folderName(u"Choose the diskette folder"_s, qv::resolvePath(txtSearch->text()));
+    const QString chosen = m_setup.prompter->folderName(u"Choose the diskette folder"_s,
+                                                        qv::resolvePath(typedFolder(txtSearch->text())));
     if (!chosen.isEmpty())
         txtSearch->setText(withClosingSeparator(chosen));
 }
@@ -273,9 +273,8 @@ void frmDiskOp::MakeInstallationDisk()
     const QString target = diskPath();
     yield();
 
-    const InstallDiskResult result =
-        writeInstallDisk(InstallDiskNumber, m_setup.netDir, qv::localPath(target),
-                         [this](const QString& name) { CopyFileToDisk(name); });
+    const InstallDiskResult result = writeInstallDisk(InstallDiskNumber, m_setup.netDir, typedFolder(target),
+                                                      [this](const QString& name) { CopyFileToDisk(name); });
     if (!result.ok()) {
         lblStatus->setText(readyStatus(language));
         inform(installDiskFailureMessage(result, target, m_setup.netDir, language));
@@ -319,7 +318,7 @@ void frmDiskOp::applyDisk(DiskKind kind)
 
     EnableDiskOpControls(false);
     const QString path = diskPath();
-    const QString disk = qv::localPath(path);
+    const QString disk = typedFolder(path);
     showStatus(texts.checking);
     if (!diskHasMarker(disk, kind))
         return finish(texts.markerMissing(path));

@@ -144,6 +144,8 @@ PaneFile removeAllMembers(GroupPane& pane, QSqlQueryModel* members, const Langua
                           const PaneMessage& message)
 {
     return runOnOpenFile(pane, members, message, [&]() -> Status {
+        if (const Status writable = pane.checkRemoveAll(); !writable)
+            return writable;
         if (message(PromptKind::Information, language.text(178, u"Delete all users from this group?"_s),
                     PromptButtons::YesNo) != AnswerYes)
             return {};

@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 #include "frmArchive.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -16,7 +17,9 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace corvanta;
@@ -225,9 +228,14 @@ TEST_F(ArchiveTest, ALogThatCannotBeDeletedStaysAndKeepsItsBackup)
     writeNetwork();
     ArchiveRequest held = request(u"2026/01/01"_s, root() + u"backup"_s);
     const QString heldLog = user(2) + u"20260101.QVL"_s;
-    held.removeFile = [heldLog](const QString& path) { return path != heldLog && QFile::remove(path); };
+    held.removeFile = [heldLog](const QString& path) {
+        return path == heldLog
+                   ? qv::Status::failure(u"Cannot delete "_s + path + u": Device or resource busy"_s)
+                   : ArchiveRequest::removeLog(path);
+    };
     const ArchiveOutcome outcome = runArchive(held);
     EXPECT_EQ(outcome.failure, u"Could not delete files."_s);
+    EXPECT_EQ(outcome.failureCause, u"Cannot delete "_s + heldLog + u": Device or resource busy"_s);
     EXPECT_EQ(outcome.deleted, 3);
     EXPECT_TRUE(QFile::exists(heldLog));
     EXPECT_TRUE(QFile::exists(root() + u"backup/QVBackup/QV000002.DIR/20260101.QVL"_s));
@@ -235,6 +243,109 @@ TEST_F(ArchiveTest, ALogThatCannotBeDeletedStaysAndKeepsItsBackup)
     const QString logged = netDir() + u"QV000002.DIR/20260101.QVL"_s;
     EXPECT_TRUE(log.contains(u"Failure:  Attempt to delete file: "_s + logged));
     EXPECT_FALSE(log.contains(u"Deleted file: "_s + logged));
+}
+
+// The window's message on a log that could not be deleted gives the system's reason and says
+// where its copy stays.
+TEST_F(ArchiveTest, WindowSaysWhyALogWasNotDeletedAndWhereItsCopyIs)
+{
+    writeNetwork();
+    const QString heldLog = user(2) + u"20260101.QVL"_s;
+    ArchiveSetup held = setup();
+    held.removeFile = [heldLog](const QString& path) {
+        if (path != heldLog)
+            return ArchiveRequest::removeLog(path);
+        return qv::Status::failure(u"Cannot delete "_s + path + u": "_s + qt_error_string(EBUSY));
+    };
+    frmArchive window(held);
+    window.ListDates->setCurrentItem(window.ListDates->findItems(u"2026/01/01"_s, Qt::MatchExactly).value(0));
+    window.txtLocation->setText(root() + u"backup"_s);
+    window.cmdRun_Click();
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{u"Could not delete files."_s + CR + CR + u"Cannot delete "_s + heldLog + u": "_s +
+                          qt_error_string(EBUSY) + CR +
+                          u"The copies of the logs that could not be deleted stay in "_s + backup + u'.' +
+                          CR + CR + u"3 logs were moved to "_s + backup + u'.' + CR +
+                          u"1 log was not moved and is still in its user folder:"_s + CR +
+                          u"QV000002.DIR/20260101.QVL"_s});
+    EXPECT_EQ(readBytes(heldLog), "log");
+    EXPECT_EQ(readBytes(backup + u"QV000002.DIR/20260101.QVL"_s), "log");
+}
+
+// Names of logs in the date range that are links, named pipes or folders are never copied,
+// deleted or followed; the closing message counts them by kind and Archive.log names each.
+TEST_F(ArchiveTest, LogsThatAreLinksPipesOrFoldersAreLeftInPlaceAndCounted)
+{
+    writeNetwork();
+    const QString target = qv::test::writeBytes(root() + u"outside/kept.QVL"_s, "outside");
+    const auto dated = [](const QString& path, const QDate& day) {
+        const timespec when{QDateTime(day, QTime(12, 0)).toSecsSinceEpoch(), 0};
+        const timespec times[2] = {when, when};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+            << path.toStdString();
+        return path;
+    };
+    const QString link = user(2) + u"20251231.QVT"_s;
+    ASSERT_TRUE(QFile::link(target, link));
+    dated(link, QDate(2025, 12, 31));
+    const QString newerLink = user(2) + u"20260102.QVT"_s;
+    ASSERT_TRUE(QFile::link(target, newerLink));
+    dated(newerLink, QDate(2026, 1, 2));
+    const QString pipe = user(2) + u"TALY001.QVL"_s;
+    qv::test::makePipe(pipe);
+    dated(pipe, QDate(2026, 1, 1));
+    const QString folder = user(1001) + u"20251230.QVL"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dated(folder, QDate(2025, 12, 30));
+
+    // The backup location typed as a folder of the home folder.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(root() + u"home"_s));
+    {
+        const qv::test::PipeDeadline deadline({pipe});
+        frmArchive window(setup());
+        EXPECT_EQ(window.ListDates->count(), 3); // the dates of the logs that are files
+        window.ListDates->setCurrentItem(
+            window.ListDates->findItems(u"2026/01/01"_s, Qt::MatchExactly).value(0));
+        window.txtLocation->setText(u"~/backup"_s);
+        window.chkLog->setChecked(true);
+        window.cmdRun_Click();
+    }
+    qputenv("HOME", home);
+
+    const QString backup = root() + u"home/backup/QVBackup/"_s;
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{u"Archive process successful."_s + CR + u"The copies are in "_s + backup + u'.' +
+                          CR +
+                          u"3 logs dated up to 2026/01/01 were left in place, as they are not files: 1 link, "
+                          "1 named pipe, 1 folder."_s});
+    EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"~/backup\"\r\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(newerLink).isSymLink());
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(readBytes(target), "outside");
+    EXPECT_EQ(QDir(backup + u"QV000002.DIR"_s)
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"20260101.QVL"_s});
+    EXPECT_FALSE(QFileInfo::exists(backup + u"001000/QV001001.DIR/20251230.QVL"_s));
+    EXPECT_FALSE(QFile::exists(user(1001) + u"20251231.QVL"_s));
+
+    const QStringList log = archiveLog();
+    for (const QString& line : QStringList{
+             u"Left in place: "_s + netDir() + u"QV000002.DIR/20251231.QVT is a link to "_s + target,
+             u"Left in place: "_s + netDir() + u"QV000002.DIR/TALY001.QVL is a named pipe, not a file"_s,
+             u"Left in place: "_s + netDir() + u"001000/QV001001.DIR/20251230.QVL is a folder"_s})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    EXPECT_EQ(log.filter(u"Left in place: "_s).size(), 3);
+    EXPECT_EQ(log.at(1), u"Backup location = "_s + backup);
+
+    // One of a kind reads in the singular.
+    ArchiveOutcome one;
+    one.leftInPlace = {{u"QV000002.DIR/20251231.QVT"_s, LeftInPlace::Kind::Link, u"a link to /x"_s}};
+    EXPECT_EQ(leftInPlaceReport(one, u"2026/01/01"_s),
+              u"1 log dated up to 2026/01/01 was left in place, as it is not a file: 1 link."_s);
 }
 
 TEST_F(ArchiveTest, LocationIsKeptAsTyped)

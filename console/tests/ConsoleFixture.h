@@ -4,12 +4,16 @@
 #include "common/TextFile.h"
 #include "frmCenter.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace corvanta::test {
 
@@ -48,6 +52,29 @@ inline QStringList sampleLastIni()
         u"WORK=12"_s,
         u"[SOUNDS]"_s,
         u"SOUNDOFF=Yes"_s,
+    };
+}
+
+// What can stand where the console writes a file of its own in NETDIR instead of an ordinary file
+// of its own: a symbolic or a hard link to the user database at master, a named pipe, a folder.
+// make() puts it at path; the refusal reads path + why.
+struct NotOwnFileCase
+{
+    const char* name;
+    std::function<void()> make;
+    QString why;
+};
+inline QList<NotOwnFileCase> notOwnFileCases(const QString& master, const QString& path)
+{
+    return {
+        {"symbolic link", [=] { ASSERT_TRUE(QFile::link(master, path)); }, u" is a link to "_s + master},
+        {"hard link",
+         [=] {
+             ASSERT_EQ(::link(QFile::encodeName(master).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         u" is the site's user database"_s},
+        {"named pipe", [=] { qv::test::makePipe(path); }, u" is a named pipe, not a file"_s},
+        {"folder", [=] { ASSERT_TRUE(QDir().mkpath(path)); }, u" is a folder"_s},
     };
 }
 

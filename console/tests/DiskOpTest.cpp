@@ -324,6 +324,21 @@ TEST_F(DiskOpTest, TheRemovableMediaFolderOfTheUserThenOfAllThenHome)
     EXPECT_FALSE(removableMediaFolder().contains(u":\\"_s));
 }
 
+TEST(DiskPath, ATildeMeansTheHomeFolder)
+{
+    const QString home = u"/home/ann"_s;
+    const std::pair<QString, QString> cases[] = {
+        {u"~"_s, u"/home/ann"_s},     {u"~/"_s, u"/home/ann/"_s},
+        {u"~/x"_s, u"/home/ann/x"_s}, {u"~\\x\\"_s, u"/home/ann/x/"_s},
+        {u"~x"_s, u"~x"_s},           {u" ~/x"_s, u" ~/x"_s},
+        {u"/a/~/b"_s, u"/a/~/b"_s},   {u""_s, u""_s},
+    };
+    for (const auto& [typed, folder] : cases)
+        EXPECT_EQ(typedFolder(typed, home), folder) << typed.toStdString();
+    EXPECT_EQ(typedFolder(u"~/x"_s, u"/home/ann/"_s), u"/home/ann/x"_s);
+    EXPECT_EQ(typedFolder(u"~/x"_s), QDir::homePath() + u"/x"_s);
+}
+
 TEST_F(DiskOpTest, FolderChooserFillsThePathBox)
 {
     frmDiskOp dialog(setup(DiskOpInstallDisks));
@@ -388,6 +403,7 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
         QStringList served;
         QStringList notServed;
         QString complete;
+        bool typedFromHome = false; // the disk typed as "~/disk", the home folder being the test's
     };
     const Case cases[] = {
         {DiskKind::Upgrade,
@@ -395,6 +411,12 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
          {u"QV000001.DIR"_s, u"QV000002.DIR"_s, u"QV000004.DIR"_s, u"001000/QV001001.DIR"_s},
          {},
          u"System Upgrade complete."_s},
+        {DiskKind::Upgrade,
+         qv::AnswerNo,
+         {u"QV000001.DIR"_s, u"001000/QV001001.DIR"_s},
+         {u"QV000002.DIR"_s, u"QV000004.DIR"_s},
+         u"System Upgrade complete."_s,
+         true},
         {DiskKind::Upgrade,
          qv::AnswerNo,
          {u"QV000001.DIR"_s, u"001000/QV001001.DIR"_s},
@@ -417,11 +439,16 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
         for (const QString& user : c.served + c.notServed)
             QFile::remove(userFile(user, c.kind));
         m_prompter.clear();
-        const QString disk = makeDisk(c.kind);
+        const QString made = makeDisk(c.kind);
+        const QString disk = c.typedFromHome ? u"~/disk/"_s : made;
+        const QByteArray home = qgetenv("HOME");
+        if (c.typedFromHome)
+            qputenv("HOME", QFile::encodeName(root()));
         frmDiskOp dialog(setup(c.kind == DiskKind::Upgrade ? DiskOpUpgrade : DiskOpCustomize, c.scope));
         dialog.txtSearch->setText(disk.chopped(1));
         m_prompter.queueAnswer(qv::AnswerYes);
         dialog.cmdOp_Click();
+        qputenv("HOME", home);
 
         for (const QString& user : c.served)
             EXPECT_EQ(readBytes(userFile(user, c.kind)), "instructions") << user.toStdString();
@@ -451,8 +478,11 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
 TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 {
     const QString disk = makeDisk(DiskKind::Upgrade);
+    const QString temporary = u".LAST.INI~otherhost~corvanta~12~1.qvpart"_s;
     const QStringList protectedFiles = {u"MASTER.MDB"_s,   u"talydata.mdb"_s, u"SURVEY.MDB"_s,
-                                        u"Accounts.GRP"_s, u"Weekly.rpt"_s,   u"Monday.RPB"_s};
+                                        u"Accounts.GRP"_s, u"Weekly.rpt"_s,   u"Weekly.gsp"_s,
+                                        u"Monday.RPB"_s,   u"TALYDATA.CHK"_s, u"talydata.job"_s,
+                                        u"UPDATED.DAT"_s,  u"MASTER.V50"_s,   temporary};
     for (const QString& name : protectedFiles)
         writeBytes(disk + name, "from the disk");
     writeBytes(netDir() + u"Accounts.GRP"_s, "our group");
@@ -460,8 +490,10 @@ TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 
     const DiskPlan plan = planDiskCopy(disk, u"Master.Mdb"_s);
     EXPECT_EQ(plan.copy, (QStringList{u".hidden"_s, u"QVWORK.EXE"_s, u"UPGRADE.DEF"_s}));
-    EXPECT_EQ(plan.refused, (QStringList{u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"Monday.RPB"_s, u"SURVEY.MDB"_s,
-                                         u"talydata.mdb"_s, u"Weekly.rpt"_s}));
+    EXPECT_EQ(plan.refused,
+              (QStringList{temporary, u"Accounts.GRP"_s, u"MASTER.MDB"_s, u"MASTER.V50"_s, u"Monday.RPB"_s,
+                           u"SURVEY.MDB"_s, u"TALYDATA.CHK"_s, u"talydata.job"_s, u"talydata.mdb"_s,
+                           u"UPDATED.DAT"_s, u"Weekly.gsp"_s, u"Weekly.rpt"_s}));
 
     frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
     dialog.txtSearch->setText(disk);
@@ -474,9 +506,13 @@ TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
 
     EXPECT_EQ(readBytes(netDir() + u"MASTER.MDB"_s), readBytes(netDir() + u"MASTER.MDB.keep"_s));
     EXPECT_EQ(readBytes(netDir() + u"Accounts.GRP"_s), "our group");
-    for (const QString& name :
-         {u"talydata.mdb"_s, u"SURVEY.MDB"_s, u"Weekly.rpt"_s, u"Monday.RPB"_s, u"LINK.EXE"_s})
-        EXPECT_FALSE(QFileInfo::exists(netDir() + name)) << name.toStdString();
+    for (const QString& name : protectedFiles.mid(1)) {
+        if (name != u"Accounts.GRP"_s) {
+            EXPECT_FALSE(QFileInfo::exists(netDir() + name)) << name.toStdString();
+        }
+        EXPECT_TRUE(question.contains(name)) << name.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"LINK.EXE"_s));
     EXPECT_EQ(readBytes(userFile(u"QV000001.DIR"_s, DiskKind::Upgrade)), "instructions");
 }
 

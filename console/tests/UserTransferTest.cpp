@@ -1,5 +1,6 @@
 #include "UserTransfer.h"
 
+#include "common/ListInput.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "tests/support/FileBytes.h"
@@ -167,14 +168,15 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
 {
     auto summary = import("\"Smith\",\"John\",\"Q\",\"A1234\"\r\n"
                           "\"Dupont\",\"Dan\",\"\",\"taken1\"\r\n"
-                          "\"Long\",\"Laura\",\"QR\",\"L1\"\r\n"
+                          "\"Long\",\"Laura\",\"Q, R\",\"L1\"\r\n"
+                          "\"Quote\",\"Quinn\",\"\",ID\"0123456789012345678901\r\n"
                           "\"\",\"Emma\",\"E\",\"E1\"\r\n"
                           "  Jones ,\"Jane, J.\"\r\n,\"J1\"\r\n"
                           "\"Brown\",\"\",\"B\",\"\"\r\n"
                           "\"Extra\",\"Ed\",\"\",\"X1\"\r\n");
     ASSERT_TRUE(summary.ok()) << summary.error().toStdString();
     EXPECT_EQ(summary.value().imported, 3);
-    EXPECT_EQ(summary.value().failed, 4);
+    EXPECT_EQ(summary.value().failed, 5);
     EXPECT_TRUE(summary.value().hasErrors());
 
     const QList<qv::UserRecord> rows = rowsBySubDir();
@@ -188,21 +190,38 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     EXPECT_EQ(fields(rows[4]), (QStringList{u"Brown"_s, {}, u"B"_s, u"QV000012.DIR"_s, u"QV000012"_s}));
 
     const QStringList report = qv::readTextLines(m_report).value();
-    ASSERT_EQ(report.size(), 10);
+    ASSERT_EQ(report.size(), 11);
     EXPECT_EQ(report[0], QString(48, u'-'));
     EXPECT_TRUE(report[1].startsWith(u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s))
         << report[1].toStdString();
     EXPECT_EQ(report[2], u"\"   Imported\",\"Smith\",\"John\",\"Q\",\"A1234\""_s);
     EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"taken1"_s));
     EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
-    EXPECT_TRUE(report[4].startsWith(u"\"-> Failed: Middle_Init \"QR\" is longer than 1 character\","_s))
-        << report[4].toStdString();
-    EXPECT_TRUE(report[5].startsWith(u"\"-> Failed: "_s) &&
-                report[5].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
-    EXPECT_EQ(report[6], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
-    EXPECT_EQ(report[7], u"\"   Imported\",\"Brown\",\"\",\"B\",\"\""_s);
-    EXPECT_EQ(report[8], u"\""_s + noFreeSlotStatus() + u"\",\"Extra\",\"Ed\",\"\",\"X1\""_s);
-    EXPECT_EQ(report[9], QString());
+    EXPECT_EQ(report[4], u"\"-> Failed: Middle_Init 'Q, R' is longer than 1 character\",\"Long\",\"Laura\","
+                         "\"Q, R\",\"L1\""_s);
+    EXPECT_EQ(report[5], u"\"-> Failed: User_Id 'ID'0123456789012345678901' is longer than 20 characters\","
+                         "\"Quote\",\"Quinn\",\"\",\"ID\"0123456789012345678901\""_s);
+    EXPECT_TRUE(report[6].startsWith(u"\"-> Failed: "_s) &&
+                report[6].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
+    EXPECT_EQ(report[7], u"\"   Imported\",\"Jones\",\"Jane, J.\",\"\",\"J1\""_s);
+    EXPECT_EQ(report[8], u"\"   Imported\",\"Brown\",\"\",\"B\",\"\""_s);
+    EXPECT_EQ(report[9], u"\""_s + noFreeSlotStatus() + u"\",\"Extra\",\"Ed\",\"\",\"X1\""_s);
+    EXPECT_EQ(report[10], QString());
+
+    // Every record's line reads back through the import's own list input as five values, the
+    // status whole first.
+    for (qsizetype i = 2; i < 10; ++i) {
+        qv::ListReader line(report[i]);
+        QStringList values;
+        while (!line.atEnd()) {
+            const auto value = line.nextText();
+            values << (value ? value.value() : u"<cut>"_s);
+        }
+        ASSERT_EQ(values.size(), 5) << report[i].toStdString();
+        EXPECT_TRUE(values[0].startsWith(u"   Imported"_s) || values[0].startsWith(FailedPrefix))
+            << report[i].toStdString();
+        EXPECT_TRUE(report[i].startsWith(u'"' + values[0] + u"\","_s)) << report[i].toStdString();
+    }
 }
 
 TEST_F(UserImportTest, ASecondImportAppendsItsReport)

@@ -1,12 +1,14 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/Database.h"
+#include "common/FileIdentity.h"
 #include "common/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/Programs.h"
 #include "common/SingleInstance.h"
 #include "common/UserDatabase.h"
+#include "common/UserFolders.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
@@ -593,6 +595,89 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     prompter.clear();
     window->cmdDelete_Click();
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// The deletion's note goes to QVNOTES.TXT only when that is an ordinary file of its own: a link or
+// a hard link to the user database, a named pipe or a folder there is named and left as it is,
+// while the user is deleted all the same.
+TEST_F(frmCenterTest, ADeletionsNoteIsNeverWrittenThroughALinkOrIntoAPipe)
+{
+    const QString master = network->masterPath();
+    const QString notesLog = network->netDir() + u"QVNOTES.TXT"_s;
+    ASSERT_NE(start(), nullptr);
+    int row = 0;
+    for (const test::NotOwnFileCase& c : test::notOwnFileCases(master, notesLog)) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const qint64 masterSize = QFileInfo(master).size();
+        const auto masterIdentity = qv::fileIdentity(master);
+        const QFileInfo before(notesLog);
+        moveTo(row);
+        const QString subDir = window->lblSubDir->text();
+        const int user = qv::userNumberOfSubDir(subDir);
+        writeFile(network->userFolder(user) + u"20020313.QVL"_s, {u"x"_s});
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        {
+            const qv::test::PipeDeadline deadline({notesLog});
+            window->cmdDelete_Click();
+        }
+        ASSERT_EQ(prompter.messages().size(), 2);
+        EXPECT_EQ(prompter.messageTexts().last(),
+                  u"The deletion was not written to the notes log: "_s + notesLog + c.why);
+        EXPECT_EQ(prompter.messages().last().kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(rosterText(row, u"Last_Name"_s), qv::FreeSlotLastName);
+        EXPECT_TRUE(qv::listFiles(network->userFolder(user)).isEmpty());
+
+        // The freed row is written into it, nothing more.
+        EXPECT_EQ(QFileInfo(master).size(), masterSize);
+        EXPECT_FALSE(qv::test::readBytes(master).contains("CVT user deletion"));
+        EXPECT_EQ(qv::fileIdentity(master), masterIdentity);
+        const QFileInfo after(notesLog);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        if (!after.isDir() && !after.isSymLink()) {
+            EXPECT_EQ(qv::fileIdentity(notesLog) == masterIdentity, std::string(c.name) == "hard link");
+        }
+        if (after.isDir())
+            QDir(notesLog).removeRecursively();
+        else
+            QFile::remove(notesLog);
+        ++row;
+    }
+}
+
+// A user folder that is a link to NETDIR: the row is freed and the note written, but no file of
+// NETDIR goes, and the window says why the folder was not emptied.
+TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
+{
+    const QString net = network->netDir();
+    const QString folder = network->userFolder(2).chopped(1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(net.chopped(1), folder));
+    writeFile(net + u"TALYDATA.MDB"_s, {u"history"_s});
+    ASSERT_NE(start(), nullptr);
+    const QStringList netFiles = qv::listFiles(net);
+    const auto masterIdentity = qv::fileIdentity(network->masterPath());
+
+    moveTo(1);
+    ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes);
+    window->cmdDelete_Click();
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messageTexts().last(),
+              folder + u" is a link to "_s + net.chopped(1) +
+                  u"; its files were not deleted. They stay there for whoever is given this user slot next, "
+                  "unless they are removed."_s);
+    EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
+    EXPECT_EQ(qv::fileIdentity(network->masterPath()), masterIdentity);
+    EXPECT_EQ(qv::readTextLines(net + u"TALYDATA.MDB"_s).value(), QStringList{u"history"_s});
+    QStringList expected = netFiles;
+    expected << u"QVNOTES.TXT"_s;
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(qv::listFiles(net), expected);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink());
 }
 
 TEST_F(frmCenterTest, DeletionWritesTheFreeSlotsOwnFolderName)

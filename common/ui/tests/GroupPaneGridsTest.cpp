@@ -105,6 +105,64 @@ TEST_F(GroupPaneGridsTest, AddAllThenRemoveAllOnlyWhenTheAdministratorAgrees)
     EXPECT_EQ(memberCount(), 0);
 }
 
+// A group file without any write bit is read-only, also for the super-user: each button names the
+// file and what it would have done, Remove All before it asks, and the file keeps its bytes.
+TEST_F(GroupPaneGridsTest, ButtonsOnAReadOnlyGroupFileNameTheFileAndTheAction)
+{
+    const QString path = m_dir.filePath(u"TEAM.GRP"_s);
+    ASSERT_TRUE(m_pane.add(testUser(u"Smith"_s, u"Ann"_s, {}, 1)).ok());
+    m_pane.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    ASSERT_TRUE(m_pane.open(path).ok());
+    m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QTableView grid;
+    grid.setModel(&m_list);
+    struct Case
+    {
+        const char* name;
+        std::function<qv::PaneFile(Messages&)> press;
+        QString action;
+    };
+    const Case cases[] = {
+        {"Add all", [&](Messages& m) { return qv::addAllMembers(m_pane, &m_list, m_master, m.function()); },
+         u"add all users to"_s},
+        {"Remove all",
+         [&](Messages& m) { return qv::removeAllMembers(m_pane, &m_list, qv::Language(), m.function()); },
+         u"remove all members from"_s},
+        {"Add",
+         [&](Messages& m) {
+             return qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), m.function());
+         },
+         u"add the user to"_s},
+        {"Remove",
+         [&](Messages& m) {
+             EXPECT_TRUE(qv::moveTo(&grid, &m_list, 0));
+             return qv::removeCurrentMember(m_pane, &grid, &m_list, m.function(), [] {});
+         },
+         u"remove the member from"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        EXPECT_EQ(c.press(messages), qv::PaneFile::Unchanged);
+        EXPECT_EQ(messages.shown, QStringList{u"Cannot "_s + c.action + u' ' + m_pane.path() +
+                                              u": the file is read-only."_s});
+        EXPECT_EQ(memberCount(), 1);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    m_list.clear();
+    m_pane.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(GroupPaneGridsTest, AddAllFromAMissingUserDatabaseSaysSo)
 {
     Messages messages;
