@@ -95,12 +95,10 @@ void frmAlert::cmdPrint_Click()
     if (m_notes.kind == NotesKind::UserLog && !saveLog())
         return;
     QPrinter printer;
-    if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
+    if (!m_setup.prompter ||
+        !m_setup.prompter->choosePrinter(
+            printer, {}, qv::printTargetCheck(m_setup.site, qv::PromptKind::Exclamation, windowTitle())))
         return;
-    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), m_setup.site); !free) {
-        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), free.error());
-        return;
-    }
     const auto lines = qv::readTextLines(m_notes.path);
     if (!lines) {
         m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), lines.error());
