@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
+#include <functional>
 
 class QPrinter;
 
@@ -31,13 +34,27 @@ enum class PromptButtons
     YesNoCancel
 };
 
-// How a save dialog treats an existing file: ask before replacing it, or leave that to the
-// caller (which may still change the name, for example by adding an extension, and asks once
-// the name is settled).
+// How a save dialog treats an existing file: ask before replacing it (the file its name settles
+// to, see SaveChoiceCheck::finalName), or leave that to the caller.
 enum class OverwriteQuestion
 {
     Ask,
     LeaveToCaller
+};
+
+// What a save dialog (or a printer dialog printing into a file) checks when the user confirms a
+// name, while the dialog is still open, so that a refused name can be changed there.
+struct SaveChoiceCheck
+{
+    // The file the caller writes for the name chosen (an extension added, a name without a folder
+    // placed in its folder); unset: the name as chosen. Printer dialogs do not use it.
+    std::function<QString(const QString& chosen)> finalName;
+    // Whether that file may be written; for a printer dialog the printer's output file, empty
+    // when the print goes to a printer. A failure's text is shown with the kind and title below
+    // and the dialog stays open (a printer dialog opens again) for another choice. Unset: any.
+    std::function<Status(const QString& path)> check;
+    PromptKind kind = PromptKind::Exclamation;
+    QString title;
 };
 
 // What the printer dialog offers besides the printer: a page range and printing the selection.
@@ -68,11 +85,30 @@ public:
     // Returns the chosen path, or an empty text when the user cancelled.
     // filter uses Qt's form ("Group files (*.GRP)"); matching ignores letter case.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    // The save dialog runs acceptSaveChoice on each name confirmed and closes only when it agrees.
+    // Returns the name as chosen (the caller settles it as check.finalName does).
     virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
-                                 OverwriteQuestion overwrite = OverwriteQuestion::Ask) = 0;
+                                 OverwriteQuestion overwrite = OverwriteQuestion::Ask,
+                                 const SaveChoiceCheck& check = {}) = 0;
     virtual QString folderName(const QString& title, const QString& folder) = 0;
-    // Lets the user set up the printer; false when cancelled.
-    virtual bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) = 0;
+    // Lets the user set up the printer; false when cancelled. A print into a file that check
+    // refuses is shown and the dialog opens again with that file.
+    virtual bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {},
+                               const SaveChoiceCheck& check = {}) = 0;
 };
+
+// The question a save dialog asks before the file at path is replaced.
+QString replaceQuestion(const QString& path);
+
+// What confirming chosen in a save dialog titled dialogTitle does: a blank name is left to the
+// caller (a cancel); otherwise check runs on the final name, a refusal is shown through prompter
+// and keeps the dialog open; then, when the dialog asks, an existing file of that name is asked
+// about ("replace it?", No keeps the dialog open). True when the dialog may close with chosen.
+bool acceptSaveChoice(Prompter& prompter, const QString& dialogTitle, const QString& chosen,
+                      OverwriteQuestion overwrite, const SaveChoiceCheck& check);
+
+// What a printer dialog's OK does with the output file it set (empty for a printer): check's
+// refusal is shown through prompter and the dialog is to open again (false).
+bool acceptPrintChoice(Prompter& prompter, const QString& outputFile, const SaveChoiceCheck& check);
 
 } // namespace qv

@@ -83,4 +83,16 @@ Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site)
     return checkSaveTarget(printerFile, SaveKind::OtherFile, site);
 }
 
+SaveChoiceCheck saveTargetCheck(SaveKind kind, const SiteDatabases& site, PromptKind icon,
+                                const QString& title, std::function<QString(const QString& chosen)> finalName)
+{
+    return {std::move(finalName),
+            [kind, site](const QString& path) { return checkSaveTarget(path, kind, site); }, icon, title};
+}
+
+SaveChoiceCheck printTargetCheck(const SiteDatabases& site, PromptKind icon, const QString& title)
+{
+    return {{}, [site](const QString& file) { return checkPrintTarget(file, site); }, icon, title};
+}
+
 } // namespace qv

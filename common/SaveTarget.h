@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Prompter.h"
 #include "Result.h"
 #include "SiteDatabases.h"
 
@@ -34,5 +35,13 @@ Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& 
 // printer's output file name, empty) always; into a file as checkSaveTarget lets any other file
 // be written.
 Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site);
+
+// The check a save dialog runs on each name confirmed: checkSaveTarget on the file finalName
+// makes of it (unset: the name as chosen), a refusal shown with the icon and title.
+SaveChoiceCheck saveTargetCheck(SaveKind kind, const SiteDatabases& site, PromptKind icon,
+                                const QString& title,
+                                std::function<QString(const QString& chosen)> finalName = {});
+// The check a printer dialog runs on the file it prints into: checkPrintTarget.
+SaveChoiceCheck printTargetCheck(const SiteDatabases& site, PromptKind icon, const QString& title);
 
 } // namespace qv

@@ -29,10 +29,14 @@ QString Corvanta1::netDirPath() const
     return corvanta::netDirPath(state.NetDir);
 }
 
+QString Corvanta1::messageTitle() const
+{
+    return state.language.active() ? state.language.title : u"Corvanta"_s;
+}
+
 int Corvanta1::message(qv::PromptKind kind, const QString& text, qv::PromptButtons buttons) const
 {
-    const QString title = state.language.active() ? state.language.title : u"Corvanta"_s;
-    return m_context.prompter->message(kind, title, text, buttons);
+    return m_context.prompter->message(kind, messageTitle(), text, buttons);
 }
 
 int Corvanta1::plainMessage(const QString& text) const

@@ -27,6 +27,8 @@ public:
     QString netDirPath() const;
     // Text n of the language file when a language is set, else the English text.
     QString text(int n, const QString& english) const { return state.language.text(n, english); }
+    // The title of the program's message boxes.
+    QString messageTitle() const;
     // A message box with the program's title.
     int message(qv::PromptKind kind, const QString& text,
                 qv::PromptButtons buttons = qv::PromptButtons::Ok) const;

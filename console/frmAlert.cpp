@@ -120,12 +120,10 @@ void frmAlert::cmdPrint_Click()
         return;
     }
     QPrinter printer;
-    if (!m_setup.prompter || !m_setup.prompter->choosePrinter(printer))
+    if (!m_setup.prompter ||
+        !m_setup.prompter->choosePrinter(
+            printer, {}, qv::printTargetCheck(m_setup.site, qv::PromptKind::Exclamation, windowTitle())))
         return;
-    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), m_setup.site); !free) {
-        say(free.error());
-        return;
-    }
     const QString title =
         m_notes.kind == NotesKind::UserLog ? u"    "_s + windowTitle() : u"    Quorvane User Notes"_s;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

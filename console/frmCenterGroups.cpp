@@ -2,7 +2,9 @@
 #include "Corvanta1.h"
 #include "EventHook.h"
 #include "RosterQueries.h"
+#include "common/GroupFile.h"
 #include "common/GroupPane.h"
+#include "common/SaveTarget.h"
 #include "common/UserFolders.h"
 #include "frmCenter.h"
 
@@ -21,7 +23,8 @@ namespace corvanta {
 namespace {
 
 // The group file the administrator names in the save (new file) or open dialog, starting in
-// NETDIR; empty when cancelled.
+// NETDIR; empty when cancelled. The save dialog refuses a name the new file may not take
+// (".GRP" added as the file is created) and stays open for another.
 QString groupFileDialog(const Corvanta1& module, bool create)
 {
     const qv::Language& language = module.state.language;
@@ -30,7 +33,14 @@ QString groupFileDialog(const Corvanta1& module, bool create)
     const QString filter = language.text(214, u"Group Files"_s) + u" (*.grp)"_s;
     qv::Prompter& prompter = *module.context().prompter;
     const QString path =
-        create ? prompter.saveFileName(language.text(216, u"Create A New Group File"_s), folder, filter)
+        create ? prompter.saveFileName(
+                     language.text(216, u"Create A New Group File"_s), folder, filter,
+                     qv::OverwriteQuestion::Ask,
+                     qv::saveTargetCheck(qv::SaveKind::GroupFile, siteDatabases(module.state),
+                                         qv::PromptKind::Exclamation, module.messageTitle(),
+                                         [](const QString& chosen) {
+                                             return qv::GroupFile::withExtension(chosen.trimmed());
+                                         }))
                : prompter.openFileName(language.text(217, u"Open a Group File"_s), folder, filter);
     return path.trimmed();
 }
@@ -88,13 +98,6 @@ void frmCenter::CreateGroupFile()
     const QString path = groupFileDialog(m_module, true);
     if (path.isEmpty())
         return;
-    // A name the new file may not take is refused before the open group file is closed.
-    if (const qv::Status free = qv::checkSaveTarget(qv::GroupFile::withExtension(path),
-                                                    qv::SaveKind::GroupFile, siteDatabases(m_module.state));
-        !free) {
-        m_module.message(qv::PromptKind::Exclamation, free.error());
-        return;
-    }
     Data3->clear(); // the list lets go of the open file before it closes
     if (const qv::Status created = m_groupPane.create(path); !created) {
         CloseGroupFile();

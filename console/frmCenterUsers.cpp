@@ -2,6 +2,7 @@
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "UserTransfer.h"
+#include "common/SaveTarget.h"
 #include "common/ui/frmMessage.h"
 #include "frmCenter.h"
 
@@ -35,30 +36,30 @@ void frmCenter::cmdExportUsers_Click()
 {
     ConsoleState& state = m_module.state;
     const QString programDir = m_module.context().programDir;
+    const auto target = [&programDir](const QString& chosen) {
+        return inProgramFolder(programDir, chosen.trimmed());
+    };
     const QString chosen =
         m_module.context()
             .prompter
             ->saveFileName(UserTransferTexts::exportTitle(state.language), programDir + DefaultExportFileName,
-                           UserTransferTexts::fileFilter(state.language))
+                           UserTransferTexts::fileFilter(state.language), qv::OverwriteQuestion::Ask,
+                           qv::saveTargetCheck(qv::SaveKind::OtherFile, siteDatabases(state),
+                                               qv::PromptKind::Exclamation, m_module.messageTitle(), target))
             .trimmed();
     if (chosen.isEmpty())
         return;
-    const QString target = inProgramFolder(programDir, chosen);
-    if (const qv::Status free = qv::checkSaveTarget(target, qv::SaveKind::OtherFile, siteDatabases(state));
-        !free) {
-        m_module.message(qv::PromptKind::Exclamation, free.error());
-        return;
-    }
+    const QString path = target(chosen);
 
     qv::ShowWaitMessage(UserTransferTexts::exporting(state.language), state.language);
-    auto exported = exportUsers(MasterDbPath(state), target, [](int done, int total) {
+    auto exported = exportUsers(MasterDbPath(state), path, [](int done, int total) {
         qv::SetWaitProgress(done * 100 / total);
         QCoreApplication::processEvents();
     });
     qv::HideWaitMessage();
 
     if (!exported) {
-        m_module.message(qv::PromptKind::Critical, u"The user list could not be exported to "_s + target +
+        m_module.message(qv::PromptKind::Critical, u"The user list could not be exported to "_s + path +
                                                        u"."_s + QChar(13) + QChar(13) + exported.error());
         return;
     }

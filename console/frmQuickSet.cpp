@@ -2,6 +2,7 @@
 
 #include "SettingsProfile.h"
 #include "common/Prompter.h"
+#include "common/SaveTarget.h"
 #include "common/ui/TranslateForm.h"
 
 #include <QButtonGroup>
@@ -527,15 +528,14 @@ void frmQuickSet::cmdLoadProfile_Click()
 
 void frmQuickSet::cmdSaveProfile_Click(int /*index*/)
 {
-    const QString chosen = m_services.prompter->saveFileName(text(135, u"Save settings to a profile"_s),
-                                                             m_services.profileFolder, ProfileFilter);
+    const QString chosen = m_services.prompter->saveFileName(
+        text(135, u"Save settings to a profile"_s), m_services.profileFolder, ProfileFilter,
+        qv::OverwriteQuestion::Ask,
+        qv::saveTargetCheck(qv::SaveKind::OtherFile, m_services.site, qv::PromptKind::Exclamation,
+                            m_services.messageTitle, profileFileName));
     const QString name = profileFileName(chosen);
     if (name.isEmpty())
         return;
-    if (const qv::Status free = qv::checkSaveTarget(name, qv::SaveKind::OtherFile, m_services.site); !free) {
-        m_services.prompter->message(qv::PromptKind::Exclamation, m_services.messageTitle, free.error());
-        return;
-    }
     ProfilePath = name;
     SaveProfile();
 }

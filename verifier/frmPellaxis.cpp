@@ -616,15 +616,12 @@ bool frmPellaxis::cmdPrint_Click(int index)
     printer.setDocName(u"Dalvento Log File"_s);
     printer.setColorMode(QPrinter::Color);
     if (!m_context.prompter->choosePrinter(
-            printer, {.pageRange = false,
-                      .selection = false,
-                      .pdfFile = qv::proposedPdfPath(QString(), m_network.netFolder())}))
+            printer,
+            {.pageRange = false,
+             .selection = false,
+             .pdfFile = qv::proposedPdfPath(QString(), m_network.netFolder())},
+            qv::printTargetCheck(siteDatabases(m_network), qv::PromptKind::Exclamation, windowTitle())))
         return false;
-    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_network));
-        !free) {
-        message(qv::PromptKind::Exclamation, free.error());
-        return false;
-    }
     QCoreApplication::processEvents();
     if (index != ReportTab) {
         if (!buildReport(index))

@@ -1,6 +1,8 @@
 #include "frmGroups.h"
 
+#include "common/GroupFile.h"
 #include "common/Paths.h"
+#include "common/SaveTarget.h"
 #include "shell/ShellState.h"
 
 #include <QCloseEvent>
@@ -225,24 +227,17 @@ void frmGroups::CreateGroupFile()
     QString folder = m_context.netDir;
     folder.chop(1);
     const QString filter = m_context.language.text(214, u"Group Files"_s) + u" (*.grp)"_s;
-    const QString chosen =
-        m_context.prompter->saveFileName(m_context.language.text(216, u"Create A New Group File"_s), folder,
-                                         filter, qv::OverwriteQuestion::LeaveToCaller);
+    // The dialog refuses a name the new file may not take, the name settled (extension included),
+    // before it asks once about replacing the file.
+    const auto settled = [](const QString& chosen) { return qv::GroupFile::withExtension(chosen.trimmed()); };
+    const QString chosen = m_context.prompter->saveFileName(
+        m_context.language.text(216, u"Create A New Group File"_s), folder, filter,
+        qv::OverwriteQuestion::Ask,
+        qv::saveTargetCheck(qv::SaveKind::GroupFile, m_context.site, qv::PromptKind::Exclamation,
+                            ProgramTitle, settled));
     if (chosen.trimmed().isEmpty())
         return;
-    // The name is settled (extension included) before the one question about replacing it.
-    const QString path = qv::GroupFile::withExtension(chosen.trimmed());
-    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::GroupFile, m_context.site); !free) {
-        message(qv::PromptKind::Exclamation, free.error());
-        return;
-    }
-    const QString existing = qv::resolvePath(qv::localPath(path));
-    if (QFileInfo::exists(existing) &&
-        message(qv::PromptKind::Question,
-                u"%1 already exists."_s.arg(QDir::toNativeSeparators(existing)) + QChar(13) +
-                    u"Do you want to replace it?"_s,
-                qv::PromptButtons::YesNo) != qv::AnswerYes)
-        return;
+    const QString path = settled(chosen);
     Data3->clear(); // the list lets go of the open file before it closes
     if (const qv::Status created = m_pane.create(path); !created) {
         CloseGroupFile();

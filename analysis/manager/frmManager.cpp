@@ -383,15 +383,12 @@ void frmManager::cmdPrint_Click()
     printer.setDocName(PrintJobName);
     printer.setColorMode(QPrinter::Color);
     if (!m_context.prompter->choosePrinter(
-            printer, {.pageRange = false,
-                      .selection = false,
-                      .pdfFile = qv::proposedPdfPath(comboReports[0]->text(), m_state.netFolder())}))
+            printer,
+            {.pageRange = false,
+             .selection = false,
+             .pdfFile = qv::proposedPdfPath(comboReports[0]->text(), m_state.netFolder())},
+            qv::printTargetCheck(siteDatabases(m_state), qv::PromptKind::Plain, ProgramTitle)))
         return;
-    if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_state));
-        !free) {
-        message(free.error());
-        return;
-    }
     qv::PrintOptions options;
     options.jobName = PrintJobName;
     options.abortText = u"Click Cancel to Abort"_s;

@@ -64,24 +64,14 @@ QString withExportExtension(const QString& path)
 QString askExportPath(qv::Prompter& prompter, const QString& netFolder, const qv::SiteDatabases& site,
                       qv::PromptKind kind)
 {
-    const QString chosen =
-        prompter.saveFileName(u"Export Log File Report"_s, netFolder,
-                              u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s,
-                              qv::OverwriteQuestion::LeaveToCaller);
+    const QString chosen = prompter.saveFileName(
+        u"Export Log File Report"_s, netFolder,
+        u"Comma delimited files (*.csv);;Tab delimited files (*.tab)"_s, qv::OverwriteQuestion::Ask,
+        qv::saveTargetCheck(qv::SaveKind::OtherFile, site, kind, ProgramTitle, withExportExtension));
     QCoreApplication::processEvents();
     if (chosen.trimmed().isEmpty())
         return {};
-    const QString path = withExportExtension(chosen);
-    if (const qv::Status free = qv::checkSaveTarget(path, qv::SaveKind::OtherFile, site); !free) {
-        prompter.message(kind, ProgramTitle, free.error());
-        return {};
-    }
-    if (qv::fileExists(qv::resolvePath(path), true) &&
-        prompter.message(kind, ProgramTitle,
-                         path + u" already exists."_s + QChar(13) + u"Do you want to replace it?"_s,
-                         qv::PromptButtons::YesNo) != qv::AnswerYes)
-        return {};
-    return path;
+    return withExportExtension(chosen);
 }
 
 QString batchPdfPath(const QString& firstPdf, const QString& statusReportName)

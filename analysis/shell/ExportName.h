@@ -22,10 +22,10 @@ qv::Status exportMayReplace(const QString& path);
 // ".CSV" added when the file name itself (not its folders) holds no ".".
 QString withExportExtension(const QString& path);
 // Asks for the file of a report export (the save dialog "Export Log File Report" over the network
-// folder, comma- or tab-delimited files); ".CSV" is added when the file name holds no ".", and
-// then, the name settled, a file no export may write (one of the site's databases, see
-// qv::checkSaveTarget) is refused and any other existing file asked about once (messages of the
-// given kind). Empty when the user cancelled either question or the file was refused.
+// folder, comma- or tab-delimited files); ".CSV" is added when the file name holds no ".". The
+// dialog refuses the settled name when no export may write it (one of the site's databases, see
+// qv::checkSaveTarget; a refusal of the given kind) and asks before it replaces an existing file,
+// staying open for another name. Empty when the user cancelled.
 QString askExportPath(qv::Prompter& prompter, const QString& netFolder, const qv::SiteDatabases& site,
                       qv::PromptKind kind);
 // The PDF file of a later batch item printed into a PDF file: beside the first item's file,

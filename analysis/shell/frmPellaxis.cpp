@@ -722,11 +722,14 @@ RunResult frmPellaxis::cmdPrint_Click()
         const QString analysis = !m_state.StatusReportName.trimmed().isEmpty() ? m_state.StatusReportName.trimmed()
                                  : !m_state.ReportName.isEmpty()               ? m_state.ReportName
                                                                                : m_state.EditorAnalysis;
+        // A PDF file may not replace a file of the site: the dialog opens again for another.
         if (!m_state.BatchPrinting &&
             !m_context.prompter->choosePrinter(
-                *chosen, {.pageRange = false,
-                          .selection = false,
-                          .pdfFile = qv::proposedPdfPath(analysis, m_state.netFolder())}))
+                *chosen,
+                {.pageRange = false,
+                 .selection = false,
+                 .pdfFile = qv::proposedPdfPath(analysis, m_state.netFolder())},
+                qv::printTargetCheck(siteDatabases(m_state), qv::PromptKind::Exclamation, ProgramTitle)))
             return RunResult::cancelled();
         m_printer = std::move(chosen);
         m_firstPdf = m_printer->outputFileName();
@@ -735,7 +738,7 @@ RunResult frmPellaxis::cmdPrint_Click()
         m_printer->setOutputFileName(batchPdfPath(m_firstPdf, m_state.StatusReportName));
     }
     QPrinter& printer = *m_printer;
-    // A PDF file may not replace a file of the site, the next batch item's no more than the first.
+    // The next batch item's PDF file, chosen by no dialog, no more than the first.
     if (const qv::Status free = qv::checkPrintTarget(printer.outputFileName(), siteDatabases(m_state));
         !free) {
         message(qv::PromptKind::Exclamation, free.error());

@@ -1,11 +1,12 @@
 #include "QtPrompter.h"
 
+#include "SaveFileDialog.h"
 #include "frmMessage.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -144,12 +145,10 @@ QString QtPrompter::openFileName(const QString& title, const QString& folder, co
 }
 
 QString QtPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter,
-                                 OverwriteQuestion overwrite)
+                                 OverwriteQuestion overwrite, const SaveChoiceCheck& check)
 {
-    const QFileDialog::Options options = overwrite == OverwriteQuestion::Ask
-                                             ? QFileDialog::Options()
-                                             : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getSaveFileName(owner(), title, folder, BothCaseFilter(filter), nullptr, options);
+    SaveFileDialog dialog(owner(), title, folder, filter, overwrite, check);
+    return dialog.exec() == QDialog::Accepted ? dialog.chosen() : QString();
 }
 
 QWidget* QtPrompter::owner() const
@@ -168,7 +167,7 @@ QString QtPrompter::folderName(const QString& title, const QString& folder)
     return QFileDialog::getExistingDirectory(owner(), title, folder);
 }
 
-bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
+bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options, const SaveChoiceCheck& check)
 {
     // The dialog proposes the printer's file, or else a name made from the job name, which is
     // the PDF's title and no file name; so the job name stands aside while the dialog is open.
@@ -180,11 +179,15 @@ bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
         if (native)
             printer.setOutputFormat(QPrinter::NativeFormat);
     }
-    QPrintDialog dialog(&printer, owner());
-    // Printing to a file (PDF) stays offered.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, options.selection);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    bool accepted = false;
+    do {
+        // A refused file opens the dialog again, the printer keeping that file.
+        QPrintDialog dialog(&printer, owner());
+        // Printing to a file (PDF) stays offered.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRange);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, options.selection);
+        accepted = dialog.exec() == QDialog::Accepted;
+    } while (accepted && !acceptPrintChoice(*this, printer.outputFileName(), check));
     printer.setDocName(jobName);
     return accepted;
 }

@@ -31,9 +31,11 @@ public:
                            PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
-                         OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;
+                         OverwriteQuestion overwrite = OverwriteQuestion::Ask,
+                         const SaveChoiceCheck& check = {}) override;
     QString folderName(const QString& title, const QString& folder) override;
-    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) override;
+    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {},
+                       const SaveChoiceCheck& check = {}) override;
 
 private:
     // The window a box or dialog is shown over: the wait window while it is up (it stays on top

@@ -146,15 +146,17 @@ TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
     window->cmdNotes->click();
     QPointer<frmAlert> notes = window->notesWindow();
     ASSERT_NE(notes, nullptr);
-    const auto print = [&](const QString& chosen) {
+    const auto print = [&](const QString& chosen, const QString& next) {
         prompter.queuePrinter(true, chosen);
+        if (!next.isEmpty())
+            prompter.queuePrinter(true, next);
         notes->cmdPrint_Click();
     };
-    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
-                                     print);
+    qv::test::expectSiteFilesRefused(*network, prompter, {.next = network->netDir() + u"next.pdf"_s}, print);
     EXPECT_EQ(prompter.messages().value(0).title, u"User Notes Log for: All Users"_s);
 
-    qv::test::expectEarlierPdfReplaced(prompter, network->netDir() + u"notes.pdf"_s, print);
+    qv::test::expectEarlierPdfReplaced(prompter, network->netDir() + u"notes.pdf"_s,
+                                       [&](const QString& chosen) { print(chosen, {}); });
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"a note"_s});
 }
 

@@ -348,25 +348,32 @@ TEST_F(WizardFromPane, ApplyReachesThePaneAndItsSave)
     EXPECT_TRUE(saved.contains("[KEYBOARD]\r\nWORK=25\r\nREST=900\r\n")); // never moved
 }
 
-// A name with a dot keeps it, so a profile could be given the name of a file of the site: that is
-// refused before anything is written; an earlier profile is still written over.
+// A name with a dot keeps it, so a profile could be given the name of a file of the site: the
+// dialog refuses it before anything is written and stays open for another name; an earlier
+// profile is still written over once the dialog asked.
 TEST_F(WizardFromPane, AProfileNeverReplacesAFileOfTheSite)
 {
     const QString profile = network->netDir() + u"office.QVP"_s;
     writeFile(profile, {u"[MAIN]"_s, u"WINDOWCOLOR=GRAY"_s, u"NOTE=kept"_s});
     runWizard([&](frmQuickSet& wizard) {
-        const auto saveProfile = [&](const QString& chosen) {
+        const auto saveProfile = [&](const QString& chosen, const QString& next) {
             prompter.queuePath(chosen);
+            prompter.queuePath(next);
             wizard.cmdSaveProfile[0]->click();
             EXPECT_EQ(prompter.messages().value(0).title, u"Corvanta"_s);
+            EXPECT_EQ(prompter.messageTexts().value(1), u"Your profile was saved."_s);
         };
-        qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile,
-                                         qv::PromptKind::Exclamation, saveProfile);
+        qv::test::expectSiteFilesRefused(*network, prompter,
+                                         {.next = network->netDir() + u"next.QVP"_s, .extension = u".QVP"_s},
+                                         saveProfile);
 
         prompter.clear();
         prompter.queuePath(profile);
+        prompter.queueAnswer(qv::AnswerYes);
         wizard.cmdSaveProfile[1]->click();
-        EXPECT_EQ(prompter.messageTexts(), QStringList{u"Your profile was saved."_s});
+        EXPECT_EQ(prompter.messageTexts(),
+                  (QStringList{profile + u" already exists.\rDo you want to replace it?"_s,
+                               u"Your profile was saved."_s}));
     });
     const QByteArray saved = readFile(profile);
     EXPECT_TRUE(saved.contains("WINDOWCOLOR=DARK BLUE\r\n")) << saved.toStdString();

@@ -199,10 +199,7 @@ TEST_F(frmCenterGroupsTest, NewRefusesTheSitesFilesAndKeepsTheOpenGroup)
     window->cmdAddRemove_Click(0);
     ASSERT_EQ(members(), QStringList{u"Adams"_s});
     const QString team = window->groupPane().path();
-    const auto createGroup = [&](const QString& chosen) {
-        prompter.queuePath(chosen);
-        window->cmdWorkShop_Click(2);
-        // The open group stays open and shown.
+    const auto expectTeamOpen = [&] {
         EXPECT_EQ(window->groupPane().path(), team);
         EXPECT_EQ(window->pnlFile4->text(), team);
         EXPECT_EQ(members(), QStringList{u"Adams"_s});
@@ -210,8 +207,29 @@ TEST_F(frmCenterGroupsTest, NewRefusesTheSitesFilesAndKeepsTheOpenGroup)
         EXPECT_TRUE(memberButtonsEnabled());
         EXPECT_TRUE(window->cmdWorkShop[0]->isEnabled());
     };
-    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::GroupFile, qv::PromptKind::Exclamation,
+
+    // Refused, then cancelled: the open group stays open and shown.
+    prompter.queuePath(network->masterPath());
+    prompter.queuePath(QString());
+    window->cmdWorkShop_Click(2);
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{network->masterPath() + u" is the site's user database; choose another name."_s});
+    expectTeamOpen();
+
+    // Refused, then another name: the new group is made and opened.
+    const QString next = network->netDir() + u"Next.GRP"_s;
+    const auto createGroup = [&](const QString& chosen, const QString& nextName) {
+        prompter.queuePath(chosen);
+        prompter.queuePath(nextName);
+        window->cmdWorkShop_Click(2);
+        EXPECT_EQ(window->groupPane().path(), next);
+        EXPECT_TRUE(members().isEmpty());
+        EXPECT_TRUE(memberButtonsEnabled());
+    };
+    qv::test::expectSiteFilesRefused(*network, prompter,
+                                     {.kind = qv::SaveKind::GroupFile, .next = next, .extension = u".GRP"_s},
                                      createGroup);
+    EXPECT_EQ(qv::GroupFile::open(team).value().memberCount().value(), 1);
 
     // The next start finds its user database as it was.
     window.reset();
@@ -226,8 +244,9 @@ TEST_F(frmCenterGroupsTest, NewStillReplacesAnEarlierTextFile)
 {
     const QString old = network->netDir() + u"old.csv"_s;
     qv::test::writeBytes(old, "\"Report\",12\r\n");
+    prompter.queueAnswer(qv::AnswerYes);
     newGroup(u"old.csv"_s);
-    ASSERT_EQ(prompter.prompts().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{old + u" already exists.\rDo you want to replace it?"_s});
     EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask) << "the dialog asks first";
     EXPECT_EQ(window->groupPane().path(), old);
     EXPECT_TRUE(memberButtonsEnabled());

@@ -85,31 +85,42 @@ TEST_F(frmCenterUsersTest, ExportRefusesTheSitesFilesAndStillReplacesAnEarlierLi
          u"an SQLite database"_s},
         {"analysis", net + u"Weekly.rpt"_s, net + u"Weekly.rpt"_s, {}, u"an analysis"_s},
     };
+    const QString next = tempPath() + u"/next.prn"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.clear();
+        QFile::remove(next);
         const QByteArray before = c.stored.isEmpty() ? QByteArray() : qv::test::readBytes(c.stored);
+        // The dialog stays open and takes the next name; no question comes before the refusal.
         prompter.queuePath(c.chosen);
+        prompter.queuePath(next);
         window->cmdExportUsers_Click();
         EXPECT_EQ(prompter.messageTexts(),
-                  QStringList{c.target + u" is "_s + c.what + u"; choose another name."_s});
+                  (QStringList{c.target + u" is "_s + c.what + u"; choose another name."_s,
+                               u"User file saved."_s}));
         EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(prompter.messages().value(0).title, u"Corvanta"_s);
+        EXPECT_EQ(prompter.prompts().value(1).type, qv::RecordedPrompt::Type::Message)
+            << "shown over the dialog";
         if (c.stored.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.target));
         } else {
             EXPECT_EQ(qv::test::readBytes(c.stored), before);
         }
-        EXPECT_EQ(module->state.UserSlotCount, 0) << "the user database was not read";
+        EXPECT_TRUE(qv::test::readBytes(next).startsWith("\"Last_Name\", \"Middle_Init\""));
         EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     }
     EXPECT_TRUE(QFileInfo(program + u"users.prn"_s).isSymLink());
 
-    // An earlier list is replaced as before (the dialog asked about it).
+    // An earlier list is replaced as before, once the dialog asked about it.
     prompter.clear();
     qv::test::writeBytes(program + DefaultExportFileName, "old list\r\n");
     prompter.queuePath(DefaultExportFileName);
+    prompter.queueAnswer(qv::AnswerYes);
     window->cmdExportUsers_Click();
-    EXPECT_EQ(prompter.messageTexts(), QStringList{u"User file saved."_s});
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{program + DefaultExportFileName +
+                                                        u" already exists.\rDo you want to replace it?"_s,
+                                                    u"User file saved."_s}));
     EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask);
     EXPECT_TRUE(
         qv::test::readBytes(program + DefaultExportFileName).startsWith("\"Last_Name\", \"Middle_Init\""));

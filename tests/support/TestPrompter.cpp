@@ -59,7 +59,7 @@ int TestPrompter::messageWithDetails(PromptKind kind, const QString& title, cons
                                      const QString& details, PromptButtons buttons)
 {
     m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString(),
-                      OverwriteQuestion::Ask, PrintDialogOptions(), details});
+                      OverwriteQuestion::Ask, PrintDialogOptions(), details, QString()});
 
     if (m_answers.isEmpty()) {
         if (buttons == PromptButtons::Ok)
@@ -79,8 +79,12 @@ QString TestPrompter::nextPath(RecordedPrompt::Type type, const QString& title, 
                                const QString& filter)
 {
     m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter,
-                      OverwriteQuestion::Ask, PrintDialogOptions(), QString()});
+                      OverwriteQuestion::Ask, PrintDialogOptions(), QString(), QString()});
+    return takePath(title);
+}
 
+QString TestPrompter::takePath(const QString& title)
+{
     if (m_paths.isEmpty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return QString();
@@ -94,10 +98,13 @@ QString TestPrompter::openFileName(const QString& title, const QString& folder, 
 }
 
 QString TestPrompter::saveFileName(const QString& title, const QString& folder, const QString& filter,
-                                   OverwriteQuestion overwrite)
+                                   OverwriteQuestion overwrite, const SaveChoiceCheck& check)
 {
-    const QString path = nextPath(RecordedPrompt::Type::SaveFile, title, folder, filter);
-    m_prompts.last().overwrite = overwrite;
+    QString path = nextPath(RecordedPrompt::Type::SaveFile, title, folder, filter);
+    m_prompts[m_prompts.size() - 1].overwrite = overwrite;
+    // The dialog stays open until a name is accepted or it is cancelled.
+    while (!path.isEmpty() && !acceptSaveChoice(*this, title, path, overwrite, check))
+        path = takePath(title);
     return path;
 }
 
@@ -106,23 +113,29 @@ QString TestPrompter::folderName(const QString& title, const QString& folder)
     return nextPath(RecordedPrompt::Type::Folder, title, folder, QString());
 }
 
-bool TestPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options)
+bool TestPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options, const SaveChoiceCheck& check)
 {
-    RecordedPrompt prompt;
-    prompt.type = RecordedPrompt::Type::Printer;
-    prompt.printOptions = options;
-    m_prompts.append(prompt);
+    for (;;) {
+        RecordedPrompt prompt;
+        prompt.type = RecordedPrompt::Type::Printer;
+        prompt.printOptions = options;
+        prompt.printFile = printer.outputFileName().isEmpty() ? options.pdfFile : printer.outputFileName();
+        m_prompts.append(prompt);
 
-    if (m_printers.isEmpty()) {
-        ADD_FAILURE() << "unexpected printer dialog";
-        return false;
+        if (m_printers.isEmpty()) {
+            ADD_FAILURE() << "unexpected printer dialog";
+            return false;
+        }
+        const PrinterChoice choice = m_printers.dequeue();
+        if (!choice.accept)
+            return false;
+        if (!choice.pdfPath.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(choice.pdfPath);
+        }
+        if (acceptPrintChoice(*this, printer.outputFileName(), check))
+            return true;
     }
-    const PrinterChoice choice = m_printers.dequeue();
-    if (choice.accept && !choice.pdfPath.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(choice.pdfPath);
-    }
-    return choice.accept;
 }
 
 } // namespace qv

@@ -30,6 +30,7 @@ struct RecordedPrompt
     OverwriteQuestion overwrite = OverwriteQuestion::Ask; // save dialogs
     PrintDialogOptions printOptions;                      // printer dialogs
     QString details; // messages: the details shown on request, empty for none
+    QString printFile; // printer dialogs: the file the dialog offers to print into, empty for none
 };
 
 // The prompt service of tests: answers from queues and records every prompt in order.
@@ -65,13 +66,17 @@ public:
                            PromptButtons buttons = PromptButtons::Ok) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
-                         OverwriteQuestion overwrite = OverwriteQuestion::Ask) override;
+                         OverwriteQuestion overwrite = OverwriteQuestion::Ask,
+                         const SaveChoiceCheck& check = {}) override;
     QString folderName(const QString& title, const QString& folder) override;
-    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {}) override;
+    bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {},
+                       const SaveChoiceCheck& check = {}) override;
 
 private:
     QString nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
                      const QString& filter);
+    // The next queued path of the dialog recorded last.
+    QString takePath(const QString& title);
 
     QQueue<int> m_answers;
     QQueue<QString> m_paths;

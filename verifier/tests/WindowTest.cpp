@@ -711,25 +711,33 @@ TEST_F(VerifierWindow, AReportIsPrintedToAPdfFile)
     EXPECT_FALSE(window->cmdPrint_Click(2));
 }
 
-// A PDF file chosen in the printer dialog may not replace a file of the site: nothing is built or
-// printed; an earlier PDF is still replaced.
+// A PDF file chosen in the printer dialog may not replace a file of the site: the dialog opens
+// again before anything is built, and a cancel there builds and prints nothing; an earlier PDF is
+// still replaced.
 TEST_F(VerifierWindow, PrintToAFileNeverReplacesAFileOfTheSite)
 {
     ASSERT_NE(start(), nullptr);
-    QList<bool> printed;
-    const auto print = [&](const QString& chosen) {
-        prompter.queuePrinter(true, chosen);
-        printed.append(window->cmdPrint_Click(0));
-        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
-    };
-    qv::test::expectSiteFilesRefused(network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
-                                     print);
-    EXPECT_EQ(printed, QList<bool>(5, false));
+    prompter.queuePrinter(true, network.masterPath());
+    prompter.queuePrinter(false);
+    EXPECT_FALSE(window->cmdPrint_Click(0));
+    EXPECT_EQ(prompter.messages().size(), 1);
     EXPECT_EQ(window->tabViewer->currentIndex(), 0);
     EXPECT_EQ(window->reportGrid().text(2, 2), u"You have not run a report yet for this user."_s);
 
+    QList<bool> printed;
+    const auto print = [&](const QString& chosen, const QString& next) {
+        prompter.queuePrinter(true, chosen);
+        if (!next.isEmpty())
+            prompter.queuePrinter(true, next);
+        printed.append(window->cmdPrint_Click(0));
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    };
+    qv::test::expectSiteFilesRefused(network, prompter, {.next = m_dir.path() + u"/next.pdf"_s}, print);
+    EXPECT_EQ(printed, QList<bool>(5, true));
+
     printed.clear();
-    qv::test::expectEarlierPdfReplaced(prompter, m_dir.path() + u"/report.pdf"_s, print);
+    qv::test::expectEarlierPdfReplaced(prompter, m_dir.path() + u"/report.pdf"_s,
+                                       [&](const QString& chosen) { print(chosen, {}); });
     EXPECT_EQ(printed, QList<bool>{true});
 }
 

@@ -144,10 +144,12 @@ TEST_F(frmGroupsTest, NewOverAnExistingNameAsksOnceAfterTheExtensionIsAdded)
     ASSERT_TRUE(network->writeGroup(u"Team"_s, {1, 2}).ok());
     prompter.queuePath(network->netDir() + u"Team"_s);
     prompter.queueAnswer(qv::AnswerNo);
+    prompter.queuePath(QString()); // No keeps the dialog open: then cancelled
     window->cmdWorkShop_Click(2);
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts()[0].contains(u"Team.GRP already exists"_s))
         << prompter.messageTexts()[0].toStdString();
+    EXPECT_EQ(prompter.messages()[0].title, u"Create A New Group File"_s);
     EXPECT_EQ(buttons(), Closed);
     EXPECT_EQ(qv::GroupFile::open(network->netDir() + u"Team.GRP"_s).value().memberCount().value(), 2);
 
@@ -158,41 +160,63 @@ TEST_F(frmGroupsTest, NewOverAnExistingNameAsksOnceAfterTheExtensionIsAdded)
     EXPECT_TRUE(members().isEmpty());
 }
 
-TEST_F(frmGroupsTest, NewRefusesTheSitesDatabasesBeforeAskingAndChangesNothing)
+TEST_F(frmGroupsTest, NewRefusesTheSitesDatabasesBeforeAskingAndStaysOpen)
 {
     const QString net = network->netDir();
     ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
     ASSERT_TRUE(QFile::copy(network->masterPath(), net + u"Copy.MDB"_s));
     const QByteArray analysis = "6\r\n2\r\n0\r\n";
     qv::test::writeBytes(net + u"Weekly.RPT"_s, analysis);
+    ASSERT_TRUE(QFile::link(network->masterPath(), net + u"Linked.GRP"_s));
     const struct
     {
         const char* name;
-        QString chosen; // in NETDIR, as the dialog gives it
-        QString stored; // the file that must stay as it was
+        QString chosen;  // in NETDIR, as the dialog gives it
+        QString settled; // the name with its extension
+        QString stored;  // the file that must stay as it was
         QString what;
     } cases[] = {
-        {"history database", u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s, u"the site's history database"_s},
-        {"user database, in other letter case", u"master.mdb"_s, u"MASTER.MDB"_s,
+        {"history database", u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s, u"TALYDATA.MDB"_s,
+         u"the site's history database"_s},
+        {"user database, in other letter case", u"master.mdb"_s, u"master.mdb"_s, u"MASTER.MDB"_s,
          u"the site's user database"_s},
-        {"another database", u"Copy.MDB"_s, u"Copy.MDB"_s, u"an SQLite database"_s},
-        {"an analysis", u"Weekly.RPT"_s, u"Weekly.RPT"_s, u"an analysis"_s},
+        {"another database", u"Copy.MDB"_s, u"Copy.MDB"_s, u"Copy.MDB"_s, u"an SQLite database"_s},
+        {"an analysis", u"Weekly.RPT"_s, u"Weekly.RPT"_s, u"Weekly.RPT"_s, u"an analysis"_s},
+        {"the user database once .GRP is added", u"Linked"_s, u"Linked.GRP"_s, u"MASTER.MDB"_s,
+         u"the site's user database"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.clear();
+        QFile::remove(net + u"Next.GRP"_s);
         const QByteArray before = qv::test::readBytes(net + c.stored);
         ASSERT_FALSE(before.isEmpty());
+        // No answer queued: a question about replacing the file would fail the test. The dialog
+        // stays open and takes the next name.
         prompter.queuePath(net + c.chosen);
-        window->cmdWorkShop_Click(2); // no answer queued: a question would fail the test
+        prompter.queuePath(net + u"Next"_s);
+        const int listedBefore = listed;
+        window->cmdWorkShop_Click(2);
         EXPECT_EQ(prompter.messageTexts(),
-                  QStringList{net + c.chosen + u" is "_s + c.what + u"; choose another name."_s});
+                  QStringList{net + c.settled + u" is "_s + c.what + u"; choose another name."_s});
+        EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(prompter.prompts().size(), 2) << "one dialog, kept open";
         EXPECT_EQ(qv::test::readBytes(net + c.stored), before);
-        EXPECT_EQ(buttons(), Closed);
-        EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
-        EXPECT_EQ(listed, 0);
+        EXPECT_EQ(buttons(), Open);
+        EXPECT_EQ(window->pnlFile[4]->text(), QDir::toNativeSeparators(net + u"Next.GRP"_s));
+        EXPECT_EQ(listed, listedBefore + 1);
     }
     EXPECT_FALSE(QFileInfo::exists(net + u"TALYDATA.MDB.GRP"_s));
+    EXPECT_TRUE(QFileInfo(net + u"Linked.GRP"_s).isSymLink());
+
+    // Refused, then cancelled: the group stays as it was.
+    prompter.clear();
+    prompter.queuePath(net + u"TALYDATA.MDB"_s);
+    prompter.queuePath(QString());
+    window->cmdWorkShop_Click(2);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(buttons(), Open);
+    EXPECT_EQ(window->pnlFile[4]->text(), QDir::toNativeSeparators(net + u"Next.GRP"_s));
 
     // An earlier export is still replaced once the question is answered.
     prompter.clear();
@@ -201,10 +225,9 @@ TEST_F(frmGroupsTest, NewRefusesTheSitesDatabasesBeforeAskingAndChangesNothing)
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdWorkShop_Click(2);
     EXPECT_EQ(prompter.messageTexts(),
-              QStringList{QDir::toNativeSeparators(net + u"old.csv"_s) + u" already exists."_s + QChar(13) +
-                          u"Do you want to replace it?"_s});
+              QStringList{net + u"old.csv already exists."_s + QChar(13) + u"Do you want to replace it?"_s});
     EXPECT_EQ(buttons(), Open);
-    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(listed, int(std::size(cases)) + 1);
     EXPECT_EQ(qv::GroupFile::open(net + u"old.csv"_s).value().memberCount().value(), 0);
 }
 

@@ -475,14 +475,18 @@ TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
         prompter.queuePath(c.chosen);
         if (c.answer)
             prompter.queueAnswer(*c.answer);
+        if (c.answer == qv::AnswerNo)
+            prompter.queuePath(QString()); // the dialog stayed open: cancelled
         m.cmdExport_Click();
         EXPECT_EQ(prompter.unusedAnswers(), 0);
         ASSERT_GE(prompter.prompts().size(), 1);
         EXPECT_EQ(prompter.prompts().at(0).title, u"Export Log File Report"_s);
-        EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::LeaveToCaller);
+        EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask);
         EXPECT_EQ(prompter.messages().size(), c.answer ? 1 : 0);
         if (c.answer) {
-            EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Plain);
+            EXPECT_EQ(prompter.messages().at(0).text,
+                      c.chosen + u".CSV already exists.\rDo you want to replace it?"_s);
+            EXPECT_EQ(prompter.messages().at(0).title, u"Export Log File Report"_s);
         }
         if (!c.written.isEmpty()) {
             const qv::Expected<QByteArray> bytes = qv::readFileBytes(c.written);
@@ -507,22 +511,22 @@ TEST_F(ManagerTest, FailedPreviewExportIsReported)
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
-TEST_F(ManagerTest, PreviewExportNeverWritesOverTheHistoryDatabase)
+TEST_F(ManagerTest, PreviewExportNeverWritesOverAFileOfTheSite)
 {
     writeReportPreview(u"sample"_s);
     touch(network->netDir() + u"sample.RPT"_s);
-    const QString history = network->netDir() + u"TALYDATA.MDB"_s;
-    const QByteArray database = QByteArray("SQLite format 3") + '\0' + QByteArray(100, 'h');
-    touch(history, database);
     ASSERT_TRUE(start());
-    prompter.queuePath(history);
-    manager()->cmdExport_Click();
-    ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messages().at(0).text,
-              history + u" is the site's history database; choose another name."_s);
-    EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Plain);
-    EXPECT_EQ(qv::readFileBytes(history).value(), database);
-    EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    const auto exportAs = [&](const QString& chosen, const QString& next) {
+        prompter.queuePath(chosen);
+        prompter.queuePath(next);
+        manager()->cmdExport_Click();
+        EXPECT_EQ(prompter.messages().size(), 1);
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    };
+    qv::test::expectSiteFilesRefused(
+        *network, prompter,
+        {.icon = qv::PromptKind::Plain, .next = root() + u"next.CSV"_s, .extension = u".CSV"_s}, exportAs);
+    EXPECT_TRUE(qv::readFileBytes(root() + u"next.CSV"_s).value().startsWith("\"sample\""));
 }
 
 TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
@@ -566,13 +570,16 @@ TEST_F(ManagerTest, PreviewPrintToAFileNeverReplacesAFileOfTheSite)
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     m.comboReports[0]->setText(u"both"_s);
-    const auto print = [&](const QString& chosen) {
+    const auto print = [&](const QString& chosen, const QString& next) {
         prompter.queuePrinter(true, chosen);
+        if (!next.isEmpty())
+            prompter.queuePrinter(true, next);
         m.cmdPrint_Click();
     };
-    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Plain,
-                                     print);
-    qv::test::expectEarlierPdfReplaced(prompter, root() + u"both.pdf"_s, print);
+    qv::test::expectSiteFilesRefused(*network, prompter,
+                                     {.icon = qv::PromptKind::Plain, .next = root() + u"next.pdf"_s}, print);
+    qv::test::expectEarlierPdfReplaced(prompter, root() + u"both.pdf"_s,
+                                       [&](const QString& chosen) { print(chosen, {}); });
 }
 
 TEST_F(ManagerTest, PreviewPrintsTheShownViewToTheChosenPrinter)

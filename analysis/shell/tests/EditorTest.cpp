@@ -377,14 +377,16 @@ TEST_F(Editor, ExportWritesTheViewerGrid)
     state.StatusReportName.clear();
     prompter.clear();
 
-    // The save dialog: the name is settled (".CSV"), then an existing file is asked about once.
+    // The save dialog: the name is settled (".CSV"), then an existing file is asked about once;
+    // No keeps the dialog open.
     writeFile(network->netDir() + u"report.CSV"_s, "old");
     prompter.queuePath(network->netDir() + u"report"_s);
     prompter.queueAnswer(qv::AnswerNo);
+    prompter.queuePath(QString());
     EXPECT_EQ(editor->cmdExport_Click().outcome, RunOutcome::Cancelled);
     EXPECT_EQ(readFile(network->netDir() + u"report.CSV"_s), u"old"_s);
     ASSERT_EQ(prompter.prompts().size(), 2);
-    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::LeaveToCaller);
+    EXPECT_EQ(prompter.prompts().at(0).overwrite, qv::OverwriteQuestion::Ask);
     EXPECT_EQ(prompter.prompts().at(0).title, u"Export Log File Report"_s);
     EXPECT_TRUE(prompter.prompts().at(1).text.contains(network->netDir() + u"report.CSV"_s));
     prompter.queuePath(network->netDir() + u"report"_s);
@@ -409,7 +411,7 @@ TEST_F(Editor, ExportWritesTheViewerGrid)
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
-TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesBeforeBuilding)
+TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesAndStaysOpen)
 {
     registerGroupReport();
     ASSERT_NE(start(), nullptr);
@@ -441,29 +443,37 @@ TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesBeforeBuilding)
         {"CSV named as an analysis", net + u"x.RPT"_s, net + u"x.RPT"_s, u"an analysis"_s},
         {"batch", net + u"Monday.rpb"_s, net + u"Monday.rpb"_s, u"a batch"_s},
         {"graph settings", net + u"Samples/Weekly.gsp"_s, net + u"Samples/Weekly.gsp"_s, u"graph settings"_s},
+        {"the history database once .CSV is added", net + u"Linked"_s, net + u"Linked.CSV"_s,
+         u"the site's history database"_s},
     };
+    ASSERT_TRUE(QFile::link(net + u"TALYDATA.MDB"_s, net + u"Linked.CSV"_s));
+    const QString next = root() + u"next.csv"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.clear();
+        QFile::remove(next);
         const QString stored = qv::resolvePath(c.target);
         const bool existed = QFileInfo::exists(stored);
         const QByteArray before = qv::test::readBytes(stored);
+        // The dialog stays open for the next name, which is exported.
         prompter.queuePath(c.chosen);
-        EXPECT_EQ(editor->cmdExport_Click().outcome, RunOutcome::Cancelled);
+        prompter.queuePath(next);
+        EXPECT_TRUE(editor->cmdExport_Click().succeeded());
         // No question about replacing it: the refusal alone.
         EXPECT_EQ(prompter.messageTexts(),
                   QStringList{c.target + u" is "_s + c.what + u"; choose another name."_s});
         EXPECT_EQ(prompter.messages().value(0).kind, qv::PromptKind::Exclamation);
+        EXPECT_EQ(prompter.prompts().size(), 2) << "one dialog, kept open";
         EXPECT_EQ(QFileInfo::exists(stored), existed);
         if (existed) {
             EXPECT_EQ(qv::test::readBytes(stored), before);
         }
-        EXPECT_EQ(builds, 0);
+        EXPECT_TRUE(readFile(next).startsWith(u"12,0"_s));
         EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     }
     EXPECT_EQ(qv::readFileBytes(net + u"TALYDATA.MDB"_s).value(), history);
 
-    // An earlier export is replaced after the question.
+    // An earlier export is replaced after the dialog's question.
     prompter.clear();
     writeFile(net + u"old.csv"_s, "\"old\",1\r\n");
     prompter.queuePath(net + u"old.csv"_s);
@@ -471,6 +481,7 @@ TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesBeforeBuilding)
     EXPECT_TRUE(editor->cmdExport_Click().succeeded());
     EXPECT_EQ(prompter.messageTexts(),
               QStringList{net + u"old.csv already exists."_s + QChar(13) + u"Do you want to replace it?"_s});
+    EXPECT_EQ(prompter.messages().value(0).title, u"Export Log File Report"_s);
     EXPECT_TRUE(readFile(net + u"old.csv"_s).startsWith(u"12,0"_s));
 }
 
@@ -609,28 +620,37 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
-// A PDF file chosen in the printer dialog may not replace a file of the site: the print is refused
-// before the report is built; an earlier PDF is still replaced.
+// A PDF file chosen in the printer dialog may not replace a file of the site: the dialog opens
+// again before the report is built, and prints into the next file chosen; an earlier PDF is still
+// replaced.
 TEST_F(Editor, PrintToAFileNeverReplacesAFileOfTheSite)
 {
     registerGroupReport();
     ASSERT_NE(start(), nullptr);
     editor->tabViewer->setCurrentIndex(2);
+    // Cancelled when it opens again: nothing is built or printed.
+    prompter.queuePrinter(true, network->masterPath());
+    prompter.queuePrinter(false);
+    EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(prompter.messages().size(), 1);
+
     QList<RunOutcome> outcomes;
-    const auto print = [&](const QString& chosen) {
+    const auto print = [&](const QString& chosen, const QString& next) {
         prompter.queuePrinter(true, chosen);
+        if (!next.isEmpty())
+            prompter.queuePrinter(true, next);
         outcomes.append(editor->cmdPrint_Click().outcome);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     };
-    qv::test::expectSiteFilesRefused(*network, prompter, qv::SaveKind::OtherFile, qv::PromptKind::Exclamation,
-                                     print);
-    EXPECT_EQ(outcomes, QList<RunOutcome>(5, RunOutcome::Failed));
-    EXPECT_EQ(builds, 0);
+    qv::test::expectSiteFilesRefused(*network, prompter, {.next = root() + u"next.pdf"_s}, print);
+    EXPECT_EQ(outcomes, QList<RunOutcome>(5, RunOutcome::Ok));
+    EXPECT_EQ(builds, 1);
 
     outcomes.clear();
-    qv::test::expectEarlierPdfReplaced(prompter, root() + u"Report.pdf"_s, print);
+    qv::test::expectEarlierPdfReplaced(prompter, root() + u"Report.pdf"_s,
+                                       [&](const QString& chosen) { print(chosen, {}); });
     EXPECT_EQ(outcomes, QList<RunOutcome>{RunOutcome::Ok});
-    EXPECT_EQ(builds, 1);
 }
 
 // A print to a PDF file that the disk cannot take names the file and the system's reason, guessing

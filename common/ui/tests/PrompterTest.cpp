@@ -3,9 +3,11 @@
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
@@ -297,4 +299,113 @@ TEST(QtPrompter, ABoxAskedWhileTheBusyWindowIsUpIsShownOverIt)
     presser.arm();
     prompter.message(PromptKind::Information, u"Pellaxis"_s, u"Done"_s);
     EXPECT_EQ(presser.shownOver, &main);
+}
+
+// The test prompter's save dialog stays open as the real one does: a refused name and a No to the
+// question about replacing a file are recorded, and the next queued path is the user's next choice.
+TEST(TestPrompter, ASaveDialogChecksEachQueuedNameAndStaysOpenOnARefusal)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QByteArray earlier = "an earlier profile\r\n";
+    QFile taken(folder + u"taken.QVP"_s);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly) && taken.write(earlier) == earlier.size());
+    taken.close();
+    QStringList checked;
+    const qv::SaveChoiceCheck check{
+        [](const QString& chosen) { return chosen.contains(u'.') ? chosen : QString(chosen + u".QVP"_s); },
+        [&](const QString& path) {
+            checked.append(path);
+            return path.endsWith(u"MASTER.MDB"_s) ? qv::Status::failure(path + u" is refused"_s)
+                                                  : qv::Status();
+        },
+        PromptKind::Exclamation, u"Corvanta"_s};
+
+    qv::TestPrompter prompter;
+    prompter.queuePath(folder + u"MASTER.MDB"_s);
+    prompter.queueAnswer(qv::AnswerOk); // to the refusal
+    prompter.queuePath(folder + u"taken"_s);
+    prompter.queueAnswer(qv::AnswerNo);
+    prompter.queuePath(folder + u"taken"_s);
+    prompter.queueAnswer(qv::AnswerYes);
+    EXPECT_EQ(prompter.saveFileName(u"Save settings to a profile"_s, folder, u"Profiles (*.qvp)"_s,
+                                    qv::OverwriteQuestion::Ask, check),
+              folder + u"taken"_s);
+    EXPECT_EQ(checked,
+              (QStringList{folder + u"MASTER.MDB"_s, folder + u"taken.QVP"_s, folder + u"taken.QVP"_s}));
+    using Type = qv::RecordedPrompt::Type;
+    const QList<qv::RecordedPrompt> prompts = prompter.prompts();
+    ASSERT_EQ(prompts.size(), 4);
+    EXPECT_EQ(prompts[0].type, Type::SaveFile);
+    EXPECT_EQ(prompts[1].text, folder + u"MASTER.MDB is refused"_s);
+    EXPECT_EQ(prompts[1].kind, PromptKind::Exclamation);
+    EXPECT_EQ(prompts[1].title, u"Corvanta"_s);
+    const QString question = folder + u"taken.QVP already exists.\rDo you want to replace it?"_s;
+    for (int i : {2, 3}) {
+        EXPECT_EQ(prompts[i].text, question);
+        EXPECT_EQ(prompts[i].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(prompts[i].title, u"Save settings to a profile"_s);
+    }
+    EXPECT_EQ(prompter.unusedAnswers(), 0);
+
+    // Refused, then cancelled; a dialog that leaves the question to its caller asks none.
+    prompter.clear();
+    prompter.queuePath(folder + u"MASTER.MDB"_s);
+    prompter.queuePath(QString());
+    EXPECT_TRUE(
+        prompter.saveFileName(u"Save"_s, folder, QString(), qv::OverwriteQuestion::Ask, check).isEmpty());
+    EXPECT_EQ(prompter.messages().size(), 1);
+    prompter.clear();
+    prompter.queuePath(folder + u"taken"_s);
+    EXPECT_EQ(
+        prompter.saveFileName(u"Save"_s, folder, QString(), qv::OverwriteQuestion::LeaveToCaller, check),
+        folder + u"taken"_s);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    // Refused with nothing queued after it: the test fails and the dialog is cancelled.
+    prompter.clear();
+    prompter.queuePath(folder + u"MASTER.MDB"_s);
+    QString path = u"x"_s;
+    EXPECT_EQ(failuresOf([&] {
+                  path =
+                      prompter.saveFileName(u"Save"_s, folder, QString(), qv::OverwriteQuestion::Ask, check);
+              }),
+              1);
+    EXPECT_TRUE(path.isEmpty());
+}
+
+// The test prompter's printer dialog opens again, with the refused file, as the real one does.
+TEST(TestPrompter, APrinterDialogOpensAgainWithARefusedFile)
+{
+    const qv::SaveChoiceCheck check{{},
+                                    [](const QString& file) {
+                                        return file.endsWith(u"MASTER.MDB"_s)
+                                                   ? qv::Status::failure(u"refused"_s)
+                                                   : qv::Status();
+                                    },
+                                    PromptKind::Plain,
+                                    u"Pellaxis"_s};
+    qv::TestPrompter prompter;
+    prompter.queuePrinter(true, u"/net/MASTER.MDB"_s);
+    prompter.queuePrinter(true, u"/net/report.pdf"_s);
+    QPrinter printer;
+    EXPECT_TRUE(prompter.choosePrinter(printer, {.pdfFile = u"/net/Report.pdf"_s}, check));
+    EXPECT_EQ(printer.outputFileName(), u"/net/report.pdf"_s);
+    using Type = qv::RecordedPrompt::Type;
+    const QList<qv::RecordedPrompt> prompts = prompter.prompts();
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[0].type, Type::Printer);
+    EXPECT_EQ(prompts[0].printFile, u"/net/Report.pdf"_s);
+    EXPECT_EQ(prompts[1].text, u"refused"_s);
+    EXPECT_EQ(prompts[1].kind, PromptKind::Plain);
+    EXPECT_EQ(prompts[2].type, Type::Printer);
+    EXPECT_EQ(prompts[2].printFile, u"/net/MASTER.MDB"_s);
+
+    // Cancelled when it opens again.
+    prompter.clear();
+    QPrinter other;
+    prompter.queuePrinter(true, u"/net/MASTER.MDB"_s);
+    prompter.queuePrinter(false);
+    EXPECT_FALSE(prompter.choosePrinter(other, {}, check));
+    EXPECT_EQ(prompter.prompts().size(), 3);
 }
