@@ -266,7 +266,7 @@ TEST_F(OwnFiles, TheDatabaseModulesWriteNoDatabaseThatIsAnotherOfTheSites)
     dir.write(u"net/UserDefs.Prn"_s, "\"QV000001\",\"Leeds\",\"Sales\",\"Clerk\"\r\n");
     const QString history = dir.path(u"net/TALYDATA.MDB"_s);
     const QString survey = dir.path(u"net/SURVEY.MDB"_s);
-    const ino_t masterInode = inode(master());
+    const ino_t masterInode = inodeOf(master());
 
     struct Planting
     {
@@ -315,9 +315,9 @@ TEST_F(OwnFiles, TheDatabaseModulesWriteNoDatabaseThatIsAnotherOfTheSites)
                                         QString::fromLatin1(p.kind) + u"; nothing was written."_s);
             EXPECT_TRUE(written.error().endsWith(refusal)) << written.error().toStdString();
             EXPECT_EQ(dir.read(u"net/MASTER.MDB"_s), masterBytes);
-            EXPECT_EQ(inode(master()), masterInode);
+            EXPECT_EQ(inodeOf(master()), masterInode);
             EXPECT_EQ(kindAt(p.path), p.symbolic ? S_IFLNK : S_IFREG);
-            EXPECT_EQ(inode(p.path), masterInode);
+            EXPECT_EQ(inodeOf(p.path), masterInode);
         }
         EXPECT_FALSE(qv::UpdateDB(master()));
         EXPECT_FALSE(QFileInfo::exists(dir.path(u"net/Master.V50"_s)));
