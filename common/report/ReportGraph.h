@@ -15,7 +15,7 @@ class IniFile;
 // over labelled points, one legend text per set). Sets and points count from 1. A point of a set
 // may have no value (the group graph leaves the columns its summary row does not show empty).
 // Every change emits changed(); a view redraws once per turn of the event loop.
-// Settings and data are saved to and loaded from a profile-style text file (see README.md).
+// Settings and data are saved to and loaded from a profile-style text file (see docs/files.md).
 class ReportGraph : public QObject
 {
     Q_OBJECT
