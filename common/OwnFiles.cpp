@@ -34,7 +34,8 @@ Status refusal(const QString& local, const struct stat& info, const SiteDatabase
         return Status::failure(linkMessage(local));
     if (!S_ISREG(info.st_mode))
         return Status::failure(u"%1 is %2"_s.arg(local, notAFileKind(info.st_mode)));
-    if (const QString database = siteDatabaseKind(local, site); !database.isEmpty())
+    if (const QString database = siteDatabaseKind(quint64(info.st_dev), quint64(info.st_ino), site);
+        !database.isEmpty())
         return Status::failure(u"%1 is %2"_s.arg(local, database));
     return {};
 }

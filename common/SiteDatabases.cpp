@@ -39,6 +39,14 @@ struct FileAt
     }
 };
 
+// The identity of a database of the site, at its path as the site holds it: inNetwork resolved
+// letter case when it was made, so one stat() tells, where a lookup without regard to case would
+// list the folder for every database the site does not have.
+std::optional<FileIdentity> databaseIdentity(const QString& path)
+{
+    return fileIdentity(localPath(path));
+}
+
 struct NamedDatabase
 {
     QString path;
@@ -97,7 +105,7 @@ QString siteDatabaseKind(quint64 device, quint64 inode, const SiteDatabases& sit
 {
     const FileIdentity open{device, inode};
     for (const NamedDatabase& db : databasesOf(site)) {
-        if (FileAt(db.path).identity == open)
+        if (databaseIdentity(db.path) == open)
             return db.kind;
     }
     return {};
@@ -105,17 +113,17 @@ QString siteDatabaseKind(quint64 device, quint64 inode, const SiteDatabases& sit
 
 Status checkSeparateDatabase(const QString& path, SiteDatabase role, const SiteDatabases& site)
 {
-    const FileAt target(path);
+    // A database that does not exist yet is no file another one can be; one that does is another
+    // exactly when it has another's identity (a link or a hard link to it).
+    const std::optional<FileIdentity> target = fileIdentity(resolvePath(localPath(path)));
+    if (!target)
+        return {};
     for (const NamedDatabase& db : databasesOf(site)) {
         if (!db.posture && db.role == role)
             continue;
-        const FileAt other(db.path);
-        // A database that does not exist yet is no file another one can be.
-        if (!other.identity && !target.identity)
-            continue;
-        if (target.sameAs(other))
+        if (databaseIdentity(db.path) == target)
             return Status::failure(u"%1 is the same file as %2, %3; nothing was written."_s.arg(
-                resolvePath(localPath(path)), resolvePath(localPath(db.path)), db.kind));
+                resolvePath(localPath(path)), localPath(db.path), db.kind));
     }
     return {};
 }

@@ -31,7 +31,8 @@ struct SiteDatabases
 // and, for a file that exists, by device and inode, so that a hard link to a database is that
 // database.
 QString siteDatabaseKind(const QString& path, const SiteDatabases& site);
-// The same for a file already open, by its device and inode alone.
+// The same for a file already open or looked at, by its device and inode alone (enough for a file
+// that exists: a link or a hard link to a database has the database's identity).
 QString siteDatabaseKind(quint64 device, quint64 inode, const SiteDatabases& site);
 
 // The site's databases a program opens for writing.
@@ -43,7 +44,7 @@ enum class SiteDatabase
 };
 
 // Whether the database at path, about to be opened for writing as the site's database of that
-// role, is a file of its own: it may not be the same file (device and inode, or real path) as
+// role, is a file of its own: it may not be the same file (device and inode) as
 // another of the site's databases or a posture database, or a write meant for one would land in
 // another. The user database and its alternate are one database and may be one file. The failure
 // names both files: "<path> is the same file as <other>, the site's user database; nothing was
