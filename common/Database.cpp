@@ -526,6 +526,65 @@ Expected<QList<Database::ColumnInfo>> Database::columns(const QString& table)
     return result;
 }
 
+namespace {
+
+QString kindTable(DatabaseKind kind)
+{
+    switch (kind) {
+    case DatabaseKind::User:
+        return u"Users"_s;
+    case DatabaseKind::History:
+        return u"AlertSystem"_s;
+    case DatabaseKind::Group:
+        return u"Members"_s;
+    case DatabaseKind::Survey:
+        return u"Responses"_s;
+    }
+    return {};
+}
+
+constexpr DatabaseKind EveryKind[] = {DatabaseKind::User, DatabaseKind::History, DatabaseKind::Group,
+                                      DatabaseKind::Survey};
+
+} // namespace
+
+QString databaseKindName(DatabaseKind kind)
+{
+    switch (kind) {
+    case DatabaseKind::User:
+        return u"the user database"_s;
+    case DatabaseKind::History:
+        return u"a history database"_s;
+    case DatabaseKind::Group:
+        return u"a group file"_s;
+    case DatabaseKind::Survey:
+        return u"a survey database"_s;
+    }
+    return {};
+}
+
+DbStatus checkDatabaseKind(Database& db, DatabaseKind kind)
+{
+    auto query = db.select(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s);
+    if (!query)
+        return DbStatus::failure(db.isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error());
+    QStringList tables;
+    while (query.value().next())
+        tables << query.value().value(0).toString();
+    query.value().finish();
+    const auto holds = [&tables](DatabaseKind k) { return tables.contains(kindTable(k), Qt::CaseInsensitive); };
+    const QString file = QDir::toNativeSeparators(db.path());
+    for (const DatabaseKind other : EveryKind) {
+        if (other != kind && holds(other))
+            return DbStatus::failure(DbErrorKind::Failed, u"%1 is not %2: it holds %3"_s.arg(
+                                                              file, databaseKindName(kind), kindTable(other)));
+    }
+    if (!holds(kind))
+        return DbStatus::failure(DbErrorKind::Failed, u"%1 is not %2: it holds no %3 table"_s.arg(
+                                                          file, databaseKindName(kind), kindTable(kind)));
+    return {};
+}
+
 Transaction::Transaction(Database& db) : m_db(db)
 {
     // IMMEDIATE takes the write lock at once, so two writers wait (busy timeout) instead of

@@ -179,6 +179,27 @@ private:
     bool m_readOnly = false;
 };
 
+// The kinds of database file the programs write, each marked by a table that it alone holds in
+// every version the programs accept: Users (the user database), AlertSystem (the history
+// database), Members (a group file), Responses (the survey database).
+enum class DatabaseKind
+{
+    User,
+    History,
+    Group,
+    Survey,
+};
+
+// "the user database", "a history database", "a group file", "a survey database".
+QString databaseKindName(DatabaseKind kind);
+
+// Whether the open database is a file of that kind: it holds its kind's table and none that marks
+// another kind. A program checks this on the connection it writes with, inside its write
+// transaction, before the first write, so that no file of another kind put at a database's name
+// gets a table or a row of this one. The failure names the file: "<path> is not a history
+// database: it holds Members", "<path> is not a group file: it holds no Members table".
+DbStatus checkDatabaseKind(Database& db, DatabaseKind kind);
+
 // Begins a transaction; rolls it back when it goes out of scope without commit().
 class Transaction
 {
