@@ -195,6 +195,7 @@ public:
 
     // User's settings tab.
     QLabel* lblUser = nullptr;
+    QLabel* lblNoSettings = nullptr; // why the pane shows no settings, when it shows none
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdSaveGroup = nullptr;
     std::array<QPushButton*, 14> cmdSelect{}; // 12 stretch pack, 13 settings wizard

@@ -801,7 +801,12 @@ TEST_F(frmCenterTest, UnknownColourClearsTheListAndIsKept)
 TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)
 {
     ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->lblNoSettings->isHidden());
     moveTo(1); // user 2 has no LAST.INI
+    EXPECT_FALSE(window->lblNoSettings->isHidden());
+    EXPECT_EQ(window->lblNoSettings->text(),
+              u"This user has no settings yet: the workstation program writes them (LAST.INI in the user's "
+              u"folder) the first time it runs for this user."_s);
     EXPECT_FALSE(window->cmdSave->isEnabled());
     EXPECT_FALSE(window->checks[chkIconStart]->isEnabled());
     EXPECT_FALSE(window->checks[chkIconStart]->isChecked());
@@ -813,7 +818,47 @@ TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)
     // Moving on to a user with settings enables the pane again without a question.
     moveTo(2);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_TRUE(window->lblNoSettings->isHidden());
     EXPECT_FALSE(module->state.LoadingSettings);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// The greyed pane says why: no LAST.INI, a LAST.INI that a group save made before the workstation
+// program ran (no LEVELS), or a LAST.INI the console could not write back, which it does not show.
+TEST_F(frmCenterTest, TheGreyedPaneSaysWhyItShowsNoSettings)
+{
+    const QString elsewhere = tempPath() + u"/elsewhere.ini"_s;
+    writeFile(elsewhere, test::sampleLastIni());
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString says;
+    } cases[] = {
+        {"no LAST.INI", [] {},
+         u"This user has no settings yet: the workstation program writes them (LAST.INI in the user's "
+         u"folder) the first time it runs for this user."_s},
+        {"no LEVELS", [this] { writeFile(lastIni(2), {u"[MAIN]"_s, u"WINDOWCOLOR=RED"_s, u"LOG=YES"_s}); },
+         u"This user's LAST.INI holds no settings of the workstation program yet (no LEVELS); they come "
+         u"when the workstation program runs for this user."_s},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(elsewhere, lastIni(2))); },
+         u"The settings cannot be shown: "_s + lastIni(2) + u" is a link to "_s + elsewhere},
+        {"a NUL byte", [this] { qv::test::writeBytes(lastIni(2), QByteArray("[MAIN]\r\nLEVELS=5\r\n\0", 19)); },
+         u"The settings cannot be shown: "_s + lastIni(2) + u" is not a text file; it was not changed"_s},
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lastIni(2));
+        c.make();
+        moveTo(1);
+        EXPECT_FALSE(window->lblNoSettings->isHidden());
+        EXPECT_EQ(window->lblNoSettings->text(), c.says);
+        EXPECT_FALSE(window->cmdSave->isEnabled());
+        EXPECT_FALSE(window->checks[chkLogFile]->isChecked());
+        moveTo(0);
+        EXPECT_TRUE(window->lblNoSettings->isHidden());
+    }
     EXPECT_TRUE(prompter.prompts().isEmpty());
 }
 
