@@ -76,6 +76,8 @@ public:
     void cmdRefresh_Click();
     void Data1_Reposition();
     void Data1_Error(const qv::DbStatus& failure, const QStringList& unsavedEntries);
+    // A row of the roster was written to Users.
+    void Data1_RowStored(int row);
     void cmdDelete_Click();
     // Makes a row of the roster current (as a click or an arrow key would).
     void setCurrentUserRow(int row);
@@ -265,6 +267,8 @@ private:
     qv::Status bindData();
     void positionLastUser();
     void showCurrentUserLabels();
+    // The current user's name in the window title, the roster's caption and the settings heading.
+    void showCurrentUserName();
     void showAllUsersLabels();
     void showSettings(const UserSettings& settings);
     void showSlider(int slider, const QString& stored);

@@ -29,6 +29,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -860,6 +861,44 @@ TEST_F(frmCenterTest, TheGreyedPaneSaysWhyItShowsNoSettings)
         EXPECT_TRUE(window->lblNoSettings->isHidden());
     }
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// A name typed over a free slot's row names the user in the window title, the roster's caption
+// and the settings heading as soon as the row is stored (Enter in the grid), as a move to the row
+// would; nothing else of a move runs.
+TEST_F(frmCenterTest, AUserTypedOverAFreeSlotIsNamedOnceTheRowIsStored)
+{
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    const int row = roster->findSubDir(u"QV000004.DIR"_s);
+    ASSERT_GE(row, 0);
+    moveTo(row);
+    EXPECT_TRUE(window->windowTitle().endsWith(qv::FreeSlotLastName)) << window->windowTitle().toStdString();
+    ASSERT_EQ(lastUser(), u"QV000004.DIR"_s);
+    qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LASTUSER"_s, u"marker"_s);
+
+    ASSERT_TRUE(roster->setData(roster->index(row, roster->fieldIndex(u"First_Name"_s)), u"Zoe"_s));
+    const QModelIndex lastName = roster->index(row, roster->fieldIndex(u"Last_Name"_s));
+    window->spreadUsers->setCurrentIndex(lastName);
+    window->spreadUsers->edit(lastName);
+    auto* editor = window->spreadUsers->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"Zimmer"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+    EXPECT_EQ(db.value().findByUserId(u"QV000004"_s).value()->lastName, u"Zimmer"_s);
+    EXPECT_EQ(window->currentUserRow(), row);
+    EXPECT_EQ(window->windowTitle(), u"Corvanta - Zoe Zimmer"_s);
+    EXPECT_EQ(window->Data1Caption->text(), u"Zoe Zimmer"_s);
+    EXPECT_EQ(window->lblUser->text(), u"Zoe Zimmer"_s);
+    EXPECT_EQ(lastUser(), u"marker"_s);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    // Leaving the row names the next user, as before.
+    moveTo(0);
+    EXPECT_EQ(window->lblUser->text(), u"First1 User01"_s);
 }
 
 TEST_F(frmCenterTest, FailedSaveIsReportedOnceAndNotCalledSaved)
