@@ -1062,6 +1062,8 @@ TEST_F(frmCenterTest, EveryFileTheConsoleWritesOnItsOwnRefusesWhatAWorkstationPu
                 plant();
             else
                 writeFile(writer.file, {u"a note"_s}); // a file the window can show first
+            // A notes window names a link when it opens on it, and the write names it again.
+            prompter.clear();
             writer.open();
             if (planting.planted == Planted::Pipe)
                 plant();
@@ -1069,16 +1071,18 @@ TEST_F(frmCenterTest, EveryFileTheConsoleWritesOnItsOwnRefusesWhatAWorkstationPu
             // The console's own start may have written the database; from here nothing may.
             const QByteArray masterBytes = qv::test::readBytes(master);
             const ino_t masterInode = lstatOf(master).st_ino;
-            prompter.clear();
             {
                 const qv::test::PipeDeadline deadline({writer.file});
                 writer.write();
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-            ASSERT_EQ(prompter.messages().size(), 1);
-            EXPECT_TRUE(prompter.messages().first().text.contains(writer.file + planting.says))
-                << prompter.messages().first().text.toStdString();
+            // Every warning names the file (All User Notes first says there are no new notes).
+            QList<qv::RecordedPrompt> warnings = prompter.messages();
+            warnings.removeIf([](const qv::RecordedPrompt& m) { return m.kind == qv::PromptKind::Information; });
+            ASSERT_FALSE(warnings.isEmpty());
+            for (const qv::RecordedPrompt& message : warnings)
+                EXPECT_TRUE(message.text.contains(writer.file + planting.says)) << message.text.toStdString();
             EXPECT_TRUE(std::ranges::none_of(prompter.prompts(), [](const qv::RecordedPrompt& prompt) {
                 return prompt.type == qv::RecordedPrompt::Type::Printer;
             })) << "no print dialog after a refused save";
