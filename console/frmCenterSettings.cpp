@@ -392,12 +392,16 @@ void frmCenter::LoadUserSettings()
     ConsoleState& state = m_module.state;
     state.LoadingSettings = true;
     const QString subDir = lblSubDir->text().trimmed();
-    const auto folder = qv::userFolder(m_module.netDirPath(), subDir);
-    const QString path = folder ? QDir(*folder).filePath(LastIniName) : QString();
+    // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
+    // another user's folder.
+    const qv::UserFolderToRead folder = qv::userFolderToRead(m_module.netDirPath(), subDir);
+    const QString path = folder.readable() ? QDir(folder.folder).filePath(LastIniName) : QString();
     CurrentIniScope scope(state, path);
     SettingsLoad loaded;
-    if (folder)
+    if (folder.readable())
         loaded = loadUserSettings(path, siteDatabases(state));
+    else if (folder.use == qv::UserFolderUse::ReadForNoUser)
+        loaded.why = folder.refusal;
     else if (!subDir.isEmpty())
         loaded.why = u"\""_s + subDir + u"\" is not a user folder."_s;
     // The pane says why it is greyed, or nothing while it shows settings.

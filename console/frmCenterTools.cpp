@@ -113,8 +113,14 @@ void frmCenter::cmdNotes_Click()
 void frmCenter::cmdReview_Click()
 {
     ConsoleState& state = m_module.state;
-    const std::optional<QString> folder = userFolderOfDir(m_module.netDirPath(), state.CurrentUserDir);
-    const QString path = folder ? qv::resolvePath(*folder + u"/PRNOTES.TXT"_s) : QString();
+    // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
+    // another user's folder.
+    const qv::UserFolderToRead folder = userFolderToReadOfDir(m_module.netDirPath(), state.CurrentUserDir);
+    if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+        m_module.message(qv::PromptKind::Exclamation, folder.refusal);
+        return;
+    }
+    const QString path = folder.readable() ? qv::resolvePath(folder.folder + u"/PRNOTES.TXT"_s) : QString();
     if (path.isEmpty() || !qv::fileExists(path, true)) {
         if (const QString notAFile = path.isEmpty() ? QString() : notAFileThere(path); !notAFile.isEmpty())
             m_module.message(qv::PromptKind::Exclamation, notAFile);

@@ -12,6 +12,7 @@
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -861,6 +863,54 @@ TEST_F(frmCenterTest, TheGreyedPaneSaysWhyItShowsNoSettings)
         EXPECT_TRUE(window->lblNoSettings->isHidden());
     }
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// A user folder linked to another disk is read there: the settings pane shows its LAST.INI and
+// User Notes Log opens its PRNOTES.TXT. One that leads to NETDIR or to another user's folder is read
+// for no user: the pane is greyed and User Notes Log opens nothing, both naming the link and where
+// it leads.
+TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
+{
+    const QString one = network->userFolder(1).chopped(1);
+    const QString two = network->userFolder(2).chopped(1);
+    writeFile(network->userFolder(1) + u"PRNOTES.TXT"_s, {u"from the other disk"_s});
+    qv::test::moveAndLinkBack(one, tempPath() + u"/other disk/user one"_s);
+    ASSERT_NE(start(), nullptr);
+    ASSERT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+    EXPECT_TRUE(window->lblNoSettings->isHidden()) << window->lblNoSettings->text().toStdString();
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(window->pnlFile6->text(), u"/srv/packs/STRETCH2.KMB"_s);
+    window->cmdReview->click();
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
+    window->notesWindow()->cmdClose_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString net = network->netDir();
+    const struct
+    {
+        const char* name;
+        QString target;
+        QString says;
+    } cases[] = {
+        {"linked to NETDIR", net, two + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s},
+        {"linked to user 3's folder", network->userFolder(3).chopped(1),
+         two + u" leads to "_s + network->userFolder(3).chopped(1) + u", the folder of user 3: it is read for no user."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::replaceWithLink(two, c.target);
+        moveTo(0);
+        prompter.clear();
+        moveTo(1); // user 2
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+        EXPECT_FALSE(window->lblNoSettings->isHidden());
+        EXPECT_EQ(window->lblNoSettings->text(), c.says);
+        EXPECT_FALSE(window->cmdSave->isEnabled());
+        window->cmdReview->click();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{c.says});
+        EXPECT_EQ(window->notesWindow(), nullptr);
+    }
 }
 
 // A name typed over a free slot's row names the user in the window title, the roster's caption
