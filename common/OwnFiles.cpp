@@ -42,6 +42,16 @@ QString notTextMessage(const QString& path)
     return u"%1 is not a text file; it was not changed"_s.arg(path);
 }
 
+// What stands at the name of path, looked at without following a link there (a link at a folder
+// level on the way is followed, as a read follows it), as checkOwnFile refuses it.
+Status checkOwnName(const QString& local, const SiteDatabases& site)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(local).constData(), &info) != 0)
+        return {};
+    return refusal(local, info, site);
+}
+
 Status checkOwnFile(const QString& path, const SiteDatabases& site)
 {
     const WritePlace place = placeForWriting(path);
@@ -150,14 +160,12 @@ Status cutBackOwnFile(const OwnAppendPoint& point)
 
 Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site)
 {
-    if (const Status refused = checkOwnFile(path, site); !refused)
+    // Read as any file is read, through a linked folder too: only the name itself must be a file the
+    // program could write back (the write then meets its folder's rule).
+    const QString local = localOf(path);
+    if (const Status refused = checkOwnName(local, site); !refused)
         return refused;
-    const WritePlace place = placeForWriting(path);
-    if (!place.ok())
-        return place.folder.error == ENOENT ? Expected<std::optional<QByteArray>>(std::optional<QByteArray>())
-                                            : Expected<std::optional<QByteArray>>(place.status());
-    const QString& local = place.path;
-    const OpenedFile opened = openFileForReadingAt(place.dirFd(), place.name, local, false);
+    const OpenedFile opened = openFileForReading(local, false);
     if (opened.fd < 0) {
         if (opened.error == ENOENT)
             return std::optional<QByteArray>();

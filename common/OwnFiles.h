@@ -68,8 +68,9 @@ OwnAppendPoint ownAppendPoint(const QString& path);
 Status cutBackOwnFile(const OwnAppendPoint& point);
 
 // The bytes of a text file the program is about to rewrite from what it holds (LAST.INI, a notes
-// log); nullopt when nothing is there. Refused as checkOwnFile refuses the name, read without
-// following a link, and refused when it holds a NUL byte, which no text file holds and every
+// log); nullopt when nothing is there. Refused as checkOwnFile refuses the name itself, read
+// without following a link at the name (a linked folder on the way is read through, as every
+// reader reads it; the write back then refuses it), and refused when it holds a NUL byte, which no text file holds and every
 // database header does: "<path> is not a text file; it was not changed". Every other byte,
 // 0x80 to 0xFF included, is text (windows-1252).
 Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site);
