@@ -35,16 +35,17 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
         } else if (!qv::isValidSubDir(member.subDir)) {
             report.failed << name + u": the user folder name is not of the form QV000000.DIR"_s;
         } else {
-            // The folder comes from the user number alone, never from the stored text.
+            // The folder comes from the user number alone, never from the stored text, and is
+            // NETDIR's own: the save refuses it when a level of it is a link.
             const QString subDir = qv::subDirForNumber(qv::userNumberOfSubDir(member.subDir));
-            const QString folder = qv::userFolder(netDir, subDir).value_or(QString());
+            const QString folder = qv::netDirFolder(netDir) + qv::localPath(qv::UserDirPath(subDir));
             const bool hadFile = qv::fileExists(QDir(folder).filePath(LastIniName), true);
             const SettingsSaveResult saved = saveUserSettings(folder, settings, site);
             if (saved.folderMissing) {
                 report.failed << name + u": the folder "_s + qv::UserDirPath(subDir) + u" was not found"_s;
             } else if (!saved.ok()) {
                 QStringList why;
-                for (const qv::Status& step : {saved.file, saved.changeRecord}) {
+                for (const qv::Status& step : {saved.folder, saved.file, saved.changeRecord}) {
                     if (!step)
                         why << step.error();
                 }

@@ -28,9 +28,9 @@ using GroupSaveProgress = std::function<void(int percent)>;
 // Writes the settings into the LAST.INI of every member that is not a free slot. A member's
 // folder is built from the user number of its Sub_Dir, which must be "QV" + six digits + ".DIR";
 // a member with another Sub_Dir, or whose folder does not exist, is named in the report and
-// nothing is written for it. A member whose files saveUserSettings refuses (a link at LAST.INI, a
-// file that is no text, one of the site's databases) is named with the refusal and not counted
-// as saved.
+// nothing is written for it. A member whose folder or files saveUserSettings refuses (a user
+// folder or thousand folder that is a link, a link at LAST.INI, a file that is no text, one of the
+// site's databases) is named with the refusal and not counted as saved.
 GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const QString& netDir,
                                     const UserSettings& settings, const qv::SiteDatabases& site,
                                     const GroupSaveProgress& progress = {});

@@ -1,8 +1,11 @@
 #include "InstallDisk.h"
 
+#include "common/FileOpen.h"
 #include "common/Paths.h"
 
 #include <QChar>
+#include <QFile>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -11,6 +14,26 @@ namespace corvanta {
 namespace {
 
 const QString CR = QString(QChar(13));
+
+// What stands at a name of the set in NETDIR, a link not followed.
+enum class SourceKind
+{
+    Missing,
+    File,
+    Other, // what it is goes to `what`
+};
+
+SourceKind sourceKind(const QString& path, QString* what = nullptr)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return SourceKind::Missing;
+    if (S_ISREG(info.st_mode))
+        return SourceKind::File;
+    if (what)
+        *what = S_ISLNK(info.st_mode) ? u"a link to "_s + QFile::symLinkTarget(path) : qv::notAFileKind(info.st_mode);
+    return SourceKind::Other;
+}
 
 // A language entry, or the English text without a language.
 QString entry(const qv::Language& language, int n, const QString& english)
@@ -32,7 +55,7 @@ QStringList installDiskFiles(int diskNumber, const QString& netDir)
     case 4: {
         QStringList files = {u"SETUP.A04"_s};
         for (const QString& optional : {u"QVSETUP.DEF"_s, u"QVNET.DEF"_s}) {
-            if (qv::fileExists(netDir + optional, true))
+            if (sourceKind(qv::resolvePath(netDir + optional)) != SourceKind::Missing)
                 files << optional;
         }
         return files;
@@ -54,13 +77,25 @@ InstallDiskResult writeInstallDisk(int diskNumber, const QString& netDir, const 
         if (beforeFile)
             beforeFile(name);
         result.file = name;
-        if (!qv::fileExists(netDir + name, true)) {
+        const QString source = qv::resolvePath(netDir + name);
+        switch (sourceKind(source, &result.detail)) {
+        case SourceKind::Missing:
             result.failure = InstallDiskResult::Failure::MissingSource;
             return result;
+        case SourceKind::Other:
+            result.failure = InstallDiskResult::Failure::NotAFile;
+            return result;
+        case SourceKind::File:
+            break;
         }
-        if (const qv::Status copied = qv::copyFileKeepTime(netDir + name, targetFolder + name); !copied) {
-            result.failure = InstallDiskResult::Failure::Copy;
-            result.detail = copied.error();
+        if (const qv::Status copied =
+                qv::copyFileKeepTime(source, targetFolder + name, qv::CopySource::OrdinaryOnly);
+            !copied) {
+            // Something else put at the name meanwhile is named as such, not as a full disk.
+            const bool swapped = sourceKind(source, &result.detail) == SourceKind::Other;
+            result.failure = swapped ? InstallDiskResult::Failure::NotAFile : InstallDiskResult::Failure::Copy;
+            if (!swapped)
+                result.detail = copied.error();
             return result;
         }
     }
@@ -132,6 +167,11 @@ QString installDiskFailureMessage(const InstallDiskResult& result, const QString
     case InstallDiskResult::Failure::MissingSource:
         return u"The installation file "_s + result.file + u" is missing in "_s + netDir + u'.' + CR + CR +
                u"Please put the complete installation set there and start this disk again."_s;
+    case InstallDiskResult::Failure::NotAFile:
+        return u"The installation file "_s + qv::netDirFolder(netDir) + result.file + u" is "_s + result.detail +
+               u"; it was not copied."_s + CR + CR +
+               u"Only ordinary files go onto the disk: please put the file itself there and start this disk "
+               "again."_s;
     case InstallDiskResult::Failure::Copy:
         return entry(language, 38,
                      u"This disk did not have room for the installation files."_s + CR + CR +

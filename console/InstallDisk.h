@@ -12,7 +12,8 @@ namespace corvanta {
 inline constexpr int InstallDiskCount = 4;
 
 // The files of diskette n (1 to 4) in copy order. Diskette 4 takes QVSETUP.DEF and QVNET.DEF
-// only when netDir holds them (hidden files count).
+// only when something stands at their names in netDir (a link there is not followed: it is
+// named when its diskette is written).
 QStringList installDiskFiles(int diskNumber, const QString& netDir);
 
 struct InstallDiskResult
@@ -22,17 +23,20 @@ struct InstallDiskResult
         None,
         NoDisk,        // the target is no folder
         MissingSource, // a file of the set is not in NETDIR
+        NotAFile,      // a name of the set in NETDIR is a link, a named pipe, a folder...
         Copy,          // a copy failed (full, write-protected, removed medium)
     };
     Failure failure = Failure::None;
     QString file;   // the file that failed
-    QString detail; // what the file system said
+    QString detail; // what the file system said; for NotAFile, what stands at the name
+                    // ("a link to <target>", "a named pipe, not a file")
     bool ok() const { return failure == Failure::None; }
 };
 
 // Copies diskette n's files from netDir into targetFolder (which must end with a separator),
-// replacing files of the same names; beforeFile is called with each name before its copy.
-// Stops at the first failure; files copied before it stay.
+// replacing files of the same names; beforeFile is called with each name before its copy. Only
+// ordinary files are copied: workstations write NETDIR, and a link there could lead the disk to
+// the user database. Stops at the first failure; files copied before it stay.
 InstallDiskResult writeInstallDisk(int diskNumber, const QString& netDir, const QString& targetFolder,
                                    const std::function<void(const QString&)>& beforeFile = {});
 

@@ -10,6 +10,7 @@
 #include "common/Strings.h"
 #include "common/TextFile.h"
 #include "common/UserFolders.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -158,7 +158,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
     const bool backup = !outcome.backupFolder.isEmpty();
     if (backup) {
         const QString folder = qv::localPath(outcome.backupFolder);
-        QDir().mkpath(folder);
+        qv::makeFolders(folder); // a failure shows in the test file
         const QString testFile = folder + u"TEST.TMP"_s;
         if (!qv::writeTextLines(testFile, {u"Test File"_s}) || !qv::fileExists(testFile, true)) {
             outcome.testFileFailed = true;
@@ -180,13 +180,26 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
     flushLog();
 
     const QString todayText = archiveDateText(request.today);
+    const auto due = [&](const LogFile& log) { return log.date <= request.lastDate && log.date != todayText; };
     const QString netDir = qv::localPath(request.netDir);
+    QList<RefusedFolder>& refused = outcome.refusedFolders;
+    QList<QStringList> readThrough; // by refused folder: the paths of its users
     for (int n = 1; n <= request.userCount; ++n) {
         const QString relative = archiveUserRelativeFolder(n);
-        const QString userFolder = archiveUserFolder(request.netDir, n);
+        // The user's folder as the copies and removals reach it: a link at it or at its thousand
+        // folder keeps the run out of it, whatever it leads to.
+        const qv::WriteFolder folder = qv::openFolderForWriting(netDir + relative);
+        if (!folder.status && folder.error != ENOENT && folder.error != ENOTDIR) {
+            if (refused.isEmpty() || refused.last().level != folder.refusedAt) {
+                refused.append({folder.refusedAt, folder.status.error(), 0});
+                readThrough.append(QStringList());
+            }
+            readThrough.last() << netDir + relative;
+        }
+        const QString userFolder = folder.status ? folder.path : QString();
         const QString backupUserFolder = qv::localPath(outcome.backupFolder) + relative + u'/';
         for (const LogFile& log : logsOf(userFolder)) {
-            if (log.date > request.lastDate || log.date == todayText)
+            if (!due(log))
                 continue;
             const QString logPath = netDir + relative + u'/' + log.name;
             const QString sourcePath = userFolder + u'/' + log.name;
@@ -196,10 +209,12 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 continue;
             }
             if (backup) {
-                QDir().mkpath(backupUserFolder); // only users with something to keep get one
+                qv::makeFolders(backupUserFolder); // only users with something to keep get one
                 const int year = backupYear(userFolder, log.name);
                 const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
-                if (const qv::Status copied = qv::copyFileKeepTime(sourcePath, target); !copied) {
+                if (const qv::Status copied =
+                        qv::copyFileKeepTime(sourcePath, target, qv::CopySource::OrdinaryOnly);
+                    !copied) {
                     outcome.failure = u"Could not copy files."_s;
                     outcome.failureCause = copied.error();
                     outcome.notMoved << relative + u'/' + log.name;
@@ -223,9 +238,28 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
         if (progress)
             progress(n);
     }
+    // The logs in the range that a reader still finds through a refused folder once the run is
+    // over: what another user's own folder held there went with that user.
+    for (qsizetype i = 0; i < refused.size(); ++i) {
+        for (const QString& path : std::as_const(readThrough.at(i))) {
+            for (const LogFile& log : logsOf(qv::resolvePath(path)))
+                refused[i].logs += due(log) ? 1 : 0;
+        }
+        logLines << u"Left in place: "_s + refusedFolderLine(refused.at(i), request.lastDate);
+    }
     logLines << u"Completed: "_s + qv::formatGeneralDate(request.now());
     flushLog();
     return outcome;
+}
+
+QString refusedFolderLine(const RefusedFolder& folder, const QString& lastDate)
+{
+    const QString line = folder.refusal + u"; the archive leaves it alone"_s;
+    if (folder.logs == 0)
+        return line + u'.';
+    const QString logs = folder.logs == 1 ? u"its 1 log dated up to %1 was"_s.arg(lastDate)
+                                          : u"its %1 logs dated up to %2 were"_s.arg(folder.logs).arg(lastDate);
+    return line + u", so "_s + logs + u" left in place."_s;
 }
 
 QString movedLogsReport(const ArchiveOutcome& outcome)
@@ -248,9 +282,7 @@ QString movedLogsReport(const ArchiveOutcome& outcome)
 
 qv::Status ArchiveRequest::removeLog(const QString& path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
-        return qv::Status::failure(u"Cannot delete %1: %2"_s.arg(path, qt_error_string(errno)));
-    return {};
+    return qv::removeFile(path);
 }
 
 QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate)

@@ -51,7 +51,7 @@ struct ArchiveRequest
     QString logPath;  // Archive.log to append to; empty for none
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Deletes a log; the failure names it and gives the system's reason (a workstation holds it,
-    // the folder is read-only).
+    // the folder is read-only). removeLog deletes it through its folder, never through a link.
     std::function<qv::Status(const QString&)> removeFile = removeLog;
 
     static qv::Status removeLog(const QString& path);
@@ -72,6 +72,16 @@ struct LeftInPlace
     QString what; // "a link to <target>", "a named pipe, not a file", "a folder"
 };
 
+// A user folder or thousand folder the archive may not write: a level below NETDIR that is a link
+// (wherever it leads), or that cannot be opened. Nothing below it is copied or deleted.
+struct RefusedFolder
+{
+    QString level;   // the level that keeps it from being written
+    QString refusal; // names the level and why ("<path> is a link to <target>")
+    int logs = 0;    // the logs in the date range a reader still finds through it once the run is
+                     // over, all left in place (another user's own logs there went with that user)
+};
+
 struct ArchiveOutcome
 {
     bool testFileFailed = false; // the backup location cannot be written; nothing was touched
@@ -84,6 +94,9 @@ struct ArchiveOutcome
     // The names of logs in the date range that are links, named pipes or folders: never copied or
     // deleted, nothing is followed.
     QList<LeftInPlace> leftInPlace;
+    // The folders the run may not write, once each in the order met (a thousand folder once for
+    // all its users).
+    QList<RefusedFolder> refusedFolders;
     QString failure;      // the last failure met ("Could not copy files." / "Could not delete files.")
     QString failureCause; // what the system said of the last failed copy or delete, naming the file
     QString logError;     // why Archive.log could not be written, naming it; empty when it was
@@ -93,8 +106,11 @@ struct ArchiveOutcome
 // is not after lastDate and not today. A log whose backup failed stays in place. A name of a log
 // in that range that is a link, a named pipe or a folder (dated by the name itself) is neither
 // copied nor deleted nor followed: it is listed in leftInPlace and Archive.log gets
-// "Left in place: <path> is <what>". Archive.log gets the run's lines. progress(n) is called after
-// user n.
+// "Left in place: <path> is <what>". A user folder is NETDIR's own, reached as every write below
+// NETDIR reaches its folder: one whose folder or thousand folder is a link is not written at all
+// (see refusedFolders), and Archive.log gets "Left in place: " and its refusedFolderLine. Only
+// ordinary files are copied, and logs are removed through their folder (qv::removeFile).
+// Archive.log gets the run's lines. progress(n) is called after user n.
 ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<void(int)>& progress = {});
 
 // What a failed run with a backup location did: how many logs were moved into the backup folder,
@@ -105,6 +121,10 @@ QString movedLogsReport(const ArchiveOutcome& outcome);
 // The closing message's line on the logs left in place, by kind ("2 logs dated up to 2026/01/01
 // were left in place, as they are not files: 1 link, 1 folder."); empty when there were none.
 QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate);
+
+// What the closing message and Archive.log say of a folder the run may not write: its refusal,
+// and how many logs dated up to lastDate were left in place there.
+QString refusedFolderLine(const RefusedFolder& folder, const QString& lastDate);
 
 // QVARCH.Set in the program folder: the backup location the window offers.
 QString readArchiveLocation(const QString& programDir);

@@ -4,9 +4,11 @@
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
+#include "common/files/FolderWalk.h"
 
 #include <QChar>
 #include <QFileInfo>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -109,18 +111,26 @@ qv::Expected<DistributionResult> distributeToUsers(const QString& netDir, const 
             if (row.isFree())
                 continue;
         }
-        const std::optional<QString> folder = qv::userFolder(netDir, subDir);
-        if (!folder) {
+        if (!qv::isValidSubDir(subDir)) {
             result.skipped << (name.isEmpty() ? u"(a row without Sub_Dir)"_s : name) +
                                   u": no valid user folder name"_s;
             continue;
         }
-        if (!qv::folderExists(*folder)) {
+        // NETDIR's own folder of the user, reached as the copy reaches it: one that is a link, or
+        // lies in a thousand folder that is one, is never written, wherever it leads.
+        const qv::WriteFolder folder =
+            qv::openFolderForWriting(qv::netDirFolder(netDir) + qv::localPath(qv::UserDirPath(subDir)));
+        if (folder.error == ENOENT) {
             result.skipped << subDir + u": the user folder is missing"_s;
             continue;
         }
-        if (const qv::Status copied =
-                qv::copyFileKeepTime(source, *folder + u'/' + userInstructionFile(kind));
+        if (!folder.status) {
+            result.skipped << subDir + u": "_s + folder.status.error();
+            continue;
+        }
+        // The instructions in NETDIR go out as the file they are, never what a link there leads to.
+        if (const qv::Status copied = qv::copyFileKeepTime(source, folder.path + u'/' + userInstructionFile(kind),
+                                                            qv::CopySource::OrdinaryOnly);
             !copied) {
             result.skipped << subDir + u": "_s + copied.error();
             continue;

@@ -55,7 +55,9 @@ struct DistributionResult
 // under the user-file name, replacing it. allSlots chooses every row, free slots included;
 // otherwise only the rows in use (last name not beginning with "z-"). A row without a valid
 // Sub_Dir or folder, or, when only rows in use are chosen, without a last name, is skipped and
-// listed; the walk goes on with the next row. Fails only when the database cannot be read.
+// listed; so is a row whose folder or thousand folder is a link ("<Sub_Dir>: <path> is a link to
+// <target>"), which gets nothing. The walk goes on with the next row. The copy takes NETDIR's
+// marker file only as an ordinary file. Fails only when the database cannot be read.
 qv::Expected<DistributionResult> distributeToUsers(const QString& netDir, const QString& masterDbName,
                                                    DiskKind kind, bool allSlots);
 

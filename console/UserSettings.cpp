@@ -4,8 +4,10 @@
 #include "common/Numbers.h"
 #include "common/OwnFiles.h"
 #include "common/Paths.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -295,11 +297,17 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
                                     const qv::SiteDatabases& site)
 {
     SettingsSaveResult result;
-    if (!qv::folderExists(userFolder)) {
-        result.folderMissing = true;
+    // The folder is looked at as the writes below reach it, so that a folder they would refuse
+    // is named once and gets neither file.
+    const qv::WriteFolder target = qv::openFolderForWriting(userFolder);
+    if (!target.status) {
+        if (target.error == ENOENT)
+            result.folderMissing = true;
+        else
+            result.folder = target.status;
         return result;
     }
-    const QString folder = qv::resolvePath(userFolder);
+    const QString folder = target.path;
     const QString lastIni = qv::resolvePath(QDir(folder).filePath(LastIniName));
     // LAST.INI is looked at before anything is written, so that a file the save must not rewrite
     // gets no change record either.

@@ -101,9 +101,13 @@ SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabase
 struct SettingsSaveResult
 {
     bool folderMissing = false;
+    // The user folder may not be written: a level of it below the network folder is a link (or no
+    // folder, or cannot be opened); names that level ("<path> is a link to <target>"). Nothing
+    // was written.
+    qv::Status folder;
     qv::Status file;         // LAST.INI: written whole or not at all; a failure names the file
     qv::Status changeRecord; // the QVSETUP.DEF append, or cutting it back after LAST.INI failed
-    bool ok() const { return !folderMissing && file.ok() && changeRecord.ok(); }
+    bool ok() const { return !folderMissing && folder.ok() && file.ok() && changeRecord.ok(); }
 };
 
 inline const QString LastIniName = QStringLiteral("LAST.INI");
@@ -111,7 +115,8 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 
 // Writes the settings into userFolder's LAST.INI in one replacement of the file, every other line
 // of it kept; the keys go in the order of settingKeys(). Nothing is written when the folder does
-// not exist. When the file's STARTWINDOWS value changes, the change record
+// not exist, or when it is one a write may not reach (see FolderWalk.h: below a network folder, a
+// user folder or thousand folder that is a link, wherever it leads). When the file's STARTWINDOWS value changes, the change record
 // "MAIN","STARTWINDOWS","YES"|"NO" is appended to the folder's QVSETUP.DEF. Both land or neither
 // does: a record that cannot be appended leaves LAST.INI unwritten, and a LAST.INI that cannot be
 // written has the record cut back off QVSETUP.DEF.

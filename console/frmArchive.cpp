@@ -199,7 +199,16 @@ void frmArchive::cmdRun_Click()
         return;
     }
 
-    const QString leftInPlace = leftInPlaceReport(outcome, lastDate);
+    // What the run left in place: logs that are no files, and folders it may not write.
+    QStringList leftLines;
+    if (const QString notFiles = leftInPlaceReport(outcome, lastDate); !notFiles.isEmpty())
+        leftLines << notFiles;
+    bool refusedLogs = false;
+    for (const RefusedFolder& refused : outcome.refusedFolders) {
+        leftLines << refusedFolderLine(refused, lastDate);
+        refusedLogs = refusedLogs || refused.logs > 0;
+    }
+    const QString leftInPlace = leftLines.join(CR);
     QString result;
     if (!outcome.failure.isEmpty()) {
         result = outcome.failure;
@@ -214,8 +223,10 @@ void frmArchive::cmdRun_Click()
             result += CR + CR + leftInPlace;
         if (chkLog->isChecked() && outcome.logError.isEmpty())
             result += CR + CR + language.text(244, u"Details can be found in: "_s) + logPath;
-    } else if (outcome.deleted == 0 && leftInPlace.isEmpty()) {
+    } else if (outcome.deleted == 0 && outcome.leftInPlace.isEmpty() && !refusedLogs) {
         result = u"No log file was dated on or before "_s + lastDate + u", so nothing was archived."_s;
+        if (!leftInPlace.isEmpty())
+            result += CR + leftInPlace;
     } else {
         result = language.text(243, u"Archive process successful."_s);
         if (outcome.copied > 0)

@@ -1,6 +1,7 @@
 // The "User's Settings" tab: one control per setting of the current user's LAST.INI.
 #include "Corvanta1.h"
 #include "Roster.h"
+#include "common/Paths.h"
 #include "common/UserFolders.h"
 #include "frmCenter.h"
 
@@ -420,20 +421,27 @@ void frmCenter::LoadUserSettings()
 bool frmCenter::SaveUserSettings(const QString& userDir)
 {
     ConsoleState& state = m_module.state;
-    const auto folder = userFolderOfDir(m_module.netDirPath(), userDir);
-    const QString path = QDir(folder.value_or(m_module.netDirPath() + userDir)).filePath(LastIniName);
+    // The folder is NETDIR's own folder of the user, built from its name alone: the save reaches
+    // it level by level and never through a link, so it is not looked up here.
+    const QString subDir = userDir.section(u'\\', -1);
+    const bool named = qv::isValidSubDir(subDir) && qv::UserDirPath(subDir) == userDir;
+    const QString folder = m_module.netDirPath() + qv::localPath(userDir);
+    const QString path = QDir(folder).filePath(LastIniName);
     CurrentIniScope scope(state, path);
     const QString cannot =
         m_module.text(174, u"Cannot fully update "_s) + path + m_module.text(175, u" file. "_s);
-    if (!folder) {
+    if (!named) {
         m_module.message(qv::PromptKind::Critical,
                          cannot + CR + CR + u"\""_s + userDir + u"\" is not a user folder."_s);
         return false;
     }
-    const SettingsSaveResult result = saveUserSettings(*folder, m_settings, siteDatabases(state));
+    const SettingsSaveResult result = saveUserSettings(folder, m_settings, siteDatabases(state));
     if (result.folderMissing)
         m_module.message(qv::PromptKind::Critical,
-                         cannot + CR + CR + u"The user's folder "_s + *folder + u" does not exist."_s);
+                         cannot + CR + CR + u"The user's folder "_s + folder + u" does not exist."_s);
+    else if (!result.folder)
+        // Nothing was touched: the save never reached a file.
+        m_module.message(qv::PromptKind::Critical, result.folder.error() + u"; nothing was saved."_s);
     else if (!result.file)
         m_module.message(qv::PromptKind::Critical, cannot + CR + CR + result.file.error());
     else if (!result.changeRecord)

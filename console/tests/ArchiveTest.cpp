@@ -4,6 +4,8 @@
 #include "common/Dates.h"
 #include "common/FileReplacement.h"
 #include "common/TextFile.h"
+#include "LinkedUserFolders.h"
+#include "common/files/FolderWalk.h"
 #include "frmArchive.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
@@ -46,14 +48,18 @@ protected:
     // A file in user n's folder, last changed at noon of the day.
     QString writeLog(int n, const QString& name, const QDate& day, const QByteArray& content = "log")
     {
-        QDir().mkpath(user(n));
-        QFile file(user(n) + name);
+        return writeDated(user(n) + name, day, content);
+    }
+    static QString writeDated(const QString& path, const QDate& day, const QByteArray& content)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         EXPECT_TRUE(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
-        return user(n) + name;
+        return path;
     }
 
     void SetUp() override
@@ -346,6 +352,77 @@ TEST_F(ArchiveTest, LogsThatAreLinksPipesOrFoldersAreLeftInPlaceAndCounted)
     one.leftInPlace = {{u"QV000002.DIR/20251231.QVT"_s, LeftInPlace::Kind::Link, u"a link to /x"_s}};
     EXPECT_EQ(leftInPlaceReport(one, u"2026/01/01"_s),
               u"1 log dated up to 2026/01/01 was left in place, as it is not a file: 1 link."_s);
+}
+
+// A user folder or thousand folder that is a link is neither copied from nor emptied, wherever it
+// leads. The closing message and Archive.log name it and where it leads, and count the logs of the
+// range that are still found through it once the run is over; the other users' logs go as usual,
+// those of the user the link leads to as that user's own.
+TEST_F(ArchiveTest, ALinkedUserOrThousandFolderIsLeftAloneAndNamed)
+{
+    using namespace corvanta::test;
+    qv::addNetworkFolder(netDir());
+    const QString outside = root() + u"outside"_s;
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    for (const LinkCase& c : LinkCases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& folder : QStringList{netDir(), programDir(), root() + u"backup"_s, outside})
+            QDir(folder).removeRecursively();
+        QDir().mkpath(programDir());
+        m_prompter.clear();
+        const QString log1 = writeLog(1, u"20260101.QVL"_s, QDate(2026, 1, 1), "user 1");
+        const QString log4 = writeLog(4, u"20260101.QVT"_s, QDate(2026, 1, 1), "user 4");
+        const QString log1001 = writeLog(1001, u"20251231.QVL"_s, QDate(2025, 12, 31), "user 1001");
+        writeDated(netDir() + u"20260101.QVL"_s, QDate(2026, 1, 1), "a log-named file of NETDIR");
+        const bool userLevel = c.level == LinkedLevel::UserFolder;
+        const PlantedLink link = plantLink(c, netDir(), userLevel ? 1 : 1001, 4, outside);
+        // What the run may take: the logs of the users whose folders are their own.
+        auto expected = snapshotOf({netDir(), outside});
+        for (const QString& archived : userLevel ? QStringList{log4, log1001} : QStringList{log1, log4})
+            ASSERT_EQ(expected.remove(archived), 1) << archived.toStdString();
+
+        frmArchive window(setup());
+        window.ListDates->setCurrentItem(window.ListDates->findItems(u"2026/01/01"_s, Qt::MatchExactly).value(0));
+        window.txtLocation->setText(root() + u"backup"_s);
+        window.chkLog->setChecked(true);
+        window.cmdRun_Click();
+
+        // The user the link leads to had its own logs archived before the run ended.
+        const bool nothingLeft = userLevel && c.to == LinkLeadsTo::OtherUser;
+        const QString line =
+            link.message() + (nothingLeft ? u"; the archive leaves it alone."_s
+                                          : u"; the archive leaves it alone, so its 1 log dated up to "
+                                            "2026/01/01 was left in place."_s);
+        EXPECT_EQ(utf8(m_prompter.messageTexts().join(u'\n')),
+                  utf8(u"Archive process successful."_s + CR + u"The copies are in "_s + backup + u'.' + CR + line));
+        const QStringList log = archiveLog();
+        EXPECT_EQ(utf8(log.filter(link.link).join(u'\n')), utf8(u"Left in place: "_s + line));
+        EXPECT_EQ(changedEntries(expected, snapshotOf({netDir(), outside})), std::vector<std::string>());
+        EXPECT_FALSE(QFileInfo::exists(backup + QDir(netDir()).relativeFilePath(link.link)));
+        EXPECT_EQ(readBytes(backup + u"QV000004.DIR/20260101.QVT"_s), "user 4");
+    }
+}
+
+// A NETDIR reached through a link (a mounted share) and user folders spelt in other letter case
+// are archived as any other.
+TEST_F(ArchiveTest, ALinkedNetDirAndFoldersInOtherCaseAreArchived)
+{
+    const QString real = root() + u"real/"_s;
+    writeDated(real + u"qv000002.dir/20260101.qvl"_s, QDate(2026, 1, 1), "user 2");
+    writeDated(real + u"001000/Qv001001.Dir/20251231.QVT"_s, QDate(2025, 12, 31), "user 1001");
+    QDir(netDir()).removeRecursively();
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(real), QDir::cleanPath(netDir())));
+    qv::addNetworkFolder(netDir());
+
+    const ArchiveOutcome outcome = runArchive(request(u"2026/01/01"_s, root() + u"backup"_s));
+    EXPECT_TRUE(outcome.failure.isEmpty()) << outcome.failureCause.toStdString();
+    EXPECT_TRUE(outcome.refusedFolders.isEmpty());
+    EXPECT_EQ(outcome.deleted, 2);
+    EXPECT_EQ(QDir(real + u"qv000002.dir"_s).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(real + u"001000/Qv001001.Dir"_s).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    EXPECT_EQ(readBytes(backup + u"QV000002.DIR/20260101.qvl"_s), "user 2");
+    EXPECT_EQ(readBytes(backup + u"001000/QV001001.DIR/20251231.QVT"_s), "user 1001");
 }
 
 TEST_F(ArchiveTest, LocationIsKeptAsTyped)

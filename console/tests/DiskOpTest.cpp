@@ -5,8 +5,11 @@
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
+#include "LinkedUserFolders.h"
+#include "common/files/FolderWalk.h"
 #include "frmDiskOp.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -193,6 +196,79 @@ TEST_F(InstallDiskTest, DiskFourTakesTheDefinitionFilesOnlyWhenPresent)
     EXPECT_EQ(installDiskFiles(4, netDir()), (QStringList{u"SETUP.A04"_s, u"QVNET.DEF"_s}));
 }
 
+// A name of the set in NETDIR that is a link (here to the user database) or a named pipe stops its
+// diskette as a missing file does, named for what it is: nothing of it reaches the disk, nothing
+// is called created, and the next press writes the same diskette.
+TEST_F(InstallDiskTest, AFileOfTheSetThatIsNoOrdinaryFileStopsItsDiskette)
+{
+    const QString master = writeBytes(netDir() + u"MASTER.MDB"_s, "the user database");
+    const struct
+    {
+        int disk;
+        QString name;
+        bool pipe; // else a link to MASTER.MDB
+    } cases[] = {
+        {1, u"QVSETUP.EXE"_s, false},
+        {3, u"SETUP.A03"_s, true},
+        {4, u"QVNET.DEF"_s, false}, // taken only when there, and there it is
+        {4, u"QVSETUP.DEF"_s, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString source = netDir() + c.name;
+        QFile::remove(source);
+        if (c.pipe)
+            qv::test::makePipe(source);
+        else
+            ASSERT_TRUE(QFile::link(master, source));
+        const QString target = folder(u"floppy"_s + QString::number(++n)) + u'/';
+        frmDiskOp dialog(setup(DiskOpInstallDisks));
+        dialog.InstallDiskNumber = c.disk;
+        const QString button = dialog.cmdOp->text();
+        m_prompter.clear();
+        dialog.txtSearch->setText(target);
+        {
+            const qv::test::PipeDeadline deadline(c.pipe ? QStringList{source} : QStringList());
+            dialog.cmdOp_Click();
+        }
+
+        const QString what = c.pipe ? u"a named pipe, not a file"_s : u"a link to "_s + master;
+        EXPECT_EQ(m_prompter.messageTexts().join(u'\n').toStdString(),
+                  QString(u"The installation file "_s + source + u" is "_s + what + u"; it was not copied."_s + CR +
+                          CR +
+                          u"Only ordinary files go onto the disk: please put the file itself there and start "
+                          "this disk again."_s)
+                      .toStdString());
+        EXPECT_EQ(dialog.InstallDiskNumber, c.disk);
+        EXPECT_EQ(dialog.cmdOp->text(), button);
+        EXPECT_EQ(dialog.lblStatus->text(), u"Ready"_s);
+        EXPECT_FALSE(QFileInfo::exists(target + c.name));
+        for (const QString& copied : filesIn(target))
+            EXPECT_NE(readBytes(target + copied), "the user database") << copied.toStdString();
+        EXPECT_EQ(readBytes(master), "the user database");
+        QFile::remove(source);
+        writeBytes(source, c.name.toLatin1());
+    }
+}
+
+// A NETDIR reached through a link (a mounted share) with the set's names in other letter case.
+TEST_F(InstallDiskTest, ALinkedNetDirWithNamesInOtherCaseMakesTheDisk)
+{
+    const QString share = root() + u"share/"_s;
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(netDir()), QDir::cleanPath(share)));
+    ASSERT_TRUE(QFile::rename(netDir() + u"SETUP.EXE"_s, netDir() + u"setup.exe"_s));
+    DiskOpSetup linked = setup(DiskOpInstallDisks);
+    linked.netDir = share;
+    frmDiskOp dialog(linked);
+    const QString target = folder(u"floppy"_s);
+    dialog.txtSearch->setText(target);
+    dialog.cmdOp_Click();
+    EXPECT_EQ(filesIn(target), (QStringList{u"QVSETUP.EXE"_s, u"SETUP.ARV"_s, u"SETUP.EXE"_s, u"SETUPMN.ARV"_s}));
+    EXPECT_EQ(readBytes(target + u"/SETUP.EXE"_s), "SETUP.EXE");
+    EXPECT_EQ(dialog.InstallDiskNumber, 2);
+}
+
 TEST(InstallDiskTexts, LanguageEntriesJoinTheNumbersAsTheFileGivesThem)
 {
     qv::Language language;
@@ -358,6 +434,12 @@ protected:
     void SetUp() override
     {
         DiskOpTest::SetUp();
+        writeNetwork();
+    }
+
+    // The user database and the users' folders.
+    void writeNetwork()
+    {
         auto db = qv::UserDatabase::create(netDir() + u"MASTER.MDB"_s);
         ASSERT_TRUE(db) << db.error().toStdString();
         const QList<qv::UserRecord> rows = {
@@ -473,6 +555,86 @@ TEST_F(UpgradeTest, ScopeChoosesTheUsersAndSkippedOnesAreListed)
             EXPECT_EQ(diskLoc(), QString());
         qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, QString());
     }
+}
+
+// A user folder or thousand folder that is a link gets nothing, wherever it leads: its row is
+// skipped with the link and where it leads, and the other users are served. The link leads to
+// NETDIR, to the folder of a free slot that is not served, or outside NETDIR.
+TEST_F(UpgradeTest, AUserBehindALinkIsSkippedAndGetsNothing)
+{
+    using namespace corvanta::test;
+    qv::addNetworkFolder(netDir());
+    const QString outside = root() + u"outside"_s;
+    for (const DiskKind kind : {DiskKind::Upgrade, DiskKind::Customize}) {
+        for (const LinkCase& c : LinkCases) {
+            SCOPED_TRACE(std::string(c.name) + (kind == DiskKind::Upgrade ? ", upgrade" : ", customisation"));
+            for (const QString& folder : QStringList{netDir(), outside, root() + u"disk"_s})
+                QDir(folder).removeRecursively();
+            QDir().mkpath(netDir());
+            writeNetwork();
+            m_prompter.clear();
+            const bool userLevel = c.level == LinkedLevel::UserFolder;
+            const PlantedLink link = plantLink(c, netDir(), userLevel ? 1 : 1001, 2, outside);
+            const QString disk = makeDisk(kind);
+            auto before = snapshotOf({netDir(), outside});
+
+            frmDiskOp dialog(setup(kind == DiskKind::Upgrade ? DiskOpUpgrade : DiskOpCustomize, qv::AnswerNo));
+            dialog.txtSearch->setText(disk);
+            m_prompter.queueAnswer(qv::AnswerYes);
+            dialog.cmdOp_Click();
+
+            const QStringList said = m_prompter.messageTexts();
+            ASSERT_EQ(said.size(), 2);
+            const QString subDir = userLevel ? u"QV000001.DIR"_s : u"QV001001.DIR"_s;
+            const QStringList lines = said.at(1).split(CR);
+            EXPECT_TRUE(lines.contains(u"These users were skipped:"_s) &&
+                        lines.contains(subDir + u": "_s + link.message()))
+                << said.at(1).toStdString();
+            // What the operation writes: the disk's files in NETDIR, and the one user in use
+            // whose folder is its own.
+            const QString served = netDir() + (userLevel ? u"001000/QV001001.DIR/"_s : u"QV000001.DIR/"_s) +
+                                   userInstructionFile(kind);
+            auto after = snapshotOf({netDir(), outside});
+            EXPECT_EQ(after.value(served), "file:instructions");
+            for (const QString& written : QStringList{served, netDir() + diskMarkerFile(kind),
+                                                      netDir() + u"QVWORK.EXE"_s, netDir() + u".hidden"_s})
+                after.remove(written);
+            EXPECT_EQ(changedEntries(before, after), std::vector<std::string>());
+        }
+    }
+}
+
+// A NETDIR reached through a link (a mounted share) and user folders spelt in other letter case
+// are served as any other.
+TEST_F(UpgradeTest, ALinkedNetDirAndFoldersInOtherCaseAreServed)
+{
+    ASSERT_TRUE(QDir().rename(netDir() + u"QV000001.DIR"_s, netDir() + u"qv000001.dir"_s));
+    ASSERT_TRUE(QDir().rename(netDir() + u"001000/QV001001.DIR"_s, netDir() + u"001000/Qv001001.Dir"_s));
+    const QString share = root() + u"share/"_s;
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(netDir()), QDir::cleanPath(share)));
+    qv::addNetworkFolder(share);
+    writeBytes(share + diskMarkerFile(DiskKind::Upgrade), "instructions");
+
+    const auto served = distributeToUsers(share, u"MASTER.MDB"_s, DiskKind::Upgrade, false);
+    ASSERT_TRUE(served) << served.error().toStdString();
+    EXPECT_EQ(served.value().served, 2);
+    EXPECT_EQ(readBytes(netDir() + u"qv000001.dir/QVNET.DEF"_s), "instructions");
+    EXPECT_EQ(readBytes(netDir() + u"001000/Qv001001.Dir/QVNET.DEF"_s), "instructions");
+    EXPECT_FALSE(QFileInfo::exists(netDir() + u"QV000001.DIR"_s)) << "no folder in the console's spelling";
+}
+
+// The instructions go out of NETDIR as the file they are: a link at the marker's name there is
+// not followed into the users' folders.
+TEST_F(UpgradeTest, AMarkerInNetDirThatIsALinkIsNotCopiedToTheUsers)
+{
+    ASSERT_TRUE(QFile::link(netDir() + u"MASTER.MDB"_s, netDir() + diskMarkerFile(DiskKind::Upgrade)));
+    const auto served = distributeToUsers(netDir(), u"MASTER.MDB"_s, DiskKind::Upgrade, false);
+    ASSERT_TRUE(served) << served.error().toStdString();
+    EXPECT_EQ(served.value().served, 0);
+    EXPECT_TRUE(served.value().skipped.join(u'\n').contains(u"UPGRADE.DEF: it is a link to "_s + netDir() +
+                                                             u"MASTER.MDB"_s))
+        << served.value().skipped.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(userFile(u"QV000001.DIR"_s, DiskKind::Upgrade)));
 }
 
 TEST_F(UpgradeTest, TheNetworksDatabasesGroupsAndAnalysesAreNeverReplaced)
