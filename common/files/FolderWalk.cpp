@@ -112,6 +112,27 @@ WriteFolder refused(WriteFolder out, const QString& at, const QString& message, 
     return out;
 }
 
+// Removes everything in the folder open at fd, the names that could not be removed added to left
+// (as paths below path).
+void emptyFolder(int fd, const QString& path, QStringList& left)
+{
+    for (const QByteArray& name : folderEntries(fd)) {
+        const QString entry = path + u'/' + QFile::decodeName(name);
+        struct stat info{};
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            const FolderHandle inner(openLevel(fd, name));
+            if (inner.isOpen())
+                emptyFolder(inner.fd(), entry, left);
+            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+                left << entry;
+        } else if (::unlinkat(fd, name.constData(), 0) != 0) {
+            left << entry;
+        }
+    }
+}
+
 WriteFolder openOutside(const QString& clean, bool create)
 {
     WriteFolder out;
@@ -303,6 +324,29 @@ Status moveFile(const QString& from, const QString& to)
         return target.status();
     if (::renameat(source.dirFd(), source.name.constData(), target.dirFd(), target.name.constData()) != 0)
         return Status::failure(u"Cannot move %1 to %2: %3"_s.arg(source.path, target.path, qt_error_string(errno)));
+    return {};
+}
+
+Status removeTree(const QString& path)
+{
+    const WritePlace place = placeForWriting(path);
+    if (!place.ok())
+        return place.status();
+    struct stat info{};
+    if (::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Status::failure(u"Cannot remove %1: %2"_s.arg(place.path, qt_error_string(errno)));
+    QStringList left;
+    if (S_ISDIR(info.st_mode)) {
+        const FolderHandle folder(openLevel(place.dirFd(), place.name));
+        if (folder.isOpen())
+            emptyFolder(folder.fd(), place.path, left);
+        if (::unlinkat(place.dirFd(), place.name.constData(), AT_REMOVEDIR) != 0)
+            left << place.path;
+    } else if (::unlinkat(place.dirFd(), place.name.constData(), 0) != 0) {
+        left << place.path;
+    }
+    if (!left.isEmpty())
+        return Status::failure(u"Cannot remove %1"_s.arg(left.join(u", "_s)));
     return {};
 }
 

@@ -105,6 +105,10 @@ Status removeFile(const QString& path, bool missingOk = false);
 Status moveFile(const QString& from, const QString& to);
 // Makes the folder at path and the missing ones above it.
 Status makeFolders(const QString& path);
+// Removes the folder at path with all it holds, each level opened through the one above without
+// following a link: a link inside goes as a name, whatever it leads to, and a link at path itself
+// is removed as a name. Fails naming what could not be removed; what could be is gone.
+Status removeTree(const QString& path);
 
 // The entries of the folder open at fd, "." and ".." left out, in name order.
 QList<QByteArray> folderEntries(int fd);
