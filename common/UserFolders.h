@@ -75,7 +75,7 @@ struct UserFolderToRead
 {
     UserFolderUse use = UserFolderUse::NotAFolderName;
     // Own: NETDIR + UserDirPath with '/' separators, each level as spelt on disk when found
-    // without regard to case, no trailing separator; empty otherwise.
+    // without regard to case, no trailing separator; empty otherwise, and when no NETDIR is given.
     QString folder;
     // Own: whether a folder stands there (a link followed); a reader of a missing folder finds
     // nothing and need not look.
