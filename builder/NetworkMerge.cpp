@@ -167,8 +167,11 @@ private:
             m_report.problems << u"%1: folder %2 could not be made: %3"_s.arg(row.subDir, newFolder, made.error());
             return;
         }
-        if (const auto oldFolder = qv::userFolder(folder, user.subDir))
-            copyUserFiles(*oldFolder, newFolder, user, m_report.problems);
+        // The old folder is read wherever it leads, unless it leads to another place of its network.
+        if (const qv::UserFolderToRead old = qv::userFolderToRead(folder, user.subDir); old.readable())
+            copyUserFiles(old.folder, newFolder, user, m_report.problems);
+        else if (old.use == qv::UserFolderUse::ReadForNoUser)
+            m_report.problems << u"%1: no file copied: %2"_s.arg(describe(user), old.refusal);
     }
 
     void addToGroups(const qv::GroupMember& member, qv::GroupFile* group)

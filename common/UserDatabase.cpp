@@ -4,6 +4,7 @@
 #include "OwnFiles.h"
 #include "Paths.h"
 #include "UserFolders.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -417,12 +418,13 @@ Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slot
     if (!built)
         return built;
     for (const UserRecord& r : rows) {
-        const auto folder = userFolder(netFolder(netDir), r.subDir);
-        if (!folder)
+        if (!isValidSubDir(r.subDir))
             return Status::failure(u"%1 is not a user folder name."_s.arg(r.subDir));
-        if (!QDir().mkpath(*folder))
-            return Status::failure(
-                u"Cannot create the user folder %1."_s.arg(QDir::toNativeSeparators(*folder)));
+        // Made as NETDIR's own folder of the user, never through a link put on the way.
+        const QString folder = netDirFolder(netFolder(netDir)) + localPath(UserDirPath(r.subDir));
+        if (const Status made = makeFolders(folder); !made)
+            return Status::failure(u"Cannot create the user folder %1: %2"_s.arg(QDir::toNativeSeparators(folder),
+                                                                                 made.error()));
     }
     return {};
 }

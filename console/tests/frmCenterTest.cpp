@@ -92,6 +92,24 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_LE(window->height(), 768);
 }
 
+// NETDIR written with empty steps, with or without its final separator, is the same network.
+TEST_F(frmCenterTest, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
+{
+    const QString net = network->netDir(); // ends with '/'
+    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
+    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
+                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
+    for (const QString& spelt : spellings) {
+        SCOPED_TRACE(spelt.toStdString());
+        window.reset();
+        module.reset();
+        ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"NETDIR"_s, spelt).ok());
+        ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+        EXPECT_EQ(module->state.UserSlotCount, 5);
+    }
+}
+
 // A second console would undo the first one's saved settings with its own saves: a second start
 // touches no file, brings the running console to the front and ends.
 TEST_F(frmCenterTest, StartUpRemovesOnlyTheTemporaryFilesItsOwnKilledSavesLeft)

@@ -102,6 +102,26 @@ TEST_F(VerifierWindow, NetworkStartUpSetsUpTheFirstUserByLastName)
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
+// NETDIR written with empty steps, with or without its final separator, is the same network.
+TEST_F(VerifierWindow, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
+{
+    const QString net = network.netDir(); // ends with '/'
+    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
+    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
+                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
+    for (const QString& spelt : spellings) {
+        SCOPED_TRACE(spelt.toStdString());
+        window.reset();
+        ASSERT_TRUE(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"NETDIR"_s, spelt).ok());
+        frmPellaxis* w = start();
+        ASSERT_NE(w, nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_EQ(w->users().rowCount(), 4);
+        EXPECT_EQ(w->lblUser->text(), u"Pat J. Able"_s);
+        EXPECT_EQ(QFileInfo(w->logFolder(0)).canonicalFilePath(), QFileInfo(folderOf(2)).canonicalFilePath());
+        EXPECT_EQ(w->listLogs[0]->count(), 3) << "the user's logs are listed";
+    }
+}
+
 TEST_F(VerifierWindow, StandAloneStartUpListsNothingUntilAFolderIsChosen)
 {
     QFile::remove(network.programDir() + u"corvanta"_s);

@@ -96,6 +96,24 @@ TEST_F(StartUp, OpensTheEditorOnTheFirstUserWithoutAManager)
     }
 }
 
+// NETDIR written with empty steps, with or without its final separator, is the same network.
+TEST_F(StartUp, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
+{
+    const QString net = network->netDir(); // ends with '/'
+    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
+    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
+                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
+    for (const QString& spelt : spellings) {
+        SCOPED_TRACE(spelt.toStdString());
+        editor.reset();
+        setMain(u"NETDIR"_s, spelt);
+        frmPellaxis* window = start();
+        ASSERT_NE(window, nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(started.isEmpty()) << "the history database was found";
+        EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
+    }
+}
+
 TEST_F(StartUp, GoesBackToTheLastUserByValue)
 {
     const struct
