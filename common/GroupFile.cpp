@@ -86,7 +86,7 @@ Expected<QList<GroupMember>> selectMembers(Database& db, const QString& orderBy)
 Expected<GroupFile> GroupFile::create(const QString& path)
 {
     const QString file = withExtension(path);
-    const Status made = Database::createReplacing(file, createMembersTable);
+    const Status made = Database::createReplacing(file, createMembersTable, DatabaseKind::Group);
     if (!made)
         return made;
     return open(file);
@@ -94,7 +94,8 @@ Expected<GroupFile> GroupFile::create(const QString& path)
 
 Expected<GroupFile> GroupFile::open(const QString& path, Database::Access access)
 {
-    auto db = Database::open(path, access);
+    auto db = access == Database::Access::ReadWrite ? Database::openForWriting(path, DatabaseKind::Group)
+                                                    : Database::open(path, access);
     if (!db)
         return db.status();
     const QString shown = QDir::toNativeSeparators(db.value().path());
@@ -217,7 +218,7 @@ Status CreateResultGroupFile(const QString& netDir, const QString& name, const Q
                 return added;
         }
         return t.commit();
-    });
+    }, DatabaseKind::Group);
     // Every failure of the creation names the file.
     if (!made)
         return Status::failure(u"The result group could not be written: "_s + made.error(), made.details());

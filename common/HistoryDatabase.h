@@ -221,8 +221,9 @@ class RowStatement
 {
 public:
     static Expected<RowStatement> prepare(Database& db, const QString& sql);
-    // Runs the statement with the values for its parameters, in order; returns how many rows it
-    // changed.
+    // Runs the statement with the values for its parameters, in order, once the file of a
+    // connection opened for a kind has proved it (see Database::proveKindBeforeWrite); returns how
+    // many rows it changed.
     Expected<int> run(const RowValue* values, qsizetype count);
     Expected<int> run(std::initializer_list<RowValue> values)
     {
@@ -236,6 +237,7 @@ private:
     };
     Database* m_db = nullptr;
     std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+    bool m_kindProved = false; // the connection's file has proved its kind (see proveKindBeforeWrite)
 };
 
 // The statements the loading job runs on an open history database, prepared once per job with

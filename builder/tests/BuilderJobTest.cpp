@@ -402,6 +402,36 @@ TEST_F(BuilderJobOnSiteTest, AHistoryDatabaseThatIsTheUserDatabaseIsRefusedBefor
     }
 }
 
+// A history database name that leads to a group file, through a symbolic or a hard link: an update
+// adds nothing to the group (no LoadedLogs, no index), and the job's failure names the file and
+// what it holds.
+TEST_F(BuilderJobOnSiteTest, AnUpdateWritesNothingIntoAGroupFileAtTheHistorysName)
+{
+    const QString history = netDir() + u"TALYDATA.MDB"_s;
+    const QString group = netDir() + u"Design.GRP"_s;
+    ASSERT_TRUE(qv::GroupFile::create(group).ok());
+    const QByteArray groupBytes = readBytes(group);
+    for (const bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        ASSERT_TRUE(QFile::remove(history));
+        if (symbolic)
+            ASSERT_TRUE(QFile::link(group, history));
+        else
+            ASSERT_EQ(::link(QFile::encodeName(group).constData(), QFile::encodeName(history).constData()), 0);
+        JobRequest r = request();
+        r.createFresh = false;
+        r.load = LoadHistoryDatabase;
+        const JobResult result = RunBuilderJob(r, m_progress);
+        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+        EXPECT_EQ(result.error.toStdString(),
+                  QString(u"Upgrading the history database: The table LoadedLogs could not be added: "_s + history +
+                          u" is not a history database: it holds Members"_s)
+                      .toStdString());
+        EXPECT_EQ(readBytes(group), groupBytes);
+        EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+    }
+}
+
 // The files the job writes on its own beside the history database: a named pipe there is named at
 // once instead of waited on, and a link (to the user database here) is not written through. The
 // claim that cannot be read stops the job before it writes anything; the check note and the stamp
