@@ -549,8 +549,8 @@ public:
 };
 
 // In a folder with the sticky bit only the owner of a file, of the folder or the super-user may
-// rename the file: a journal that may not be played back and cannot be set aside keeps the
-// database unopened, and the failure says who can remove it.
+// rename the file. A journal that may not be played back and cannot be set aside keeps the database
+// unopened, at the open or before a later transaction, and the failure says who can remove it.
 TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
 {
     if (!asSuperUser())
@@ -561,22 +561,48 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
     ASSERT_TRUE(QDir().mkpath(shared));
     mode(shared, 01777);
     const QString database = shared + u"/MASTER.MDB"_s;
+    const QString journalName = database + u"-journal"_s;
+    const QString cannotBeSetAside = u"Cannot use the database %1: %2, owned by user 54321, is not used: %3. It "
+                                     u"cannot be set aside: only its owner, the owner of the folder or the "
+                                     u"super-user can remove it. %1 is not opened while it is there; it is as its "
+                                     u"last save left it."_s;
+
+    // A cut-short save of another account, met when the database is opened.
     makeCutShortSave(database);
-    own(database + u"-journal"_s, NoAccount, NoGroup);
+    own(journalName, NoAccount, NoGroup);
     const QByteArray before = readBytes(database);
     qv::Status opened;
     {
         const EffectiveAccount nobody(Nobody, NoGroup);
-        auto db = Database::openReadOnly(database);
-        opened = db.status();
+        opened = Database::openReadOnly(database).status();
     }
-    ASSERT_FALSE(opened.ok());
-    EXPECT_EQ(opened.error(),
-              u"Cannot use the database %1: %1-journal, owned by user 54321, is not used: user 54321 may not write "
-              u"%1. It cannot be set aside: only its owner, the owner of the folder or the super-user can remove "
-              u"it. %1 is not opened while it is there; it is as its last save left it."_s.arg(database));
+    EXPECT_EQ(opened.error().toStdString(),
+              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database).toStdString());
     EXPECT_EQ(readBytes(database), before);
-    EXPECT_FALSE(nothingAt(database + u"-journal"_s));
+    EXPECT_FALSE(nothingAt(journalName));
+
+    // A named pipe of another account, put there between two transactions of a writer.
+    ASSERT_TRUE(QFile::remove(journalName));
+    own(database, Nobody, NoGroup);
+    std::optional<EffectiveAccount> nobody(std::in_place, Nobody, NoGroup);
+    auto writer = Database::open(database);
+    ASSERT_TRUE(writer.ok()) << writer.error().toStdString();
+    ASSERT_TRUE(writer.value().exec(u"UPDATE T SET V = 'written'"_s));
+    nobody.reset();
+    qv::test::makePipe(journalName);
+    own(journalName, NoAccount, NoGroup);
+    const QByteArray written = readBytes(database);
+    nobody.emplace(Nobody, NoGroup);
+    {
+        const qv::test::PipeDeadline deadline({journalName});
+        const qv::DbStatus again = writer.value().exec(u"UPDATE T SET V = 'again'"_s);
+        EXPECT_EQ(again.error().toStdString(),
+                  cannotBeSetAside.arg(database, journalName, u"it is a named pipe, not a file"_s).toStdString());
+    }
+    writer.value().close();
+    nobody.reset();
+    EXPECT_EQ(readBytes(database), written);
+    EXPECT_EQ(kindAt(journalName), S_IFIFO);
     EXPECT_TRUE(setAsideNames(database, u"-journal"_s).isEmpty());
     EXPECT_TRUE(m_notices.take().isEmpty());
 }
