@@ -435,7 +435,12 @@ int openFile(const char* path, int flags, int mode)
     const SideFile file = sideFileOf(path);
     struct stat at{};
     if (file.side != Side::None) {
-        if (::fstatat(AT_FDCWD, path, &at, AT_SYMLINK_NOFOLLOW) == 0 && examine(path, file, at) == Outcome::Refused) {
+        const bool there = ::fstatat(AT_FDCWD, path, &at, AT_SYMLINK_NOFOLLOW) == 0;
+        // The folder of a database, which SQLite opens read-only (links followed) to sync it, may
+        // have a name that ends so.
+        if (there && S_ISDIR(at.st_mode) && (flags & (O_ACCMODE | O_CREAT | O_NOFOLLOW)) == O_RDONLY)
+            return openChecked(path, flags | O_NOFOLLOW | O_DIRECTORY, mode, Side::None);
+        if (there && examine(path, file, at) == Outcome::Refused) {
             errno = EPERM;
             return -1;
         }

@@ -288,6 +288,24 @@ TEST_F(DatabaseFilesTest, AnIndexThatIsNoFileOfItsOwnStopsTheOpenAndIsNamed)
     }
 }
 
+// A database's folder whose name ends as a log's does, beside a file of the name before the ending:
+// SQLite opens the folder to sync it, and it stays where it is.
+TEST_F(DatabaseFilesTest, AFolderNamedAsALogHoldsADatabaseAsAnyOther)
+{
+    const QTemporaryDir dir;
+    writeBytes(dir.filePath(u"site"_s), {});
+    const QString folder = dir.filePath(u"site-wal"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + u"/MASTER.MDB"_s;
+    ASSERT_TRUE(qv::test::writeSurveyDatabase(path, {}).ok());
+    auto db = Database::open(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const qv::Status written = step(db.value(), true, 1);
+    EXPECT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(kindAt(folder), S_IFDIR);
+    EXPECT_TRUE(m_notices.take().isEmpty());
+}
+
 TEST(DatabaseFileRules, TheQtDriverOpensItsDatabasesThroughTheRules)
 {
     const qv::Status checked = qv::checkDatabaseFileRules();
