@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <mutex>
@@ -229,23 +231,61 @@ enum class Fault
     Owner,            // a journal of an account that may not write the database
 };
 
-Fault faultOf(const QByteArray& path, const SideFile& file, const struct stat& at)
+// Whether another process holds SQLite's write lock on the database, so that a journal beside it
+// belongs to a save in progress (which SQLite leaves alone), not to one cut short. It is asked
+// through a descriptor this process has open on the database: opening and closing one here would
+// drop the locks this process holds through SQLite's. Without one, it is taken that none does.
+bool anotherProcessWrites(const QByteArray& database)
 {
-    if (!S_ISREG(at.st_mode))
-        return Fault::NotAFile;
-    if (file.side == Side::Wal)
-        return Fault::WriteAheadLog;
+    constexpr off_t ReservedByte = 0x40000001; // SQLite's write lock, one past its pending byte
+    struct stat file{};
+    DIR* descriptors = nullptr;
+    if (::stat(database.constData(), &file) != 0 || !(descriptors = ::opendir("/proc/self/fd")))
+        return false;
+    bool writes = false;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat open{};
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(descriptors) || ::fstat(int(fd), &open) != 0 ||
+            open.st_dev != file.st_dev || open.st_ino != file.st_ino)
+            continue;
+        struct flock lock{};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = ReservedByte;
+        lock.l_len = 1;
+        writes = ::fcntl(int(fd), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        break;
+    }
+    ::closedir(descriptors);
+    return writes;
+}
+
+Fault journalFault(const QByteArray& path, const SideFile& file, const struct stat& at)
+{
     if (at.st_nlink != 1)
         return Fault::HardLink;
-    // SQLite takes an empty journal for none, and an index holds nothing to play back.
-    if (file.side != Side::Journal || at.st_size == 0)
-        return Fault::None;
+    if (at.st_size == 0)
+        return Fault::None; // SQLite takes an empty journal for none
     if (namesSeveralDatabases(path, at))
         return Fault::SeveralDatabases;
     struct stat database{};
     if (::stat(file.database.constData(), &database) != 0)
         return Fault::Owner; // gone meanwhile: there is nothing it could have been written into
     return mayWrite(at.st_uid, file.database, database) ? Fault::None : Fault::Owner;
+}
+
+Fault faultOf(const QByteArray& path, const SideFile& file, const struct stat& at)
+{
+    if (!S_ISREG(at.st_mode))
+        return Fault::NotAFile;
+    if (file.side == Side::Wal)
+        return Fault::WriteAheadLog;
+    if (file.side == Side::Shm)
+        return at.st_nlink != 1 ? Fault::HardLink : Fault::None; // an index holds nothing to play back
+    const Fault fault = journalFault(path, file, at);
+    return fault != Fault::None && anotherProcessWrites(file.database) ? Fault::None : fault;
 }
 
 // What is wrong with the file, as a clause after its name and owner.

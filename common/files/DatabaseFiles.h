@@ -23,7 +23,9 @@ class Prompter;
 // - A journal left by a save cut short is played back only when it is an ordinary file with one
 //   name, names no journal of several databases, and belongs to an account that may write the
 //   database: its owner, the super-user, a member of its group when the file is group-writable or
-//   an account its access list lets write, or anyone when it is world-writable.
+//   an account its access list lets write, or anyone when it is world-writable. A journal beside a
+//   database on which another process holds SQLite's write lock belongs to a save in progress, not
+//   to one cut short: SQLite leaves it alone, and so do the rules.
 // - The programs never keep a write-ahead log, so a "-wal" beside a database is never theirs.
 // - Every other journal, every "-wal", and anything at those names that is no ordinary file is
 //   renamed to "<name>.refused-<yyyyMMdd-HHmmss>" (a name SQLite never reads) before SQLite looks

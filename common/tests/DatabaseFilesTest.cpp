@@ -11,7 +11,9 @@
 #include "tests/support/SurveyFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
@@ -546,6 +548,36 @@ TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetA
         }
         QFile::remove(setAside);
     }
+}
+
+// A journal beside a database that another program is writing belongs to a save in progress:
+// whatever it looks like (here it has a second name), SQLite does not play it back, and it stays
+// where it is for the program that writes it.
+TEST_F(JournalTest, TheJournalOfASaveInProgressIsLeftToItsProgram)
+{
+    makeCutShortSave(path());
+    ASSERT_TRUE(QFile::remove(journal()));
+    QProcess other;
+    other.start(u"sqlite3"_s, {path()});
+    ASSERT_TRUE(other.waitForStarted()) << other.errorString().toStdString();
+    other.write("PRAGMA journal_mode=DELETE;\nBEGIN IMMEDIATE;\nUPDATE T SET V = 'in progress';\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(journal()).size() == 0 && waited.elapsed() < 10000)
+        other.waitForReadyRead(20);
+    ASSERT_GT(QFileInfo(journal()).size(), 0);
+    const QString copy = m_dir.filePath(u"second name"_s);
+    ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(copy).constData()), 0);
+
+    EXPECT_EQ(rowOf(path()), u"after"_s);
+    EXPECT_FALSE(nothingAt(journal()));
+    EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+    EXPECT_TRUE(m_notices.take().isEmpty());
+
+    other.write("ROLLBACK;\n.quit\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(rowOf(path()), u"after"_s);
 }
 
 // Switches the process's effective account while it lives.
