@@ -426,13 +426,14 @@ bool looksLikeDatabase(const QString& path)
     return start.isEmpty() || start == QByteArray(Header, sizeof Header);
 }
 
-// The file a create replaces for the name: the name itself, or the file that a symbolic link there
-// leads to when it is an ordinary file that holds a database, and none of another kind.
-Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> kind)
+// The file a create replaces for the name: the name itself, or for a site database (of that kind)
+// the file that a symbolic link there leads to, when it is an ordinary file that holds a database,
+// and none of another kind.
+Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> siteDatabase)
 {
     const QByteArray encoded = QFile::encodeName(name);
     struct stat at{};
-    if (::lstat(encoded.constData(), &at) != 0 || !S_ISLNK(at.st_mode))
+    if (!siteDatabase || ::lstat(encoded.constData(), &at) != 0 || !S_ISLNK(at.st_mode))
         return name;
     const QString shownName = QDir::toNativeSeparators(name);
     const QString linkTarget = QDir::toNativeSeparators(QFile::symLinkTarget(name));
@@ -455,13 +456,11 @@ Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> 
         return keptAsItIs(u"is "_s + notAFileKind(file.st_mode));
     if (!looksLikeDatabase(target))
         return keptAsItIs(u"is not a database"_s);
-    if (kind) {
-        // A damaged file cannot say what it holds: a fresh create is what mends it.
-        if (auto old = Database::openReadOnly(target)) {
-            if (const auto tables = tablesOf(old.value().connection())) {
-                if (const QString other = otherKindTable(*tables, *kind); !other.isEmpty())
-                    return keptAsItIs(u"holds %1, so it is not %2"_s.arg(other, databaseKindName(*kind)));
-            }
+    // A damaged file cannot say what it holds: a fresh create is what mends it.
+    if (auto old = Database::openReadOnly(target)) {
+        if (const auto tables = tablesOf(old.value().connection())) {
+            if (const QString other = otherKindTable(*tables, *siteDatabase); !other.isEmpty())
+                return keptAsItIs(u"holds %1, so it is not %2"_s.arg(other, databaseKindName(*siteDatabase)));
         }
     }
     return target;
@@ -470,10 +469,10 @@ Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> 
 } // namespace
 
 Status Database::createReplacing(const QString& path, const std::function<Status(Database&)>& build,
-                                 std::optional<DatabaseKind> kind)
+                                 std::optional<DatabaseKind> siteDatabase)
 {
     const QString named = resolvePath(localPath(path));
-    const auto target = replacedFile(named, kind);
+    const auto target = replacedFile(named, siteDatabase);
     if (!target)
         return target.status();
     if (QFileInfo(*target).isDir())

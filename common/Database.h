@@ -126,15 +126,16 @@ public:
     // Creates a new, empty database file; fails when a file of that name exists.
     static Expected<Database> create(const QString& path);
     // Builds a new database with `build` in a temporary file, closes it and puts it in place of
-    // `path`, replacing a file of that name. When the name is a symbolic link (a site links its
-    // databases to files elsewhere), the link stays and the file it leads to is replaced: the new
-    // file is built beside that file. The file a link leads to must be an ordinary file holding a
-    // database (or nothing), and none of another kind than `kind`: anything else is refused and
-    // left as it is. The old file's journal is removed and whatever else stands at its side names
-    // is set aside (see clearSideFiles). When any step fails the old file stays as it was and the
-    // temporary file is removed.
+    // `path`, replacing a file of that name; a symbolic link there is replaced itself, and the file
+    // it leads to left as it is. A site links its databases to files elsewhere: given the kind of
+    // site database that `path` names, a link there stays and the file it leads to is replaced, the
+    // new file built beside that file. That file must be an ordinary file holding a database (or
+    // nothing), and none of another kind: anything else is refused and both are left as they are.
+    // The old file's journal is removed and whatever else stands at its side names is set aside
+    // (see clearSideFiles). When any step fails the old file stays as it was and the temporary
+    // file is removed.
     static Status createReplacing(const QString& path, const std::function<Status(Database&)>& build,
-                                  std::optional<DatabaseKind> kind = std::nullopt);
+                                  std::optional<DatabaseKind> siteDatabase = std::nullopt);
 
     // The failure kind of an error the Qt Sql layer reported (for models bound to a connection).
     static DbErrorKind classify(const QSqlError& error);

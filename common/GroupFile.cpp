@@ -86,7 +86,7 @@ Expected<QList<GroupMember>> selectMembers(Database& db, const QString& orderBy)
 Expected<GroupFile> GroupFile::create(const QString& path)
 {
     const QString file = withExtension(path);
-    const Status made = Database::createReplacing(file, createMembersTable, DatabaseKind::Group);
+    const Status made = Database::createReplacing(file, createMembersTable);
     if (!made)
         return made;
     return open(file);
@@ -218,7 +218,7 @@ Status CreateResultGroupFile(const QString& netDir, const QString& name, const Q
                 return added;
         }
         return t.commit();
-    }, DatabaseKind::Group);
+    });
     // Every failure of the creation names the file.
     if (!made)
         return Status::failure(u"The result group could not be written: "_s + made.error(), made.details());

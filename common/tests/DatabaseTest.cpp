@@ -366,9 +366,10 @@ TEST_F(DatabaseTest, CreateReplacingOnAFullDiskNamesTheFileItReplaces)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TALYDATA.MDB"_s});
 }
 
-// A fresh create through a symbolic link (a site links a database to a file elsewhere) keeps the
-// link and replaces the file it leads to, built beside that file. A link to anything but a database
-// of the kind made (or an empty file) is refused, and both are left as they are.
+// A fresh create of a site database through a symbolic link (a site links a database to a file
+// elsewhere) keeps the link and replaces the file it leads to, built beside that file. A link to
+// anything but a database of the kind made (or an empty file) is refused, and both are left as they
+// are. Any other database replaces a link at its name, and what it led to stays as it was.
 TEST_F(DatabaseTest, AFreshCreateThroughALinkReplacesTheFileItLeadsTo)
 {
     const auto build = [](Database& db) -> qv::Status {
@@ -431,6 +432,15 @@ TEST_F(DatabaseTest, AFreshCreateThroughALinkReplacesTheFileItLeadsTo)
         EXPECT_EQ(beside.join(u", "_s).toStdString(), "TALYDATA.MDB, elsewhere");
         ASSERT_TRUE(QFile::remove(link));
     }
+
+    const QString group = file(u"elsewhere/Design.GRP"_s);
+    const QByteArray groupBytes = qv::test::readBytes(group);
+    const QString groupLink = file(u"Team.GRP"_s);
+    ASSERT_TRUE(QFile::link(group, groupLink));
+    const qv::Status replaced = Database::createReplacing(groupLink, build);
+    ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
+    EXPECT_EQ(qv::test::kindAt(groupLink), S_IFREG);
+    EXPECT_EQ(qv::test::readBytes(group), groupBytes);
 }
 
 // Before the new file takes the old one's place, the old file's journal goes and whatever else
