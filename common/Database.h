@@ -98,7 +98,10 @@ enum class DatabaseKind
 };
 
 // One open SQLite database file. A connection belongs to the thread that opened it and is used
-// only there; several files may be open at once. Every value goes in as a bound parameter.
+// only there; several files may be open at once. Every value goes in as a bound parameter. The
+// files SQLite keeps beside a database follow the rules of common/files/DatabaseFiles.h: an open
+// or a statement that failed on a file those rules refused names it ("Cannot use the database
+// <path>: <path>-journal is a named pipe, not a file"), the engine's words in the details.
 class Database
 {
 public:
