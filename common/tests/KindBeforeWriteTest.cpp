@@ -37,6 +37,10 @@ qv::UserRecord someone()
 // it holds, whether it writes in a transaction of its own or statement by statement.
 TEST(KindBeforeWrite, NothingIsWrittenIntoADatabaseOfAnotherKind)
 {
+    const auto groupHoldingHistory = [](const QString& path) {
+        const qv::Status made = qv::GroupFile::create(path).status();
+        return made ? addTable(path, u"AlertSystem"_s) : made;
+    };
     const struct
     {
         const char* name;
@@ -88,20 +92,14 @@ TEST(KindBeforeWrite, NothingIsWrittenIntoADatabaseOfAnotherKind)
          },
          u"%1 is not the user database: it holds Members"_s},
         {"a member, into a group file holding the history", u"Design.GRP"_s,
-         [](const QString& path) {
-             const qv::Status made = qv::GroupFile::create(path).status();
-             return made ? addTable(path, u"AlertSystem"_s) : made;
-         },
+         groupHoldingHistory,
          [](const QString& path) -> qv::Status {
              auto group = qv::GroupFile::open(path);
              return group ? qv::Status(group.value().add(qv::GroupMember::fromUser(someone()))) : group.status();
          },
          u"%1 is not a group file: it holds AlertSystem"_s},
         {"every user, into a group file holding the history", u"Design.GRP"_s,
-         [](const QString& path) {
-             const qv::Status made = qv::GroupFile::create(path).status();
-             return made ? addTable(path, u"AlertSystem"_s) : made;
-         },
+         groupHoldingHistory,
          [](const QString& path) -> qv::Status {
              auto group = qv::GroupFile::open(path);
              return group ? group.value().addAll({someone()}).status() : group.status();
