@@ -1,6 +1,7 @@
 // Pellaxis, the analysis program of the Quorvane back office.
 #include "ProgramStart.h"
 #include "common/AppContext.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(u"Quorvane"_s);
 
     qv::QtPrompter prompter;
+    if (!qv::startWithDatabaseFileRules(prompter, u"Pellaxis"_s))
+        return 1;
     qv::AppContext context;
     context.programDir = QCoreApplication::applicationDirPath() + u'/';
     context.prompter = &prompter;

@@ -1,5 +1,6 @@
 // Tessaron: builds the history database of a network from its users' logs.
 #include "common/AppContext.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     qv::QtPrompter prompter;
+    if (!qv::startWithDatabaseFileRules(prompter, QStringLiteral("Tessaron")))
+        return 1;
     qv::AppContext context;
     context.programDir = QCoreApplication::applicationDirPath() + u'/';
     context.prompter = &prompter;

@@ -3,18 +3,24 @@
 #include "FileOpen.h"
 #include "FileReplacement.h"
 #include "Paths.h"
+#include "common/files/DatabaseFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlResult>
 #include <QUrl>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <filesystem>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +43,10 @@ const char* const DamagedProperty = "qvDamaged";
 // error of the last write the system refused.
 const char* const PathProperty = "qvPath";
 const char* const WriteErrorProperty = "qvWriteError";
+// Set on the driver of a connection: its name, and (until its file has proved it) the kind of file
+// it was opened to write.
+const char* const ConnectionProperty = "qvConnection";
+const char* const KindProperty = "qvKind";
 
 QString newConnectionName()
 {
@@ -93,6 +103,12 @@ int refusedWrite(const QSqlDriver* driver, int code)
 DbStatus statementFailure(const QSqlDriver* driver, const QString& file, int code, DbErrorKind kind,
                           const QString& message, const QString& engineWords)
 {
+    // A file the rules refused during the statement is what failed it: SQLite names no file when
+    // it cannot open one (or cannot play back a journal it could not open).
+    if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty())
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"Cannot use the database %1: %2"_s.arg(QDir::toNativeSeparators(file), refused),
+                                 engineWords);
     const int error = refusedWrite(driver, code);
     if (error == 0)
         return DbStatus::failure(kind, message);
@@ -107,10 +123,85 @@ int resultCode(const QSqlError& error)
     return error.nativeErrorCode().toInt();
 }
 
-void removeWithJournal(const QString& path)
+// The connection of a driver, and the file it was opened on.
+QSqlDatabase connectionOf(const QSqlDriver* driver)
 {
-    QFile::remove(path);
-    QFile::remove(path + u"-journal"_s);
+    return QSqlDatabase::database(driver->property(ConnectionProperty).toString(), false);
+}
+
+QString pathOf(const QSqlDriver* driver)
+{
+    return driver ? driver->property(PathProperty).toString() : QString();
+}
+
+// Runs a prepared statement with its parameters; a failure says what the user is told (see
+// statementFailure), never the statement.
+DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
+{
+    bindAll(query, params);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        noteDamage(query.driver(), Database::classify(error));
+        const QString words = error.text().trimmed();
+        const QSqlDriver* driver = query.driver();
+        return statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
+                                u"The database could not carry out a request: %1"_s.arg(words), words);
+    }
+    return {};
+}
+
+// Runs one statement on the connection c.
+DbStatus execOn(const QSqlDatabase& c, const QString& sql)
+{
+    QSqlQuery query(c);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        const QSqlError error = query.lastError();
+        return statementFailure(c.driver(), pathOf(c.driver()), resultCode(error), Database::classify(error),
+                                u"The database could not answer a request: %1"_s.arg(error.text().trimmed()),
+                                error.text().trimmed());
+    }
+    return runQuery(query, {});
+}
+
+// Whether a prepared statement writes into the file (as SQLite tells it). BEGIN IMMEDIATE takes the
+// write lock but writes nothing: a transaction begins before its kind is proved.
+bool writesFile(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return true;
+    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    if (!statement)
+        return true;
+    if (sqlite3_stmt_readonly(statement))
+        return false;
+    const char* sql = sqlite3_sql(statement);
+    while (sql && std::isspace(static_cast<unsigned char>(*sql)))
+        ++sql;
+    return !sql || qstrnicmp(sql, "BEGIN", 5) != 0;
+}
+
+// The kind the file of a driver's connection has still to prove before it is written; nullopt
+// when it was opened for none or has proved it.
+std::optional<DatabaseKind> kindToProve(const QSqlDriver* driver)
+{
+    const QVariant kind = driver ? driver->property(KindProperty) : QVariant();
+    if (!kind.isValid())
+        return std::nullopt;
+    return DatabaseKind(kind.toInt());
+}
+
+DbStatus kindHeld(const QSqlDatabase& c, const QString& path, DatabaseKind kind);
+
+// Proves the kind of a connection's file inside its open transaction, once.
+DbStatus proveKind(const QSqlDriver* driver, DatabaseKind kind)
+{
+    DbStatus held = kindHeld(connectionOf(driver), pathOf(driver), kind);
+    if (held)
+        const_cast<QSqlDriver*>(driver)->setProperty(KindProperty, QVariant());
+    return held;
 }
 
 } // namespace
@@ -244,6 +335,10 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
             *failureKind = status.kind();
         return Expected<Database>(Status(status));
     };
+    // The rules on the files beside a database are in SQLite before it opens any.
+    if (const Status rules = installDatabaseFileRules(); !rules)
+        return failed(DbStatus::failure(DbErrorKind::Failed, rules.error()));
+    clearDatabaseFileRefusal();
     Database db;
     db.m_path = path;
     db.m_readOnly = access == Access::ReadOnly;
@@ -259,6 +354,7 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
         if (!c.open())
             return failed(db.failure(c.lastError(), u"Cannot open the database"_s));
         c.driver()->setProperty(PathProperty, path);
+        c.driver()->setProperty(ConnectionProperty, db.m_connectionName);
     }
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
@@ -294,6 +390,14 @@ Expected<Database> Database::open(const QString& path, Access access, DbErrorKin
     return connect(resolved, access, false, failureKind);
 }
 
+Expected<Database> Database::openForWriting(const QString& path, DatabaseKind kind, DbErrorKind* failureKind)
+{
+    auto db = open(path, Access::ReadWrite, failureKind);
+    if (db)
+        db.value().connection().driver()->setProperty(KindProperty, int(kind));
+    return db;
+}
+
 Expected<Database> Database::create(const QString& path)
 {
     const QString resolved = resolvePath(localPath(path));
@@ -306,50 +410,116 @@ Expected<Database> Database::create(const QString& path)
     return connect(resolved, Access::ReadWrite, true);
 }
 
-Status Database::createReplacing(const QString& path, const std::function<Status(Database&)>& build)
-{
-    const QString target = resolvePath(localPath(path));
-    const QFileInfo info(target);
-    if (info.isDir())
-        return Status::failure(u"Cannot create %1: a folder of that name exists."_s.arg(target));
-    const QString folder = info.absolutePath();
-    if (!QDir(folder).exists())
-        return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(target, folder));
+namespace {
 
-    // Named as the checked writes name theirs, so no listing takes it for data.
+Expected<QStringList> tablesOf(const QSqlDatabase& c);
+QString otherKindTable(const QStringList& tables, DatabaseKind kind);
+
+// Whether the file at path starts as every SQLite database does (an empty file is one too).
+bool looksLikeDatabase(const QString& path)
+{
+    static constexpr char Header[] = "SQLite format 3";
+    QFile file;
+    if (!openForReading(file, path))
+        return false;
+    const QByteArray start = file.read(sizeof Header);
+    return start.isEmpty() || start == QByteArray(Header, sizeof Header);
+}
+
+// The file a create replaces for the name: the name itself, or for a site database (of that kind)
+// the file that a symbolic link there leads to, when it is an ordinary file that holds a database,
+// and none of another kind.
+Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> siteDatabase)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat at{};
+    if (!siteDatabase || ::lstat(encoded.constData(), &at) != 0 || !S_ISLNK(at.st_mode))
+        return name;
+    const QString shownName = QDir::toNativeSeparators(name);
+    const QString linkTarget = QDir::toNativeSeparators(QFile::symLinkTarget(name));
+    char* real = ::realpath(encoded.constData(), nullptr);
+    struct stat file{};
+    if (!real || ::stat(real, &file) != 0) {
+        const int error = errno;
+        std::free(real);
+        return Expected<QString>::failure(u"Cannot create %1: it is a link to %2, which cannot be reached: %3"_s.arg(
+            shownName, linkTarget, qt_error_string(error)));
+    }
+    const QString target = QFile::decodeName(real);
+    std::free(real);
+    const auto keptAsItIs = [&](const QString& what) {
+        return Expected<QString>::failure(
+            u"Cannot create %1: it is a link to %2, which %3; both were left as they are."_s.arg(
+                shownName, QDir::toNativeSeparators(target), what));
+    };
+    if (!S_ISREG(file.st_mode))
+        return keptAsItIs(u"is "_s + notAFileKind(file.st_mode));
+    if (!looksLikeDatabase(target))
+        return keptAsItIs(u"is not a database"_s);
+    // A damaged file cannot say what it holds: a fresh create is what mends it.
+    if (auto old = Database::openReadOnly(target)) {
+        if (const auto tables = tablesOf(old.value().connection())) {
+            if (const QString other = otherKindTable(*tables, *siteDatabase); !other.isEmpty())
+                return keptAsItIs(u"holds %1, so it is not %2"_s.arg(other, databaseKindName(*siteDatabase)));
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+Status Database::createReplacing(const QString& path, const std::function<Status(Database&)>& build,
+                                 std::optional<DatabaseKind> siteDatabase)
+{
+    const QString named = resolvePath(localPath(path));
+    const auto target = replacedFile(named, siteDatabase);
+    if (!target)
+        return target.status();
+    if (QFileInfo(*target).isDir())
+        return Status::failure(u"Cannot create %1: a folder of that name exists."_s.arg(named));
+    const QString folder = QFileInfo(*target).absolutePath();
+    if (!QDir(folder).exists())
+        return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(named, folder));
+
+    // Named as the checked writes name theirs, so no listing takes it for data, and made anew, so
+    // that nothing put at its name meanwhile is written through.
     QString temp;
+    int made = -1;
     do {
-        temp = temporaryPathFor(target);
-    } while (QFileInfo::exists(temp));
+        temp = temporaryPathFor(*target);
+        made = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+    } while (made < 0 && errno == EEXIST);
+    if (made < 0)
+        return Status::failure(u"Cannot create %1: %2"_s.arg(named, qt_error_string(errno)));
+    ::close(made);
 
     {
-        auto db = create(temp);
+        auto db = connect(temp, Access::ReadWrite, false);
         if (!db) {
-            removeWithJournal(temp);
-            return Status::failure(u"Cannot create %1: %2"_s.arg(target, db.error()));
+            removeBuiltFile(temp);
+            return Status::failure(u"Cannot create %1: %2"_s.arg(named, db.error()));
         }
         const Status built = build(db.value());
         const int refused = db.value().writeError();
         db.value().close();
         if (!built) {
-            removeWithJournal(temp);
+            removeBuiltFile(temp);
             // The file built aside is, to the user, the file it replaces.
             if (refused != 0)
-                return Status::failure(writeFailure(QDir::toNativeSeparators(target), refused),
-                                       built.details());
-            return Status::failure(u"Cannot create %1: %2"_s.arg(target, built.error()));
+                return Status::failure(writeFailure(QDir::toNativeSeparators(named), refused), built.details());
+            return Status::failure(u"Cannot create %1: %2"_s.arg(named, built.error()));
         }
     }
-    // A journal left behind by the old file must not be played back into the new one.
-    if (QFileInfo::exists(target + u"-journal"_s) && !QFile::remove(target + u"-journal"_s)) {
-        removeWithJournal(temp);
-        return Status::failure(u"Cannot replace %1: its old journal cannot be removed."_s.arg(target));
+    // Nothing beside the old file may be played back into the new one.
+    if (const Status cleared = clearSideFiles(*target); !cleared) {
+        removeBuiltFile(temp);
+        return cleared;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
-    if (ec) {
-        removeWithJournal(temp);
-        return Status::failure(u"Cannot replace %1: %2"_s.arg(target, QString::fromStdString(ec.message())));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(*target).constData()) != 0) {
+        const int error = errno;
+        removeBuiltFile(temp);
+        return Status::failure(u"Cannot replace %1: %2"_s.arg(named, qt_error_string(error)));
     }
     return {};
 }
@@ -464,18 +634,45 @@ Expected<QSqlQuery> Database::prepare(const QString& sql)
 
 DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
 {
-    bindAll(query, params);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        noteDamage(query.driver(), classify(error));
-        // Said in the user's words, with SQLite's own text as the detail; never the statement.
-        const QString words = error.text().trimmed();
-        const QSqlDriver* driver = query.driver();
-        return statementFailure(driver, driver ? driver->property(PathProperty).toString() : QString(),
-                                resultCode(error), classify(error),
-                                u"The database could not carry out a request: %1"_s.arg(words), words);
+    clearDatabaseFileRefusal();
+    const QSqlDriver* driver = query.driver();
+    const auto kind = kindToProve(driver);
+    if (!kind || !writesFile(query))
+        return runQuery(query, params);
+    // The connection's first write: its file proves its kind inside the write's transaction, one of
+    // its own when none is open.
+    const QSqlDatabase c = connectionOf(driver);
+    sqlite3* handle = handleOf(driver);
+    const bool own = handle && sqlite3_get_autocommit(handle);
+    if (own) {
+        if (DbStatus begun = execOn(c, u"BEGIN IMMEDIATE"_s); !begun)
+            return begun;
     }
-    return {};
+    DbStatus done = proveKind(driver, *kind);
+    if (done)
+        done = runQuery(query, params);
+    if (own) {
+        if (done)
+            done = execOn(c, u"COMMIT"_s);
+        if (!done)
+            execOn(c, u"ROLLBACK"_s);
+    }
+    return done;
+}
+
+DbStatus Database::proveKindBeforeWrite()
+{
+    const QSqlDriver* driver = isOpen() ? connection().driver() : nullptr;
+    const auto kind = kindToProve(driver);
+    if (!kind)
+        return {};
+    if (sqlite3* handle = handleOf(driver); handle && sqlite3_get_autocommit(handle)) {
+        Transaction own(*this); // proves it
+        if (!own.begun())
+            return own.begun();
+        return own.commit();
+    }
+    return proveKind(driver, *kind);
 }
 
 Expected<QSqlQuery> Database::select(const QString& sql, const QVariantList& params)
@@ -563,26 +760,58 @@ QString databaseKindName(DatabaseKind kind)
     return {};
 }
 
-DbStatus checkDatabaseKind(Database& db, DatabaseKind kind)
+namespace {
+
+// The tables of the database open on c.
+Expected<QStringList> tablesOf(const QSqlDatabase& c)
 {
-    auto query = db.select(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s);
-    if (!query)
-        return DbStatus::failure(db.isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error());
+    QSqlQuery query(c);
+    query.setForwardOnly(true);
+    if (!query.prepare(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s))
+        return Expected<QStringList>::failure(query.lastError().text().trimmed());
+    if (const DbStatus ran = runQuery(query, {}); !ran)
+        return Status(ran);
     QStringList tables;
-    while (query.value().next())
-        tables << query.value().value(0).toString();
-    query.value().finish();
-    const auto holds = [&tables](DatabaseKind k) { return tables.contains(kindTable(k), Qt::CaseInsensitive); };
-    const QString file = QDir::toNativeSeparators(db.path());
+    while (query.next())
+        tables << query.value(0).toString();
+    return tables;
+}
+
+// The table marking another kind than `kind` that the tables hold; empty when they hold none.
+QString otherKindTable(const QStringList& tables, DatabaseKind kind)
+{
     for (const DatabaseKind other : EveryKind) {
-        if (other != kind && holds(other))
-            return DbStatus::failure(DbErrorKind::Failed, u"%1 is not %2: it holds %3"_s.arg(
-                                                              file, databaseKindName(kind), kindTable(other)));
+        if (other != kind && tables.contains(kindTable(other), Qt::CaseInsensitive))
+            return kindTable(other);
     }
-    if (!holds(kind))
+    return {};
+}
+
+DbStatus kindHeld(const QSqlDatabase& c, const QString& path, DatabaseKind kind)
+{
+    const auto tables = tablesOf(c);
+    if (!tables) {
+        const bool damaged = c.driver() && c.driver()->property(DamagedProperty).toBool();
+        return DbStatus::failure(damaged ? DbErrorKind::Damaged : DbErrorKind::Failed, tables.error());
+    }
+    const QString file = QDir::toNativeSeparators(path);
+    if (const QString other = otherKindTable(*tables, kind); !other.isEmpty())
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"%1 is not %2: it holds %3"_s.arg(file, databaseKindName(kind), other));
+    if (!tables->contains(kindTable(kind), Qt::CaseInsensitive))
         return DbStatus::failure(DbErrorKind::Failed, u"%1 is not %2: it holds no %3 table"_s.arg(
                                                           file, databaseKindName(kind), kindTable(kind)));
     return {};
+}
+
+} // namespace
+
+DbStatus checkDatabaseKind(Database& db, DatabaseKind kind)
+{
+    if (!db.isOpen())
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(db.path())));
+    return kindHeld(db.connection(), db.path(), kind);
 }
 
 Transaction::Transaction(Database& db) : m_db(db)
@@ -591,6 +820,12 @@ Transaction::Transaction(Database& db) : m_db(db)
     // failing half way.
     m_begun = m_db.exec(u"BEGIN IMMEDIATE"_s);
     m_active = m_begun.ok();
+    if (m_active) {
+        if (DbStatus proved = m_db.proveKindBeforeWrite(); !proved) {
+            rollback();
+            m_begun = proved;
+        }
+    }
 }
 
 Transaction::~Transaction()

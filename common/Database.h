@@ -86,8 +86,22 @@ QString entryProblem(const FieldDef& field, const QVariant& value);
 // separator), the name found without regard to letter case when a file of it exists.
 QString databasePath(const QString& folder, const QString& fileName);
 
+// The kinds of database file the programs write, each marked by a table that it alone holds in
+// every version the programs accept: Users (the user database), AlertSystem (the history
+// database), Members (a group file), Responses (the survey database).
+enum class DatabaseKind
+{
+    User,
+    History,
+    Group,
+    Survey,
+};
+
 // One open SQLite database file. A connection belongs to the thread that opened it and is used
-// only there; several files may be open at once. Every value goes in as a bound parameter.
+// only there; several files may be open at once. Every value goes in as a bound parameter. The
+// files SQLite keeps beside a database follow the rules of common/files/DatabaseFiles.h: an open
+// or a statement that failed on a file those rules refused names it ("Cannot use the database
+// <path>: <path>-journal is a named pipe, not a file"), the engine's words in the details.
 class Database
 {
 public:
@@ -104,12 +118,27 @@ public:
     static Expected<Database> open(const QString& path, Access access = Access::ReadWrite,
                                    DbErrorKind* failureKind = nullptr);
     static Expected<Database> openReadOnly(const QString& path) { return open(path, Access::ReadOnly); }
+    // Opens an existing database file for writing, as open() does, as a file of that kind: before
+    // the connection's first write, inside that write's transaction, the file has to prove to be
+    // one (checkDatabaseKind). Into a file of another kind (a group file at the history database's
+    // name, through a link) nothing is written: the write fails naming it, "<path> is not a
+    // history database: it holds Members". Transaction, exec() and run() see to it; a statement
+    // run on sqliteHandle() directly calls proveKindBeforeWrite() first.
+    static Expected<Database> openForWriting(const QString& path, DatabaseKind kind,
+                                             DbErrorKind* failureKind = nullptr);
     // Creates a new, empty database file; fails when a file of that name exists.
     static Expected<Database> create(const QString& path);
-    // Builds a new database with `build` in a temporary file in the same folder, closes it and
-    // puts it in place of `path`, replacing a file of that name. When any step fails the old
-    // file stays as it was and the temporary file is removed.
-    static Status createReplacing(const QString& path, const std::function<Status(Database&)>& build);
+    // Builds a new database with `build` in a temporary file, closes it and puts it in place of
+    // `path`, replacing a file of that name; a symbolic link there is replaced itself, and the file
+    // it leads to left as it is. A site links its databases to files elsewhere: given the kind of
+    // site database that `path` names, a link there stays and the file it leads to is replaced, the
+    // new file built beside that file. That file must be an ordinary file holding a database (or
+    // nothing), and none of another kind: anything else is refused and both are left as they are.
+    // The old file's journal is removed and whatever else stands at its side names is set aside
+    // (see clearSideFiles). When any step fails the old file stays as it was and the temporary
+    // file is removed.
+    static Status createReplacing(const QString& path, const std::function<Status(Database&)>& build,
+                                  std::optional<DatabaseKind> siteDatabase = std::nullopt);
 
     // The failure kind of an error the Qt Sql layer reported (for models bound to a connection).
     static DbErrorKind classify(const QSqlError& error);
@@ -139,6 +168,11 @@ public:
     // The system error with which the file (or its journal) last refused a statement's write on
     // this connection: ENOSPC for a full disk; 0 when none has.
     int writeError() const;
+    // Before a write run on sqliteHandle() directly: when the connection was opened for a kind and
+    // has not written yet, checks that its file is of that kind, inside the open transaction (or,
+    // outside one, in an immediate transaction of its own just before the write). Fails, naming the
+    // file, when it is not; then nothing may be written.
+    DbStatus proveKindBeforeWrite();
     // Reads the whole file and checks its structure (PRAGMA quick_check); fails with Damaged,
     // saying what is wrong, when the file is damaged.
     DbStatus checkIntact();
@@ -179,17 +213,6 @@ private:
     bool m_readOnly = false;
 };
 
-// The kinds of database file the programs write, each marked by a table that it alone holds in
-// every version the programs accept: Users (the user database), AlertSystem (the history
-// database), Members (a group file), Responses (the survey database).
-enum class DatabaseKind
-{
-    User,
-    History,
-    Group,
-    Survey,
-};
-
 // "the user database", "a history database", "a group file", "a survey database".
 QString databaseKindName(DatabaseKind kind);
 
@@ -200,7 +223,10 @@ QString databaseKindName(DatabaseKind kind);
 // database: it holds Members", "<path> is not a group file: it holds no Members table".
 DbStatus checkDatabaseKind(Database& db, DatabaseKind kind);
 
-// Begins a transaction; rolls it back when it goes out of scope without commit().
+// Begins a transaction; rolls it back when it goes out of scope without commit(). On a connection
+// opened for a kind (Database::openForWriting) that has not written yet, the file proves its kind
+// once the transaction holds the write lock; when it is another kind's, the transaction is rolled
+// back and begun() names the file.
 class Transaction
 {
 public:

@@ -94,7 +94,8 @@ Expected<GroupFile> GroupFile::create(const QString& path)
 
 Expected<GroupFile> GroupFile::open(const QString& path, Database::Access access)
 {
-    auto db = Database::open(path, access);
+    auto db = access == Database::Access::ReadWrite ? Database::openForWriting(path, DatabaseKind::Group)
+                                                    : Database::open(path, access);
     if (!db)
         return db.status();
     const QString shown = QDir::toNativeSeparators(db.value().path());

@@ -40,7 +40,9 @@ public:
     // new file is built aside and renamed over the old one, so a failed create keeps the old.
     static Expected<GroupFile> create(const QString& path);
     // Opens an existing group file; fails, saying what is wrong, when the file is missing, is
-    // no database or holds no Members table with the five fields.
+    // no database or holds no Members table with the five fields. Opened for writing, it is a group
+    // file to Database::openForWriting: one that holds another kind's table too gets nothing
+    // written.
     static Expected<GroupFile> open(const QString& path,
                                     Database::Access access = Database::Access::ReadWrite);
 

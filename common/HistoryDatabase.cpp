@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "SiteDatabases.h"
 #include "UserDatabase.h"
+#include "common/files/DatabaseFiles.h"
 
 #include <QDir>
 #include <QHash>
@@ -425,6 +426,12 @@ Expected<int> RowStatement::run(const RowValue* values, qsizetype count)
     sqlite3_stmt* statement = m_statement.get();
     if (!statement)
         return Expected<int>::failure(u"The statement is not prepared."_s);
+    if (!m_kindProved) {
+        if (const DbStatus proved = m_db->proveKindBeforeWrite(); !proved)
+            return Status(proved);
+        m_kindProved = true;
+    }
+    clearDatabaseFileRefusal();
     int code = SQLITE_OK;
     for (int i = 0; i < count && code == SQLITE_OK; ++i) {
         const RowValue& v = values[i];
@@ -777,7 +784,7 @@ Expected<Database> openHistoryForWriting(const QString& path, DbErrorKind* failu
             *failureKind = DbErrorKind::Failed;
         return separate;
     }
-    return Database::open(path, Database::Access::ReadWrite, failureKind);
+    return Database::openForWriting(path, DatabaseKind::History, failureKind);
 }
 
 Status CreateHistoryDatabase(const QString& path)
@@ -797,7 +804,7 @@ Status CreateHistoryDatabase(const QString& path)
         if (Status made = createLoadedLogs(db); !made)
             return made;
         return t.commit();
-    });
+    }, DatabaseKind::History);
 }
 
 } // namespace qv

@@ -67,16 +67,19 @@ Expected<bool> hasLoadedLogsTable(Database& db);
 // already have no note: the loading job takes them as loaded from logs it does not know.
 Status AddLoadedLogsTable(Database& db);
 
-// Opens the history database at path for writing. A write meant for the history must land in no
-// other database of its site: the file is refused, and nothing opened, when it is the same file (a
-// link, a hard link) as the user or survey database or a posture database of the network whose
-// data folder holds it (see checkSeparateDatabase). failureKind as Database::open gives it.
+// Opens the history database at path for writing, as a history database (Database::openForWriting:
+// before its first write the file proves to hold AlertSystem and no other kind's table). A write
+// meant for the history must land in no other database of its site: the file is refused, and
+// nothing opened, when it is the same file (a link, a hard link) as the user or survey database or a
+// posture database of the network whose data folder holds it (see checkSeparateDatabase).
+// failureKind as Database::open gives it.
 Expected<Database> openHistoryForWriting(const QString& path, DbErrorKind* failureKind = nullptr);
 
 // Creates the history database at path with its thirteen empty tables and LoadedLogs, replacing a
 // file of that name. The new file is built aside and renamed over the old one: when the create fails, the
 // old file is kept whole. A file at path that is another database of its site, as
-// openHistoryForWriting says, is refused and left as it is.
+// openHistoryForWriting says, is refused and left as it is. A symbolic link at path is kept and the
+// file it leads to replaced, when that is a history database (see Database::createReplacing).
 Status CreateHistoryDatabase(const QString& path);
 
 // The values of an AlertSystem row after User_Num, Data_Date and Data_Hour, in column order:
@@ -221,8 +224,9 @@ class RowStatement
 {
 public:
     static Expected<RowStatement> prepare(Database& db, const QString& sql);
-    // Runs the statement with the values for its parameters, in order; returns how many rows it
-    // changed.
+    // Runs the statement with the values for its parameters, in order, once the file of a
+    // connection opened for a kind has proved it (see Database::proveKindBeforeWrite); returns how
+    // many rows it changed.
     Expected<int> run(const RowValue* values, qsizetype count);
     Expected<int> run(std::initializer_list<RowValue> values)
     {
@@ -236,6 +240,7 @@ private:
     };
     Database* m_db = nullptr;
     std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+    bool m_kindProved = false; // the connection's file has proved its kind (see proveKindBeforeWrite)
 };
 
 // The statements the loading job runs on an open history database, prepared once per job with

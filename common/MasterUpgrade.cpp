@@ -55,12 +55,16 @@ Status ModifyMasterDatabase(const QString& netDir)
     if (!opened)
         return opened.status();
     Database& db = opened.value();
-    // Each statement stands alone: most fail only because their column, table or index exists.
+    // One transaction, in which the file first proves to be a user database. Each statement stands
+    // alone: most fail only because their column, table or index exists.
+    Transaction t(db);
+    if (!t.begun())
+        return t.begun();
     for (const FieldDef& field : builderUpgradeFields())
         db.exec(u"ALTER TABLE Users ADD COLUMN "_s + columnSql(field));
     for (const QString& sql : idListStatements())
         db.exec(sql);
-    return {};
+    return t.commit();
 }
 
 Expected<UserDefsReport> UpdateMasterDatabase(const QString& netDir)

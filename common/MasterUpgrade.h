@@ -11,8 +11,10 @@ namespace qv {
 // adds its six columns to Users (LastRunDate as text of 20, NetLoggingOff as text of 1, no
 // MachineId or ComputerName) and the three id lists with their unique indexes. Each statement
 // stands alone; one that fails (its column or table exists) is skipped. Whichever upgrade
-// reaches a database first fixes the types of the columns it adds. Fails only when the
-// database cannot be opened for writing (see openUserDatabaseForWriting).
+// reaches a database first fixes the types of the columns it adds. The statements run in one
+// transaction, in which the file first proves to be a user database: a file of another kind is
+// named and left as it is. Fails when the database cannot be opened for writing (see
+// openUserDatabaseForWriting), is not a user database, or the transaction cannot be committed.
 Status ModifyMasterDatabase(const QString& netDir);
 
 inline const QString UserDefsFileName = QStringLiteral("UserDefs.Prn");

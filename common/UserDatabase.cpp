@@ -141,7 +141,7 @@ Expected<Database> openUserDatabaseForWriting(const QString& path)
             checkSeparateDatabase(path, SiteDatabase::User, SiteDatabases::aroundFile(path));
         !separate)
         return separate;
-    return Database::open(path);
+    return Database::openForWriting(path, DatabaseKind::User);
 }
 
 Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access access)
@@ -351,19 +351,23 @@ DbStatus UserDatabase::setListIds(qint64 rowId, qint16 locationId, qint16 positi
 
 namespace {
 
-// UpdateDB, failing with what kept the database from being opened.
+// UpdateDB, failing with what kept the database from being opened or upgraded.
 Status upgradeSchema(const QString& NetDrive)
 {
     auto opened = openUserDatabaseForWriting(NetDrive);
     if (!opened)
         return opened.status();
     Database& db = opened.value();
-    // Each step stands alone: most fail only because their column, table or index exists.
+    // One transaction, in which the file first proves to be a user database. Each step stands
+    // alone: most fail only because their column, table or index exists.
+    Transaction t(db);
+    if (!t.begun())
+        return t.begun();
     for (const FieldDef& field : consoleUpgradeFields())
         db.exec(u"ALTER TABLE Users ADD COLUMN "_s + columnSql(field));
     for (const QString& sql : idListStatements())
         db.exec(sql);
-    return {};
+    return t.commit();
 }
 
 } // namespace
@@ -382,7 +386,7 @@ Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbNam
     const QString shown = QDir::toNativeSeparators(database);
     if (const Status upgraded = upgradeSchema(database); !upgraded)
         return Status::failure(
-            u"The user database %1 could not be opened for its upgrade: %2"_s.arg(shown, upgraded.error()));
+            u"The user database %1 could not be upgraded: %2"_s.arg(shown, upgraded.error()));
     if (const QStringList missing = missingUpgradeParts(database); !missing.isEmpty())
         return Status::failure(
             u"The user database %1 still lacks %2 after its upgrade."_s.arg(shown, missing.join(u", "_s)));
@@ -414,7 +418,7 @@ Status createMasterDatabase(const QString& netDir, const QList<UserRecord>& slot
                 return added;
         }
         return t.commit();
-    });
+    }, DatabaseKind::User);
     if (!built)
         return built;
     for (const UserRecord& r : rows) {

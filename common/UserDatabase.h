@@ -53,11 +53,12 @@ enum class UserOrder
     SubDir,
 };
 
-// Opens the user database file at path for writing, its tables unchecked (the upgrades add to
-// them). A write meant for the user database must land in no other database of its site: the
-// file is refused, and nothing opened, when it is the same file (a link, a hard link) as the
-// history or survey database or a posture database of the network whose data folder holds it
-// (see checkSeparateDatabase; the user database under another name, MASTER.MDB and the name in
+// Opens the user database file at path for writing (Database::openForWriting: before its first
+// write the file proves to hold Users and no other kind's table; the upgrades add to the rest).
+// A write meant for the user database must land in no other database of its site: the file is
+// refused, and nothing opened, when it is the same file (a link, a hard link) as the history or
+// survey database or a posture database of the network whose data folder holds it (see
+// checkSeparateDatabase; the user database under another name, MASTER.MDB and the name in
 // MASTER.ALT, is one database and may be one file).
 Expected<Database> openUserDatabaseForWriting(const QString& path);
 
@@ -123,9 +124,10 @@ private:
 
 // The console's one-time upgrade of the user database at NetDrive: adds the eight upgrade
 // columns to Users and creates the three id lists with their unique indexes. Every step stands
-// alone (one that fails, most often because its column or table exists, is skipped). A
-// database that cannot be opened is left alone and no file is created. Returns whether the
-// database could be opened (see openUserDatabaseForWriting).
+// alone (one that fails, most often because its column or table exists, is skipped); all run in
+// one transaction, in which the file first proves to be a user database. A database that cannot
+// be opened, or a file of another kind, is left alone and no file is created. Returns whether the
+// database could be opened and upgraded (see openUserDatabaseForWriting).
 bool UpdateDB(const QString& NetDrive);
 
 // The start-up's upgrade once per network: when Master.V50 is missing in netDir, runs UpdateDB

@@ -2,6 +2,7 @@
 #include "Corvanta1.h"
 #include "common/IniFolder.h"
 #include "common/SingleInstance.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "frmCenter.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(u"Quorvane"_s);
 
     qv::QtPrompter prompter;
+    if (!qv::startWithDatabaseFileRules(prompter, u"Corvanta"_s))
+        return 1;
     qv::AppContext context;
     context.programDir = QCoreApplication::applicationDirPath() + u'/';
     context.prompter = &prompter;

@@ -1,6 +1,7 @@
 // Vexlor: verifies that the users' alert logs are untouched.
 #include "common/AppContext.h"
 #include "common/SingleInstance.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(u"Quorvane"_s);
 
     qv::QtPrompter prompter;
+    if (!qv::startWithDatabaseFileRules(prompter, u"Vexlor"_s))
+        return 1;
     qv::AppContext context;
     context.programDir = QCoreApplication::applicationDirPath() + u'/';
     context.prompter = &prompter;

@@ -402,6 +402,59 @@ TEST_F(BuilderJobOnSiteTest, AHistoryDatabaseThatIsTheUserDatabaseIsRefusedBefor
     }
 }
 
+// A history database name that leads to a group file, through a symbolic or a hard link: an update
+// adds nothing to the group (no LoadedLogs, no index), and the job's failure names the file and
+// what it holds. A fresh create replaces the group through the symbolic link no more: it gives the
+// hard-linked name a file of its own, and the group keeps its bytes either way.
+TEST_F(BuilderJobOnSiteTest, NoJobWritesIntoAGroupFileAtTheHistorysName)
+{
+    const QString history = netDir() + u"TALYDATA.MDB"_s;
+    const QString group = netDir() + u"Design.GRP"_s;
+    ASSERT_TRUE(qv::GroupFile::create(group).ok());
+    const QByteArray groupBytes = readBytes(group);
+    const struct
+    {
+        const char* name;
+        bool symbolic;
+        bool fresh;
+        QString error; // %1 the history's name, %2 the group; empty: the job goes on
+    } cases[] = {
+        {"update through a symbolic link", true, false,
+         u"Upgrading the history database: The table LoadedLogs could not be added: %1 is not a history "
+         u"database: it holds Members"_s},
+        {"update through a hard link", false, false,
+         u"Upgrading the history database: The table LoadedLogs could not be added: %1 is not a history "
+         u"database: it holds Members"_s},
+        {"fresh create through a symbolic link", true, true,
+         u"Creating the history database: Cannot create %1: it is a link to %2, which holds Members, so it is "
+         u"not a history database; both were left as they are."_s},
+        {"fresh create through a hard link", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(history));
+        if (c.symbolic)
+            ASSERT_TRUE(QFile::link(group, history));
+        else
+            ASSERT_EQ(::link(QFile::encodeName(group).constData(), QFile::encodeName(history).constData()), 0);
+        JobRequest r = request();
+        r.createFresh = c.fresh;
+        r.load = LoadHistoryDatabase;
+        const JobResult result = RunBuilderJob(r, m_progress);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+            EXPECT_NE(inode(history), inode(group));
+        } else {
+            EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+            EXPECT_EQ(result.error.toStdString(), c.error.arg(history, group).toStdString());
+            EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+        }
+        EXPECT_EQ(readBytes(group), groupBytes);
+        QFile::remove(programDir() + u"UPDATED.DAT"_s);
+        QFile::remove(netDir() + u"UPDATED.DAT"_s);
+    }
+}
+
 // The files the job writes on its own beside the history database: a named pipe there is named at
 // once instead of waited on, and a link (to the user database here) is not written through. The
 // claim that cannot be read stops the job before it writes anything; the check note and the stamp

@@ -1,7 +1,10 @@
 #include "common/Database.h"
 
 #include "tests/support/DatabaseWriteFault.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/NoticeRecorder.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +12,10 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using qv::Database;
@@ -359,6 +364,147 @@ TEST_F(DatabaseTest, CreateReplacingOnAFullDiskNamesTheFileItReplaces)
     ASSERT_TRUE(db.ok());
     EXPECT_EQ(db.value().value(u"SELECT Id FROM T"_s).value().toString(), u"old"_s);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"TALYDATA.MDB"_s});
+}
+
+// A fresh create of a site database through a symbolic link (a site links a database to a file
+// elsewhere) keeps the link and replaces the file it leads to, built beside that file. A link to
+// anything but a database of the kind made (or an empty file) is refused, and both are left as they
+// are. Any other database replaces a link at its name, and what it led to stays as it was.
+TEST_F(DatabaseTest, AFreshCreateThroughALinkReplacesTheFileItLeadsTo)
+{
+    const auto build = [](Database& db) -> qv::Status {
+        return db.exec(u"CREATE TABLE AlertSystem (Fresh INTEGER)"_s);
+    };
+    const auto database = [this](const QString& name, const QString& table) {
+        auto db = Database::create(file(name));
+        EXPECT_TRUE(db.ok() && db.value().exec(u"CREATE TABLE %1 (X INTEGER)"_s.arg(table)));
+        return file(name);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QString()> make; // what the link leads to
+        QString refusal;               // %1 the link, %2 the file; empty: it is replaced
+    } cases[] = {
+        {"an older history database", [&] { return database(u"elsewhere/history.db"_s, u"AlertSystem"_s); }, {}},
+        {"an empty file", [this] { return qv::test::writeBytes(file(u"elsewhere/new.db"_s), {}); }, {}},
+        {"a group file", [&] { return database(u"elsewhere/Design.GRP"_s, u"Members"_s); },
+         u"Cannot create %1: it is a link to %2, which holds Members, so it is not a history database; both were "
+         u"left as they are."_s},
+        {"a text file", [this] { return qv::test::writeBytes(file(u"elsewhere/notes.txt"_s), "some notes"); },
+         u"Cannot create %1: it is a link to %2, which is not a database; both were left as they are."_s},
+        {"a folder",
+         [this] {
+             QDir().mkpath(file(u"elsewhere/folder"_s));
+             return file(u"elsewhere/folder"_s);
+         },
+         u"Cannot create %1: it is a link to %2, which is a folder; both were left as they are."_s},
+        {"nothing", [this] { return file(u"elsewhere/gone.db"_s); },
+         u"Cannot create %1: it is a link to %2, which cannot be reached: No such file or directory"_s},
+    };
+    ASSERT_TRUE(QDir().mkpath(file(u"elsewhere"_s)));
+    const QString link = file(u"TALYDATA.MDB"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = c.make();
+        const QByteArray before = qv::test::readBytes(target);
+        ASSERT_TRUE(QFile::link(target, link));
+        const qv::Status created = Database::createReplacing(link, build, qv::DatabaseKind::History);
+        EXPECT_EQ(qv::test::kindAt(link), S_IFLNK);
+        EXPECT_EQ(QFile::symLinkTarget(link), target);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(created.ok()) << created.error().toStdString();
+            auto db = Database::openReadOnly(target);
+            ASSERT_TRUE(db.ok());
+            EXPECT_TRUE(db.value().hasTable(u"AlertSystem"_s));
+            EXPECT_EQ(db.value().columns(u"AlertSystem"_s).value().value(0).name, u"Fresh"_s);
+            // Nothing of the build is left beside the file, or beside the link.
+            EXPECT_EQ(QDir(file(u"elsewhere"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QFileInfo(target).fileName()});
+            QFile::remove(target);
+        } else {
+            EXPECT_EQ(created.error().toStdString(), c.refusal.arg(link, target).toStdString());
+            EXPECT_EQ(qv::test::readBytes(target), before);
+        }
+        QStringList beside =
+            QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside.join(u", "_s).toStdString(), "TALYDATA.MDB, elsewhere");
+        ASSERT_TRUE(QFile::remove(link));
+    }
+
+    const QString group = file(u"elsewhere/Design.GRP"_s);
+    const QByteArray groupBytes = qv::test::readBytes(group);
+    const QString groupLink = file(u"Team.GRP"_s);
+    ASSERT_TRUE(QFile::link(group, groupLink));
+    const qv::Status replaced = Database::createReplacing(groupLink, build);
+    ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
+    EXPECT_EQ(qv::test::kindAt(groupLink), S_IFREG);
+    EXPECT_EQ(qv::test::readBytes(group), groupBytes);
+}
+
+// Before the new file takes the old one's place, the old file's journal goes and whatever else
+// stands at its side names is set aside and said, never waited on: nothing of the old file is
+// played back into the new one.
+TEST_F(DatabaseTest, AFreshCreateClearsTheOldFilesSideNames)
+{
+    const QString path = file(u"TALYDATA.MDB"_s);
+    const struct
+    {
+        const char* name;
+        QString ending;
+        qv::test::AtName at; // Folder and Pipe planted as they are; SymlinkToText as an ordinary file
+        bool ordinary;       // an ordinary file rather than what `at` names
+        QString says;        // the notice's reason; empty: removed without a word
+    } cases[] = {
+        {"an ordinary journal", u"-journal"_s, qv::test::AtName::SymlinkToText, true, {}},
+        {"a named pipe at the journal's name", u"-journal"_s, qv::test::AtName::Pipe, false,
+         u"it is a named pipe, not a file"_s},
+        {"a link at the journal's name", u"-journal"_s, qv::test::AtName::SymlinkToText, false,
+         u"it is a link to %1"_s},
+        {"a write-ahead log", u"-wal"_s, qv::test::AtName::SymlinkToText, true,
+         u"it is a write-ahead log, which the programs never keep"_s},
+        {"a folder at the log's name", u"-wal"_s, qv::test::AtName::Folder, false, u"it is a folder"_s},
+    };
+    const QString text = qv::test::writeBytes(file(u"notes.txt"_s), "notes");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::NoticeRecorder notices;
+        QFile::remove(path);
+        createWithTable(u"TALYDATA.MDB"_s).close();
+        const QString side = path + c.ending;
+        if (c.ordinary)
+            qv::test::writeBytes(side, QByteArray(600, '\xd9'));
+        else
+            qv::test::plant(c.at, side, path, text);
+        {
+            const qv::test::PipeDeadline deadline({side});
+            const qv::Status created = Database::createReplacing(path, [](Database& db) -> qv::Status {
+                return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+            });
+            ASSERT_TRUE(created.ok()) << created.error().toStdString();
+        }
+        auto db = Database::open(path);
+        ASSERT_TRUE(db.ok());
+        EXPECT_TRUE(db.value().hasTable(u"Fresh"_s));
+        EXPECT_FALSE(db.value().hasTable(u"T"_s));
+        db.value().close();
+        EXPECT_FALSE(QFileInfo::exists(side) || QFileInfo(side).isSymLink());
+        const QStringList setAside = QDir(m_dir.path()).entryList({u"TALYDATA.MDB"_s + c.ending + u".refused-*"_s},
+                                                                  QDir::AllEntries | QDir::System | QDir::Hidden);
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(setAside.isEmpty());
+            EXPECT_TRUE(notices.take().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(setAside.size(), 1);
+        const QString moved = file(setAside[0]);
+        EXPECT_EQ(notices.take().join(u'\n').toStdString(),
+                  u"%1 was set aside as %2 before %3 was replaced: %4."_s
+                      .arg(side, moved, path, c.says.contains(u"%1"_s) ? c.says.arg(text) : c.says)
+                      .toStdString());
+        qv::test::unplant(c.ordinary ? qv::test::AtName::SymlinkToText : c.at, moved);
+    }
 }
 
 TEST_F(DatabaseTest, FieldTypesCheckRangeAndLength)

@@ -1,6 +1,7 @@
 #include "common/GroupFile.h"
 
 #include "common/UserDatabase.h"
+#include "tests/support/DatabaseWriteFault.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,13 +80,14 @@ TEST_F(GroupFileTest, AFailedCreateKeepsTheOldGroup)
         GroupFile group = create(u"Team.GRP"_s);
         ASSERT_TRUE(group.add(member(u"Smith"_s, u"Ann"_s, u"AS1"_s)));
     }
-    // The old file's journal cannot be cleared away (a folder stands in its place), so the new
-    // file cannot take the old one's place: the create fails and the old group stays whole.
-    ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"Team.GRP-journal/busy"_s));
-    EXPECT_FALSE(GroupFile::create(path(u"Team"_s)).ok());
+    // The new file cannot be written (the disk is full), so it cannot take the old one's place:
+    // the create fails and the old group stays whole.
+    {
+        const qv::test::DatabaseWriteFault full(qv::WriteStep::Write, ENOSPC, u"Team.GRP"_s);
+        EXPECT_FALSE(GroupFile::create(path(u"Team"_s)).ok());
+    }
     EXPECT_FALSE(GroupFile::create(m_dir.path() + u"/missing/Team"_s).ok());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Team.GRP"_s});
-    ASSERT_TRUE(QDir(path(u"Team.GRP-journal"_s)).removeRecursively());
     auto old = GroupFile::open(path(u"Team.GRP"_s));
     ASSERT_TRUE(old.ok());
     EXPECT_EQ(old.value().memberCount().value(), 1);

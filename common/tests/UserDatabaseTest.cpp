@@ -213,8 +213,8 @@ TEST_F(UserDatabaseTest, TheMarkerIsNeverWrittenThroughWhatStandsAtItsName)
 TEST_F(UserDatabaseTest, NoMarkerUntilTheUpgradeHasReallyTakenPlace)
 {
     const QString marker = m_dir.filePath(u"Master.V50"_s);
-    // A file that is no database, and a database whose Users is a view and so cannot take the
-    // new columns: the marker stays away, so a later start tries again.
+    // A file that is no database, and a database whose Users is a view, which is no user database
+    // and cannot take the new columns: the marker stays away, so a later start tries again.
     QFile notADatabase(master());
     ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
     notADatabase.write(QByteArray(2048, 'x'));
@@ -231,9 +231,12 @@ TEST_F(UserDatabaseTest, NoMarkerUntilTheUpgradeHasReallyTakenPlace)
     }
     const qv::Status lacking = qv::upgradeUserDatabaseOnce(netDir(), u"MASTER.MDB"_s);
     ASSERT_FALSE(lacking.ok());
-    EXPECT_TRUE(lacking.error().contains(u"Location_Id"_s)) << lacking.error().toStdString();
-    EXPECT_FALSE(lacking.error().contains(u"LocationsList"_s)) << lacking.error().toStdString();
+    EXPECT_EQ(lacking.error(), u"The user database %1 could not be upgraded: %1 is not the user database: it "
+                               u"holds no Users table"_s.arg(master()));
     EXPECT_FALSE(QFileInfo::exists(marker));
+    auto db = Database::openReadOnly(master());
+    ASSERT_TRUE(db.ok());
+    EXPECT_FALSE(db.value().hasTable(u"LocationsList"_s));
 }
 
 TEST_F(UserDatabaseTest, UserIdIsUniqueWithoutRegardToCase)

@@ -14,10 +14,11 @@ namespace qv::test {
 
 namespace {
 
-Status replaceWith(const QString& path, const std::function<Status(Database&)>& build)
+Status replaceWith(const QString& path, const std::function<Status(Database&)>& build,
+                   std::optional<DatabaseKind> kind = std::nullopt)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return Database::createReplacing(path, build);
+    return Database::createReplacing(path, build, kind);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ Status writeSurveyDatabase(const QString& path, const QList<SurveyRow>& rows)
                 return added;
         }
         return {};
-    });
+    }, DatabaseKind::Survey);
 }
 
 Status writePostureDatabase(const QString& path, const QList<PostureRow>& rows)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+
+namespace qv {
+
+class Prompter;
+
+// SQLite opens a database's files itself: the database, and beside it the rollback journal
+// ("<database>-journal"), and the write-ahead log and its index ("-wal", "-shm") of a database in
+// that mode. Workstations write into the folders the databases lie in, so whatever stands at those
+// names is outside input. These rules sit in SQLite's own file layer (its "open" and "stat"
+// calls), so that they hold for every connection of the process, the Qt driver's included:
+//
+// - Nothing is waited on: every file is looked at without following a link before it is opened,
+//   opened without waiting (O_NONBLOCK) and looked at again through the descriptor; anything but
+//   an ordinary file is closed at once and the open fails, naming it ("<path>-journal is a named
+//   pipe, not a file"). A database may be a symbolic link (a site links MASTER.MDB to a file
+//   elsewhere) and is opened through it; a journal, a log or an index never is. SQLite opens a
+//   database's folder to sync it: a folder is let through for that, read-only.
+// - A journal left by a save cut short is played back only when it is an ordinary file with one
+//   name, names no journal of several databases, and belongs to an account that may write the
+//   database: its owner, the super-user, a member of its group when the file is group-writable or
+//   an account its access list lets write, or anyone when it is world-writable. A journal beside a
+//   database on which another process holds SQLite's write lock belongs to a save in progress, not
+//   to one cut short: SQLite leaves it alone, and so do the rules.
+// - The programs never keep a write-ahead log, so a "-wal" beside a database is never theirs.
+// - Every other journal, every "-wal", and anything at those names that is no ordinary file is
+//   renamed to "<name>.refused-<yyyyMMdd-HHmmss>" (a name SQLite never reads) before SQLite looks
+//   for it, and the database is read as its last save left it; the program says so through its
+//   notice channel (Notices.h), naming the file, what it is and what to do. When the rename is
+//   refused (a folder with the sticky bit, of another owner), the database is not opened and the
+//   failure says who may remove the file.
+
+// Puts the rules into SQLite's file layer. Done once per process, before any database opens
+// (Database does it before its first connection); later calls give the first one's outcome.
+// Fails, saying why, when SQLite's file layer cannot take them.
+Status installDatabaseFileRules();
+
+// What the rules last refused on this thread since the last clear: "<path> is a named pipe, not
+// a file", or the file they could not set aside. Empty when they refused nothing. Database puts it
+// in place of SQLite's words, which name no file.
+void clearDatabaseFileRefusal();
+QString takeDatabaseFileRefusal();
+
+// Whether the rules stand in the file layer that the Qt driver's connections use: a scratch
+// database in a temporary folder is opened and written through the Qt driver, and the rules must
+// have seen it opened. A Qt driver built with its own copy of SQLite fails this; the programs then
+// refuse to start, since their databases would be opened without the rules.
+Status checkDatabaseFileRules();
+
+// What a program's main() does first: installs the notice channel (through prompter, with the
+// program's title) and runs checkDatabaseFileRules(). When the check fails the failure is shown
+// as a critical message and false is returned: the program ends with an error.
+bool startWithDatabaseFileRules(Prompter& prompter, const QString& title);
+
+// Before a new database file is renamed over the database at path: the side files of the old one
+// must not be played back into, or kept beside, the new one. An ordinary journal is removed; a
+// "-wal" and anything at either name that is no ordinary file is set aside as the rules do (and
+// said). Fails, naming the file, when something there can be neither removed nor set aside.
+Status clearSideFiles(const QString& path);
+
+// Removes a file the program made for itself (a database built aside) with its journal, neither
+// followed through a link nor waited on: only an ordinary file is removed at either name, anything
+// else stays.
+void removeBuiltFile(const QString& path);
+
+} // namespace qv

@@ -1,0 +1,660 @@
+#include "common/files/DatabaseFiles.h"
+
+#include "common/Database.h"
+#include "common/GroupFile.h"
+#include "common/HistoryDatabase.h"
+#include "common/UserDatabase.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/NoticeRecorder.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedNames.h"
+#include "tests/support/SurveyFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using qv::Database;
+using qv::DatabaseKind;
+using qv::test::kindAt;
+using qv::test::readBytes;
+using qv::test::writeBytes;
+
+namespace {
+
+// The refused names in the folder of path that a side file (its ending given) was set aside as.
+QStringList setAsideNames(const QString& path, const QString& ending)
+{
+    const QFileInfo info(path);
+    QStringList names = QDir(info.absolutePath())
+                            .entryList({info.fileName() + ending + u".refused-*"_s},
+                                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (QString& name : names)
+        name = info.absolutePath() + u'/' + name;
+    return names;
+}
+
+bool nothingAt(const QString& path)
+{
+    struct stat at{};
+    return ::lstat(QFile::encodeName(path).constData(), &at) != 0 && errno == ENOENT;
+}
+
+// Runs SQL on a connection of SQLite's own, for the files a test makes the way other programs do.
+void runSql(sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << sql;
+    sqlite3_free(message);
+}
+
+// The one row of table T of the database at path, read as the programs' writers read it (a
+// connection that may play a journal back).
+QString rowOf(const QString& path)
+{
+    auto db = Database::open(path);
+    if (!db)
+        return u"(not opened: %1)"_s.arg(db.error());
+    const auto value = db.value().value(u"SELECT V FROM T"_s);
+    return value ? value->toString() : u"(not read: %1)"_s.arg(value.error());
+}
+
+// A database whose last save changed the one row of T from 'before' to 'after', and beside it that
+// save's journal as a kill would have left it: played back, the row reads 'before' again.
+void makeCutShortSave(const QString& path)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    runSql(db, "PRAGMA journal_mode=DELETE; CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('before');");
+    // Unsynced, a journal is whole from its first page on.
+    runSql(db, "PRAGMA synchronous=OFF; BEGIN; UPDATE T SET V = 'after';");
+    ASSERT_TRUE(QFile::copy(path + u"-journal"_s, path + u".cut"_s));
+    runSql(db, "COMMIT;");
+    sqlite3_close(db);
+    ASSERT_EQ(::rename(QFile::encodeName(path + u".cut"_s).constData(),
+                       QFile::encodeName(path + u"-journal"_s).constData()),
+              0);
+}
+
+// What a workstation can put at a side name of a database.
+enum class Planted
+{
+    Pipe,
+    Link,
+    Folder,
+};
+
+struct PlantedCase
+{
+    const char* name;
+    Planted what;
+    mode_t kind;
+    QString says; // %1: where a link leads
+};
+
+const PlantedCase PlantedCases[] = {
+    {"a named pipe", Planted::Pipe, S_IFIFO, u"a named pipe, not a file"_s},
+    {"a symbolic link", Planted::Link, S_IFLNK, u"a link to %1"_s},
+    {"a folder", Planted::Folder, S_IFDIR, u"a folder"_s},
+};
+
+void plant(Planted what, const QString& path, const QString& elsewhere)
+{
+    switch (what) {
+    case Planted::Pipe:
+        qv::test::makePipe(path);
+        break;
+    case Planted::Link:
+        ASSERT_TRUE(QFile::link(elsewhere, path));
+        break;
+    case Planted::Folder:
+        ASSERT_TRUE(QDir().mkpath(path));
+        break;
+    }
+}
+
+// The databases of a site, each made as its program makes it, and opened as the programs open it:
+// for writing as its kind, or (the survey) only read.
+struct SiteFile
+{
+    const char* name;
+    QString file;
+    std::optional<DatabaseKind> kind;
+    std::function<qv::Status(const QString& path)> make;
+};
+
+QList<SiteFile> siteFiles()
+{
+    return {
+        {"the user database", u"MASTER.MDB"_s, DatabaseKind::User,
+         [](const QString& path) {
+             qv::UserRecord user;
+             user.lastName = u"Adams"_s;
+             user.userId = u"QV000001"_s;
+             return qv::createMasterDatabase(QFileInfo(path).absolutePath(), {user}, QFileInfo(path).fileName());
+         }},
+        {"the history database", u"TALYDATA.MDB"_s, DatabaseKind::History,
+         [](const QString& path) { return qv::CreateHistoryDatabase(path); }},
+        {"the survey database", u"SURVEY.MDB"_s, std::nullopt,
+         [](const QString& path) { return qv::test::writeSurveyDatabase(path, {}); }},
+        {"a group file", u"Design.GRP"_s, DatabaseKind::Group,
+         [](const QString& path) { return qv::GroupFile::create(path).status(); }},
+    };
+}
+
+qv::Expected<Database> openAsThePrograms(const SiteFile& site, const QString& path)
+{
+    return site.kind ? Database::openForWriting(path, *site.kind) : Database::openReadOnly(path);
+}
+
+// One step of a program on the open database: a write transaction, or a read of a file the
+// programs only read.
+qv::Status step(Database& db, bool writes, int number)
+{
+    if (!writes)
+        return db.value(u"SELECT count(*) FROM sqlite_master"_s).status();
+    qv::Transaction t(db);
+    if (!t.begun())
+        return t.begun();
+    if (const qv::DbStatus made = db.exec(u"CREATE TABLE Step%1 (X INTEGER)"_s.arg(number)); !made)
+        return made;
+    return t.commit();
+}
+
+class DatabaseFilesTest : public ::testing::Test
+{
+protected:
+    qv::test::NoticeRecorder m_notices;
+};
+
+// A named pipe, a link or a folder at a journal's or a log's name is never waited on: it is set
+// aside before SQLite looks for it, at the open or before a later transaction, and said; the step
+// goes on with the database as its last save left it. SQLite never opens the index of a log of a
+// database that keeps none, so what stands there stays, unopened and unsaid.
+TEST_F(DatabaseFilesTest, WhatStandsAtASideNameIsSetAsideUnopenedAndSaid)
+{
+    for (const SiteFile& site : siteFiles()) {
+        for (const QString& ending : {u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
+            for (const PlantedCase& planted : PlantedCases) {
+                for (const bool betweenTransactions : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << site.name << ", " << ending.toStdString() << ", "
+                                                    << planted.name
+                                                    << (betweenTransactions ? ", between two steps" : ", at open"));
+                    const QTemporaryDir dir;
+                    const QString path = dir.filePath(site.file);
+                    const qv::Status made = site.make(path);
+                    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+                    const QString elsewhere = writeBytes(dir.filePath(u"elsewhere.txt"_s), "not a journal");
+                    const QString side = path + ending;
+                    std::optional<Database> db;
+                    if (betweenTransactions) {
+                        auto opened = openAsThePrograms(site, path);
+                        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+                        db.emplace(std::move(opened).value());
+                        ASSERT_TRUE(step(*db, site.kind.has_value(), 1).ok());
+                    }
+                    m_notices.take();
+                    plant(planted.what, side, elsewhere);
+                    {
+                        const qv::test::PipeDeadline deadline(planted.what == Planted::Pipe ? QStringList{side}
+                                                                                           : QStringList{});
+                        if (!db) {
+                            auto opened = openAsThePrograms(site, path);
+                            ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+                            db.emplace(std::move(opened).value());
+                        }
+                        const qv::Status stepped = step(*db, site.kind.has_value(), 2);
+                        EXPECT_TRUE(stepped.ok()) << stepped.error().toStdString();
+                        db.reset();
+                    }
+                    const QStringList setAside = setAsideNames(path, ending);
+                    const QStringList notices = m_notices.take();
+                    if (ending == u"-shm"_s) {
+                        EXPECT_EQ(kindAt(side), planted.kind);
+                        EXPECT_TRUE(setAside.isEmpty());
+                        EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+                    } else {
+                        ASSERT_EQ(setAside.size(), 1);
+                        EXPECT_EQ(kindAt(setAside[0]), planted.kind);
+                        EXPECT_TRUE(nothingAt(side));
+                        const QString says =
+                            planted.what == Planted::Link ? planted.says.arg(elsewhere) : planted.says;
+                        EXPECT_EQ(notices.join(u'\n').toStdString(),
+                                  u"%1 is %2; it was set aside as %3, and %4 is as its last save left it."_s
+                                      .arg(side, says, setAside[0], path)
+                                      .toStdString());
+                    }
+                    EXPECT_EQ(readBytes(elsewhere), "not a journal");
+                }
+            }
+        }
+    }
+}
+
+// A database that keeps a write-ahead log (made by another program) opens the log's index: what
+// is no file of its own there is not opened, and the open fails naming it.
+TEST_F(DatabaseFilesTest, AnIndexThatIsNoFileOfItsOwnStopsTheOpenAndIsNamed)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& index, const QString& elsewhere)> plant;
+        QString says; // <index> and <elsewhere> stand for the files
+    } cases[] = {
+        {"a named pipe", [](const QString& index, const QString&) { qv::test::makePipe(index); },
+         u"<index> is a named pipe, not a file"_s},
+        {"a folder", [](const QString& index, const QString&) { ASSERT_TRUE(QDir().mkpath(index)); },
+         u"<index> is a folder"_s},
+        {"a symbolic link",
+         [](const QString& index, const QString& elsewhere) { ASSERT_TRUE(QFile::link(elsewhere, index)); },
+         u"<index> is a link to <elsewhere>"_s},
+        {"a hard link",
+         [](const QString& index, const QString& elsewhere) {
+             ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(index).constData()), 0);
+         },
+         u"<index> is a hard link, not a file of its own"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"MASTER.MDB"_s);
+        sqlite3* made = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &made), SQLITE_OK);
+        runSql(made, "PRAGMA journal_mode=WAL; CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('kept');");
+        sqlite3_close(made);
+        const QByteArray before = readBytes(path);
+        const QString elsewhere = writeBytes(dir.filePath(u"elsewhere"_s), QByteArray(64, 'x'));
+        const QString index = path + u"-shm"_s;
+        c.plant(index, elsewhere);
+        {
+            const qv::test::PipeDeadline deadline({index});
+            auto db = Database::open(path);
+            ASSERT_FALSE(db.ok());
+            const QString says = QString(c.says).replace(u"<index>"_s, index).replace(u"<elsewhere>"_s, elsewhere);
+            EXPECT_EQ(db.error().toStdString(), u"Cannot use the database %1: %2"_s.arg(path, says).toStdString());
+        }
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readBytes(elsewhere), QByteArray(64, 'x'));
+    }
+}
+
+// A database's folder whose name ends as a log's does, beside a file of the name before the ending:
+// SQLite opens the folder to sync it, and it stays where it is.
+TEST_F(DatabaseFilesTest, AFolderNamedAsALogHoldsADatabaseAsAnyOther)
+{
+    const QTemporaryDir dir;
+    writeBytes(dir.filePath(u"site"_s), {});
+    const QString folder = dir.filePath(u"site-wal"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + u"/MASTER.MDB"_s;
+    ASSERT_TRUE(qv::test::writeSurveyDatabase(path, {}).ok());
+    auto db = Database::open(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const qv::Status written = step(db.value(), true, 1);
+    EXPECT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(kindAt(folder), S_IFDIR);
+    EXPECT_TRUE(m_notices.take().isEmpty());
+}
+
+TEST(DatabaseFileRules, TheQtDriverOpensItsDatabasesThroughTheRules)
+{
+    const qv::Status checked = qv::checkDatabaseFileRules();
+    EXPECT_TRUE(checked.ok()) << checked.error().toStdString();
+}
+
+// Journals left by saves cut short, and logs, beside a database the programs write.
+class JournalTest : public DatabaseFilesTest
+{
+protected:
+    static bool asSuperUser() { return ::geteuid() == 0; }
+
+    QString path() const { return m_dir.filePath(u"MASTER.MDB"_s); }
+    QString journal() const { return path() + u"-journal"_s; }
+
+    static void own(const QString& file, uid_t user, gid_t group)
+    {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), user, group), 0) << file.toStdString();
+    }
+    static void mode(const QString& file, mode_t bits)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), bits), 0) << file.toStdString();
+    }
+
+    // Opens the database as the programs' writers do; whether the journal was played back, the
+    // notices being the set-aside one (owner's words checked by the caller) or none.
+    void expectPlayedBack(const QString& why)
+    {
+        SCOPED_TRACE(why.toStdString());
+        EXPECT_EQ(rowOf(path()), u"before"_s);
+        EXPECT_TRUE(nothingAt(journal()));
+        EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+        EXPECT_TRUE(m_notices.take().isEmpty());
+    }
+
+    // The journal is not played back: the database reads as its last save left it, byte for byte,
+    // and the journal lies under its refused name, which the notice gives.
+    QString expectSetAside(const QString& why, const QString& ending = u"-journal"_s)
+    {
+        SCOPED_TRACE(why.toStdString());
+        const QByteArray before = readBytes(path());
+        EXPECT_EQ(rowOf(path()), u"after"_s);
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_TRUE(nothingAt(path() + ending));
+        const QStringList setAside = setAsideNames(path(), ending);
+        EXPECT_EQ(setAside.size(), 1);
+        return setAside.value(0);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+constexpr uid_t NoAccount = 54321; // an id the system knows no account of
+
+// A journal is played back only when the account that owns it could have written the database:
+// its owner, the super-user, a member of its group when it is group-writable, or anyone when it is
+// world-writable. Any other journal is set aside and named with its owner.
+TEST_F(JournalTest, AJournalIsPlayedBackOnlyWhenItsOwnerMayWriteTheDatabase)
+{
+    if (!asSuperUser())
+        GTEST_SKIP() << "files of other accounts are made by the super-user";
+    const struct
+    {
+        const char* name;
+        uid_t journalOwner;
+        uid_t databaseOwner;
+        gid_t databaseGroup;
+        mode_t databaseMode;
+        bool playedBack;
+        QString owner; // as the notice names it
+    } cases[] = {
+        {"an account that may not write it", Nobody, 0, 0, 0644, false, u"nobody"_s},
+        {"a member of its group, group-writable", Nobody, 0, NoGroup, 0664, true, {}},
+        {"a member of its group, not group-writable", Nobody, 0, NoGroup, 0644, false, u"nobody"_s},
+        {"anyone, world-writable", Nobody, 0, 0, 0666, true, {}},
+        {"its owner", Nobody, Nobody, 0, 0644, true, {}},
+        {"the super-user", 0, Nobody, NoGroup, 0644, true, {}},
+        {"an id of no account, whose group it names", NoAccount, 0, NoGroup, 0664, false, u"user 54321"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        makeCutShortSave(path());
+        own(path(), c.databaseOwner, c.databaseGroup);
+        mode(path(), c.databaseMode);
+        own(journal(), c.journalOwner, c.journalOwner == NoAccount ? NoGroup : gid_t(c.journalOwner));
+        if (c.playedBack) {
+            expectPlayedBack(QString::fromLatin1(c.name));
+            continue;
+        }
+        const QString setAside = expectSetAside(QString::fromLatin1(c.name));
+        EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
+                  u"%1, owned by %2, was set aside as %3: %2 may not write %4. If that was a save cut short, %4 may "
+                  u"be incomplete; give %2 write access and put the file back."_s
+                      .arg(journal(), c.owner, setAside, path())
+                      .toStdString());
+        QFile::remove(setAside);
+    }
+}
+
+// Where the account's write access comes from the database's access list, the list decides.
+TEST_F(JournalTest, AnAccessListThatLetsTheAccountWriteTheDatabaseCounts)
+{
+    if (!asSuperUser())
+        GTEST_SKIP() << "files of other accounts are made by the super-user";
+    constexpr quint16 UserObject = 0x01, User = 0x02, GroupObject = 0x04, Group = 0x08, Mask = 0x10, Other = 0x20;
+    constexpr quint32 Unnamed = 0xffffffff;
+    struct Entry
+    {
+        quint16 tag;
+        quint16 permissions;
+        quint32 id;
+    };
+    const struct
+    {
+        const char* name;
+        QList<Entry> named; // the entries besides owner, group, mask and other
+        quint16 mask;
+        bool playedBack;
+    } cases[] = {
+        {"the account named with write access", {{User, 6, Nobody}}, 6, true},
+        {"the account named with read access only", {{User, 4, Nobody}}, 6, false},
+        {"a group of the account named with write access", {{Group, 6, NoGroup}}, 6, true},
+        {"a mask that takes write access away", {{User, 6, Nobody}}, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        makeCutShortSave(path());
+        own(path(), 0, 0);
+        mode(path(), 0640);
+        own(journal(), Nobody, NoGroup);
+        QList<Entry> entries = {{UserObject, 6, Unnamed}};
+        for (const Entry& e : c.named) {
+            if (e.tag == User)
+                entries << e;
+        }
+        entries << Entry{GroupObject, 4, Unnamed};
+        for (const Entry& e : c.named) {
+            if (e.tag == Group)
+                entries << e;
+        }
+        entries << Entry{Mask, c.mask, Unnamed} << Entry{Other, 0, Unnamed};
+        QByteArray list(4, '\0');
+        qToLittleEndian<quint32>(2, list.data());
+        for (const Entry& e : entries) {
+            QByteArray entry(8, '\0');
+            qToLittleEndian<quint16>(e.tag, entry.data());
+            qToLittleEndian<quint16>(e.permissions, entry.data() + 2);
+            qToLittleEndian<quint32>(e.id, entry.data() + 4);
+            list += entry;
+        }
+        if (::setxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access", list.constData(),
+                       size_t(list.size()), 0) != 0)
+            GTEST_SKIP() << "the temporary folder's file system keeps no access lists: " << std::strerror(errno);
+        if (c.playedBack) {
+            expectPlayedBack(QString::fromLatin1(c.name));
+            continue;
+        }
+        QFile::remove(expectSetAside(QString::fromLatin1(c.name)));
+        EXPECT_EQ(m_notices.take().size(), 1);
+    }
+}
+
+// A journal that has other names, one that names a journal of several databases (which the
+// programs never write), and a write-ahead log (which they never keep) are not played back,
+// whoever owns them, and the notice says what each is.
+TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetAside)
+{
+    const QString copy = m_dir.filePath(u"kept elsewhere"_s);
+    const struct
+    {
+        const char* name;
+        QString ending;
+        std::function<void(const QString& path)> make; // beside the cut-short save
+        QString says;                                  // %1 the file, %2 its refused name, %3 the database
+    } cases[] = {
+        {"a journal with a second name", u"-journal"_s,
+         [&copy](const QString& path) {
+             ASSERT_EQ(::link(QFile::encodeName(path + u"-journal"_s).constData(), QFile::encodeName(copy).constData()),
+                       0);
+         },
+         u"%1 has 2 names (it is a hard link) and was set aside as %2: a journal that is also another file is not "
+         u"played back into %3. If that was a save cut short, %3 may be incomplete; put a copy of the file back as "
+         u"%1."_s},
+        {"a journal naming a journal of several databases", u"-journal"_s,
+         [](const QString& path) {
+             // The record SQLite appends: the page of the lock byte, the name, its length, its
+             // checksum and the journal magic.
+             const QByteArray name = "MASTER.MDB-mj1A2B3C4D";
+             QByteArray record(4, '\0');
+             qToBigEndian<quint32>(0x40000000 / 4096 + 1, record.data());
+             record += name;
+             quint32 sum = 0;
+             for (const char ch : name)
+                 sum += quint8(ch);
+             QByteArray number(4, '\0');
+             qToBigEndian<quint32>(quint32(name.size()), number.data());
+             record += number;
+             qToBigEndian<quint32>(sum, number.data());
+             record += number;
+             record += QByteArray::fromHex("d9d505f920a163d7");
+             QFile journal(path + u"-journal"_s);
+             ASSERT_TRUE(journal.open(QIODevice::Append));
+             journal.write(record);
+         },
+         u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
+         u"databases, so it is not theirs. %3 is as its last save left it."_s},
+        {"a write-ahead log of the database", u"-wal"_s,
+         [](const QString& path) {
+             // The same database in another program's hands, keeping a log its last change is in.
+             QFile::remove(path + u"-journal"_s);
+             const QString other = path + u".other"_s;
+             ASSERT_TRUE(QFile::copy(path, other));
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &db), SQLITE_OK);
+             runSql(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE T SET V = 'in the log';");
+             ASSERT_TRUE(QFile::copy(other + u"-wal"_s, path + u"-wal"_s));
+             sqlite3_close(db);
+         },
+         u"%1 is a write-ahead log, which the programs never keep, and was set aside as %2; %3 is as its last save "
+         u"left it. If another program wrote it, its last changes are in %2."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(copy);
+        makeCutShortSave(path());
+        c.make(path());
+        const QString setAside = expectSetAside(QString::fromLatin1(c.name), c.ending);
+        EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
+                  c.says.arg(path() + c.ending, setAside, path()).toStdString());
+        // A second name keeps the journal's bytes.
+        if (QFileInfo::exists(copy)) {
+            EXPECT_EQ(readBytes(copy), readBytes(setAside));
+        }
+        QFile::remove(setAside);
+    }
+}
+
+// A journal beside a database that another program is writing belongs to a save in progress:
+// whatever it looks like (here it has a second name), SQLite does not play it back, and it stays
+// where it is for the program that writes it.
+TEST_F(JournalTest, TheJournalOfASaveInProgressIsLeftToItsProgram)
+{
+    makeCutShortSave(path());
+    ASSERT_TRUE(QFile::remove(journal()));
+    QProcess other;
+    other.start(u"sqlite3"_s, {path()});
+    ASSERT_TRUE(other.waitForStarted()) << other.errorString().toStdString();
+    other.write("PRAGMA journal_mode=DELETE;\nBEGIN IMMEDIATE;\nUPDATE T SET V = 'in progress';\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(journal()).size() == 0 && waited.elapsed() < 10000)
+        other.waitForReadyRead(20);
+    ASSERT_GT(QFileInfo(journal()).size(), 0);
+    const QString copy = m_dir.filePath(u"second name"_s);
+    ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(copy).constData()), 0);
+
+    EXPECT_EQ(rowOf(path()), u"after"_s);
+    EXPECT_FALSE(nothingAt(journal()));
+    EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+    EXPECT_TRUE(m_notices.take().isEmpty());
+
+    other.write("ROLLBACK;\n.quit\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(rowOf(path()), u"after"_s);
+}
+
+// Switches the process's effective account while it lives.
+class EffectiveAccount
+{
+public:
+    EffectiveAccount(uid_t user, gid_t group)
+    {
+        EXPECT_EQ(::setegid(group), 0);
+        EXPECT_EQ(::seteuid(user), 0);
+    }
+    ~EffectiveAccount()
+    {
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    EffectiveAccount(const EffectiveAccount&) = delete;
+    EffectiveAccount& operator=(const EffectiveAccount&) = delete;
+};
+
+// In a folder with the sticky bit only the owner of a file, of the folder or the super-user may
+// rename the file. A journal that may not be played back and cannot be set aside keeps the database
+// unopened, at the open or before a later transaction, and the failure says who can remove it.
+TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
+{
+    if (!asSuperUser())
+        GTEST_SKIP() << "another account's file in a shared folder is made by the super-user";
+    // The folder is shared by every account, as /tmp is.
+    mode(m_dir.path(), 0755);
+    const QString shared = m_dir.filePath(u"shared"_s);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    mode(shared, 01777);
+    const QString database = shared + u"/MASTER.MDB"_s;
+    const QString journalName = database + u"-journal"_s;
+    const QString cannotBeSetAside = u"Cannot use the database %1: %2, owned by user 54321, is not used: %3. It "
+                                     u"cannot be set aside: only its owner, the owner of the folder or the "
+                                     u"super-user can remove it. %1 is not opened while it is there; it is as its "
+                                     u"last save left it."_s;
+
+    // A cut-short save of another account, met when the database is opened.
+    makeCutShortSave(database);
+    own(journalName, NoAccount, NoGroup);
+    const QByteArray before = readBytes(database);
+    qv::Status opened;
+    {
+        const EffectiveAccount nobody(Nobody, NoGroup);
+        opened = Database::openReadOnly(database).status();
+    }
+    EXPECT_EQ(opened.error().toStdString(),
+              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database).toStdString());
+    EXPECT_EQ(readBytes(database), before);
+    EXPECT_FALSE(nothingAt(journalName));
+
+    // A named pipe of another account, put there between two transactions of a writer.
+    ASSERT_TRUE(QFile::remove(journalName));
+    own(database, Nobody, NoGroup);
+    std::optional<EffectiveAccount> nobody(std::in_place, Nobody, NoGroup);
+    auto writer = Database::open(database);
+    ASSERT_TRUE(writer.ok()) << writer.error().toStdString();
+    ASSERT_TRUE(writer.value().exec(u"UPDATE T SET V = 'written'"_s));
+    nobody.reset();
+    qv::test::makePipe(journalName);
+    own(journalName, NoAccount, NoGroup);
+    const QByteArray written = readBytes(database);
+    nobody.emplace(Nobody, NoGroup);
+    {
+        const qv::test::PipeDeadline deadline({journalName});
+        const qv::DbStatus again = writer.value().exec(u"UPDATE T SET V = 'again'"_s);
+        EXPECT_EQ(again.error().toStdString(),
+                  cannotBeSetAside.arg(database, journalName, u"it is a named pipe, not a file"_s).toStdString());
+    }
+    writer.value().close();
+    nobody.reset();
+    EXPECT_EQ(readBytes(database), written);
+    EXPECT_EQ(kindAt(journalName), S_IFIFO);
+    EXPECT_TRUE(setAsideNames(database, u"-journal"_s).isEmpty());
+    EXPECT_TRUE(m_notices.take().isEmpty());
+}
+
+} // namespace
