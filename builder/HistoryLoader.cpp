@@ -386,10 +386,19 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
               const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.say(statusText);
+    // An old-form log loaded where another time zone gave it another day stays that day's; one
+    // that changed since leaves that day before it is loaded under the day it has now.
+    QList<MovedLog> moved;
+    const QList<qv::LogFileEntry> placed = placeNotedLogs(job, user, markTable, folder, entries, moved);
+    for (const MovedLog& log : std::as_const(moved)) {
+        removeMovedDay(job, user, markTable, log);
+        if (job.stopped())
+            return;
+    }
     // The logs of each day, the days in the order they first come in the list.
     QList<int> order;
     QHash<int, QList<qv::LogFileEntry>> logsOf;
-    for (const qv::LogFileEntry& entry : entries) {
+    for (const qv::LogFileEntry& entry : placed) {
         QList<qv::LogFileEntry>& logs = logsOf[entry.dataDate()];
         if (logs.isEmpty())
             order.append(entry.dataDate());
@@ -403,7 +412,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     }
     // Loaded days whose log grew since: loaded again, their earlier rows replaced.
     const QSet<int> loaded = known.value()->loaded;
-    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loaded);
+    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, placed, loaded);
     if (job.stopped())
         return;
     qsizetype walked = 0;
@@ -441,7 +450,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             if (job.stopped())
                 return;
         }
-        job.progress.executeProgress(percentOf(walked, entries.size()));
+        job.progress.executeProgress(percentOf(walked, placed.size()));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "LoadedLogs.h"
 
 #include "LoadJob.h"
+#include "common/Dates.h"
 #include "common/FileIdentity.h"
 #include "common/TextFile.h"
 
 #include <QDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +33,76 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
         qv::logChecksum(QByteArrayView(now).first(loaded.size)) != loaded.checksum)
         return LogChange::Changed;
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
+}
+
+QList<qv::LogFileEntry> placeNotedLogs(LoadJob& job, int user, qv::HistoryDayTable table,
+                                       const QString& folder, const QList<qv::LogFileEntry>& entries,
+                                       QList<MovedLog>& moved)
+{
+    const bool oldForm =
+        std::any_of(entries.begin(), entries.end(), [](const qv::LogFileEntry& e) { return !e.isNewForm(); });
+    if (!oldForm || !job.history.notesLoadedLogs())
+        return entries;
+    const auto noted = job.history.loadedLogs(table, user);
+    if (!noted) {
+        if (!job.stopIfDamaged(noted.error()))
+            job.failDay(u"user %1"_s.arg(user), noted.status());
+        return entries;
+    }
+    QHash<QString, QList<qv::LoadedLog>> notesOf;
+    for (const qv::LoadedLog& log : *noted)
+        notesOf[log.fileName].append(log);
+    if (notesOf.isEmpty())
+        return entries;
+
+    QList<qv::LogFileEntry> placed = entries;
+    const qv::FolderFiles files(folder);
+    for (qv::LogFileEntry& entry : placed) {
+        if (entry.isNewForm())
+            continue;
+        for (const qv::LoadedLog& log : notesOf.value(entry.fileName)) {
+            // The same log, noted where another time zone read its time: its noted time gives the
+            // day it is listed under now.
+            if (log.date == entry.dataDate() ||
+                qv::oldFormLogDay(entry.fileName, QDateTime::fromMSecsSinceEpoch(log.identity.modifiedMs)) !=
+                    entry.day)
+                continue;
+            const std::optional<qv::FileStamp> stamp = files.stamp(entry.fileName);
+            if (stamp && stamp->size == log.identity.size && stamp->modifiedMs == log.identity.modifiedMs) {
+                entry.day = qv::fromDataDate(log.date);
+                entry.entry = qv::formatYyMmDd(entry.day) + entry.entry.mid(8);
+            } else {
+                moved.append({entry.fileName, log});
+            }
+            break;
+        }
+    }
+    return placed;
+}
+
+void removeMovedDay(LoadJob& job, int user, qv::HistoryDayTable table, const MovedLog& log)
+{
+    job.runUnit({user,
+                 0,
+                 table,
+                 u"user %1, %2 (%3)"_s.arg(user).arg(log.noted.date).arg(log.fileName),
+                 [&job, user, table, log]() -> qv::Expected<UnitCounts> {
+                     // Another job may have moved it already.
+                     const auto noted = job.history.loadedLogs(table, user);
+                     if (!noted)
+                         return noted.status();
+                     if (!noted->contains(log.noted))
+                         return UnitCounts{};
+                     if (const qv::DbStatus removed = job.history.removeDay(table, user, log.noted.date);
+                         !removed)
+                         return qv::Status(removed);
+                     if (const auto days = job.daysOf(table, user)) {
+                         days.value()->loaded.remove(log.noted.date);
+                         days.value()->side.remove(log.noted.date);
+                     }
+                     return UnitCounts{};
+                 },
+                 {}});
 }
 
 GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const QString& folder,

@@ -115,6 +115,11 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
     return e;
 }
 
+QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite)
+{
+    return dayFromDayNumber(name.toUpper(), lastWrite.toLocalTime().date());
+}
+
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name)
 {
     return logFileEntry(QFileInfo(folder + u'/' + name));

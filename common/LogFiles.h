@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -45,6 +46,9 @@ struct LogFileEntry
 // time: a log closed just after midnight on New Year's Eve belongs to the old year.
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file);
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name);
+// The day an old-form name (TALYddd, any extension) stands for by that rule when its last write was
+// at lastWrite, read in the local time zone.
+QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
 
 // The logs with the given extension ("QVL" or "QVT") in folder, hidden ones too, sorted by
 // upper-cased name (names that differ only in letter case by the exact name, each listed with its

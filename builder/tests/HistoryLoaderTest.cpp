@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 using qv::test::activityDataLine;
@@ -382,6 +383,100 @@ TEST_F(HistoryLoaderTest, AnOldFormLogClosedAfterNewYearsEveLoadsUnderItsOwnDay)
     EXPECT_EQ(report.daysLoaded, 1);
     EXPECT_EQ(report.daysNotYet, 0);
     EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem"_s), (std::vector<QVariantList>{{20251231}}));
+}
+
+// Sets the local time zone while it lives (TZ and tzset()), and puts the old one back.
+class LocalTimeZone
+{
+public:
+    explicit LocalTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        set(zone);
+    }
+    ~LocalTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+    void set(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// An old-form log takes its year from its last-write time read in the local time zone, so that an
+// update run in another zone may give it another day: a log noted as loaded with the same size and
+// time stays under the day it was loaded for; one that changed since moves to the day it has now;
+// last year's log of the same name keeps its day.
+TEST_F(HistoryLoaderTest, AnOldFormLogLoadedInAnotherTimeZoneIsLoadedUnderOneDay)
+{
+    options.today = QDate(2026, 1, 10);
+    // 00:30 on 1 January in Berlin, 18:30 on 31 December in New York.
+    const QDateTime newYear(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC);
+    const QStringList first{keyMinute(0, 10, 5), keyMinute(0, 20, 6)};
+    const struct
+    {
+        const char* name;
+        QDateTime firstWrite; // of the log as the first run loads it
+        const char* secondZone;
+        std::function<void(const LogWriter&)> between; // what happens to the log between the runs
+        std::vector<QVariantList> days;                // the day totals: Data_Date, Keystrokes
+    } cases[] = {
+        {"unchanged", newYear, "America/New_York", [](const LogWriter&) {}, {{20260101, 11}}},
+        {"grown since",
+         newYear,
+         "America/New_York",
+         [&](const LogWriter& logs) {
+             logs.write(u"QVL"_s, QDate(2026, 1, 1), first + QStringList{keyMinute(0, 25, 7)},
+                        LogNameForm::Old, qv::test::LineEnd::CrLf, newYear.addSecs(600));
+         },
+         {{20250101, 18}}},
+        {"last year's log of the same name",
+         QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC),
+         "Europe/Berlin",
+         [&](const LogWriter& logs) {
+             logs.write(u"QVL"_s, QDate(2026, 1, 1), {keyMinute(9, 0, 40)}, LogNameForm::Old,
+                        qv::test::LineEnd::CrLf, QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+         },
+         {{20250101, 11}, {20260101, 40}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName).ok());
+        QDir(netDir + u"QV000001.DIR"_s).removeRecursively();
+        const LogWriter logs = user(1);
+        logs.write(u"QVL"_s, QDate(2026, 1, 1), first, LogNameForm::Old, qv::test::LineEnd::CrLf,
+                   c.firstWrite);
+        LocalTimeZone zone("Europe/Berlin");
+        EXPECT_EQ(load().daysLoaded, 1);
+        c.between(logs);
+        zone.set(c.secondZone);
+        load();
+        EXPECT_EQ(
+            rows(
+                u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE Data_Hour = '00' ORDER BY Data_Date"_s),
+            c.days);
+        // One note for each day loaded, for the file as it was loaded.
+        std::vector<QVariantList> notes;
+        for (const QVariantList& day : c.days)
+            notes.push_back({day.at(0), u"TALY001.QVL"_s});
+        EXPECT_EQ(rows(u"SELECT Data_Date, File_Name FROM LoadedLogs ORDER BY Data_Date"_s), notes);
+        // A third run in either zone changes nothing.
+        const auto again = load();
+        EXPECT_EQ(again.daysLoaded, 0);
+        EXPECT_TRUE(again.failedDays.isEmpty());
+    }
 }
 
 TEST_F(HistoryLoaderTest, TheSameDayUnderBothNamesLoadsOnce)
