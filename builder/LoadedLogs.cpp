@@ -35,20 +35,36 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
 }
 
+namespace {
+
+// The logs of the table's kind noted as loaded for the user; nullopt when the file keeps no notes,
+// or when they could not be read (the failure is reported, or stops the job on a damaged file).
+std::optional<QList<qv::LoadedLog>> notedLogs(LoadJob& job, int user, qv::HistoryDayTable table)
+{
+    if (!job.history.notesLoadedLogs())
+        return std::nullopt;
+    auto noted = job.history.loadedLogs(table, user);
+    if (!noted) {
+        if (!job.stopIfDamaged(noted.error()))
+            job.failDay(u"user %1"_s.arg(user), noted.status());
+        return std::nullopt;
+    }
+    return std::move(noted).value();
+}
+
+} // namespace
+
 QList<qv::LogFileEntry> placeNotedLogs(LoadJob& job, int user, qv::HistoryDayTable table,
                                        const QString& folder, const QList<qv::LogFileEntry>& entries,
                                        QList<MovedLog>& moved)
 {
     const bool oldForm =
         std::any_of(entries.begin(), entries.end(), [](const qv::LogFileEntry& e) { return !e.isNewForm(); });
-    if (!oldForm || !job.history.notesLoadedLogs())
+    if (!oldForm)
         return entries;
-    const auto noted = job.history.loadedLogs(table, user);
-    if (!noted) {
-        if (!job.stopIfDamaged(noted.error()))
-            job.failDay(u"user %1"_s.arg(user), noted.status());
+    const auto noted = notedLogs(job, user, table);
+    if (!noted)
         return entries;
-    }
     QHash<QString, QList<qv::LoadedLog>> notesOf;
     for (const qv::LoadedLog& log : *noted)
         notesOf[log.fileName].append(log);
@@ -109,15 +125,8 @@ GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const
                         const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)
 {
     GrownLogs grown;
-    if (!job.history.notesLoadedLogs())
-        return grown;
-    const auto noted = job.history.loadedLogs(table, user);
-    if (!noted) {
-        if (!job.stopIfDamaged(noted.error()))
-            job.failDay(u"user %1"_s.arg(user), noted.status());
-        return grown;
-    }
-    if (noted->isEmpty())
+    const auto noted = notedLogs(job, user, table);
+    if (!noted || noted->isEmpty())
         return grown;
     const qv::FolderFiles files(folder);
     QHash<std::pair<int, QString>, qv::LogIdentity> loaded;
