@@ -35,8 +35,19 @@ int percentOf(qint64 part, qint64 whole)
 using UserUpdate =
     std::function<void(int user, const QString& folder, const QList<qv::LogFileEntry>& entries)>;
 
+// Names what stands at a log's name in a user's folder and is no log to read (a named pipe, a
+// device, a folder): each is a day not loaded.
+void notLogs(LoadJob& job, int user, const QString& folder, const QString& extension)
+{
+    for (const qv::LogFileEntry& entry : qv::ListUnreadableLogNames(folder, extension)) {
+        if (const auto why = whyNotALog(folder + u'/' + entry.fileName))
+            job.failDay(u"user %1, %2 (%3)"_s.arg(user).arg(entry.dataDate()).arg(entry.fileName), *why);
+    }
+}
+
 // One pass over the users: lists each user's logs of the kind and has those of a user who has
-// any loaded; the pass's progress moves after every user.
+// any loaded, and names what stands at a log's name and is no log; the pass's progress moves after
+// every user.
 void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
                  const UserUpdate& update)
 {
@@ -47,6 +58,7 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
             const QList<qv::LogFileEntry> entries = qv::ListLogFiles(*folder, extension);
             if (!entries.isEmpty())
                 update(user, *folder, entries);
+            notLogs(job, user, *folder, extension);
         }
         job.progress.databaseProgress(percentOf(user, whole));
     }

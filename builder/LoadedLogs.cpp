@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,18 @@ qv::Expected<ReadLog> readLog(const QString& path)
     log.bytes = std::move(bytes).value();
     log.identity = {log.bytes.size(), stamp->modifiedMs, qv::logChecksum(log.bytes)};
     return log;
+}
+
+std::optional<qv::Status> whyNotALog(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists())
+        return qv::Status::failure(u"Cannot read %1: it is a link to %2, which is not there"_s.arg(
+            QDir::toNativeSeparators(path), info.symLinkTarget()));
+    const auto read = readLog(path);
+    if (read)
+        return std::nullopt;
+    return read.status();
 }
 
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 namespace tessaron {
 
@@ -24,6 +25,11 @@ struct ReadLog
 // Reads a log whole: the time of its last write first, then its bytes, so that a write after the
 // read shows in the time noted. Fails, naming the file, when it is missing or cannot be read.
 qv::Expected<ReadLog> readLog(const QString& path);
+
+// Why the entry at path, listed among the names that are no logs (qv::ListUnreadableLogNames), is
+// not read: "Cannot read <path>: it is a named pipe, not a file", or a link that leads nowhere;
+// nullopt when an ordinary file stands there by now (the next run reads it).
+std::optional<qv::Status> whyNotALog(const QString& path);
 
 // How a log noted as loaded compares with what its file holds now.
 enum class LogChange

@@ -4,8 +4,12 @@
 #include "Numbers.h"
 #include "Paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,9 +93,11 @@ double logValue(QStringView text)
     return Val(text);
 }
 
-std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
+namespace {
+
+// The log a file of that name is when its last write was at lastWrite (only old-form names use it).
+std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWrite)
 {
-    const QString name = file.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return std::nullopt;
@@ -99,7 +105,6 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
     LogFileEntry e;
     e.fileName = name;
     if (base.size() == 7 && base.startsWith(OldFormPrefix)) {
-        const QDateTime lastWrite = file.lastModified();
         if (!lastWrite.isValid())
             return std::nullopt;
         e.day = dayFromDayNumber(base, lastWrite.date());
@@ -113,6 +118,21 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
         return std::nullopt;
     }
     return e;
+}
+
+// The order of a folder's logs: by upper-cased name; names that differ only in letter case are two
+// logs, ordered by the exact name.
+bool logNameOrder(const QString& a, const QString& b)
+{
+    const int byUpper = a.toUpper().compare(b.toUpper());
+    return byUpper != 0 ? byUpper < 0 : a < b;
+}
+
+} // namespace
+
+std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
+{
+    return entryOf(file.fileName(), file.lastModified());
 }
 
 QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite)
@@ -131,17 +151,44 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
     QStringList names;
     for (const QString& listed : listFiles(folder))
         names.append(QFileInfo(listed).fileName());
-    // Names that differ only in letter case are two logs; their order is fixed by the exact name.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int byUpper = a.toUpper().compare(b.toUpper());
-        return byUpper != 0 ? byUpper < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), logNameOrder);
 
     QList<LogFileEntry> entries;
     for (const QString& name : std::as_const(names)) {
         if (!name.endsWith(suffix, Qt::CaseInsensitive))
             continue;
         if (auto e = logFileEntry(folder, name))
+            entries.append(std::move(*e));
+    }
+    return entries;
+}
+
+QList<LogFileEntry> ListUnreadableLogNames(const QString& folder, const QString& extension)
+{
+    const QString resolved = resolvePath(folder);
+    const QStringList files = listFiles(resolved);
+    const QSet<QString> listed(files.cbegin(), files.cend());
+    const QString suffix = u'.' + extension.toUpper();
+    QList<QFileInfo> others;
+    for (const QFileInfo& info : QDir(resolved).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                              QDir::NoDotAndDotDot)) {
+        if (!listed.contains(info.fileName()) && info.fileName().endsWith(suffix, Qt::CaseInsensitive))
+            others.append(info);
+    }
+    std::sort(others.begin(), others.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return logNameOrder(a.fileName(), b.fileName());
+    });
+
+    QList<LogFileEntry> entries;
+    for (const QFileInfo& info : std::as_const(others)) {
+        QDateTime lastWrite = info.lastModified();
+        // A link that leads nowhere has only its own time.
+        struct stat own
+        {
+        };
+        if (!lastWrite.isValid() && ::lstat(QFile::encodeName(info.filePath()).constData(), &own) == 0)
+            lastWrite = QDateTime::fromSecsSinceEpoch(own.st_mtim.tv_sec);
+        if (auto e = entryOf(info.fileName(), lastWrite))
             entries.append(std::move(*e));
     }
     return entries;

@@ -56,6 +56,13 @@ QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
 // listed. Names are matched without regard to letter case.
 QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension);
 
+// The names with the given extension in folder that have a log's form but that ListLogFiles leaves
+// out because they are no files: named pipes, devices, sockets, folders and links to them or that
+// lead nowhere, in the same order. Each is dated as a log of its name would be (an old-form name by
+// its last-write time, a link that leads nowhere by its own). A reader that says which logs it did
+// not read names these with them.
+QList<LogFileEntry> ListUnreadableLogNames(const QString& folder, const QString& extension);
+
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").
 QString clockHourText(int hourIndex);

@@ -1,16 +1,21 @@
 #include "HistoryLoader.h"
 
+#include "BuilderJob.h"
 #include "CheckedFile.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 
 using namespace Qt::StringLiterals;
@@ -313,6 +318,61 @@ TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
               (std::vector<QVariantList>{{1, u"Neck"_s}, {2, u"Knee"_s}}));
     EXPECT_EQ(rows(u"SELECT Data_Date, BodyPart_Id FROM UserNotes ORDER BY Data_Date"_s),
               (std::vector<QVariantList>{{20010304, 1}, {20010306, 2}}));
+}
+
+// What a workstation can leave at a log's name besides a log: each is named, with what it is, among
+// the days not loaded, and the logs beside it load; nothing waits on the pipe.
+TEST_F(HistoryLoaderTest, WhatStandsAtALogNameAndIsNoLogIsNamedAsNotLoaded)
+{
+    const LogWriter logs = user(1);
+    logs.writeAlertLog(QDate(2001, 3, 4), {keyMinute(9, 0)});
+    logs.writeActivityLog(QDate(2001, 3, 4), {activityDataLine(9, 0, u"Mail"_s, u"mail.exe"_s, {{65, 3}})});
+    const QString folder = logs.folder() + u'/';
+    struct Planted
+    {
+        QString name;
+        QString is; // what the report says it is
+    };
+    QList<Planted> planted{{u"20010305.QVL"_s, u"a named pipe, not a file"_s},
+                           {u"20010306.QVL"_s, u"a folder"_s},
+                           {u"20010307.QVT"_s, u"a device, not a file"_s},
+                           {u"TALY068.QVL"_s, u"a named pipe, not a file"_s}};
+    qv::test::makePipe(folder + planted[0].name);
+    ASSERT_TRUE(QDir().mkpath(folder + planted[1].name));
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, folder + planted[2].name));
+    qv::test::makePipe(folder + planted[3].name);
+    // The old-form name takes its year from the pipe's own time: 9 March 2001.
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {QDateTime(QDate(2001, 3, 9), QTime(12, 0)).toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + planted[3].name).constData(), times, 0), 0);
+    ASSERT_TRUE(QFile::link(folder + u"gone.QVL"_s, folder + u"20010310.QVL"_s));
+    planted.append({u"20010310.QVL"_s, u"a link to "_s + folder + u"gone.QVL, which is not there"_s});
+    // A device of its own where the system lets a test make one.
+    if (::mknod(QFile::encodeName(folder + u"20010308.QVT"_s).constData(), S_IFCHR | 0666, makedev(1, 3)) ==
+        0)
+        planted.append({u"20010308.QVT"_s, u"a device, not a file"_s});
+
+    tessaron::LoadReport report;
+    {
+        const qv::test::PipeDeadline deadline({folder + planted[0].name, folder + planted[3].name},
+                                              std::chrono::seconds(30));
+        report = load();
+    }
+    EXPECT_EQ(report.daysLoaded, 2);
+    QStringList named;
+    for (const Planted& p : std::as_const(planted)) {
+        const QString day = p.name.startsWith(u"TALY"_s) ? u"20010309"_s : p.name.left(8);
+        named << u"user 1, %1 (%2): Cannot read "_s.arg(day, p.name) + folder + p.name + u": it is "_s + p.is;
+    }
+    named.sort();
+    QStringList failed = report.failedDays;
+    failed.sort();
+    EXPECT_EQ(failed.join(u'\n').toStdString(), named.join(u'\n').toStdString());
+    tessaron::JobResult result;
+    result.outcome = tessaron::JobResult::Outcome::Updated;
+    result.load = report;
+    EXPECT_EQ(result.finalStatus(),
+              u"Database Updated with problems: %1 day(s) not loaded."_s.arg(planted.size()));
 }
 
 // The whole-file check before a load is spared only while the file is as the last load left it.
