@@ -1,10 +1,14 @@
 #include "UserFolders.h"
 
+#include "FileIdentity.h"
 #include "Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -157,6 +161,187 @@ std::optional<QString> userFolder(const QString& netDir, const QString& subDir)
     if (!isInside(folder, localPath(netDir)))
         return std::nullopt;
     return folder;
+}
+
+namespace {
+
+// NETDIR as a resolved folder ending with '/'; empty when none is given.
+QString netDirToRead(const QString& netDir)
+{
+    if (netDir.isEmpty())
+        return {};
+    QString folder = resolvePath(netDirFolder(netDir));
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString withoutSlash(const QString& folder)
+{
+    return folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+}
+
+// The thousand folder of a user number from 1001 on: "001000" to "999000".
+constexpr int FirstThousand = 1;
+constexpr int LastThousand = 999;
+
+} // namespace
+
+// What the network holds, from one listing of NETDIR and one of each thousand folder; and when a
+// user folder or thousand folder there may be a link, what each of its places reaches.
+struct UserFolders::Network
+{
+    // A place a user's path may not reach through a link: NETDIR, a thousand folder or a user's
+    // folder, with what the messages call it.
+    struct Place
+    {
+        QString path;             // no trailing separator
+        QString whose;            // "the network folder", "a thousand folder", "the folder of user 5"
+        bool throughLink = false; // reached through a link itself
+    };
+    using Key = std::pair<quint64, quint64>; // device, inode
+
+    QString netDir; // resolved, ending with '/'; empty: no network
+    std::optional<FolderListing> top;
+    std::map<QString, FolderListing> thousands; // by name as found in NETDIR
+    std::multimap<Key, Place> places;           // filled only when a listing holds a link
+
+    explicit Network(const QString& netDir);
+    void addPlace(const QString& path, const QString& whose, bool throughLink);
+    void addUserPlaces(const QString& folder, const QString& thousand, bool throughLink);
+    // The first place other than the path itself that reaches what path reaches.
+    const Place* otherPlaceReached(const QString& path) const;
+    // The one wording of a folder read for no user: link is the path that leads through a link
+    // (the user's folder, or its thousand folder) to place, folder the user's folder.
+    static QString readForNoUser(const QString& link, const QString& folder, const Place& place);
+};
+
+UserFolders::Network::Network(const QString& given) : netDir(netDirToRead(given))
+{
+    if (netDir.isEmpty())
+        return;
+    top.emplace(netDir);
+    bool linked = top->holdsLinks();
+    for (int k = FirstThousand; k <= LastThousand; ++k) {
+        const QFileInfo* entry = top->find(sixDigits(k * 1000));
+        if (entry && entry->isDir()) {
+            const FolderListing& listing =
+                thousands.emplace(entry->fileName(), FolderListing(netDir + entry->fileName())).first->second;
+            linked = linked || listing.holdsLinks();
+        }
+    }
+    // An ordinary site: no link anywhere, so no path can reach another's place.
+    if (!linked)
+        return;
+    addPlace(withoutSlash(netDir), u"the network folder"_s, false);
+    for (const auto& [name, listing] : thousands)
+        addPlace(netDir + name, u"a thousand folder"_s, QFileInfo(netDir + name).isSymLink());
+    addUserPlaces(netDir, QString(), false);
+    for (const auto& [name, listing] : thousands)
+        addUserPlaces(netDir + name + u'/', name, QFileInfo(netDir + name).isSymLink());
+}
+
+void UserFolders::Network::addPlace(const QString& path, const QString& whose, bool throughLink)
+{
+    if (const std::optional<FileIdentity> id = fileIdentity(path); id && QFileInfo(path).isDir())
+        places.emplace(Key{id->device, id->inode}, Place{path, whose, throughLink});
+}
+
+void UserFolders::Network::addUserPlaces(const QString& folder, const QString& thousand, bool throughLink)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        // Only a user folder at its own place: QV<n>.DIR in NETDIR up to 1000, in its thousand
+        // folder from 1001 on.
+        const QStringList parts = UserDirPath(name).split(u'\\');
+        if (!isValidSubDir(name) || (parts.size() == 2 ? parts.first() != thousand : !thousand.isEmpty()))
+            continue;
+        const QString path = folder + name;
+        addPlace(path, u"the folder of user %1"_s.arg(userNumberOfSubDir(name)),
+                 throughLink || QFileInfo(path).isSymLink());
+    }
+}
+
+const UserFolders::Network::Place* UserFolders::Network::otherPlaceReached(const QString& path) const
+{
+    const std::optional<FileIdentity> id = fileIdentity(path);
+    if (!id)
+        return nullptr;
+    const auto [first, end] = places.equal_range(Key{id->device, id->inode});
+    for (auto it = first; it != end; ++it) {
+        if (it->second.path != path)
+            return &it->second;
+    }
+    return nullptr;
+}
+
+QString UserFolders::Network::readForNoUser(const QString& link, const QString& folder, const Place& place)
+{
+    const QString where = place.throughLink
+                              ? u"%1, where %2, %3, leads too"_s.arg(realPath(link), place.path, place.whose)
+                              : u"%1, %2"_s.arg(place.path, place.whose);
+    return u"%1 leads to %2: %3 is read for no user."_s.arg(link, where, link == folder ? u"it"_s : folder);
+}
+
+UserFolders::UserFolders(const QString& netDir) : m_network(std::make_unique<Network>(netDir)) {}
+UserFolders::~UserFolders() = default;
+UserFolders::UserFolders(UserFolders&&) noexcept = default;
+UserFolders& UserFolders::operator=(UserFolders&&) noexcept = default;
+
+UserFolderToRead UserFolders::toRead(const QString& subDir) const
+{
+    UserFolderToRead read;
+    if (!isValidSubDir(subDir))
+        return read;
+    read.use = UserFolderUse::Own;
+    const Network& network = *m_network;
+    if (network.netDir.isEmpty())
+        return read; // no network: nothing to read
+    const QStringList parts = UserDirPath(subDir).split(u'\\');
+    const QFileInfo* entry = network.top->find(parts.first());
+    read.folder = network.netDir + (entry ? entry->fileName() : parts.first());
+    QString thousand;
+    bool linked = entry && entry->isSymLink();
+    if (parts.size() == 2) {
+        thousand = read.folder;
+        const auto listing = entry ? network.thousands.find(entry->fileName()) : network.thousands.end();
+        entry = listing != network.thousands.end() ? listing->second.find(parts.at(1)) : nullptr;
+        read.folder += u'/' + (entry ? entry->fileName() : parts.at(1));
+        linked = linked || (entry && entry->isSymLink());
+    }
+    read.exists = entry && entry->isDir();
+    if (!linked || !read.exists || network.places.empty())
+        return read;
+
+    const bool thousandLinked = !thousand.isEmpty() && QFileInfo(thousand).isSymLink();
+    const Network::Place* place = thousandLinked ? network.otherPlaceReached(thousand) : nullptr;
+    QString link = thousand;
+    if (!place) {
+        place = network.otherPlaceReached(read.folder);
+        link = read.folder;
+    }
+    if (!place)
+        return read;
+    read.use = UserFolderUse::ReadForNoUser;
+    read.refusal = Network::readForNoUser(link, read.folder, *place);
+    read.folder.clear();
+    read.exists = false;
+    return read;
+}
+
+UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir)
+{
+    if (!isValidSubDir(subDir) || netDir.isEmpty())
+        return UserFolders(QString()).toRead(subDir);
+    // The ordinary path: no link at either level, so the folder is its own user's.
+    const QString folder = resolvePath(localPath(netDirFolder(netDir) + UserDirPath(subDir)));
+    const QFileInfo info(folder);
+    const bool thousandLinked =
+        userNumberOfSubDir(subDir) >= 1001 && QFileInfo(folder.left(folder.lastIndexOf(u'/'))).isSymLink();
+    if (!info.isSymLink() && !thousandLinked)
+        return {UserFolderUse::Own, folder, info.isDir(), {}};
+    return UserFolders(netDir).toRead(subDir);
 }
 
 UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)

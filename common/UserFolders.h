@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace qv {
@@ -27,9 +28,87 @@ QString freeSlotUserId(int userNumber);
 // "001000\QV001001.DIR" from 1001 on. No trailing separator.
 QString UserDirPath(const QString& subDir);
 
-// The full local path of a user's folder: netDir (ending with '/') + UserDirPath with '/'
-// separators, resolved without regard to case. nullopt when subDir is not of the valid form.
+// The full local path of a user's folder as the writers take it: netDir (ending with '/') +
+// UserDirPath with '/' separators, resolved without regard to case. nullopt when subDir is not of
+// the valid form, or when the folder, its links followed, lies outside NETDIR. Readers do not use
+// it: they read a linked folder wherever it leads, through UserFolderToRead below.
 std::optional<QString> userFolder(const QString& netDir, const QString& subDir);
+
+// ---- Reading a user's folder
+//
+// A reader (a log list, a report, a loader, a window that shows a user's files) reads the folder
+// of a user wherever it leads: a user folder or thousand folder that is a symbolic link, to
+// another disk for instance, is read as what it leads to. Its path is still built only from a
+// Sub_Dir of the valid form (isValidSubDir), so nothing but the link at that name can steer it.
+//
+// One exception keeps a user's days from being read as another's: a path that passes through a
+// link (at the user folder or at its thousand folder) and so reaches NETDIR itself, a thousand
+// folder, or a folder that another user's path of the network also reaches (the same device and
+// inode; every QVnnnnnn.DIR at its place in NETDIR and in the thousand folders counts), is read
+// for no user. A folder reached without any link is always its own user's. Writers never follow
+// these links; this is the reading side only.
+//
+// How to use it:
+//   - one user (a window's current user):
+//         const qv::UserFolderToRead read = qv::userFolderToRead(netDir, subDir);
+//         if (read.use == qv::UserFolderUse::Own) list(read.folder);
+//         else if (read.use == qv::UserFolderUse::ReadForNoUser) show(read.refusal);
+//         else /* NotAFolderName */ show your own "not a user folder name" message;
+//     An ordinary site has no links, and this costs a look at the one or two levels of the path;
+//     only a path through a link makes it look at the whole network.
+//   - many users in one job or report: build qv::UserFolders once from NETDIR and ask it for each
+//     user (toRead(subDir) or toRead(userNumber)); it lists NETDIR and each thousand folder once
+//     and looks further only when some user folder or thousand folder is a link. It answers as
+//     userFolderToRead answers, for the network as it was when it was built.
+//   - show refusal as it stands wherever the program lists its problems (a job's report, a
+//     report's user row, a message box); it names the path, where it leads and whose that is.
+
+enum class UserFolderUse
+{
+    Own,            // read folder: the user's own (it may be missing: nothing to read then)
+    NotAFolderName, // Sub_Dir is not "QV" + six digits + ".DIR": no path is built
+    ReadForNoUser,  // its path leads through a link to NETDIR, a thousand folder or another
+                    // user's folder: nothing is read, refusal says why
+};
+
+struct UserFolderToRead
+{
+    UserFolderUse use = UserFolderUse::NotAFolderName;
+    // Own: NETDIR + UserDirPath with '/' separators, each level as spelt on disk when found
+    // without regard to case, no trailing separator; empty otherwise.
+    QString folder;
+    // Own: whether a folder stands there (a link followed); a reader of a missing folder finds
+    // nothing and need not look.
+    bool exists = false;
+    // ReadForNoUser: "<link> leads to <where>, <whose that is>: it is read for no user." (the
+    // user's folder named at the end when the link is its thousand folder); empty otherwise.
+    QString refusal;
+
+    bool readable() const { return use == UserFolderUse::Own; }
+};
+
+// The folder of one user to read, by the rule above.
+UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
+
+// Every user folder of a network to read, by the rule above, from one look at NETDIR.
+class UserFolders
+{
+public:
+    // netDir as stored or local ('\' or '/', with or without the trailing separator).
+    explicit UserFolders(const QString& netDir);
+    ~UserFolders();
+    UserFolders(UserFolders&&) noexcept;
+    UserFolders& operator=(UserFolders&&) noexcept;
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+    UserFolderToRead toRead(const QString& subDir) const;
+    UserFolderToRead toRead(int userNumber) const { return toRead(subDirForNumber(userNumber)); }
+
+private:
+    struct Network;
+    std::unique_ptr<Network> m_network;
+};
 
 // What emptying a user's folder did.
 struct UserFolderEmptying

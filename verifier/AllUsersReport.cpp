@@ -112,7 +112,7 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     qsizetype logCount = 0;
     {
         ProgressMeter meter(job.userSlotCount, progress.percent);
-        const UserFolderIndex folders(job.netDir);
+        const qv::UserFolders folders(job.netDir);
         for (int user = 1; user <= job.userSlotCount; ++user) {
             lists.append(LoadFileListAll(user, folders, job.window, job.language));
             logCount += lists.last().entries.size();
@@ -125,7 +125,7 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     std::vector<CheckedDay*> logs;
     logs.reserve(size_t(logCount));
     for (int user = 1; user <= job.userSlotCount; ++user) {
-        CheckedUser checked{user, {}};
+        CheckedUser checked{user, {}, lists.at(user - 1).refusal};
         for (const DayEntry& entry : lists.at(user - 1).entries)
             checked.days.append({entry.text, entry.newest, {}, {}, -1, {}});
         check.users.append(std::move(checked));
@@ -178,6 +178,8 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
     int row = FirstUserRow;
     for (const CheckedUser& user : check.users) {
         grid.setText(1, row, u"User"_s + qv::Str(static_cast<long long>(user.userNumber)));
+        if (!user.refusal.isEmpty())
+            rows.writeUnreadUser(row, user.refusal);
         ++row;
         for (const CheckedDay& day : user.days) {
             const LogOutcome& outcome = day.outcome;

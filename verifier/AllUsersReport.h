@@ -43,6 +43,7 @@ struct CheckedUser
 {
     int userNumber = 0;
     QList<CheckedDay> days;
+    QString refusal; // why the user's folder is read for no user (no days then)
 };
 
 // The result of the all-users check: every user number with its logs in the window.
@@ -74,7 +75,8 @@ struct AllUsersOptions
 };
 
 // Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
-// user number and under it the days the options ask for, a failing or unreadable day in bold dark
+// user number (a user whose folder is read for no user in bold dark red, saying why in column 4,
+// which turns the status to the failure text) and under it the days the options ask for, a failing or unreadable day in bold dark
 // red with its failing and restart lines (or why it could not be read) in column 4, a day whose
 // last line was still being written with a note saying so there, and a day whose log holds no
 // data line with "no data lines" there. A day's later detail lines are read

@@ -3,10 +3,8 @@
 #include "DateWords.h"
 #include "common/Dates.h"
 #include "common/Paths.h"
-#include "common/UserFolders.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -176,66 +174,16 @@ DateWindow dateWindowFromSelected(const QStringList& selected, bool startFromFir
     return window;
 }
 
-UserFolderIndex::Names UserFolderIndex::folderNames(const QString& folder)
-{
-    Names names;
-    for (const QString& name : qv::listFolders(folder)) {
-        const QString upper = name.toUpper();
-        if (name == upper || !names.contains(upper))
-            names.insert(upper, name);
-    }
-    return names;
-}
-
-UserFolderIndex::UserFolderIndex(const QString& netDir)
-{
-    if (netDir.isEmpty())
-        return;
-    m_netDir = qv::resolvePath(qv::netDirFolder(netDir));
-    if (!m_netDir.endsWith(u'/'))
-        m_netDir += u'/';
-    m_top = folderNames(m_netDir);
-    // The thousand folders ("001000", "002000", ...) hold the users from 1001 on.
-    static const QRegularExpression thousand(u"^[0-9]{3}000$"_s);
-    for (auto it = m_top.cbegin(); it != m_top.cend(); ++it)
-        if (thousand.match(it.key()).hasMatch())
-            m_thousands.insert(it.key(), folderNames(m_netDir + it.value()));
-}
-
-std::optional<QString> UserFolderIndex::folderOf(int userNumber) const
-{
-    const QString subDir = qv::subDirForNumber(userNumber);
-    if (m_netDir.isEmpty() || !qv::isValidSubDir(subDir))
-        return std::nullopt;
-    const QStringList parts = qv::localPath(qv::UserDirPath(subDir)).toUpper().split(u'/');
-    const auto top = m_top.constFind(parts.first());
-    if (top == m_top.cend())
-        return std::nullopt;
-    QString folder = m_netDir + *top;
-    if (parts.size() > 1) {
-        const auto thousand = m_thousands.constFind(parts.first());
-        if (thousand == m_thousands.cend())
-            return std::nullopt;
-        const auto user = thousand->constFind(parts.at(1));
-        if (user == thousand->cend())
-            return std::nullopt;
-        folder += u'/' + *user;
-    }
-    // A folder linked to somewhere outside NETDIR is no user folder.
-    if (!qv::isInside(folder, m_netDir))
-        return std::nullopt;
-    return folder;
-}
-
-FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const DateWindow& window,
+FileList LoadFileListAll(int userNumber, const qv::UserFolders& folders, const DateWindow& window,
                          const qv::Language& language)
 {
     FileList list;
-    const auto folder = folders.folderOf(userNumber);
-    if (!folder)
+    const qv::UserFolderToRead folder = folders.toRead(userNumber);
+    list.refusal = folder.refusal;
+    if (!folder.exists)
         return list;
-    list.folder = *folder;
-    const QList<qv::LogFileEntry> logs = listAlertLogs(*folder);
+    list.folder = folder.folder;
+    const QList<qv::LogFileEntry> logs = listAlertLogs(list.folder);
     for (const qv::LogFileEntry& log : logs) {
         if (window.contains(log.day))
             list.entries.append(

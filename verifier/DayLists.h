@@ -3,9 +3,9 @@
 #include "common/Language.h"
 #include "common/LogFiles.h"
 #include "common/Result.h"
+#include "common/UserFolders.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,35 +82,17 @@ struct DateWindow
 // when endWithLast (list order, as the user arranged it).
 DateWindow dateWindowFromSelected(const QStringList& selected, bool startFromFirst, bool endWithLast);
 
-// The user folders of a network, found by the user-folder rule without regard to letter case
-// from one listing of NETDIR and one of each thousand folder, taken when the index is made. A
-// user number whose folder is missing costs no look-up on disk, so a run over many sparse slot
-// numbers takes as long as the folders that exist.
-class UserFolderIndex
-{
-public:
-    explicit UserFolderIndex(const QString& netDir);
-    // The folder of the user number, no trailing separator; nullopt when it does not exist.
-    std::optional<QString> folderOf(int userNumber) const;
-
-private:
-    // Upper-cased name to the name as found; an exact (upper-case) spelling wins.
-    using Names = QHash<QString, QString>;
-    static Names folderNames(const QString& folder);
-    QString m_netDir;                  // as found, ending with '/'
-    Names m_top;                       // NETDIR's folders
-    QHash<QString, Names> m_thousands; // the folders of each thousand folder, by its upper-cased name
-};
-
 // One user's logs for the all-users report.
 struct FileList
 {
     QString folder;          // the user's folder (empty when the user number has none)
     QList<DayEntry> entries; // file entries (FileEntryGap blanks) in date order
+    QString refusal;         // why the user's folder is read for no user; empty when it is read
 };
 // The alert logs of user number userNumber whose days lie in the window, the user's newest
-// marked (whether or not the window holds it).
-FileList LoadFileListAll(int userNumber, const UserFolderIndex& folders, const DateWindow& window,
+// marked (whether or not the window holds it). The user's folder is found in folders, the look
+// at the network the whole run shares; a user whose folder is missing costs no look-up on disk.
+FileList LoadFileListAll(int userNumber, const qv::UserFolders& folders, const DateWindow& window,
                          const qv::Language& language);
 
 } // namespace vexlor

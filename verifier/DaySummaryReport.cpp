@@ -24,9 +24,19 @@ void DayRows::write(int row, const QString& entry, bool failed, bool unreadable)
         return;
     }
     m_grid.setText(3, row, unreadable ? m_texts.verdictUnreadable() : m_texts.verdictFailed());
-    const qv::GridBlock failedRow{1, row, 3, row};
-    m_grid.setBold(failedRow, true);
-    m_grid.setForeground(failedRow, ReportColour::Failure);
+    fail({1, row, 3, row});
+}
+
+void DayRows::writeUnreadUser(int row, const QString& why)
+{
+    m_grid.setText(4, row, why);
+    fail({1, row, 4, row});
+}
+
+void DayRows::fail(const qv::GridBlock& block)
+{
+    m_grid.setBold(block, true);
+    m_grid.setForeground(block, ReportColour::Failure);
     if (!m_anyFailed)
         m_grid.setText(1, 3, m_texts.statusFailed());
     m_anyFailed = true;

@@ -8,6 +8,7 @@
 
 namespace qv {
 class ReportGrid;
+struct GridBlock;
 }
 
 namespace vexlor {
@@ -32,12 +33,18 @@ public:
     // day bold dark red over columns 1 to 3, the first one turning the status line (row 3) to
     // the failure text.
     void write(int row, const QString& entry, bool failed, bool unreadable);
+    // A user row whose folder was not read: why in column 4, the row bold dark red over columns
+    // 1 to 4, the status line turned as by a failing day.
+    void writeUnreadUser(int row, const QString& why);
     // The row count, the navy head rows (columns 1 to 3) and label columns (1 and 2 from row 3),
     // widths 2, 16 and 9 for every further column, and the status dark red after a failure.
     // Returns whether any day failed.
     bool finish(int rowCount);
 
 private:
+    // The block bold dark red, and the status line turned at the first failure.
+    void fail(const qv::GridBlock& block);
+
     qv::ReportGrid& m_grid;
     const ReportTexts& m_texts;
     bool m_anyFailed = false;

@@ -251,17 +251,14 @@ void frmPellaxis::SetUpUserSession()
         const std::optional<qv::UserRecord> user = m_users->currentUser();
         CurrentUserName = user ? qv::UserList::displayName(*user) : QString();
         const QString subDir = lblSubDir->text().trimmed();
-        // Only a user folder of the form QVnnnnnn.DIR leads to a folder of NETDIR.
-        const std::optional<QString> folder = qv::userFolder(m_network.netFolder(), subDir);
-        QString logFolder;
-        if (folder) {
-            logFolder = *folder;
-            while (logFolder.endsWith(u'/'))
-                logFolder.chop(1);
-        } else if (!subDir.isEmpty()) {
+        // Only a user folder of the form QVnnnnnn.DIR leads to a folder, and only to the user's own.
+        const qv::UserFolderToRead folder = qv::userFolderToRead(m_network.netFolder(), subDir);
+        const QString logFolder = folder.folder;
+        if (folder.use == qv::UserFolderUse::ReadForNoUser)
+            m_folderNote = folder.refusal;
+        else if (folder.use == qv::UserFolderUse::NotAFolderName && !subDir.isEmpty())
             m_folderNote = u"The user folder \""_s + subDir +
                            u"\" is not of the form QVnnnnnn.DIR, so no logs are listed for this user."_s;
-        }
         m_logFolder = {logFolder, logFolder};
         setWindowTitle(ProgramTitle + u" - "_s + CurrentUserName);
     }

@@ -33,11 +33,12 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const q
                                             qv::Database::Access::ReadOnly)) {
         highest = users.value().highestUserNumber().ok() ? users.value().highestUserNumber().value() : 0;
     }
+    const qv::UserFolders folders(netDir);
     for (int n = 1; n <= highest; ++n) {
-        const std::optional<QString> folder = qv::userFolder(netDir, qv::subDirForNumber(n));
-        if (!folder)
+        const qv::UserFolderToRead folder = folders.toRead(n);
+        if (!folder.exists)
             continue;
-        for (const qv::LogFileEntry& log : qv::ListLogFiles(*folder, qv::AlertLogExtension)) {
+        for (const qv::LogFileEntry& log : qv::ListLogFiles(folder.folder, qv::AlertLogExtension)) {
             const int day = int(qv::dateSerial(log.day));
             if (day > lowerBound && day < dates.firstDay)
                 dates.firstDay = day;

@@ -193,16 +193,16 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
         g.setText(2, lower, u"Folder"_s);
         g.setText(3, lower, u"Name"_s);
     };
-    const QString netDir = request.options.netDir;
+    const qv::UserFolders folders(request.options.netDir);
     layout.step = [&](const qv::GroupMember& member) -> std::optional<MemberRow> {
         QList<qint64> tenths(days, 0);
         qint64 total = 0;
-        if (const std::optional<QString> folder = qv::userFolder(netDir, member.subDir)) {
-            for (const qv::LogFileEntry& log : qv::ListLogFiles(*folder, qv::AlertLogExtension)) {
+        if (const qv::UserFolderToRead folder = folders.toRead(member.subDir); folder.exists) {
+            for (const qv::LogFileEntry& log : qv::ListLogFiles(folder.folder, qv::AlertLogExtension)) {
                 const int day = daySerial(log.day);
                 if (day < first || day > last)
                     continue;
-                const qint64 size = QFileInfo(*folder + u'/' + log.fileName).size();
+                const qint64 size = QFileInfo(folder.folder + u'/' + log.fileName).size();
                 const qint64 value = qv::toInt32(double(size) / 102.4).value_or(0);
                 tenths[day - first] += value; // two logs of one day add up
                 total += value;

@@ -71,17 +71,19 @@ qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv:
     user.reportCompany = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
     user.reportUserName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
     const QString subDir = input.subDir.trimmed();
-    const auto folder = qv::userFolder(input.netDir, subDir);
+    const qv::UserFolderToRead folder = qv::userFolderToRead(input.netDir, subDir);
     if (window.showBusy)
         window.showBusy(input.language.text(179, u"Loading last settings, please wait..."_s) + u'*');
 
-    if (!folder) {
+    if (!folder.readable()) {
         showPrompts(viewer, input.language);
+        if (folder.use == qv::UserFolderUse::ReadForNoUser)
+            return qv::Status::failure(folder.refusal + u" This user's logs cannot be listed."_s);
         return qv::Status::failure(
             u"The user folder \"%1\" is not a user folder name (QV, six digits, .DIR); "
             u"this user's logs cannot be listed."_s.arg(subDir));
     }
-    user.userFolder = *folder;
+    user.userFolder = folder.folder;
     user.alertLogs = LoadFileListQVL(user.userFolder, input.dates);
     user.activityLogs = LoadFileListQVT(user.userFolder, input.dates);
     showPrompts(viewer, input.language);

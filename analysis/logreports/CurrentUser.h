@@ -35,7 +35,8 @@ struct CurrentUser
     QString selectedUserName;    // SelectedUserName, also the caption of lblUser..lblUser4
     QString reportCompany;       // ReportCompany: [MAIN] USERCOMPANY, empty when missing
     QString reportUserName;      // ReportUserName: [MAIN] USERNAME, empty when missing
-    QString userFolder;          // UserFolder, empty when Sub_Dir is no user folder name
+    QString userFolder;          // UserFolder, empty when Sub_Dir is no user folder name or the
+                                 // folder is read for no user
     LogList alertLogs;           // listLogs(0)
     LogList activityLogs;        // listLogs(3)
     DatabaseDates databaseDates; // UserNumber, UserDbDates, UserDbDateKeys, listLogs(1)
@@ -63,8 +64,9 @@ QString displayName(const QString& first, const QString& middle, const QString& 
 // LoadCurrentUser: makes the user the labels show the one whose logs the reports read. Fills
 // user, puts the viewer grid back to its empty state with the two prompt lines and reads the
 // user's log lists and database days. A Sub_Dir that is no user folder name ("QV" + six digits +
-// ".DIR") gives empty lists and a failure naming it. The user is shown, LoadingUser cleared,
-// the busy window hidden and the step controls refreshed on every way out.
+// ".DIR") gives empty lists and a failure naming it, and so does a folder read for no user (see
+// qv::userFolderToRead), the failure saying why. The user is shown, LoadingUser cleared, the busy
+// window hidden and the step controls refreshed on every way out.
 qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
                            const CurrentUserWindow& window = {});
 

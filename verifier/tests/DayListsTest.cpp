@@ -190,7 +190,7 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         const QString oldForm = writer.writeAlertLog(QDate(2003, 5, 13), {u"STARTED"_s}, LogNameForm::Old);
 
         const vexlor::FileList list =
-            vexlor::LoadFileListAll(c.user, vexlor::UserFolderIndex(netDir), {}, {});
+            vexlor::LoadFileListAll(c.user, qv::UserFolders(netDir), {}, {});
         EXPECT_EQ(list.folder, userFolder) << c.user;
         ASSERT_EQ(list.entries.size(), 2) << c.user;
         EXPECT_EQ(list.entries[0].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
@@ -199,7 +199,7 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         EXPECT_EQ(*vexlor::logPathOf(list.folder, list.entries[1]), oldForm) << c.user;
         EXPECT_EQ(vexlor::DayLabel(list.entries[1].text), u"03-05-13, Tuesday,"_s);
     }
-    EXPECT_TRUE(vexlor::LoadFileListAll(7, vexlor::UserFolderIndex(netDir), {}, {}).entries.isEmpty());
+    EXPECT_TRUE(vexlor::LoadFileListAll(7, qv::UserFolders(netDir), {}, {}).entries.isEmpty());
 }
 
 TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings)
@@ -221,7 +221,7 @@ TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings
         {2, u"qv000002.dir"_s},           // another letter case
         {3, u"QV000003.DIR"_s},           // the exact name wins over a look-alike
         {4, {}},                          // a file, not a folder
-        {6, {}},                          // a link to outside NETDIR
+        {6, u"QV000006.DIR"_s},           // a link to a folder outside NETDIR, read there
         {1005, u"001000/Qv001005.Dir"_s}, // in its thousand folder
         {1007, {}},                       // not directly in NETDIR
         {2001, {}},                       // an empty thousand folder
@@ -229,13 +229,14 @@ TEST_F(DayLists, UserFoldersFoundWithoutRegardToLetterCaseFromTheParentsListings
     };
     // NETDIR itself is found without regard to letter case too.
     for (const QString& netDir : {net, QString(folder() + u"/NET"_s)}) {
-        const vexlor::UserFolderIndex index(netDir);
+        const qv::UserFolders folders(netDir);
         for (const auto& c : cases) {
-            const std::optional<QString> found = index.folderOf(c.user);
-            EXPECT_EQ(found.value_or(QString()), c.found.isEmpty() ? QString() : net + c.found) << c.user;
+            const vexlor::FileList list = vexlor::LoadFileListAll(c.user, folders, {}, {});
+            EXPECT_EQ(list.folder, c.found.isEmpty() ? QString() : net + c.found) << c.user;
+            EXPECT_TRUE(list.refusal.isEmpty()) << c.user;
         }
     }
-    EXPECT_FALSE(vexlor::UserFolderIndex(QString()).folderOf(2));
+    EXPECT_TRUE(vexlor::LoadFileListAll(2, qv::UserFolders(QString()), {}, {}).folder.isEmpty());
 }
 
 TEST_F(DayLists, TheDateWindowComparesDatesBothEndsIncluded)
@@ -267,7 +268,7 @@ TEST_F(DayLists, TheDateWindowComparesDatesBothEndsIncluded)
         const vexlor::DateWindow window = vexlor::dateWindowFromSelected(selected, c.first, c.last);
         QStringList days;
         for (const vexlor::DayEntry& entry :
-             vexlor::LoadFileListAll(3, vexlor::UserFolderIndex(folder()), window, {}).entries)
+             vexlor::LoadFileListAll(3, qv::UserFolders(folder()), window, {}).entries)
             days.append(entry.text.left(8));
         EXPECT_EQ(days, c.days) << c.name;
     }

@@ -1,11 +1,15 @@
 #include "DayLists.h"
 #include "ReportNetwork.h"
 #include "common/IniFile.h"
+#include "common/UserDatabase.h"
+#include "common/UserFolders.h"
 #include "common/report/GridPrinter.h"
 #include "common/report/GridTableModel.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/HeapUse.h"
+#include "tests/support/LinkedFolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPicture>
 #include <QThread>
@@ -469,6 +473,81 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
     auto r = request(1, ReportStyle::AllUsers);
     run(r);
     EXPECT_EQ(m_grid.text(4, 7), QString());
+}
+
+// A site that keeps a user folder, or a whole thousand folder, on another disk and links it back
+// gets the report and the day lists of the same network without links.
+TEST_F(ReportNetwork, AllUsersAndDayListsReadLinkedFoldersWhereTheyLead)
+{
+    {
+        auto users = qv::UserDatabase::open(m_network.masterPath());
+        ASSERT_TRUE(users.ok());
+        qv::UserRecord user1001;
+        user1001.lastName = u"Dunn"_s;
+        user1001.subDir = qv::subDirForNumber(1001);
+        user1001.userId = u"DUNN"_s;
+        ASSERT_TRUE(users.value().appendSlot(user1001).ok());
+    }
+    const QString net = m_network.netDir();
+    writeTwoUsers(userFolder(1), userFolder(2));
+    LogWriter(net + u"001000/QV001001.DIR"_s)
+        .writeAlertLog(QDate(2026, 12, 9), {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute()), alteredLine(9, 1)});
+    const auto dayLists = [&] {
+        QStringList days;
+        for (int user : {1, 2, 1001}) {
+            const qv::UserFolderToRead folder = qv::userFolderToRead(net, qv::subDirForNumber(user));
+            days << entryTexts(LoadLogList(folder.folder, {}).entries);
+        }
+        return days;
+    };
+    auto r = request(1, ReportStyle::AllUsers);
+    r.version = true;
+    const std::string unlinked = run(r);
+    const QStringList unlinkedDays = dayLists();
+    ASSERT_NE(unlinked.find("\"User 1001\",\"\",\"\",\"\""), std::string::npos);
+    ASSERT_NE(unlinked.find("26-12-09, Wednesday,\",\"* NO *\""), std::string::npos);
+    ASSERT_EQ(unlinkedDays.size(), 4);
+
+    const QString outside = m_root.path() + u"/other disk/"_s;
+    qv::test::moveAndLinkBack(net + u"QV000002.DIR"_s, outside + u"user two"_s);
+    qv::test::moveAndLinkBack(net + u"001000"_s, outside + u"thousand"_s);
+    EXPECT_EQ(run(r), unlinked);
+    EXPECT_EQ(dayLists(), unlinkedDays);
+}
+
+// A user folder that leads to NETDIR or to another user's folder is read for no user: its row
+// says why, bold dark red, and the report no longer says it found no errors.
+TEST_F(ReportNetwork, AllUsersNamesAUserFolderReadForNoUser)
+{
+    LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute())});
+    const QString net = m_network.netDir();
+    const struct
+    {
+        const char* name;
+        QString target;
+        QString says;
+    } cases[] = {
+        {"linked to NETDIR", net, net + u"QV000003.DIR leads to "_s + net.chopped(1) +
+                                      u", the network folder: it is read for no user."_s},
+        {"linked to another user's folder", userFolder(1),
+         net + u"QV000003.DIR leads to "_s + userFolder(1) + u", the folder of user 1: it is read for no user."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::replaceWithLink(userFolder(3), c.target);
+        bool anyFailed = false;
+        const std::string report = run(request(1, ReportStyle::AllUsers), &anyFailed);
+        EXPECT_TRUE(anyFailed);
+        EXPECT_EQ(m_grid.text(1, 3), u"Status: ERRORS FOUND!"_s);
+        // User 1's day under user 1 alone; user 3's row says why it has none.
+        EXPECT_EQ(m_grid.text(1, 6), u"User 1"_s);
+        EXPECT_EQ(m_grid.text(2, 7), u"26-12-07, Monday,"_s);
+        EXPECT_EQ(m_grid.text(1, 9), u"User 3"_s);
+        EXPECT_EQ(m_grid.text(4, 9), c.says);
+        EXPECT_EQ(m_grid.maxRows(), 10) << report;
+        for (int col = 1; col <= 4; ++col)
+            expectStyle(m_grid, col, 9, col <= 2 ? Navy : DarkRed, true);
+    }
 }
 
 TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)

@@ -6,6 +6,7 @@
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmDiskOp.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace vexlor;
@@ -370,6 +372,39 @@ TEST_F(VerifierWindow, UserFoldersFollowTheThousandRuleAndOnlyTheirForm)
             EXPECT_EQ(w->logFolder(0), QString(network.netDir() + c.folder));
             EXPECT_TRUE(w->reportGrid().text(2, 6).isEmpty());
         }
+    }
+}
+
+// The user's day lists read a folder linked elsewhere there; a folder that leads to NETDIR or to
+// another user's is read for no user, and the grid says so where it says why nothing is listed.
+TEST_F(VerifierWindow, DayListsReadALinkedFolderOnlyWhenItIsTheUsersOwn)
+{
+    qv::test::LogWriter(folderOf(1)).writeAlertLog(QDate(2026, 12, 5), {genuineLine(9, 0, busyMinute())});
+    const QString net = network.netDir();
+    const QString folder = folderOf(2);
+    const struct
+    {
+        const char* name;
+        std::function<void()> link;
+        int days;
+        QString says;
+    } cases[] = {
+        {"linked to another disk", [&] { qv::test::moveAndLinkBack(folder, m_dir.path() + u"/disk/able"_s); }, 3, {}},
+        {"linked to NETDIR", [&] { qv::test::replaceWithLink(folder, net); }, 0,
+         folder + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s},
+        {"linked to another user's folder", [&] { qv::test::replaceWithLink(folder, folderOf(1)); }, 0,
+         folder + u" leads to "_s + folderOf(1) + u", the folder of user 1: it is read for no user."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        c.link();
+        frmPellaxis* w = start();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->listLogs[0]->count(), c.days);
+        EXPECT_EQ(w->listLogs[1]->count(), c.days);
+        EXPECT_EQ(w->logFolder(0), c.days > 0 ? folder : QString());
+        EXPECT_EQ(w->reportGrid().text(2, 6), c.says);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "logreports/LogReportGenerators.h"
 #include "shell/tests/ShellFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 
 #include <QCheckBox>
@@ -337,6 +338,81 @@ TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
     prompter.clear();
     editor->cmdView[0]->click();
     EXPECT_EQ(prompter.messageTexts(), QStringList{NoDatesMessage});
+}
+
+// A site that keeps a user folder, or a whole thousand folder, on another disk and links it back
+// gets the lists and reports of the same network without links.
+TEST_F(LogReportWindow, AFolderLinkedElsewhereListsAndReportsAsItDidUnlinked)
+{
+    // Anna becomes user 1007, in the thousand folder 001000, with a log of her own.
+    {
+        auto db = qv::Database::open(network->masterPath());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"UPDATE Users SET Sub_Dir = ? WHERE Sub_Dir = ?"_s,
+                                    {u"QV001007.DIR"_s, Anna}));
+    }
+    qv::test::LogWriter(network->netDir() + u"001000/QV001007.DIR"_s)
+        .writeAlertLog(Day, {qv::test::alertDataLine(10, 0, {.keystrokes = 7, .keyWork = 1})});
+    // What each user's set-up lists and the minute report of the newest day shows.
+    const auto seen = [this] {
+        QStringList all;
+        for (const QString& subDir : {Sarah, u"QV001007.DIR"_s}) {
+            editor->spreadUsers_DblClick(0, rowOf(subDir));
+            for (int list : {0, 1, 3})
+                all << texts(editor->listLogs[list]);
+            chooseDetailPage(0);
+            editor->cmdSelectAll[1]->click();
+            editor->cmdView[0]->click();
+            all << exported();
+        }
+        return all;
+    };
+    ASSERT_NE(start(), nullptr);
+    const QStringList unlinked = seen();
+    ASSERT_TRUE(unlinked.join(u'\n').contains(u"\"  9:01 AM\",20"_s));
+    ASSERT_TRUE(unlinked.join(u'\n').contains(u"\"10:00 AM\",7"_s));
+    editor.reset();
+
+    qv::test::moveAndLinkBack(network->userFolder(4), root() + u"other disk/sarah"_s);
+    qv::test::moveAndLinkBack(network->netDir() + u"001000"_s, root() + u"other disk/thousand"_s);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(seen(), unlinked);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+}
+
+// A user folder that leads to NETDIR or to another user's folder is read for no user: choosing
+// the user says why, once, and nothing of another folder is listed as the user's.
+TEST_F(LogReportWindow, AFolderLinkedToNetdirOrAnotherUsersIsReadForNoUser)
+{
+    const QString net = network->netDir();
+    const QString sarah = net + Sarah;
+    const QString other = network->userFolder(1).chopped(1);
+    qv::test::LogWriter(other).writeAlertLog(Day, {qv::test::alertDataLine(9, 0, {.keystrokes = 3})});
+    const struct
+    {
+        const char* name;
+        QString target;
+        QString says;
+    } cases[] = {
+        {"linked to NETDIR", net,
+         sarah + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s},
+        {"linked to another user's folder", other,
+         sarah + u" leads to "_s + other + u", the folder of user 1: it is read for no user."_s},
+    };
+    setLastUser(Anna);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::replaceWithLink(sarah, c.target);
+        ASSERT_NE(start(), nullptr);
+        prompter.clear();
+        editor->spreadUsers_DblClick(0, rowOf(Sarah));
+        EXPECT_EQ(prompter.messageTexts(), QStringList{c.says + u" This user's logs cannot be listed."_s});
+        EXPECT_EQ(userLabels(), QStringList(5, u"Sarah Davies"_s));
+        for (int list : {0, 1, 3})
+            EXPECT_EQ(editor->listLogs[list]->count(), 0) << list;
+        EXPECT_EQ(editor->editor().UserFolder, QString());
+        editor.reset();
+    }
 }
 
 TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsItsDays)

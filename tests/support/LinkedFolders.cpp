@@ -1,0 +1,41 @@
+#include "LinkedFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace qv::test {
+
+namespace {
+
+QString withoutSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+void moveAndLinkBack(const QString& path, const QString& outside)
+{
+    const QString from = withoutSlash(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).path())) << outside.toStdString();
+    ASSERT_TRUE(QDir().rename(from, outside)) << from.toStdString();
+    ASSERT_TRUE(QFile::link(outside, from)) << from.toStdString();
+}
+
+void replaceWithLink(const QString& path, const QString& target)
+{
+    const QString at = withoutSlash(path);
+    const QFileInfo info(at);
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        ASSERT_TRUE(QFile::remove(at)) << at.toStdString();
+    } else if (info.exists()) {
+        ASSERT_TRUE(QDir(at).removeRecursively()) << at.toStdString();
+    }
+    ASSERT_TRUE(QFile::link(withoutSlash(target), at)) << at.toStdString();
+}
+
+} // namespace qv::test
