@@ -254,6 +254,11 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
             paragraphs << u"The history holds %1 user-day(s) whose logs are no longer in the user folders "
                           "(archived or removed); a fresh database cannot get them back."_s.arg(
                               lost.userDays);
+        if (!lost.foldersNotRead.isEmpty())
+            paragraphs << firstFew(
+                u"%1 user folder(s) are read for no user: their days are not counted above, and "
+                u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
+                lost.foldersNotRead);
         if (request.universe == Universe::Range)
             paragraphs
                 << u"Only users %1 to %2 are loaded into the fresh database; the users outside that range "
@@ -266,8 +271,8 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
 
 bool JobResult::completed() const
 {
-    return outcome != Outcome::Failed && load.failedDays.isEmpty() && merge.problems.isEmpty() &&
-           userDefsFailures.isEmpty();
+    return outcome != Outcome::Failed && load.failedDays.isEmpty() && load.foldersNotRead.isEmpty() &&
+           merge.problems.isEmpty() && userDefsFailures.isEmpty();
 }
 
 QString JobResult::finalStatus() const
@@ -285,6 +290,8 @@ QString JobResult::finalStatus() const
     QStringList parts;
     if (!load.failedDays.isEmpty())
         parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
+    if (!load.foldersNotRead.isEmpty())
+        parts << u"%1 user folder(s) read for no user"_s.arg(load.foldersNotRead.size());
     if (!merge.problems.isEmpty())
         parts << u"%1 merge problem(s)"_s.arg(merge.problems.size());
     if (!userDefsFailures.isEmpty())
@@ -310,6 +317,10 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(
             u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
             load.failedDays);
+    if (!load.foldersNotRead.isEmpty())
+        paragraphs << firstFew(u"%1 user folder(s) are read for no user; their logs were not loaded:"_s.arg(
+                                   load.foldersNotRead.size()),
+                               load.foldersNotRead);
     if (!load.changedLogs.isEmpty())
         paragraphs << firstFew(
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "

@@ -45,20 +45,23 @@ void notLogs(LoadJob& job, int user, const QString& folder, const QString& exten
     }
 }
 
-// One pass over the users: lists each user's logs of the kind and has those of a user who has
-// any loaded, and names what stands at a log's name and is no log; the pass's progress moves after
-// every user.
+// One pass over the users: lists each user's logs of the kind, wherever a linked folder leads, and
+// has those of a user who has any loaded, and names what stands at a log's name and is no log; a
+// folder read for no user is named (once, in pass 1). The pass's progress moves after every user.
 void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
                  const UserUpdate& update)
 {
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
-        if (const auto folder = qv::userFolder(job.options.netDir, qv::subDirForNumber(user))) {
-            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(*folder, extension);
+        const qv::UserFolderToRead read = job.folders.toRead(user);
+        if (read.use == qv::UserFolderUse::ReadForNoUser && pass == 1) {
+            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(read.refusal);
+        } else if (read.readable() && read.exists) {
+            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(read.folder, extension);
             if (!entries.isEmpty())
-                update(user, *folder, entries);
-            notLogs(job, user, *folder, extension);
+                update(user, read.folder, entries);
+            notLogs(job, user, read.folder, extension);
         }
         job.progress.databaseProgress(percentOf(user, whole));
     }
@@ -559,9 +562,10 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    LoadJob job{
-        options, progress, db.value(), history.value(),
-        lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate()};
+    const qv::UserFolders folders(options.netDir);
+    LoadJob job{options, progress, db.value(), history.value(),
+                lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
+                folders};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())

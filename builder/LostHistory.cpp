@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -68,18 +69,25 @@ LostHistory CountLostHistory(const QString& netDir)
         for (auto it = days->cbegin(); it != days->cend(); ++it)
             userNumbers.insert(it.key());
     }
-    for (const int user : std::as_const(userNumbers)) {
+    QList<int> ordered(userNumbers.cbegin(), userNumbers.cend());
+    std::sort(ordered.begin(), ordered.end());
+    const qv::UserFolders folders(netDir);
+    for (const int user : std::as_const(ordered)) {
         const QSet<int> alert = alertDays.value(user);
         const QSet<int> activity = activityDays.value(user);
         const auto row = byNumber.constFind(user);
-        const std::optional<QString> folder =
-            row == byNumber.cend() || row->isFree() ? std::nullopt : qv::userFolder(netDir, row->subDir);
-        if (!folder) {
+        const bool real = row != byNumber.cend() && !row->isFree();
+        const qv::UserFolderToRead read = real ? folders.toRead(row->subDir) : qv::UserFolderToRead();
+        if (read.use == qv::UserFolderUse::ReadForNoUser) {
+            lost.foldersNotRead << read.refusal;
+            continue;
+        }
+        if (!read.readable() || !read.exists) {
             lost.userDays += int((alert | activity).size());
             continue;
         }
-        const QSet<int> alertLogs = listedDays(*folder, qv::AlertLogExtension);
-        const QSet<int> activityLogs = listedDays(*folder, qv::ActivityLogExtension);
+        const QSet<int> alertLogs = listedDays(read.folder, qv::AlertLogExtension);
+        const QSet<int> activityLogs = listedDays(read.folder, qv::ActivityLogExtension);
         for (const int day : alert | activity) {
             if ((alert.contains(day) && !alertLogs.contains(day)) ||
                 (activity.contains(day) && !activityLogs.contains(day)))

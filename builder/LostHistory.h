@@ -10,12 +10,16 @@ namespace tessaron {
 struct LostHistory
 {
     // The user-days with rows in AlertSystem or ActivitySystem for which the folder that the user
-    // database now gives that user number lists no log of that kind for that day. A user number
-    // without a row, or whose row is a free slot, counts with all its days.
+    // database now gives that user number lists no log of that kind for that day (a linked folder
+    // read wherever it leads). A user number without a row, or whose row is a free slot, counts
+    // with all its days.
     int userDays = 0;
     // Why the history or the user database could not be read (nothing is counted then); empty when
     // both were read.
     QString unreadable;
+    // The users whose folder is read for no user (a link that leads to NETDIR, a thousand folder or
+    // another user's folder), as the folder rule names them; their days are not counted.
+    QStringList foldersNotRead;
 };
 
 // Counts what a fresh create of netDir's history database (local form, ending with '/') would

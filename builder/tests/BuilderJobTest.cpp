@@ -80,8 +80,11 @@ TEST(Confirmation, SaysWhatTheEraseCannotGetBack)
         u"Only users 2 to 4 are loaded into the fresh database; the users outside that range "
         "are left out until a job loads them."_s;
     const LostHistory nothing;
-    const LostHistory seven{7, QString()};
-    const LostHistory unreadable{0, u"The database /srv/qv/TALYDATA.MDB is locked."_s};
+    const LostHistory seven{7, QString(), {}};
+    const LostHistory unreadable{0, u"The database /srv/qv/TALYDATA.MDB is locked."_s, {}};
+    const QString notRead =
+        u"/srv/qv/QV000002.DIR leads to /srv/qv/QV000001.DIR, the folder of user 1: it is read for no user."_s;
+    const LostHistory linked{7, QString(), {notRead}};
     const struct
     {
         const char* name;
@@ -99,6 +102,11 @@ TEST(Confirmation, SaysWhatTheEraseCannotGetBack)
              "/srv/qv/TALYDATA.MDB is locked."_s +
              cr + ask},
         {"range", Universe::Range, seven, erase + cr + lostDays + cr + range + cr + ask},
+        {"a folder read for no user", Universe::Full, linked,
+         erase + cr + lostDays + cr +
+             u"1 user folder(s) are read for no user: their days are not counted above, and a fresh database "
+             "does not load them."_s +
+             QChar(13) + notRead + cr + ask},
         {"merge", Universe::MultipleNetworks, seven,
          erase + cr +
              u"Merging the networks first deletes everything in /srv/qv/ except Networks.Lst: the user "

@@ -5,6 +5,7 @@
 #include "BuilderFixture.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 
@@ -93,6 +94,27 @@ TEST_F(LostHistoryTest, CountsTheUserDaysWhoseLogsAreGone)
     const LostHistory lost = CountLostHistory(netDir());
     EXPECT_EQ(lost.unreadable.toStdString(), "");
     EXPECT_EQ(lost.userDays, 1 + 1 + 1 + 2);
+}
+
+// A user folder linked elsewhere is read there; one that leads to another user's folder is read for
+// no user: named, its days not counted.
+TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
+{
+    const QDate may4(2026, 5, 4);
+    addRows({{1, 20260504}, {2, 20260504}, {3, 20260504}, {3, 20260505}}, {});
+    for (const int user : {1, 2})
+        writeLog(user, qv::AlertLogExtension, may4);
+    qv::test::moveAndLinkBack(m_network.userFolder(2), m_root.path() + u"/elsewhere/QV000002.DIR"_s);
+    qv::test::replaceWithLink(m_network.userFolder(3), m_network.userFolder(1));
+    if (HasFatalFailure())
+        return;
+
+    const LostHistory lost = CountLostHistory(netDir());
+    EXPECT_EQ(lost.userDays, 0);
+    ASSERT_EQ(lost.foldersNotRead.size(), 1);
+    const QString named = lost.foldersNotRead[0];
+    EXPECT_TRUE(named.startsWith(netDir() + u"QV000003.DIR leads to "_s + netDir() + u"QV000001.DIR"_s))
+        << named.toStdString();
 }
 
 TEST_F(LostHistoryTest, NothingIsLostWithoutAHistoryAndAnUnreadableOneIsSaid)
