@@ -37,9 +37,9 @@ using UserUpdate =
 
 // Names what stands at a log's name in a user's folder and is no log to read (a named pipe, a
 // device, a folder): each is a day not loaded.
-void notLogs(LoadJob& job, int user, const QString& folder, const QString& extension)
+void notLogs(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& notFiles)
 {
-    for (const qv::LogFileEntry& entry : qv::ListUnreadableLogNames(folder, extension)) {
+    for (const qv::LogFileEntry& entry : notFiles) {
         if (const auto why = whyNotALog(folder + u'/' + entry.fileName))
             job.failDay(u"user %1, %2 (%3)"_s.arg(user).arg(entry.dataDate()).arg(entry.fileName), *why);
     }
@@ -58,10 +58,11 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
         if (read.use == qv::UserFolderUse::ReadForNoUser && pass == 1) {
             job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(read.refusal);
         } else if (read.readable() && read.exists) {
-            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(read.folder, extension);
+            QList<qv::LogFileEntry> notFiles;
+            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(read.folder, extension, &notFiles);
             if (!entries.isEmpty())
                 update(user, read.folder, entries);
-            notLogs(job, user, read.folder, extension);
+            notLogs(job, user, read.folder, notFiles);
         }
         job.progress.databaseProgress(percentOf(user, whole));
     }

@@ -26,8 +26,8 @@ struct ReadLog
 // read shows in the time noted. Fails, naming the file, when it is missing or cannot be read.
 qv::Expected<ReadLog> readLog(const QString& path);
 
-// Why the entry at path, listed among the names that are no logs (qv::ListUnreadableLogNames), is
-// not read: "Cannot read <path>: it is a named pipe, not a file", or a link that leads nowhere;
+// Why the entry at path, listed among the names that are no files (see qv::ListLogFiles), is not
+// read: "Cannot read <path>: it is a named pipe, not a file", or a link that leads nowhere;
 // nullopt when an ordinary file stands there by now (the next run reads it).
 std::optional<qv::Status> whyNotALog(const QString& path);
 

@@ -4,11 +4,11 @@
 #include "Numbers.h"
 #include "Paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -145,7 +145,45 @@ std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& n
     return logFileEntry(QFileInfo(folder + u'/' + name));
 }
 
-QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension)
+namespace {
+
+// The names of the folder's entries with the suffix (any letter case) that are not among listed,
+// from the folder's names alone: nothing is looked at but them.
+QStringList otherNames(const QString& folder, const QString& suffix, const QStringList& listed)
+{
+    QStringList others;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return others;
+    const QSet<QString> files(listed.cbegin(), listed.cend());
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && !files.contains(name))
+            others << name;
+    }
+    ::closedir(dir);
+    std::sort(others.begin(), others.end(), logNameOrder);
+    return others;
+}
+
+// The log an entry that is no file stands for by its name; an old-form name takes the time of what
+// it leads to, or its own when it leads nowhere.
+std::optional<LogFileEntry> notAFileEntry(const QString& folder, const QString& name)
+{
+    const QFileInfo info(folder + u'/' + name);
+    QDateTime lastWrite = info.lastModified();
+    struct stat own
+    {
+    };
+    if (!lastWrite.isValid() && ::lstat(QFile::encodeName(info.filePath()).constData(), &own) == 0)
+        lastWrite = QDateTime::fromSecsSinceEpoch(own.st_mtim.tv_sec);
+    return entryOf(name, lastWrite);
+}
+
+} // namespace
+
+QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension,
+                                 QList<LogFileEntry>* notFiles)
 {
     const QString suffix = u'.' + extension.toUpper();
     QStringList names;
@@ -160,36 +198,13 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
         if (auto e = logFileEntry(folder, name))
             entries.append(std::move(*e));
     }
-    return entries;
-}
-
-QList<LogFileEntry> ListUnreadableLogNames(const QString& folder, const QString& extension)
-{
-    const QString resolved = resolvePath(folder);
-    const QStringList files = listFiles(resolved);
-    const QSet<QString> listed(files.cbegin(), files.cend());
-    const QString suffix = u'.' + extension.toUpper();
-    QList<QFileInfo> others;
-    for (const QFileInfo& info : QDir(resolved).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                              QDir::NoDotAndDotDot)) {
-        if (!listed.contains(info.fileName()) && info.fileName().endsWith(suffix, Qt::CaseInsensitive))
-            others.append(info);
-    }
-    std::sort(others.begin(), others.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return logNameOrder(a.fileName(), b.fileName());
-    });
-
-    QList<LogFileEntry> entries;
-    for (const QFileInfo& info : std::as_const(others)) {
-        QDateTime lastWrite = info.lastModified();
-        // A link that leads nowhere has only its own time.
-        struct stat own
-        {
-        };
-        if (!lastWrite.isValid() && ::lstat(QFile::encodeName(info.filePath()).constData(), &own) == 0)
-            lastWrite = QDateTime::fromSecsSinceEpoch(own.st_mtim.tv_sec);
-        if (auto e = entryOf(info.fileName(), lastWrite))
-            entries.append(std::move(*e));
+    if (notFiles) {
+        notFiles->clear();
+        const QString resolved = resolvePath(folder);
+        for (const QString& name : otherNames(resolved, suffix, names)) {
+            if (auto e = notAFileEntry(resolved, name))
+                notFiles->append(std::move(*e));
+        }
     }
     return entries;
 }

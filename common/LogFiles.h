@@ -54,14 +54,13 @@ QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
 // upper-cased name (names that differ only in letter case by the exact name, each listed with its
 // own fileName). Names of neither form, and new-form names that are no real date, are not
 // listed. Names are matched without regard to letter case.
-QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension);
-
-// The names with the given extension in folder that have a log's form but that ListLogFiles leaves
-// out because they are no files: named pipes, devices, sockets, folders and links to them or that
-// lead nowhere, in the same order. Each is dated as a log of its name would be (an old-form name by
-// its last-write time, a link that leads nowhere by its own). A reader that says which logs it did
-// not read names these with them.
-QList<LogFileEntry> ListUnreadableLogNames(const QString& folder, const QString& extension);
+// notFiles, when given, gets the names of a log's form and extension that are not listed because
+// they are no files (named pipes, devices, sockets, folders, links that lead nowhere), in the same
+// order, each dated as a log of its name would be (an old-form name by the time of what it leads
+// to, or of the link itself when it leads nowhere): a reader that says which logs it did not read
+// names these with them. Only their names are looked at beyond the listing.
+QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension,
+                                 QList<LogFileEntry>* notFiles = nullptr);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

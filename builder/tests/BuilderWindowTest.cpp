@@ -378,6 +378,44 @@ TEST_F(BuilderWindowTest, AMergeIsCheckedAndNamesWhatItDeletesBeforeItStarts)
     EXPECT_EQ(usersBySubDir(netDir() + u"MASTER.MDB"_s).size(), 2);
 }
 
+// What a job needs is checked before the erase is asked about: a job that cannot run says why and
+// asks nothing, and the window stays ready.
+TEST_F(BuilderWindowTest, AJobThatCannotRunIsRefusedBeforeTheEraseQuestion)
+{
+    const struct
+    {
+        const char* name;
+        bool fresh;
+        QString file; // taken away
+        QString says;
+    } cases[] = {
+        {"fresh create without MASTER.MDB", true, u"MASTER.MDB"_s,
+         u"The database "_s + netDir() + u"MASTER.MDB does not exist. Nothing was changed."_s},
+        {"update without TALYDATA.MDB", false, u"TALYDATA.MDB"_s,
+         netDir() +
+             u"TALYDATA.MDB does not exist; choose 'Create fresh database ...' to make it. Nothing was "
+             u"changed."_s},
+    };
+    const QByteArray master = readBytes(netDir() + u"MASTER.MDB"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(netDir() + u"MASTER.MDB"_s, master);
+        ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+        ASSERT_TRUE(QFile::remove(netDir() + c.file));
+        m_prompter.clear();
+        auto window = openWindow();
+        window->optFresh[c.fresh ? 0 : 1]->setChecked(true);
+        window->cmdExecute->click();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
+        EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::Ok);
+        EXPECT_EQ(m_prompter.messages()[0].text.toStdString(), c.says.toStdString());
+        EXPECT_TRUE(window->cmdExecute->isEnabled());
+        EXPECT_EQ(window->cmdExecute->text(), u"Execute"_s);
+        EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.JOB"_s));
+    }
+}
+
 TEST_F(BuilderWindowTest, AnUnsetNetworkFolderStopsBeforeAnythingIsTouched)
 {
     setNetDirLine("LASTUSER=QV000001.DIR");
