@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/UserFolders.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,14 +46,22 @@ QString describe(const qv::UserRecord& user)
     return u"%1, %2 (%3)"_s.arg(user.lastName, user.firstName, user.subDir);
 }
 
-// Copies the files (not the sub-folders) of a user's old folder into the new one.
+// Copies the ordinary files (not the sub-folders) of a user's old folder into the new one; a link,
+// pipe, device or socket there is a problem of the merge, named, and nothing of it is copied.
 void copyUserFiles(const QString& oldFolder, const QString& newFolder, const qv::UserRecord& user,
                    QStringList& problems)
 {
     if (!qv::folderExists(oldFolder))
         return; // a user without a folder yet is merged with an empty one
-    for (const QString& name : qv::listFiles(oldFolder)) {
-        const qv::Status copied = qv::copyFileKeepTime(oldFolder + u'/' + name, newFolder + name);
+    const QDir dir(oldFolder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                    QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            continue;
+        const QString name = entry.fileName();
+        const qv::Status copied =
+            qv::copyFileKeepTime(oldFolder + u'/' + name, newFolder + name, qv::CopySource::OrdinaryOnly);
         if (!copied)
             problems << u"%1: %2 not copied: %3"_s.arg(describe(user), name, copied.error());
     }
@@ -152,9 +161,11 @@ private:
             addToGroups(member, group);
         }
 
-        const QString newFolder = qv::userFolder(m_netDir, row.subDir).value_or(QString()) + u'/';
-        if (!QDir().mkpath(newFolder)) {
-            m_report.problems << u"%1: folder %2 could not be made"_s.arg(row.subDir, newFolder);
+        // Made and written only as NETDIR's own folder of the user: never through a link a
+        // workstation put at its name while the merge runs.
+        const QString newFolder = qv::netDirFolder(m_netDir) + qv::localPath(qv::UserDirPath(row.subDir)) + u'/';
+        if (const qv::Status made = qv::makeFolders(newFolder); !made) {
+            m_report.problems << u"%1: folder %2 could not be made: %3"_s.arg(row.subDir, newFolder, made.error());
             return;
         }
         if (const auto oldFolder = qv::userFolder(folder, user.subDir))
@@ -263,9 +274,9 @@ qv::Status ClearMergeFolder(const QString& folder)
             name.compare(JobClaimFileName, Qt::CaseInsensitive) == 0)
             continue;
         if (entry.isDir() && !entry.isSymLink()) {
-            if (isMergeFolder(name) && !QDir(entry.filePath()).removeRecursively())
+            if (isMergeFolder(name) && !qv::removeTree(entry.filePath()))
                 left << name;
-        } else if (!QFile::remove(entry.filePath())) {
+        } else if (!qv::removeFile(entry.filePath())) {
             left << name;
         }
     }

@@ -1,4 +1,5 @@
 #include "frmPellaxis.h"
+#include "common/files/FolderWalk.h"
 
 #include "ElidingLabel.h"
 #include "common/FileReplacement.h"
@@ -174,7 +175,7 @@ QString frmPellaxis::qvnetIniPath() const
 
 void frmPellaxis::readNetDir()
 {
-    m_netDir = qv::StripNullAndColon(qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s));
+    m_netDir = qv::netDirSetting(qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s));
 }
 
 void frmPellaxis::Form_Load()

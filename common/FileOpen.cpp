@@ -27,14 +27,26 @@ QString notAFileKind(unsigned mode)
 
 OpenedFile openFileForReading(const QString& path, bool followLink)
 {
+    return openFileForReadingAt(AT_FDCWD, QFile::encodeName(path), path, followLink);
+}
+
+OpenedFile openFileForReadingAt(int dirFd, const QByteArray& name, const QString& path, bool followLink)
+{
     OpenedFile opened;
-    const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         opened.error = errno;
+        // A socket (ENXIO) or anything else that is there but no file is named for what it is.
+        struct stat there{};
+        if (opened.error != ENOENT && opened.error != ELOOP &&
+            ::fstatat(dirFd, name.constData(), &there, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+            opened.status = Status::failure(u"Cannot read %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
+            return opened;
+        }
         opened.status = Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(opened.error)));
         return opened;
     }

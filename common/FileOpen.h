@@ -28,7 +28,12 @@ struct OpenedFile
 // through the open descriptor (fstat), so that nothing can be swapped in between; anything but an
 // ordinary file is closed at once and refused, "Cannot read <path>: it is a named pipe, not a
 // file". With followLink false, a symbolic link at the name is refused as well (ELOOP).
+// Anything that cannot be opened but is there (a socket, a pipe without a writer) is named for
+// what it is, never as missing: "Cannot read <path>: it is a socket, not a file".
 OpenedFile openFileForReading(const QString& path, bool followLink = true);
+// The same for the entry name of the folder open at dirFd (AT_FDCWD: name is a path), path naming
+// it in messages.
+OpenedFile openFileForReadingAt(int dirFd, const QByteArray& name, const QString& path, bool followLink);
 
 // The same, opening file on the descriptor (file then owns it). On failure file stays closed and
 // *error, when given, gets the system's error number.

@@ -107,10 +107,13 @@ QString ownMark()
 
 std::atomic<quint32> nameCounter{0};
 
-// The path to replace: resolved without regard to case, a symbolic link followed to its file.
+// The path to replace: resolved without regard to case, a symbolic link followed to its file;
+// below a network folder a link at the name is never followed (the write refuses it).
 QString targetOf(const QString& path)
 {
     const QString resolved = resolvePath(path);
+    if (!networkFolderOf(resolved).isEmpty())
+        return resolved;
     const QFileInfo info(resolved);
     if (info.isSymLink() && info.exists())
         return info.canonicalFilePath();
@@ -163,23 +166,27 @@ QStringList removeStaleTemporaryFiles(const QStringList& folders)
     static const QRegularExpression own(u"^\\..*"_s + QRegularExpression::escape(ownMark()) +
                                         u"(\\d+)~\\d+"_s + QRegularExpression::escape(TemporarySuffix) +
                                         u"(-journal)?$"_s);
-    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-StaleAfterSeconds);
+    const qint64 staleBefore = QDateTime::currentSecsSinceEpoch() - StaleAfterSeconds;
     QStringList removed;
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
-        // Only names that carry this program's mark are looked at more closely.
-        const QDir dir(resolvePath(folder), u".*"_s + ownMark() + u'*', QDir::Name,
-                       QDir::Files | QDir::Hidden | QDir::System);
-        for (const QFileInfo& entry : dir.entryInfoList()) {
-            const QRegularExpressionMatch match = own.match(entry.fileName());
-            if (!match.hasMatch() || entry.isSymLink() || entry.lastModified().toUTC() > staleBefore)
+        const WriteFolder dir = openFolderForWriting(folder);
+        if (!dir.status)
+            continue;
+        const int fd = dir.handle.fd();
+        for (const QByteArray& name : folderEntries(fd)) {
+            // Only names that carry this program's mark are looked at more closely.
+            const QRegularExpressionMatch match = own.match(QFile::decodeName(name));
+            struct stat info{};
+            if (!match.hasMatch() || ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(info.st_mode) || info.st_mtim.tv_sec > staleBefore)
                 continue;
             const pid_t pid = pid_t(match.captured(1).toLongLong());
             if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
                 continue; // its process still runs: a save may be in progress
-            if (QFile::remove(entry.filePath()))
-                removed << entry.filePath();
+            if (::unlinkat(fd, name.constData(), 0) == 0)
+                removed << dir.path + u'/' + QFile::decodeName(name);
         }
     }
     return removed;
@@ -242,7 +249,7 @@ private:
 };
 
 FileReplacement::FileReplacement(const QString& path, LinkAtName link)
-    : m_path(link == LinkAtName::Follow ? targetOf(path) : resolvePath(path))
+    : m_path(link == LinkAtName::Follow ? targetOf(path) : resolvePath(path)), m_link(link)
 {
 }
 
@@ -257,9 +264,10 @@ void FileReplacement::discard()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_temporary.isEmpty())
-        ::unlink(encoded(m_temporary).constData());
+    if (!m_temporaryName.isEmpty() && m_place.ok())
+        ::unlinkat(m_place.dirFd(), m_temporaryName.constData(), 0);
     m_temporary.clear();
+    m_temporaryName.clear();
 }
 
 Status FileReplacement::fail(int error)
@@ -273,31 +281,44 @@ Status FileReplacement::open()
 {
     if (!m_status || m_fd >= 0)
         return m_status;
+    m_place = placeForWriting(m_path);
+    if (!m_place.ok()) {
+        m_status = m_place.status();
+        return m_status;
+    }
+    m_path = m_place.path;
+    const int folder = m_place.dirFd();
+    const QByteArray& name = m_place.name;
     // As the old file refuses to be written, so does its replacement; a file without any write
-    // bit is read-only even for the super-user, as the read-only attribute was for everyone.
-    struct stat old{};
-    if (::stat(encoded(m_path).constData(), &old) == 0) {
+    // bit is read-only even for the super-user, as the read-only attribute was for everyone. A link
+    // is replaced as a name, whatever it leads to, unless it was to be followed.
+    if (struct stat old{}; ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(old.st_mode) && m_link == LinkAtName::Follow && m_place.folder.belowNetwork) {
+            m_status = Status::failure(linkMessage(m_path));
+            return m_status;
+        }
         if (S_ISDIR(old.st_mode)) {
             m_status = Status::failure(u"Cannot write %1: it is %2"_s.arg(m_path, notAFileKind(old.st_mode)));
             return m_status;
         }
-        if (!m_replaceReadOnly && !(old.st_mode & 0222))
+        if (!S_ISLNK(old.st_mode) && !m_replaceReadOnly && !(old.st_mode & 0222))
             return fail(EACCES);
-        if (!m_replaceReadOnly && ::access(encoded(m_path).constData(), W_OK) != 0)
+        if (!S_ISLNK(old.st_mode) && !m_replaceReadOnly && ::faccessat(folder, name.constData(), W_OK, 0) != 0)
             return fail(errno);
     }
-    clearStaleTemporariesOnce(QFileInfo(m_path).absolutePath());
+    clearStaleTemporariesOnce(m_place.folder.path);
     int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = temporaryPathFor(m_path);
+        const QByteArray candidate = QFile::encodeName(QFileInfo(temporaryPathFor(m_path)).fileName());
         int fd = -1;
         error = checked(WriteStep::Create, m_path, [&] {
-            fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::openat(folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             return fd;
         });
         if (!error) {
             m_fd = fd;
-            m_temporary = candidate;
+            m_temporaryName = candidate;
+            m_temporary = m_place.folder.path + u'/' + QFile::decodeName(candidate);
             return {};
         }
         if (error != EEXIST)
@@ -367,7 +388,8 @@ Status FileReplacement::commit()
     // what the folder and the creation mask gave it.
     std::optional<mode_t> mode = m_mode;
     std::optional<gid_t> group;
-    if (struct stat old{}; ::stat(encoded(m_path).constData(), &old) == 0) {
+    if (struct stat old{};
+        ::fstatat(m_place.dirFd(), m_place.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(old.st_mode)) {
         group = old.st_gid;
         if (!mode)
             mode = old.st_mode & 07777;
@@ -404,11 +426,12 @@ Status FileReplacement::commit()
         return fail(error);
     }
     if (const int error = checked(WriteStep::Rename, m_path, [&] {
-            return ::rename(encoded(m_temporary).constData(), encoded(m_path).constData());
+            return ::renameat(m_place.dirFd(), m_temporaryName.constData(), m_place.dirFd(), m_place.name.constData());
         }))
         return fail(error);
     m_committed = true;
     m_temporary.clear();
+    m_temporaryName.clear();
     return {};
 }
 
@@ -448,21 +471,32 @@ Status appendFileBytes(const QString& path, QByteArrayView bytes)
 Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
                     const std::function<Status(const struct stat&)>& accept)
 {
-    const QByteArray name = encoded(target);
-    const auto failure = [&target](int error, const QString& more = QString()) {
-        return Status::failure(u"Cannot append to %1: %2"_s.arg(target, reason(error)) + more);
+    const WritePlace place = placeForWriting(target);
+    const QString& path = place.path;
+    const auto failure = [&path](int error, const QString& more = QString()) {
+        return Status::failure(u"Cannot append to %1: %2"_s.arg(path, reason(error)) + more);
     };
+    if (!place.ok())
+        return place.folder.refusedAt.isEmpty() ? failure(place.folder.error) : place.status();
+    const int folder = place.dirFd();
+    const QByteArray& name = place.name;
+    if (place.folder.belowNetwork)
+        openFlags |= O_NOFOLLOW;
 
-    const bool existed = ::access(name.constData(), F_OK) == 0;
+    struct stat there{};
+    const bool existed = ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     int fd = -1;
     // Without waiting: a named pipe at the name would otherwise hold the open until a reader came.
-    if (const int error = checked(WriteStep::Create, target, [&] {
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | openFlags, 0666);
+    if (const int error = checked(WriteStep::Create, path, [&] {
+            fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | openFlags, 0666);
             return fd;
         })) {
+        if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode) &&
+            (openFlags & O_NOFOLLOW))
+            return Status::failure(linkMessage(path));
         // A pipe without a reader (ENXIO) or a folder (EISDIR) is named for what it is.
-        if (struct stat there{}; ::stat(name.constData(), &there) == 0 && !S_ISREG(there.st_mode))
-            return Status::failure(u"Cannot append to %1: it is %2"_s.arg(target, notAFileKind(there.st_mode)));
+        if (::fstatat(folder, name.constData(), &there, 0) == 0 && !S_ISREG(there.st_mode))
+            return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
         return failure(error);
     }
     struct stat before{};
@@ -473,25 +507,30 @@ Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
     }
     if (!S_ISREG(before.st_mode)) {
         ::close(fd);
-        return Status::failure(u"Cannot append to %1: it is %2"_s.arg(target, notAFileKind(before.st_mode)));
+        return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(before.st_mode)));
+    }
+    // A file without any write bit is read-only even for the super-user, as for a replacement.
+    if (existed && !(before.st_mode & 0222)) {
+        ::close(fd);
+        return failure(EACCES);
     }
     if (const Status accepted = accept(before); !accepted) {
         ::close(fd);
         if (!existed)
-            ::unlink(name.constData());
+            ::unlinkat(folder, name.constData(), 0);
         return accepted;
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-    int error = checked(WriteStep::Write, target, [&] { return writeAll(fd, bytes); });
+    int error = checked(WriteStep::Write, path, [&] { return writeAll(fd, bytes); });
     if (!error)
-        error = checked(WriteStep::Sync, target, [&] { return ::fsync(fd); });
+        error = checked(WriteStep::Sync, path, [&] { return ::fsync(fd); });
     if (!error) {
-        error = checked(WriteStep::Close, target, [&] { return ::close(fd); });
+        error = checked(WriteStep::Close, path, [&] { return ::close(fd); });
         if (!error)
             return {};
-        if (injectedError(WriteStep::Close, target))
+        if (injectedError(WriteStep::Close, path))
             ::close(fd);
         fd = -1;
     }
@@ -500,11 +539,13 @@ Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
     if (!existed) {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(name.constData());
+        ::unlinkat(folder, name.constData(), 0);
         return failure(error);
     }
-    const int cut = checked(WriteStep::Truncate, target, [&] {
-        return fd >= 0 ? ::ftruncate(fd, before.st_size) : ::truncate(name.constData(), before.st_size);
+    const int cut = checked(WriteStep::Truncate, path, [&] {
+        if (fd < 0)
+            fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 ? ::ftruncate(fd, before.st_size) : -1;
     });
     if (fd >= 0)
         ::close(fd);
@@ -524,11 +565,24 @@ AppendPoint appendPoint(const QString& path)
 
 Status cutBack(const AppendPoint& point)
 {
-    const QByteArray name = encoded(point.path);
+    const WritePlace place = placeForWriting(point.path);
+    if (!place.ok() && !place.folder.refusedAt.isEmpty())
+        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, place.status().error()));
     const int error = checked(WriteStep::Truncate, point.path, [&] {
-        if (point.length)
-            return ::truncate(name.constData(), *point.length);
-        return ::unlink(name.constData()) == 0 || errno == ENOENT ? 0 : -1;
+        if (!place.ok()) {
+            errno = place.folder.error ? place.folder.error : ENOENT;
+            return -1;
+        }
+        if (!point.length)
+            return ::unlinkat(place.dirFd(), place.name.constData(), 0) == 0 || errno == ENOENT ? 0 : -1;
+        const int fd = ::openat(place.dirFd(), place.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const int cut = ::ftruncate(fd, *point.length);
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return cut;
     });
     if (error)
         return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, reason(error)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/FolderWalk.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,13 +43,17 @@ enum class WriteStep
 //
 // The first write of this process into a folder also removes the folder's stale temporary files of
 // this program (see removeStaleTemporaryFiles): what saves there left when an earlier run was killed.
+//
+// Below a network folder the folder is reached and written through its handle (see FolderWalk.h):
+// a link at any level of it is never written through, and neither is a link at the name: where
+// LinkAtName::Follow would follow one, the write is refused, "<path> is a link to <target>".
 class FileReplacement
 {
 public:
     // What a symbolic link at the name stands for.
     enum class LinkAtName
     {
-        Follow,  // the file it points to is replaced
+        Follow,  // the file it points to is replaced (refused below a network folder)
         Replace, // the link itself is replaced by the new file; the file it points to stays
     };
 
@@ -91,6 +96,9 @@ private:
 
     QString m_path;
     QString m_temporary;
+    LinkAtName m_link;
+    WritePlace m_place;          // the folder, open once open() found it, and the name in it
+    QByteArray m_temporaryName; // the temporary file's name in that folder
     int m_fd = -1;
     QByteArray m_buffer;
     std::optional<timespec> m_modified; // a copy's source's last-write time
@@ -117,11 +125,13 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 // file is cut back to its old length (a file the append created is removed), and the error names
 // the file and the system's reason. The file is opened without waiting and looked at through the
 // open descriptor: a named pipe, a device or a folder at the name is refused, "Cannot append to
-// <path>: it is a named pipe, not a file", and nothing is written.
+// <path>: it is a named pipe, not a file", and nothing is written; so is a file without any write
+// bit, as a replacement refuses it. Below a network folder a link at the name is refused, never
+// followed.
 Status appendFileBytes(const QString& path, QByteArrayView bytes);
 
-// appendFileBytes's append on the file at target exactly as given (no link followed for it, no
-// letter case resolved), opened with openFlags added (O_NOFOLLOW, say). accept, given the status of
+// appendFileBytes's append on the file at target (no link at the name followed for it; letter
+// case resolved as a write resolves it), opened with openFlags added (O_NOFOLLOW, say). accept, given the status of
 // the open file, may refuse it before anything is written; a file the open created is then
 // removed again.
 Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
@@ -131,7 +141,7 @@ Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
 // later step of the same save fails.
 struct AppendPoint
 {
-    QString path;                // resolved, a symbolic link followed
+    QString path;                // resolved, a symbolic link followed (not below a network folder)
     std::optional<qint64> length; // nullopt: the file did not exist
 };
 AppendPoint appendPoint(const QString& path);
@@ -151,7 +161,8 @@ bool isTemporaryFileName(const QString& fileName);
 // Removes from each folder the temporary files that this program made on this machine in an
 // earlier run and left behind when it was killed: those named with this machine and program,
 // whose process no longer runs, unchanged for longer than any save takes. Temporary files of
-// other machines and programs, and of saves still running, stay. Returns the names removed.
+// other machines and programs, and of saves still running, stay; so does every link. Each folder
+// is reached as a write reaches it. Returns the paths removed.
 QStringList removeStaleTemporaryFiles(const QStringList& folders);
 
 // The folders a program of the site writes its files in, which it clears of its stale temporary

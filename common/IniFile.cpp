@@ -323,47 +323,131 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
     return writeLines(path, *lines, m_own);
 }
 
-Status IniFile::visitSection(const QString& section,
-                             const std::function<void(QStringView key, QStringView value)>& visit) const
+namespace {
+
+// What a walk over an INI file's lines does with the section a header opens.
+enum class SectionStep
 {
-    const Expected<QByteArray> bytes = readFileBytes(m_path);
-    if (!bytes)
-        return bytes.status();
-    // The lines are those of the bytes: windows-1252 has one character per byte, and CR, LF, '['
-    // and '=' are the same bytes in it as in ASCII. A line without '[' is no section header, and
-    // one without '=' no key, so only the lines holding one of them are decoded and looked at: a
-    // file of millions of blank or comment lines costs one scan of its bytes.
-    const QByteArrayView all(*bytes);
+    Skip,  // its keys are not wanted
+    Visit, // its key lines go to the visitor
+    Stop,  // nothing after the header is wanted
+};
+
+// Walks the lines of an INI file's bytes once. onSection gets the name of every section header in
+// file order; visit gets the key and value of every key line of a section it said Visit to, read
+// with the rules of IniFile::read() (repeated keys too), and returns whether more of that section
+// is wanted. The views are valid during the call only.
+//
+// The lines are those of the bytes: windows-1252 has one character per byte, and CR, LF, '[' and
+// '=' are the same bytes in it as in ASCII. A line without '[' is no section header, and one
+// without '=' no key, so only the lines holding one of them are decoded and looked at, and outside
+// a wanted section only those holding '[': a file of millions of blank, comment or unwanted lines
+// costs one scan of its bytes.
+void walkIni(QByteArrayView all, const std::function<SectionStep(QStringView name)>& onSection,
+             const std::function<bool(QStringView key, QStringView value)>& visit)
+{
     NextByte bracket(all, '[');
     NextByte equals(all, '=');
     QString decoded;
-    bool found = false;
+    bool visiting = false;
     qsizetype pos = 0;
     while (pos < all.size()) {
-        // Before the section only a header matters; within it a key too.
-        const qsizetype mark = found ? std::min(bracket.from(pos), equals.from(pos)) : bracket.from(pos);
+        const qsizetype mark = visiting ? std::min(bracket.from(pos), equals.from(pos)) : bracket.from(pos);
         if (mark >= all.size())
             break;
         const RawSpan raw = lineAround(all, pos, mark);
         pos = raw.next;
         const QStringView line = decodeLine(all.sliced(raw.start, raw.length), decoded).trimmed();
         if (line.startsWith(u'[')) {
-            if (found)
-                break;
             const qsizetype close = line.indexOf(u']');
-            found = line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            const SectionStep step = onSection(line.mid(1, close < 0 ? -1 : close - 1).trimmed());
+            if (step == SectionStep::Stop)
+                return;
+            visiting = step == SectionStep::Visit;
             continue;
         }
-        const qsizetype at = found ? line.indexOf(u'=') : -1;
+        const qsizetype at = visiting ? line.indexOf(u'=') : -1;
         if (at < 0 || line.startsWith(u';'))
             continue;
         const QStringView key = line.left(at).trimmed();
         if (!key.isEmpty())
-            visit(key, line.mid(at + 1).trimmed().left(MaxValueLength));
+            visiting = visit(key, line.mid(at + 1).trimmed().left(IniFile::MaxValueLength));
     }
+}
+
+} // namespace
+
+Status IniFile::visitSection(const QString& section,
+                             const std::function<void(QStringView key, QStringView value)>& visit) const
+{
+    const Expected<QByteArray> bytes = readFileBytes(m_path);
+    if (!bytes)
+        return bytes.status();
+    bool found = false;
+    walkIni(
+        *bytes,
+        [&](QStringView name) {
+            if (found)
+                return SectionStep::Stop;
+            found = name.compare(section, Qt::CaseInsensitive) == 0;
+            return found ? SectionStep::Visit : SectionStep::Skip;
+        },
+        [&](QStringView key, QStringView value) {
+            visit(key, value);
+            return true;
+        });
     if (!found)
         return Status::failure(u"%1 holds no section [%2]"_s.arg(m_path, section));
     return {};
+}
+
+QList<std::optional<QString>> iniValuesIn(QByteArrayView bytes, const QList<IniKey>& keys)
+{
+    QList<std::optional<QString>> values(keys.size());
+    // Only the first section of a name is read, as read() reads it.
+    QSet<QString> seenSections; // case-folded
+    qsizetype sectionsLeft = 0;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        bool repeated = false;
+        for (qsizetype j = 0; j < i && !repeated; ++j)
+            repeated = keys[j].section.compare(keys[i].section, Qt::CaseInsensitive) == 0;
+        sectionsLeft += repeated ? 0 : 1;
+    }
+    QList<qsizetype> wanted; // the keys of the section being read that have no value yet
+    walkIni(
+        bytes,
+        [&](QStringView name) {
+            if (sectionsLeft == 0)
+                return SectionStep::Stop;
+            wanted.clear();
+            if (const QString folded = name.toString().toCaseFolded(); !seenSections.contains(folded)) {
+                seenSections.insert(folded);
+                for (qsizetype i = 0; i < keys.size(); ++i) {
+                    if (keys[i].section.compare(name, Qt::CaseInsensitive) == 0)
+                        wanted << i;
+                }
+            }
+            if (wanted.isEmpty())
+                return SectionStep::Skip;
+            --sectionsLeft;
+            return SectionStep::Visit;
+        },
+        [&](QStringView key, QStringView value) {
+            // The first value of a key wins, as in read(); a section whose keys are all found
+            // has nothing more to give.
+            for (qsizetype w = 0; w < wanted.size();) {
+                const qsizetype i = wanted[w];
+                // Letter case is folded character by character: names of other lengths differ.
+                if (keys[i].key.size() == key.size() && keys[i].key.compare(key, Qt::CaseInsensitive) == 0) {
+                    values[i] = value.toString();
+                    wanted.remove(w);
+                } else {
+                    ++w;
+                }
+            }
+            return !wanted.isEmpty();
+        });
+    return values;
 }
 
 Expected<QList<IniEntry>> IniFile::readSection(const QString& section) const

@@ -3,6 +3,7 @@
 #include "Result.h"
 #include "SiteDatabases.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -80,6 +81,18 @@ private:
     QString m_path;
     std::optional<SiteDatabases> m_own;
 };
+
+// A key to look up: the key of a section.
+struct IniKey
+{
+    QString section;
+    QString key;
+};
+
+// What IniFile::read() gives for each of the keys, read from the bytes of an INI file in one pass
+// over them whatever the number of keys (a file read once, where reading it once per key would
+// read a large file many times); nullopt for a key the bytes lack, or whose section they lack.
+QList<std::optional<QString>> iniValuesIn(QByteArrayView bytes, const QList<IniKey>& keys);
 
 // The console's reading rule: an empty value, a missing key and a value that begins
 // with "Not Used" all read as "".

@@ -36,14 +36,14 @@ Status readLanguageFile(Language& language, const QString& path)
     while (table.size() < 2)
         table.append(QString());
     while (!reader.atEnd()) {
-        const Expected<double> number = reader.nextNumber();
+        // Read as text, so that a number out of range is quoted as the file writes it.
+        const Expected<QString> number = reader.nextText();
         if (!number)
             return broken(number.error());
-        const std::optional<std::int16_t> entry = toInt16(*number);
+        const std::optional<std::int16_t> entry = toInt16(Val(*number));
         if (!entry || *entry < 0)
-            return broken(u"line %1: text number %2 is not between 0 and %3"_s.arg(reader.line())
-                              .arg(*number)
-                              .arg(HighestTextNumber));
+            return broken(u"line %1: text number %2 is not between 0 and %3"_s.arg(
+                QString::number(reader.line()), *number, QString::number(HighestTextNumber)));
         const Expected<QString> english = reader.nextText();
         const Expected<QString> translation = english ? reader.nextText() : english.status();
         if (!translation)

@@ -22,11 +22,6 @@ QString localOf(const QString& path)
     return resolvePath(localPath(path));
 }
 
-QString linkMessage(const QString& local)
-{
-    return u"%1 is a link to %2"_s.arg(local, QFile::symLinkTarget(local));
-}
-
 // The refusal of a file standing at local as lstat() describes it.
 Status refusal(const QString& local, const struct stat& info, const SiteDatabases& site)
 {
@@ -49,11 +44,13 @@ QString notTextMessage(const QString& path)
 
 Status checkOwnFile(const QString& path, const SiteDatabases& site)
 {
-    const QString local = localOf(path);
+    const WritePlace place = placeForWriting(path);
+    if (!place.ok()) // a link or no folder at a level is refused; a missing folder is for the write to meet
+        return place.folder.refusedAt.isEmpty() ? Status() : place.status();
     struct stat info{};
-    if (::lstat(QFile::encodeName(local).constData(), &info) != 0)
+    if (::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {}; // nothing there; a write meets what the system says of the folder
-    return refusal(local, info, site);
+    return refusal(place.path, info, site);
 }
 
 Status replaceOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
@@ -92,11 +89,6 @@ Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDataba
             return Status::failure(u"%1 is %2"_s.arg(local, database));
         return Status();
     });
-    // A link put at the name between the look and the open.
-    if (!appended) {
-        if (struct stat info{}; ::lstat(QFile::encodeName(local).constData(), &info) == 0 && S_ISLNK(info.st_mode))
-            return Status::failure(linkMessage(local));
-    }
     return appended;
 }
 
@@ -107,8 +99,10 @@ Status appendOwnTextLines(const QString& path, const QStringList& lines, const S
 
 OwnAppendPoint ownAppendPoint(const QString& path)
 {
-    OwnAppendPoint point{localOf(path), std::nullopt, 0, 0};
-    if (struct stat info{}; ::lstat(QFile::encodeName(point.path).constData(), &info) == 0) {
+    const WritePlace place = placeForWriting(path);
+    OwnAppendPoint point{place.ok() ? place.path : localOf(path), std::nullopt, 0, 0};
+    if (struct stat info{};
+        place.ok() && ::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         point.length = info.st_size;
         point.device = quint64(info.st_dev);
         point.inode = quint64(info.st_ino);
@@ -118,12 +112,16 @@ OwnAppendPoint ownAppendPoint(const QString& path)
 
 Status cutBackOwnFile(const OwnAppendPoint& point)
 {
-    const QByteArray name = QFile::encodeName(point.path);
     const auto cannot = [&point](const QString& why) {
         return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, why));
     };
+    const WritePlace place = placeForWriting(point.path);
+    if (!place.ok())
+        return place.folder.error == ENOENT ? Status() : cannot(place.status().error());
+    const int folder = place.dirFd();
+    const QByteArray& name = place.name;
     struct stat there{};
-    if (::lstat(name.constData(), &there) != 0)
+    if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Status() : cannot(qt_error_string(errno));
     if (S_ISLNK(there.st_mode))
         return cannot(u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path)));
@@ -131,11 +129,11 @@ Status cutBackOwnFile(const OwnAppendPoint& point)
         return cannot(u"it is %1"_s.arg(notAFileKind(there.st_mode)));
     if (!point.length) {
         // The file the append made; nothing else was there to keep.
-        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT)
             return cannot(qt_error_string(errno));
         return {};
     }
-    const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return cannot(errno == ELOOP ? u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path))
                                      : qt_error_string(errno));
@@ -154,8 +152,12 @@ Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const S
 {
     if (const Status refused = checkOwnFile(path, site); !refused)
         return refused;
-    const QString local = localOf(path);
-    const OpenedFile opened = openFileForReading(local, false);
+    const WritePlace place = placeForWriting(path);
+    if (!place.ok())
+        return place.folder.error == ENOENT ? Expected<std::optional<QByteArray>>(std::optional<QByteArray>())
+                                            : Expected<std::optional<QByteArray>>(place.status());
+    const QString& local = place.path;
+    const OpenedFile opened = openFileForReadingAt(place.dirFd(), place.name, local, false);
     if (opened.fd < 0) {
         if (opened.error == ENOENT)
             return std::optional<QByteArray>();

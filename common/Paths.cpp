@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +63,30 @@ QString localPath(const QString& stored)
     return path;
 }
 
+namespace {
+
+// A local path with '//' and '/./' made one '/' and a final '/.' cut to '/', as the system reads
+// them; '..' stays (it means what the links on the way make of it).
+QString withoutEmptySteps(QString path)
+{
+    if (!path.contains(u"//"_s) && !path.contains(u"/./"_s) && !path.endsWith(u"/."_s))
+        return path;
+    while (path.contains(u"//"_s))
+        path.replace(u"//"_s, u"/"_s);
+    while (path.contains(u"/./"_s))
+        path.replace(u"/./"_s, u"/"_s);
+    if (path.endsWith(u"/."_s))
+        path.chop(1);
+    if (path.startsWith(u"./"_s) && path.size() > 2)
+        path.remove(0, 2);
+    return path;
+}
+
+} // namespace
+
 QString netDirFolder(const QString& netDir)
 {
-    QString folder = localPath(netDir);
+    QString folder = withoutEmptySteps(localPath(netDir));
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';
     return folder;
@@ -70,7 +94,7 @@ QString netDirFolder(const QString& netDir)
 
 QString resolvePath(const QString& path)
 {
-    const QString local = localPath(path);
+    const QString local = withoutEmptySteps(localPath(path));
     if (local.isEmpty() || QFileInfo::exists(local))
         return local;
     const QStringList parts = local.split(u'/');
@@ -123,27 +147,35 @@ bool folderExists(const QString& path)
     return QFileInfo(resolvePath(path)).isDir();
 }
 
-Status copyFileKeepTime(const QString& source, const QString& target)
+Status copyFileKeepTime(const QString& source, const QString& target, CopySource rule)
 {
     const QString from = resolvePath(source);
     const QString to = resolvePath(target);
-    const QFileInfo fromInfo(from);
-    if (!fromInfo.isFile())
-        return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
+    const bool followLink = rule == CopySource::AnyFile;
+    QFile in;
+    const OpenedFile opened = openFileForReading(from, followLink);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
+            return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
+        if (opened.error == ELOOP && !followLink)
+            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(from, QFile::symLinkTarget(from)));
+        struct stat there{};
+        if (::stat(QFile::encodeName(from).constData(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, notAFileKind(there.st_mode)));
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.status.error()));
+    }
+    if (!in.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
+    }
     if (realPath(from) == realPath(to))
         return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
     // A link at the target is replaced itself, never the file it points to.
-    if (QFileInfo(to).isSymLink() && !QFile::remove(to))
-        return Status::failure(u"Cannot replace %1"_s.arg(to));
-    QFile in;
-    if (const OpenedFile opened = openFileForReading(from); opened.fd < 0 ||
-        !in.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.fd < 0 ? opened.status.error() : in.errorString()));
-    FileReplacement out(to);
-    if (const Status opened = out.takeAttributesOf(from); !opened)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.error()));
-    if (const Status opened = out.open(); !opened)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.error()));
+    FileReplacement out(to, FileReplacement::LinkAtName::Replace);
+    if (const Status taken = out.takeAttributesOf(from); !taken)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, taken.error()));
+    if (const Status made = out.open(); !made)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, made.error()));
     QByteArray block(64 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 got = in.read(block.data(), block.size());

@@ -14,12 +14,14 @@ namespace qv {
 // A stored path's text as the file system takes it: every '\' becomes '/'.
 QString localPath(const QString& stored);
 
-// A stored NETDIR as a folder of the file system: '/' separators, ending with '/' unless empty.
+// A stored NETDIR as a folder of the file system: '/' separators, ending with '/' unless empty;
+// '//', '/./' and a final '/.' are one folder, as the system takes them.
 QString netDirFolder(const QString& netDir);
 
-// The path of an existing file or folder ('\' taken as '/'): each component is found without
-// regard to letter case when the exact name is missing. When some component does not exist,
-// the rest is kept as given (so new files get the caller's spelling).
+// The path of an existing file or folder ('\' taken as '/'; '//', '/./' and a final '/.' taken as
+// the system takes them): each component is found without regard to letter case when the exact
+// name is missing. When some component does not exist, the rest is kept as given (so new files
+// get the caller's spelling).
 QString resolvePath(const QString& path);
 
 // An absolute, clean path with every existing part's symbolic links followed (each component
@@ -32,10 +34,20 @@ bool isHiddenName(const QString& fileName);
 bool fileExists(const QString& path, bool includeHidden = false);
 bool folderExists(const QString& path);
 
+// What a copy takes from its source.
+enum class CopySource
+{
+    AnyFile,      // the file at the name, a link followed
+    OrdinaryOnly, // an ordinary file only: a link, pipe, device, socket or folder at the name is
+                  // named ("Cannot copy <path>: it is a link to <target>") and nothing is copied
+};
+
 // Copies a file keeping its last-write time and permission bits, replacing a file at the target
-// through a FileReplacement: a copy that fails leaves the target as it was. Fails when source and
-// target are the same file.
-Status copyFileKeepTime(const QString& source, const QString& target);
+// through a FileReplacement: a copy that fails leaves the target as it was. A link at the target
+// is replaced itself, never the file it leads to. Fails when source and target are the same file.
+// A source that is not there is "Cannot copy <path>: the file does not exist"; one that is there
+// but no file is named for what it is.
+Status copyFileKeepTime(const QString& source, const QString& target, CopySource from = CopySource::AnyFile);
 
 // The names of a folder's entries: ordinary files (hidden ones too), or sub-folders, sorted by
 // name without regard to case.

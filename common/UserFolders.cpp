@@ -2,6 +2,7 @@
 
 #include "FileIdentity.h"
 #include "Paths.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,78 +26,6 @@ namespace {
 QString sixDigits(int number)
 {
     return u"%1"_s.arg(number, 6, 10, QLatin1Char('0'));
-}
-
-// A folder held open by its descriptor.
-class FolderHandle
-{
-public:
-    explicit FolderHandle(int fd = -1) : m_fd(fd) {}
-    ~FolderHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderHandle(FolderHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FolderHandle& operator=(FolderHandle&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// The names in the folder open at fd, "." and ".." left out, in name order.
-QList<QByteArray> entriesOf(int fd)
-{
-    QList<QByteArray> names;
-    // A descriptor of its own, so that the listing starts at the first entry.
-    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return names;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
-        return QFile::decodeName(a) < QFile::decodeName(b);
-    });
-    return names;
-}
-
-// The entry of the folder open at fd that name reaches as resolvePath finds a component: the
-// exact name when it is there (not followed), else the first entry named alike without regard to
-// case.
-std::optional<QByteArray> findEntry(int fd, const QString& name)
-{
-    const QByteArray exact = QFile::encodeName(name);
-    struct stat info{};
-    if (::fstatat(fd, exact.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return exact;
-    for (const QByteArray& entry : entriesOf(fd)) {
-        if (QFile::decodeName(entry).compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return std::nullopt;
-}
-
-bool isLink(int fd, const QByteArray& name)
-{
-    struct stat info{};
-    return ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
 // An ordinary file, or a link to one: a name the emptying of a user folder removes.
@@ -349,48 +278,25 @@ UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)
     UserFolderEmptying result;
     if (!isValidSubDir(subDir))
         return result;
-    QString at = netDirFolder(resolvePath(netDirFolder(netDir)));
-    result.folder = at + localPath(UserDirPath(subDir));
+    const QString net = netDirFolder(resolvePath(netDirFolder(netDir)));
+    result.folder = net + localPath(UserDirPath(subDir));
 
     // NETDIR itself may be reached through a link (a mounted share); nothing below it is.
-    FolderHandle level(::open(QFile::encodeName(at).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (level.fd() < 0)
-        return result;
-    const QStringList parts = UserDirPath(subDir).split(u'\\');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const std::optional<QByteArray> name = findEntry(level.fd(), parts.at(i));
-        if (!name)
-            return result;
-        const QString path = at + QFile::decodeName(*name);
-        if (i == parts.size() - 1)
-            result.folder = path; // as it is spelt on disk
-        const auto refuse = [&](const QString& why) {
-            result.refusedAt = path;
-            result.refusal = why;
-            return result;
-        };
-        if (isLink(level.fd(), *name))
-            return refuse(u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path)));
-        FolderHandle next(::openat(level.fd(), name->constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (next.fd() < 0) {
-            const int error = errno;
-            // A link put there since the look above.
-            if (isLink(level.fd(), *name))
-                return refuse(u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path)));
-            if (error == ENOENT || error == ENOTDIR)
-                return result; // no folder there
-            return refuse(u"Cannot open %1: %2"_s.arg(path, qt_error_string(error)));
+    const WriteFolder folder = openFolderBelow(net, UserDirPath(subDir));
+    if (!folder.status) {
+        if (folder.error != ENOENT && folder.error != ENOTDIR) {
+            result.refusedAt = folder.refusedAt;
+            result.refusal = folder.status.error();
         }
-        level = std::move(next);
-        at = path + u'/';
+        return result; // a missing folder, or no folder at its name, holds nothing to delete
     }
+    result.folder = folder.path; // as it is spelt on disk
 
-    const int folder = level.fd();
-    for (const QByteArray& name : entriesOf(folder)) {
-        if (!isFileName(folder, name))
+    const int fd = folder.handle.fd();
+    for (const QByteArray& name : folderEntries(fd)) {
+        if (!isFileName(fd, name))
             continue;
-        if (::unlinkat(folder, name.constData(), 0) == 0)
+        if (::unlinkat(fd, name.constData(), 0) == 0)
             ++result.deleted;
         else
             result.kept << u"%1: %2"_s.arg(QFile::decodeName(name), qt_error_string(errno));

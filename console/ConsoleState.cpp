@@ -1,4 +1,5 @@
 #include "ConsoleState.h"
+#include "common/files/FolderWalk.h"
 
 #include "common/Database.h"
 #include "common/IniFile.h"
@@ -62,7 +63,7 @@ StartupFiles readStartupFiles(const QString& programDir, const QString& fallback
 
 QString readNetDir(const QString& qvnetIniPath)
 {
-    return qv::StripNullAndColon(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"NETDIR"_s));
+    return qv::netDirSetting(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"NETDIR"_s));
 }
 
 QString netDirPath(const QString& netDir)

@@ -47,46 +47,85 @@ QStringList addedLines(const QStringList& before, const QStringList& now)
     return added;
 }
 
+// The text without its opening line when that is the text shown for a missing log.
+QString withoutNoNotesLine(const QString& text)
+{
+    if (!text.startsWith(NoNotesText))
+        return text;
+    if (text.size() == NoNotesText.size())
+        return QString();
+    if (text.at(NoNotesText.size()) != u'\n')
+        return text;
+    return text.mid(NoNotesText.size() + 1);
+}
+
 } // namespace
 
-NotesFile NotesFile::load(const QString& path, NotesKind kind)
+NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDatabases& site)
 {
     NotesFile notes;
     notes.path = path;
     notes.kind = kind;
-    notes.existed = qv::fileExists(path, true);
+    if (isNotesLog(kind)) {
+        const auto read = qv::readOwnTextFile(path, site);
+        if (!read) {
+            notes.existed = true; // something is there, and it stays as it is
+            notes.writable = read.status();
+            return notes;
+        }
+        notes.existed = read.value().has_value();
+        if (notes.existed)
+            notes.bytes = **read;
+    } else {
+        notes.existed = qv::fileExists(path, true);
+        if (notes.existed) {
+            if (auto bytes = qv::readFileBytes(path))
+                notes.bytes = bytes.value();
+        }
+    }
     if (!notes.existed) {
         notes.text = NoNotesText;
         return notes;
     }
-    if (auto bytes = qv::readFileBytes(path))
-        notes.bytes = bytes.value();
-    if (auto lines = qv::readTextLines(path))
-        notes.lines = lines.value();
+    notes.lines = qv::textLines(notes.bytes);
     notes.text = withoutTrailingSpace(notes.lines.join(u'\n'));
     return notes;
 }
 
 NotesFile::Saved NotesFile::saveLog(const QString& editedText, const qv::SiteDatabases& site)
 {
+    return writeLog(editedText, false, site);
+}
+
+NotesFile::Saved NotesFile::createLog(const QString& editedText, const qv::SiteDatabases& site)
+{
+    return writeLog(withoutNoNotesLine(editedText), true, site);
+}
+
+NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, const qv::SiteDatabases& site)
+{
     if (!isNotesLog(kind))
         return {};
-    if (const qv::Status refused = qv::checkOwnFile(path, site); !refused)
-        return {refused, true};
+    if (!writable)
+        return {writable, true};
+    if (const qv::Status refusedNow = qv::checkOwnFile(path, site); !refusedNow)
+        return {refusedNow, true};
     const auto current = qv::readOwnTextFile(path, site);
     if (!current) {
         // Something put at the name since the look above, or a file that is no text, is refused
         // as the look refuses; a file that cannot be read is a failure like any other.
-        const bool refused = !qv::checkOwnFile(path, site) ||
-                             current.error() == qv::notTextMessage(qv::resolvePath(qv::localPath(path)));
-        return {current.status(), refused};
+        const bool refusedNow = !qv::checkOwnFile(path, site) ||
+                                current.error() == qv::notTextMessage(qv::resolvePath(qv::localPath(path)));
+        return {current.status(), refusedNow};
     }
-    if (!existed || !current.value())
+    if (!create && (!existed || !current.value()))
         return {};
     QStringList written = editedText.split(u'\n');
-    written << addedLines(lines, qv::textLines(*current.value()));
+    if (current.value())
+        written << addedLines(lines, qv::textLines(*current.value()));
     if (const qv::Status saved = qv::writeOwnTextLines(path, written, site); !saved)
         return {saved, false};
+    existed = true;
     lines = written;
     text = written.join(u'\n');
     bytes = qv::textLinesBytes(written);
@@ -102,6 +141,11 @@ bool NotesFile::deleteNewNotes() const
     if (!current || current.value() != bytes)
         return false;
     return QFile::remove(qv::resolvePath(path));
+}
+
+QString createLogQuestion(const QString& path)
+{
+    return u"The notes log "_s + path + u" does not exist. Do you want to create it with these notes?"_s;
 }
 
 QString notesStampLine(const QDateTime& now, const QString& userName)

@@ -37,11 +37,20 @@ struct NotesFile
     QString path;
     NotesKind kind = NotesKind::NewNotes;
     bool existed = false;
+    // Whether a log may be written back, and why not, said when the window opens: the window
+    // shows a log only where it could write it back (see OwnFiles.h), so a link, a named pipe, a
+    // folder, one of the site's databases, a file holding a NUL byte or one that cannot be read is
+    // shown as nothing and left as it is. Always ok for new notes.
+    qv::Status writable;
     QStringList lines; // the file's lines as loaded
     QByteArray bytes;  // the file's content as loaded
     QString text;      // the lines joined by '\n', trailing blanks and line ends removed
 
-    static NotesFile load(const QString& path, NotesKind kind);
+    static NotesFile load(const QString& path, NotesKind kind, const qv::SiteDatabases& site);
+
+    // A log that was not there when the window opened: edits of it are written only when the
+    // user agrees to create it.
+    bool missingLog() const { return isNotesLog(kind) && !existed && writable.ok(); }
 
     // What a write-back of a log did.
     struct Saved
@@ -61,10 +70,22 @@ struct NotesFile
     // state and the text are what was written. Does nothing for new notes.
     Saved saveLog(const QString& editedText, const qv::SiteDatabases& site);
 
+    // Creates a log that was missing when it was loaded, by the rules of saveLog: the text less
+    // its opening line when that is NoNotesText (what the window showed in place of the missing
+    // log), followed by every line written to the file since (a deletion's note appended to
+    // QVNOTES.TXT meanwhile creates it).
+    Saved createLog(const QString& editedText, const qv::SiteDatabases& site);
+
     // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes
     // that arrived meanwhile keep it). Returns whether it was deleted.
     bool deleteNewNotes() const;
+
+private:
+    Saved writeLog(const QString& editedText, bool create, const qv::SiteDatabases& site);
 };
+
+// The question asked before a log that was missing is created with the notes typed into it.
+QString createLogQuestion(const QString& path);
 
 // "mm-dd-yy hh:mm -- " and the user name.
 QString notesStampLine(const QDateTime& now, const QString& userName);

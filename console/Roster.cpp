@@ -81,12 +81,31 @@ std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString
     return qv::UserDirPath(found.value()->subDir.trimmed());
 }
 
-std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString& userDir)
+namespace {
+
+// The Sub_Dir whose folder userDir is (QV000001.DIR or 001000\QV001001.DIR); empty for anything else.
+QString subDirOfUserDir(const QString& userDir)
 {
     const QString subDir = userDir.section(u'\\', -1);
-    if (!qv::isValidSubDir(subDir) || qv::UserDirPath(subDir) != userDir)
+    return qv::isValidSubDir(subDir) && qv::UserDirPath(subDir) == userDir ? subDir : QString();
+}
+
+} // namespace
+
+std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString& userDir)
+{
+    const QString subDir = subDirOfUserDir(userDir);
+    if (subDir.isEmpty())
         return std::nullopt;
     return qv::userFolder(netDirPath, subDir);
+}
+
+qv::UserFolderToRead userFolderToReadOfDir(const QString& netDirPath, const QString& userDir)
+{
+    const QString subDir = subDirOfUserDir(userDir);
+    if (subDir.isEmpty())
+        return {};
+    return qv::userFolderToRead(netDirPath, subDir);
 }
 
 DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const qv::SiteDatabases& site,

@@ -48,6 +48,9 @@ std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString
 // 001000\QV001001.DIR); nullopt unless it is exactly the folder UserDirPath gives for a Sub_Dir of
 // the QV + six digits + .DIR form.
 std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString& userDir);
+// The same folder to read (see qv::userFolderToRead): wherever a link there leads, unless it leads
+// to NETDIR or another user's folder; NotAFolderName for anything but such a user folder.
+qv::UserFolderToRead userFolderToReadOfDir(const QString& netDirPath, const QString& userDir);
 
 // What a deletion did.
 struct DeletionResult

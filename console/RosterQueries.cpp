@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,8 +59,12 @@ bool RosterModel::submit()
 {
     m_lastWriteFailure = {};
     m_unsavedEntries.clear();
-    if (QSqlTableModel::submit())
+    m_storedRows.clear();
+    if (QSqlTableModel::submit()) {
+        for (const int row : std::exchange(m_storedRows, {}))
+            Q_EMIT rowStored(row);
         return true;
+    }
     if (m_lastWriteFailure.ok()) // a step of the model's own failed
         m_lastWriteFailure = qv::DbStatus::failure(qv::DbErrorKind::Failed, lastError().text());
     revertAll();
@@ -73,8 +78,10 @@ bool RosterModel::submit()
 bool RosterModel::updateRowInTable(int row, const QSqlRecord& values)
 {
     const qv::DbStatus written = m_users.updateRowAsRead(primaryValues(row), values);
-    if (written)
+    if (written) {
+        m_storedRows << row;
         return true;
+    }
     m_lastWriteFailure = written;
     for (int i = 0; i < values.count(); ++i)
         if (values.isGenerated(i))

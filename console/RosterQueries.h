@@ -52,6 +52,8 @@ Q_SIGNALS:
     void writeFailed(const qv::DbStatus& failure, const QStringList& unsavedEntries);
     // An entry was refused: the field as the grid heads it, and what it accepts.
     void entryRefused(const QString& field, const QString& accepts);
+    // A submit wrote the edited row to Users.
+    void rowStored(int row);
 
 protected:
     bool updateRowInTable(int row, const QSqlRecord& values) override;
@@ -62,6 +64,7 @@ private:
     bool m_stale = false;
     qv::DbStatus m_lastWriteFailure;
     QStringList m_unsavedEntries;
+    QList<int> m_storedRows; // the rows the submit in progress wrote
 };
 
 // The all-users list of the group pane: Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir by

@@ -1,11 +1,13 @@
 #include "SettingsProfile.h"
 
+#include "common/FileOpen.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
-#include "common/TextFile.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -33,23 +35,18 @@ QString keyName(const SettingKey& key)
     return key.section + u' ' + key.key;
 }
 
-// The values the file holds for the keys a profile carries, by keyName(), each as a read of the
-// key gives it (the first of a key that appears twice); each section is read once.
-QHash<QString, QString> heldProfileValues(const qv::IniFile& file)
+// The values the profile's bytes hold for the keys a profile carries, by keyName(), each as a read
+// of the key gives it (the first of a key that appears twice); a key the bytes lack is left out.
+QHash<QString, QString> heldProfileValues(QByteArrayView bytes)
 {
-    QStringList sections;
-    for (const SettingKey& key : profileKeys()) {
-        if (!sections.contains(key.section))
-            sections << key.section;
-    }
+    QList<qv::IniKey> keys;
+    for (const SettingKey& key : profileKeys())
+        keys.append({key.section, key.key});
+    const QList<std::optional<QString>> values = qv::iniValuesIn(bytes, keys);
     QHash<QString, QString> held;
-    for (const QString& section : sections) {
-        // A section the file lacks holds none of the keys.
-        file.visitSection(section, [&](QStringView key, QStringView value) {
-            const QString name = section + u' ' + key.toString().toUpper();
-            if (!held.contains(name))
-                held.insert(name, value.toString());
-        });
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (values[i])
+            held.insert(keyName(profileKeys()[i]), *values[i]);
     }
     return held;
 }
@@ -96,18 +93,22 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
 {
     ProfileLoadResult result;
     const QString local = qv::resolvePath(qv::localPath(path));
-    if (!qv::fileExists(local, true)) {
-        result.file = qv::Status::failure(u"The profile "_s + path + u" was not found."_s);
+    // Opened without waiting, so that a named pipe, a folder or a socket at the name is named for
+    // what it is; only nothing there is "not found".
+    QFile file;
+    int error = 0;
+    if (const qv::Status opened = qv::openForReading(file, local, &error); !opened) {
+        result.file = error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s) : opened;
         return result;
     }
-    // Read first, so that a file that cannot be read is named for that.
-    if (const auto readable = qv::readFileBytes(local); !readable) {
-        result.file = readable.status();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.file = qv::Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
         return result;
     }
     // A file with none of the keys (an empty file, a database, another INI file) is no profile:
     // loading it would clear the wizard's boxes and levels for nothing.
-    const QHash<QString, QString> held = heldProfileValues(qv::IniFile(local));
+    const QHash<QString, QString> held = heldProfileValues(bytes);
     if (std::ranges::none_of(profileKeys(),
                              [&held](const SettingKey& key) { return held.contains(keyName(key)); })) {
         result.file = qv::Status::failure(path + u" is not a settings profile; nothing was loaded."_s);

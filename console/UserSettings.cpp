@@ -255,21 +255,40 @@ void readSetting(UserSettings& s, const SettingKey& key, const QString& stored)
     }
 }
 
-std::optional<UserSettings> loadUserSettings(const QString& lastIniPath)
+QString noSettingsFileText()
 {
-    if (!qv::fileExists(lastIniPath, true))
-        return std::nullopt;
-    const qv::IniFile file(qv::resolvePath(lastIniPath));
-    const auto read = [&file](const QString& section, const QString& key) {
-        return qv::readIniValue(file, section, key);
-    };
-    if (read(Main, u"LEVELS"_s).isEmpty())
-        return std::nullopt;
+    return u"This user has no settings yet: the workstation program writes them (LAST.INI in the user's "
+           u"folder) the first time it runs for this user."_s;
+}
+
+QString noLevelsText()
+{
+    return u"This user's LAST.INI holds no settings of the workstation program yet (no LEVELS); they come "
+           u"when the workstation program runs for this user."_s;
+}
+
+SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabases& site)
+{
+    // Shown only where a save could write it back, and read once: a LAST.INI the workstation has
+    // grown to many megabytes costs one read at every selection of the user, not one per key.
+    const auto bytes = qv::readOwnTextFile(lastIniPath, site);
+    if (!bytes)
+        return {std::nullopt, u"The settings cannot be shown: "_s + bytes.error()};
+    if (!bytes.value())
+        return {std::nullopt, noSettingsFileText()};
+
+    QList<qv::IniKey> keys{{Main, u"LEVELS"_s}};
+    for (const SettingKey& key : settingKeys())
+        keys.append({key.section, key.key});
+    const QList<std::optional<QString>> values = qv::iniValuesIn(**bytes, keys);
+    const auto value = [&values](qsizetype i) { return qv::iniValueOrEmpty(values[i].value_or(QString())); };
+    if (value(0).isEmpty())
+        return {std::nullopt, noLevelsText()};
 
     UserSettings s;
-    for (const SettingKey& key : settingKeys())
-        readSetting(s, key, read(key.section, key.key));
-    return s;
+    for (qsizetype i = 0; i < settingKeys().size(); ++i)
+        readSetting(s, settingKeys()[i], value(i + 1));
+    return {s, QString()};
 }
 
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s,

@@ -79,9 +79,23 @@ struct UserSettings
     bool operator==(const UserSettings&) const = default;
 };
 
-// Reads the settings of a user's LAST.INI. nullopt when the file is missing or its [MAIN]
-// LEVELS is empty: such a file holds no usable settings.
-std::optional<UserSettings> loadUserSettings(const QString& lastIniPath);
+// What the pane says of a user whose LAST.INI is missing, and of one whose LAST.INI has no
+// [MAIN] LEVELS value (a group save made it before the workstation program ran).
+QString noSettingsFileText();
+QString noLevelsText();
+
+// A user's settings as LAST.INI gives them.
+struct SettingsLoad
+{
+    std::optional<UserSettings> settings; // nullopt: none that the pane may show
+    QString why;                          // when there are none: why, as the pane says it
+};
+
+// Reads the settings of a user's LAST.INI, reading the file once. There are none when the file is
+// missing or its [MAIN] LEVELS is empty, and when it is no file the console could write back (see
+// OwnFiles.h: a link, a named pipe, a folder, one of the site's databases, a file holding a NUL
+// byte) or cannot be read; why then names the file and the reason.
+SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabases& site);
 
 // What a save could not do.
 struct SettingsSaveResult

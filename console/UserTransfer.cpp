@@ -106,14 +106,15 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
     struct Target
     {
         QString field;
+        QString shown; // the field as the report's reader knows it
         QString value;
         QString* slotValue;
     };
     const Target targets[] = {
-        {u"Last_Name"_s, lastName, &slot.lastName},
-        {u"First_Name"_s, record.firstName.trimmed(), &slot.firstName},
-        {u"Middle_Init"_s, record.middleInit.trimmed(), &slot.middleInit},
-        {u"User_Id"_s, record.userId.trimmed(), &slot.userId},
+        {u"Last_Name"_s, u"last name"_s, lastName, &slot.lastName},
+        {u"First_Name"_s, u"first name"_s, record.firstName.trimmed(), &slot.firstName},
+        {u"Middle_Init"_s, u"middle initial"_s, record.middleInit.trimmed(), &slot.middleInit},
+        {u"User_Id"_s, u"user id"_s, record.userId.trimmed(), &slot.userId},
     };
     for (const Target& target : targets) {
         if (target.value.isEmpty())
@@ -121,7 +122,7 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
         const int size = fieldSize(target.field);
         if (size > 0 && target.value.size() > size)
             return qv::Expected<qv::UserRecord>::failure(
-                u"%1 '%2' is longer than %3 %4"_s.arg(target.field, target.value)
+                u"%1 '%2' is longer than %3 %4"_s.arg(target.shown, target.value)
                     .arg(size)
                     .arg(size == 1 ? u"character"_s : u"characters"_s));
         *target.slotValue = target.value;

@@ -1,6 +1,7 @@
 #include "frmAlert.h"
 
 #include "common/IniFile.h"
+#include "common/OwnFiles.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,18 +57,24 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
 void frmAlert::Form_Load()
 {
     qv::TranslateForm(this, m_setup.language);
-    m_notes = NotesFile::load(m_setup.path, m_setup.kind);
+    m_notes = NotesFile::load(m_setup.path, m_setup.kind, m_setup.site);
     setWindowTitle(notesCaption(m_notes.kind, m_setup.userName, m_setup.language));
+    const bool shown = m_notes.writable.ok();
     if (isNotesLog(m_notes.kind)) {
         Label1->hide();
+        cmdEntry->setEnabled(shown);
     } else {
         cmdEntry->hide();
+    }
+    if (!isNotesLog(m_notes.kind) || !shown) {
         txtNotes->setReadOnly(true); // its text is never written back
         txtNotes->setStyleSheet(u"QPlainTextEdit { background-color: #C0C0C0; }"_s);
     }
     txtNotes->setPlainText(m_notes.text);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
+    if (!shown)
+        say(m_notes.writable.error() + u"\r\rThe notes window shows nothing of it and leaves it as it is."_s);
 }
 
 void frmAlert::cmdEntry_Click()
@@ -80,7 +88,11 @@ void frmAlert::cmdEntry_Click()
 
 NotesFile::Saved frmAlert::saveLog()
 {
-    const NotesFile::Saved saved = m_notes.saveLog(txtNotes->toPlainText(), m_setup.site);
+    return shownAfter(m_notes.saveLog(txtNotes->toPlainText(), m_setup.site));
+}
+
+NotesFile::Saved frmAlert::shownAfter(const NotesFile::Saved& saved)
+{
     if (saved.status) {
         // Lines that others added meanwhile are shown too, so a later save keeps them.
         if (txtNotes->toPlainText() != m_notes.text) {
@@ -91,6 +103,20 @@ NotesFile::Saved frmAlert::saveLog()
     return saved;
 }
 
+bool frmAlert::changed() const
+{
+    return txtNotes->toPlainText() != m_notes.text;
+}
+
+int frmAlert::offerToCreateLog()
+{
+    if (!m_setup.prompter)
+        return qv::AnswerNo;
+    const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
+                                                 createLogQuestion(m_notes.path), qv::PromptButtons::YesNoCancel);
+    return answer == qv::AnswerYes || answer == qv::AnswerNo ? answer : qv::AnswerCancel;
+}
+
 void frmAlert::say(const QString& text)
 {
     if (m_setup.prompter)
@@ -99,24 +125,50 @@ void frmAlert::say(const QString& text)
 
 void frmAlert::cmdPrint_Click()
 {
+    const QString notPrinted = u"\r\rThe notes were not printed."_s;
     if (m_notes.kind == NotesKind::UserLog) {
-        // The printout is of the log as saved: one that cannot be saved is not printed either.
-        if (const NotesFile::Saved saved = saveLog(); !saved.status) {
-            say(saved.status.error() + u"\r\rThe notes were not printed."_s);
+        // The printout is of the log as saved: one that cannot be saved is not printed either. A
+        // log that was missing is printed only once the user has it created.
+        NotesFile::Saved saved;
+        if (m_notes.missingLog() && changed()) {
+            const int answer = offerToCreateLog();
+            if (answer == qv::AnswerCancel)
+                return;
+            if (answer == qv::AnswerYes)
+                saved = shownAfter(m_notes.createLog(txtNotes->toPlainText(), m_setup.site));
+        } else {
+            saved = saveLog();
+        }
+        if (!saved.status) {
+            say(saved.status.error() + notPrinted);
             return;
         }
     }
     // The file is read before the print dialog, so that a missing or unreadable one is said
-    // before a printer is chosen.
-    if (!QFileInfo::exists(qv::resolvePath(m_notes.path))) {
+    // before a printer is chosen. A log is printed only where it could be written back, as the
+    // window shows it.
+    std::optional<QStringList> lines;
+    if (isNotesLog(m_notes.kind)) {
+        const auto read = m_notes.writable ? qv::readOwnTextFile(m_notes.path, m_setup.site)
+                                          : qv::Expected<std::optional<QByteArray>>(m_notes.writable);
+        if (!read) {
+            say(read.error() + notPrinted);
+            return;
+        }
+        if (read.value())
+            lines = qv::textLines(**read);
+    } else if (QFileInfo::exists(qv::resolvePath(m_notes.path))) {
+        const auto read = qv::readTextLines(m_notes.path);
+        if (!read) {
+            say(read.error());
+            return;
+        }
+        lines = read.value();
+    }
+    if (!lines) {
         if (m_setup.prompter)
             m_setup.prompter->message(qv::PromptKind::Information, windowTitle(),
                                       u"There are no user notes to print."_s);
-        return;
-    }
-    const auto lines = qv::readTextLines(m_notes.path);
-    if (!lines) {
-        say(lines.error());
         return;
     }
     QPrinter printer;
@@ -127,15 +179,14 @@ void frmAlert::cmdPrint_Click()
     const QString title =
         m_notes.kind == NotesKind::UserLog ? u"    "_s + windowTitle() : u"    Quorvane User Notes"_s;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const qv::Status printed = printNotes(printer, title, lines.value(), m_setup.now());
+    const qv::Status printed = printNotes(printer, title, *lines, m_setup.now());
     QGuiApplication::restoreOverrideCursor();
     if (!printed)
         say(printed.error());
 }
 
-bool frmAlert::saveLogBeforeClosing()
+bool frmAlert::closingAfter(const NotesFile::Saved& saved)
 {
-    const NotesFile::Saved saved = saveLog();
     if (saved.status)
         return true;
     if (!saved.refused) {
@@ -148,10 +199,35 @@ bool frmAlert::saveLogBeforeClosing()
     return true;
 }
 
+bool frmAlert::logMayClose(bool ask)
+{
+    if (!m_notes.writable)
+        return true; // shown as nothing and left alone
+    if (m_notes.missingLog()) {
+        if (!changed())
+            return true;
+        const int answer = offerToCreateLog();
+        if (answer != qv::AnswerYes)
+            return answer == qv::AnswerNo;
+        return closingAfter(shownAfter(m_notes.createLog(txtNotes->toPlainText(), m_setup.site)));
+    }
+    if (ask) {
+        if (!changed() || !m_setup.prompter)
+            return true;
+        const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
+                                                     u"The notes were changed. Do you want to save them to "_s +
+                                                         m_notes.path + u"?"_s,
+                                                     qv::PromptButtons::YesNoCancel);
+        if (answer != qv::AnswerYes)
+            return answer == qv::AnswerNo;
+    }
+    return closingAfter(saveLog());
+}
+
 void frmAlert::cmdClose_Click()
 {
     if (isNotesLog(m_notes.kind)) {
-        if (!saveLogBeforeClosing())
+        if (!logMayClose(false))
             return;
     } else {
         m_notes.deleteNewNotes();
@@ -162,20 +238,11 @@ void frmAlert::cmdClose_Click()
 
 void frmAlert::closeEvent(QCloseEvent* event)
 {
-    if (m_closing || !isNotesLog(m_notes.kind) || !m_notes.existed ||
-        txtNotes->toPlainText() == m_notes.text || !m_setup.prompter) {
+    if (m_closing || !isNotesLog(m_notes.kind) || logMayClose(true)) {
         event->accept();
         return;
     }
-    const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
-                                                 u"The notes were changed. Do you want to save them to "_s +
-                                                     m_notes.path + u"?"_s,
-                                                 qv::PromptButtons::YesNoCancel);
-    if (answer == qv::AnswerCancel || (answer == qv::AnswerYes && !saveLogBeforeClosing())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    event->ignore();
 }
 
 } // namespace corvanta

@@ -56,16 +56,28 @@ public:
 
 protected:
     // Closing other than by Close (the frame, the main window's Close) asks before edits of a
-    // log are lost, and leaves the new-notes file in place.
+    // log are lost (and, for a log that was missing, whether to create it), and leaves the
+    // new-notes file in place.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
     // Writes the shown text back to the log; says nothing.
     NotesFile::Saved saveLog();
-    // Writes the log back before the window closes and says what kept it from being written.
-    // False when the window must stay open: the text could not be written but may be later.
-    bool saveLogBeforeClosing();
+    // After a write of the log: the text as written, lines others added meanwhile included.
+    NotesFile::Saved shownAfter(const NotesFile::Saved& saved);
+    // The text differs from what the window loaded.
+    bool changed() const;
+    // Asks whether a log that was missing is to be created with the notes: AnswerYes, AnswerNo or
+    // AnswerCancel.
+    int offerToCreateLog();
+    // Whether the window may close after a write of the log; says what kept the log from being
+    // written. False when the window must stay open: the text could not be written but may be later.
+    bool closingAfter(const NotesFile::Saved& saved);
+    // What closing does with an edited log: a missing one is created when the user agrees; an
+    // existing one is written back, after asking when ask is set (a close other than by Close).
+    // False when the window stays open (Cancel, or a write that failed).
+    bool logMayClose(bool ask);
     // An exclamation box titled with the window's caption.
     void say(const QString& text);
 

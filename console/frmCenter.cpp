@@ -569,6 +569,7 @@ qv::Status frmCenter::bindData()
     Data1 = new RosterModel(this, *m_userDb);
     connect(Data1, &RosterModel::writeFailed, this,
             [this](const qv::DbStatus& failure, const QStringList& unsaved) { Data1_Error(failure, unsaved); });
+    connect(Data1, &RosterModel::rowStored, this, &frmCenter::Data1_RowStored);
     connect(Data1, &RosterModel::entryRefused, this, [this](const QString& field, const QString& accepts) {
         m_module.message(qv::PromptKind::Exclamation,
                          field + u" accepts "_s + accepts + u". The entry was not stored."_s);

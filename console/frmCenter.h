@@ -76,6 +76,8 @@ public:
     void cmdRefresh_Click();
     void Data1_Reposition();
     void Data1_Error(const qv::DbStatus& failure, const QStringList& unsavedEntries);
+    // A row of the roster was written to Users.
+    void Data1_RowStored(int row);
     void cmdDelete_Click();
     // Makes a row of the roster current (as a click or an arrow key would).
     void setCurrentUserRow(int row);
@@ -195,6 +197,7 @@ public:
 
     // User's settings tab.
     QLabel* lblUser = nullptr;
+    QLabel* lblNoSettings = nullptr; // why the pane shows no settings, when it shows none
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdSaveGroup = nullptr;
     std::array<QPushButton*, 14> cmdSelect{}; // 12 stretch pack, 13 settings wizard
@@ -264,6 +267,8 @@ private:
     qv::Status bindData();
     void positionLastUser();
     void showCurrentUserLabels();
+    // The current user's name in the window title, the roster's caption and the settings heading.
+    void showCurrentUserName();
     void showAllUsersLabels();
     void showSettings(const UserSettings& settings);
     void showSlider(int slider, const QString& stored);

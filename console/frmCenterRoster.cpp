@@ -115,20 +115,33 @@ void frmCenter::Data1_Reposition()
 
     offerToSaveSettings(previousName);
 
-    const QString name = UserDisplayName(lblFirstName->text(), lblMiddle->text(), lblLastName->text(),
-                                         DisplayNameForm::Caption);
-    Data1Caption->setText(name);
     if (!m_loadingMainWindow)
         m_module.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, lblSubDir->text().trimmed());
-    const QString product = state.language.active() ? state.language.title : u"Corvanta"_s;
-    setWindowTitle(product + u" - "_s + name);
-    lblUser->setText(name);
+    showCurrentUserName();
     LoadUserSettings();
     state.CurrentUserDir = qv::UserDirPath(lblSubDir->text().trimmed());
 
     Data2->requery();
     if (Data2->rowCount() > 0)
         spread1->setCurrentIndex(Data2->index(0, 0));
+}
+
+void frmCenter::showCurrentUserName()
+{
+    const QString name = UserDisplayName(lblFirstName->text(), lblMiddle->text(), lblLastName->text(),
+                                         DisplayNameForm::Caption);
+    Data1Caption->setText(name);
+    const QString product = m_module.state.language.active() ? m_module.state.language.title : u"Corvanta"_s;
+    setWindowTitle(product + u" - "_s + name);
+    lblUser->setText(name);
+}
+
+void frmCenter::Data1_RowStored(int row)
+{
+    // A row written while the user stays on it (a name typed over a free slot, then Enter) names
+    // the user as a move to the row would; a row written by a move is the row being left.
+    if (row == currentUserRow())
+        showCurrentUserName();
 }
 
 void frmCenter::Data1_Error(const qv::DbStatus& failure, const QStringList& unsavedEntries)

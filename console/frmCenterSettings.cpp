@@ -106,6 +106,14 @@ QWidget* frmCenter::buildSettingsTab()
         header->addWidget(b);
     }
 
+    // Why the pane is greyed, when it is.
+    lblNoSettings = panel(u"lblNoSettings"_s, QString(), page);
+    lblNoSettings->setWordWrap(true);
+    lblNoSettings->setFrameShape(QFrame::StyledPanel);
+    lblNoSettings->setMargin(6);
+    lblNoSettings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNoSettings->hide();
+
     // Stretch pack.
     auto* packBox = new QWidget(page);
     auto* packLayout = new QHBoxLayout(packBox);
@@ -239,6 +247,7 @@ QWidget* frmCenter::buildSettingsTab()
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->addLayout(header);
+    contentLayout->addWidget(lblNoSettings);
     contentLayout->addWidget(packBox);
     contentLayout->addLayout(body, 1);
 
@@ -382,16 +391,28 @@ void frmCenter::LoadUserSettings()
 {
     ConsoleState& state = m_module.state;
     state.LoadingSettings = true;
-    const auto folder = qv::userFolder(m_module.netDirPath(), lblSubDir->text().trimmed());
-    const QString path = folder ? QDir(*folder).filePath(LastIniName) : QString();
+    const QString subDir = lblSubDir->text().trimmed();
+    // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
+    // another user's folder.
+    const qv::UserFolderToRead folder = qv::userFolderToRead(m_module.netDirPath(), subDir);
+    const QString path = folder.readable() ? QDir(folder.folder).filePath(LastIniName) : QString();
     CurrentIniScope scope(state, path);
-    const std::optional<UserSettings> loaded = folder ? loadUserSettings(path) : std::nullopt;
-    if (!loaded) {
+    SettingsLoad loaded;
+    if (folder.readable())
+        loaded = loadUserSettings(path, siteDatabases(state));
+    else if (folder.use == qv::UserFolderUse::ReadForNoUser)
+        loaded.why = folder.refusal;
+    else if (!subDir.isEmpty())
+        loaded.why = u"\""_s + subDir + u"\" is not a user folder."_s;
+    // The pane says why it is greyed, or nothing while it shows settings.
+    lblNoSettings->setText(loaded.why);
+    lblNoSettings->setVisible(!loaded.why.isEmpty());
+    if (!loaded.settings) {
         SetSettingsEnabled(false);
         return;
     }
     SetSettingsEnabled(true);
-    m_settings = *loaded;
+    m_settings = *loaded.settings;
     showSettings(m_settings);
     state.LoadingSettings = false;
 }

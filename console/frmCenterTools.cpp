@@ -3,6 +3,7 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
+#include "common/FileOpen.h"
 #include "common/Paths.h"
 #include "common/UserSearch.h"
 #include "frmAlert.h"
@@ -11,8 +12,10 @@
 #include "frmDiskOp.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,16 @@ const QString CR = QString(QChar(13));
 QString noNewNotesText()
 {
     return u"There are no new user notes to read."_s;
+}
+
+// What stands at a notes file's name when it is there but is no file ("Cannot read <path>: it is a
+// named pipe, not a file"), a link followed; empty when it is a file or nothing is there.
+QString notAFileThere(const QString& path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    return u"Cannot read %1: it is %2"_s.arg(path, qv::notAFileKind(info.st_mode));
 }
 
 } // namespace
@@ -87,10 +100,11 @@ void frmCenter::cmdNotes_Click()
         ShowNotesWindow(NotesKind::NewNotes);
         return;
     }
-    m_module.message(
-        qv::PromptKind::Information,
-        m_module.text(106, noNewNotesText() + CR + CR +
-                               u"Click OK and you will be presented with the full User Notes Log."_s));
+    const QString fullLog = u"Click OK and you will be presented with the full User Notes Log."_s;
+    if (const QString notAFile = notAFileThere(newNotes); !notAFile.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, notAFile + CR + CR + fullLog);
+    else
+        m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText() + CR + CR + fullLog));
     QApplication::beep();
     state.NotesFilePath = qv::resolvePath(netDir + u"QVNOTES.TXT"_s);
     ShowNotesWindow(NotesKind::AllUsersLog);
@@ -99,10 +113,19 @@ void frmCenter::cmdNotes_Click()
 void frmCenter::cmdReview_Click()
 {
     ConsoleState& state = m_module.state;
-    const std::optional<QString> folder = userFolderOfDir(m_module.netDirPath(), state.CurrentUserDir);
-    const QString path = folder ? qv::resolvePath(*folder + u"/PRNOTES.TXT"_s) : QString();
+    // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
+    // another user's folder.
+    const qv::UserFolderToRead folder = userFolderToReadOfDir(m_module.netDirPath(), state.CurrentUserDir);
+    if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+        m_module.message(qv::PromptKind::Exclamation, folder.refusal);
+        return;
+    }
+    const QString path = folder.readable() ? qv::resolvePath(folder.folder + u"/PRNOTES.TXT"_s) : QString();
     if (path.isEmpty() || !qv::fileExists(path, true)) {
-        m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText()));
+        if (const QString notAFile = path.isEmpty() ? QString() : notAFileThere(path); !notAFile.isEmpty())
+            m_module.message(qv::PromptKind::Exclamation, notAFile);
+        else
+            m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText()));
         return;
     }
     QApplication::beep();

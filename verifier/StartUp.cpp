@@ -1,4 +1,5 @@
 #include "StartUp.h"
+#include "common/files/FolderWalk.h"
 
 #include "common/HourEntries.h"
 #include "common/IniFile.h"
@@ -39,7 +40,7 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     if (netDir == qv::IniFile::NotUsed)
         return qv::Expected<NetworkSetup>::failure(
             u"The network folder (NETDIR in section [MAIN]) is missing from "_s + ini.path() + u"."_s);
-    setup.NetDir = qv::StripNullAndColon(netDir);
+    setup.NetDir = qv::netDirSetting(netDir);
     return setup;
 }
 

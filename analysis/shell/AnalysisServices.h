@@ -42,8 +42,7 @@ struct RunResult
     // given, which names the file: the user is told so once the report is shown.
     void previewNotSaved(const QString& reason)
     {
-        warnings.append(QStringLiteral("The report is complete, but its preview could not be saved.") +
-                        QChar(13) + reason);
+        warnings.append(QStringLiteral("The report is complete, but its preview could not be saved: ") + reason);
     }
 };
 

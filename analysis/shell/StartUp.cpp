@@ -1,4 +1,5 @@
 #include "StartUp.h"
+#include "common/files/FolderWalk.h"
 
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
@@ -39,7 +40,7 @@ QString builderNotStartedMessage(const QString& programDir, const QString& reaso
 void readNetworkFolders(ProgramState& state, const QString& programDir)
 {
     state.IniDir = qv::iniFolder(programDir, QString());
-    state.NetDir = qv::StripNullAndColon(readMain(state, u"NETDIR"_s));
+    state.NetDir = qv::netDirSetting(readMain(state, u"NETDIR"_s));
 }
 
 bool historyDatabaseExists(const ProgramState& state)

@@ -8,6 +8,7 @@
 #include "StartUp.h"
 #include "common/IniFile.h"
 #include "common/Paths.h"
+#include "common/files/FolderWalk.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"
 #include "common/report/GraphPrinter.h"
@@ -194,7 +195,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     busy = connectingBusyText(m_state);
     ShowBusyMessage(busy);
     // The preview folder; a failure here only shows later, when a preview is saved.
-    QDir().mkpath(m_state.netFolder() + u"Samples"_s);
+    qv::makeFolders(m_state.netFolder() + u"Samples"_s);
 
     busy = ergonomicDataBusyText(m_state);
     ShowBusyMessage(busy);

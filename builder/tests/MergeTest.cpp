@@ -1,8 +1,13 @@
 #include "BuilderFixture.h"
 #include "NetworkMerge.h"
 
+#include "common/files/FolderWalk.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/TreeSnapshot.h"
+
 #include <QDateTime>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +21,11 @@ const QDateTime OldTime(QDate(2025, 1, 2), QTime(10, 30, 0));
 class MergeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QDir().mkpath(netDir()); }
+    void SetUp() override
+    {
+        QDir().mkpath(netDir());
+        qv::addNetworkFolder(netDir()); // as Tessaron makes its NETDIR one
+    }
 
     QString path(const QString& relative) const { return m_root.path() + u'/' + relative; }
     QString netDir() const { return path(u"merged/"_s); }
@@ -201,6 +210,61 @@ TEST_F(MergeTest, ClearingKeepsTheListAndForeignFoldersAndRemovesSymlinksNotThei
     EXPECT_EQ(QDir(netDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               QStringList({u"AdminNotes"_s, u"Networks.Lst"_s, u"TALYDATA.JOB"_s}));
     EXPECT_TRUE(QFileInfo::exists(path(u"outside/keep.txt"_s)));
+}
+
+// What a workstation does while the merge runs: after the first user is merged, it puts links
+// at the names of the user folders the merge makes next.
+class PlantingProgress : public RecordingProgress
+{
+public:
+    std::function<void()> afterFirstUser;
+    void executeProgress(int percent) override
+    {
+        RecordingProgress::executeProgress(percent);
+        if (afterFirstUser)
+            std::exchange(afterFirstUser, nullptr)();
+    }
+};
+
+// The merge writes only into NETDIR's own user folders, and copies only ordinary files out of the
+// listed networks' folders: a link put at a new user folder's name meanwhile, a file there named
+// as the user database, a link or a pipe among a user's files: each is a problem of the merge,
+// named, and nothing is written through it or copied from it.
+TEST_F(MergeTest, NothingIsWrittenThroughALinkNorCopiedButOrdinaryFiles)
+{
+    makeTwoNetworks();
+    writeOldFile(u"net1/QV000003.DIR/MASTER.MDB"_s, "a workstation's file named as the user database");
+    writeOldFile(u"net1/QV000003.DIR/20250102.QVL"_s, "alert log of Baker");
+    writeOldFile(u"outside/secret.txt"_s, "not part of any network");
+    ASSERT_TRUE(QFile::link(path(u"outside/secret.txt"_s), path(u"net2/QV000001.DIR/linked.QVL"_s)));
+    qv::test::makePipe(path(u"net2/QV000001.DIR/pipe.QVL"_s));
+
+    PlantingProgress progress;
+    QMap<QString, QByteArray> outsideBefore;
+    progress.afterFirstUser = [&] {
+        ASSERT_TRUE(QFile::link(u"."_s, path(u"merged/QV000002.DIR"_s)));
+        ASSERT_TRUE(QFile::link(path(u"outside"_s), path(u"merged/QV000003.DIR"_s)));
+        outsideBefore = qv::test::snapshotTree(path(u"outside/"_s));
+    };
+    const qv::test::PipeDeadline deadline({path(u"net2/QV000001.DIR/pipe.QVL"_s)});
+    const auto merged = MergeNetworks(netDir(), twoNetworks(), progress);
+    ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
+
+    const QString problems = merged->problems.join(u'\n');
+    const QStringList expected{
+         path(u"merged/QV000002.DIR"_s) + u" is a link to "_s, path(u"merged/QV000003.DIR"_s) + u" is a link to "_s,
+          u"linked.QVL not copied: Cannot copy "_s + path(u"net2/QV000001.DIR/linked.QVL"_s) + u": it is a link to "_s,
+          u"pipe.QVL not copied: Cannot copy "_s + path(u"net2/QV000001.DIR/pipe.QVL"_s) +
+              u": it is a named pipe, not a file"_s};
+    for (const QString& named : expected)
+        EXPECT_TRUE(problems.contains(named)) << named.toStdString() << "\n" << problems.toStdString();
+    // The merged user database is the one the merge made; the links and the folder outside stay.
+    EXPECT_FALSE(readBytes(netDir() + u"MASTER.MDB"_s).startsWith("a workstation's file"));
+    EXPECT_EQ(usersBySubDir(netDir() + u"MASTER.MDB"_s).size(), 5);
+    EXPECT_TRUE(QFileInfo(path(u"merged/QV000002.DIR"_s)).isSymLink());
+    EXPECT_EQ(qv::test::snapshotTree(path(u"outside/"_s)), outsideBefore);
+    EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000004.DIR/linked.QVL"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000004.DIR/pipe.QVL"_s)));
 }
 
 } // namespace

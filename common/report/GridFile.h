@@ -10,7 +10,7 @@ namespace qv {
 class ReportGrid;
 
 // The report file (.Rep): a whole report grid, self-contained, in a versioned binary form of our
-// own (see docs/files.md). Texts, number values and formats, styles, pictures
+// own (see docs/internals.md). Texts, number values and formats, styles, pictures
 // (embedded as PNG), widths, heights, frozen panes, the active cell and the view switches all
 // come back on load.
 

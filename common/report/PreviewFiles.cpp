@@ -4,12 +4,12 @@
 #include "GridFile.h"
 #include "common/OwnFiles.h"
 #include "common/Paths.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,15 +37,13 @@ namespace {
 // Says what became of it, for the failure's message.
 QString removeEarlierPreview(const QString& path, const SiteDatabases& site)
 {
-    const QByteArray name = QFile::encodeName(path);
     struct stat info
     {
     };
-    if (::lstat(name.constData(), &info) != 0 || !checkOwnFile(path, site))
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !checkOwnFile(path, site))
         return {};
-    if (::unlink(name.constData()) != 0)
-        return u"; the earlier preview could not be removed either: %1"_s.arg(
-            QString::fromLocal8Bit(std::strerror(errno)));
+    if (const Status removed = removeFile(path); !removed)
+        return u"; the earlier preview could not be removed either: %1"_s.arg(removed.error());
     return u"; the earlier preview was removed"_s;
 }
 
@@ -54,9 +52,10 @@ QString removeEarlierPreview(const QString& path, const SiteDatabases& site)
 Status replacePreviewFile(const QString& path, const SiteDatabases& site,
                           const std::function<Status()>& write)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+    // Made where missing, as a write below NETDIR makes it; a failure is for the check below or the
+    // write to name.
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo::exists(folder))
+        makeFolders(folder);
     // What a workstation put at the name stays as it is.
     if (const Status refused = checkOwnFile(path, site); !refused)
         return refused;

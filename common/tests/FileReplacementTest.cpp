@@ -187,6 +187,10 @@ TEST(FileReplacement, AReadOnlyFileOrAFolderIsNotReplaced)
     const qv::Status written = qv::writeFileBytes(file, "new");
     EXPECT_EQ(written.error().toStdString(), u"Cannot write %1: Permission denied"_s.arg(file).toStdString());
     EXPECT_EQ(dir.read(u"Locked.RPT"_s), OldBytes);
+    // An append refuses it alike, the super-user's too.
+    const qv::Status appended = qv::appendFileBytes(file, "added");
+    EXPECT_EQ(appended.error().toStdString(), u"Cannot append to %1: Permission denied"_s.arg(file).toStdString());
+    EXPECT_EQ(dir.read(u"Locked.RPT"_s), OldBytes);
     dir.mkdir(u"Folder.csv"_s);
     EXPECT_EQ(qv::writeFileBytes(dir.path(u"Folder.csv"_s), "x").error().toStdString(),
               u"Cannot write %1: it is a folder"_s.arg(dir.path(u"Folder.csv"_s)).toStdString());

@@ -352,16 +352,14 @@ std::optional<QStringList> visitedSection(const QString& path, const QString& se
     return keys;
 }
 
-} // namespace
-
-TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
+// The edges of the skipping and of the line-by-line decoding: every kind of line end, lone and in
+// runs, a header or key on the first or last line with or without its line end, '[' and '=' inside
+// values and comments, blanks that only the decoded text shows (0xA0 is a no-break space, 0x85 an
+// ellipsis, no blank), and values longer than the profile rules read; then random files of the
+// bytes that matter, in every order the cases might have missed.
+QList<QByteArray> iniEdgeFiles()
 {
-    TempFolder dir;
-    // The edges of the skipping and of the line-by-line decoding: every kind of line end, lone and
-    // in runs, a header or key on the first or last line with or without its line end, '[' and '='
-    // inside values and comments, blanks that only the decoded text shows (0xA0 is a no-break
-    // space, 0x85 an ellipsis, no blank), and values longer than the profile rules read.
-    const QByteArray cases[] = {
+    QList<QByteArray> files{
         "",
         "[Main]",
         "[Main]\r\nK=v",
@@ -380,15 +378,9 @@ TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
         "[Main]\r\n" + QByteArray(5000, '\r') + "K=1" + QByteArray(5000, '=') + "\r\n",
         "[Main]\r\nK=1\r\n" + QByteArray(3000, 'z') + "[Later]\r\nL=2",
         "[Main]\r\n\n\r" + QByteArray(3000, 'x') + "=v\r\n\r" + QByteArray(3000, ' ') + "[Later]\nL=2",
+        "[Later]\r\nL=first\r\n[Main]\r\nK=1\r\nk=2\r\nA=a\r\n[later]\r\nL=again\r\nN=n\r\n[Next]\r\nN=1",
+        sample,
     };
-    int n = 0;
-    const auto check = [&](const QByteArray& bytes) {
-        const QString path = dir.write(u"case%1.ini"_s.arg(n++), bytes);
-        EXPECT_EQ(visitedSection(path, u"Main"_s), plainSection(bytes, u"Main"_s)) << bytes.toStdString();
-    };
-    for (const QByteArray& bytes : cases)
-        check(bytes);
-    // Random files of the bytes that matter, in every order the cases above might have missed.
     const char alphabet[] = {'[', ']', '=', ';', '\r', '\n', ' ', '\t', 'K', 'M', 'a', 'i', 'n', '\xA0', '\x85', '\xE9'};
     QRandomGenerator random(34);
     for (int i = 0; i < 300; ++i) {
@@ -398,7 +390,49 @@ TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
             bytes += alphabet[random.bounded(int(sizeof alphabet))];
         if (random.bounded(2))
             bytes.insert(random.bounded(int(bytes.size()) + 1), "\r\n[Main]\r\n");
-        check(bytes);
+        files << bytes;
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(IniFile, VisitingASectionReadsAsEveryLineReadPlainly)
+{
+    TempFolder dir;
+    int n = 0;
+    for (const QByteArray& bytes : iniEdgeFiles()) {
+        const QString path = dir.write(u"case%1.ini"_s.arg(n++), bytes);
+        EXPECT_EQ(visitedSection(path, u"Main"_s), plainSection(bytes, u"Main"_s)) << bytes.toStdString();
+    }
+}
+
+// Many keys read in one pass give what a read of each key gives: the first section of a name, the
+// first of a key, names without regard to case, values trimmed and cut as read() cuts them, and
+// nothing for a key or section the file lacks.
+TEST(IniFile, ManyKeysReadInOnePassAsEachReadReadsThem)
+{
+    TempFolder dir;
+    const QList<qv::IniKey> keys{
+        {u"Main"_s, u"K"_s},      {u"MAIN"_s, u"a"_s},       {u"main"_s, u"Long"_s}, {u"Main"_s, u"After"_s},
+        {u"Later"_s, u"L"_s},     {u"Later"_s, u"N"_s},      {u"Next"_s, u"N"_s},    {u"Main"_s, u"Key"_s},
+        {u"Main"_s, u"NetDir"_s}, {u"FLAGS"_s, u"LANGLOC"_s}, {u"Main"_s, u"LANGUAGE"_s},
+        {u"Main"_s, u"Money"_s},  {u"Other"_s, u"K"_s},      {u"Missing"_s, u"K"_s}, {u"Main"_s, u"Missing"_s},
+        {u"Main"_s, u"k"_s},      {u"Main"_s, u"Blank"_s},   {u"Main"_s, u"L"_s},
+    };
+    const QString missing = u"<missing>"_s;
+    int n = 0;
+    for (const QByteArray& bytes : iniEdgeFiles()) {
+        const QString path = dir.write(u"case%1.ini"_s.arg(n++), bytes);
+        const qv::IniFile file(path);
+        const QList<std::optional<QString>> values = qv::iniValuesIn(bytes, keys);
+        ASSERT_EQ(values.size(), keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString read = file.read(keys[i].section, keys[i].key, missing);
+            EXPECT_EQ(values[i].value_or(missing), read)
+                << "[" << keys[i].section.toStdString() << "] " << keys[i].key.toStdString() << " in "
+                << bytes.toStdString();
+        }
     }
 }
 

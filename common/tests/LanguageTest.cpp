@@ -103,6 +103,10 @@ TEST(LoadLanguageFile, BrokenFilesFallBackToEnglish)
         {"record cut short", "\"A\",1,\"x\",\"T\"\r\n5,\"Five\"\r\n", u"line 2:"_s},
         {"negative number", "\"A\",1,\"x\",\"T\"\r\n-1,\"e\",\"t\"\r\n", u"line 2: text number -1"_s},
         {"number too high", "\"A\",1,\"x\",\"T\"\r\n32768,\"e\",\"t\"\r\n", u"32768"_s},
+        {"number far too high", "\"A\",1,\"x\",\"T\"\r\n2147483648,\"e\",\"t\"\r\n",
+         u"line 2: text number 2147483648 is not between 0 and 32767"_s},
+        {"number with an exponent", "\"A\",1,\"x\",\"T\"\r\n 4E+9 ,\"e\",\"t\"\r\n",
+         u"line 2: text number 4E+9 is not between"_s},
         {"open quote", "\"A\",1,\"x\",\"T\"\r\n5,\"e\",\"t\r\n", u"closing quote"_s},
     };
     TempFolder dir;

@@ -7,6 +7,7 @@
 #include "common/TextFile.h"
 #include "frmCenter.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -164,6 +165,17 @@ int main(int argc, char** argv)
         window->spreadUsers->scrollToTop();
         window->setCurrentUserRow(0);
         saveTabs(*window, args[screenshotArg + 1]);
+        // The greyed settings pane and what it says: user 4 has no LAST.INI, user 6 one that a
+        // Group Save made before the workstation program ran (no LEVELS).
+        qv::writeTextLines(network.userFolder(6) + u"LAST.INI"_s, {u"[MAIN]"_s, u"WINDOWCOLOR=RED"_s});
+        window->SSIndexTab1->setCurrentIndex(corvanta::frmCenter::SettingsTab);
+        for (const auto& [subDir, name] : {std::pair{u"QV000004.DIR"_s, u"settings-without-last-ini"_s},
+                                           std::pair{u"QV000006.DIR"_s, u"settings-without-levels"_s}}) {
+            if (const int row = window->Data1->findSubDir(subDir); row >= 0) {
+                window->setCurrentUserRow(row);
+                qv::bench::saveScreenshot(window.get(), args[screenshotArg + 1], name);
+            }
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
-// Speed of saving a user's settings: one LAST.INI, a profile, and the pane's settings saved to
-// every member of a group of 200 users, on files in a temporary folder.
+// Speed of a user's settings: loading one LAST.INI of 20 and 200 MB (a file the workstation has
+// grown), saving one LAST.INI, a profile, and the pane's settings saved to every member of a group
+// of 200 users, on files in a temporary folder.
 #include "GroupSettingsSave.h"
 #include "SettingsProfile.h"
 #include "UserSettings.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -45,12 +47,38 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 
 corvanta::UserSettings settingsOf(const QString& path)
 {
-    auto loaded = corvanta::loadUserSettings(path);
+    std::optional<corvanta::UserSettings> loaded = corvanta::loadUserSettings(path, {}).settings;
     if (!loaded)
         qFatal("no settings in %s", qPrintable(path));
     loaded->colours[corvanta::TimerColour] = u"GREEN"_s;
     loaded->sliders[0] = u"99"_s;
     return *loaded;
+}
+
+// lastIni() with as many more of the workstation's own keys at the head of [MAIN], before the keys
+// the console reads, as make it megabytes long.
+QByteArray grownLastIni(qsizetype megabytes)
+{
+    const QByteArray text = lastIni();
+    const qsizetype split = text.indexOf("[MAIN]\r\n") + 8;
+    QByteArray grown = text.left(split);
+    grown.reserve(megabytes << 20);
+    for (int i = 0; grown.size() < (megabytes << 20); ++i)
+        grown += "HISTORY" + QByteArray::number(i) + "=20260101 0930 level 3 rest 120\r\n";
+    grown += text.mid(split);
+    return grown;
+}
+
+void loadOneUser(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path() + u"/QV000001.DIR/LAST.INI"_s, grownLastIni(state.range(0)));
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
+    for (auto _ : state) {
+        if (!corvanta::loadUserSettings(path, site).settings)
+            state.SkipWithError("the load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
 void oneUser(benchmark::State& state)
@@ -98,6 +126,7 @@ void group(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(loadOneUser)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneUser)->Unit(benchmark::kMillisecond);
 BENCHMARK(profile)->Unit(benchmark::kMillisecond);
 BENCHMARK(group)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);

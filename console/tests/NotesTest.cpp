@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 #include "frmAlert.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -19,8 +20,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace corvanta;
@@ -52,6 +55,7 @@ protected:
         setup.qvnetIniPath = iniPath();
         setup.userName = u"Ann A. Adams"_s;
         setup.prompter = &m_prompter;
+        setup.site = qv::SiteDatabases::inNetwork(netDir(), u"MASTER.MDB"_s);
         setup.now = [] { return Now; };
         auto* window = new frmAlert(setup);
         window->show();
@@ -121,8 +125,8 @@ TEST_F(NotesTest, CaptionWithALanguage)
 TEST_F(NotesTest, OpeningKeepsLeadingBlanksAndDropsTrailingOnes)
 {
     writeBytes(allNotes(), "   indented\r\nsecond  \r\n\r\n");
-    EXPECT_EQ(NotesFile::load(allNotes(), NotesKind::AllUsersLog).text, u"   indented\nsecond"_s);
-    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s, NotesKind::AllUsersLog).text,
+    EXPECT_EQ(NotesFile::load(allNotes(), NotesKind::AllUsersLog, {}).text, u"   indented\nsecond"_s);
+    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s, NotesKind::AllUsersLog, {}).text,
               u"No user notes have been written yet."_s);
 
     QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
@@ -193,9 +197,67 @@ TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
     EXPECT_FALSE(QFile::exists(allNotes()));
 }
 
-// A log holding a NUL byte is no notes file: Close and Print name it and leave it byte for byte,
-// Print prints nothing, and Close closes the window, as no edit can mend the file.
-TEST_F(NotesTest, ALogHoldingNulBytesIsNamedAndLeftAsItWas)
+// A log is shown only where the window could write it back: a link (whatever it leads to), a file
+// holding a NUL byte, a named pipe or a folder is named when the window opens and shown as
+// nothing, in a box that takes no typing; Close and both logs' Print say the same and leave it
+// byte for byte.
+TEST_F(NotesTest, ALogThatCouldNotBeWrittenBackIsNamedAtOpeningAndLeftAsItWas)
+{
+    const QString elsewhere = writeBytes(m_dir.path() + u"/elsewhere.txt"_s, "another file's words\r\n");
+    const QByteArray binary("note\r\n\0\0\x01\x02", 10);
+    const QString notPrinted = u"\r\rThe notes were not printed."_s;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        std::function<QString(const QString&)> says;
+    } at[] = {
+        {"a link to a file", [&](const QString& p) { ASSERT_TRUE(QFile::link(elsewhere, p)); },
+         [&](const QString& p) -> QString { return p + u" is a link to "_s + elsewhere; }},
+        {"a file holding a NUL byte", [&](const QString& p) { writeBytes(p, binary); },
+         [](const QString& p) -> QString { return p + u" is not a text file; it was not changed"_s; }},
+        {"a named pipe", [](const QString& p) { qv::test::makePipe(p); },
+         [](const QString& p) -> QString { return p + u" is a named pipe, not a file"_s; }},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); },
+         [](const QString& p) -> QString { return p + u" is a folder"_s; }},
+    };
+    for (const auto& c : at) {
+        for (const auto& [path, kind] : {std::pair{allNotes(), NotesKind::AllUsersLog},
+                                         std::pair{userNotes(), NotesKind::UserLog}}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + path.toStdString());
+            c.make(path);
+            const auto before = [&] { return QFileInfo(path).isFile() ? readBytes(path) : QByteArray(); };
+            const QByteArray bytes = before();
+            m_prompter.clear();
+            const qv::test::PipeDeadline deadline({path});
+            QPointer<frmAlert> window = open(path, kind);
+            ASSERT_EQ(m_prompter.messageTexts(),
+                      QStringList{c.says(path) +
+                                  u"\r\rThe notes window shows nothing of it and leaves it as it is."_s});
+            EXPECT_EQ(window->txtNotes->toPlainText(), QString());
+            EXPECT_TRUE(window->txtNotes->isReadOnly());
+            EXPECT_FALSE(window->cmdEntry->isEnabled());
+
+            m_prompter.clear();
+            window->cmdPrint_Click();
+            EXPECT_EQ(m_prompter.messageTexts(), QStringList{c.says(path) + notPrinted});
+            EXPECT_EQ(m_prompter.prompts().size(), 1) << "no print dialog";
+
+            m_prompter.clear();
+            window->cmdClose_Click();
+            settle();
+            EXPECT_TRUE(window.isNull());
+            EXPECT_TRUE(m_prompter.prompts().isEmpty());
+            EXPECT_EQ(before(), bytes);
+            EXPECT_EQ(readBytes(elsewhere), "another file's words\r\n");
+            ASSERT_TRUE(QFile::remove(path) || QDir(path).removeRecursively());
+        }
+    }
+}
+
+// A log that is no notes file since the window showed it: Close and Print name it and leave it
+// byte for byte, Print prints nothing, and Close closes the window, as no edit can mend the file.
+TEST_F(NotesTest, ALogSpoiledSinceItWasShownIsNamedAndLeftAsItWas)
 {
     const QByteArray binary("note\r\n\0\0\x01\x02", 10);
     const struct
@@ -211,9 +273,10 @@ TEST_F(NotesTest, ALogHoldingNulBytesIsNamedAndLeftAsItWas)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(c.path, binary);
+        writeBytes(c.path, "note\r\n");
         m_prompter.clear();
         QPointer<frmAlert> window = open(c.path, c.kind);
+        writeBytes(c.path, binary);
         window->txtNotes->setPlainText(u"note\nedited"_s);
         if (c.print)
             window->cmdPrint_Click();
@@ -227,6 +290,125 @@ TEST_F(NotesTest, ALogHoldingNulBytesIsNamedAndLeftAsItWas)
         EXPECT_EQ(window.isNull(), !c.print);
         EXPECT_EQ(readBytes(c.path), binary);
         delete window;
+    }
+}
+
+// A log that was not there when the window opened: an edited text is written only when the user
+// agrees to create the log, by the Close button and by the window's close box alike. The line
+// "No user notes have been written yet." that stood in for the log is not written, and lines
+// written to the log meanwhile (a deletion's note creates QVNOTES.TXT) are kept.
+TEST_F(NotesTest, EditsOfAMissingLogAreWrittenWhenTheUserCreatesIt)
+{
+    enum class By
+    {
+        Button,
+        CloseBox,
+    };
+    const struct
+    {
+        const char* name;
+        NotesKind kind;
+        By by;
+        bool edit;
+        int answer; // 0: no question
+        const char* meanwhile;
+        std::optional<QByteArray> file;
+        bool stillOpen;
+    } cases[] = {
+        {"all users, Close, Yes", NotesKind::AllUsersLog, By::Button, true, qv::AnswerYes,
+         "03-14-02 09:05 -- User deleted: Bob Brown", "Chair ordered\r\n03-14-02 09:05 -- User deleted: Bob Brown\r\n",
+         false},
+        {"user, close box, Yes", NotesKind::UserLog, By::CloseBox, true, qv::AnswerYes, nullptr,
+         "Chair ordered\r\n", false},
+        {"user, Close, Yes", NotesKind::UserLog, By::Button, true, qv::AnswerYes, "from the workstation",
+         "Chair ordered\r\nfrom the workstation\r\n", false},
+        {"all users, close box, No", NotesKind::AllUsersLog, By::CloseBox, true, qv::AnswerNo, nullptr,
+         std::nullopt, false},
+        {"user, Close, No", NotesKind::UserLog, By::Button, true, qv::AnswerNo, nullptr, std::nullopt, false},
+        {"all users, Close, Cancel", NotesKind::AllUsersLog, By::Button, true, qv::AnswerCancel, nullptr,
+         std::nullopt, true},
+        {"user, close box, Cancel", NotesKind::UserLog, By::CloseBox, true, qv::AnswerCancel, nullptr,
+         std::nullopt, true},
+        {"all users unchanged, close box", NotesKind::AllUsersLog, By::CloseBox, false, 0, nullptr, std::nullopt,
+         false},
+        {"user unchanged, Close", NotesKind::UserLog, By::Button, false, 0, nullptr, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.kind == NotesKind::UserLog ? userNotes() : allNotes();
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(path, c.kind);
+        ASSERT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+        if (c.edit)
+            window->txtNotes->appendPlainText(u"Chair ordered"_s);
+        if (c.meanwhile) {
+            ASSERT_TRUE(qv::appendTextLines(path, {QString::fromLatin1(c.meanwhile)}));
+        }
+        if (c.answer)
+            m_prompter.queueAnswer(c.answer);
+        if (c.by == By::Button)
+            window->cmdClose_Click();
+        else
+            window->close();
+        settle();
+        if (c.answer) {
+            ASSERT_EQ(m_prompter.messages().size(), 1);
+            EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Question);
+            EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::YesNoCancel);
+            EXPECT_EQ(m_prompter.messages()[0].text,
+                      u"The notes log "_s + path + u" does not exist. Do you want to create it with these notes?"_s);
+        } else {
+            EXPECT_TRUE(m_prompter.prompts().isEmpty());
+        }
+        EXPECT_EQ(!window.isNull(), c.stillOpen);
+        EXPECT_EQ(QFileInfo::exists(path) ? std::optional(readBytes(path)) : std::nullopt, c.file);
+        delete window;
+        QFile::remove(path);
+    }
+}
+
+// Print of a user's log that was not there writes the log first, so it offers to create it: Yes
+// creates it and prints it, No prints nothing, as there is no log, and Cancel does neither.
+TEST_F(NotesTest, PrintOfAMissingUserLogOffersToCreateIt)
+{
+    const struct
+    {
+        int answer;
+        std::optional<QByteArray> file;
+        QString said; // after the question
+        bool dialog;
+    } cases[] = {
+        {qv::AnswerYes, "Chair ordered\r\n", QString(), true},
+        {qv::AnswerNo, std::nullopt, u"There are no user notes to print."_s, false},
+        {qv::AnswerCancel, std::nullopt, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
+        window->txtNotes->appendPlainText(u"Chair ordered"_s);
+        m_prompter.queueAnswer(c.answer);
+        if (c.dialog)
+            m_prompter.queuePrinter(false);
+        window->cmdPrint_Click();
+        const QStringList said = m_prompter.messageTexts();
+        ASSERT_GE(said.size(), 1);
+        EXPECT_EQ(said[0], u"The notes log "_s + userNotes() +
+                               u" does not exist. Do you want to create it with these notes?"_s);
+        EXPECT_EQ(said.mid(1), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        EXPECT_EQ(m_prompter.prompts().size(), said.size() + (c.dialog ? 1 : 0));
+        EXPECT_EQ(QFileInfo::exists(userNotes()) ? std::optional(readBytes(userNotes())) : std::nullopt, c.file);
+        // Once created, the log is written back on Close like any other; one still missing is
+        // offered again.
+        m_prompter.clear();
+        if (!c.file)
+            m_prompter.queueAnswer(qv::AnswerNo);
+        window->cmdClose_Click();
+        settle();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(m_prompter.prompts().size(), c.file ? 0 : 1);
+        EXPECT_EQ(QFileInfo::exists(userNotes()) ? std::optional(readBytes(userNotes())) : std::nullopt, c.file);
+        QFile::remove(userNotes());
     }
 }
 

@@ -1,11 +1,18 @@
 #include "SettingsFixture.h"
 #include "SettingsProfile.h"
 #include "common/UserDatabase.h"
+#include "tests/support/PipeDeadline.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -191,7 +198,7 @@ TEST_F(ProfileTest, YesNoKeysReadTheSameInSettingsFilesAndProfiles)
         // LAST.INI: LEVELS makes the file usable.
         QString lastIni = u"[MAIN]\r\nLEVELS=5\r\n"_s;
         lastIni += c.section == MAIN ? line : sectionLine + line;
-        const auto loaded = loadUserSettings(writeFile(path(u"LAST.INI"_s), lastIni.toUtf8()));
+        const auto loaded = loadUserSettings(writeFile(path(u"LAST.INI"_s), lastIni.toUtf8()), {}).settings;
         ASSERT_TRUE(loaded.has_value()) << what;
         EXPECT_EQ(isSet(*loaded, c.box), c.set) << "LAST.INI " << what;
 
@@ -294,13 +301,53 @@ TEST_F(ProfileTest, AFileWithoutAnyProfileKeyIsNoProfile)
     }
 }
 
-TEST_F(ProfileTest, AMissingProfileLoadsNothing)
+// Only a name with nothing there is "not found"; a named pipe, a folder or a socket there is named
+// for what it is, without waiting for a writer of the pipe. Nothing is loaded either way.
+TEST_F(ProfileTest, AProfileThatIsNoFileIsNamedForWhatItIs)
 {
-    UserSettings target = fullSettings();
-    const ProfileLoadResult loaded = loadProfile(path(u"NONE.QVP"_s), ColourNames(), target);
-    EXPECT_FALSE(loaded.file.ok());
-    EXPECT_TRUE(loaded.file.error().contains(u"NONE.QVP"_s));
-    EXPECT_EQ(target, fullSettings());
+    const QString pipe = path(u"PIPE.QVP"_s);
+    qv::test::makePipe(pipe);
+    const QString folder = path(u"FOLDER.QVP"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString socket = path(u"SOCKET.QVP"_s);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socket);
+    ASSERT_LT(std::size_t(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const struct
+    {
+        const char* name;
+        QString path;
+        QString says;
+    } cases[] = {
+        {"nothing there", path(u"NONE.QVP"_s), u"The profile "_s + path(u"NONE.QVP"_s) + u" was not found."_s},
+        {"a named pipe", pipe, u"Cannot read "_s + pipe + u": it is a named pipe, not a file"_s},
+        {"a folder", folder, u"Cannot read "_s + folder + u": it is a folder"_s},
+        // The system refuses to open a socket before it can be looked at: the message names the
+        // path and the system's reason.
+        {"a socket", socket, u"Cannot read "_s + socket + u": "_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserSettings target = fullSettings();
+        ProfileLoadResult loaded;
+        {
+            const qv::test::PipeDeadline deadline({pipe});
+            loaded = loadProfile(c.path, ColourNames(), target);
+        }
+        if (c.path == socket) {
+            EXPECT_TRUE(loaded.file.error().startsWith(c.says)) << loaded.file.error().toStdString();
+            EXPECT_FALSE(loaded.file.error().contains(u"not found"_s));
+        } else {
+            EXPECT_EQ(loaded.file.error(), c.says);
+        }
+        EXPECT_EQ(target, fullSettings());
+    }
+    ::close(listening);
 }
 
 TEST(ProfileFileName, ADotAnywhereKeepsTheNameAsTyped)

@@ -2,16 +2,19 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/FileReplacement.h"
+#include "common/IniFile.h"
 #include "common/Paths.h"
 #include "common/report/tests/Screenshots.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmDiskOp.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/SiteFiles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -249,6 +252,70 @@ TEST_F(ToolsTabTest, ClosingTheConsoleByItsTitleBarAsksForUnsavedNotes)
     QApplication::sendEvent(window.get(), &closed);
     EXPECT_TRUE(closed.isAccepted());
     EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+}
+
+// On a network without QVNOTES.TXT, All User Notes offers the log to write in; a note typed there
+// is not lost at Close: the user is asked to create the log, and Yes writes it without the line
+// that stood in for the missing log, keeping the note a user deletion wrote meanwhile.
+TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
+{
+    ASSERT_NE(start(), nullptr);
+    window->cmdNotes->click();
+    QPointer<frmAlert> notes = window->notesWindow();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+    EXPECT_FALSE(notes->txtNotes->isReadOnly());
+    notes->cmdEntry_Click();
+    notes->txtNotes->insertPlainText(u"Chair for Ann ordered"_s);
+
+    window->setCurrentUserRow(0); // Adams
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes); // delete the user
+    window->cmdDelete_Click();
+    ASSERT_TRUE(QFileInfo::exists(allNotes()));
+    const QStringList deletion = qv::readTextLines(allNotes()).value();
+
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes); // create the log
+    notes->cmdClose_Click();
+    settle();
+    EXPECT_TRUE(notes.isNull());
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"The notes log "_s + qv::resolvePath(allNotes()) +
+                          u" does not exist. Do you want to create it with these notes?"_s});
+    const QString stamp =
+        notesStampLine(context.now(), qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s));
+    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
+}
+
+// A notes file that is no file is named for what it is, never as missing: a folder at NOTES.LOG
+// before the full log is shown, a named pipe at the user's PRNOTES.TXT instead of a window.
+TEST_F(ToolsTabTest, ANotesFileThatIsNoFileIsNamedForWhatItIs)
+{
+    ASSERT_TRUE(QDir().mkpath(newNotes()));
+    const QString pipe = userNotes(1);
+    qv::test::makePipe(pipe);
+    ASSERT_NE(start(), nullptr);
+    const qv::test::PipeDeadline deadline({pipe});
+    EXPECT_EQ(window->notesWindow(), nullptr);
+
+    window->cmdNotes->click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].text, u"Cannot read "_s + qv::resolvePath(newNotes()) + u": it is a folder"_s +
+                                               CR + CR +
+                                               u"Click OK and you will be presented with the full User Notes Log."_s);
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
+    window->notesWindow()->cmdClose_Click();
+    settle();
+
+    prompter.clear();
+    window->setCurrentUserRow(0); // Adams, user 1
+    window->cmdReview->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"Cannot read "_s + qv::resolvePath(pipe) + u": it is a named pipe, not a file"_s});
+    EXPECT_EQ(window->notesWindow(), nullptr);
+    EXPECT_TRUE(QFileInfo(newNotes()).isDir());
 }
 
 TEST_F(ToolsTabTest, AUserLogWrittenInLowerCaseOpensAsTheUsersNotesHistory)

@@ -197,9 +197,9 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     EXPECT_EQ(report[2], u"\"   Imported\",\"Smith\",\"John\",\"Q\",\"A1234\""_s);
     EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(u"taken1"_s));
     EXPECT_TRUE(report[3].endsWith(u",\"Dupont\",\"Dan\",\"\",\"taken1\""_s));
-    EXPECT_EQ(report[4], u"\"-> Failed: Middle_Init 'Q, R' is longer than 1 character\",\"Long\",\"Laura\","
+    EXPECT_EQ(report[4], u"\"-> Failed: middle initial 'Q, R' is longer than 1 character\",\"Long\",\"Laura\","
                          "\"Q, R\",\"L1\""_s);
-    EXPECT_EQ(report[5], u"\"-> Failed: User_Id 'ID'0123456789012345678901' is longer than 20 characters\","
+    EXPECT_EQ(report[5], u"\"-> Failed: user id 'ID'0123456789012345678901' is longer than 20 characters\","
                          "\"Quote\",\"Quinn\",\"\",\"ID\"0123456789012345678901\""_s);
     EXPECT_TRUE(report[6].startsWith(u"\"-> Failed: "_s) &&
                 report[6].endsWith(u",\"\",\"Emma\",\"E\",\"E1\""_s));
@@ -221,6 +221,30 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
         EXPECT_TRUE(values[0].startsWith(u"   Imported"_s) || values[0].startsWith(FailedPrefix))
             << report[i].toStdString();
         EXPECT_TRUE(report[i].startsWith(u'"' + values[0] + u"\","_s)) << report[i].toStdString();
+    }
+}
+
+// The report is read by the administrator, who knows the fields by the names the import's
+// explanation gives them, not by the columns of Users.
+TEST_F(UserImportTest, AValueLongerThanItsFieldIsNamedAsTheAdministratorKnowsTheField)
+{
+    const QString name31(31, u'n');
+    const struct
+    {
+        QByteArray record;
+        QString status;
+    } cases[] = {
+        {"\"" + name31.toLatin1() + "\",\"Ann\",\"\",\"A1\"\r\n",
+         u"-> Failed: last name '"_s + name31 + u"' is longer than 30 characters"_s},
+        {"\"Adams\",\"" + name31.toLatin1() + "\",\"\",\"A1\"\r\n",
+         u"-> Failed: first name '"_s + name31 + u"' is longer than 30 characters"_s},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::remove(m_report) || !QFile::exists(m_report));
+        ASSERT_TRUE(import(c.record).ok());
+        const QStringList report = qv::readTextLines(m_report).value();
+        ASSERT_EQ(report.size(), 4);
+        EXPECT_TRUE(report[2].startsWith(u'"' + c.status + u"\","_s)) << report[2].toStdString();
     }
 }
 

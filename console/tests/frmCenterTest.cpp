@@ -12,6 +12,7 @@
 #include "frmAlert.h"
 #include "frmSignOn.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -24,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -801,7 +804,12 @@ TEST_F(frmCenterTest, UnknownColourClearsTheListAndIsKept)
 TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)
 {
     ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(window->lblNoSettings->isHidden());
     moveTo(1); // user 2 has no LAST.INI
+    EXPECT_FALSE(window->lblNoSettings->isHidden());
+    EXPECT_EQ(window->lblNoSettings->text(),
+              u"This user has no settings yet: the workstation program writes them (LAST.INI in the user's "
+              u"folder) the first time it runs for this user."_s);
     EXPECT_FALSE(window->cmdSave->isEnabled());
     EXPECT_FALSE(window->checks[chkIconStart]->isEnabled());
     EXPECT_FALSE(window->checks[chkIconStart]->isChecked());
@@ -813,8 +821,134 @@ TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)
     // Moving on to a user with settings enables the pane again without a question.
     moveTo(2);
     EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_TRUE(window->lblNoSettings->isHidden());
     EXPECT_FALSE(module->state.LoadingSettings);
     EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// The greyed pane says why: no LAST.INI, a LAST.INI that a group save made before the workstation
+// program ran (no LEVELS), or a LAST.INI the console could not write back, which it does not show.
+TEST_F(frmCenterTest, TheGreyedPaneSaysWhyItShowsNoSettings)
+{
+    const QString elsewhere = tempPath() + u"/elsewhere.ini"_s;
+    writeFile(elsewhere, test::sampleLastIni());
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString says;
+    } cases[] = {
+        {"no LAST.INI", [] {},
+         u"This user has no settings yet: the workstation program writes them (LAST.INI in the user's "
+         u"folder) the first time it runs for this user."_s},
+        {"no LEVELS", [this] { writeFile(lastIni(2), {u"[MAIN]"_s, u"WINDOWCOLOR=RED"_s, u"LOG=YES"_s}); },
+         u"This user's LAST.INI holds no settings of the workstation program yet (no LEVELS); they come "
+         u"when the workstation program runs for this user."_s},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(elsewhere, lastIni(2))); },
+         u"The settings cannot be shown: "_s + lastIni(2) + u" is a link to "_s + elsewhere},
+        {"a NUL byte", [this] { qv::test::writeBytes(lastIni(2), QByteArray("[MAIN]\r\nLEVELS=5\r\n\0", 19)); },
+         u"The settings cannot be shown: "_s + lastIni(2) + u" is not a text file; it was not changed"_s},
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lastIni(2));
+        c.make();
+        moveTo(1);
+        EXPECT_FALSE(window->lblNoSettings->isHidden());
+        EXPECT_EQ(window->lblNoSettings->text(), c.says);
+        EXPECT_FALSE(window->cmdSave->isEnabled());
+        EXPECT_FALSE(window->checks[chkLogFile]->isChecked());
+        moveTo(0);
+        EXPECT_TRUE(window->lblNoSettings->isHidden());
+    }
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+}
+
+// A user folder linked to another disk is read there: the settings pane shows its LAST.INI and
+// User Notes Log opens its PRNOTES.TXT. One that leads to NETDIR or to another user's folder is read
+// for no user: the pane is greyed and User Notes Log opens nothing, both naming the link and where
+// it leads.
+TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
+{
+    const QString one = network->userFolder(1).chopped(1);
+    const QString two = network->userFolder(2).chopped(1);
+    writeFile(network->userFolder(1) + u"PRNOTES.TXT"_s, {u"from the other disk"_s});
+    qv::test::moveAndLinkBack(one, tempPath() + u"/other disk/user one"_s);
+    ASSERT_NE(start(), nullptr);
+    ASSERT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+    EXPECT_TRUE(window->lblNoSettings->isHidden()) << window->lblNoSettings->text().toStdString();
+    EXPECT_TRUE(window->cmdSave->isEnabled());
+    EXPECT_EQ(window->pnlFile6->text(), u"/srv/packs/STRETCH2.KMB"_s);
+    window->cmdReview->click();
+    ASSERT_NE(window->notesWindow(), nullptr);
+    EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
+    window->notesWindow()->cmdClose_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString net = network->netDir();
+    const struct
+    {
+        const char* name;
+        QString target;
+        QString says;
+    } cases[] = {
+        {"linked to NETDIR", net, two + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s},
+        {"linked to user 3's folder", network->userFolder(3).chopped(1),
+         two + u" leads to "_s + network->userFolder(3).chopped(1) + u", the folder of user 3: it is read for no user."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::replaceWithLink(two, c.target);
+        moveTo(0);
+        prompter.clear();
+        moveTo(1); // user 2
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+        EXPECT_FALSE(window->lblNoSettings->isHidden());
+        EXPECT_EQ(window->lblNoSettings->text(), c.says);
+        EXPECT_FALSE(window->cmdSave->isEnabled());
+        window->cmdReview->click();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{c.says});
+        EXPECT_EQ(window->notesWindow(), nullptr);
+    }
+}
+
+// A name typed over a free slot's row names the user in the window title, the roster's caption
+// and the settings heading as soon as the row is stored (Enter in the grid), as a move to the row
+// would; nothing else of a move runs.
+TEST_F(frmCenterTest, AUserTypedOverAFreeSlotIsNamedOnceTheRowIsStored)
+{
+    ASSERT_NE(start(), nullptr);
+    RosterModel* roster = window->Data1;
+    const int row = roster->findSubDir(u"QV000004.DIR"_s);
+    ASSERT_GE(row, 0);
+    moveTo(row);
+    EXPECT_TRUE(window->windowTitle().endsWith(qv::FreeSlotLastName)) << window->windowTitle().toStdString();
+    ASSERT_EQ(lastUser(), u"QV000004.DIR"_s);
+    qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"LASTUSER"_s, u"marker"_s);
+
+    ASSERT_TRUE(roster->setData(roster->index(row, roster->fieldIndex(u"First_Name"_s)), u"Zoe"_s));
+    const QModelIndex lastName = roster->index(row, roster->fieldIndex(u"Last_Name"_s));
+    window->spreadUsers->setCurrentIndex(lastName);
+    window->spreadUsers->edit(lastName);
+    auto* editor = window->spreadUsers->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"Zimmer"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    auto db = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
+    EXPECT_EQ(db.value().findByUserId(u"QV000004"_s).value()->lastName, u"Zimmer"_s);
+    EXPECT_EQ(window->currentUserRow(), row);
+    EXPECT_EQ(window->windowTitle(), u"Corvanta - Zoe Zimmer"_s);
+    EXPECT_EQ(window->Data1Caption->text(), u"Zoe Zimmer"_s);
+    EXPECT_EQ(window->lblUser->text(), u"Zoe Zimmer"_s);
+    EXPECT_EQ(lastUser(), u"marker"_s);
+    EXPECT_TRUE(prompter.prompts().isEmpty());
+
+    // Leaving the row names the next user, as before.
+    moveTo(0);
+    EXPECT_EQ(window->lblUser->text(), u"First1 User01"_s);
 }
 
 TEST_F(frmCenterTest, FailedSaveIsReportedOnceAndNotCalledSaved)
@@ -978,6 +1112,8 @@ TEST_F(frmCenterTest, EveryFileTheConsoleWritesOnItsOwnRefusesWhatAWorkstationPu
                 plant();
             else
                 writeFile(writer.file, {u"a note"_s}); // a file the window can show first
+            // A notes window names a link when it opens on it, and the write names it again.
+            prompter.clear();
             writer.open();
             if (planting.planted == Planted::Pipe)
                 plant();
@@ -985,16 +1121,18 @@ TEST_F(frmCenterTest, EveryFileTheConsoleWritesOnItsOwnRefusesWhatAWorkstationPu
             // The console's own start may have written the database; from here nothing may.
             const QByteArray masterBytes = qv::test::readBytes(master);
             const ino_t masterInode = lstatOf(master).st_ino;
-            prompter.clear();
             {
                 const qv::test::PipeDeadline deadline({writer.file});
                 writer.write();
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-            ASSERT_EQ(prompter.messages().size(), 1);
-            EXPECT_TRUE(prompter.messages().first().text.contains(writer.file + planting.says))
-                << prompter.messages().first().text.toStdString();
+            // Every warning names the file (All User Notes first says there are no new notes).
+            QList<qv::RecordedPrompt> warnings = prompter.messages();
+            warnings.removeIf([](const qv::RecordedPrompt& m) { return m.kind == qv::PromptKind::Information; });
+            ASSERT_FALSE(warnings.isEmpty());
+            for (const qv::RecordedPrompt& message : warnings)
+                EXPECT_TRUE(message.text.contains(writer.file + planting.says)) << message.text.toStdString();
             EXPECT_TRUE(std::ranges::none_of(prompter.prompts(), [](const qv::RecordedPrompt& prompt) {
                 return prompt.type == qv::RecordedPrompt::Type::Printer;
             })) << "no print dialog after a refused save";

@@ -1,4 +1,5 @@
 #include "NetworkBuilder.h"
+#include "common/files/FolderWalk.h"
 
 #include "common/Dates.h"
 #include "common/GroupFile.h"
@@ -35,7 +36,11 @@ Status makeFolder(const QString& folder)
 
 } // namespace
 
-NetworkBuilder::NetworkBuilder(const QString& root) : m_root(withSlash(QDir(root).absolutePath())) {}
+NetworkBuilder::NetworkBuilder(const QString& root) : m_root(withSlash(QDir(root).absolutePath()))
+{
+    // As each program makes its NETDIR one when it reads it.
+    addNetworkFolder(netDir());
+}
 
 QString NetworkBuilder::programDir() const
 {

@@ -8,7 +8,10 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StaleTemporary.h"
+#include "tests/support/TreeSnapshot.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <cerrno>
@@ -105,7 +108,7 @@ TEST_F(ManagerOperations, APreviewThatCannotBeReplacedIsRemovedAndSamplesSaysNot
         }
         ASSERT_FALSE(prompter.messageTexts().isEmpty());
         const QString told = prompter.messageTexts().last();
-        EXPECT_TRUE(told.startsWith(u"The report is complete, but its preview could not be saved.\r"_s))
+        EXPECT_TRUE(told.startsWith(u"The report is complete, but its preview could not be saved: "_s))
             << told.toStdString();
         EXPECT_TRUE(told.contains(samples + c.failing +
                                   u": No space left on device; the earlier preview was removed"_s))
@@ -133,6 +136,48 @@ TEST_F(ManagerOperations, APreviewThatCannotBeReplacedIsRemovedAndSamplesSaysNot
             }
         }
         m.cmdView_Click();
+    }
+}
+
+// Samples is written only as NETDIR's own folder: a link there (to NETDIR, where an analysis's own
+// graph settings lie, to a user's folder, or elsewhere) is never written through. The report is
+// shown all the same and the user is told the link and where it leads.
+TEST_F(ManagerOperations, ASamplesFolderThatIsALinkIsNeverWrittenThrough)
+{
+    saveGroupAnalysis(u"Weekly"_s);
+    const QString net = network->netDir();
+    const QString elsewhere = network->programDir() + u"../elsewhere"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(net + u"QV000001.DIR"_s));
+    qv::writeFileBytes(net + u"Weekly.gsp"_s, "[Main]\r\nTitle=the analysis's own\r\n");
+    ASSERT_TRUE(start());
+    const struct
+    {
+        const char* name;
+        QString target;
+    } links[] = {{"NETDIR", net}, {"a user's folder", net + u"QV000001.DIR"_s}, {"a folder outside", elsewhere}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        if (QFileInfo(net + u"Samples"_s).isSymLink())
+            QFile::remove(net + u"Samples"_s);
+        else
+            QDir(net + u"Samples"_s).removeRecursively();
+        ASSERT_TRUE(QFile::link(link.target, net + u"Samples"_s));
+        const auto before = qv::test::snapshotTree(network->programDir() + u".."_s);
+        prompter.clear();
+        manager()->comboReports[0]->setText(u"Weekly"_s);
+        manager()->comboReports_DblClick(0); // View
+        EXPECT_EQ(built, QStringList{u"Weekly"_s});
+        built.clear();
+        ASSERT_FALSE(prompter.messageTexts().isEmpty());
+        const QString told = prompter.messageTexts().last();
+        EXPECT_TRUE(told.startsWith(u"The report is complete, but its preview could not be saved: "_s + net +
+                                    u"Samples is a link to "_s + QDir::cleanPath(link.target)))
+            << told.toStdString();
+        EXPECT_EQ(qv::test::snapshotTree(network->programDir() + u".."_s), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        editor->cmdCancel_Click();
+        ASSERT_TRUE(manager());
     }
 }
 

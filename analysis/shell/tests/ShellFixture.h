@@ -105,7 +105,7 @@ protected:
         for (const QString& m : messages)
             EXPECT_FALSE(m.contains(QStringLiteral("could not be built"))) << m.toStdString();
         EXPECT_TRUE(
-            messages.last().startsWith(QStringLiteral("The report is complete, but its preview could not be saved.")))
+            messages.last().startsWith(QStringLiteral("The report is complete, but its preview could not be saved: ")))
             << messages.last().toStdString();
         EXPECT_TRUE(messages.last().contains(blocked)) << messages.last().toStdString();
     }

@@ -1,0 +1,359 @@
+#include "FolderWalk.h"
+
+#include "common/FileOpen.h"
+#include "common/Paths.h"
+#include "common/Strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+struct NetworkFolder
+{
+    QString clean; // as the program names it, clean and absolute
+    QString real;  // the same place with every link followed
+};
+
+QMutex networkMutex;
+QList<NetworkFolder>& networkFolders()
+{
+    static QList<NetworkFolder> folders;
+    return folders;
+}
+
+// An absolute path without '//', '/./', a final '/' or '/.', and '\' taken as '/'.
+QString cleanAbsolute(const QString& path)
+{
+    const QString local = localPath(path);
+    if (local.isEmpty())
+        return {};
+    return QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+}
+
+bool isAtOrBelow(const QString& path, const QString& folder, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    if (folder == u"/"_s)
+        return path.startsWith(u'/');
+    return path.compare(folder, cs) == 0 ||
+           (path.size() > folder.size() && path.at(folder.size()) == u'/' && path.startsWith(folder, cs));
+}
+
+// The network folder that the clean path lies at or below: the folder to open first, and how
+// many characters of path name it.
+struct RootMatch
+{
+    QString open;
+    qsizetype length = 0;
+};
+
+std::optional<RootMatch> matchRoot(const QString& clean)
+{
+    const QMutexLocker lock(&networkMutex);
+    for (const NetworkFolder& root : std::as_const(networkFolders())) {
+        if (isAtOrBelow(clean, root.clean))
+            return RootMatch{root.clean, root.clean.size()};
+        if (!root.real.isEmpty() && isAtOrBelow(clean, root.real))
+            return RootMatch{root.real, root.real.size()};
+    }
+    // The network folder spelt in other letter case, as the case-blind lookup finds it.
+    for (const NetworkFolder& root : std::as_const(networkFolders())) {
+        if (isAtOrBelow(clean, root.clean, Qt::CaseInsensitive) &&
+            resolvePath(clean.left(root.clean.size())) == root.clean)
+            return RootMatch{root.clean, root.clean.size()};
+    }
+    return std::nullopt;
+}
+
+// The entry of the folder open at fd that name reaches: the exact name when it is there (not
+// followed), else the first entry named alike without regard to case.
+std::optional<QByteArray> findEntry(int fd, const QString& name)
+{
+    const QByteArray exact = QFile::encodeName(name);
+    struct stat info{};
+    if (::fstatat(fd, exact.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return exact;
+    for (const QByteArray& entry : folderEntries(fd)) {
+        if (QFile::decodeName(entry).compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+int openLevel(int fd, const QByteArray& name)
+{
+    int next;
+    do {
+        next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (next < 0 && errno == EINTR);
+    return next;
+}
+
+WriteFolder refused(WriteFolder out, const QString& at, const QString& message, int error)
+{
+    out.handle = FolderHandle();
+    out.refusedAt = at;
+    out.status = Status::failure(message);
+    out.error = error;
+    return out;
+}
+
+// Removes everything in the folder open at fd, the names that could not be removed added to left
+// (as paths below path).
+void emptyFolder(int fd, const QString& path, QStringList& left)
+{
+    for (const QByteArray& name : folderEntries(fd)) {
+        const QString entry = path + u'/' + QFile::decodeName(name);
+        struct stat info{};
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            const FolderHandle inner(openLevel(fd, name));
+            if (inner.isOpen())
+                emptyFolder(inner.fd(), entry, left);
+            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+                left << entry;
+        } else if (::unlinkat(fd, name.constData(), 0) != 0) {
+            left << entry;
+        }
+    }
+}
+
+WriteFolder openOutside(const QString& clean, bool create)
+{
+    WriteFolder out;
+    out.path = resolvePath(clean);
+    if (create)
+        QDir().mkpath(out.path);
+    const int fd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = errno;
+        out.status = Status::failure(u"Cannot open the folder %1: %2"_s.arg(out.path, qt_error_string(out.error)));
+        return out;
+    }
+    out.handle = FolderHandle(fd);
+    return out;
+}
+
+} // namespace
+
+void addNetworkFolder(const QString& netDir)
+{
+    const QString clean = cleanAbsolute(netDir);
+    if (clean.isEmpty())
+        return;
+    const QFileInfo info(clean);
+    const QString real = info.exists() ? info.canonicalFilePath() : QString();
+    const QMutexLocker lock(&networkMutex);
+    QList<NetworkFolder>& folders = networkFolders();
+    for (NetworkFolder& known : folders) {
+        if (known.clean == clean) {
+            known.real = real; // a share mounted since
+            return;
+        }
+    }
+    folders.append({clean, real == clean ? QString() : real});
+}
+
+QString netDirSetting(const QString& iniValue)
+{
+    const QString netDir = StripNullAndColon(iniValue);
+    addNetworkFolder(netDir);
+    return netDir;
+}
+
+QString networkFolderOf(const QString& path)
+{
+    const std::optional<RootMatch> root = matchRoot(cleanAbsolute(path));
+    return root ? root->open : QString();
+}
+
+QString linkMessage(const QString& path)
+{
+    return u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path));
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    std::swap(m_fd, other.m_fd);
+    return *this;
+}
+
+QList<QByteArray> folderEntries(int fd)
+{
+    QList<QByteArray> names;
+    // A descriptor of its own, so that the listing starts at the first entry whatever was read
+    // through fd before.
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        return QFile::decodeName(a) < QFile::decodeName(b);
+    });
+    return names;
+}
+
+WriteFolder openFolderBelow(const QString& networkFolder, const QString& relative, bool create)
+{
+    WriteFolder out;
+    out.belowNetwork = true;
+    out.path = cleanAbsolute(networkFolder);
+    // The network folder itself may be a link or lie beyond one.
+    const int rootFd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (rootFd < 0) {
+        out.error = errno;
+        out.status = Status::failure(u"Cannot open the folder %1: %2"_s.arg(out.path, qt_error_string(out.error)));
+        return out;
+    }
+    out.handle = FolderHandle(rootFd);
+
+    for (const QString& level : localPath(relative).split(u'/', Qt::SkipEmptyParts)) {
+        if (level == u"."_s)
+            continue;
+        const int fd = out.handle.fd();
+        const QByteArray name = findEntry(fd, level).value_or(QFile::encodeName(level));
+        const QString levelPath = out.path + u'/' + QFile::decodeName(name);
+        if (level == u".."_s)
+            return refused(std::move(out), levelPath, u"%1 leads out of %2"_s.arg(levelPath, out.path), EINVAL);
+        int next = openLevel(fd, name);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(fd, name.constData(), 0777) == 0 || errno == EEXIST)
+                next = openLevel(fd, name);
+        }
+        if (next < 0) {
+            const int error = errno;
+            struct stat info{};
+            if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
+                if (S_ISLNK(info.st_mode))
+                    return refused(std::move(out), levelPath, linkMessage(levelPath), ELOOP);
+                const QString what = S_ISREG(info.st_mode) ? u"a file, not a folder"_s : notAFileKind(info.st_mode);
+                return refused(std::move(out), levelPath, u"%1 is %2"_s.arg(levelPath, what), ENOTDIR);
+            }
+            return refused(std::move(out), error == ENOENT ? QString() : levelPath,
+                           u"Cannot open the folder %1: %2"_s.arg(levelPath, qt_error_string(error)), error);
+        }
+        out.handle = FolderHandle(next);
+        out.path = levelPath;
+    }
+    return out;
+}
+
+WriteFolder openFolderForWriting(const QString& path, bool create)
+{
+    const QString clean = cleanAbsolute(path);
+    const std::optional<RootMatch> root = matchRoot(clean);
+    if (!root)
+        return openOutside(clean, create);
+    return openFolderBelow(root->open, clean.mid(root->length), create);
+}
+
+WritePlace placeForWriting(const QString& path, bool createFolders)
+{
+    const QString clean = cleanAbsolute(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? u"/"_s : clean.left(slash);
+    const QString leaf = clean.mid(slash + 1);
+    WritePlace place{openFolderForWriting(folder, createFolders), QFile::encodeName(leaf), QString()};
+    if (place.ok())
+        place.name = findEntry(place.dirFd(), leaf).value_or(place.name);
+    place.path = (place.folder.path == u"/"_s ? QString() : place.folder.path) + u'/' + QFile::decodeName(place.name);
+    if (!place.ok() && place.folder.refusedAt.isEmpty()) {
+        // Nothing refused a level: the system did (a missing folder, no access), as a write says it.
+        place.folder.status = Status::failure(
+            u"Cannot write %1: %2"_s.arg(resolvePath(clean), qt_error_string(place.folder.error)));
+    }
+    return place;
+}
+
+Status removeFile(const QString& path, bool missingOk)
+{
+    const WritePlace place = placeForWriting(path);
+    if (!place.ok())
+        return missingOk && place.folder.error == ENOENT ? Status() : place.status();
+    struct stat info{};
+    if (::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+        return Status::failure(u"Cannot remove %1: it is a folder"_s.arg(place.path));
+    if (::unlinkat(place.dirFd(), place.name.constData(), 0) != 0) {
+        if (errno == ENOENT && missingOk)
+            return {};
+        return Status::failure(u"Cannot remove %1: %2"_s.arg(place.path, qt_error_string(errno)));
+    }
+    return {};
+}
+
+Status moveFile(const QString& from, const QString& to)
+{
+    const WritePlace source = placeForWriting(from);
+    if (!source.ok())
+        return source.status();
+    const WritePlace target = placeForWriting(to);
+    if (!target.ok())
+        return target.status();
+    if (::renameat(source.dirFd(), source.name.constData(), target.dirFd(), target.name.constData()) != 0)
+        return Status::failure(u"Cannot move %1 to %2: %3"_s.arg(source.path, target.path, qt_error_string(errno)));
+    return {};
+}
+
+Status removeTree(const QString& path)
+{
+    const WritePlace place = placeForWriting(path);
+    if (!place.ok())
+        return place.status();
+    struct stat info{};
+    if (::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Status::failure(u"Cannot remove %1: %2"_s.arg(place.path, qt_error_string(errno)));
+    QStringList left;
+    if (S_ISDIR(info.st_mode)) {
+        const FolderHandle folder(openLevel(place.dirFd(), place.name));
+        if (folder.isOpen())
+            emptyFolder(folder.fd(), place.path, left);
+        if (::unlinkat(place.dirFd(), place.name.constData(), AT_REMOVEDIR) != 0)
+            left << place.path;
+    } else if (::unlinkat(place.dirFd(), place.name.constData(), 0) != 0) {
+        left << place.path;
+    }
+    if (!left.isEmpty())
+        return Status::failure(u"Cannot remove %1"_s.arg(left.join(u", "_s)));
+    return {};
+}
+
+Status makeFolders(const QString& path)
+{
+    const WriteFolder folder = openFolderForWriting(path, true);
+    return folder.status;
+}
+
+} // namespace qv

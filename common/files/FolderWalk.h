@@ -1,0 +1,116 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// How the programs write below a network folder (NETDIR).
+//
+// Workstations create names in NETDIR and in the user folders below it, links among them, so
+// every name there is outside input. A write below a network folder (create, replace, append,
+// remove, move, make a folder) reaches its folder from the network folder one level at a time,
+// each level found through the handle of the level above and opened without following a link,
+// and then writes relative to that folder's handle (openat, renameat, unlinkat). A link put at a
+// level meanwhile is never followed: a user folder, a thousand folder or Samples that is a link is
+// never written through, whatever it leads to. The network folder itself, and the path to it, may
+// be links (a mounted share).
+//
+// Every writer of the file layer (FileReplacement, the appends, the copies, the own-file rules,
+// the removals below) goes through here, so the rule holds for a path however a caller built it.
+// Outside every network folder the system finds a path as usual, links followed.
+//
+// Letter case: each level is found as resolvePath finds a component (the exact name when it is
+// there, else the first entry named alike without regard to case), but through the handle.
+
+// Makes netDir (stored or local form) a network folder of this process: what lies below it is
+// written only as above. Each program does this when it reads its NETDIR; adding one again does
+// nothing.
+void addNetworkFolder(const QString& netDir);
+
+// A program's NETDIR as the value of [MAIN] NETDIR in QVNET.INI gives it (StripNullAndColon),
+// made a network folder of this process (addNetworkFolder). Every program reads its NETDIR so.
+QString netDirSetting(const QString& iniValue);
+
+// The network folder that path lies at or below (its clean absolute form, without a final '/'),
+// or an empty text when it lies below none.
+QString networkFolderOf(const QString& path);
+
+// "<path> is a link to <target>", as every refusal of a link words it.
+QString linkMessage(const QString& path);
+
+// A folder held open by its descriptor, closed when the handle goes.
+class FolderHandle
+{
+public:
+    FolderHandle() = default;
+    explicit FolderHandle(int fd) : m_fd(fd) {}
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// A folder opened for writing into it, or why it could not be.
+struct WriteFolder
+{
+    FolderHandle handle; // open when status is ok
+    QString path;        // the folder as spelt on disk, without a final '/'
+    bool belowNetwork = false; // reached from a network folder level by level
+    Status status;       // names the level and the reason when the folder is not open
+    QString refusedAt;   // the level that is a link or no folder; empty when none is
+    int error = 0;       // the system's error: ENOENT when a level does not exist, ELOOP when
+                         // a level is a link, ENOTDIR when it is something else than a folder
+};
+
+// Opens the folder at path for writing into it; with create, missing levels below the network
+// folder (or missing folders elsewhere) are made, each made level opened as any other.
+WriteFolder openFolderForWriting(const QString& path, bool create = false);
+
+// The same for the folder relative (a path of names) below the network folder networkFolder,
+// whether or not networkFolder was added: for a step that must never leave NETDIR (emptying a
+// user's folder).
+WriteFolder openFolderBelow(const QString& networkFolder, const QString& relative, bool create = false);
+
+// A name in a folder opened for writing.
+struct WritePlace
+{
+    WriteFolder folder;
+    QByteArray name; // the entry's name: as found without regard to case, or as given when none is
+    QString path;    // folder.path + '/' + the name
+
+    bool ok() const { return folder.status.ok(); }
+    int dirFd() const { return folder.handle.fd(); }
+    const Status& status() const { return folder.status; }
+};
+
+// The place of the last name of path, its folder opened for writing (see openFolderForWriting).
+WritePlace placeForWriting(const QString& path, bool createFolders = false);
+
+// Removes the file (or link, as a name) at path through its folder's handle. A folder is not
+// removed. With missingOk, nothing there is no failure.
+Status removeFile(const QString& path, bool missingOk = false);
+// Moves the file at from to the name to (rename: a file there is replaced), both through their
+// folders' handles.
+Status moveFile(const QString& from, const QString& to);
+// Makes the folder at path and the missing ones above it.
+Status makeFolders(const QString& path);
+// Removes the folder at path with all it holds, each level opened through the one above without
+// following a link: a link inside goes as a name, whatever it leads to, and a link at path itself
+// is removed as a name. Fails naming what could not be removed; what could be is gone.
+Status removeTree(const QString& path);
+
+// The entries of the folder open at fd, "." and ".." left out, in name order.
+QList<QByteArray> folderEntries(int fd);
+
+} // namespace qv
