@@ -2,13 +2,17 @@
 
 #include "CharScan.h"
 #include "Dates.h"
+#include "FileOpen.h"
 #include "LogFiles.h"
 #include "Numbers.h"
 #include "Paths.h"
 #include "TextFile.h"
 
+#include <QFile>
+#include <cerrno>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -292,8 +296,15 @@ int logWarningLevel(QStringView line)
 
 Status logThere(const QString& path)
 {
-    if (!fileExists(path, true))
-        return Status::failure(u"%1: the log is not there."_s.arg(path));
+    // Only what stands at the name is looked at: a named pipe there is never opened here.
+    struct stat info{};
+    if (::stat(QFile::encodeName(resolvePath(path)).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Status::failure(u"%1: the log is not there."_s.arg(path));
+        return Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(errno)));
+    }
+    if (const QString kind = notAFileKind(info.st_mode); !kind.isEmpty())
+        return Status::failure(u"%1: the log is %2."_s.arg(path, kind));
     return {};
 }
 

@@ -133,7 +133,9 @@ Expected<AlertDay> ParseAlertLog(const QString& path);
 // Reads a daily log's lines (windows-1252, CR LF or CR); fails when the file is missing or
 // cannot be read, naming it.
 Expected<QStringList> readLogLines(const QString& path);
-// Fails, naming the log, when it is not there (hidden files count): what the readers below say.
+// Fails, naming the log, when it is not there (hidden files count) or something else than a file
+// stands at its name ("<path>: the log is a named pipe, not a file", a folder, a socket: see
+// notAFileKind): what the readers below say.
 Status logThere(const QString& path);
 // The same lines handed to visit one at a time, numbered from 1, holding one block of the file at
 // a time: a damaged log of millions of lines takes no more memory than a line. Empty lines, in

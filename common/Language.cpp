@@ -1,9 +1,14 @@
 #include "Language.h"
 
+#include "FileOpen.h"
 #include "IniFile.h"
 #include "ListInput.h"
 #include "Numbers.h"
+#include "Paths.h"
 #include "Strings.h"
+
+#include <QFile>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +108,34 @@ Status LoadLanguageFile(Language& language, const QString& path)
                         : Status::failure(u"Language code \"%1\" is not three letters"_s.arg(language.code));
     if (!loaded)
         language = Language();
+    return loaded;
+}
+
+ProgramLanguage loadLanguageFor(const QString& programName, const QString& programDir, const QString& stem,
+                                const QString& code)
+{
+    ProgramLanguage loaded;
+    if (code.isEmpty())
+        return loaded;
+    const QString path = resolvePath(languageFilePath(programDir, stem, code));
+    const QString english = u" %1 is shown in English."_s.arg(programName);
+    // Only what stands at the name is looked at here; the file is read without waiting.
+    struct stat info{};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        loaded.warning = u"The language file %1 was not found."_s.arg(path) + english;
+        return loaded;
+    }
+    if (const QString kind = notAFileKind(info.st_mode); !kind.isEmpty()) {
+        loaded.warning = u"The language file %1 is %2."_s.arg(path, kind) + english;
+        return loaded;
+    }
+    Language language;
+    language.code = code;
+    if (const Status read = LoadLanguageFile(language, path); !read) {
+        loaded.warning = u"The language file %1 could not be read (%2)."_s.arg(path, read.error()) + english;
+        return loaded;
+    }
+    loaded.language = language;
     return loaded;
 }
 

@@ -39,4 +39,21 @@ QString LoadLanguageName(const QString& qvnetIniPath);
 // cleared) and the failure, with file and line, is returned for the caller to report.
 Status LoadLanguageFile(Language& language, const QString& path);
 
+// A program's language as loaded at start-up, and what the program tells the user when its file
+// could not be used.
+struct ProgramLanguage
+{
+    Language language; // English (no code) unless the file was loaded
+    QString warning;   // empty when the file was loaded or no language is set
+};
+
+// Loads the language file of programName for code: languageFilePath(programDir, stem, code),
+// found without regard to letter case. No code: English without a warning. Otherwise, when the
+// file cannot be used the language is English and the warning, ending "<programName> is shown in
+// English.", names the file and why: "was not found" when nothing is at the name, "is a named
+// pipe, not a file" (a folder, a socket, a device; see notAFileKind) when something else is, or
+// "could not be read (<why>)" when its content is broken.
+ProgramLanguage loadLanguageFor(const QString& programName, const QString& programDir, const QString& stem,
+                                const QString& code);
+
 } // namespace qv

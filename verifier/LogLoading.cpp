@@ -20,8 +20,8 @@ constexpr int LineEndSize = 2; // CR LF, as the workstation program writes them
 // there or cannot be read.
 qv::Status readLog(const QString& path, const std::function<bool(const QString& line, bool open)>& visit)
 {
-    if (!qv::fileExists(path, true))
-        return qv::Status::failure(u"%1: the log is not there."_s.arg(path));
+    if (const qv::Status there = qv::logThere(path); !there)
+        return there;
     qv::TextLineReader reader(path);
     QString line;
     while (reader.next(line)) {

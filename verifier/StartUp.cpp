@@ -53,24 +53,7 @@ QString networkFailureMessage(const QString& netDir)
 
 LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qvnetIniPath)
 {
-    LanguageChoice choice;
-    const QString code = qv::LoadLanguageName(qvnetIniPath);
-    if (code.isEmpty())
-        return choice;
-    const QString path = qv::resolvePath(qv::languageFilePath(programDir, LanguageFileStem, code));
-    if (!qv::fileExists(path, true)) {
-        choice.warning = u"The language file "_s + path + u" was not found. Vexlor is shown in English."_s;
-        return choice;
-    }
-    qv::Language language;
-    language.code = code;
-    if (const qv::Status loaded = qv::LoadLanguageFile(language, path); !loaded) {
-        choice.warning = u"The language file "_s + path + u" could not be read ("_s + loaded.error() +
-                         u"). Vexlor is shown in English."_s;
-        return choice;
-    }
-    choice.language = language;
-    return choice;
+    return qv::loadLanguageFor(u"Vexlor"_s, programDir, LanguageFileStem, qv::LoadLanguageName(qvnetIniPath));
 }
 
 qv::SiteDatabases siteDatabases(const NetworkSetup& network)

@@ -48,13 +48,9 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir);
 // The start-up failure message (never translated; CR breaks lines).
 QString networkFailureMessage(const QString& netDir);
 
-// [MAIN] LANGUAGE and Vexlr.<code> of the program folder. On a missing or broken file the
-// language stays English and the warning (naming the file) is returned with it.
-struct LanguageChoice
-{
-    qv::Language language;
-    QString warning;
-};
+// [MAIN] LANGUAGE and Vexlr.<code> of the program folder. On a file that cannot be used (see
+// qv::loadLanguageFor) the language stays English and the warning (naming the file) comes with it.
+using LanguageChoice = qv::ProgramLanguage;
 LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qvnetIniPath);
 
 // [MAIN] USERCOMPANY and LASTUSER; a missing key reads as empty.

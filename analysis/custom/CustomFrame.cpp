@@ -1,6 +1,7 @@
 #include "CustomFrame.h"
 
 #include "common/Paths.h"
+#include "common/report/PictureFile.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
@@ -14,11 +15,6 @@ namespace pellaxis {
 namespace {
 
 const QColor Navy(0, 0, 128);
-
-QImage loadPicture(const QString& path)
-{
-    return QImage(qv::resolvePath(qv::localPath(path)));
-}
 
 } // namespace
 
@@ -70,7 +66,7 @@ int CustomFrame::headLogo(bool place)
     if (!m_options.logo())
         return 1;
     if (place) {
-        m_grid.setPicture(2, 1, loadPicture(m_options.logoPath), qv::PictureAlign::Left);
+        m_grid.setPicture(2, 1, qv::pictureOrNone(m_options.logoPath), qv::PictureAlign::Left);
         m_grid.setRowHeight(1, m_grid.contentHeight(2, 1));
         m_grid.setColWidth(2, m_grid.contentWidth(2, 1));
     }
@@ -139,10 +135,10 @@ void CustomFrame::endLogos()
     const QString second = qv::logoPartPath(m_options.logoPath, u"-2"_s);
     if (!qv::fileExists(qv::resolvePath(qv::localPath(second)), true))
         return;
-    m_grid.setPicture(3, 1, loadPicture(second), qv::PictureAlign::Left);
+    m_grid.setPicture(3, 1, qv::pictureOrNone(second), qv::PictureAlign::Left);
     m_grid.setRowHeight(1, m_grid.contentHeight(3, 1));
     m_grid.setColWidth(2, m_grid.contentWidth(3, 1));
-    m_grid.setPicture(2, 1, loadPicture(m_options.logoPath), qv::PictureAlign::Left);
+    m_grid.setPicture(2, 1, qv::pictureOrNone(m_options.logoPath), qv::PictureAlign::Left);
     m_grid.setRowHeight(1, m_grid.contentHeight(2, 1));
     if (m_grid.contentWidth(2, 1) > m_grid.colWidth(3))
         m_grid.setColWidth(3, m_grid.contentWidth(2, 1));

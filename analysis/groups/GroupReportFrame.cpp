@@ -1,6 +1,6 @@
 #include "GroupReportFrame.h"
 
-#include "common/Paths.h"
+#include "common/report/PictureFile.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
@@ -42,7 +42,7 @@ int writeGroupHead(qv::ReportGrid& grid, const GroupReportRequest& request, cons
     int row = 1;
     if (request.showLogo && !request.logoPath.isEmpty()) {
         // A picture that cannot be loaded leaves row 1 empty; the title still starts on row 2.
-        const QImage logo(qv::resolvePath(qv::localPath(request.logoPath)));
+        const QImage logo = qv::pictureOrNone(request.logoPath);
         if (!logo.isNull()) {
             grid.setPicture(2, 1, logo, qv::PictureAlign::Center);
             grid.setRowHeight(1, grid.contentHeight(2, 1));

@@ -52,11 +52,14 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
 
 namespace {
 
-// The alert log an entry names, in the user's folder, when it exists (hidden files do not count).
+// The alert log an entry names, in the user's folder, when anything stands at its name (hidden
+// files do not count): a named pipe or a folder there is read, and so named, not taken for a day
+// without a log.
 QString existingLog(const LogReportRequest& r, const QString& entry)
 {
     const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(entry, u"QVL"_s));
-    return !r.userFolder.isEmpty() && qv::fileExists(path, false) ? path : QString();
+    const QFileInfo there(path);
+    return !r.userFolder.isEmpty() && there.exists() && !qv::isHiddenName(there.fileName()) ? path : QString();
 }
 
 QString emptyCounterNotice(const LogReportRequest& r, const QString& entry)

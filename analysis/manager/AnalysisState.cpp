@@ -1,6 +1,7 @@
 #include "AnalysisState.h"
 
 #include "common/Paths.h"
+#include "common/report/PictureFile.h"
 #include "common/report/ReportGraph.h"
 #include "logreports/LogLists.h"
 #include "logreports/LogReportGenerators.h"
@@ -194,10 +195,10 @@ void restoreLogo(frmPellaxis& editor)
     if (program.LogoPath.isEmpty())
         return;
     frmOptions& o = editor.options();
-    const QPixmap picture(qv::resolvePath(program.LogoPath));
+    const QImage picture = qv::pictureOrNone(program.LogoPath);
     if (!picture.isNull())
-        o.pctLogo->setPixmap(
-            picture.scaled(o.pctLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        o.pctLogo->setPixmap(QPixmap::fromImage(picture).scaled(o.pctLogo->size(), Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
     o.chksummary[4]->setChecked(true);
 }
 

@@ -82,20 +82,11 @@ QString findDefaultLogo(const ProgramState& state, const QString& programDir)
 
 qv::Status loadProgramLanguage(ProgramState& state, const QString& programDir)
 {
-    state.language = qv::Language();
-    const QString code = qv::LoadLanguageName(state.qvnetIniPath());
-    if (code.isEmpty())
-        return {};
-    const QString path = qv::resolvePath(qv::languageFilePath(programDir, u"Pelax"_s, code));
-    if (!qv::fileExists(path, true))
-        return qv::Status::failure(u"The language file "_s + path +
-                                   u" was not found. Pellaxis is shown in English."_s);
-    qv::Language language;
-    language.code = code;
-    if (const qv::Status loaded = qv::LoadLanguageFile(language, path); !loaded)
-        return qv::Status::failure(u"The language file "_s + path + u" could not be read ("_s +
-                                   loaded.error() + u"). Pellaxis is shown in English."_s);
-    state.language = language;
+    qv::ProgramLanguage loaded =
+        qv::loadLanguageFor(ProgramTitle, programDir, u"Pelax"_s, qv::LoadLanguageName(state.qvnetIniPath()));
+    state.language = std::move(loaded.language);
+    if (!loaded.warning.isEmpty())
+        return qv::Status::failure(loaded.warning);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "frmOptions.h"
 
 #include "common/Prompter.h"
+#include "common/report/PictureFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -178,13 +179,19 @@ void frmOptions::cmdLogo_Click(int index)
     }
     const QString chosen = m_prompter.openFileName(u"Select logo graphic file..."_s, m_state.netFolder(),
                                                    u"GIF files (*.gif);;Bitmap files (*.bmp)"_s);
-    // A cancelled dialog, or a file that is no picture, changes nothing.
+    // A cancelled dialog, or a file that is no picture, changes nothing; so does a name that
+    // cannot be read (a named pipe, a folder), which is named.
     if (chosen.trimmed().isEmpty())
         return;
-    const QPixmap picture(chosen);
-    if (picture.isNull())
+    const qv::Expected<QImage> picture = qv::readPicture(chosen);
+    if (!picture) {
+        m_prompter.message(qv::PromptKind::Exclamation, ProgramTitle, picture.error());
         return;
-    pctLogo->setPixmap(picture.scaled(pctLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    if (picture->isNull())
+        return;
+    pctLogo->setPixmap(QPixmap::fromImage(*picture).scaled(pctLogo->size(), Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation));
     m_state.LogoPath = chosen;
 }
 

@@ -1,5 +1,6 @@
 #include "ReportFrame.h"
 
+#include "PictureFile.h"
 #include "PreviewFiles.h"
 #include "common/Paths.h"
 
@@ -17,11 +18,6 @@ bool twoPartLogo(const ReportFrameRequest& request)
 {
     return request.showLogo && !request.logoPath.isEmpty() &&
            fileExists(resolvePath(localPath(logoPartPath(request.logoPath, u"-2"_s))), true);
-}
-
-QImage loadPicture(const QString& path)
-{
-    return QImage(resolvePath(localPath(path)));
 }
 
 } // namespace
@@ -93,7 +89,7 @@ int ReportFrame::head()
 void ReportFrame::placeLogo(int col, const QString& file, bool raiseOnly)
 {
     // A picture that cannot be loaded leaves the cell without one; the report goes on.
-    m_grid.setPicture(col, 1, loadPicture(file), PictureAlign::Left);
+    m_grid.setPicture(col, 1, pictureOrNone(file), PictureAlign::Left);
     const double height = m_grid.contentHeight(col, 1);
     if (!raiseOnly || m_grid.rowHeight(1) < height)
         m_grid.setRowHeight(1, height);

@@ -2,7 +2,9 @@
 
 #include "common/TextFile.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/PipeDeadline.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -311,4 +313,29 @@ TEST(ParseAlertLog, ReadsFilesWithEitherLineEndAndFailsOnMissingOnes)
     const auto missing = qv::ParseAlertLog(dir.filePath(u"20010306.QVL"_s));
     EXPECT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().contains(u"20010306.QVL"_s));
+}
+
+// A log is named for what stands at its name: nothing, a named pipe (never waited on) or a folder.
+TEST(ParseAlertLog, ALogThatIsNoFileIsNamedForWhatItIs)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"20010306.QVL"_s);
+    const QString pipe = dir.filePath(u"20010307.QVL"_s);
+    const QString folder = dir.filePath(u"20010308.QVL"_s);
+    qv::test::makePipe(pipe);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qv::test::PipeDeadline deadline({pipe});
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        {missing, missing + u": the log is not there."_s},
+        {pipe, pipe + u": the log is a named pipe, not a file."_s},
+        {folder, folder + u": the log is a folder."_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qv::ParseAlertLog(c.path).error().toStdString(), c.error.toStdString());
+        EXPECT_EQ(qv::readLogLines(c.path).error().toStdString(), c.error.toStdString());
+    }
 }

@@ -1,8 +1,14 @@
 #include "common/Language.h"
 
 #include "TempFolder.h"
+#include "tests/support/PipeDeadline.h"
 
+#include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -142,4 +148,55 @@ TEST(LoadLanguageFile, TheHighestTextNumberFits)
             .ok());
     EXPECT_EQ(language.table.size(), 32768);
     EXPECT_EQ(language.text(32767, u"e"_s), u"t"_s);
+}
+
+// A program's language file that cannot be used leaves the program in English with a warning
+// that names the file and what stands at its name: nothing, a folder, a named pipe (never waited
+// on), a socket, or a file whose content is broken.
+TEST(LoadLanguageFor, AFileThatCannotBeUsedIsNamedForWhatItIs)
+{
+    TempFolder dir;
+    const QString program = dir.root();
+    dir.write(u"vexlr.deu"_s, "\"Arial\",1,\"x\",\"Vexlor DE\"\r\n5,\"Five\",\"Fuenf\"\r\n");
+    dir.write(u"Vexlr.BRK"_s, "\"Arial\"\r\n1,\"x\"\r\n");
+    dir.mkdir(u"Vexlr.DIR"_s);
+    qv::test::makePipe(dir.path(u"Vexlr.PIP"_s));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir.path(u"Vexlr.SOK"_s));
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const qv::test::PipeDeadline deadline({dir.path(u"Vexlr.PIP"_s)});
+
+    const auto warning = [&](const QString& name, const QString& why) -> QString {
+        return u"The language file "_s + program + name + why + u" Vexlor is shown in English."_s;
+    };
+    const struct
+    {
+        const char* name;
+        QString code;
+        QString title; // of the language loaded; empty: English
+        QString warning;
+    } cases[] = {
+        {"no language", QString(), {}, {}},
+        {"a file, found without regard to letter case", u"DEU"_s, u"Vexlor DE"_s, {}},
+        {"nothing", u"FRA"_s, {}, warning(u"Vexlr.FRA"_s, u" was not found."_s)},
+        {"a folder", u"DIR"_s, {}, warning(u"Vexlr.DIR"_s, u" is a folder."_s)},
+        {"a named pipe", u"PIP"_s, {}, warning(u"Vexlr.PIP"_s, u" is a named pipe, not a file."_s)},
+        {"a socket", u"SOK"_s, {}, warning(u"Vexlr.SOK"_s, u" is a socket, not a file."_s)},
+        {"a broken file", u"BRK"_s, {},
+         warning(u"Vexlr.BRK"_s, u" could not be read (Language file "_s + program +
+                                     u"Vexlr.BRK: line 2: a field is missing at the end of the file)."_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qv::ProgramLanguage loaded = qv::loadLanguageFor(u"Vexlor"_s, program, u"Vexlr"_s, c.code);
+        EXPECT_EQ(loaded.warning.toStdString(), c.warning.toStdString());
+        EXPECT_EQ(loaded.language.active(), !c.title.isEmpty());
+        EXPECT_EQ(loaded.language.title, c.title);
+    }
+    ::close(socketFd);
 }

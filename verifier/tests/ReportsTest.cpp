@@ -8,11 +8,13 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/LinkedFolders.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPicture>
 #include <QThread>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using qv::test::LogNameForm;
@@ -584,6 +586,40 @@ TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
 "","","","","","","","","","",""
 )"));
     expectStyle(m_grid, 3, 7, DarkRed, true);
+}
+
+// A log that becomes a named pipe or a folder between the listing and the check is named for what
+// it is, never waited on.
+TEST_F(ReportNetwork, AllUsersNamesALogThatIsNoFileForWhatItIs)
+{
+    const QString log = userFolder(1) + u"/20261207.QVL"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        QString says;
+    } cases[] = {
+        {"a named pipe", [&] { qv::test::makePipe(log); }, log + u": the log is a named pipe, not a file."_s},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(log)); }, log + u": the log is a folder."_s},
+    };
+    auto r = request(1, ReportStyle::AllUsers);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTwoUsers(userFolder(1), userFolder(2));
+        const auto job = prepareAllUsersJob(r);
+        ASSERT_TRUE(job.ok()) << job.error().toStdString();
+        const qv::test::PipeDeadline deadline({log});
+        const AllUsersCheck check = CheckAllUsers(*job, {[&] {
+                                                      QFile::remove(log);
+                                                      c.plant();
+                                                  },
+                                                  {}});
+        finishAllUsersReport(m_grid, r, check);
+        EXPECT_EQ(m_grid.text(3, 7), u"Cannot read"_s);
+        EXPECT_EQ(m_grid.text(4, 7), c.says);
+        QDir().rmdir(log);
+        QFile::remove(log);
+    }
 }
 
 // What the printer paints for a grid, every page on one recording.

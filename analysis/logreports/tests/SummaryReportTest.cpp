@@ -4,8 +4,11 @@
 #include "logreports/AlertLevelReport.h"
 #include "logreports/LogReportDriver.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -255,18 +258,35 @@ TEST_F(SummaryReportTest, FailuresEndTheRunNamingTheFile)
     EXPECT_FALSE(GenerateSummaryReportQVL(r, grid).ok());
 }
 
+// A chosen day's log that cannot be read, or that is a named pipe or a folder, ends the run naming
+// the log (and what stands there), never taken for a day without a log nor waited on.
 TEST_F(SummaryReportTest, AnUnreadableLogNamesItself)
 {
-    LogReportRequest r = summary({March1}, {0});
-    r.alertLevelStyle = true;
-    // A log whose reading fails whatever the process's rights: a link to a file that cannot be
-    // read from its start (reading the process's own memory at address 0 gives an I/O error).
     const QString log = userFolder() + u"/20240301.QVL"_s;
-    ASSERT_TRUE(QFile::remove(log));
-    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, log));
-    const qv::Status unreadable = GenerateSummaryReportQVL(r, grid);
-    ASSERT_FALSE(unreadable.ok());
-    EXPECT_TRUE(unreadable.error().contains(u"20240301.QVL"_s)) << unreadable.error().toStdString();
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        QString says;
+    } cases[] = {
+        // A log whose reading fails whatever the process's rights: a link to a file that cannot be
+        // read from its start (reading the process's own memory at address 0 gives an I/O error).
+        {"unreadable", [&] { ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, log)); }, u"20240301.QVL"_s},
+        {"a named pipe", [&] { qv::test::makePipe(log); }, u"20240301.QVL: it is a named pipe, not a file"_s},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(log)); }, u"20240301.QVL: it is a folder"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogReportRequest r = summary({March1}, {0});
+        r.alertLevelStyle = true;
+        QFile::remove(log);
+        QDir().rmdir(log);
+        c.plant();
+        const qv::test::PipeDeadline deadline({log});
+        const qv::Status unreadable = GenerateSummaryReportQVL(r, grid);
+        ASSERT_FALSE(unreadable.ok());
+        EXPECT_TRUE(unreadable.error().contains(c.says)) << unreadable.error().toStdString();
+    }
 }
 
 TEST_F(SummaryReportTest, AnEmptyCounterReadsZeroAndNamesTheDay)

@@ -12,6 +12,7 @@
 #include "shell/frmOptions.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 
@@ -350,6 +351,35 @@ TEST_F(Editor, OptionsDialogAndLogo)
     EXPECT_FALSE(options.isVisible());
     editor->cmdOptions_Click();
     EXPECT_EQ(options.txtRptTitle->text(), u"Weekly"_s);
+}
+
+// The logo chooser opens the chosen file without waiting: a named pipe or a folder is named for
+// what it is and chosen as no logo.
+TEST_F(Editor, ALogoThatIsAPipeOrAFolderIsNamedAndNotChosen)
+{
+    ASSERT_NE(start(), nullptr);
+    frmOptions& options = editor->options();
+    const QString pipe = root() + u"pipe.gif"_s;
+    const QString folder = root() + u"folder.gif"_s;
+    qv::test::makePipe(pipe);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const qv::test::PipeDeadline deadline({pipe});
+    const struct
+    {
+        QString chosen;
+        QString says;
+    } cases[] = {
+        {pipe, u"Cannot read "_s + pipe + u": it is a named pipe, not a file"_s},
+        {folder, u"Cannot read "_s + folder + u": it is a folder"_s},
+    };
+    for (const auto& c : cases) {
+        prompter.clear();
+        prompter.queuePath(c.chosen);
+        options.cmdLogo[0]->click();
+        EXPECT_EQ(prompter.messageTexts(), QStringList{c.says});
+        EXPECT_TRUE(state.LogoPath.isEmpty());
+        EXPECT_TRUE(options.pctLogo->pixmap().isNull());
+    }
 }
 
 TEST_F(Editor, ExportWritesTheViewerGrid)

@@ -5,6 +5,7 @@
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
 #include "shell/frmOptions.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
 
@@ -209,21 +210,38 @@ TEST_F(StartUp, LanguageFilePresentMissingOrBroken)
                             "117,\"Group\",\"Gruppe\"\r\n124,\"Additional\",\"Weitere\"\r\n"
                             "133,\"Change User\",\"Benutzer wechseln\"\r\n"
                             "179,\"Loading\",\"Lade...\"\r\n187,\"Time\",\"hh:nn\"\r\n188,\"Date\",\"\"\r\n";
+    // What stands at the file's name besides a file (none: nothing).
+    enum class Other
+    {
+        None,
+        Folder,
+        Pipe,
+    };
     const struct
     {
         const char* name;
         std::optional<QByteArray> file;
         QString caption;
         QString warningPart; // empty: no message
+        Other other = Other::None;
     } cases[] = {
         {"present", good, u"Analysator v5.00"_s, {}},
-        {"missing", std::nullopt, EnglishCaption, u"was not found"_s},
+        {"missing", std::nullopt, EnglishCaption, u" was not found."_s},
         {"broken", QByteArray("\"Arial\"\r\n1,\"x\"\r\n"), EnglishCaption, u"line 2"_s},
+        {"a folder", std::nullopt, EnglishCaption, u" is a folder."_s, Other::Folder},
+        {"a named pipe", std::nullopt, EnglishCaption, u" is a named pipe, not a file."_s, Other::Pipe},
     };
     for (const auto& c : cases) {
         QFile::remove(path);
+        QDir(path).removeRecursively();
         if (c.file)
             writeFile(path, *c.file);
+        if (c.other == Other::Folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        if (c.other == Other::Pipe)
+            qv::test::makePipe(path);
+        const qv::test::PipeDeadline deadline({path});
         prompter.clear();
         frmPellaxis* window = start();
         ASSERT_NE(window, nullptr) << c.name;

@@ -3,10 +3,13 @@
 #include "common/report/GridExport.h"
 #include "common/report/GridFile.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -273,15 +276,24 @@ TEST_F(ReportFrameTest, PreviewThatCannotBeWrittenIsReportedAndTheReportStays)
     EXPECT_FALSE(grid.batched());
 }
 
+// A logo that is no picture, or a named pipe (never waited on), leaves the cell empty.
 TEST_F(ReportFrameTest, LogoThatCannotBeLoadedLeavesAnEmptyCell)
 {
-    qv::test::writeBytes(logoPath(), "not a picture");
-    ReportFrameRequest r = request();
-    r.showLogo = true;
-    ReportGrid grid;
-    ASSERT_TRUE(build(grid, r));
-    EXPECT_EQ(grid.kind(1, 1), CellKind::Empty);
-    EXPECT_EQ(grid.text(1, 2), r.defaultTitle);
+    const std::function<void()> plants[] = {
+        [this] { qv::test::writeBytes(logoPath(), "not a picture"); },
+        [this] { qv::test::makePipe(logoPath()); },
+    };
+    for (const auto& plant : plants) {
+        QFile::remove(logoPath());
+        plant();
+        const qv::test::PipeDeadline deadline({logoPath()});
+        ReportFrameRequest r = request();
+        r.showLogo = true;
+        ReportGrid grid;
+        ASSERT_TRUE(build(grid, r));
+        EXPECT_EQ(grid.kind(1, 1), CellKind::Empty);
+        EXPECT_EQ(grid.text(1, 2), r.defaultTitle);
+    }
 }
 
 // A logo of 20 million pixels is more than a preview may hold: the report on screen keeps it
