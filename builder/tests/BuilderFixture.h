@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -140,29 +139,6 @@ inline void overwriteLaterPages(const QString& path)
         file.seek(page * pageSize + 100);
         file.write(QByteArray(pageSize - 200, '\x5a'));
     }
-}
-
-// Every entry below folder (links not followed) by its path relative to folder: a file's bytes, a
-// folder as "<folder>", a link as "-> target" (a named pipe or device as "<not a file>"): two snapshots are
-// equal when nothing below folder was added, removed or changed.
-inline std::map<QString, QByteArray> folderSnapshot(const QString& folder)
-{
-    std::map<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry = it.nextFileInfo();
-        const QString relative = QDir(folder).relativeFilePath(entry.filePath());
-        if (entry.isSymLink())
-            entries[relative] = "-> " + QFile::encodeName(entry.symLinkTarget());
-        else if (entry.isDir())
-            entries[relative] = "<folder>";
-        else if (entry.isFile())
-            entries[relative] = readBytes(entry.filePath());
-        else
-            entries[relative] = "<not a file>";
-    }
-    return entries;
 }
 
 // Sub_Dir -> User_Id of members, in the group's own order (by last name).

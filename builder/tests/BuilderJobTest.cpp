@@ -6,6 +6,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/TreeSnapshot.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -441,7 +442,7 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
         c.prepare(r, folders);
         if (HasFatalFailure())
             return;
-        const auto before = folderSnapshot(base);
+        const auto before = qv::test::snapshotTree(base);
         m_loads.clear();
         const JobResult result = RunBuilderJob(r, m_progress);
         EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
@@ -453,7 +454,7 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
             EXPECT_TRUE(result.error.contains(folders.other + u"MASTER.MDB"_s)) << result.error.toStdString();
             EXPECT_TRUE(result.error.endsWith(u" Nothing was changed."_s)) << result.error.toStdString();
         }
-        EXPECT_TRUE(folderSnapshot(base) == before);
+        EXPECT_TRUE(qv::test::snapshotTree(base) == before);
         EXPECT_TRUE(m_loads.isEmpty());
     }
 }
