@@ -1,5 +1,4 @@
 #include "frmPellaxis.h"
-#include "common/files/FolderWalk.h"
 
 #include "ElidingLabel.h"
 #include "common/FileReplacement.h"
@@ -11,12 +10,14 @@
 #include "common/Prompter.h"
 #include "common/RestoreMarker.h"
 #include "common/Strings.h"
+#include "common/files/FolderWalk.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -344,12 +345,7 @@ void frmPellaxis::cmdExecute_Click()
 
     cmdExecute->setEnabled(false);
     if (request.createFresh) {
-        LostHistory lost;
-        if (!request.mergesNetworks()) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            lost = CountLostHistory(request.netDir);
-            QGuiApplication::restoreOverrideCursor();
-        }
+        const LostHistory lost = request.mergesNetworks() ? LostHistory() : countLostHistory(request.netDir);
         const int answer = prompter.message(qv::PromptKind::Critical, ProgramTitle,
                                             ConfirmationText(request, lost), qv::PromptButtons::YesNo);
         if (answer != qv::AnswerYes) {
@@ -358,6 +354,22 @@ void frmPellaxis::cmdExecute_Click()
         }
     }
     startJob(request);
+}
+
+LostHistory frmPellaxis::countLostHistory(const QString& netDir)
+{
+    // A large history takes a while to read: the window stays responsive, with the hourglass.
+    LostHistory lost;
+    QEventLoop waiting;
+    QThread* counting = QThread::create([&lost, netDir] { lost = CountLostHistory(netDir); });
+    connect(counting, &QThread::finished, &waiting, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    counting->start();
+    waiting.exec();
+    counting->wait();
+    delete counting;
+    QGuiApplication::restoreOverrideCursor();
+    return lost;
 }
 
 void frmPellaxis::startJob(const JobRequest& request)
