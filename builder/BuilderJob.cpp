@@ -1,5 +1,6 @@
 #include "BuilderJob.h"
 
+#include "JobChecks.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/MasterUpgrade.h"
@@ -95,6 +96,14 @@ JobResult failed(JobResult result, const QString& step, const qv::Status& failur
 JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 {
     JobResult result;
+    // Nothing is changed, the claim included, before the job knows that it can run. A folder that
+    // cannot be written is named as the claim names it.
+    if (const qv::Status writable =
+            qv::folderExists(request.netDir) ? CheckClaimFolder(request.netDir) : qv::Status();
+        !writable) {
+        result.error = writable.error();
+        return result;
+    }
     if (const qv::Status checked = CheckJob(request); !checked)
         return failed(result, u"Checking the job"_s, checked);
 
@@ -106,6 +115,9 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
         result.error = claim.error();
         return result;
     }
+    // What was checked may have changed while the claim was taken (another job's end).
+    if (const qv::Status checked = CheckJob(request); !checked)
+        return failed(result, u"Checking the job"_s, checked);
     const auto claimLost = [&claim, &result]() -> std::optional<JobResult> {
         if (const qv::Status held = claim.value()->check(); !held) {
             JobResult lost = result;
@@ -161,8 +173,8 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     LoadOptions options;
     options.netDir = request.netDir;
     options.allUsers = request.universe != Universe::Range;
-    options.firstUser = rangeNumber(request.startText);
-    options.lastUser = rangeNumber(request.endText);
+    options.firstUser = request.firstUser();
+    options.lastUser = request.lastUser();
     options.userSlotCount = *slots;
     options.keyCodeLimit = request.keyCodeLimit;
     options.useAppNames = request.useAppNames;
@@ -223,22 +235,44 @@ qv::Expected<QString> NetDirFolder(const QString& setting, const QString& iniPat
     return QString(qv::resolvePath(folder.chopped(1)) + u'/');
 }
 
-QString ConfirmationText(bool mergeNetworks, const QString& netDir)
+QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
 {
-    QString text =
-        u"You have selected to create a new database.  This will erase the current database, if one exists."_s;
-    if (mergeNetworks)
-        text +=
-            Cr + Cr +
-            u"Merging the networks first deletes everything in %1 except Networks.Lst: the user database, "
-            "the group files, every user folder with its logs, and all other files there."_s.arg(netDir);
-    return text + Cr + Cr + u"Do you wish to proceeed?"_s;
+    QStringList paragraphs{
+        u"You have selected to create a new database.  This will erase the current database, if one exists."_s};
+    if (request.mergesNetworks()) {
+        paragraphs
+            << u"Merging the networks first deletes everything in %1 except Networks.Lst: the user "
+               "database, the group files, every user folder with its logs, and all other files there."_s.arg(
+                   request.netDir);
+    } else {
+        if (!lost.unreadable.isEmpty())
+            paragraphs
+                << u"The history could not be read to count the user-days whose logs are no longer in the "
+                   "user folders (archived or removed), which a fresh database cannot get back: "_s +
+                       lost.unreadable;
+        else if (lost.userDays > 0)
+            paragraphs << u"The history holds %1 user-day(s) whose logs are no longer in the user folders "
+                          "(archived or removed); a fresh database cannot get them back."_s.arg(
+                              lost.userDays);
+        if (!lost.foldersNotRead.isEmpty())
+            paragraphs << firstFew(
+                u"%1 user folder(s) are read for no user: their days are not counted above, and "
+                u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
+                lost.foldersNotRead);
+        if (request.universe == Universe::Range)
+            paragraphs
+                << u"Only users %1 to %2 are loaded into the fresh database; the users outside that range "
+                   "are left out until a job loads them."_s.arg(request.firstUser())
+                       .arg(request.lastUser());
+    }
+    paragraphs << u"Do you wish to proceeed?"_s;
+    return paragraphs.join(QString(Cr) + Cr);
 }
 
 bool JobResult::completed() const
 {
-    return outcome != Outcome::Failed && load.failedDays.isEmpty() && merge.problems.isEmpty() &&
-           userDefsFailures.isEmpty();
+    return outcome != Outcome::Failed && load.failedDays.isEmpty() && load.foldersNotRead.isEmpty() &&
+           merge.problems.isEmpty() && userDefsFailures.isEmpty();
 }
 
 QString JobResult::finalStatus() const
@@ -256,6 +290,8 @@ QString JobResult::finalStatus() const
     QStringList parts;
     if (!load.failedDays.isEmpty())
         parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
+    if (!load.foldersNotRead.isEmpty())
+        parts << u"%1 user folder(s) read for no user"_s.arg(load.foldersNotRead.size());
     if (!merge.problems.isEmpty())
         parts << u"%1 merge problem(s)"_s.arg(merge.problems.size());
     if (!userDefsFailures.isEmpty())
@@ -281,6 +317,10 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(
             u"%1 day(s) could not be loaded into the history database:"_s.arg(load.failedDays.size()),
             load.failedDays);
+    if (!load.foldersNotRead.isEmpty())
+        paragraphs << firstFew(u"%1 user folder(s) are read for no user; their logs were not loaded:"_s.arg(
+                                   load.foldersNotRead.size()),
+                               load.foldersNotRead);
     if (!load.changedLogs.isEmpty())
         paragraphs << firstFew(
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "
@@ -309,6 +349,16 @@ QString JobResult::problemDetails() const
     return details.join(u'\n');
 }
 
+int JobRequest::firstUser() const
+{
+    return rangeNumber(startText);
+}
+
+int JobRequest::lastUser() const
+{
+    return rangeNumber(endText);
+}
+
 qv::SiteDatabases JobRequest::site() const
 {
     return qv::SiteDatabases::inNetwork(netDir, qv::MasterDbFileName);
@@ -317,7 +367,10 @@ qv::SiteDatabases JobRequest::site() const
 qv::Status CheckJob(const JobRequest& request)
 {
     if (request.netDir.isEmpty() || !qv::folderExists(request.netDir))
-        return qv::Status::failure(u"The network folder %1 does not exist."_s.arg(request.netDir));
+        return qv::Status::failure(
+            u"The network folder %1 does not exist. Nothing was changed."_s.arg(request.netDir));
+    if (const qv::Status writable = CheckClaimFolder(request.netDir); !writable)
+        return writable;
     // The job writes both databases; each must be a file of its own before either is touched.
     const qv::SiteDatabases site = request.site();
     const std::pair<QString, qv::SiteDatabase> written[] = {{site.history, qv::SiteDatabase::History},
@@ -326,8 +379,17 @@ qv::Status CheckJob(const JobRequest& request)
         if (const qv::Status separate = qv::checkSeparateDatabase(path, role, site); !separate)
             return separate;
     }
+    if (request.changesNothing())
+        return {};
+    // A merge brings its own user database; the one in NETDIR, if any, goes with the rest.
     if (request.mergesNetworks())
         return CheckMergeList(request.netDir, request.networks);
+    if (const qv::Status users = CheckUserDatabase(qv::databasePath(request.netDir, qv::MasterDbFileName),
+                                                   qv::Database::Access::ReadWrite);
+        !users)
+        return users;
+    if (!request.createFresh)
+        return CheckHistoryForUpdate(request.netDir);
     return {};
 }
 

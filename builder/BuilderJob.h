@@ -3,6 +3,7 @@
 #include "BuilderFiles.h"
 #include "HistoryLoader.h"
 #include "JobClaim.h"
+#include "LostHistory.h"
 #include "NetworkMerge.h"
 #include "common/Result.h"
 
@@ -31,9 +32,6 @@ std::optional<QString> RangeCheckMessage(const QString& startText, const QString
 // names no existing folder. setting is the cleaned value of [MAIN] NETDIR, iniPath the file.
 qv::Expected<QString> NetDirFolder(const QString& setting, const QString& iniPath);
 
-// What the confirmation of a fresh create asks; a merge names the folder it empties.
-QString ConfirmationText(bool mergeNetworks, const QString& netDir);
-
 struct JobRequest
 {
     QString netDir;     // NETDIR, local form, ending with '/'
@@ -54,9 +52,19 @@ struct JobRequest
     std::function<qv::Expected<LoadReport>(const LoadOptions&, LoadProgress&)> load = LoadHistoryDatabase;
 
     bool mergesNetworks() const { return universe == Universe::MultipleNetworks && createFresh; }
+    // "Only Create" with the update: the job ends before it creates or changes anything.
+    bool changesNothing() const { return createOnly && !createFresh; }
+    // The range's first and last user number: the whole numbers of its texts, rounded half to even.
+    int firstUser() const;
+    int lastUser() const;
     // The databases of the network the job works on.
     qv::SiteDatabases site() const;
 };
+
+// What the confirmation of a fresh create asks. A merge names the folder it empties; any other
+// fresh create says what the history holds that the new database cannot get back (lost) and, with
+// a range of users, that the users outside it are left out until a job loads them.
+QString ConfirmationText(const JobRequest& request, const LostHistory& lost);
 
 struct JobResult
 {
@@ -88,14 +96,19 @@ struct JobResult
     QString problemMessage() const;
 };
 
-// The checks a job makes before anything is touched: NETDIR exists, TALYDATA.MDB and MASTER.MDB
-// there are files of their own (neither is another of the site's databases under another name,
-// which the job's writes would change), and a merge's list is sound.
+// The checks a job makes before anything is changed, on what the chosen job needs: NETDIR exists;
+// TALYDATA.MDB and MASTER.MDB there are files of their own (neither is another of the site's
+// databases under another name, which the job's writes would change); MASTER.MDB opens for
+// writing with its Users table readable (a merge instead: its list is sound and every listed
+// network's MASTER.MDB opens with its Users readable); an update finds TALYDATA.MDB there, opening
+// for writing and holding a history database's table. A failure names the file and the reason
+// and ends "Nothing was changed.".
 qv::Status CheckJob(const JobRequest& request);
 
-// The job of the Execute button, in order: the claim on the history database (the job stops,
-// having written nothing, while another job holds it, and stops writing when the claim is taken
-// over from it; a folder that cannot be written is named before anything else), the merge (multiple networks with a fresh create),
+// The job of the Execute button, in order: the checks of CheckJob, the claim on the history
+// database (the job stops, having written nothing, while another job holds it, and stops writing
+// when the claim is taken over from it; a folder that cannot be written is named before anything
+// else), the checks again under the claim, the merge (multiple networks with a fresh create),
 // the creation of TALYDATA.MDB (fresh create), the end for "Only Create", the upgrade of the user
 // database, the import of UserDefs.Prn (chkMaster), the loading of the history and, for a
 // completed job, UPDATED.DAT in NETDIR and then in the program folder.

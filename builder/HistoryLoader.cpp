@@ -35,18 +35,34 @@ int percentOf(qint64 part, qint64 whole)
 using UserUpdate =
     std::function<void(int user, const QString& folder, const QList<qv::LogFileEntry>& entries)>;
 
-// One pass over the users: lists each user's logs of the kind and has those of a user who has
-// any loaded; the pass's progress moves after every user.
+// Names what stands at a log's name in a user's folder and is no log to read (a named pipe, a
+// device, a folder): each is a day not loaded.
+void notLogs(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& notFiles)
+{
+    for (const qv::LogFileEntry& entry : notFiles) {
+        if (const auto why = whyNotALog(folder + u'/' + entry.fileName))
+            job.failDay(u"user %1, %2 (%3)"_s.arg(user).arg(entry.dataDate()).arg(entry.fileName), *why);
+    }
+}
+
+// One pass over the users: lists each user's logs of the kind, wherever a linked folder leads, and
+// has those of a user who has any loaded, and names what stands at a log's name and is no log; a
+// folder read for no user is named (once, in pass 1). The pass's progress moves after every user.
 void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
                  const UserUpdate& update)
 {
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
-        if (const auto folder = qv::userFolder(job.options.netDir, qv::subDirForNumber(user))) {
-            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(*folder, extension);
+        const qv::UserFolderToRead read = job.folders.toRead(user);
+        if (read.use == qv::UserFolderUse::ReadForNoUser && pass == 1) {
+            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(read.refusal);
+        } else if (read.readable() && read.exists) {
+            QList<qv::LogFileEntry> notFiles;
+            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(read.folder, extension, &notFiles);
             if (!entries.isEmpty())
-                update(user, *folder, entries);
+                update(user, read.folder, entries);
+            notLogs(job, user, read.folder, notFiles);
         }
         job.progress.databaseProgress(percentOf(user, whole));
     }
@@ -386,10 +402,19 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
               const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.say(statusText);
+    // An old-form log loaded where another time zone gave it another day stays that day's; one
+    // that changed since leaves that day before it is loaded under the day it has now.
+    QList<MovedLog> moved;
+    const QList<qv::LogFileEntry> placed = placeNotedLogs(job, user, markTable, folder, entries, moved);
+    for (const MovedLog& log : std::as_const(moved)) {
+        removeMovedDay(job, user, markTable, log);
+        if (job.stopped())
+            return;
+    }
     // The logs of each day, the days in the order they first come in the list.
     QList<int> order;
     QHash<int, QList<qv::LogFileEntry>> logsOf;
-    for (const qv::LogFileEntry& entry : entries) {
+    for (const qv::LogFileEntry& entry : placed) {
         QList<qv::LogFileEntry>& logs = logsOf[entry.dataDate()];
         if (logs.isEmpty())
             order.append(entry.dataDate());
@@ -403,7 +428,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     }
     // Loaded days whose log grew since: loaded again, their earlier rows replaced.
     const QSet<int> loaded = known.value()->loaded;
-    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, entries, loaded);
+    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, placed, loaded);
     if (job.stopped())
         return;
     qsizetype walked = 0;
@@ -441,7 +466,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             if (job.stopped())
                 return;
         }
-        job.progress.executeProgress(percentOf(walked, entries.size()));
+        job.progress.executeProgress(percentOf(walked, placed.size()));
     }
 }
 
@@ -538,9 +563,10 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    LoadJob job{
-        options, progress, db.value(), history.value(),
-        lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate()};
+    const qv::UserFolders folders(options.netDir);
+    LoadJob job{options, progress, db.value(), history.value(),
+                lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
+                folders};
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())

@@ -72,6 +72,10 @@ struct LoadReport
     // The database engine's own words on the failures of failedDays where they give the system's
     // reason instead (a full disk), each once, for the message's details.
     QStringList failureDetails;
+    // The user folders read for no user (a link that leads to NETDIR, a thousand folder or another
+    // user's folder): "user n: <link> leads to <where>: it is read for no user."; their logs are
+    // not loaded.
+    QStringList foldersNotRead;
     // Why the note beside the database that spares the next load its whole-file check (see
     // NoteCheckedState) could not be written; empty when it was.
     QString checkNoteError;

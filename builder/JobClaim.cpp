@@ -34,6 +34,17 @@ QString cannotWrite(const QString& folder, int error)
            "Nothing was changed."_s.arg(QDir::toNativeSeparators(folder), systemReason(error));
 }
 
+} // namespace
+
+qv::Status CheckClaimFolder(const QString& folder)
+{
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return qv::Status::failure(cannotWrite(folder, errno));
+    return {};
+}
+
+namespace {
+
 QString holderMachine(const ClaimHolder& holder)
 {
     return holder.machine.isEmpty() ? u"another machine"_s : holder.machine;

@@ -27,6 +27,10 @@ struct ClaimTimes
     int watchPauseMs = 250; // between two looks at another job's claim
 };
 
+// Whether a job can write the folder of the history database and of its claim; the failure names
+// the folder and the system's reason and says that nothing was changed.
+qv::Status CheckClaimFolder(const QString& folder);
+
 // Who holds a claim, as its file says.
 struct ClaimHolder
 {

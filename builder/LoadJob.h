@@ -7,6 +7,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "common/NameLists.h"
+#include "common/UserFolders.h"
 
 #include <QSet>
 #include <QVariant>
@@ -59,6 +60,8 @@ struct LoadJob
     LoadReport& report;
     DayBatch& batch;
     QDate today;
+    // Where each user's folder is read, from one look at NETDIR for the job.
+    const qv::UserFolders& folders;
     // Why the job stopped before its end (the database file was found damaged, with the
     // engine's words in its details, or the job's claim on it was lost); ok while it goes on.
     qv::Status stopReason{};

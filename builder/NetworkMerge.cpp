@@ -1,5 +1,6 @@
 #include "NetworkMerge.h"
 
+#include "JobChecks.h"
 #include "JobClaim.h"
 #include "common/GroupFile.h"
 #include "common/Paths.h"
@@ -196,28 +197,34 @@ private:
 
 qv::Status CheckMergeList(const QString& netDir, const QList<NetworkEntry>& networks)
 {
+    const auto refused = [](const QString& why) { return nothingChanged(qv::Status::failure(why)); };
     if (networks.isEmpty())
-        return qv::Status::failure(u"%1 in %2 lists no network to merge."_s.arg(NetworkListFileName, netDir));
+        return refused(u"%1 in %2 lists no network to merge."_s.arg(NetworkListFileName, netDir));
     for (const NetworkEntry& network : networks) {
         const QString folder = LocalFolder(network.folder);
         if (folder.isEmpty() || !qv::folderExists(folder))
-            return qv::Status::failure(u"The network folder \"%1\" of %2 does not exist."_s.arg(
-                network.folder, NetworkListFileName));
+            return refused(u"The network folder \"%1\" of %2 does not exist."_s.arg(network.folder,
+                                                                                    NetworkListFileName));
         if (qv::isInside(folder, netDir))
-            return qv::Status::failure(
-                u"The network folder \"%1\" of %2 is the merged network's folder %3 or lies inside it, "
-                "which the merge empties first."_s.arg(network.folder, NetworkListFileName, netDir));
+            return refused(
+                u"The network folder \"%1\" of %2 is the merged network's folder %3 or lies inside "
+                "it, which the merge empties first."_s.arg(network.folder, NetworkListFileName, netDir));
         if (!qv::fileExists(masterPath(folder), true))
-            return qv::Status::failure(u"The network folder \"%1\" of %2 holds no %3."_s.arg(
+            return refused(u"The network folder \"%1\" of %2 holds no %3."_s.arg(
                 network.folder, NetworkListFileName, qv::MasterDbFileName));
+        // The merge reads every network's users after it has emptied NETDIR.
+        if (const qv::Status users = CheckUserDatabase(masterPath(folder), qv::Database::Access::ReadOnly);
+            !users)
+            return qv::Status::failure(u"The network folder \"%1\" of %2: %3"_s.arg(
+                                           network.folder, NetworkListFileName, users.error()),
+                                       users.details());
         if (!isPlainName(network.groupName))
-            return qv::Status::failure(u"The group name \"%1\" of %2 is not a plain file name."_s.arg(
+            return refused(u"The group name \"%1\" of %2 is not a plain file name."_s.arg(
                 network.groupName, NetworkListFileName));
         if (QString(network.groupName + GroupExtension).compare(EveryoneGroupFileName, Qt::CaseInsensitive) ==
             0)
-            return qv::Status::failure(
-                u"The group name \"%1\" of %2 is kept for the group of all merged users."_s.arg(
-                    network.groupName, NetworkListFileName));
+            return refused(u"The group name \"%1\" of %2 is kept for the group of all merged users."_s.arg(
+                network.groupName, NetworkListFileName));
     }
     return {};
 }

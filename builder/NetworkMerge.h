@@ -22,8 +22,9 @@ struct MergeReport
 };
 
 // Checks a merge into netDir (local form, ending with '/') before anything is touched: the list
-// names at least one network; every network folder exists, holds a user database and lies
-// outside netDir; every group name is a plain file name other than Everyone.
+// names at least one network; every network folder exists, lies outside netDir and holds a user
+// database whose Users can be read; every group name is a plain file name other than Everyone.
+// A failure names the network or group and ends "Nothing was changed.".
 qv::Status CheckMergeList(const QString& netDir, const QList<NetworkEntry>& networks);
 
 // Builds one network in netDir from the listed networks: empties netDir (keeping Networks.Lst),

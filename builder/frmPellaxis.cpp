@@ -1,5 +1,4 @@
 #include "frmPellaxis.h"
-#include "common/files/FolderWalk.h"
 
 #include "ElidingLabel.h"
 #include "common/FileReplacement.h"
@@ -11,12 +10,14 @@
 #include "common/Prompter.h"
 #include "common/RestoreMarker.h"
 #include "common/Strings.h"
+#include "common/files/FolderWalk.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -202,13 +203,17 @@ void frmPellaxis::Form_Load()
     ReadJobSettings();
 
     // There is something to update when this program folder's job stamped it or when NETDIR holds
-    // the history database (another program folder's job made it); a selection read above stays.
+    // the history database (another program folder's job made it). With the history database there
+    // the update is chosen, whatever the settings say: its erasing create is only ever chosen by hand.
     const auto stamp = ReadUpdatedStamp(qv::resolvePath(programDir + UpdatedStampFileName));
     if (stamp)
         setWindowTitle(ProgramTitle + *stamp);
     const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
-    if (!stamp && !(netDir && qv::HistoryReader::exists(*netDir)))
+    const bool history = netDir && qv::HistoryReader::exists(*netDir);
+    if (!stamp && !history)
         optFresh[1]->setEnabled(false);
+    if (history)
+        optFresh[1]->setChecked(true);
     m_useAppNames = !qv::fileExists(qv::resolvePath(programDir + NoAppNamesFileName));
     m_keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
 }
@@ -325,7 +330,7 @@ void frmPellaxis::cmdExecute_Click()
         return;
     }
 
-    // Nothing is touched unless NETDIR names an existing folder and a merge's list is sound.
+    // Nothing is touched, nor the erase asked about, before the job is known to be able to run.
     JobRequest request = jobRequest();
     const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
     if (!netDir) {
@@ -340,15 +345,31 @@ void frmPellaxis::cmdExecute_Click()
 
     cmdExecute->setEnabled(false);
     if (request.createFresh) {
+        const LostHistory lost = request.mergesNetworks() ? LostHistory() : countLostHistory(request.netDir);
         const int answer = prompter.message(qv::PromptKind::Critical, ProgramTitle,
-                                            ConfirmationText(request.mergesNetworks(), request.netDir),
-                                            qv::PromptButtons::YesNo);
+                                            ConfirmationText(request, lost), qv::PromptButtons::YesNo);
         if (answer != qv::AnswerYes) {
             cmdExecute->setEnabled(true);
             return;
         }
     }
     startJob(request);
+}
+
+LostHistory frmPellaxis::countLostHistory(const QString& netDir)
+{
+    // A large history takes a while to read: the window stays responsive, with the hourglass.
+    LostHistory lost;
+    QEventLoop waiting;
+    QThread* counting = QThread::create([&lost, netDir] { lost = CountLostHistory(netDir); });
+    connect(counting, &QThread::finished, &waiting, &QEventLoop::quit);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    counting->start();
+    waiting.exec();
+    counting->wait();
+    delete counting;
+    QGuiApplication::restoreOverrideCursor();
+    return lost;
 }
 
 void frmPellaxis::startJob(const JobRequest& request)

@@ -111,6 +111,8 @@ private:
     void readNetDir();
     void loadNetworkList();
     JobRequest jobRequest() const;
+    // What a fresh create would lose, counted on a worker thread.
+    LostHistory countLostHistory(const QString& netDir);
     void startJob(const JobRequest& request);
     void jobDone();
     void setExecuteProgress(int percent);

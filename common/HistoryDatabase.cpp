@@ -807,4 +807,21 @@ Status CreateHistoryDatabase(const QString& path)
     }, DatabaseKind::History);
 }
 
+Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table)
+{
+    auto query = db.select(table == HistoryDayTable::AlertSystem
+                               ? u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s
+                               : u"SELECT DISTINCT User_Num, Data_Date FROM ActivitySystem"_s);
+    if (!query)
+        return query.status();
+    QHash<int, QSet<int>> days;
+    while (query.value().next())
+        days[query.value().value(0).toInt()].insert(query.value().value(1).toInt());
+    if (query.value().lastError().isValid())
+        return Expected<QHash<int, QSet<int>>>::failure(u"Cannot read %1: %2"_s.arg(
+            QDir::toNativeSeparators(db.path()), query.value().lastError().text()));
+    query.value().finish();
+    return days;
+}
+
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "Result.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -164,6 +165,9 @@ enum class HistoryDayTable
     AlertSystem,
     ActivitySystem,
 };
+
+// Every user number with rows in the table, each with the days (yyyymmdd) it has rows for.
+Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table);
 
 // What identifies a log as the loading job read it: its size, its last-write time (ms since
 // 1970, UTC) and the checksum of its bytes (see logChecksum).

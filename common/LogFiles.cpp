@@ -4,8 +4,12 @@
 #include "Numbers.h"
 #include "Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,9 +93,11 @@ double logValue(QStringView text)
     return Val(text);
 }
 
-std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
+namespace {
+
+// The log a file of that name is when its last write was at lastWrite (only old-form names use it).
+std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWrite)
 {
-    const QString name = file.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return std::nullopt;
@@ -99,7 +105,6 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
     LogFileEntry e;
     e.fileName = name;
     if (base.size() == 7 && base.startsWith(OldFormPrefix)) {
-        const QDateTime lastWrite = file.lastModified();
         if (!lastWrite.isValid())
             return std::nullopt;
         e.day = dayFromDayNumber(base, lastWrite.date());
@@ -115,22 +120,76 @@ std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
     return e;
 }
 
+// The order of a folder's logs: by upper-cased name; names that differ only in letter case are two
+// logs, ordered by the exact name.
+bool logNameOrder(const QString& a, const QString& b)
+{
+    const int byUpper = a.toUpper().compare(b.toUpper());
+    return byUpper != 0 ? byUpper < 0 : a < b;
+}
+
+} // namespace
+
+std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
+{
+    return entryOf(file.fileName(), file.lastModified());
+}
+
+QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite)
+{
+    return dayFromDayNumber(name.toUpper(), lastWrite.toLocalTime().date());
+}
+
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name)
 {
     return logFileEntry(QFileInfo(folder + u'/' + name));
 }
 
-QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension)
+namespace {
+
+// The names of the folder's entries with the suffix (any letter case) that are not among listed,
+// from the folder's names alone: nothing is looked at but them.
+QStringList otherNames(const QString& folder, const QString& suffix, const QStringList& listed)
+{
+    QStringList others;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return others;
+    const QSet<QString> files(listed.cbegin(), listed.cend());
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && !files.contains(name))
+            others << name;
+    }
+    ::closedir(dir);
+    std::sort(others.begin(), others.end(), logNameOrder);
+    return others;
+}
+
+// The log an entry that is no file stands for by its name; an old-form name takes the time of what
+// it leads to, or its own when it leads nowhere.
+std::optional<LogFileEntry> notAFileEntry(const QString& folder, const QString& name)
+{
+    const QFileInfo info(folder + u'/' + name);
+    QDateTime lastWrite = info.lastModified();
+    struct stat own
+    {
+    };
+    if (!lastWrite.isValid() && ::lstat(QFile::encodeName(info.filePath()).constData(), &own) == 0)
+        lastWrite = QDateTime::fromSecsSinceEpoch(own.st_mtim.tv_sec);
+    return entryOf(name, lastWrite);
+}
+
+} // namespace
+
+QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension,
+                                 QList<LogFileEntry>* notFiles)
 {
     const QString suffix = u'.' + extension.toUpper();
     QStringList names;
     for (const QString& listed : listFiles(folder))
         names.append(QFileInfo(listed).fileName());
-    // Names that differ only in letter case are two logs; their order is fixed by the exact name.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int byUpper = a.toUpper().compare(b.toUpper());
-        return byUpper != 0 ? byUpper < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), logNameOrder);
 
     QList<LogFileEntry> entries;
     for (const QString& name : std::as_const(names)) {
@@ -138,6 +197,14 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
             continue;
         if (auto e = logFileEntry(folder, name))
             entries.append(std::move(*e));
+    }
+    if (notFiles) {
+        notFiles->clear();
+        const QString resolved = resolvePath(folder);
+        for (const QString& name : otherNames(resolved, suffix, names)) {
+            if (auto e = notAFileEntry(resolved, name))
+                notFiles->append(std::move(*e));
+        }
     }
     return entries;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -45,12 +46,21 @@ struct LogFileEntry
 // time: a log closed just after midnight on New Year's Eve belongs to the old year.
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file);
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name);
+// The day an old-form name (TALYddd, any extension) stands for by that rule when its last write was
+// at lastWrite, read in the local time zone.
+QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
 
 // The logs with the given extension ("QVL" or "QVT") in folder, hidden ones too, sorted by
 // upper-cased name (names that differ only in letter case by the exact name, each listed with its
 // own fileName). Names of neither form, and new-form names that are no real date, are not
 // listed. Names are matched without regard to letter case.
-QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension);
+// notFiles, when given, gets the names of a log's form and extension that are not listed because
+// they are no files (named pipes, devices, sockets, folders, links that lead nowhere), in the same
+// order, each dated as a log of its name would be (an old-form name by the time of what it leads
+// to, or of the link itself when it leads nowhere): a reader that says which logs it did not read
+// names these with them. Only their names are looked at beyond the listing.
+QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension,
+                                 QList<LogFileEntry>* notFiles = nullptr);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

@@ -3,9 +3,12 @@
 #include "BuilderFixture.h"
 #include "common/Database.h"
 #include "common/FileReplacement.h"
+#include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/TreeSnapshot.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -64,18 +67,63 @@ TEST(NetDirCheck, AMissingOrUnsetFolderIsNamedWithItsSetting)
     EXPECT_EQ(*found, dir.path() + u"/Net/"_s);
 }
 
-TEST(Confirmation, AMergeNamesTheFolderItEmpties)
+// The erase question: a merge names the folder it empties; any other fresh create says what the
+// history holds that it cannot get back, and which users a range leaves out.
+TEST(Confirmation, SaysWhatTheEraseCannotGetBack)
 {
-    const QChar cr(13);
-    const QString plain = ConfirmationText(false, u"/srv/qv/"_s);
-    EXPECT_EQ(plain,
-              u"You have selected to create a new database.  This will erase the current database, if one "
-              "exists."_s +
-                  cr + cr + u"Do you wish to proceeed?"_s);
-    const QString merge = ConfirmationText(true, u"/srv/qv/"_s);
-    EXPECT_TRUE(merge.contains(u"deletes everything in /srv/qv/ except Networks.Lst"_s))
-        << merge.toStdString();
-    EXPECT_TRUE(merge.endsWith(u"Do you wish to proceeed?"_s));
+    const QString cr(2, QChar(13));
+    const QString erase =
+        u"You have selected to create a new database.  This will erase the current database, if one exists."_s;
+    const QString ask = u"Do you wish to proceeed?"_s;
+    const QString lostDays = u"The history holds 7 user-day(s) whose logs are no longer in the user folders "
+                             "(archived or removed); a fresh database cannot get them back."_s;
+    const QString range =
+        u"Only users 2 to 4 are loaded into the fresh database; the users outside that range "
+        "are left out until a job loads them."_s;
+    const LostHistory nothing;
+    const LostHistory seven{7, QString(), {}};
+    const LostHistory unreadable{0, u"The database /srv/qv/TALYDATA.MDB is locked."_s, {}};
+    const QString notRead =
+        u"/srv/qv/QV000002.DIR leads to /srv/qv/QV000001.DIR, the folder of user 1: it is read for no user."_s;
+    const LostHistory linked{7, QString(), {notRead}};
+    const struct
+    {
+        const char* name;
+        Universe universe;
+        LostHistory lost;
+        QString text;
+    } cases[] = {
+        {"nothing lost", Universe::Full, nothing, erase + cr + ask},
+        {"days lost", Universe::Full, seven, erase + cr + lostDays + cr + ask},
+        {"history unreadable", Universe::Full, unreadable,
+         erase + cr +
+             u"The history could not be read to count the user-days whose logs are no longer in the user "
+             u"folders "
+             "(archived or removed), which a fresh database cannot get back: The database "
+             "/srv/qv/TALYDATA.MDB is locked."_s +
+             cr + ask},
+        {"range", Universe::Range, seven, erase + cr + lostDays + cr + range + cr + ask},
+        {"a folder read for no user", Universe::Full, linked,
+         erase + cr + lostDays + cr +
+             u"1 user folder(s) are read for no user: their days are not counted above, and a fresh database "
+             "does not load them."_s +
+             QChar(13) + notRead + cr + ask},
+        {"merge", Universe::MultipleNetworks, seven,
+         erase + cr +
+             u"Merging the networks first deletes everything in /srv/qv/ except Networks.Lst: the user "
+             u"database, "
+             "the group files, every user folder with its logs, and all other files there."_s +
+             cr + ask},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobRequest request;
+        request.netDir = u"/srv/qv/"_s;
+        request.universe = c.universe;
+        request.startText = u"2"_s;
+        request.endText = u"3.5"_s;
+        EXPECT_EQ(ConfirmationText(request, c.lost), c.text);
+    }
 }
 
 class BuilderJobTest : public ::testing::Test
@@ -288,13 +336,145 @@ TEST_F(BuilderJobTest, AFailingStepStopsTheJobAndSaysWhichStep)
     EXPECT_EQ(loadFailed.error, u"Loading the history database: TALYDATA.MDB is locked"_s);
     EXPECT_TRUE(loadFailed.finalStatus().contains(u"TALYDATA.MDB is locked"_s));
     EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
 
-    QFile::remove(netDir() + u"MASTER.MDB"_s);
-    m_loads.clear();
-    const JobResult noUsers = RunBuilderJob(request(), m_progress);
-    EXPECT_EQ(noUsers.outcome, JobResult::Outcome::Failed);
-    EXPECT_TRUE(noUsers.error.startsWith(u"Reading the user database: "_s)) << noUsers.error.toStdString();
-    EXPECT_TRUE(m_loads.isEmpty());
+// A job checks what it needs before it changes anything: when a check fails, the message names the
+// file and the reason, and the history, the user database and NETDIR are as they were, the claim
+// gone with the rest.
+TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
+{
+    // Each case on a network of its own: base/net/ with two users, base/prog/.
+    struct Folders
+    {
+        QString net, other, mountPoint;
+    };
+    const auto historyWithRows = [](const QString& net) {
+        ASSERT_TRUE(qv::CreateHistoryDatabase(net + u"TALYDATA.MDB"_s).ok());
+        auto db = qv::Database::open(net + u"TALYDATA.MDB"_s);
+        ASSERT_TRUE(db.ok());
+        addAlertDays(db.value(), 30, 2);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(JobRequest&, const Folders&)> prepare;
+        // The whole error, or (with the engine's words in it) its start.
+        std::function<QString(const Folders&)> says;
+        bool whole;
+    } cases[] = {
+        {"fresh create without MASTER.MDB",
+         [&](JobRequest&, const Folders& f) {
+             historyWithRows(f.net);
+             ASSERT_TRUE(QFile::remove(f.net + u"MASTER.MDB"_s));
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: The database "_s + f.net +
+                    u"MASTER.MDB does not exist. Nothing was changed."_s;
+         },
+         true},
+        {"fresh create in an empty folder (a share not mounted)",
+         [](JobRequest& r, const Folders& f) {
+             QDir().mkpath(f.mountPoint);
+             r.netDir = f.mountPoint;
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: The database "_s + f.mountPoint +
+                    u"MASTER.MDB does not exist. Nothing was changed."_s;
+         },
+         true},
+        {"update without TALYDATA.MDB",
+         [](JobRequest& r, const Folders& f) {
+             r.createFresh = false;
+             writeBytes(f.net + u"UserDefs.Prn"_s, "\"QV000002\",\"Leeds\",\"Sales\",\"Clerk\"\r\n");
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: "_s + f.net +
+                    u"TALYDATA.MDB does not exist; choose 'Create fresh database ...' to make it. Nothing "
+                    u"was "
+                    u"changed."_s;
+         },
+         true},
+        {"update of a group file at TALYDATA.MDB",
+         [](JobRequest& r, const Folders& f) {
+             r.createFresh = false;
+             ASSERT_TRUE(qv::GroupFile::create(f.net + u"TALYDATA.MDB"_s).ok());
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: "_s + f.net +
+                    u"TALYDATA.MDB is not a history database: it holds Members. Nothing was changed."_s;
+         },
+         true},
+        {"a history database at MASTER.MDB",
+         [](JobRequest&, const Folders& f) {
+             const QString aside = f.net + u"../history.db"_s;
+             ASSERT_TRUE(qv::CreateHistoryDatabase(aside).ok());
+             ASSERT_TRUE(QFile::remove(f.net + u"MASTER.MDB"_s));
+             ASSERT_TRUE(QFile::rename(aside, f.net + u"MASTER.MDB"_s));
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: "_s + f.net +
+                    u"MASTER.MDB is no user database: it holds no table Users. Nothing was changed."_s;
+         },
+         true},
+        {"merge of a network whose MASTER.MDB cannot be opened",
+         [&](JobRequest& r, const Folders& f) {
+             historyWithRows(f.net);
+             writeBytes(f.other + u"MASTER.MDB"_s, QByteArray(4096, 'x'));
+             writeBytes(f.net + u"Networks.Lst"_s, "\"" + f.other.toUtf8() + "\",\"AB\",\"Other\"\r\n");
+             r.universe = Universe::MultipleNetworks;
+             r.networks = {{f.other, u"AB"_s, u"Other"_s}};
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: The network folder \""_s + f.other + u"\" of Networks.Lst: "_s;
+         },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = m_root.path() + u"/case%1/"_s.arg(++n);
+        const Folders folders{base + u"net/"_s, base + u"other/"_s, base + u"mnt/"_s};
+        makeNetwork(folders.net, {person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s)});
+        QDir().mkpath(base + u"prog/"_s);
+        JobRequest r = request();
+        r.netDir = folders.net;
+        r.programDir = base + u"prog/"_s;
+        c.prepare(r, folders);
+        if (HasFatalFailure())
+            return;
+        const auto before = qv::test::snapshotTree(base);
+        m_loads.clear();
+        const JobResult result = RunBuilderJob(r, m_progress);
+        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+        const QString says = c.says(folders);
+        if (c.whole) {
+            EXPECT_EQ(result.error.toStdString(), says.toStdString());
+        } else {
+            EXPECT_TRUE(result.error.startsWith(says)) << result.error.toStdString();
+            EXPECT_TRUE(result.error.contains(folders.other + u"MASTER.MDB"_s)) << result.error.toStdString();
+            EXPECT_TRUE(result.error.endsWith(u" Nothing was changed."_s)) << result.error.toStdString();
+        }
+        EXPECT_TRUE(qv::test::snapshotTree(base) == before);
+        EXPECT_TRUE(m_loads.isEmpty());
+    }
+}
+
+// The merge brings its own user database: NETDIR may be empty.
+TEST_F(BuilderJobTest, AMergeIntoAnEmptyNetworkFolderRuns)
+{
+    const QString empty = m_root.path() + u"/merged/"_s;
+    QDir().mkpath(empty);
+    JobRequest r = request();
+    r.netDir = empty;
+    r.universe = Universe::MultipleNetworks;
+    r.networks = {{netDir(), u"AB"_s, u"Sales"_s}};
+    const JobResult result = RunBuilderJob(r, m_progress);
+    ASSERT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    EXPECT_EQ(result.merge.usersMerged, 3);
+    EXPECT_EQ(usersBySubDir(empty + u"MASTER.MDB"_s).size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(empty + u"TALYDATA.MDB"_s));
+    ASSERT_EQ(m_loads.size(), 1);
+    EXPECT_EQ(m_loads[0].userSlotCount, 3);
 }
 
 // What a job of an earlier run leaves: the history database and a user database upgraded, so that a

@@ -158,7 +158,7 @@ TEST_F(BuilderWindowTest, UpdateIsOfferedWheneverNetdirHoldsTheHistoryDatabase)
         auto window = openWindow();
         EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
         EXPECT_EQ(window->optFresh[1]->isEnabled(), history);
-        EXPECT_TRUE(window->optFresh[0]->isChecked());
+        EXPECT_EQ(window->optFresh[1]->isChecked(), history);
     }
     // Chosen at a start, the update runs on the database in NETDIR.
     auto window = openWindow();
@@ -168,6 +168,89 @@ TEST_F(BuilderWindowTest, UpdateIsOfferedWheneverNetdirHoldsTheHistoryDatabase)
     EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s)
         << m_prompter.messageTexts().join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
+// A start chooses the update whenever NETDIR holds the history database, whatever Tessaron.SET
+// says; without it the settings' choice stays.
+TEST_F(BuilderWindowTest, TheUpdateIsChosenWheneverTheHistoryDatabaseIsThere)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray settings; // Tessaron.SET, none when empty
+        bool history;
+        bool updateChosen;
+    } cases[] = {
+        {"no settings, no history", "", false, false},
+        {"no settings, history", "", true, true},
+        {"settings choosing the create, history", "2\r\n0\r\n\"\",\"\"\r\n0\r\n1\r\n", true, true},
+        {"settings choosing the create, no history", "2\r\n0\r\n\"\",\"\"\r\n0\r\n1\r\n", false, false},
+        {"settings choosing the update, history", "2\r\n0\r\n\"\",\"\"\r\n1\r\n1\r\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(programDir() + u"Tessaron.SET"_s);
+        QFile::remove(netDir() + u"TALYDATA.MDB"_s);
+        if (!c.settings.isEmpty())
+            writeBytes(programDir() + u"Tessaron.SET"_s, c.settings);
+        if (c.history) {
+            ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+        }
+        auto window = openWindow();
+        EXPECT_EQ(window->optFresh[1]->isChecked(), c.updateChosen);
+        EXPECT_EQ(window->optFresh[0]->isChecked(), !c.updateChosen);
+    }
+}
+
+// The erase question says how many user-days of the history a fresh database cannot get back, and
+// which users a range leaves out; No leaves the history as it was.
+TEST_F(BuilderWindowTest, TheEraseQuestionCountsTheDaysWhoseLogsAreGone)
+{
+    for (int user = 1; user <= 2; ++user) {
+        const qv::test::LogWriter logs(m_network.userFolder(user));
+        for (int day = 4; day <= 5; ++day)
+            logs.writeAlertLog(QDate(2026, 5, day), {qv::test::alertDataLine(9, 0, {40, 1, 1})});
+    }
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+    {
+        auto window = openWindow();
+        window->chkMaster->setChecked(false);
+        executeAndWait(*window);
+        ASSERT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
+    }
+    // Archived: user 1's 4 May and user 2's 5 May.
+    ASSERT_TRUE(QFile::remove(m_network.userFolder(1) + u"20260504.QVL"_s));
+    ASSERT_TRUE(QFile::remove(m_network.userFolder(2) + u"20260505.QVL"_s));
+    const QByteArray before = readBytes(netDir() + u"TALYDATA.MDB"_s);
+
+    const QString cr(2, QChar(13));
+    const QString lost = u"The history holds 2 user-day(s) whose logs are no longer in the user folders "
+                         "(archived or removed); a fresh database cannot get them back."_s;
+    const QString range = u"Only users 2 to 2 are loaded into the fresh database; the users outside that "
+                          "range are left out until a job loads them."_s;
+    for (const bool ranged : {false, true}) {
+        SCOPED_TRACE(ranged ? "range" : "full universe");
+        m_prompter.clear();
+        auto window = openWindow();
+        ASSERT_TRUE(window->optFresh[1]->isChecked());
+        window->optFresh[0]->setChecked(true);
+        if (ranged) {
+            window->optUniverse[1]->setChecked(true);
+            window->txtStart->setText(u"2"_s);
+            window->txtEnd->setText(u"2"_s);
+        }
+        m_prompter.queueAnswer(qv::AnswerNo);
+        window->cmdExecute->click();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(
+            m_prompter.messages()[0].text.toStdString(),
+            QString(u"You have selected to create a new database.  This will erase the current database, if "
+                    "one exists."_s +
+                    cr + lost + cr + (ranged ? range + cr : QString()) + u"Do you wish to proceeed?"_s)
+                .toStdString());
+        EXPECT_TRUE(window->cmdExecute->isEnabled());
+        EXPECT_EQ(readBytes(netDir() + u"TALYDATA.MDB"_s), before);
+    }
 }
 
 // A history database that is the user database under another name is refused with the check of
@@ -295,6 +378,44 @@ TEST_F(BuilderWindowTest, AMergeIsCheckedAndNamesWhatItDeletesBeforeItStarts)
     EXPECT_EQ(usersBySubDir(netDir() + u"MASTER.MDB"_s).size(), 2);
 }
 
+// What a job needs is checked before the erase is asked about: a job that cannot run says why and
+// asks nothing, and the window stays ready.
+TEST_F(BuilderWindowTest, AJobThatCannotRunIsRefusedBeforeTheEraseQuestion)
+{
+    const struct
+    {
+        const char* name;
+        bool fresh;
+        QString file; // taken away
+        QString says;
+    } cases[] = {
+        {"fresh create without MASTER.MDB", true, u"MASTER.MDB"_s,
+         u"The database "_s + netDir() + u"MASTER.MDB does not exist. Nothing was changed."_s},
+        {"update without TALYDATA.MDB", false, u"TALYDATA.MDB"_s,
+         netDir() +
+             u"TALYDATA.MDB does not exist; choose 'Create fresh database ...' to make it. Nothing was "
+             u"changed."_s},
+    };
+    const QByteArray master = readBytes(netDir() + u"MASTER.MDB"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(netDir() + u"MASTER.MDB"_s, master);
+        ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+        ASSERT_TRUE(QFile::remove(netDir() + c.file));
+        m_prompter.clear();
+        auto window = openWindow();
+        window->optFresh[c.fresh ? 0 : 1]->setChecked(true);
+        window->cmdExecute->click();
+        ASSERT_EQ(m_prompter.messages().size(), 1);
+        EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
+        EXPECT_EQ(m_prompter.messages()[0].buttons, qv::PromptButtons::Ok);
+        EXPECT_EQ(m_prompter.messages()[0].text.toStdString(), c.says.toStdString());
+        EXPECT_TRUE(window->cmdExecute->isEnabled());
+        EXPECT_EQ(window->cmdExecute->text(), u"Execute"_s);
+        EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.JOB"_s));
+    }
+}
+
 TEST_F(BuilderWindowTest, AnUnsetNetworkFolderStopsBeforeAnythingIsTouched)
 {
     setNetDirLine("LASTUSER=QV000001.DIR");
@@ -380,14 +501,17 @@ TEST_F(BuilderWindowTest, ClosingIsRefusedWhileTheJobRunsAndTheWindowFollowsItsP
 
 TEST_F(BuilderWindowTest, AFailingJobSaysWhatFailedAndLeavesTheWindowClosable)
 {
-    // Updating a history database that was never created.
-    auto window = openWindow();
-    window->optFresh[1]->setChecked(true);
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+    auto window = openWindow([](const JobRequest&, LoadProgress&) {
+        JobResult result;
+        result.error = u"Loading the history database: the disk went away"_s;
+        return result;
+    });
     executeAndWait(*window);
     ASSERT_EQ(m_prompter.messages().size(), 1);
     EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Critical);
-    EXPECT_TRUE(m_prompter.messages()[0].text.contains(u"Loading the history database"_s))
-        << m_prompter.messages()[0].text.toStdString();
+    EXPECT_EQ(m_prompter.messages()[0].text,
+              u"The job stopped. Loading the history database: the disk went away"_s);
     EXPECT_TRUE(window->lblMessage->text().startsWith(u"Status: Job failed."_s));
     EXPECT_FALSE(window->JobRunning());
     EXPECT_TRUE(window->cmdExecute->isEnabled());
@@ -559,6 +683,7 @@ TEST_F(BuilderWindowTest, AStampOrCheckNoteThatCouldNotBeWrittenIsAWarning)
          u"The note that spares the next update the check of the whole history database could not be written: "
          u"/net/TALYDATA.CHK is a named pipe, not a file"_s},
     };
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_prompter.clear();

@@ -1,16 +1,22 @@
 #include "HistoryLoader.h"
 
+#include "BuilderJob.h"
 #include "CheckedFile.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 using qv::test::activityDataLine;
@@ -314,6 +320,61 @@ TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
               (std::vector<QVariantList>{{20010304, 1}, {20010306, 2}}));
 }
 
+// What a workstation can leave at a log's name besides a log: each is named, with what it is, among
+// the days not loaded, and the logs beside it load; nothing waits on the pipe.
+TEST_F(HistoryLoaderTest, WhatStandsAtALogNameAndIsNoLogIsNamedAsNotLoaded)
+{
+    const LogWriter logs = user(1);
+    logs.writeAlertLog(QDate(2001, 3, 4), {keyMinute(9, 0)});
+    logs.writeActivityLog(QDate(2001, 3, 4), {activityDataLine(9, 0, u"Mail"_s, u"mail.exe"_s, {{65, 3}})});
+    const QString folder = logs.folder() + u'/';
+    struct Planted
+    {
+        QString name;
+        QString is; // what the report says it is
+    };
+    QList<Planted> planted{{u"20010305.QVL"_s, u"a named pipe, not a file"_s},
+                           {u"20010306.QVL"_s, u"a folder"_s},
+                           {u"20010307.QVT"_s, u"a device, not a file"_s},
+                           {u"TALY068.QVL"_s, u"a named pipe, not a file"_s}};
+    qv::test::makePipe(folder + planted[0].name);
+    ASSERT_TRUE(QDir().mkpath(folder + planted[1].name));
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, folder + planted[2].name));
+    qv::test::makePipe(folder + planted[3].name);
+    // The old-form name takes its year from the pipe's own time: 9 March 2001.
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {QDateTime(QDate(2001, 3, 9), QTime(12, 0)).toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + planted[3].name).constData(), times, 0), 0);
+    ASSERT_TRUE(QFile::link(folder + u"gone.QVL"_s, folder + u"20010310.QVL"_s));
+    planted.append({u"20010310.QVL"_s, u"a link to "_s + folder + u"gone.QVL, which is not there"_s});
+    // A device of its own where the system lets a test make one.
+    if (::mknod(QFile::encodeName(folder + u"20010308.QVT"_s).constData(), S_IFCHR | 0666, makedev(1, 3)) ==
+        0)
+        planted.append({u"20010308.QVT"_s, u"a device, not a file"_s});
+
+    tessaron::LoadReport report;
+    {
+        const qv::test::PipeDeadline deadline({folder + planted[0].name, folder + planted[3].name},
+                                              std::chrono::seconds(30));
+        report = load();
+    }
+    EXPECT_EQ(report.daysLoaded, 2);
+    QStringList named;
+    for (const Planted& p : std::as_const(planted)) {
+        const QString day = p.name.startsWith(u"TALY"_s) ? u"20010309"_s : p.name.left(8);
+        named << u"user 1, %1 (%2): Cannot read "_s.arg(day, p.name) + folder + p.name + u": it is "_s + p.is;
+    }
+    named.sort();
+    QStringList failed = report.failedDays;
+    failed.sort();
+    EXPECT_EQ(failed.join(u'\n').toStdString(), named.join(u'\n').toStdString());
+    tessaron::JobResult result;
+    result.outcome = tessaron::JobResult::Outcome::Updated;
+    result.load = report;
+    EXPECT_EQ(result.finalStatus(),
+              u"Database Updated with problems: %1 day(s) not loaded."_s.arg(planted.size()));
+}
+
 // The whole-file check before a load is spared only while the file is as the last load left it.
 TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
 {
@@ -382,6 +443,100 @@ TEST_F(HistoryLoaderTest, AnOldFormLogClosedAfterNewYearsEveLoadsUnderItsOwnDay)
     EXPECT_EQ(report.daysLoaded, 1);
     EXPECT_EQ(report.daysNotYet, 0);
     EXPECT_EQ(rows(u"SELECT DISTINCT Data_Date FROM AlertSystem"_s), (std::vector<QVariantList>{{20251231}}));
+}
+
+// Sets the local time zone while it lives (TZ and tzset()), and puts the old one back.
+class LocalTimeZone
+{
+public:
+    explicit LocalTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        set(zone);
+    }
+    ~LocalTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+    void set(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// An old-form log takes its year from its last-write time read in the local time zone, so that an
+// update run in another zone may give it another day: a log noted as loaded with the same size and
+// time stays under the day it was loaded for; one that changed since moves to the day it has now;
+// last year's log of the same name keeps its day.
+TEST_F(HistoryLoaderTest, AnOldFormLogLoadedInAnotherTimeZoneIsLoadedUnderOneDay)
+{
+    options.today = QDate(2026, 1, 10);
+    // 00:30 on 1 January in Berlin, 18:30 on 31 December in New York.
+    const QDateTime newYear(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC);
+    const QStringList first{keyMinute(0, 10, 5), keyMinute(0, 20, 6)};
+    const struct
+    {
+        const char* name;
+        QDateTime firstWrite; // of the log as the first run loads it
+        const char* secondZone;
+        std::function<void(const LogWriter&)> between; // what happens to the log between the runs
+        std::vector<QVariantList> days;                // the day totals: Data_Date, Keystrokes
+    } cases[] = {
+        {"unchanged", newYear, "America/New_York", [](const LogWriter&) {}, {{20260101, 11}}},
+        {"grown since",
+         newYear,
+         "America/New_York",
+         [&](const LogWriter& logs) {
+             logs.write(u"QVL"_s, QDate(2026, 1, 1), first + QStringList{keyMinute(0, 25, 7)},
+                        LogNameForm::Old, qv::test::LineEnd::CrLf, newYear.addSecs(600));
+         },
+         {{20250101, 18}}},
+        {"last year's log of the same name",
+         QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC),
+         "Europe/Berlin",
+         [&](const LogWriter& logs) {
+             logs.write(u"QVL"_s, QDate(2026, 1, 1), {keyMinute(9, 0, 40)}, LogNameForm::Old,
+                        qv::test::LineEnd::CrLf, QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+         },
+         {{20250101, 11}, {20260101, 40}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName).ok());
+        QDir(netDir + u"QV000001.DIR"_s).removeRecursively();
+        const LogWriter logs = user(1);
+        logs.write(u"QVL"_s, QDate(2026, 1, 1), first, LogNameForm::Old, qv::test::LineEnd::CrLf,
+                   c.firstWrite);
+        LocalTimeZone zone("Europe/Berlin");
+        EXPECT_EQ(load().daysLoaded, 1);
+        c.between(logs);
+        zone.set(c.secondZone);
+        load();
+        EXPECT_EQ(
+            rows(
+                u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE Data_Hour = '00' ORDER BY Data_Date"_s),
+            c.days);
+        // One note for each day loaded, for the file as it was loaded.
+        std::vector<QVariantList> notes;
+        for (const QVariantList& day : c.days)
+            notes.push_back({day.at(0), u"TALY001.QVL"_s});
+        EXPECT_EQ(rows(u"SELECT Data_Date, File_Name FROM LoadedLogs ORDER BY Data_Date"_s), notes);
+        // A third run in either zone changes nothing.
+        const auto again = load();
+        EXPECT_EQ(again.daysLoaded, 0);
+        EXPECT_TRUE(again.failedDays.isEmpty());
+    }
 }
 
 TEST_F(HistoryLoaderTest, TheSameDayUnderBothNamesLoadsOnce)

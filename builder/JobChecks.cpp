@@ -1,0 +1,82 @@
+#include "JobChecks.h"
+
+#include "common/HistoryDatabase.h"
+#include "common/UserDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+namespace {
+
+// The engine opens a file it may not write for reading alone, without a word: such a file is
+// named with the system's reason.
+qv::Status checkWritable(qv::Database& db)
+{
+    if (sqlite3_db_readonly(db.sqliteHandle(), "main") != 1)
+        return {};
+    const QString reason = ::access(QFile::encodeName(db.path()).constData(), W_OK) != 0
+                               ? qt_error_string(errno)
+                               : u"the database engine can only read it"_s;
+    return qv::Status::failure(
+        u"%1 cannot be written: %2."_s.arg(QDir::toNativeSeparators(db.path()), reason));
+}
+
+} // namespace
+
+qv::Status nothingChanged(const qv::Status& failure)
+{
+    QString text = failure.error();
+    if (!text.endsWith(u'.'))
+        text += u'.';
+    return qv::Status::failure(text + u" Nothing was changed."_s, failure.details());
+}
+
+qv::Status CheckUserDatabase(const QString& path, qv::Database::Access access)
+{
+    auto users = qv::UserDatabase::open(path, access);
+    if (!users)
+        return nothingChanged(users.status());
+    qv::Database& db = users.value().database();
+    if (access == qv::Database::Access::ReadWrite) {
+        if (const qv::Status writable = checkWritable(db); !writable)
+            return nothingChanged(writable);
+    }
+    if (const qv::DbStatus kind = qv::checkDatabaseKind(db, qv::DatabaseKind::User); !kind)
+        return nothingChanged(kind);
+    if (const auto rows = users.value().rowCount(); !rows)
+        return nothingChanged(rows.status());
+    return {};
+}
+
+qv::Status CheckHistoryForUpdate(const QString& netDir)
+{
+    const QString path = qv::databasePath(netDir, qv::HistoryDbFileName);
+    qv::DbErrorKind failure = qv::DbErrorKind::None;
+    auto db = qv::openHistoryForWriting(path, &failure);
+    if (!db) {
+        if (failure == qv::DbErrorKind::Missing)
+            return qv::Status::failure(
+                u"%1 does not exist; choose 'Create fresh database ...' to make it. Nothing was changed."_s
+                    .arg(QDir::toNativeSeparators(path)));
+        if (failure == qv::DbErrorKind::Damaged)
+            return qv::Status::failure(u"The history database %1 is damaged: restore it from a backup, or "
+                                       "choose 'Create fresh database ...' to make it afresh. Nothing was "
+                                       "changed."_s.arg(QDir::toNativeSeparators(path)),
+                                       db.error());
+        return nothingChanged(db.status());
+    }
+    if (const qv::Status writable = checkWritable(db.value()); !writable)
+        return nothingChanged(writable);
+    if (const qv::DbStatus kind = qv::checkDatabaseKind(db.value(), qv::DatabaseKind::History); !kind)
+        return nothingChanged(kind);
+    return {};
+}
+
+} // namespace tessaron

@@ -1,0 +1,100 @@
+#include "LostHistory.h"
+
+#include "common/HistoryDatabase.h"
+#include "common/LogFiles.h"
+#include "common/UserDatabase.h"
+#include "common/UserFolders.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tessaron {
+
+namespace {
+
+// The days (yyyymmdd) for which a folder lists a log of the kind.
+QSet<int> listedDays(const QString& folder, const QString& extension)
+{
+    QSet<int> days;
+    for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension))
+        days.insert(entry.dataDate());
+    return days;
+}
+
+} // namespace
+
+LostHistory CountLostHistory(const QString& netDir)
+{
+    LostHistory lost;
+    if (!qv::HistoryReader::exists(netDir))
+        return lost;
+    QHash<int, QSet<int>> alertDays;
+    QHash<int, QSet<int>> activityDays;
+    {
+        auto history = qv::Database::openReadOnly(qv::databasePath(netDir, qv::HistoryDbFileName));
+        if (!history) {
+            lost.unreadable = history.error();
+            return lost;
+        }
+        auto alert = qv::historyUserDays(history.value(), qv::HistoryDayTable::AlertSystem);
+        auto activity = alert ? qv::historyUserDays(history.value(), qv::HistoryDayTable::ActivitySystem)
+                              : qv::Expected<QHash<int, QSet<int>>>(alert.status());
+        if (!activity) {
+            lost.unreadable = activity.error();
+            return lost;
+        }
+        alertDays = std::move(alert).value();
+        activityDays = std::move(activity).value();
+    }
+
+    auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName),
+                                        qv::Database::Access::ReadOnly);
+    auto rows = users ? users.value().users(qv::UserOrder::SubDir)
+                      : qv::Expected<QList<qv::UserRecord>>(users.status());
+    if (!rows) {
+        lost.unreadable = rows.error();
+        return lost;
+    }
+    QHash<int, qv::UserRecord> byNumber;
+    for (const qv::UserRecord& row : *rows) {
+        if (qv::isValidSubDir(row.subDir) && !byNumber.contains(row.userNumber()))
+            byNumber.insert(row.userNumber(), row);
+    }
+
+    QSet<int> userNumbers;
+    for (const QHash<int, QSet<int>>* days : {&alertDays, &activityDays}) {
+        for (auto it = days->cbegin(); it != days->cend(); ++it)
+            userNumbers.insert(it.key());
+    }
+    QList<int> ordered(userNumbers.cbegin(), userNumbers.cend());
+    std::sort(ordered.begin(), ordered.end());
+    const qv::UserFolders folders(netDir);
+    for (const int user : std::as_const(ordered)) {
+        const QSet<int> alert = alertDays.value(user);
+        const QSet<int> activity = activityDays.value(user);
+        const auto row = byNumber.constFind(user);
+        const bool real = row != byNumber.cend() && !row->isFree();
+        const qv::UserFolderToRead read = real ? folders.toRead(row->subDir) : qv::UserFolderToRead();
+        if (read.use == qv::UserFolderUse::ReadForNoUser) {
+            lost.foldersNotRead << read.refusal;
+            continue;
+        }
+        if (!read.readable() || !read.exists) {
+            lost.userDays += int((alert | activity).size());
+            continue;
+        }
+        const QSet<int> alertLogs = listedDays(read.folder, qv::AlertLogExtension);
+        const QSet<int> activityLogs = listedDays(read.folder, qv::ActivityLogExtension);
+        for (const int day : alert | activity) {
+            if ((alert.contains(day) && !alertLogs.contains(day)) ||
+                (activity.contains(day) && !activityLogs.contains(day)))
+                ++lost.userDays;
+        }
+    }
+    return lost;
+}
+
+} // namespace tessaron

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tessaron {
+
+// What a fresh create cannot get back: it rebuilds the history only from the logs that the user
+// folders still list.
+struct LostHistory
+{
+    // The user-days with rows in AlertSystem or ActivitySystem for which the folder that the user
+    // database now gives that user number lists no log of that kind for that day (a linked folder
+    // read wherever it leads). A user number without a row, or whose row is a free slot, counts
+    // with all its days.
+    int userDays = 0;
+    // Why the history or the user database could not be read (nothing is counted then); empty when
+    // both were read.
+    QString unreadable;
+    // The users whose folder is read for no user (a link that leads to NETDIR, a thousand folder or
+    // another user's folder), as the folder rule names them; their days are not counted.
+    QStringList foldersNotRead;
+};
+
+// Counts what a fresh create of netDir's history database (local form, ending with '/') would
+// lose. A netDir without a history database loses nothing.
+LostHistory CountLostHistory(const QString& netDir);
+
+} // namespace tessaron

@@ -1,0 +1,132 @@
+// What a fresh create cannot get back: the user-days of the history whose logs the user folders no
+// longer list.
+#include "LostHistory.h"
+
+#include "BuilderFixture.h"
+#include "common/HistoryDatabase.h"
+#include "common/LogFiles.h"
+#include "tests/support/LinkedFolders.h"
+#include "tests/support/LogWriter.h"
+#include "tests/support/NetworkBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+
+namespace {
+
+class LostHistoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Users 1 to 3 and 5, user 4 a free slot; user 9 has no row.
+        ASSERT_TRUE(m_network
+                        .writeUsers({person(u"Adams"_s, u"Ann"_s), person(u"Baker"_s, u"Bob"_s),
+                                     person(u"Clark"_s, u"Cy"_s), person(QString(), QString()),
+                                     person(u"Evans"_s, u"Eve"_s)},
+                                    false)
+                        .ok());
+        ASSERT_TRUE(qv::CreateHistoryDatabase(history()).ok());
+    }
+
+    QString netDir() const { return m_network.netDir(); }
+    QString history() const { return netDir() + qv::HistoryDbFileName; }
+
+    // Day totals in AlertSystem and key rows in ActivitySystem for the (user, yyyymmdd) pairs.
+    void addRows(const QList<std::pair<int, int>>& alert, const QList<std::pair<int, int>>& activity)
+    {
+        auto db = qv::Database::open(history());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        auto writer = qv::HistoryWriter::open(db.value());
+        ASSERT_TRUE(writer.ok());
+        qv::Transaction t(db.value());
+        for (const auto& [user, date] : alert)
+            ASSERT_TRUE(writer.value().addAlertRow(user, date, 0, qv::AlertValues{}));
+        for (const auto& [user, date] : activity) {
+            qv::ActivityRow row;
+            row.userNum = user;
+            row.date = date;
+            row.keyNum = 8;
+            row.keyCount = 3;
+            ASSERT_TRUE(writer.value().addActivityRow(row));
+        }
+        ASSERT_TRUE(t.commit());
+    }
+
+    void writeLog(int user, const QString& extension, const QDate& day, LogNameForm form = LogNameForm::New)
+    {
+        LogWriter(m_network.userFolder(user)).write(extension, day, {u"STA"_s}, form);
+    }
+
+    QTemporaryDir m_root;
+    qv::NetworkBuilder m_network{m_root.path()};
+};
+
+TEST_F(LostHistoryTest, CountsTheUserDaysWhoseLogsAreGone)
+{
+    const QDate may4(2026, 5, 4);
+    const QDate may5(2026, 5, 5);
+    addRows({{1, 20260504},
+             {1, 20260505},
+             {2, 20260504},
+             {2, 20260505},
+             {4, 20260504},
+             {5, 20260504},
+             {9, 20260501},
+             {9, 20260502}},
+            {{1, 20260504}, {2, 20260505}, {3, 20260504}});
+    // User 1: every log there. User 2: 5 May archived, both kinds (one user-day). User 3: its
+    // activity day has an alert log only. User 4, a free slot now: its day counts, log or not.
+    // User 5: an old-form log stands for 4 May. User 9: no row, both days count.
+    writeLog(1, qv::AlertLogExtension, may4);
+    writeLog(1, qv::AlertLogExtension, may5);
+    writeLog(1, qv::ActivityLogExtension, may4);
+    writeLog(2, qv::AlertLogExtension, may4);
+    writeLog(3, qv::AlertLogExtension, may4);
+    writeLog(4, qv::AlertLogExtension, may4);
+    writeLog(5, qv::AlertLogExtension, may4, LogNameForm::Old);
+
+    const LostHistory lost = CountLostHistory(netDir());
+    EXPECT_EQ(lost.unreadable.toStdString(), "");
+    EXPECT_EQ(lost.userDays, 1 + 1 + 1 + 2);
+}
+
+// A user folder linked elsewhere is read there; one that leads to another user's folder is read for
+// no user: named, its days not counted.
+TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
+{
+    const QDate may4(2026, 5, 4);
+    addRows({{1, 20260504}, {2, 20260504}, {3, 20260504}, {3, 20260505}}, {});
+    for (const int user : {1, 2})
+        writeLog(user, qv::AlertLogExtension, may4);
+    qv::test::moveAndLinkBack(m_network.userFolder(2), m_root.path() + u"/elsewhere/QV000002.DIR"_s);
+    qv::test::replaceWithLink(m_network.userFolder(3), m_network.userFolder(1));
+    if (HasFatalFailure())
+        return;
+
+    const LostHistory lost = CountLostHistory(netDir());
+    EXPECT_EQ(lost.userDays, 0);
+    ASSERT_EQ(lost.foldersNotRead.size(), 1);
+    const QString named = lost.foldersNotRead[0];
+    EXPECT_TRUE(named.startsWith(netDir() + u"QV000003.DIR leads to "_s + netDir() + u"QV000001.DIR"_s))
+        << named.toStdString();
+}
+
+TEST_F(LostHistoryTest, NothingIsLostWithoutAHistoryAndAnUnreadableOneIsSaid)
+{
+    ASSERT_TRUE(QFile::remove(history()));
+    EXPECT_EQ(CountLostHistory(netDir()).userDays, 0);
+    EXPECT_TRUE(CountLostHistory(netDir()).unreadable.isEmpty());
+
+    writeBytes(history(), QByteArray(4096, 'x'));
+    const LostHistory lost = CountLostHistory(netDir());
+    EXPECT_EQ(lost.userDays, 0);
+    EXPECT_TRUE(lost.unreadable.contains(history())) << lost.unreadable.toStdString();
+}
+
+} // namespace
