@@ -599,12 +599,11 @@ TEST_F(BuilderJobOnSiteTest, NoJobWritesIntoAGroupFileAtTheHistorysName)
         bool fresh;
         QString error; // %1 the history's name, %2 the group; empty: the job goes on
     } cases[] = {
+        // The job's checks find it before anything is written.
         {"update through a symbolic link", true, false,
-         u"Upgrading the history database: The table LoadedLogs could not be added: %1 is not a history "
-         u"database: it holds Members"_s},
+         u"Checking the job: %1 is not a history database: it holds Members. Nothing was changed."_s},
         {"update through a hard link", false, false,
-         u"Upgrading the history database: The table LoadedLogs could not be added: %1 is not a history "
-         u"database: it holds Members"_s},
+         u"Checking the job: %1 is not a history database: it holds Members. Nothing was changed."_s},
         {"fresh create through a symbolic link", true, true,
          u"Creating the history database: Cannot create %1: it is a link to %2, which holds Members, so it is "
          u"not a history database; both were left as they are."_s},
@@ -626,7 +625,8 @@ TEST_F(BuilderJobOnSiteTest, NoJobWritesIntoAGroupFileAtTheHistorysName)
             EXPECT_NE(inode(history), inode(group));
         } else {
             EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
-            EXPECT_EQ(result.error.toStdString(), c.error.arg(history, group).toStdString());
+            const QString expected = c.error.contains(u"%2"_s) ? c.error.arg(history, group) : c.error.arg(history);
+            EXPECT_EQ(result.error.toStdString(), expected.toStdString());
             EXPECT_FALSE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
         }
         EXPECT_EQ(readBytes(group), groupBytes);
