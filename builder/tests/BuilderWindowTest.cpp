@@ -9,6 +9,7 @@
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/TestPrompter.h"
+#include "tests/support/NetDirSpellings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +169,24 @@ TEST_F(BuilderWindowTest, UpdateIsOfferedWheneverNetdirHoldsTheHistoryDatabase)
     EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s)
         << m_prompter.messageTexts().join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+}
+
+// NETDIR written with empty steps, with or without its final separator, is the same network: the
+// update is offered on its history database and runs there.
+TEST_F(BuilderWindowTest, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + u"TALYDATA.MDB"_s).ok());
+    for (const QString& spelt : qv::test::netDirSpellings(netDir())) {
+        SCOPED_TRACE(spelt.toStdString());
+        setNetDirLine("NETDIR=" + spelt.toUtf8());
+        QFile::remove(programDir() + u"UPDATED.DAT"_s);
+        auto window = openWindow();
+        EXPECT_TRUE(window->optFresh[1]->isChecked());
+        window->chkMaster->setChecked(false);
+        executeAndWait(*window);
+        EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s)
+            << m_prompter.messageTexts().join(u'\n').toStdString();
+    }
 }
 
 // A start chooses the update whenever NETDIR holds the history database, whatever Tessaron.SET

@@ -15,6 +15,7 @@
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
+#include "tests/support/NetDirSpellings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,11 +96,7 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
 // NETDIR written with empty steps, with or without its final separator, is the same network.
 TEST_F(frmCenterTest, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
 {
-    const QString net = network->netDir(); // ends with '/'
-    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
-    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
-                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
-    for (const QString& spelt : spellings) {
+    for (const QString& spelt : qv::test::netDirSpellings(network->netDir())) {
         SCOPED_TRACE(spelt.toStdString());
         window.reset();
         module.reset();

@@ -9,6 +9,7 @@
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
+#include "tests/support/NetDirSpellings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,11 +106,7 @@ TEST_F(VerifierWindow, NetworkStartUpSetsUpTheFirstUserByLastName)
 // NETDIR written with empty steps, with or without its final separator, is the same network.
 TEST_F(VerifierWindow, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
 {
-    const QString net = network.netDir(); // ends with '/'
-    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
-    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
-                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
-    for (const QString& spelt : spellings) {
+    for (const QString& spelt : qv::test::netDirSpellings(network.netDir())) {
         SCOPED_TRACE(spelt.toStdString());
         window.reset();
         ASSERT_TRUE(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).write(u"MAIN"_s, u"NETDIR"_s, spelt).ok());

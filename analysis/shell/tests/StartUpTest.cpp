@@ -8,6 +8,7 @@
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
+#include "tests/support/NetDirSpellings.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -99,11 +100,7 @@ TEST_F(StartUp, OpensTheEditorOnTheFirstUserWithoutAManager)
 // NETDIR written with empty steps, with or without its final separator, is the same network.
 TEST_F(StartUp, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
 {
-    const QString net = network->netDir(); // ends with '/'
-    const QString parent = net.left(net.size() - 1).section(u'/', 0, -2);
-    const QString spellings[] = {parent + u"//net//"_s, parent + u"/./net"_s, parent + u"/net/."_s,
-                                 parent + u"/net"_s, QString(parent + u"/net/."_s).replace(u'/', u'\\')};
-    for (const QString& spelt : spellings) {
+    for (const QString& spelt : qv::test::netDirSpellings(network->netDir())) {
         SCOPED_TRACE(spelt.toStdString());
         editor.reset();
         setMain(u"NETDIR"_s, spelt);
