@@ -3,7 +3,7 @@
 #include "common/Dates.h"
 #include "common/ListInput.h"
 #include "common/Numbers.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "common/ActivityLog.h"
 #include "common/Result.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QDateTime>
 #include <QList>

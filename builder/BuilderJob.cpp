@@ -5,7 +5,7 @@
 #include "common/IniFile.h"
 #include "common/MasterUpgrade.h"
 #include "common/Numbers.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "CheckedFile.h"
 
-#include "common/FileOpen.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/FileOpen.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 
 #include <QFile>

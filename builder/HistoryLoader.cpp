@@ -7,7 +7,7 @@
 #include "LoadedLogs.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

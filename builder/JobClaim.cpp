@@ -1,6 +1,6 @@
 #include "JobClaim.h"
 
-#include "common/FileOpen.h"
+#include "common/files/FileOpen.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "common/NameLists.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QSet>
 #include <QVariant>

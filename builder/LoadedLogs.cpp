@@ -2,7 +2,7 @@
 
 #include "LoadJob.h"
 #include "common/Dates.h"
-#include "common/FileIdentity.h"
+#include "common/files/FileIdentity.h"
 #include "common/TextFile.h"
 
 #include <QDir>

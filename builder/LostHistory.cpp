@@ -3,7 +3,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,9 +3,9 @@
 #include "JobChecks.h"
 #include "JobClaim.h"
 #include "common/GroupFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/files/FolderWalk.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "CharScan.h"
 #include "Dates.h"
-#include "FileOpen.h"
+#include "common/files/FileOpen.h"
 #include "LogFiles.h"
 #include "Numbers.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 #include "TextFile.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "Database.h"
 
-#include "FileOpen.h"
-#include "FileReplacement.h"
-#include "Paths.h"
+#include "common/files/FileOpen.h"
+#include "common/files/FileReplacement.h"
+#include "common/files/Paths.h"
 #include "common/files/DatabaseFiles.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "GroupFile.h"
 
 #include "UserDatabase.h"
-#include "UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDir>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileIdentity.h"
+#include "common/files/FileIdentity.h"
 #include "GroupFile.h"
 #include "Result.h"
 

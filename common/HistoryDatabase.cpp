@@ -3,8 +3,8 @@
 #include "ActivityLog.h"
 #include "LogFiles.h"
 #include "NameLists.h"
-#include "Paths.h"
-#include "SiteDatabases.h"
+#include "common/files/Paths.h"
+#include "common/files/SiteDatabases.h"
 #include "UserDatabase.h"
 #include "common/files/DatabaseFiles.h"
 

@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
-#include "FileOpen.h"
+#include "common/files/FileOpen.h"
 #include "IniFolder.h"
 #include "LineEnds.h"
-#include "OwnFiles.h"
-#include "Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "Strings.h"
 #include "TextFile.h"
 

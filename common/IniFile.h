@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Result.h"
-#include "SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QByteArrayView>
 #include <QList>

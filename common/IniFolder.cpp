@@ -1,6 +1,6 @@
 #include "IniFolder.h"
 
-#include "Paths.h"
+#include "common/files/Paths.h"
 #include "TextFile.h"
 
 #include <QDir>

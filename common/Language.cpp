@@ -1,10 +1,10 @@
 #include "Language.h"
 
-#include "FileOpen.h"
+#include "common/files/FileOpen.h"
 #include "IniFile.h"
 #include "ListInput.h"
 #include "Numbers.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 #include "Strings.h"
 
 #include <QFile>

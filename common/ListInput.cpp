@@ -2,7 +2,7 @@
 
 #include "LineEnds.h"
 #include "Numbers.h"
-#include "OwnFiles.h"
+#include "common/files/OwnFiles.h"
 #include "TextFile.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Dates.h"
 #include "Numbers.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "ListInput.h"
 #include "NameLists.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 #include "UserDatabase.h"
 
 #include <array>

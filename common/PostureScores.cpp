@@ -1,7 +1,7 @@
 #include "PostureScores.h"
 
 #include "Dates.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "Programs.h"
 
-#include "Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "Prompter.h"
 
-#include "Paths.h"
+#include "common/files/Paths.h"
 
 #include <QChar>
 

@@ -1,9 +1,9 @@
 #include "TextFile.h"
 
-#include "FileOpen.h"
-#include "FileReplacement.h"
+#include "common/files/FileOpen.h"
+#include "common/files/FileReplacement.h"
 #include "LineEnds.h"
-#include "Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "UserDatabase.h"
 
 #include "NameLists.h"
-#include "OwnFiles.h"
-#include "Paths.h"
-#include "UserFolders.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
+#include "common/files/UserFolders.h"
 #include "common/files/FolderWalk.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "Result.h"
-#include "SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QList>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #include "UserSearch.h"
 
-#include "UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QByteArray>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "AdminGuide.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"

@@ -2,7 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include <QString>
 #include <QStringList>

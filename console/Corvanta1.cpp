@@ -1,7 +1,7 @@
 #include "Corvanta1.h"
 
 #include "Roster.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/Programs.h"
 #include "common/ui/RunOnce.h"

@@ -1,6 +1,6 @@
 #include "DiskPath.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "GroupSettingsSave.h"
 
-#include "common/Paths.h"
-#include "common/UserFolders.h"
+#include "common/files/Paths.h"
+#include "common/files/UserFolders.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "InstallDisk.h"
 
-#include "common/FileOpen.h"
-#include "common/Paths.h"
+#include "common/files/FileOpen.h"
+#include "common/files/Paths.h"
 
 #include <QChar>
 #include <QFile>

@@ -2,14 +2,14 @@
 
 #include "DiskPath.h"
 #include "common/Dates.h"
-#include "common/FileOpen.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileOpen.h"
+#include "common/files/FileReplacement.h"
 #include "common/ListInput.h"
 #include "common/LogFiles.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/files/FolderWalk.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "NotesFile.h"
 
 #include "common/Dates.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 #include "common/report/PrintOptions.h"
 

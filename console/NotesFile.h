@@ -2,7 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QByteArray>
 #include <QDateTime>

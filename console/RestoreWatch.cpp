@@ -1,6 +1,6 @@
 #include "RestoreWatch.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

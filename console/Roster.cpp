@@ -1,8 +1,8 @@
 #include "Roster.h"
 
 #include "common/Dates.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 
 using namespace Qt::StringLiterals;
 

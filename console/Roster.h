@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Result.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "SettingsProfile.h"
 
-#include "common/FileOpen.h"
+#include "common/files/FileOpen.h"
 #include "common/IniFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QHash>

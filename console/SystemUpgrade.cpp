@@ -1,9 +1,9 @@
 #include "SystemUpgrade.h"
 
-#include "common/FileReplacement.h"
-#include "common/Paths.h"
+#include "common/files/FileReplacement.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/files/FolderWalk.h"
 
 #include <QChar>

@@ -1,6 +1,6 @@
 #include "UserTransfer.h"
 
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/ListInput.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"

@@ -1,8 +1,8 @@
 #include "frmAlert.h"
 
 #include "common/IniFile.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/Prompter.h"
 #include "common/TextFile.h"
 #include "common/ui/TranslateForm.h"

@@ -2,7 +2,7 @@
 
 #include "NotesFile.h"
 #include "common/Language.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Corvanta1.h"
 #include "EventHook.h"
 #include "RosterQueries.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
 #include "frmAlert.h"

@@ -4,8 +4,8 @@
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
 #include "common/GroupPane.h"
-#include "common/SaveTarget.h"
-#include "common/UserFolders.h"
+#include "common/files/SaveTarget.h"
+#include "common/files/UserFolders.h"
 #include "frmCenter.h"
 
 #include <QEvent>

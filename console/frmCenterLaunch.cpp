@@ -7,7 +7,7 @@
 #include "RestoreWatch.h"
 #include "RosterQueries.h"
 #include "common/IniFolder.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "frmCenter.h"
 
 #include <QApplication>

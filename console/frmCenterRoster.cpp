@@ -3,7 +3,7 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "frmCenter.h"
 
 #include <QApplication>

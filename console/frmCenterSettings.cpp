@@ -1,8 +1,8 @@
 // The "User's Settings" tab: one control per setting of the current user's LAST.INI.
 #include "Corvanta1.h"
 #include "Roster.h"
-#include "common/Paths.h"
-#include "common/UserFolders.h"
+#include "common/files/Paths.h"
+#include "common/files/UserFolders.h"
 #include "frmCenter.h"
 
 #include <QButtonGroup>

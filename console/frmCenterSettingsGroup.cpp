@@ -2,7 +2,7 @@
 #include "Corvanta1.h"
 #include "GroupSettingsSave.h"
 #include "common/GroupFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/ui/frmMessage.h"
 #include "frmCenter.h"
 #include "frmQuickSet.h"

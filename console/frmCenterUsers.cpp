@@ -2,7 +2,7 @@
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "UserTransfer.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 #include "common/ui/frmMessage.h"
 #include "frmCenter.h"
 

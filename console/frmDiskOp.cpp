@@ -3,7 +3,7 @@
 #include "DiskPath.h"
 #include "EventHook.h"
 #include "common/IniFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/Prompter.h"
 #include "common/UserSearch.h"
 #include "common/ui/TranslateForm.h"

@@ -2,7 +2,7 @@
 
 #include "SettingsProfile.h"
 #include "common/Prompter.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 #include "common/ui/TranslateForm.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "UserSettings.h"
 #include "common/Language.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include <QDialog>
 #include <QString>

@@ -18,7 +18,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"

@@ -5,7 +5,7 @@
 #include "common/Dates.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"

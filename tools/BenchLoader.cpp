@@ -18,7 +18,7 @@
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
 
 #include <QCoreApplication>

@@ -21,7 +21,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"

@@ -14,7 +14,7 @@
 #include "common/AlertLog.h"
 #include "common/LogFiles.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/GridExport.h"
 #include "common/report/ReportGrid.h"
 #include "tests/support/LogCheckValues.h"

@@ -3,7 +3,7 @@
 // The network the loader benchmarks read: every user's alert and activity logs of a run of days,
 // written by the test generator from a fixed seed, so that two runs write the same files.
 #include "BenchSupport.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "DateWords.h"
 #include "common/Dates.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFileInfo>
 #include <algorithm>

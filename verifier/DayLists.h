@@ -3,7 +3,7 @@
 #include "common/Language.h"
 #include "common/LogFiles.h"
 #include "common/Result.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDate>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QRegularExpression>
 #include <array>

@@ -1,7 +1,7 @@
 #include "LogLoading.h"
 
 #include "common/AlertLog.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "DaySummaryReport.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/report/ReportGrid.h"
 

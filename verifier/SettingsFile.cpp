@@ -1,6 +1,6 @@
 #include "SettingsFile.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 
 using namespace Qt::StringLiterals;

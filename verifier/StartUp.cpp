@@ -4,7 +4,7 @@
 #include "common/HourEntries.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/Programs.h"
 #include "common/Strings.h"
 #include "common/UserDatabase.h"

@@ -3,7 +3,7 @@
 #include "common/HourEntries.h"
 #include "common/Language.h"
 #include "common/Result.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include <QDate>
 #include <QString>

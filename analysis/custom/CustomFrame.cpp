@@ -1,6 +1,6 @@
 #include "CustomFrame.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/report/PictureFile.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"

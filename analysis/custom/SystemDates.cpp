@@ -2,10 +2,10 @@
 
 #include "common/Dates.h"
 #include "common/LogFiles.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "common/LogFiles.h"
 #include "common/Numbers.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/Numbers.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 

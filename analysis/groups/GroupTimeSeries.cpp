@@ -4,7 +4,7 @@
 #include "GroupReportFrame.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 

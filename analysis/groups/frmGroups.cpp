@@ -1,8 +1,8 @@
 #include "frmGroups.h"
 
 #include "common/GroupFile.h"
-#include "common/Paths.h"
-#include "common/SaveTarget.h"
+#include "common/files/Paths.h"
+#include "common/files/SaveTarget.h"
 #include "shell/ShellState.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "common/GroupPane.h"
 #include "common/Language.h"
 #include "common/Prompter.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 #include "common/UserDatabase.h"
 #include "common/ui/GroupPaneGrids.h"
 

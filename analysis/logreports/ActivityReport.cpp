@@ -4,7 +4,7 @@
 #include "LogReportFrame.h"
 #include "common/AlertLog.h"
 #include "common/Numbers.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 #include "common/TextLines.h"
 #include "common/report/ReportGrid.h"

@@ -2,7 +2,7 @@
 
 #include "LogReportFrame.h"
 #include "common/IniFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
 
 using namespace Qt::StringLiterals;

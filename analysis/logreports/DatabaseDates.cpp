@@ -1,7 +1,7 @@
 #include "DatabaseDates.h"
 
 #include "common/HistoryDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/LogFiles.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QLocale>
 #include <algorithm>

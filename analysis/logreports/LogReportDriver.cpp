@@ -8,7 +8,7 @@
 #include "LogLists.h"
 #include "LogReportFrame.h"
 #include "common/HistoryDatabase.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 #include "common/report/ReportGrid.h"
 

@@ -3,7 +3,7 @@
 #include "AlertLogLines.h"
 #include "DateTexts.h"
 #include "common/Language.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QDateTime>
 #include <QString>

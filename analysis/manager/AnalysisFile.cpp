@@ -1,7 +1,7 @@
 #include "AnalysisFile.h"
 
 #include "AnalysisFields.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "shell/ShellState.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QString>
 #include <QStringList>

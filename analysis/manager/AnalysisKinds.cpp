@@ -2,8 +2,8 @@
 
 #include "AnalysisFields.h"
 #include "common/IniFile.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/report/ReportGraph.h"
 #include "shell/FilterChoices.h"
 

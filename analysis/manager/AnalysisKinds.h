@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AnalysisFile.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QList>
 #include <QString>

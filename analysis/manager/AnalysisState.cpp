@@ -1,6 +1,6 @@
 #include "AnalysisState.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/report/PictureFile.h"
 #include "common/report/ReportGraph.h"
 #include "logreports/LogLists.h"

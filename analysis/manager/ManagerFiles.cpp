@@ -2,7 +2,7 @@
 
 #include "AnalysisFile.h"
 #include "common/ListInput.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

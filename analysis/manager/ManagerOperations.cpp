@@ -2,7 +2,7 @@
 #include "AnalysisFile.h"
 #include "BatchFile.h"
 #include "SimpleCombo.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/ui/frmMessage.h"
 #include "frmManager.h"
 #include "shell/BusyMessage.h"

@@ -1,7 +1,7 @@
 #include "frmManager.h"
 
 #include "SimpleCombo.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/RestoreMarker.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"

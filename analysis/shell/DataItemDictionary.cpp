@@ -1,7 +1,7 @@
 #include "DataItemDictionary.h"
 
 #include "common/ListInput.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QDir>
 #include <QStringList>

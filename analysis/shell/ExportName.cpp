@@ -1,7 +1,7 @@
 #include "ExportName.h"
 
 #include "ShellState.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "GroupLists.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Pellaxis.h"
 
 #include "StartUp.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/Prompter.h"
 #include "frmPellaxis.h"
 

@@ -1,7 +1,7 @@
 #include "ShellState.h"
 
 #include "common/IniFolder.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 namespace pellaxis {
 

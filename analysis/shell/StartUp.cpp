@@ -3,7 +3,7 @@
 
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/SingleInstance.h"
 #include "common/Strings.h"
 #include "common/UserDatabase.h"

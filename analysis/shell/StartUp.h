@@ -2,7 +2,7 @@
 
 #include "ShellState.h"
 #include "common/Result.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include <QLockFile>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "HourLists.h"
 #include "StartUp.h"
 #include "common/IniFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/files/FolderWalk.h"
 #include "common/Programs.h"
 #include "common/RestoreMarker.h"

@@ -3,7 +3,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QByteArray>
 #include <QDir>

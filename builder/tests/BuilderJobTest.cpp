@@ -2,7 +2,7 @@
 
 #include "BuilderFixture.h"
 #include "common/Database.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/PipeDeadline.h"

@@ -1,5 +1,5 @@
 #include "BuilderFixture.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/HistoryDatabase.h"
 #include "common/report/tests/Screenshots.h"
 #include "common/ui/QtPrompter.h"

@@ -1,6 +1,6 @@
-#include "common/files/DatabaseFiles.h"
+#include "DatabaseFiles.h"
 
-#include "common/FileOpen.h"
+#include "FileOpen.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
 

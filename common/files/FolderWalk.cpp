@@ -1,7 +1,7 @@
 #include "FolderWalk.h"
 
-#include "common/FileOpen.h"
-#include "common/Paths.h"
+#include "FileOpen.h"
+#include "Paths.h"
 #include "common/Strings.h"
 
 #include <QDir>

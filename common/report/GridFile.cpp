@@ -2,9 +2,9 @@
 
 #include "PreviewFiles.h"
 #include "ReportGrid.h"
-#include "common/FileOpen.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/FileOpen.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 
 #include <QBuffer>

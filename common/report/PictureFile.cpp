@@ -1,6 +1,6 @@
 #include "PictureFile.h"
 
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 
 namespace qv {

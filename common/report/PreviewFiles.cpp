@@ -2,8 +2,8 @@
 
 #include "GraphPreview.h"
 #include "GridFile.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/files/FolderWalk.h"
 
 #include <QDir>

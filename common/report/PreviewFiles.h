@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QString>
 #include <functional>

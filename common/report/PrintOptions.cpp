@@ -1,6 +1,6 @@
 #include "PrintOptions.h"
 
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "PictureFile.h"
 #include "PreviewFiles.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 
 #include <algorithm>
 

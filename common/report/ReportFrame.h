@@ -3,7 +3,7 @@
 #include "ReportGrid.h"
 #include "common/Language.h"
 #include "common/Result.h"
-#include "common/SiteDatabases.h"
+#include "common/files/SiteDatabases.h"
 
 #include <QString>
 #include <functional>

@@ -1,12 +1,12 @@
 #include "common/files/FolderWalk.h"
 
 #include "TempFolder.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
-#include "common/OwnFiles.h"
-#include "common/Paths.h"
+#include "common/files/OwnFiles.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <QFile>

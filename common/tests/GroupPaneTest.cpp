@@ -2,7 +2,7 @@
 
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/TestUsers.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 
 #include "TempFolder.h"
 #include "common/Database.h"

@@ -1,7 +1,7 @@
 #include "common/UserDatabase.h"
 
 #include "common/MasterUpgrade.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include "TempFolder.h"
 

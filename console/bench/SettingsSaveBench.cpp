@@ -4,7 +4,7 @@
 #include "GroupSettingsSave.h"
 #include "SettingsProfile.h"
 #include "UserSettings.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

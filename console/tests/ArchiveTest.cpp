@@ -2,7 +2,7 @@
 // Archive.log, and the window around them.
 #include "LogArchive.h"
 #include "common/Dates.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/TextFile.h"
 #include "LinkedUserFolders.h"
 #include "common/files/FolderWalk.h"

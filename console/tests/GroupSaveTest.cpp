@@ -1,9 +1,9 @@
 #include "ConsoleFixture.h"
 #include "GroupSettingsSave.h"
 #include "SettingsFixture.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // Links in NETDIR where the console's writers expect a user's own folder: at the user folder or at
 // its thousand folder, leading to NETDIR, to another user's folder or to a folder outside NETDIR.
 
-#include "common/Paths.h"
-#include "common/UserFolders.h"
+#include "common/files/Paths.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // The user-notes window and its notes file: the three kinds, the stamp, Close writing back or
 // deleting, other closes, and the printout.
 #include "NotesFile.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
 #include "frmAlert.h"

@@ -3,7 +3,7 @@
 #include "ConsoleFixture.h"
 #include "Roster.h"
 #include "RosterQueries.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/report/tests/Screenshots.h"
 #include "common/UserDatabase.h"
 

@@ -1,8 +1,8 @@
 #include "Roster.h"
 
 #include "ConsoleFixture.h"
-#include "common/FileIdentity.h"
-#include "common/Paths.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/Paths.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "tests/support/FileBytes.h"

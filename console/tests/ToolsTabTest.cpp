@@ -1,9 +1,9 @@
 // The main window's tools: the notes commands, the guide and the disk-operation commands.
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/report/tests/Screenshots.h"
 #include "frmAlert.h"
 #include "frmArchive.h"

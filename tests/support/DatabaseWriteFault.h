@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 
 #include <QString>
 

@@ -5,11 +5,11 @@
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
 #include "common/Numbers.h"
-#include "common/Paths.h"
+#include "common/files/Paths.h"
 #include "common/PostureScores.h"
 #include "common/SurveyDatabase.h"
 #include "common/TextFile.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/SurveyFixtures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Prompter.h"
-#include "common/SaveTarget.h"
+#include "common/files/SaveTarget.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/TestPrompter.h"
 

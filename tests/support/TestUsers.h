@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "ReportNetwork.h"
 #include "common/IniFile.h"
 #include "common/UserDatabase.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "common/report/GridPrinter.h"
 #include "common/report/GridTableModel.h"
 #include "tests/support/FileBytes.h"

@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/UserList.h"
 #include "common/report/GridView.h"

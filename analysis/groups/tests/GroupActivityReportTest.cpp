@@ -1,7 +1,7 @@
 #include "groups/GroupActivityReport.h"
 
 #include "GroupFixture.h"
-#include "common/UserFolders.h"
+#include "common/files/UserFolders.h"
 #include "groups/GroupReportFrame.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "ManagerFixture.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
 #include "common/report/GraphView.h"

@@ -1,6 +1,6 @@
 #include "shell/GroupLists.h"
 
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "shell/DefinitionGrid.h"
 #include "tests/support/FileBytes.h"
 

@@ -1,6 +1,6 @@
 #include "common/report/GridFile.h"
 
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/report/GraphPreview.h"
 #include "common/report/GridExport.h"
 #include "common/report/GridView.h"

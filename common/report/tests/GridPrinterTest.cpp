@@ -1,7 +1,7 @@
 #include "common/report/GridPrinter.h"
 
 #include "DemoReport.h"
-#include "common/FileReplacement.h"
+#include "common/files/FileReplacement.h"
 #include "common/report/GridView.h"
 #include "common/tests/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "FileReplacement.h"
 
 #include "FileOpen.h"
-#include "IniFolder.h"
+#include "common/IniFolder.h"
 #include "Paths.h"
 
 #include <QDir>

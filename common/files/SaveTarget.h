@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Prompter.h"
-#include "Result.h"
+#include "common/Prompter.h"
+#include "common/Result.h"
 #include "SiteDatabases.h"
 
 #include <QByteArray>

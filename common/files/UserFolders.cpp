@@ -2,7 +2,7 @@
 
 #include "FileIdentity.h"
 #include "Paths.h"
-#include "common/files/FolderWalk.h"
+#include "FolderWalk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "common/files/FolderWalk.h"
+#include "common/Result.h"
+#include "FolderWalk.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

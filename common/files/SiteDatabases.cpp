@@ -1,12 +1,12 @@
 #include "SiteDatabases.h"
 
-#include "Database.h"
+#include "common/Database.h"
 #include "FileIdentity.h"
-#include "HistoryDatabase.h"
+#include "common/HistoryDatabase.h"
 #include "Paths.h"
-#include "PostureScores.h"
-#include "SurveyDatabase.h"
-#include "UserDatabase.h"
+#include "common/PostureScores.h"
+#include "common/SurveyDatabase.h"
+#include "common/UserDatabase.h"
 
 #include <QFileInfo>
 #include <QList>

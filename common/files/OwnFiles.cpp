@@ -3,7 +3,7 @@
 #include "FileOpen.h"
 #include "FileReplacement.h"
 #include "Paths.h"
-#include "TextFile.h"
+#include "common/TextFile.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,14 +1,14 @@
 #include "SaveTarget.h"
 
-#include "Database.h"
+#include "common/Database.h"
 #include "FileIdentity.h"
 #include "FileOpen.h"
-#include "GroupFile.h"
-#include "HistoryDatabase.h"
-#include "IniFolder.h"
+#include "common/GroupFile.h"
+#include "common/HistoryDatabase.h"
+#include "common/IniFolder.h"
 #include "Paths.h"
-#include "PostureScores.h"
-#include "SurveyDatabase.h"
+#include "common/PostureScores.h"
+#include "common/SurveyDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
