@@ -256,7 +256,7 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
                               lost.userDays);
         if (!lost.foldersNotRead.isEmpty())
             paragraphs << firstFew(
-                u"%1 user folder(s) are read for no user: their days are not counted above, and "
+                u"%1 user folder(s) are read for no user: their days are not counted, and "
                 u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
                 lost.foldersNotRead);
         if (request.universe == Universe::Range)
