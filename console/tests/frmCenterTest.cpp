@@ -898,8 +898,18 @@ TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
     window->cmdReview->click();
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
+    // Read there, but never written there: a note typed is not saved through the link, and the
+    // window says so.
+    const QString notes = tempPath() + u"/other disk/user one/PRNOTES.TXT"_s;
+    const QByteArray before = qv::test::readBytes(notes);
+    window->notesWindow()->txtNotes->appendPlainText(u"typed at the console"_s);
+    prompter.clear();
     window->notesWindow()->cmdClose_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(qv::test::readBytes(notes), before);
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(one + u" is a link to "_s))
+        << prompter.messageTexts().last().toStdString();
 
     const QString net = network->netDir();
     const struct
