@@ -725,39 +725,40 @@ Expected<QList<Database::ColumnInfo>> Database::columns(const QString& table)
 
 namespace {
 
-QString kindTable(DatabaseKind kind)
+// Each kind of database file, the table that marks it and how messages name it.
+struct KindMark
 {
-    switch (kind) {
-    case DatabaseKind::User:
-        return u"Users"_s;
-    case DatabaseKind::History:
-        return u"AlertSystem"_s;
-    case DatabaseKind::Group:
-        return u"Members"_s;
-    case DatabaseKind::Survey:
-        return u"Responses"_s;
+    DatabaseKind kind;
+    const char16_t* table;
+    const char16_t* name;
+};
+
+constexpr KindMark KindMarks[] = {
+    {DatabaseKind::User, u"Users", u"the user database"},
+    {DatabaseKind::History, u"AlertSystem", u"a history database"},
+    {DatabaseKind::Group, u"Members", u"a group file"},
+    {DatabaseKind::Survey, u"Responses", u"a survey database"},
+};
+
+const KindMark& markOf(DatabaseKind kind)
+{
+    for (const KindMark& mark : KindMarks) {
+        if (mark.kind == kind)
+            return mark;
     }
-    return {};
+    return KindMarks[0];
 }
 
-constexpr DatabaseKind EveryKind[] = {DatabaseKind::User, DatabaseKind::History, DatabaseKind::Group,
-                                      DatabaseKind::Survey};
+QString kindTable(DatabaseKind kind)
+{
+    return QString::fromUtf16(markOf(kind).table);
+}
 
 } // namespace
 
 QString databaseKindName(DatabaseKind kind)
 {
-    switch (kind) {
-    case DatabaseKind::User:
-        return u"the user database"_s;
-    case DatabaseKind::History:
-        return u"a history database"_s;
-    case DatabaseKind::Group:
-        return u"a group file"_s;
-    case DatabaseKind::Survey:
-        return u"a survey database"_s;
-    }
-    return {};
+    return QString::fromUtf16(markOf(kind).name);
 }
 
 namespace {
@@ -780,9 +781,9 @@ Expected<QStringList> tablesOf(const QSqlDatabase& c)
 // The table marking another kind than `kind` that the tables hold; empty when they hold none.
 QString otherKindTable(const QStringList& tables, DatabaseKind kind)
 {
-    for (const DatabaseKind other : EveryKind) {
-        if (other != kind && tables.contains(kindTable(other), Qt::CaseInsensitive))
-            return kindTable(other);
+    for (const KindMark& other : KindMarks) {
+        if (other.kind != kind && tables.contains(QString::fromUtf16(other.table), Qt::CaseInsensitive))
+            return QString::fromUtf16(other.table);
     }
     return {};
 }

@@ -112,24 +112,22 @@ WriteFolder refused(WriteFolder out, const QString& at, const QString& message, 
     return out;
 }
 
-// Removes everything in the folder open at fd, the names that could not be removed added to left
-// (as paths below path).
-void emptyFolder(int fd, const QString& path, QStringList& left)
+// Removes the entry name of the folder open at fd, and all it holds when it is a folder (never
+// followed when it is a link); path names it in left, where whatever could not be removed goes.
+void removeEntry(int fd, const QByteArray& name, const QString& path, QStringList& left)
 {
-    for (const QByteArray& name : folderEntries(fd)) {
-        const QString entry = path + u'/' + QFile::decodeName(name);
-        struct stat info{};
-        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode)) {
-            const FolderHandle inner(openLevel(fd, name));
-            if (inner.isOpen())
-                emptyFolder(inner.fd(), entry, left);
-            if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
-                left << entry;
-        } else if (::unlinkat(fd, name.constData(), 0) != 0) {
-            left << entry;
+    struct stat info{};
+    if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(info.st_mode)) {
+        if (const FolderHandle inner(openLevel(fd, name)); inner.isOpen()) {
+            for (const QByteArray& entry : folderEntries(inner.fd()))
+                removeEntry(inner.fd(), entry, path + u'/' + QFile::decodeName(entry), left);
         }
+        if (::unlinkat(fd, name.constData(), AT_REMOVEDIR) != 0)
+            left << path;
+    } else if (::unlinkat(fd, name.constData(), 0) != 0) {
+        left << path;
     }
 }
 
@@ -336,15 +334,7 @@ Status removeTree(const QString& path)
     if (::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return Status::failure(u"Cannot remove %1: %2"_s.arg(place.path, qt_error_string(errno)));
     QStringList left;
-    if (S_ISDIR(info.st_mode)) {
-        const FolderHandle folder(openLevel(place.dirFd(), place.name));
-        if (folder.isOpen())
-            emptyFolder(folder.fd(), place.path, left);
-        if (::unlinkat(place.dirFd(), place.name.constData(), AT_REMOVEDIR) != 0)
-            left << place.path;
-    } else if (::unlinkat(place.dirFd(), place.name.constData(), 0) != 0) {
-        left << place.path;
-    }
+    removeEntry(place.dirFd(), place.name, place.path, left);
     if (!left.isEmpty())
         return Status::failure(u"Cannot remove %1"_s.arg(left.join(u", "_s)));
     return {};
