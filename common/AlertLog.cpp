@@ -312,14 +312,21 @@ Expected<QStringList> readLogLines(const QString& path)
 {
     if (const Status there = logThere(path); !there)
         return there;
-    return readTextLines(path);
+    return readTextLines(path, DayLogBound);
 }
 
-Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit)
+Expected<QStringList> readLogLines(const OpenedLog& log)
 {
-    if (const Status there = logThere(path); !there)
-        return there;
-    TextLineReader reader(path);
+    const Expected<QByteArray> bytes = readUserLog(log);
+    if (!bytes)
+        return bytes.status();
+    return textLines(*bytes);
+}
+
+namespace {
+
+Status visitLines(TextLineReader& reader, const std::function<void(int number, const QString& line)>& visit)
+{
     QString line;
     int number = 1;
     for (;;) {
@@ -329,6 +336,24 @@ Status visitLogLines(const QString& path, const std::function<void(int number, c
         visit(number++, line);
     }
     return reader.status();
+}
+
+} // namespace
+
+Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit)
+{
+    if (const Status there = logThere(path); !there)
+        return there;
+    TextLineReader reader(path, DayLogBound);
+    return visitLines(reader, visit);
+}
+
+Status visitLogLines(OpenedLog& log, const std::function<void(int number, const QString& line)>& visit)
+{
+    if (!log.ok())
+        return log.status;
+    TextLineReader reader(log.release(), log.path, DayLogBound);
+    return visitLines(reader, visit);
 }
 
 AlertDay parseAlertLines(const QStringList& lines)

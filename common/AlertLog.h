@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogFiles.h"
 #include "Result.h"
 
 #include <QList>
@@ -130,9 +131,11 @@ AlertDay parseAlertLines(const QStringList& lines);
 // Reads and counts one alert log; fails when the file is missing or cannot be read.
 Expected<AlertDay> ParseAlertLog(const QString& path);
 
-// Reads a daily log's lines (windows-1252, CR LF or CR); fails when the file is missing or
-// cannot be read, naming it.
+// Reads a daily log's lines (windows-1252, CR LF or CR) up to the day-log bound; fails when the
+// file is missing, cannot be read or is over the bound, naming it. A log of a user's folder is read
+// through the log opened there (see openUserLog); the path form is for a folder chosen by hand.
 Expected<QStringList> readLogLines(const QString& path);
+Expected<QStringList> readLogLines(const OpenedLog& log);
 // Fails, naming the log, when it is not there (hidden files count) or something else than a file
 // stands at its name ("<path>: the log is a named pipe, not a file", a folder, a socket: see
 // notAFileKind): what the readers below say.
@@ -141,5 +144,7 @@ Status logThere(const QString& path);
 // a time: a damaged log of millions of lines takes no more memory than a line. Empty lines, in
 // which the log's readers find nothing, are counted in the numbers but not handed to visit.
 Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit);
+// The same for a log opened already, which the reader takes over (log is left closed).
+Status visitLogLines(OpenedLog& log, const std::function<void(int number, const QString& line)>& visit);
 
 } // namespace qv

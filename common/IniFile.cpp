@@ -235,7 +235,7 @@ QStringView decodeLine(QByteArrayView bytes, QString& buffer)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path))
+IniFile::IniFile(QString path, const ReadBound& bound) : m_path(std::move(path)), m_bound(bound)
 {
     if (!m_path.contains(u'/') && !m_path.contains(u'\\'))
         m_path = iniFilePath(QString(), m_path);
@@ -261,11 +261,12 @@ namespace {
 
 // The lines of a file about to be replaced: empty for a new file; refused for a read-only one,
 // and for a file of the program's own that OwnFiles refuses.
-Expected<std::vector<RawLine>> linesToRewrite(const QString& path, const std::optional<SiteDatabases>& own)
+Expected<std::vector<RawLine>> linesToRewrite(const QString& path, const ReadBound& bound,
+                                             const std::optional<SiteDatabases>& own)
 {
     std::optional<QByteArray> ownBytes;
     if (own) {
-        Expected<std::optional<QByteArray>> read = readOwnTextFile(path, *own);
+        Expected<std::optional<QByteArray>> read = readOwnTextFile(path, *own, bound);
         if (!read)
             return read.status();
         ownBytes = std::move(read).value();
@@ -289,7 +290,7 @@ Expected<std::vector<RawLine>> linesToRewrite(const QString& path, const std::op
             u"Cannot write to %1: the file is read-only"_s.arg(path));
     if (ownBytes)
         return splitRawLines(*ownBytes);
-    const Expected<QByteArray> bytes = readFileBytes(path);
+    const Expected<QByteArray> bytes = readFileBytes(path, bound);
     if (!bytes)
         return bytes.status();
     return splitRawLines(*bytes);
@@ -315,7 +316,7 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
         return {};
 
     const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> lines = linesToRewrite(path, m_own);
+    Expected<std::vector<RawLine>> lines = linesToRewrite(path, m_bound, m_own);
     if (!lines)
         return lines.status();
     for (const IniEntry& entry : entries)
@@ -380,7 +381,7 @@ void walkIni(QByteArrayView all, const std::function<SectionStep(QStringView nam
 Status IniFile::visitSection(const QString& section,
                              const std::function<void(QStringView key, QStringView value)>& visit) const
 {
-    const Expected<QByteArray> bytes = readFileBytes(m_path);
+    const Expected<QByteArray> bytes = readFileBytes(m_path, m_bound);
     if (!bytes)
         return bytes.status();
     bool found = false;
@@ -488,7 +489,7 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
         return refused;
 
     const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> read = linesToRewrite(path, m_own);
+    Expected<std::vector<RawLine>> read = linesToRewrite(path, m_bound, m_own);
     if (!read)
         return read.status();
     std::vector<RawLine>& lines = read.value();

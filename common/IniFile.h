@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
 
 #include <QByteArrayView>
@@ -35,7 +36,9 @@ public:
     // The default every read of the suite passes; callers turn it into an empty value.
     static inline const QString NotUsed = QStringLiteral("Not Used");
 
-    explicit IniFile(QString path);
+    // Reads at most bound (see ReadBounds.h): a file over it reads as missing for read(), and
+    // every other step fails naming its size; a write never replaces a file it could not read.
+    explicit IniFile(QString path, const ReadBound& bound = SettingsBound);
 
     const QString& path() const { return m_path; }
 
@@ -79,6 +82,7 @@ public:
 
 private:
     QString m_path;
+    ReadBound m_bound;
     std::optional<SiteDatabases> m_own;
 };
 

@@ -2,14 +2,20 @@
 
 #include "Dates.h"
 #include "Numbers.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
+#include "common/files/ReadBounds.h"
+#include "common/files/UserFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,10 +61,15 @@ QString LogFileEntry::label() const
 
 QString LogFileEntry::path(const QString& folder, const QString& extension) const
 {
+    return resolvePath(folder + u'/' + fileNameFor(extension));
+}
+
+QString LogFileEntry::fileNameFor(const QString& extension) const
+{
     const QString base = isNewForm()
                              ? QString(entry.mid(8, 2) + entry.mid(0, 2) + entry.mid(3, 2) + entry.mid(6, 2))
                              : QString(OldFormPrefix + entry.mid(8, 3));
-    return resolvePath(folder + u'/' + base + u'.' + extension.toUpper());
+    return base + u'.' + extension.toUpper();
 }
 
 QString clockHourText(int hourIndex)
@@ -132,7 +143,10 @@ bool logNameOrder(const QString& a, const QString& b)
 
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
 {
-    return entryOf(file.fileName(), file.lastModified());
+    std::optional<LogFileEntry> entry = entryOf(file.fileName(), file.lastModified());
+    if (entry && file.isFile())
+        entry->stamp = {file.size(), file.lastModified().toMSecsSinceEpoch()};
+    return entry;
 }
 
 QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite)
@@ -207,6 +221,98 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
         }
     }
     return entries;
+}
+
+namespace {
+
+QString linkTarget(int fd, const QByteArray& name)
+{
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, name.constData(), target.data(), size_t(target.size()));
+    return n < 0 ? QString() : QFile::decodeName(target.left(n));
+}
+
+QString notALogOfTheFolder(const QString& path, int fd, const QByteArray& name)
+{
+    return u"%1 is a link to %2; a user's logs are read only as files of the user's own folder"_s.arg(
+        path, linkTarget(fd, name));
+}
+
+} // namespace
+
+UserLogs listUserLogs(const UserFolderToRead& folder, const QString& extension)
+{
+    UserLogs listed;
+    if (!folder.readable() || !folder.handle.isOpen())
+        return listed;
+    const int fd = folder.fd();
+    const QString suffix = u'.' + extension.toUpper();
+    for (const QByteArray& entry : folderEntries(fd)) {
+        const QString name = QFile::decodeName(entry);
+        if (!name.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        struct stat info{};
+        if (::fstatat(fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since the listing
+        const FileStamp stamp = fileStampOf(info);
+        std::optional<LogFileEntry> log = entryOf(name, QDateTime::fromMSecsSinceEpoch(stamp.modifiedMs));
+        if (!log)
+            continue;
+        const QString path = folder.folder + u'/' + name;
+        if (S_ISREG(info.st_mode) && stamp.size <= DayLogBound.bytes) {
+            log->stamp = stamp;
+            listed.logs.append(std::move(*log));
+        } else if (S_ISREG(info.st_mode)) {
+            listed.passedOver.append({*log, tooLargeText(path, stamp.size, DayLogBound) + u"; it is not read."_s});
+        } else if (S_ISLNK(info.st_mode)) {
+            listed.passedOver.append({*log, notALogOfTheFolder(path, fd, entry)});
+        } else {
+            listed.passedOver.append({*log, u"Cannot read %1: it is %2"_s.arg(path, notAFileKind(info.st_mode))});
+        }
+    }
+    const auto byName = [](const LogFileEntry& a, const LogFileEntry& b) { return logNameOrder(a.fileName, b.fileName); };
+    std::sort(listed.logs.begin(), listed.logs.end(), byName);
+    std::sort(listed.passedOver.begin(), listed.passedOver.end(),
+              [&byName](const PassedOverLog& a, const PassedOverLog& b) { return byName(a.entry, b.entry); });
+    return listed;
+}
+
+OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name)
+{
+    OpenedLog log;
+    if (!folder.readable() || !folder.handle.isOpen()) {
+        log.path = folder.folder + u'/' + name;
+        log.error = ENOENT;
+        log.status = Status::failure(u"%1: the log is not there."_s.arg(log.path));
+        return log;
+    }
+    const int fd = folder.fd();
+    const QByteArray entry = findFolderEntry(fd, name).value_or(QFile::encodeName(name));
+    log.path = folder.folder + u'/' + QFile::decodeName(entry);
+    const OpenedFile opened = openFileForReadingAt(fd, entry, log.path, false);
+    if (opened.fd < 0) {
+        log.error = opened.error;
+        struct stat info{};
+        if (::fstatat(fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            log.error = ELOOP;
+            log.status = Status::failure(notALogOfTheFolder(log.path, fd, entry));
+        } else if (opened.error == ENOENT) {
+            log.status = Status::failure(u"%1: the log is not there."_s.arg(log.path));
+        } else {
+            log.status = opened.status;
+        }
+        return log;
+    }
+    log.file = FolderHandle(opened.fd);
+    log.stamp = openFileStamp(opened.fd).value_or(FileStamp{});
+    return log;
+}
+
+Expected<QByteArray> readUserLog(const OpenedLog& log)
+{
+    if (!log.ok())
+        return log.status;
+    return readBounded(log.fd(), log.path, DayLogBound);
 }
 
 } // namespace qv

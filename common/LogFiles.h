@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Result.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/FolderWalk.h"
+
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -10,6 +15,8 @@
 class QFileInfo;
 
 namespace qv {
+
+struct UserFolderToRead;
 
 // Extensions of the two daily logs of a user.
 inline const QString AlertLogExtension = QStringLiteral("QVL");
@@ -24,6 +31,9 @@ struct LogFileEntry
     QString entry;
     QString fileName; // as found in the folder
     QDate day;        // the day the log covers, with its full year
+    // The file's size and last write as the listing found them (an old-form log's day comes from
+    // that time); 0 for a name that is no file.
+    FileStamp stamp;
 
     bool isNewForm() const { return entry.endsWith(u'*'); }
     // Data_Date: the day as yyyymmdd.
@@ -33,6 +43,8 @@ struct LogFileEntry
     // The file rebuilt from the entry in the given folder ("TALY" + key, or century + yymmdd,
     // upper case, the extension given), found without regard to letter case.
     QString path(const QString& folder, const QString& extension) const;
+    // The name of that file, as rebuilt (upper case): openUserLog finds it in any letter case.
+    QString fileNameFor(const QString& extension) const;
 };
 
 // The log that a file is, by its name (any letter case, any extension: callers pick the kind),
@@ -61,6 +73,60 @@ QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
 // names these with them. Only their names are looked at beyond the listing.
 QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension,
                                  QList<LogFileEntry>* notFiles = nullptr);
+
+// ---- The logs of a user's folder
+//
+// A user's logs are listed and read through the handle of the user's folder opened for reading
+// (UserFolderToRead, see UserFolders.h), never by a path looked up again, and only as files of
+// that folder: a name that is a symbolic link is passed over (a hard link is a file of the folder
+// and is read). Everything about a log comes from the file itself: its size, its time (an old-form
+// log's day) and its bytes. A day log over its bound (DayLogBound) is passed over too, so that the
+// programs agree on which logs there are.
+
+// A name of a log's form and extension that is not read, and why.
+struct PassedOverLog
+{
+    LogFileEntry entry; // dated as a log of its name would be (an old-form name by the name's own
+                        // time: a link is not followed)
+    // Names the path: "<path> is a link to <target>; a user's logs are read only as files of the
+    // user's own folder", "Cannot read <path>: it is a named pipe, not a file", "<path> is 70 MB,
+    // more than the 64 MB a day log may hold here; it is not read."
+    QString reason;
+};
+
+struct UserLogs
+{
+    QList<LogFileEntry> logs; // ordered as ListLogFiles orders them
+    QList<PassedOverLog> passedOver;
+};
+
+// The logs with the extension ("QVL" or "QVT", any letter case) of a user's folder opened for
+// reading, listed through its handle; nothing for a folder not open (missing, or read for no user).
+UserLogs listUserLogs(const UserFolderToRead& folder, const QString& extension);
+
+// One log of a user's folder opened for reading: the file is open (file), and stamp is what the
+// open file says of itself. Otherwise status says why, naming the path: a link at the name, what
+// is no file, a file that is gone.
+struct OpenedLog
+{
+    FolderHandle file; // the open file (a descriptor closed with the handle)
+    QString path;      // the folder's path and the name as found
+    FileStamp stamp;
+    Status status;
+    int error = 0; // the system's error number when the file is not open (ENOENT: nothing there)
+
+    bool ok() const { return file.isOpen(); }
+    int fd() const { return file.fd(); }
+    // The descriptor, for a reader that takes it over (TextLineReader).
+    int release() { return file.release(); }
+};
+
+// Opens the log name (found as spelt, else without regard to letter case in the folder's own
+// listing) of a user's folder opened for reading, without following a link at the name.
+OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name);
+
+// The bytes of an opened log, up to the day-log bound (see ReadBounds.h).
+Expected<QByteArray> readUserLog(const OpenedLog& log);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

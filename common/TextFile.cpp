@@ -10,6 +10,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -179,16 +183,28 @@ QString describeCharacter(QStringView text, qsizetype at)
                                   QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0'));
 }
 
-Expected<QByteArray> readFileBytes(const QString& path)
+Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, int* error)
 {
     const QString resolved = resolvePath(path);
-    QFile file;
-    if (const Status opened = openForReading(file, resolved); !opened)
-        return opened;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(resolved, file.errorString()));
+    const OpenedFile opened = openFileForReading(resolved);
+    if (opened.fd < 0) {
+        if (error)
+            *error = opened.error;
+        return opened.status;
+    }
+    Expected<QByteArray> bytes = readBounded(opened.fd, resolved, bound, error);
+    ::close(opened.fd);
     return bytes;
+}
+
+namespace {
+// What the readers not yet given a bound read: no bound.
+constexpr ReadBound Unbounded{std::numeric_limits<qint64>::max() - 1, u"a file"};
+} // namespace
+
+Expected<QByteArray> readFileBytes(const QString& path)
+{
+    return readFileBytes(path, Unbounded);
 }
 
 Status writeFileBytes(const QString& path, const QByteArray& bytes)
@@ -202,17 +218,17 @@ Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)
     return writeReplacement(file, write);
 }
 
-Expected<QString> readTextFile(const QString& path)
+Expected<QString> readTextFile(const QString& path, const ReadBound& bound)
 {
-    const Expected<QByteArray> bytes = readFileBytes(path);
+    const Expected<QByteArray> bytes = readFileBytes(path, bound);
     if (!bytes)
         return bytes.status();
     return decodeWindows1252(*bytes);
 }
 
-Expected<QStringList> readTextLines(const QString& path)
+Expected<QStringList> readTextLines(const QString& path, const ReadBound& bound)
 {
-    const Expected<QByteArray> bytes = readFileBytes(path);
+    const Expected<QByteArray> bytes = readFileBytes(path, bound);
     if (!bytes)
         return bytes.status();
     return splitLines(*bytes);
@@ -223,19 +239,56 @@ QStringList textLines(const QByteArray& bytes)
     return splitLines(bytes);
 }
 
-Expected<QString> readFirstLine(const QString& path)
+Expected<QString> readFirstLine(const QString& path, const ReadBound& bound)
 {
-    const Expected<QStringList> lines = readTextLines(path);
+    const Expected<QStringList> lines = readTextLines(path, bound);
     if (!lines)
         return lines.status();
     return lines->isEmpty() ? QString() : lines->first();
 }
 
-TextLineReader::TextLineReader(const QString& path) : m_path(resolvePath(path))
+Expected<QString> readTextFile(const QString& path)
 {
-    m_status = openForReading(m_file, m_path);
-    if (m_status)
-        m_size = m_file.size();
+    return readTextFile(path, Unbounded);
+}
+
+Expected<QStringList> readTextLines(const QString& path)
+{
+    return readTextLines(path, Unbounded);
+}
+
+Expected<QString> readFirstLine(const QString& path)
+{
+    return readFirstLine(path, Unbounded);
+}
+
+TextLineReader::TextLineReader(const QString& path, const ReadBound& bound)
+    : m_path(resolvePath(path)), m_bound(bound)
+{
+    const OpenedFile opened = openFileForReading(m_path);
+    if (opened.fd < 0)
+        m_status = opened.status;
+    else
+        start(opened.fd);
+}
+
+TextLineReader::TextLineReader(int fd, const QString& path, const ReadBound& bound) : m_path(path), m_bound(bound)
+{
+    start(fd);
+}
+
+TextLineReader::TextLineReader(const QString& path) : TextLineReader(path, Unbounded) {}
+
+void TextLineReader::start(int fd)
+{
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_path, m_file.errorString()));
+        return;
+    }
+    m_size = m_file.size();
+    if (m_size > m_bound.bytes)
+        m_status = Status::failure(tooLargeText(m_path, m_size, m_bound) + u"; it is not read."_s);
 }
 
 bool TextLineReader::fill()
@@ -248,7 +301,8 @@ bool TextLineReader::fill()
     const qsizetype kept = m_buffer.size();
     // A line longer than a block is read on in larger blocks, as long as what it holds already
     // up to 1 MiB: a damaged line of millions of bytes costs a read per MiB, not one per 64 KiB.
-    const qint64 block = std::clamp<qint64>(kept, Block, 16 * Block);
+    // Never past one byte beyond the bound.
+    const qint64 block = std::min<qint64>(std::clamp<qint64>(kept, Block, 16 * Block), m_bound.bytes + 1 - m_read);
     m_buffer.resize(kept + block);
     const qint64 got = m_file.read(m_buffer.data() + kept, block);
     if (got < 0) {
@@ -258,6 +312,14 @@ bool TextLineReader::fill()
     }
     m_buffer.resize(kept + got);
     m_read += got;
+    countBytesRead(got);
+    if (m_read > m_bound.bytes) {
+        // The file grew past the bound while it was read: no more of it is given.
+        m_buffer.resize(kept);
+        m_status = Status::failure(tooLargeText(m_path, std::max(m_read, m_file.size()), m_bound) +
+                                   u"; it is not read further."_s);
+        return false;
+    }
     m_atEnd = got == 0;
     return true;
 }
@@ -338,22 +400,29 @@ qint64 TextLineReader::skipEmptyLines()
     return skipped;
 }
 
-Expected<qint64> countTextLines(const QString& path)
+Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bound)
 {
-    const QString resolved = resolvePath(path);
-    QFile file;
-    if (const Status opened = openForReading(file, resolved); !opened)
-        return opened;
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && info.st_size > bound.bytes)
+        return Expected<qint64>::failure(tooLargeText(path, info.st_size, bound) + u"; it is not read."_s);
     // CR, LF and CR LF each end a line; a CR at the end of one block may pair with an LF at the
     // start of the next. Bytes after the last line end make one more line.
     qint64 lines = 0;
+    qint64 read = 0;
     bool afterCr = false;
     bool open = false;
     char block[1 << 16];
     for (;;) {
-        const qint64 got = file.read(block, sizeof block);
+        const qint64 want = std::min<qint64>(sizeof block, bound.bytes + 1 - read);
+        const ssize_t got = ::pread(fd, block, size_t(want), off_t(read));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
-            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(resolved, file.errorString()));
+            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(errno)));
+        read += got;
+        countBytesRead(got);
+        if (read > bound.bytes)
+            return Expected<qint64>::failure(tooLargeText(path, read, bound) + u"; it is not read."_s);
         if (got == 0)
             break;
         lines += countLineEnds(block, block + got, afterCr);
@@ -361,6 +430,22 @@ Expected<qint64> countTextLines(const QString& path)
         open = last != '\r' && last != '\n';
     }
     return open ? lines + 1 : lines;
+}
+
+Expected<qint64> countTextLines(const QString& path, const ReadBound& bound)
+{
+    const QString resolved = resolvePath(path);
+    const OpenedFile opened = openFileForReading(resolved);
+    if (opened.fd < 0)
+        return opened.status;
+    const Expected<qint64> lines = countTextLines(opened.fd, resolved, bound);
+    ::close(opened.fd);
+    return lines;
+}
+
+Expected<qint64> countTextLines(const QString& path)
+{
+    return countTextLines(path, Unbounded);
 }
 
 Status writeTextLines(const QString& path, const QStringList& lines)

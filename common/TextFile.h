@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/ReadBounds.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,8 +25,15 @@ qsizetype firstNotWindows1252(QStringView text);
 // How a refusal names such a character: "Ł" (U+0141).
 QString describeCharacter(QStringView text, qsizetype at);
 
+// Every reader here takes the bound of the file's kind (ReadBounds.h) and reads at most one byte
+// past it: a file that holds more is refused, naming it, its size and the bound.
+
 // The raw bytes of a file (its path resolved without regard to case). Like every reader here it
 // opens only an ordinary file, and never waits on a named pipe put in its place (see FileOpen.h).
+// *error, when given, gets the system's error number of a failure: ENOENT when nothing is there,
+// EFBIG when the file is over the bound.
+Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, int* error = nullptr);
+// TO BE REMOVED once every caller names its bound.
 Expected<QByteArray> readFileBytes(const QString& path);
 // Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
 // (see FileReplacement).
@@ -37,13 +45,20 @@ Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)
 
 // Lines of a windows-1252 text file; lines end in CR LF, CR or LF. A final line end does not
 // add an empty line.
-Expected<QStringList> readTextLines(const QString& path);
+Expected<QStringList> readTextLines(const QString& path, const ReadBound& bound);
 // The lines readTextLines gives for a file of these bytes.
 QStringList textLines(const QByteArray& bytes);
-Expected<QString> readTextFile(const QString& path);
+Expected<QString> readTextFile(const QString& path, const ReadBound& bound);
 // First line of a file, or an empty text when it has none.
-Expected<QString> readFirstLine(const QString& path);
+Expected<QString> readFirstLine(const QString& path, const ReadBound& bound);
 // The number of lines readTextLines would give for the file, counted without holding it whole.
+Expected<qint64> countTextLines(const QString& path, const ReadBound& bound);
+// The same for the file open at fd (read from its start; fd stays open), path naming it.
+Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bound);
+// TO BE REMOVED once every caller names its bound.
+Expected<QStringList> readTextLines(const QString& path);
+Expected<QString> readTextFile(const QString& path);
+Expected<QString> readFirstLine(const QString& path);
 Expected<qint64> countTextLines(const QString& path);
 
 // Reads a windows-1252 text file line by line, holding one block of it at a time: the lines
@@ -51,7 +66,15 @@ Expected<qint64> countTextLines(const QString& path);
 class TextLineReader
 {
 public:
-    // Opens the file (its path resolved without regard to case); status() tells when it cannot.
+    // Opens the file (its path resolved without regard to case); status() tells when it cannot,
+    // or when it is over the bound. A file that grows past the bound while it is read ends the
+    // lines there: next() gives no more and status() names the file, its size and the bound. At
+    // most bound.bytes + 1 bytes are read.
+    TextLineReader(const QString& path, const ReadBound& bound);
+    // The same for a file opened already (see FileOpen.h): the reader owns fd and closes it; path
+    // names the file in messages.
+    TextLineReader(int fd, const QString& path, const ReadBound& bound);
+    // TO BE REMOVED once every caller names its bound.
     explicit TextLineReader(const QString& path);
 
     // The next line; false at the end of the file or when it cannot be read (status() then
@@ -89,6 +112,7 @@ public:
     qsizetype lineBytes() const { return m_lineBytes; }
 
 private:
+    void start(int fd);
     bool fill();
     bool scanLine(QByteArrayView& line);
     qsizetype lineEndFrom(qsizetype from);
@@ -129,6 +153,7 @@ private:
     }
 
     QString m_path;
+    ReadBound m_bound;
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_at = 0; // the first byte of the buffer not yet given out

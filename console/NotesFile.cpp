@@ -67,7 +67,7 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDat
     notes.path = path;
     notes.kind = kind;
     if (isNotesLog(kind)) {
-        const auto read = qv::readOwnTextFile(path, site);
+        const auto read = qv::readOwnTextFile(path, site, qv::NotesLogBound);
         if (!read) {
             notes.existed = true; // something is there, and it stays as it is
             notes.writable = read.status();
@@ -110,7 +110,7 @@ NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, con
         return {writable, true};
     if (const qv::Status refusedNow = qv::checkOwnFile(path, site); !refusedNow)
         return {refusedNow, true};
-    const auto current = qv::readOwnTextFile(path, site);
+    const auto current = qv::readOwnTextFile(path, site, qv::NotesLogBound);
     if (!current) {
         // Something put at the name since the look above, or a file that is no text, is refused
         // as the look refuses; a file that cannot be read is a failure like any other.

@@ -273,7 +273,7 @@ SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabase
 {
     // Shown only where a save could write it back, and read once: a LAST.INI the workstation has
     // grown to many megabytes costs one read at every selection of the user, not one per key.
-    const auto bytes = qv::readOwnTextFile(lastIniPath, site);
+    const auto bytes = qv::readOwnTextFile(lastIniPath, site, qv::SettingsBound);
     if (!bytes)
         return {std::nullopt, u"The settings cannot be shown: "_s + bytes.error()};
     if (!bytes.value())
@@ -311,7 +311,7 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     const QString lastIni = qv::resolvePath(QDir(folder).filePath(LastIniName));
     // LAST.INI is looked at before anything is written, so that a file the save must not rewrite
     // gets no change record either.
-    if (const auto current = qv::readOwnTextFile(lastIni, site); !current) {
+    if (const auto current = qv::readOwnTextFile(lastIni, site, qv::SettingsBound); !current) {
         result.file = current.status();
         return result;
     }

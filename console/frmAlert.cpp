@@ -149,7 +149,7 @@ void frmAlert::cmdPrint_Click()
     // window shows it.
     std::optional<QStringList> lines;
     if (isNotesLog(m_notes.kind)) {
-        const auto read = m_notes.writable ? qv::readOwnTextFile(m_notes.path, m_setup.site)
+        const auto read = m_notes.writable ? qv::readOwnTextFile(m_notes.path, m_setup.site, qv::NotesLogBound)
                                           : qv::Expected<std::optional<QByteArray>>(m_notes.writable);
         if (!read) {
             say(read.error() + notPrinted);

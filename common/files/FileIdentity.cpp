@@ -15,22 +15,26 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-namespace {
-
-FileStamp stampOf(const struct stat& info)
+FileStamp fileStampOf(const struct stat& info)
 {
     return FileStamp{qint64(info.st_size),
                      qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000};
 }
-
-} // namespace
 
 std::optional<FileStamp> fileStamp(const QString& path)
 {
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
-    return stampOf(info);
+    return fileStampOf(info);
+}
+
+std::optional<FileStamp> openFileStamp(int fd)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return fileStampOf(info);
 }
 
 FolderFiles::FolderFiles(const QString& folder)
@@ -49,7 +53,7 @@ std::optional<FileStamp> FolderFiles::stamp(const QString& name) const
     struct stat info = {};
     if (m_fd < 0 || ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, 0) != 0)
         return std::nullopt;
-    return stampOf(info);
+    return fileStampOf(info);
 }
 
 } // namespace qv

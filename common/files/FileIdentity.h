@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+struct stat;
+
 namespace qv {
 
 // Which file a path names: its device and inode. A file put in place of another by a rename
@@ -29,6 +31,10 @@ struct FileStamp
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> fileStamp(const QString& path);
+// The same for the file open at fd.
+std::optional<FileStamp> openFileStamp(int fd);
+// The stamp a stat() result gives.
+FileStamp fileStampOf(const struct stat& info);
 
 // A folder held open to look at many of its files by name: each look then resolves the name alone
 // rather than every folder of a path.

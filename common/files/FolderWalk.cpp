@@ -79,9 +79,9 @@ std::optional<RootMatch> matchRoot(const QString& clean)
     return std::nullopt;
 }
 
-// The entry of the folder open at fd that name reaches: the exact name when it is there (not
-// followed), else the first entry named alike without regard to case.
-std::optional<QByteArray> findEntry(int fd, const QString& name)
+} // namespace
+
+std::optional<QByteArray> findFolderEntry(int fd, const QString& name)
 {
     const QByteArray exact = QFile::encodeName(name);
     struct stat info{};
@@ -94,14 +94,17 @@ std::optional<QByteArray> findEntry(int fd, const QString& name)
     return std::nullopt;
 }
 
-int openLevel(int fd, const QByteArray& name)
+int openFolderAt(int fd, const QByteArray& name, bool followLink)
 {
     int next;
     do {
-        next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        next = ::openat(fd, name.constData(),
+                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     } while (next < 0 && errno == EINTR);
     return next;
 }
+
+namespace {
 
 WriteFolder refused(WriteFolder out, const QString& at, const QString& message, int error)
 {
@@ -120,7 +123,7 @@ void removeEntry(int fd, const QByteArray& name, const QString& path, QStringLis
     if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (S_ISDIR(info.st_mode)) {
-        if (const FolderHandle inner(openLevel(fd, name)); inner.isOpen()) {
+        if (const FolderHandle inner(openFolderAt(fd, name)); inner.isOpen()) {
             for (const QByteArray& entry : folderEntries(inner.fd()))
                 removeEntry(inner.fd(), entry, path + u'/' + QFile::decodeName(entry), left);
         }
@@ -242,14 +245,14 @@ WriteFolder openFolderBelow(const QString& networkFolder, const QString& relativ
         if (level == u"."_s)
             continue;
         const int fd = out.handle.fd();
-        const QByteArray name = findEntry(fd, level).value_or(QFile::encodeName(level));
+        const QByteArray name = findFolderEntry(fd, level).value_or(QFile::encodeName(level));
         const QString levelPath = out.path + u'/' + QFile::decodeName(name);
         if (level == u".."_s)
             return refused(std::move(out), levelPath, u"%1 leads out of %2"_s.arg(levelPath, out.path), EINVAL);
-        int next = openLevel(fd, name);
+        int next = openFolderAt(fd, name);
         if (next < 0 && errno == ENOENT && create) {
             if (::mkdirat(fd, name.constData(), 0777) == 0 || errno == EEXIST)
-                next = openLevel(fd, name);
+                next = openFolderAt(fd, name);
         }
         if (next < 0) {
             const int error = errno;
@@ -286,7 +289,7 @@ WritePlace placeForWriting(const QString& path, bool createFolders)
     const QString leaf = clean.mid(slash + 1);
     WritePlace place{openFolderForWriting(folder, createFolders), QFile::encodeName(leaf), QString()};
     if (place.ok())
-        place.name = findEntry(place.dirFd(), leaf).value_or(place.name);
+        place.name = findFolderEntry(place.dirFd(), leaf).value_or(place.name);
     place.path = (place.folder.path == u"/"_s ? QString() : place.folder.path) + u'/' + QFile::decodeName(place.name);
     if (!place.ok() && place.folder.refusedAt.isEmpty()) {
         // Nothing refused a level: the system did (a missing folder, no access), as a write says it.

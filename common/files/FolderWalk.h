@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -42,7 +44,7 @@ QString networkFolderOf(const QString& path);
 // "<path> is a link to <target>", as every refusal of a link words it.
 QString linkMessage(const QString& path);
 
-// A folder held open by its descriptor, closed when the handle goes.
+// A folder (or a file) held open by its descriptor, closed when the handle goes.
 class FolderHandle
 {
 public:
@@ -56,6 +58,8 @@ public:
 
     int fd() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // The descriptor, no longer closed by the handle.
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;
@@ -112,5 +116,14 @@ Status removeTree(const QString& path);
 
 // The entries of the folder open at fd, "." and ".." left out, in name order.
 QList<QByteArray> folderEntries(int fd);
+
+// The entry of the folder open at fd that name reaches, as resolvePath finds a component: the
+// exact name when it is there (a link at it not followed), else the first entry, in name order,
+// named alike without regard to case; nullopt when none is.
+std::optional<QByteArray> findFolderEntry(int fd, const QString& name);
+
+// Opens the folder name of the folder open at fd, without following a link at the name (a link
+// there fails with ELOOP), or following it with followLink; -1 with errno set when it cannot.
+int openFolderAt(int fd, const QByteArray& name, bool followLink = false);
 
 } // namespace qv

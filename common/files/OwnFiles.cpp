@@ -158,7 +158,8 @@ Status cutBackOwnFile(const OwnAppendPoint& point)
     return cut ? cannot(qt_error_string(cut)) : Status();
 }
 
-Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site)
+Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site,
+                                                    const ReadBound& bound)
 {
     // Read as any file is read, through a linked folder too: only the name itself must be a file the
     // program could write back (the write then meets its folder's rule).
@@ -173,14 +174,11 @@ Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const S
             return Status::failure(linkMessage(local));
         return opened.status;
     }
-    QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        return Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
+    Expected<QByteArray> read = readBounded(opened.fd, local, bound);
+    ::close(opened.fd);
+    if (!read)
+        return read.status();
+    QByteArray bytes = std::move(read).value();
     if (bytes.contains('\0'))
         return Status::failure(notTextMessage(local));
     return std::optional<QByteArray>(std::move(bytes));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "ReadBounds.h"
 #include "SiteDatabases.h"
 
 #include <QByteArray>
@@ -73,7 +74,10 @@ Status cutBackOwnFile(const OwnAppendPoint& point);
 // reader reads it; the write back then refuses it), and refused when it holds a NUL byte, which no text file holds and every
 // database header does: "<path> is not a text file; it was not changed". Every other byte,
 // 0x80 to 0xFF included, is text (windows-1252).
-Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site);
+// At most bound is read (see ReadBounds.h): a file over it is refused, naming its size, and so is
+// never rewritten.
+Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site,
+                                                    const ReadBound& bound);
 
 // What readOwnTextFile says of a file holding a NUL byte.
 QString notTextMessage(const QString& path);

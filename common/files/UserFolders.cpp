@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QHash>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <cerrno>
 #include <dirent.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -94,124 +97,183 @@ std::optional<QString> userFolder(const QString& netDir, const QString& subDir)
 
 namespace {
 
-// NETDIR as a resolved folder ending with '/'; empty when none is given.
-QString netDirToRead(const QString& netDir)
-{
-    if (netDir.isEmpty())
-        return {};
-    QString folder = resolvePath(netDirFolder(netDir));
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-QString withoutSlash(const QString& folder)
-{
-    return folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
-}
-
 // The thousand folder of a user number from 1001 on: "001000" to "999000".
-constexpr int FirstThousand = 1;
-constexpr int LastThousand = 999;
-
-} // namespace
-
-// What the network holds, from one listing of NETDIR and one of each thousand folder; and when a
-// user folder or thousand folder there may be a link, what each of its places reaches.
-struct UserFolders::Network
+bool isThousandName(const QString& name)
 {
-    // A place a user's path may not reach through a link: NETDIR, a thousand folder or a user's
-    // folder, with what the messages call it.
-    struct Place
-    {
-        QString path;             // no trailing separator
-        QString whose;            // "the network folder", "a thousand folder", "the folder of user 5"
-        bool throughLink = false; // reached through a link itself
-    };
-    using Key = std::pair<quint64, quint64>; // device, inode
+    static const QRegularExpression form(u"\\A[0-9]{3}000\\z"_s);
+    return form.match(name).hasMatch() && name != u"000000"_s;
+}
 
-    QString netDir; // resolved, ending with '/'; empty: no network
-    std::optional<FolderListing> top;
-    std::map<QString, FolderListing> thousands; // by name as found in NETDIR
-    std::multimap<Key, Place> places;           // filled only when a listing holds a link
+std::optional<FileIdentity> identityOf(int fd, const QByteArray& name = QByteArray(), bool followLink = true)
+{
+    struct stat info{};
+    const int done = name.isEmpty() ? ::fstat(fd, &info)
+                                    : ::fstatat(fd, name.constData(), &info, followLink ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (done != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
 
-    explicit Network(const QString& netDir);
-    void addPlace(const QString& path, const QString& whose, bool throughLink);
-    void addUserPlaces(const QString& folder, const QString& thousand, bool throughLink);
-    // The first place other than the path itself that reaches what path reaches.
-    const Place* otherPlaceReached(const QString& path) const;
-    // The one wording of a folder read for no user: link is the path that leads through a link
-    // (the user's folder, or its thousand folder) to place, folder the user's folder.
-    static QString readForNoUser(const QString& link, const QString& folder, const Place& place);
+bool isLinkAt(int fd, const QByteArray& name)
+{
+    struct stat info{};
+    return ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A place a user's path may not reach through a link: NETDIR, a thousand folder or a user's
+// folder, with what the messages call it.
+struct Place
+{
+    FileIdentity id;
+    QString path;             // no trailing separator
+    QString whose;            // "the network folder", "a thousand folder", "the folder of user 5"
+    bool throughLink = false; // reached through a link itself
 };
 
-UserFolders::Network::Network(const QString& given) : netDir(netDirToRead(given))
+// A folder below another, opened for reading.
+struct Level
 {
-    if (netDir.isEmpty())
-        return;
-    top.emplace(netDir);
-    bool linked = top->holdsLinks();
-    for (int k = FirstThousand; k <= LastThousand; ++k) {
-        const QFileInfo* entry = top->find(sixDigits(k * 1000));
-        if (entry && entry->isDir()) {
-            const FolderListing& listing =
-                thousands.emplace(entry->fileName(), FolderListing(netDir + entry->fileName())).first->second;
-            linked = linked || listing.holdsLinks();
+    FolderHandle handle;
+    QString path;        // as spelt on disk when found, without a final '/'
+    bool linked = false; // a link stands at its name (and handle is where it leads)
+};
+
+// The names of a folder found without regard to case: each case-folded name with the first entry,
+// in name order, that has it.
+using FoldedNames = QHash<QString, QByteArray>;
+
+FoldedNames foldedNames(int fd)
+{
+    FoldedNames names;
+    for (const QByteArray& entry : folderEntries(fd)) {
+        const QString folded = QFile::decodeName(entry).toCaseFolded();
+        if (!names.contains(folded))
+            names.insert(folded, entry);
+    }
+    return names;
+}
+
+// Opens the level name of the folder open at parentFd: the exact name when it is there, else the
+// entry of names (the folder's, taken when first asked for) named alike without regard to case.
+Level openLevelToRead(int parentFd, const QString& parentPath, const QString& name,
+                      const std::function<const FoldedNames&()>& names)
+{
+    Level level;
+    QByteArray entry = QFile::encodeName(name);
+    struct stat info{};
+    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        entry = names().value(name.toCaseFolded(), entry);
+    level.path = parentPath + u'/' + QFile::decodeName(entry);
+    int fd = openFolderAt(parentFd, entry);
+    if (fd < 0 && isLinkAt(parentFd, entry)) {
+        level.linked = true;
+        fd = openFolderAt(parentFd, entry, true);
+    }
+    level.handle = FolderHandle(fd);
+    return level;
+}
+
+// Every place of the network as it is now, looked at through the handle on NETDIR: NETDIR, each
+// thousand folder, and each QV<n>.DIR at its own place (in NETDIR up to 1000, in its thousand
+// folder from 1001 on), links followed.
+QList<Place> placesNow(int netFd, const QString& netPath)
+{
+    QList<Place> places;
+    if (const auto id = identityOf(netFd))
+        places.append({*id, netPath, u"the network folder"_s, false});
+    const auto addUsers = [&places](int fd, const QString& folder, const QString& thousand, bool throughLink) {
+        for (const QByteArray& entry : folderEntries(fd)) {
+            const QString name = QFile::decodeName(entry);
+            const QStringList parts = UserDirPath(name).split(u'\\');
+            if (!isValidSubDir(name) || (parts.size() == 2 ? parts.first() != thousand : !thousand.isEmpty()))
+                continue;
+            if (const auto id = identityOf(fd, entry))
+                places.append({*id, folder + u'/' + name, u"the folder of user %1"_s.arg(userNumberOfSubDir(name)),
+                               throughLink || isLinkAt(fd, entry)});
         }
-    }
-    // An ordinary site: no link anywhere, so no path can reach another's place.
-    if (!linked)
-        return;
-    addPlace(withoutSlash(netDir), u"the network folder"_s, false);
-    for (const auto& [name, listing] : thousands)
-        addPlace(netDir + name, u"a thousand folder"_s, QFileInfo(netDir + name).isSymLink());
-    addUserPlaces(netDir, QString(), false);
-    for (const auto& [name, listing] : thousands)
-        addUserPlaces(netDir + name + u'/', name, QFileInfo(netDir + name).isSymLink());
-}
-
-void UserFolders::Network::addPlace(const QString& path, const QString& whose, bool throughLink)
-{
-    if (const std::optional<FileIdentity> id = fileIdentity(path); id && QFileInfo(path).isDir())
-        places.emplace(Key{id->device, id->inode}, Place{path, whose, throughLink});
-}
-
-void UserFolders::Network::addUserPlaces(const QString& folder, const QString& thousand, bool throughLink)
-{
-    const QStringList names =
-        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        // Only a user folder at its own place: QV<n>.DIR in NETDIR up to 1000, in its thousand
-        // folder from 1001 on.
-        const QStringList parts = UserDirPath(name).split(u'\\');
-        if (!isValidSubDir(name) || (parts.size() == 2 ? parts.first() != thousand : !thousand.isEmpty()))
+    };
+    // NETDIR first, then the thousand folders, then the user folders: a link that reaches several
+    // of them names the first.
+    struct Thousand
+    {
+        FolderHandle handle;
+        QString name;
+        bool linked = false;
+    };
+    std::vector<Thousand> thousands;
+    for (const QByteArray& entry : folderEntries(netFd)) {
+        const QString name = QFile::decodeName(entry);
+        if (!isThousandName(name))
             continue;
-        const QString path = folder + name;
-        addPlace(path, u"the folder of user %1"_s.arg(userNumberOfSubDir(name)),
-                 throughLink || QFileInfo(path).isSymLink());
+        FolderHandle thousand(openFolderAt(netFd, entry, true));
+        const auto id = thousand.isOpen() ? identityOf(thousand.fd()) : std::nullopt;
+        if (!id)
+            continue;
+        const bool linked = isLinkAt(netFd, entry);
+        places.append({*id, netPath + u'/' + name, u"a thousand folder"_s, linked});
+        thousands.push_back({std::move(thousand), name, linked});
     }
+    addUsers(netFd, netPath, QString(), false);
+    for (const Thousand& thousand : thousands)
+        addUsers(thousand.handle.fd(), netPath + u'/' + thousand.name, thousand.name, thousand.linked);
+    return places;
 }
 
-const UserFolders::Network::Place* UserFolders::Network::otherPlaceReached(const QString& path) const
+// The first place other than the path itself that is the folder open at fd.
+std::optional<Place> otherPlaceReached(const QList<Place>& places, int fd, const QString& path)
 {
-    const std::optional<FileIdentity> id = fileIdentity(path);
+    const auto id = identityOf(fd);
     if (!id)
-        return nullptr;
-    const auto [first, end] = places.equal_range(Key{id->device, id->inode});
-    for (auto it = first; it != end; ++it) {
-        if (it->second.path != path)
-            return &it->second;
+        return std::nullopt;
+    for (const Place& place : places) {
+        if (place.id == *id && place.path != path)
+            return place;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-QString UserFolders::Network::readForNoUser(const QString& link, const QString& folder, const Place& place)
+// The one wording of a folder read for no user: link is the path that leads through a link (the
+// user's folder, or its thousand folder) to place, folder the user's folder.
+QString readForNoUser(const QString& link, const QString& folder, const Place& place)
 {
     const QString where = place.throughLink
                               ? u"%1, where %2, %3, leads too"_s.arg(realPath(link), place.path, place.whose)
                               : u"%1, %2"_s.arg(place.path, place.whose);
     return u"%1 leads to %2: %3 is read for no user."_s.arg(link, where, link == folder ? u"it"_s : folder);
 }
+
+} // namespace
+
+// NETDIR held open, its links followed (a mounted share), and how messages name it.
+struct UserFolders::Network
+{
+    QString path; // resolved, without a final '/'; empty: no network
+    FolderHandle handle;
+    // The names of NETDIR and of its thousand folders (by path), listed once, the first time a
+    // name is not found as it is spelt: a network of thousands of slots is not listed per slot.
+    mutable std::map<QString, FoldedNames> names;
+
+    std::function<const FoldedNames&()> namesOf(int fd, const QString& folder) const
+    {
+        return [this, fd, folder]() -> const FoldedNames& {
+            auto it = names.find(folder);
+            if (it == names.end())
+                it = names.emplace(folder, foldedNames(fd)).first;
+            return it->second;
+        };
+    }
+
+    explicit Network(const QString& netDir)
+    {
+        if (netDir.isEmpty())
+            return;
+        path = resolvePath(netDirFolder(netDir));
+        if (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        handle = FolderHandle(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    }
+};
 
 UserFolders::UserFolders(const QString& netDir) : m_network(std::make_unique<Network>(netDir)) {}
 UserFolders::~UserFolders() = default;
@@ -225,52 +287,59 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
         return read;
     read.use = UserFolderUse::Own;
     const Network& network = *m_network;
-    if (network.netDir.isEmpty())
+    if (network.path.isEmpty())
         return read; // no network: nothing to read
     const QStringList parts = UserDirPath(subDir).split(u'\\');
-    const QFileInfo* entry = network.top->find(parts.first());
-    read.folder = network.netDir + (entry ? entry->fileName() : parts.first());
-    QString thousand;
-    bool linked = entry && entry->isSymLink();
-    if (parts.size() == 2) {
-        thousand = read.folder;
-        const auto listing = entry ? network.thousands.find(entry->fileName()) : network.thousands.end();
-        entry = listing != network.thousands.end() ? listing->second.find(parts.at(1)) : nullptr;
-        read.folder += u'/' + (entry ? entry->fileName() : parts.at(1));
-        linked = linked || (entry && entry->isSymLink());
+    if (!network.handle.isOpen()) {
+        read.folder = network.path + u'/' + parts.join(u'/');
+        return read;
     }
-    read.exists = entry && entry->isDir();
-    if (!linked || !read.exists || network.places.empty())
+    Level thousand;
+    int parentFd = network.handle.fd();
+    QString parentPath = network.path;
+    if (parts.size() == 2) {
+        thousand = openLevelToRead(parentFd, parentPath, parts.first(), network.namesOf(parentFd, parentPath));
+        if (!thousand.handle.isOpen()) {
+            read.folder = thousand.path + u'/' + parts.at(1);
+            return read;
+        }
+        parentFd = thousand.handle.fd();
+        parentPath = thousand.path;
+    }
+    Level user = openLevelToRead(parentFd, parentPath, parts.last(), network.namesOf(parentFd, parentPath));
+    read.folder = user.path;
+    if (!user.handle.isOpen())
         return read;
 
-    const bool thousandLinked = !thousand.isEmpty() && QFileInfo(thousand).isSymLink();
-    const Network::Place* place = thousandLinked ? network.otherPlaceReached(thousand) : nullptr;
-    QString link = thousand;
-    if (!place) {
-        place = network.otherPlaceReached(read.folder);
-        link = read.folder;
+    // Only a link makes the network worth a look, and it is looked at now, whatever it was before.
+    if (thousand.linked || user.linked) {
+        const QList<Place> places = placesNow(network.handle.fd(), network.path);
+        std::optional<Place> place;
+        QString link;
+        if (thousand.linked) {
+            place = otherPlaceReached(places, thousand.handle.fd(), thousand.path);
+            link = thousand.path;
+        }
+        if (!place) {
+            place = otherPlaceReached(places, user.handle.fd(), user.path);
+            link = user.path;
+        }
+        if (place) {
+            read.use = UserFolderUse::ReadForNoUser;
+            read.refusal = readForNoUser(link, read.folder, *place);
+            read.folder.clear();
+            return read;
+        }
     }
-    if (!place)
-        return read;
-    read.use = UserFolderUse::ReadForNoUser;
-    read.refusal = Network::readForNoUser(link, read.folder, *place);
-    read.folder.clear();
-    read.exists = false;
+    read.identity = identityOf(user.handle.fd()).value_or(FileIdentity{});
+    read.exists = true;
+    read.handle = std::move(user.handle);
     return read;
 }
 
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir)
 {
-    if (!isValidSubDir(subDir) || netDir.isEmpty())
-        return UserFolders(QString()).toRead(subDir);
-    // The ordinary path: no link at either level, so the folder is its own user's.
-    const QString folder = resolvePath(localPath(netDirFolder(netDir) + UserDirPath(subDir)));
-    const QFileInfo info(folder);
-    const bool thousandLinked =
-        userNumberOfSubDir(subDir) >= 1001 && QFileInfo(folder.left(folder.lastIndexOf(u'/'))).isSymLink();
-    if (!info.isSymLink() && !thousandLinked)
-        return {UserFolderUse::Own, folder, info.isDir(), {}};
-    return UserFolders(netDir).toRead(subDir);
+    return UserFolders(isValidSubDir(subDir) ? netDir : QString()).toRead(subDir);
 }
 
 UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)

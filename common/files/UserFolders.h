@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FileIdentity.h"
+#include "FolderWalk.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,18 +51,29 @@ std::optional<QString> userFolder(const QString& netDir, const QString& subDir);
 // for no user. A folder reached without any link is always its own user's. Writers never follow
 // these links; this is the reading side only.
 //
+// The rule is decided on the folder that is then read, not on a path looked up again: from a
+// handle on NETDIR the thousand folder and the user folder are each opened without following a
+// link; only where a link stands is it opened following the link, and the folder so opened is
+// compared (device and inode) with NETDIR, the thousand folders and every user folder as they are
+// at that moment. The user's files are then listed and read through that folder's handle
+// (listUserLogs, openUserLog in LogFiles.h), so that a folder swapped for a link after the check
+// is never read for this user.
+//
 // How to use it:
-//   - one user (a window's current user):
+//   - one user (a window's current user), for one user action:
 //         const qv::UserFolderToRead read = qv::userFolderToRead(netDir, subDir);
-//         if (read.use == qv::UserFolderUse::Own) list(read.folder);
+//         if (read.use == qv::UserFolderUse::Own) list and read through read (its handle);
 //         else if (read.use == qv::UserFolderUse::ReadForNoUser) show(read.refusal);
 //         else /* NotAFolderName */ show your own "not a user folder name" message;
-//     An ordinary site has no links, and this costs a look at the one or two levels of the path;
+//     An ordinary site has no links, and this costs opening the one or two levels of the path;
 //     only a path through a link makes it look at the whole network.
-//   - many users in one job or report: build qv::UserFolders once from NETDIR and ask it for each
-//     user (toRead(subDir) or toRead(userNumber)); it lists NETDIR and each thousand folder once
-//     and looks further only when some user folder or thousand folder is a link. It answers as
-//     userFolderToRead answers, for the network as it was when it was built.
+//   - many users in one job or report: build qv::UserFolders once from NETDIR (it holds NETDIR
+//     open) and open each user's folder in turn (toRead(subDir) or toRead(userNumber)), done with
+//     one before the next: a reading thread holds at most one user folder open, and none between
+//     two user actions.
+//   - a report that lists every user before it reads them: note each folder's identity when
+//     listing, open it again when reading, and name that user's logs as changed while read when
+//     the identity differs (sameFolder).
 //   - show refusal as it stands wherever the program lists its problems (a job's report, a
 //     report's user row, a message box); it names the path, where it leads and whose that is.
 
@@ -71,26 +85,38 @@ enum class UserFolderUse
                     // user's folder: nothing is read, refusal says why
 };
 
+// A user's folder opened for reading, or why none is.
 struct UserFolderToRead
 {
     UserFolderUse use = UserFolderUse::NotAFolderName;
     // Own: NETDIR + UserDirPath with '/' separators, each level as spelt on disk when found
     // without regard to case, no trailing separator; empty otherwise, and when no NETDIR is given.
+    // It names the folder in messages; nothing is read by it.
     QString folder;
-    // Own: whether a folder stands there (a link followed); a reader of a missing folder finds
-    // nothing and need not look.
+    // Own: whether a folder stands there (a link followed) and is open in handle; a reader of a
+    // missing folder finds nothing and need not look.
     bool exists = false;
     // ReadForNoUser: "<link> leads to <where>, <whose that is>: it is read for no user." (the
     // user's folder named at the end when the link is its thousand folder); empty otherwise.
     QString refusal;
+    // Own and exists: the folder, open; every file of the user is listed and read through it.
+    FolderHandle handle;
+    // Own and exists: the folder's device and inode.
+    FileIdentity identity;
 
     bool readable() const { return use == UserFolderUse::Own; }
+    int fd() const { return handle.fd(); }
+    // Whether other is open on the same folder as this (both exist, same device and inode).
+    bool sameFolder(const UserFolderToRead& other) const
+    {
+        return exists && other.exists && identity == other.identity;
+    }
 };
 
-// The folder of one user to read, by the rule above.
+// The folder of one user, opened for reading by the rule above.
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
 
-// Every user folder of a network to read, by the rule above, from one look at NETDIR.
+// The user folders of one network, each opened for reading by the rule above as it is asked for.
 class UserFolders
 {
 public:

@@ -53,7 +53,7 @@ const Writer Writers[] = {
          return qv::IniFile(path).ownFile(site).write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s);
      }},
     {"text read before a rewrite",
-     [](const QString& path, const qv::SiteDatabases& site) { return qv::readOwnTextFile(path, site).status(); }},
+     [](const QString& path, const qv::SiteDatabases& site) { return qv::readOwnTextFile(path, site, qv::SettingsBound).status(); }},
 };
 
 // A network folder with its user database and a user folder, and a text file beside them.
@@ -192,7 +192,7 @@ TEST_F(OwnFiles, AFileHoldingANulByteIsNoTextButEveryOtherByteIs)
     for (int byte = 0x80; byte <= 0xFF; ++byte)
         windows1252 += char(byte);
     dir.write(u"net/QV000001.DIR/PRNOTES.TXT"_s, windows1252 + "\r\n");
-    const auto text = qv::readOwnTextFile(own(u"PRNOTES.TXT"_s), site());
+    const auto text = qv::readOwnTextFile(own(u"PRNOTES.TXT"_s), site(), qv::NotesLogBound);
     ASSERT_TRUE(text.ok()) << text.error().toStdString();
     EXPECT_EQ(text.value(), windows1252 + "\r\n");
 
@@ -203,7 +203,7 @@ TEST_F(OwnFiles, AFileHoldingANulByteIsNoTextButEveryOtherByteIs)
     EXPECT_EQ(written.error(), own() + u" is not a text file; it was not changed"_s);
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/LAST.INI"_s), binary);
 
-    EXPECT_FALSE(qv::readOwnTextFile(own(u"MISSING.TXT"_s), site()).value().has_value());
+    EXPECT_FALSE(qv::readOwnTextFile(own(u"MISSING.TXT"_s), site(), qv::NotesLogBound).value().has_value());
 }
 
 // Readers that every program uses meet a pipe where a file is expected: each names it at once.

@@ -171,10 +171,12 @@ TEST_F(LinkedUserFolders, ALinkIsReadWhereItLeadsUnlessItReachesAnotherPlaceOfTh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = c.folder.isEmpty() ? QString() : net(c.folder);
-        for (const qv::UserFolderToRead& read : {network.toRead(c.subDir), qv::userFolderToRead(net(), c.subDir)}) {
+        const qv::UserFolderToRead reads[] = {network.toRead(c.subDir), qv::userFolderToRead(net(), c.subDir)};
+        for (const qv::UserFolderToRead& read : reads) {
             EXPECT_EQ(read.use, c.use);
             EXPECT_EQ(read.folder.toStdString(), folder.toStdString());
             EXPECT_EQ(read.exists, c.exists);
+            EXPECT_EQ(read.handle.isOpen(), c.exists);
             EXPECT_EQ(read.refusal.toStdString(), c.refusal.toStdString());
         }
     }
@@ -183,16 +185,17 @@ TEST_F(LinkedUserFolders, ALinkIsReadWhereItLeadsUnlessItReachesAnotherPlaceOfTh
     EXPECT_EQ(dir.read(u"Net/003000/QV003001.DIR/LAST.INI"_s), "3001");
 }
 
-// The network is looked at once: a folder linked after the look is read as it was then, and a
-// user number asks for the user folder of that number.
-TEST_F(LinkedUserFolders, ALookAtTheNetworkAnswersForEveryUserAsItWasThen)
+// Each folder is judged when it is opened, whatever the network held when the reader began: a
+// folder linked since is read for no user, and a user number asks for the user folder of that
+// number.
+TEST_F(LinkedUserFolders, EachFolderIsJudgedWhenItIsOpened)
 {
     const qv::UserFolders network(dir.path(u"Net"_s).replace(u'/', u'\\'));
     EXPECT_EQ(network.toRead(1).folder.toStdString(), net(u"QV000001.DIR"_s).toStdString());
     EXPECT_EQ(network.toRead(6).use, qv::UserFolderUse::ReadForNoUser);
     EXPECT_EQ(network.toRead(u"qv001001.dir"_s).folder.toStdString(), net(u"001000/QV001001.DIR"_s).toStdString());
     link(u"Net/QV000001.DIR"_s, u"Net/QV000012.DIR"_s);
-    EXPECT_FALSE(network.toRead(12).exists);
+    EXPECT_EQ(network.toRead(12).use, qv::UserFolderUse::ReadForNoUser);
     EXPECT_EQ(qv::userFolderToRead(net(), u"QV000012.DIR"_s).use, qv::UserFolderUse::ReadForNoUser);
 }
 

@@ -1,0 +1,115 @@
+#include "ReadBounds.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qv {
+
+namespace {
+
+std::atomic<qint64> bytesRead{0};
+
+// size in the unit, with one decimal below 100 of them unless it is 0.
+QString inUnit(qint64 size, qint64 unit, const QString& name)
+{
+    const double value = double(size) / double(unit);
+    QString number = value >= 100 ? QString::number(qRound64(value)) : QString::number(value, 'f', 1);
+    if (number.endsWith(u".0"_s))
+        number.chop(2);
+    return u"%1 %2"_s.arg(number, name);
+}
+
+QString roundedSize(qint64 size)
+{
+    if (size >= 1024 * MegaByte)
+        return inUnit(size, 1024 * MegaByte, u"GB"_s);
+    if (size >= MegaByte)
+        return inUnit(size, MegaByte, u"MB"_s);
+    if (size >= 1024)
+        return inUnit(size, 1024, u"KB"_s);
+    return size == 1 ? u"1 byte"_s : u"%1 bytes"_s.arg(size);
+}
+
+} // namespace
+
+QString fileSizeText(qint64 size, qint64 bound)
+{
+    const QString text = roundedSize(size);
+    if (bound >= 0 && size != bound && text == roundedSize(bound))
+        return u"%1 bytes"_s.arg(size);
+    return text;
+}
+
+QString tooLargeText(const QString& path, qint64 size, const ReadBound& bound)
+{
+    return u"%1 is %2, more than the %3 %4 may hold here"_s.arg(path, fileSizeText(size, bound.bytes),
+                                                                   fileSizeText(bound.bytes), bound.what);
+}
+
+Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& bound, int* error)
+{
+    if (error)
+        *error = 0;
+    const qint64 most = bound.bytes + 1;
+    struct stat info{};
+    const qint64 told = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    // A file that says it holds more is refused without a byte read.
+    if (told > bound.bytes) {
+        if (error)
+            *error = EFBIG;
+        return Expected<QByteArray>::failure(tooLargeText(path, told, bound) + u"; it is not read."_s);
+    }
+    // Room for what the file said it holds and one byte more, to see its end: a file that grows
+    // meanwhile is read on into a larger array, up to one byte past the bound.
+    QByteArray bytes;
+    bytes.resize(std::min<qint64>(most, std::max<qint64>(told + 1, 4096)));
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= most)
+                break;
+            bytes.resize(std::min<qint64>(most, got * 2));
+        }
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int failed = errno;
+            if (error)
+                *error = failed;
+            countBytesRead(got);
+            return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(failed)));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    countBytesRead(got);
+    if (got > bound.bytes) {
+        if (error)
+            *error = EFBIG;
+        // The size the file has now, or at least what was read of it.
+        const qint64 size = ::fstat(fd, &info) == 0 ? std::max<qint64>(info.st_size, got) : got;
+        return Expected<QByteArray>::failure(tooLargeText(path, size, bound) + u"; it is not read."_s);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+qint64 bytesReadFromFiles()
+{
+    return bytesRead.load();
+}
+
+void countBytesRead(qint64 n)
+{
+    bytesRead.fetch_add(n);
+}
+
+} // namespace qv
