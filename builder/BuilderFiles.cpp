@@ -34,7 +34,7 @@ std::optional<JobSettings> ReadJobSettings(const QString& path)
 {
     if (!qv::fileExists(path))
         return std::nullopt;
-    auto opened = qv::ListReader::open(path);
+    auto opened = qv::ListReader::open(path, qv::SettingsBound);
     if (!opened)
         return std::nullopt;
     qv::ListReader& reader = opened.value();
@@ -98,7 +98,7 @@ std::optional<QString> ReadUpdatedStamp(const QString& path)
 {
     if (!qv::fileExists(path))
         return std::nullopt;
-    auto reader = qv::ListReader::open(path);
+    auto reader = qv::ListReader::open(path, qv::SettingsBound);
     if (!reader)
         return std::nullopt;
     auto text = reader.value().nextText();
@@ -111,7 +111,7 @@ int ReadKeyCodeLimit(const QString& path)
 {
     if (!qv::fileExists(path))
         return qv::DefaultKeyCodeLimit;
-    auto reader = qv::ListReader::open(path);
+    auto reader = qv::ListReader::open(path, qv::SettingsBound);
     if (!reader)
         return qv::DefaultKeyCodeLimit;
     const auto value = reader.value().nextNumber();
@@ -121,7 +121,7 @@ int ReadKeyCodeLimit(const QString& path)
 
 qv::Expected<QList<NetworkEntry>> ReadNetworkList(const QString& path)
 {
-    auto opened = qv::ListReader::open(path);
+    auto opened = qv::ListReader::open(path, qv::ListFileBound);
     if (!opened)
         return opened.status();
     qv::ListReader& reader = opened.value();

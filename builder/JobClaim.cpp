@@ -1,6 +1,7 @@
 #include "JobClaim.h"
 
 #include "common/files/FileOpen.h"
+#include "common/files/ReadBounds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +63,8 @@ QString runningMessage(const ClaimHolder& holder)
 }
 
 // The bytes of the file, or nullopt when there is none; an error other than a missing file
-// fails, and so does what is no ordinary file (a named pipe there is never waited on).
+// fails, and so does what is no ordinary file (a named pipe there is never waited on) and a file
+// over the bound of a claim (named with its size).
 qv::Expected<std::optional<QByteArray>> readClaim(const QString& path)
 {
     const qv::OpenedFile opened = qv::openFileForReading(path);
@@ -71,19 +73,11 @@ qv::Expected<std::optional<QByteArray>> readClaim(const QString& path)
             return std::optional<QByteArray>();
         return qv::Status::failure(opened.status.error() + u'.');
     }
-    const int fd = opened.fd;
-    QByteArray bytes;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0 || bytes.size() > 16 * 1024)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return std::optional<QByteArray>(bytes);
+    qv::Expected<QByteArray> bytes = qv::readBounded(opened.fd, path, qv::JobClaimBound);
+    ::close(opened.fd);
+    if (!bytes)
+        return bytes.status();
+    return std::optional<QByteArray>(std::move(bytes).value());
 }
 
 bool writeAll(int fd, const QByteArray& bytes, off_t offset)

@@ -11,6 +11,7 @@
 #include "common/RestoreMarker.h"
 #include "common/Strings.h"
 #include "common/files/FolderWalk.h"
+#include "common/ui/PictureFile.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -182,12 +183,24 @@ void frmPellaxis::readNetDir()
 void frmPellaxis::Form_Load()
 {
     const QString& programDir = m_context.programDir;
-    m_iniDir = qv::iniFolder(programDir, QString());
+    QString iniPathUnread;
+    m_iniDir = qv::iniFolder(programDir, QString(), &iniPathUnread);
+    if (!iniPathUnread.isEmpty())
+        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, iniPathUnread);
 
+    // The logo is read as every picture is (within its bound, decoded from the bytes read); one
+    // that cannot be shown is named, and the window goes on without it.
     const QString logo = qv::resolvePath(programDir + LogoFileName);
-    const QPixmap picture = qv::fileExists(logo) ? QPixmap(logo) : QPixmap();
+    QImage picture;
+    if (qv::fileExists(logo)) {
+        const qv::Expected<QImage> read = qv::readPicture(logo);
+        if (read)
+            picture = *read;
+        else
+            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, read.error());
+    }
     if (!picture.isNull()) {
-        imgLogo->setPixmap(picture);
+        imgLogo->setPixmap(QPixmap::fromImage(picture));
         imgLogo->raise();
         imgLogo->show();
     } else {

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 
-QString iniFolder(const QString& programDir, const QString& fallback)
+QString iniFolder(const QString& programDir, const QString& fallback, QString* unread)
 {
     QString dir = programDir;
     if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
@@ -18,7 +18,9 @@ QString iniFolder(const QString& programDir, const QString& fallback)
     if (!fileExists(listFile, true))
         return fallback;
     // A file that cannot be read leaves the folder empty.
-    const Expected<QString> line = readFirstLine(listFile);
+    const Expected<QString> line = readFirstLine(listFile, SettingsBound);
+    if (!line && unread)
+        *unread = line.error();
     QString folder = line ? *line : QString();
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
         folder += u'/';

@@ -12,9 +12,11 @@ inline const QString LogCheckIniName = QStringLiteral("LOGCHECK.INI");
 // The folder of QVNET.INI: the first line of INIPATH.TXT in the program folder (kept as written,
 // "\" becomes "/" when the file system is touched). Without INIPATH.TXT the console passes its
 // fallback folder (the user's configuration folder, see defaultIniFolder()), the other programs
-// an empty text. An INIPATH.TXT that cannot be read gives an empty text. The result ends with a
-// separator ('/' added when the line ends with neither '/' nor '\') unless it is empty.
-QString iniFolder(const QString& programDir, const QString& fallback);
+// an empty text. An INIPATH.TXT that cannot be read (one over SettingsBound too) gives an empty
+// text, and *unread, when given, says why, naming the file (and its size when it is over the
+// bound), for the program to show. The result ends with a separator ('/' added when the line ends
+// with neither '/' nor '\') unless it is empty.
+QString iniFolder(const QString& programDir, const QString& fallback, QString* unread = nullptr);
 
 // $XDG_CONFIG_HOME/Quorvane/ (default ~/.config/Quorvane/), ending with '/'.
 QString defaultIniFolder();

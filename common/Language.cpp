@@ -22,7 +22,7 @@ constexpr int HighestTextNumber = 32767;
 // unless the whole file reads.
 Status readLanguageFile(Language& language, const QString& path)
 {
-    Expected<ListReader> opened = ListReader::open(path);
+    Expected<ListReader> opened = ListReader::open(path, LanguageFileBound);
     if (!opened)
         return opened.status();
     ListReader& reader = opened.value();

@@ -28,9 +28,9 @@ bool isLineBreak(char c)
 // The fields are found in the bytes (windows-1252 has one character per byte, and the separators,
 // quotes and blanks are the same bytes in it as in ASCII), and only each field read is decoded:
 // a file costs one pass over its bytes, not a decoded copy of the whole before the first field.
-Expected<ListReader> ListReader::open(const QString& path)
+Expected<ListReader> ListReader::open(const QString& path, const ReadBound& bound, int* error)
 {
-    Expected<QByteArray> bytes = readFileBytes(path);
+    Expected<QByteArray> bytes = readFileBytes(path, bound, error);
     if (!bytes)
         return bytes.status();
     return ListReader(std::move(bytes).value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
 
 #include <QByteArray>
@@ -18,8 +19,10 @@ namespace qv {
 class ListReader
 {
 public:
-    // Reads a file of windows-1252 text; each field is decoded as it is read.
-    static Expected<ListReader> open(const QString& path);
+    // Reads a file of windows-1252 text of at most bound (see ReadBounds.h: a larger one is
+    // refused, naming its size); each field is decoded as it is read. *error, when given, gets
+    // the system's error number of a failure as readFileBytes gives it (EFBIG: over the bound).
+    static Expected<ListReader> open(const QString& path, const ReadBound& bound, int* error = nullptr);
     // The text as a file would hold it, that is written in windows-1252 (a character it has no
     // byte for does not read back).
     explicit ListReader(const QString& text);

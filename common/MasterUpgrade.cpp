@@ -75,7 +75,7 @@ Expected<UserDefsReport> UpdateMasterDatabase(const QString& netDir)
         return report;
     report.fileFound = true;
 
-    auto reader = ListReader::open(defsPath);
+    auto reader = ListReader::open(defsPath, ListFileBound);
     if (!reader)
         return reader.status();
     auto opened = UserDatabase::open(databasePath(netDir, MasterDbFileName));

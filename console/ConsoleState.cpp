@@ -42,14 +42,19 @@ QString ConsoleState::qvnetIniPath() const
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir)
 {
     StartupFiles files;
-    files.IniDir = qv::iniFolder(programDir, fallbackIniDir);
+    QString unread;
+    files.IniDir = qv::iniFolder(programDir, fallbackIniDir, &unread);
+    if (!unread.isEmpty())
+        files.warnings << unread;
 
     const QString alt = inFolder(programDir, u"MASTER.ALT"_s);
     if (qv::fileExists(alt)) {
-        const auto line = qv::readFirstLine(alt);
-        if (line && isPlainFileName(*line))
+        const auto line = qv::readFirstLine(alt, qv::SettingsBound);
+        if (!line)
+            files.warnings << line.error() + u" The user database is "_s + files.MasterDbName + u"."_s;
+        else if (isPlainFileName(*line))
             files.MasterDbName = *line;
-        else if (line && !line->isEmpty())
+        else if (!line->isEmpty())
             files.warnings << u"MASTER.ALT names \""_s + *line +
                                   u"\", which is not a plain file name; the user database is "_s +
                                   files.MasterDbName + u"."_s;
@@ -81,13 +86,15 @@ QString acceptedLanguageCode(const QString& code)
     return qv::isLanguageCode(code) ? code : QString();
 }
 
-QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir)
+QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir, QString* unread)
 {
     QString code = qv::LoadLanguageName(qvnetIniPath);
     const QString set = inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s);
     if (!netDir.isEmpty() && qv::fileExists(set, true)) {
-        const auto line = qv::readFirstLine(set);
+        const auto line = qv::readFirstLine(set, qv::SettingsBound);
         code = line ? qv::StripNull(*line) : QString();
+        if (!line && unread)
+            *unread = line.error() + u" Corvanta is shown in English."_s;
     }
     return acceptedLanguageCode(code);
 }
@@ -150,14 +157,17 @@ LaunchAvailability launchAvailability(const QString& programDir)
     return a;
 }
 
-QString alphaText(const QString& programDir)
+QString alphaText(const QString& programDir, QString* unread)
 {
     const QString path = inFolder(programDir, u"QVA.DLL"_s);
     if (!qv::fileExists(path))
         return {};
-    auto reader = qv::ListReader::open(path);
-    if (!reader)
+    auto reader = qv::ListReader::open(path, qv::SettingsBound);
+    if (!reader) {
+        if (unread)
+            *unread = reader.error();
         return {};
+    }
     const auto field = reader.value().nextText();
     return field ? *field : QString();
 }

@@ -44,7 +44,8 @@ struct StartupFiles
     QStringList warnings; // what was ignored, for the window to show
 };
 // INIPATH.TXT (else the fallback folder), MASTER.ALT (a plain file name only), and the stale
-// restore marker Restore.CVT deleted.
+// restore marker Restore.CVT deleted. Either file that is there but cannot be read (one over its
+// bound too) is named in a warning.
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir);
 
 // NETDIR from QVNET.INI, cleaned by StripNullAndColon; empty when missing.
@@ -57,8 +58,9 @@ QString netDirPath(const QString& netDir);
 QString acceptedLanguageCode(const QString& code);
 
 // The code the main window uses: [MAIN] LANGUAGE, replaced by the first line of NETDIR's
-// LANGUAGE.SET when that file exists; both pass the three-letter test.
-QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir);
+// LANGUAGE.SET when that file exists; both pass the three-letter test. A LANGUAGE.SET that
+// cannot be read (one over its bound too) gives no code, and *unread says why.
+QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir, QString* unread = nullptr);
 
 // Loads Center.<code> from the program folder into state.language. A missing file, or one that
 // lacks any of the numbered texts in `needed`, leaves the console in English and returns a
@@ -87,8 +89,9 @@ struct LaunchAvailability
 };
 LaunchAvailability launchAvailability(const QString& programDir);
 
-// The first field of QVA.DLL, shown on the about tab; empty when the file is missing or empty.
-QString alphaText(const QString& programDir);
+// The first field of QVA.DLL, shown on the about tab; empty when the file is missing or empty,
+// and when it cannot be read (one over its bound too), which *unread then says.
+QString alphaText(const QString& programDir, QString* unread = nullptr);
 
 // The message of the start-up failure path.
 QString startupFailureText(const QString& description, int errorNumber);

@@ -313,11 +313,15 @@ QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate
     return lead.arg(left).arg(lastDate) + counts.join(u", "_s) + u'.';
 }
 
-QString readArchiveLocation(const QString& programDir)
+QString readArchiveLocation(const QString& programDir, QString* unread)
 {
-    auto reader = qv::ListReader::open(programDir + ArchiveSetFile);
-    if (!reader)
+    int error = 0;
+    auto reader = qv::ListReader::open(programDir + ArchiveSetFile, qv::SettingsBound, &error);
+    if (!reader) {
+        if (unread && error != ENOENT)
+            *unread = reader.error();
         return {};
+    }
     auto location = reader.value().nextText();
     return location ? location.value() : QString();
 }

@@ -126,8 +126,10 @@ QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate
 // and how many logs dated up to lastDate were left in place there.
 QString refusedFolderLine(const RefusedFolder& folder, const QString& lastDate);
 
-// QVARCH.Set in the program folder: the backup location the window offers.
-QString readArchiveLocation(const QString& programDir);
+// QVARCH.Set in the program folder: the backup location the window offers; empty when the file
+// is missing, and when it is there but cannot be read (one over its bound too), which *unread
+// then says.
+QString readArchiveLocation(const QString& programDir, QString* unread = nullptr);
 qv::Status saveArchiveLocation(const QString& programDir, const QString& location);
 
 } // namespace corvanta

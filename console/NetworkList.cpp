@@ -21,7 +21,7 @@ NetworkList LoadNetworkList(const QString& iniDir)
     if (!qv::fileExists(path))
         return list;
     list.present = true;
-    auto reader = qv::ListReader::open(path);
+    auto reader = qv::ListReader::open(path, qv::ListFileBound);
     if (!reader) {
         list.error = reader.error();
         return list;

@@ -1,10 +1,9 @@
 #include "SettingsProfile.h"
 
-#include "common/files/FileOpen.h"
+#include "common/TextFile.h"
 #include "common/IniFile.h"
 #include "common/files/Paths.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
@@ -94,18 +93,16 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
     ProfileLoadResult result;
     const QString local = qv::resolvePath(qv::localPath(path));
     // Opened without waiting, so that a named pipe, a folder or a socket at the name is named for
-    // what it is; only nothing there is "not found".
-    QFile file;
+    // what it is, and read within its bound (a larger file is refused, naming its size); only
+    // nothing there is "not found".
     int error = 0;
-    if (const qv::Status opened = qv::openForReading(file, local, &error); !opened) {
-        result.file = error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s) : opened;
+    const qv::Expected<QByteArray> read = qv::readFileBytes(local, qv::SettingsBound, &error);
+    if (!read) {
+        result.file = error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s)
+                                      : read.status();
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.file = qv::Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
-        return result;
-    }
+    const QByteArray& bytes = *read;
     // A file with none of the keys (an empty file, a database, another INI file) is no profile:
     // loading it would clear the wizard's boxes and levels for nothing.
     const QHash<QString, QString> held = heldProfileValues(bytes);

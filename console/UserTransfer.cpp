@@ -242,7 +242,7 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
                                         const QString& reportPath, const QDateTime& now, const ImportStep& step)
 {
     using Result = qv::Expected<ImportSummary>;
-    auto reader = qv::ListReader::open(inputPath);
+    auto reader = qv::ListReader::open(inputPath, qv::ListFileBound);
     if (!reader)
         return Result::failure(u"The file %1 could not be read: %2"_s.arg(inputPath, reader.error()));
     auto users = qv::UserDatabase::open(masterDbPath);

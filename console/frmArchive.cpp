@@ -135,7 +135,10 @@ void frmArchive::Form_Load()
         Label1->setText(u"Starting with "_s + m_earliestDate + u" and ending with:"_s);
     if (ListDates->count() > 0)
         ListDates->setCurrentRow(0);
-    txtLocation->setText(readArchiveLocation(m_setup.programDir));
+    QString unread;
+    txtLocation->setText(readArchiveLocation(m_setup.programDir, &unread));
+    if (!unread.isEmpty() && m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(), unread);
 }
 
 void frmArchive::inform(const QString& text)

@@ -482,14 +482,20 @@ qv::Status frmCenter::Form_Load()
 
     // Language: [MAIN] LANGUAGE, or NETDIR's LANGUAGE.SET; a file that cannot serve leaves the
     // console in English with a warning.
-    const QString code = mainWindowLanguageCode(state.qvnetIniPath(), state.NetDir);
+    QString unread;
+    const QString code = mainWindowLanguageCode(state.qvnetIniPath(), state.NetDir, &unread);
+    if (!unread.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, unread);
     const qv::Status language = loadConsoleLanguage(state.language, programDir, code, neededTexts());
     if (!language)
         m_module.message(qv::PromptKind::Exclamation, language.error());
     qv::TranslateForm(this, state.language);
     setLanguageTexts();
 
-    lblAlpha->setText(alphaText(programDir));
+    QString alphaUnread;
+    lblAlpha->setText(alphaText(programDir, &alphaUnread));
+    if (!alphaUnread.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, alphaUnread);
     lblAlpha->setVisible(!lblAlpha->text().isEmpty());
     if (state.language.active()) {
         const std::array<int, 6> tabTexts{9, 50, 73, 84, 92, 2};

@@ -5,6 +5,7 @@
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
 #include "common/files/Paths.h"
+#include "common/TextFile.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -112,20 +113,20 @@ qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
         return Result::failure(
             u"%1 is missing: without the workstation program's check settings no log line can be verified."_s
                 .arg(path));
-    // The section read once: a key found by name among its entries (the first of a repeated one).
-    const auto entries = qv::IniFile(path).readSection(LogCheckSection);
-    const auto valueOf = [&entries](const QString& name) {
-        if (entries) {
-            for (const qv::IniEntry& entry : *entries)
-                if (entry.key.compare(name, Qt::CaseInsensitive) == 0)
-                    return qv::iniValueOrEmpty(entry.value);
-        }
-        return QString();
-    };
+    // The file read once, within its bound (a larger one is refused, naming its size), and every
+    // key looked up in that one pass (the first of a repeated one).
+    const auto bytes = qv::readFileBytes(qv::resolvePath(path), qv::SettingsBound);
+    if (!bytes)
+        return Result::failure(bytes.error());
+    QList<qv::IniKey> keys;
+    for (const KeyName& k : KeyNames)
+        keys.append({LogCheckSection, QString::fromUtf16(k.name)});
+    const QList<std::optional<QString>> values = qv::iniValuesIn(*bytes, keys);
     LogCheckKey key;
-    for (const KeyName& k : KeyNames) {
-        const QString name = QString::fromUtf16(k.name);
-        const QString text = withoutComment(valueOf(name));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const KeyName& k = KeyNames[size_t(i)];
+        const QString& name = keys[i].key;
+        const QString text = withoutComment(qv::iniValueOrEmpty(values[i].value_or(QString())));
         if (text.isEmpty())
             return Result::failure(u"%1: [%2] %3 is missing."_s.arg(path, LogCheckSection, name));
         if (!isWholeNumberText(text))

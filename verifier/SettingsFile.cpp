@@ -62,9 +62,11 @@ RestoredSettings ReadSettings(const QString& path)
     const QString file = qv::resolvePath(path);
     if (!qv::fileExists(file, true))
         return restored;
-    const auto lines = qv::readTextLines(file);
-    if (!lines)
+    const auto lines = qv::readTextLines(file, qv::SettingsBound);
+    if (!lines) {
+        restored.unread = lines.error();
         return restored;
+    }
     SettingsReader reader(*lines);
     if (reader.number() != 1)
         return restored;

@@ -33,6 +33,7 @@ struct RestoredSettings
 {
     std::optional<int> fromTop, fromSelected, toTop, toSelected;
     std::optional<int> lastCriteriaTab;
+    QString unread; // why a file that is there was not read (one over its bound too), else empty
 };
 
 // The file's lines: 1 (the format), the quoted log folder, the four hour-list positions, the
@@ -41,8 +42,9 @@ struct RestoredSettings
 QStringList settingsLines(const VerifierSettings& settings);
 qv::Status WriteSettings(const QString& path, const VerifierSettings& settings);
 
-// Reads the file back. Nothing is restored from a missing file or one of another format; a value
-// that cannot be read is left out and the rest is read on.
+// Reads the file back. Nothing is restored from a missing file, one of another format or one that
+// cannot be read (unread says why); a value that cannot be read is left out and the rest is read
+// on.
 RestoredSettings ReadSettings(const QString& path);
 
 } // namespace vexlor

@@ -31,7 +31,7 @@ bool isNetworkMode(const QString& programDir)
 qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
 {
     NetworkSetup setup;
-    setup.IniDir = qv::iniFolder(programDir, QString());
+    setup.IniDir = qv::iniFolder(programDir, QString(), &setup.iniPathUnread);
     setup.NetworkMode = isNetworkMode(programDir);
     if (!setup.NetworkMode)
         return setup;
@@ -39,6 +39,7 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     const QString netDir = ini.read(u"MAIN"_s, u"NETDIR"_s);
     if (netDir == qv::IniFile::NotUsed)
         return qv::Expected<NetworkSetup>::failure(
+            (setup.iniPathUnread.isEmpty() ? QString() : setup.iniPathUnread + QChar(13)) +
             u"The network folder (NETDIR in section [MAIN]) is missing from "_s + ini.path() + u"."_s);
     setup.NetDir = qv::netDirSetting(netDir);
     return setup;

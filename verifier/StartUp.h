@@ -27,6 +27,7 @@ struct NetworkSetup
     QString IniDir;           // first line of INIPATH.TXT, ends with a separator; empty without it
     QString NetDir;           // [MAIN] NETDIR as stored; empty in stand-alone mode
     bool NetworkMode = false; // the console's executable lies in the program folder
+    QString iniPathUnread;    // why an INIPATH.TXT that is there was not read, for the window to show
 
     // NetDir as a folder of the file system ('/' separators, ending with '/').
     QString netFolder() const;
@@ -42,7 +43,7 @@ qv::SiteDatabases siteDatabases(const NetworkSetup& network);
 bool isNetworkMode(const QString& programDir);
 
 // IniDir and the mode; in network mode NETDIR too. Fails, naming QVNET.INI, when NETDIR is
-// missing from it.
+// missing from it (and then says first why an INIPATH.TXT that is there was not read).
 qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir);
 
 // The start-up failure message (never translated; CR breaks lines).

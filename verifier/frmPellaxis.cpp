@@ -136,6 +136,8 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         return LoadResult::Ended;
     }
     m_network = *setup;
+    if (!m_network.iniPathUnread.isEmpty())
+        message(qv::PromptKind::Exclamation, m_network.iniPathUnread);
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(
         qv::siteWriteFolders(m_context.programDir, m_network.IniDir, m_network.NetDir));
@@ -662,6 +664,8 @@ VerifierSettings frmPellaxis::currentSettings() const
 void frmPellaxis::ReadSettings()
 {
     const RestoredSettings restored = vexlor::ReadSettings(m_context.programDir + SettingsFileName);
+    if (!restored.unread.isEmpty())
+        message(qv::PromptKind::Exclamation, restored.unread);
     const auto restore = [](QListWidget* list, const std::optional<int>& top,
                             const std::optional<int>& selected) {
         // A value outside the list is skipped.

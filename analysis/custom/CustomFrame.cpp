@@ -1,7 +1,7 @@
 #include "CustomFrame.h"
 
 #include "common/files/Paths.h"
-#include "common/report/PictureFile.h"
+#include "common/ui/PictureFile.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"

@@ -1,6 +1,6 @@
 #include "GroupReportFrame.h"
 
-#include "common/report/PictureFile.h"
+#include "common/ui/PictureFile.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"

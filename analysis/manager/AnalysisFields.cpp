@@ -44,7 +44,7 @@ FileResult<FieldReader> FieldReader::open(const FileResult<QString>& path)
         return path.status();
     if (!qv::fileExists(*path, true))
         return FileStatus::failure(FileFault::Missing, u"%1 cannot be found."_s.arg(*path));
-    qv::Expected<qv::ListReader> read = qv::ListReader::open(*path);
+    qv::Expected<qv::ListReader> read = qv::ListReader::open(*path, qv::AnalysisFileBound);
     if (!read)
         return FileStatus::failure(FileFault::Unreadable,
                                    u"%1 cannot be read: %2"_s.arg(*path, read.error()));
@@ -207,6 +207,13 @@ FileStatus FieldWriter::save(const QString& path, const qv::SiteDatabases& site)
 {
     if (!m_status.ok())
         return m_status;
+    // A file the manager would refuse to read back is not written: windows-1252 holds a character
+    // a byte, and the last line ends with CR LF.
+    if (const qint64 size = m_writer.contents().size() + 2; size > qv::AnalysisFileBound.bytes)
+        return FileStatus::failure(FileFault::WriteFailed,
+                                   u"Cannot save %1: it would hold %2, more than the %3 %4 may hold here."_s.arg(
+                                       path, qv::fileSizeText(size), qv::fileSizeText(qv::AnalysisFileBound.bytes),
+                                       qv::AnalysisFileBound.what));
     const qv::Status saved = m_writer.save(path, site);
     if (!saved)
         return FileStatus::failure(FileFault::WriteFailed, saved.error());

@@ -191,7 +191,7 @@ FileStatus writeAnalysis(const QString& netFolder, const QString& name, const St
             return FileStatus::failure(FileFault::WriteFailed, refused.error());
     }
     if (graph) {
-        if (const qv::Status saved = graph->save(qv::IniFile(*graphPath).ownFile(site)); !saved)
+        if (const qv::Status saved = graph->save(qv::IniFile(*graphPath, qv::GraphFileBound).ownFile(site)); !saved)
             return FileStatus::failure(FileFault::WriteFailed, saved.error());
     }
     return writer.save(*path, site);

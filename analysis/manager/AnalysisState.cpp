@@ -1,7 +1,7 @@
 #include "AnalysisState.h"
 
 #include "common/files/Paths.h"
-#include "common/report/PictureFile.h"
+#include "common/ui/PictureFile.h"
 #include "common/report/ReportGraph.h"
 #include "logreports/LogLists.h"
 #include "logreports/LogReportGenerators.h"

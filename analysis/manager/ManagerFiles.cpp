@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -20,12 +21,15 @@ QStringList savedNames(const QString& netFolder, const QString& extension)
     return names;
 }
 
-std::optional<QString> readUpdatedStamp(const QString& netFolder)
+std::optional<QString> readUpdatedStamp(const QString& netFolder, QString* refused)
 {
     const QString path = qv::resolvePath(netFolder + u"UPDATED.DAT"_s);
     if (!qv::fileExists(path, true))
         return std::nullopt;
-    qv::Expected<qv::ListReader> reader = qv::ListReader::open(path);
+    int error = 0;
+    qv::Expected<qv::ListReader> reader = qv::ListReader::open(path, qv::SettingsBound, &error);
+    if (!reader && error == EFBIG && refused)
+        *refused = reader.error();
     if (!reader || reader.value().atEnd())
         return std::nullopt;
     const qv::Expected<QString> stamp = reader.value().nextText();

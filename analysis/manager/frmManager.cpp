@@ -144,9 +144,12 @@ void frmManager::Form_Load()
     setUpEditorPages();
 
     QString caption = Caption;
-    if (const std::optional<QString> stamp = readUpdatedStamp(m_state.netFolder()))
+    QString refused;
+    if (const std::optional<QString> stamp = readUpdatedStamp(m_state.netFolder(), &refused))
         caption += *stamp;
     setWindowTitle(caption);
+    if (!refused.isEmpty())
+        message(refused);
 
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -85,7 +85,7 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
                 QDir::toNativeSeparators(path));
         return load;
     }
-    qv::Expected<qv::ListReader> opened = qv::ListReader::open(path);
+    qv::Expected<qv::ListReader> opened = qv::ListReader::open(path, qv::ListFileBound);
     if (!opened) {
         load.warning =
             u"The data-item dictionary %1 could not be read (%2). The group analyses offer no data items."_s

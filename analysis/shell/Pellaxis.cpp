@@ -12,7 +12,8 @@ namespace pellaxis {
 std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
                                   AnalysisServices& services, const QString& runtimeFolder)
 {
-    readNetworkFolders(state, context.programDir);
+    if (const QString unread = readNetworkFolders(state, context.programDir); !unread.isEmpty())
+        context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, unread);
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(context.programDir, state.IniDir, state.NetDir,
                                                        {QStringLiteral("Samples")}));

@@ -37,10 +37,12 @@ QString builderNotStartedMessage(const QString& programDir, const QString& reaso
            reason;
 }
 
-void readNetworkFolders(ProgramState& state, const QString& programDir)
+QString readNetworkFolders(ProgramState& state, const QString& programDir)
 {
-    state.IniDir = qv::iniFolder(programDir, QString());
+    QString unread;
+    state.IniDir = qv::iniFolder(programDir, QString(), &unread);
     state.NetDir = qv::netDirSetting(readMain(state, u"NETDIR"_s));
+    return unread;
 }
 
 bool historyDatabaseExists(const ProgramState& state)

@@ -18,8 +18,10 @@ QString historyDatabaseMessage(const QString& netDir);
 // The message when the builder then cannot be started.
 QString builderNotStartedMessage(const QString& programDir, const QString& reason);
 
-// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state.
-void readNetworkFolders(ProgramState& state, const QString& programDir);
+// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. Returns why
+// an INIPATH.TXT that is there was not read (one over its bound too), for the program to show;
+// empty when it was read or is missing.
+QString readNetworkFolders(ProgramState& state, const QString& programDir);
 // Whether NETDIR holds TALYDATA.MDB (hidden files count).
 bool historyDatabaseExists(const ProgramState& state);
 

@@ -1,7 +1,7 @@
 #include "frmOptions.h"
 
 #include "common/Prompter.h"
-#include "common/report/PictureFile.h"
+#include "common/ui/PictureFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -16,6 +16,7 @@
 #include "common/report/GridExport.h"
 #include "common/report/GridPrinter.h"
 #include "common/report/GridView.h"
+#include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/DisabledWhileInScope.h"
@@ -620,6 +621,14 @@ RunResult frmPellaxis::runGenerator(Generator generator)
         // The program is closing: whatever the build left up comes down, nothing is shown.
         CloseBusyMessage();
         return RunResult::cancelled();
+    }
+    // A logo too large to read is left out of the report, which is built without it: said first,
+    // once the report is shown.
+    if (result.succeeded() && m_options->chksummary[4]->isChecked()) {
+        QStringList logos = qv::logoSizeRefusals(m_state.LogoPath);
+        for (QString& refused : logos)
+            refused += u" The report is shown without it."_s;
+        result.warnings = logos + result.warnings;
     }
     if (!result.succeeded()) {
         // Whatever the generator left up comes down.

@@ -1,10 +1,12 @@
 #include "BuilderFixture.h"
 #include "common/files/FileReplacement.h"
 #include "common/HistoryDatabase.h"
+#include "common/files/ReadBounds.h"
 #include "common/report/tests/Screenshots.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
 #include "tests/support/DatabaseWriteFault.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/StaleTemporary.h"
@@ -144,6 +146,26 @@ TEST_F(BuilderWindowTest, StartUpReadsTheProgramAndNetworkFiles)
     EXPECT_TRUE(window->imgLogo->isVisible());
     EXPECT_EQ(window->KeyCodeLimit(), 300);
     EXPECT_FALSE(window->UseAppNames());
+}
+
+// A logo of gigabytes in the program folder (a sparse file) is refused by its size without being
+// read: the window opens without it and names the file, its size and the bound.
+TEST_F(BuilderWindowTest, ALogoOverItsBoundIsNamedAndTheWindowOpensWithoutIt)
+{
+    const QString logo = programDir() + u"SrvLogo.BMP"_s;
+    for (const qint64 gigabytes : {3, 12}) {
+        SCOPED_TRACE(gigabytes);
+        qv::test::writeSparse(logo, gigabytes << 30);
+        m_prompter.clear();
+        const qint64 readBefore = qv::bytesReadFromFiles();
+
+        auto window = openWindow();
+
+        EXPECT_LT(qv::bytesReadFromFiles() - readBefore, qv::MegaByte);
+        EXPECT_FALSE(window->imgLogo->isVisible());
+        EXPECT_EQ(m_prompter.messageTexts(),
+                  QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) + u"; it is not read."_s});
+    }
 }
 
 // Without an UPDATED.DAT of its own (started from another program folder than the last job's),

@@ -14,6 +14,7 @@ namespace qv {
 namespace {
 
 std::atomic<qint64> bytesRead{0};
+std::function<void(const QString&)> sizeLookedAt;
 
 // size in the unit, with one decimal below 100 of them unless it is 0.
 QString inUnit(qint64 size, qint64 unit, const QString& name)
@@ -65,6 +66,7 @@ Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& b
             *error = EFBIG;
         return Expected<QByteArray>::failure(tooLargeText(path, told, bound) + u"; it is not read."_s);
     }
+    afterSizeLookedAt(path);
     // Room for what the file said it holds and one byte more, to see its end: a file that grows
     // meanwhile is read on into a larger array, up to one byte past the bound.
     QByteArray bytes;
@@ -110,6 +112,17 @@ qint64 bytesReadFromFiles()
 void countBytesRead(qint64 n)
 {
     bytesRead.fetch_add(n);
+}
+
+void setAfterSizeLookedAt(std::function<void(const QString& path)> step)
+{
+    sizeLookedAt = std::move(step);
+}
+
+void afterSizeLookedAt(const QString& path)
+{
+    if (sizeLookedAt)
+        sizeLookedAt(path);
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace qv {
 
@@ -33,8 +34,32 @@ inline constexpr ReadBound PictureBound{64 * MegaByte, u"a picture"};
 // The notes logs (QVNOTES.TXT, PRNOTES.TXT, NOTES.LOG).
 inline constexpr ReadBound NotesLogBound{64 * MegaByte, u"a notes log"};
 // Settings and the small text files beside them: LAST.INI, QVNET.INI, LOGCHECK.INI,
-// QVSETUP.DEF, language files, list files, profiles, Tessaron.SET, UPDATED.DAT.
+// QVSETUP.DEF, profiles, Tessaron.SET, UPDATED.DAT, Vexlor's settings, INIPATH.TXT, MASTER.ALT,
+// LANGUAGE.SET and the other files of one line or one value.
 inline constexpr ReadBound SettingsBound{16 * MegaByte, u"a settings file"};
+// Language files: every text of a program and its translation, some hundred kilobytes.
+inline constexpr ReadBound LanguageFileBound{16 * MegaByte, u"a language file"};
+// List files read whole as records: the networks list, the user import and user-definition
+// files, the data-item dictionary. 16 MB holds some 100,000 user records, far more than a site
+// has users to import at once.
+inline constexpr ReadBound ListFileBound{16 * MegaByte, u"a list file"};
+// Tessaron's claim on the history database (TALYDATA.JOB): three short lines naming a machine, a
+// process and a time.
+inline constexpr ReadBound JobClaimBound{64 * 1024, u"a job claim"};
+// Saved analyses and batches (.RPT, .RPB). The largest the analysis manager writes, every text its
+// boxes take at their longest (500 definition cells, titles and filters of 32,767 characters) and
+// 32,767 group names of a file name's length, is 24 MB; it writes none over this bound.
+inline constexpr ReadBound AnalysisFileBound{64 * MegaByte, u"an analysis file"};
+// Graph settings files (.gsp). The largest section a graph writes at its own limits (1,000,000
+// values, 100,000 labels or legends of 252 characters) is 63 MB; the bound leaves room for the
+// other sections a saved analysis's file keeps.
+inline constexpr ReadBound GraphFileBound{128 * MegaByte, u"a graph settings file"};
+// Report files (.Rep, the previews), read in pieces: every count a file declares is checked
+// against the bytes left before anything is taken for it, so a file costs the memory of the report
+// it holds. The largest the programs write is the alert-log detail report of a day log at its
+// bound: 384 MB at the most rows a report file holds (2^24, each a line of the log whose bytes take
+// three bytes each as UTF-8), 196 MB for one a report file can show whole; a logo adds at most 64 MB.
+inline constexpr ReadBound ReportFileBound{512 * MegaByte, u"a report file"};
 
 // A file size as refusals give it: "70 MB", "12 GB", "512 KB", "900 bytes"; in bytes when the
 // rounded figure would read the same as bound's (64 MB and one byte).
@@ -56,5 +81,12 @@ Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& b
 qint64 bytesReadFromFiles();
 // Adds n to that count: every reader of the file layer calls it for what it read.
 void countBytesRead(qint64 n);
+
+// For tests: step is called by the bounded readers with the path of the file read, once the file
+// is open and its size looked at, before its bytes are read (nothing when step is empty). A test
+// grows the file there, as a workstation may while a program reads it.
+void setAfterSizeLookedAt(std::function<void(const QString& path)> step);
+// Called by every bounded reader at that point.
+void afterSizeLookedAt(const QString& path);
 
 } // namespace qv

@@ -20,7 +20,7 @@ Status saveGraphPreview(const QString& netDir, const QString& name, const Report
         return Status::failure(u"Cannot save a graph preview under the name \"%1\""_s.arg(name));
     const QString path = graphPreviewPath(netDir, name);
     return replacePreviewFile(path, site, [&] {
-        return graph.save(IniFile(path).ownFile(site), ReportGraph::DefaultSection,
+        return graph.save(IniFile(path, GraphFileBound).ownFile(site), ReportGraph::DefaultSection,
                           ReportGraph::EarlierFile::WrittenAnew);
     });
 }

@@ -5,18 +5,21 @@
 #include "common/files/FileOpen.h"
 #include "common/files/OwnFiles.h"
 #include "common/files/Paths.h"
+#include "common/files/ReadBounds.h"
 #include "common/TextFile.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImageReader>
 #include <QLocale>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,12 +102,23 @@ private:
     QByteArray m_buffer;
 };
 
-// Reads the values back from the device piece by piece; any read past the end or out of range
-// marks the file as damaged.
+// Reads the values back from the open file piece by piece, from its start; any read past the end or
+// out of range marks the file as damaged. Every count is checked against the bytes left in the
+// file, by the size it had when it was opened, before anything is taken for it. At most the
+// bound is read, and one byte more: a file over the bound is refused without a byte read, and one
+// that grows past it while it is read is refused once that is seen (its size is looked at again
+// when the bytes run out, and after its end mark), naming the file, its size and the bound.
 class ByteReader
 {
 public:
-    explicit ByteReader(QIODevice& device) : m_device(device), m_deviceLeft(device.size() - device.pos()) {}
+    ByteReader(int fd, const QString& path, const ReadBound& bound) : m_fd(fd), m_path(path), m_bound(bound)
+    {
+        m_size = currentSize();
+        if (m_size > m_bound.bytes)
+            tooLarge(m_size);
+        afterSizeLookedAt(m_path);
+    }
+    ~ByteReader() { countBytesRead(m_read); }
 
     bool ok() const { return m_ok; }
     void fail() { m_ok = false; }
@@ -116,11 +130,15 @@ public:
         m_ok = false;
     }
     const QString& reason() const { return m_reason; }
-    qsizetype left() const { return m_window.size() - m_pos + m_deviceLeft; }
+    // The refusal of a file over the bound, naming its size; empty else.
+    const QString& tooLargeRefusal() const { return m_tooLarge; }
+    qsizetype left() const { return qsizetype(m_window.size() - m_pos + (m_size - m_offset)); }
 
     // The next size bytes; valid until the next read.
     const char* raw(qsizetype size)
     {
+        if (m_ok && size > left())
+            measureAgain();
         if (!m_ok || size < 0 || size > left()) {
             m_ok = false;
             return nullptr;
@@ -128,10 +146,11 @@ public:
         if (m_window.size() - m_pos < size) {
             m_window.remove(0, m_pos);
             m_pos = 0;
-            const qsizetype want = std::max(size - m_window.size(), FlushSize);
-            const QByteArray more = m_device.read(want);
-            m_deviceLeft -= more.size();
-            m_window.append(more);
+            const qint64 want = std::min<qint64>(std::max(size - m_window.size(), FlushSize), m_size - m_offset);
+            const qsizetype had = m_window.size();
+            m_window.resize(had + qsizetype(want));
+            const qint64 got = pull(m_window.data() + had, want);
+            m_window.resize(had + qsizetype(std::max<qint64>(got, 0)));
             if (m_window.size() < size) {
                 m_ok = false;
                 return nullptr;
@@ -140,6 +159,20 @@ public:
         const char* p = m_window.constData() + m_pos;
         m_pos += size;
         return p;
+    }
+    // After the end mark: the file ends there. One byte more is looked for; a file that holds it
+    // grew while it was read, and is refused for its size when that is past the bound.
+    void expectEnd()
+    {
+        if (!m_ok || left() != 0)
+            return fail();
+        char extra = 0;
+        if (pull(&extra, 1) > 0) {
+            const qint64 size = std::max(currentSize(), m_offset);
+            if (size > m_bound.bytes)
+                return tooLarge(size);
+            fail();
+        }
     }
     quint8 u8() { return quint8(fixed(1)); }
     quint16 u16() { return quint16(fixed(2)); }
@@ -183,13 +216,53 @@ private:
             v |= quint64(quint8(p[i])) << (8 * i);
         return v;
     }
+    qint64 currentSize() const
+    {
+        struct stat info{};
+        return ::fstat(m_fd, &info) == 0 ? qint64(info.st_size) : 0;
+    }
+    void tooLarge(qint64 size)
+    {
+        m_tooLarge = tooLargeText(m_path, size, m_bound) + u"; it is not read."_s;
+        m_ok = false;
+    }
+    // The bytes ran out before a value: the file may have grown since it was opened.
+    void measureAgain()
+    {
+        const qint64 size = currentSize();
+        if (size > m_bound.bytes)
+            return tooLarge(size);
+        m_size = std::max(m_size, size);
+    }
+    // Reads up to want bytes at the next offset, never past one byte beyond the bound.
+    qint64 pull(char* into, qint64 want)
+    {
+        want = std::min(want, m_bound.bytes + 1 - m_offset);
+        qint64 got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(m_fd, into + got, size_t(want - got), off_t(m_offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+            m_offset += n;
+            m_read += n;
+        }
+        return got;
+    }
 
-    QIODevice& m_device;
-    qint64 m_deviceLeft;
+    int m_fd;
+    QString m_path;
+    ReadBound m_bound;
+    qint64 m_size = 0;   // the bytes the file holds, as far as is known
+    qint64 m_offset = 0; // where the next piece is read
+    qint64 m_read = 0;
     QByteArray m_window;
     qsizetype m_pos = 0;
     bool m_ok = true;
     QString m_reason;
+    QString m_tooLarge;
 };
 
 // The factor by which every picture is stored so that together they hold no more than
@@ -264,13 +337,15 @@ class GridFileAccess
 {
 public:
     static Status write(const ReportGrid& grid, QIODevice& device);
-    // Reads a whole grid; grid changes only when all of it was read. On failure, the reason when
-    // the file is refused for something other than damage, else empty.
-    static bool load(QIODevice& device, ReportGrid& grid, QString& reason)
+    // Reads a whole grid from the file open at fd; grid changes only when all of it was read. On
+    // failure, the refusal for the file's size, else the reason when the file is refused for
+    // something other than damage, else nothing.
+    static bool load(int fd, const QString& path, ReportGrid& grid, QString& refusal, QString& reason)
     {
         ReportGrid::Sheet sheet;
-        ByteReader in(device);
+        ByteReader in(fd, path, ReportFileBound);
         read(in, sheet);
+        refusal = in.tooLargeRefusal();
         reason = in.reason();
         if (!in.ok())
             return false;
@@ -502,8 +577,9 @@ void GridFileAccess::read(ByteReader& in, ReportGrid::Sheet& m)
         if (offset != quint32(row.chars.size()))
             return in.fail();
     }
-    if (in.u32() != EndMark || in.left() != 0)
-        in.fail();
+    if (in.u32() != EndMark)
+        return in.fail();
+    in.expectEnd();
 }
 
 Status saveGrid(const ReportGrid& grid, const QString& path)
@@ -514,11 +590,16 @@ Status saveGrid(const ReportGrid& grid, const QString& path)
 Status loadGrid(ReportGrid& grid, const QString& path)
 {
     const QString resolved = resolvePath(path);
-    QFile file;
-    if (const Status opened = openForReading(file, resolved); !opened)
-        return opened;
+    const OpenedFile opened = openFileForReading(resolved);
+    if (opened.fd < 0)
+        return opened.status;
+    QString refusal;
     QString reason;
-    if (!GridFileAccess::load(file, grid, reason)) {
+    const bool loaded = GridFileAccess::load(opened.fd, resolved, grid, refusal, reason);
+    ::close(opened.fd);
+    if (!loaded) {
+        if (!refusal.isEmpty())
+            return Status::failure(refusal);
         if (!reason.isEmpty())
             return Status::failure(u"%1 cannot be shown: %2"_s.arg(resolved, reason));
         return Status::failure(

@@ -1,6 +1,6 @@
 #include "ReportFrame.h"
 
-#include "PictureFile.h"
+#include "common/ui/PictureFile.h"
 #include "PreviewFiles.h"
 #include "common/files/Paths.h"
 
@@ -39,6 +39,18 @@ QString logoPartPath(const QString& logoPath, const QString& part)
 {
     const qsizetype cut = std::max<qsizetype>(0, logoPath.size() - 4);
     return logoPath.left(cut) + part + logoPath.mid(cut);
+}
+
+QStringList logoSizeRefusals(const QString& logoPath)
+{
+    QStringList refusals;
+    if (logoPath.isEmpty())
+        return refusals;
+    for (const QString& file : {logoPath, logoPartPath(logoPath, u"-1"_s), logoPartPath(logoPath, u"-2"_s)}) {
+        if (const Status fits = checkPictureSize(file); !fits)
+            refusals << fits.error();
+    }
+    return refusals;
 }
 
 QString printedByLine(const ReportFrameRequest& request)

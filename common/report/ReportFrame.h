@@ -21,6 +21,11 @@ void ResetReportViewer(ReportGrid& grid, int rows, int cols);
 // last four characters (the extension with its point).
 QString logoPartPath(const QString& logoPath, const QString& part);
 
+// The pictures a report may show for the logo (the logo itself, and its parts "-1" and "-2" when
+// they are there) that it leaves out for their size: each refusal names the file, its size and the
+// bound (see checkPictureSize). Looked at without reading the pictures.
+QStringList logoSizeRefusals(const QString& logoPath);
+
 // What the report frame needs to know: the builder's values, the report options and the
 // program's state.
 struct ReportFrameRequest

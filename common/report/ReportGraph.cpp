@@ -232,12 +232,16 @@ void ReportGraph::setPointCount(int count)
 
 void ReportGraph::growTo(int set, int point)
 {
-    if (point > m_labels.size())
-        m_labels.resize(point);
-    if (set > m_sets.size())
+    // Only what grows is touched: a value set within the counts costs nothing here, however many
+    // sets the graph holds.
+    const qsizetype hadSets = m_sets.size();
+    if (set > hadSets)
         m_sets.resize(set);
-    for (DataSet& each : m_sets)
-        each.values.resize(m_labels.size());
+    const bool morePoints = point > m_labels.size();
+    if (morePoints)
+        m_labels.resize(point);
+    for (qsizetype i = morePoints ? 0 : hadSets; i < m_sets.size(); ++i)
+        m_sets[i].values.resize(m_labels.size());
 }
 
 QString ReportGraph::pointLabel(int point) const
@@ -322,7 +326,7 @@ void ReportGraph::copyFrom(const ReportGraph& other)
 
 Status ReportGraph::save(const QString& path, const QString& section) const
 {
-    return save(IniFile(path), section);
+    return save(IniFile(path, GraphFileBound), section);
 }
 
 Status ReportGraph::save(const IniFile& file, const QString& section, EarlierFile earlier) const
@@ -388,7 +392,7 @@ Status ReportGraph::load(const QString& path, const QString& section)
     QStringList failures;
     qint64 highestSet = 0;
     qint64 highestPoint = 0;
-    const Status visited = IniFile(path).visitSection(section, [&](QStringView key, QStringView value) {
+    const Status visited = IniFile(path, GraphFileBound).visitSection(section, [&](QStringView key, QStringView value) {
         const DataKey data = dataKey(key);
         highestSet = std::max(highestSet, data.set);
         highestPoint = std::max(highestPoint, data.point);

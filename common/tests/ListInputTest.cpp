@@ -108,10 +108,10 @@ TEST(ListReader, LinesAreCountedAcrossEveryKindOfLineEnd)
 TEST(ListReader, OpenDecodesWindows1252)
 {
     TempFolder dir;
-    const auto reader = qv::ListReader::open(dir.write(u"UPDATED.DAT"_s, "\"\x80\xE9\"\r\n"));
+    const auto reader = qv::ListReader::open(dir.write(u"UPDATED.DAT"_s, "\"\x80\xE9\"\r\n"), qv::SettingsBound);
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(allFields(*reader), QStringList{u"\u20AC\u00E9"_s});
-    EXPECT_FALSE(qv::ListReader::open(dir.path(u"missing.dat"_s)).ok());
+    EXPECT_FALSE(qv::ListReader::open(dir.path(u"missing.dat"_s), qv::SettingsBound).ok());
 
     // Each field is decoded on its own: characters beyond ASCII at a field's edges, bare or quoted,
     // beside separators and line breaks. Only a space or a TAB is a blank around a bare field; a
@@ -149,7 +149,7 @@ TEST(ListWriter, NumbersBareTextsQuotedOneLinePerStatement)
     EXPECT_EQ(dir.read(u"Tessaron.SET"_s), QByteArray("\"DB Updated Last\",\"\x80\",3,-1.5\r\n\r\n.5\r\n"));
 
     // What was written reads back field by field.
-    const auto reader = qv::ListReader::open(file);
+    const auto reader = qv::ListReader::open(file, qv::ListFileBound);
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(allFields(*reader),
               (QStringList{u"DB Updated Last"_s, u"\u20AC"_s, u"3"_s, u"-1.5"_s, u".5"_s}));

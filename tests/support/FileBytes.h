@@ -25,4 +25,13 @@ inline QString writeBytes(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+// Makes a sparse file of size bytes (all of them zero, hardly any on disk), as a workstation makes
+// one of gigabytes in a second; a failure fails the running test. Returns the path.
+inline QString writeSparse(const QString& path, qint64 size)
+{
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.resize(size)) << path.toStdString();
+    return path;
+}
+
 } // namespace qv::test

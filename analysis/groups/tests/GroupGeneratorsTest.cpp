@@ -1,5 +1,6 @@
 #include "groups/GroupGenerators.h"
 
+#include "common/files/ReadBounds.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/report/tests/Screenshots.h"
@@ -8,6 +9,7 @@
 #include "shell/frmOptions.h"
 #include "shell/tests/ShellFixture.h"
 #include "tests/support/DatabaseWriteFault.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/HistoryRows.h"
 
 #include <QCheckBox>
@@ -225,6 +227,42 @@ TEST_F(GroupGeneratorsTest, AWholeReportWhosePreviewCannotBeSavedIsShownAndSaysS
         if (c.subTab == 0) {
             EXPECT_FALSE(editor->listGroup[0]->findItems(resultGroup, Qt::MatchExactly).isEmpty());
         }
+    }
+}
+
+// A logo of gigabytes (a sparse file a workstation makes in a second) is refused by its size
+// without being read: the report is built whole without it, and the refusal is shown with it.
+TEST_F(GroupGeneratorsTest, ALogoOfGigabytesIsRefusedAtOnceAndTheReportBuiltWithoutIt)
+{
+    defineWorkMinutes(editor->definitionGrids().dataGrid());
+    editor->definitionGrids().dataGrid().setText(1, DefinitionGrid::TotalsRow, u"Yes"_s);
+    editor->listGroup[1]->addItem(u"Pair"_s);
+    editor->options().chksummary[0]->setChecked(true);
+    editor->options().chksummary[4]->setChecked(true);
+    editor->options().optUniverse[0]->setChecked(true);
+    const QString logo = network->netDir() + u"Logo.Bmp"_s;
+    editor->program().LogoPath = logo;
+    for (const qint64 gigabytes : {3, 12}) {
+        SCOPED_TRACE(gigabytes);
+        editor->tabViewer->setCurrentIndex(2);
+        editor->tabGroup->setCurrentIndex(0);
+        qv::test::writeSparse(logo, gigabytes << 30);
+        prompter.clear();
+        const qint64 readBefore = qv::bytesReadFromFiles();
+
+        const RunResult result = editor->cmdView_Click();
+
+        ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+        EXPECT_LT(qv::bytesReadFromFiles() - readBefore, qv::MegaByte);
+        const qv::ReportGrid& viewer = editor->viewerGrid();
+        EXPECT_TRUE(viewer.picture(2, 1).isNull());
+        EXPECT_EQ(viewer.text(2, 2), u"Group Activity Analysis Report"_s);
+        const int totals = rowOf(viewer, 3, u"Totals:"_s);
+        ASSERT_GT(totals, 0);
+        EXPECT_EQ(viewer.text(4, totals), u"180"_s);
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) +
+                              u"; it is not read. The report is shown without it."_s});
     }
 }
 

@@ -1,4 +1,4 @@
-#include "common/report/PictureFile.h"
+#include "common/ui/PictureFile.h"
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
