@@ -431,7 +431,7 @@ Timing measure(const Fixture& f, const Reader& reader, qint64 size, int rounds, 
         cooler.cool();
         qv::bench::timed(t.plain, [&] {
             QFile file(path);
-            return file.open(QIODevice::ReadOnly) && file.readAll().size() > 0;
+            return file.open(QIODevice::ReadOnly) && file.read(file.size() + 1).size() > 0;
         });
         cooler.cool();
         if (!qv::bench::timed(t.reader, [&] { return reader.read(f, path); })) {

@@ -113,7 +113,8 @@ double currentRssMb()
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
+    // A line of a few numbers.
+    const QList<QByteArray> fields = statm.read(4096).split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
@@ -121,7 +122,7 @@ double currentRssMb()
 // into its key and value.
 qsizetype splitLines(const QString& path)
 {
-    const qv::Expected<QByteArray> bytes = qv::readFileBytes(path);
+    const qv::Expected<QByteArray> bytes = qv::readFileBytes(path, qv::GraphFileBound);
     if (!bytes)
         return 0;
     qsizetype pairs = 0;

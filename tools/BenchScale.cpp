@@ -68,7 +68,8 @@ double peakRssMb()
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return qv::bench::peakRssMb();
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    // Some fifty short lines.
+    for (const QByteArray& line : status.read(64 * 1024).split('\n')) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
@@ -735,7 +736,7 @@ int measureInChild(const QString& program, const QStringList& args)
 // mayWrite false only a network already there is used.
 bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
 {
-    const auto stored = qv::readTextLines(n.markerPath());
+    const auto stored = qv::readTextLines(n.markerPath(), qv::SettingsBound);
     if (stored && stored->size() >= 2 && stored->at(0) == marker(n.s)) {
         n.lastDay = QDate::fromString(stored->at(1), Qt::ISODate);
         n.days = workingDays(n.lastDay, n.s.years);

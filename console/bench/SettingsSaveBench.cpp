@@ -1,9 +1,10 @@
-// Speed of a user's settings: loading one LAST.INI of 20 and 200 MB (a file the workstation has
-// grown), saving one LAST.INI, a profile, and the pane's settings saved to every member of a group
-// of 200 users, on files in a temporary folder.
+// Speed of a user's settings: loading one LAST.INI the workstation has grown to the bound of a
+// settings file (16 MB), refusing one of 200 MB, saving one LAST.INI, a profile, and the pane's
+// settings saved to every member of a group of 200 users, on files in a temporary folder.
 #include "GroupSettingsSave.h"
 #include "SettingsProfile.h"
 #include "UserSettings.h"
+#include "common/files/ReadBounds.h"
 #include "common/files/UserFolders.h"
 
 #include <QDir>
@@ -56,29 +57,45 @@ corvanta::UserSettings settingsOf(const QString& path)
 }
 
 // lastIni() with as many more of the workstation's own keys at the head of [MAIN], before the keys
-// the console reads, as make it megabytes long.
-QByteArray grownLastIni(qsizetype megabytes)
+// the console reads, as make it about bytes long (no longer).
+QByteArray grownLastIni(qint64 bytes)
 {
     const QByteArray text = lastIni();
     const qsizetype split = text.indexOf("[MAIN]\r\n") + 8;
     QByteArray grown = text.left(split);
-    grown.reserve(megabytes << 20);
-    for (int i = 0; grown.size() < (megabytes << 20); ++i)
-        grown += "HISTORY" + QByteArray::number(i) + "=20260101 0930 level 3 rest 120\r\n";
+    grown.reserve(bytes);
+    const QByteArray key = "HISTORY0000000=20260101 0930 level 3 rest 120\r\n";
+    for (int i = 0; grown.size() + key.size() + text.size() - split <= bytes; ++i)
+        grown += "HISTORY" + QByteArray::number(i).rightJustified(7, '0') + key.mid(14);
     grown += text.mid(split);
     return grown;
 }
 
-void loadOneUser(benchmark::State& state)
+// A LAST.INI at the bound of a settings file, read whole.
+void loadOneUserAtTheBound(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir.path() + u"/QV000001.DIR/LAST.INI"_s, grownLastIni(state.range(0)));
+    const QString path =
+        writeFile(dir.path() + u"/QV000001.DIR/LAST.INI"_s, grownLastIni(qv::SettingsBound.bytes));
     const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
     for (auto _ : state) {
         if (!corvanta::loadUserSettings(path, site).settings)
             state.SkipWithError("the load failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+
+// A LAST.INI of 200 MB, refused for its size without being read.
+void refuseOneUserOf200Mb(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path() + u"/QV000001.DIR/LAST.INI"_s, grownLastIni(200 * qv::MegaByte));
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
+    for (auto _ : state) {
+        const qint64 read = qv::bytesReadFromFiles();
+        if (corvanta::loadUserSettings(path, site).settings || qv::bytesReadFromFiles() != read)
+            state.SkipWithError("a LAST.INI of 200 MB was read");
+    }
 }
 
 void oneUser(benchmark::State& state)
@@ -126,7 +143,8 @@ void group(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(loadOneUser)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadOneUserAtTheBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(refuseOneUserOf200Mb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneUser)->Unit(benchmark::kMillisecond);
 BENCHMARK(profile)->Unit(benchmark::kMillisecond);
 BENCHMARK(group)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);

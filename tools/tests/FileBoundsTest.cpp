@@ -1,0 +1,234 @@
+// Every whole-file reader of the four programs, given a file over its bound as a workstation can
+// make one in a second: one byte over, a sparse file of 12 GB, and a small file that grows past the
+// bound while it is read. Each is refused with the words the user is shown (the file, its size
+// and the bound), reads at most one byte past the bound, and writes nothing.
+#include "builder/BuilderFiles.h"
+#include "builder/JobClaim.h"
+#include "common/IniFolder.h"
+#include "common/Language.h"
+#include "common/MasterUpgrade.h"
+#include "common/files/ReadBounds.h"
+#include "common/files/SiteDatabases.h"
+#include "common/report/GridFile.h"
+#include "common/report/ReportGraph.h"
+#include "common/report/ReportGrid.h"
+#include "common/ui/PictureFile.h"
+#include "console/ConsoleState.h"
+#include "console/LogArchive.h"
+#include "console/NetworkList.h"
+#include "console/SettingsProfile.h"
+#include "console/UserSettings.h"
+#include "console/UserTransfer.h"
+#include "manager/AnalysisKinds.h"
+#include "manager/BatchFile.h"
+#include "manager/ManagerFiles.h"
+#include "shell/DataItemDictionary.h"
+#include "tests/support/FileBytes.h"
+#include "verifier/LogCheck.h"
+#include "verifier/SettingsFile.h"
+#include "verifier/StartUp.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The name, size and time of every entry below root but one: two equal snapshots mean nothing
+// else was written, made or removed there. (Files are not read: one of them is 12 GB.)
+QMap<QString, QString> snapshotBesides(const QString& root, const QString& except)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == except)
+            continue;
+        const QFileInfo info = it.fileInfo();
+        entries[path] = u"%1 %2"_s.arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return entries;
+}
+
+// How the file under test is made.
+enum class Shape
+{
+    OneByteOver,   // the bound and one byte more (sparse)
+    TwelveGb,      // a sparse file of 12 GB
+    GrowsWhileRead // three bytes when opened, the bound and 4 KB more once its size was looked at
+};
+
+constexpr qint64 TwelveGb = qint64(12) << 30;
+
+class FileBounds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const QString& folder : {program, ini, net, QString(net + u"QV000001.DIR/"_s)})
+            ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    void TearDown() override { qv::setAfterSizeLookedAt({}); }
+
+    // Makes the file in its shape; returns the size the refusal names.
+    qint64 make(const QString& path, Shape shape, const qv::ReadBound& bound)
+    {
+        QFile::remove(path);
+        switch (shape) {
+        case Shape::OneByteOver:
+            qv::test::writeSparse(path, bound.bytes + 1);
+            return bound.bytes + 1;
+        case Shape::TwelveGb:
+            qv::test::writeSparse(path, TwelveGb);
+            return TwelveGb;
+        case Shape::GrowsWhileRead: {
+            qv::test::writeBytes(path, "x\r\n");
+            const qint64 grown = bound.bytes + 4096;
+            qv::setAfterSizeLookedAt([path, grown](const QString& read) {
+                if (QFileInfo(read).canonicalFilePath() == QFileInfo(path).canonicalFilePath() &&
+                    QFileInfo(path).size() < grown)
+                    QFile::resize(path, grown);
+            });
+            return grown;
+        }
+        }
+        return 0;
+    }
+
+    QTemporaryDir m_dir;
+    const QString root = m_dir.path() + u'/';
+    const QString program = root + u"program/"_s;
+    const QString ini = root + u"ini/"_s;
+    const QString net = root + u"net/"_s;
+};
+
+TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNothing)
+{
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
+    const struct
+    {
+        const char* name;
+        qv::ReadBound bound;
+        QString path;
+        std::function<QString()> told; // what the user is shown
+    } kinds[] = {
+        {"INIPATH.TXT", qv::SettingsBound, program + u"INIPATH.TXT"_s,
+         [&] {
+             QString unread;
+             qv::iniFolder(program, ini, &unread);
+             return unread;
+         }},
+        {"MASTER.ALT", qv::SettingsBound, program + u"MASTER.ALT"_s,
+         [&] { return corvanta::readStartupFiles(program, ini).warnings.join(u'\n'); }},
+        {"LANGUAGE.SET", qv::SettingsBound, net + u"LANGUAGE.SET"_s,
+         [&] {
+             QString unread;
+             corvanta::mainWindowLanguageCode(qv::qvnetIniPath(ini), net, &unread);
+             return unread;
+         }},
+        {"QVA.DLL", qv::SettingsBound, program + u"QVA.DLL"_s,
+         [&] {
+             QString unread;
+             corvanta::alphaText(program, &unread);
+             return unread;
+         }},
+        {"the archive's location", qv::SettingsBound, program + u"QVARCH.Set"_s,
+         [&] {
+             QString unread;
+             corvanta::readArchiveLocation(program, &unread);
+             return unread;
+         }},
+        {"a language file", qv::LanguageFileBound, program + u"Pelax.FRA"_s,
+         [&] { return qv::loadLanguageFor(u"Pellaxis"_s, program, u"Pelax"_s, u"FRA"_s).warning; }},
+        {"Vexlor's settings", qv::SettingsBound, program + vexlor::SettingsFileName,
+         [&] { return vexlor::ReadSettings(program + vexlor::SettingsFileName).unread; }},
+        {"LOGCHECK.INI", qv::SettingsBound, ini + u"LOGCHECK.INI"_s,
+         [&] { return vexlor::readLogCheckKey(ini + u"LOGCHECK.INI"_s).error(); }},
+        {"a settings profile", qv::SettingsBound, root + u"OFFICE.QVP"_s,
+         [&] {
+             corvanta::UserSettings settings;
+             return corvanta::loadProfile(root + u"OFFICE.QVP"_s, {}, settings).file.error();
+         }},
+        {"a user's LAST.INI", qv::SettingsBound, net + u"QV000001.DIR/LAST.INI"_s,
+         [&] { return corvanta::loadUserSettings(net + u"QV000001.DIR/LAST.INI"_s, site).why; }},
+        {"NETDIR's UPDATED.DAT", qv::SettingsBound, net + u"UPDATED.DAT"_s,
+         [&] {
+             QString refused;
+             pellaxis::readUpdatedStamp(net, &refused);
+             return refused;
+         }},
+        {"the console's network list", qv::ListFileBound, ini + corvanta::NetworkListFileName,
+         [&] { return corvanta::LoadNetworkList(ini).error; }},
+        {"Tessaron's network list", qv::ListFileBound, net + tessaron::NetworkListFileName,
+         [&] { return tessaron::ReadNetworkList(net + tessaron::NetworkListFileName).error(); }},
+        {"a user import", qv::ListFileBound, root + u"QVUSERS.PRN"_s,
+         [&] {
+             return corvanta::importUsers(net + u"MASTER.MDB"_s, root + u"QVUSERS.PRN"_s,
+                                          root + u"ImportResults.Txt"_s, QDateTime::currentDateTime())
+                 .error();
+         }},
+        {"the user definitions", qv::ListFileBound, net + qv::UserDefsFileName,
+         [&] { return qv::UpdateMasterDatabase(net).error(); }},
+        {"the data-item dictionary", qv::ListFileBound, program + u"PELLAXIS.DIR"_s,
+         [&] { return pellaxis::ReadDataItemDictionary(program).warning; }},
+        {"Tessaron's claim", qv::JobClaimBound, net + tessaron::JobClaimFileName,
+         [&] {
+             return tessaron::JobClaim::take(net, QDateTime::currentDateTime(), {}, {}).error();
+         }},
+        {"a logo", qv::PictureBound, net + u"Logo.Bmp"_s, [&] { return qv::readPicture(net + u"Logo.Bmp"_s).error(); }},
+        {"a report file", qv::ReportFileBound, net + u"Samples.Rep"_s,
+         [&] {
+             qv::ReportGrid grid;
+             return qv::loadGrid(grid, net + u"Samples.Rep"_s).error();
+         }},
+        {"graph settings", qv::GraphFileBound, net + u"Weekly.gsp"_s,
+         [&] {
+             qv::ReportGraph graph;
+             return graph.load(net + u"Weekly.gsp"_s).error();
+         }},
+        {"an analysis", qv::AnalysisFileBound, net + u"Weekly.RPT"_s,
+         [&] { return pellaxis::ReadDetailActivity(net, u"Weekly"_s).status().error(); }},
+        {"a batch", qv::AnalysisFileBound, net + u"Monday.RPB"_s,
+         [&] { return pellaxis::ReadBatchReport(net, u"Monday"_s).status().error(); }},
+    };
+    const struct
+    {
+        const char* name;
+        Shape shape;
+    } shapes[] = {
+        {"one byte over", Shape::OneByteOver},
+        {"12 GB sparse", Shape::TwelveGb},
+        {"grows while read", Shape::GrowsWhileRead},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
+            const qint64 size = make(kind.path, shape.shape, kind.bound);
+            const QMap<QString, QString> before = snapshotBesides(root, kind.path);
+            const qint64 readBefore = qv::bytesReadFromFiles();
+
+            const QString told = kind.told();
+
+            EXPECT_LE(qv::bytesReadFromFiles() - readBefore, kind.bound.bytes + 1);
+            EXPECT_TRUE(told.contains(qv::tooLargeText(kind.path, size, kind.bound)))
+                << told.toStdString() << "\n  expected: "
+                << qv::tooLargeText(kind.path, size, kind.bound).toStdString();
+            EXPECT_EQ(snapshotBesides(root, kind.path), before);
+            EXPECT_EQ(QFileInfo(kind.path).size(), size);
+            qv::setAfterSizeLookedAt({});
+            QFile::remove(kind.path);
+        }
+    }
+}
+
+} // namespace
