@@ -19,7 +19,7 @@ qv::Expected<ReadLog> readLog(const QString& path)
     if (!stamp)
         return qv::Expected<ReadLog>::failure(
             u"%1: the log is not there."_s.arg(QDir::toNativeSeparators(path)));
-    auto bytes = qv::readFileBytes(path);
+    auto bytes = qv::readFileBytes(path, qv::DayLogBound);
     if (!bytes)
         return bytes.status();
     ReadLog log;

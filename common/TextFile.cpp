@@ -197,16 +197,6 @@ Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, 
     return bytes;
 }
 
-namespace {
-// What the readers not yet given a bound read: no bound.
-constexpr ReadBound Unbounded{std::numeric_limits<qint64>::max() - 1, u"a file"};
-} // namespace
-
-Expected<QByteArray> readFileBytes(const QString& path)
-{
-    return readFileBytes(path, Unbounded);
-}
-
 Status writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     return replaceFileBytes(path, bytes);
@@ -247,21 +237,6 @@ Expected<QString> readFirstLine(const QString& path, const ReadBound& bound)
     return lines->isEmpty() ? QString() : lines->first();
 }
 
-Expected<QString> readTextFile(const QString& path)
-{
-    return readTextFile(path, Unbounded);
-}
-
-Expected<QStringList> readTextLines(const QString& path)
-{
-    return readTextLines(path, Unbounded);
-}
-
-Expected<QString> readFirstLine(const QString& path)
-{
-    return readFirstLine(path, Unbounded);
-}
-
 TextLineReader::TextLineReader(const QString& path, const ReadBound& bound)
     : m_path(resolvePath(path)), m_bound(bound)
 {
@@ -276,8 +251,6 @@ TextLineReader::TextLineReader(int fd, const QString& path, const ReadBound& bou
 {
     start(fd);
 }
-
-TextLineReader::TextLineReader(const QString& path) : TextLineReader(path, Unbounded) {}
 
 void TextLineReader::start(int fd)
 {
@@ -441,11 +414,6 @@ Expected<qint64> countTextLines(const QString& path, const ReadBound& bound)
     const Expected<qint64> lines = countTextLines(opened.fd, resolved, bound);
     ::close(opened.fd);
     return lines;
-}
-
-Expected<qint64> countTextLines(const QString& path)
-{
-    return countTextLines(path, Unbounded);
 }
 
 Status writeTextLines(const QString& path, const QStringList& lines)

@@ -33,8 +33,6 @@ QString describeCharacter(QStringView text, qsizetype at);
 // *error, when given, gets the system's error number of a failure: ENOENT when nothing is there,
 // EFBIG when the file is over the bound.
 Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, int* error = nullptr);
-// TO BE REMOVED once every caller names its bound.
-Expected<QByteArray> readFileBytes(const QString& path);
 // Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
 // (see FileReplacement).
 Status writeFileBytes(const QString& path, const QByteArray& bytes);
@@ -55,11 +53,6 @@ Expected<QString> readFirstLine(const QString& path, const ReadBound& bound);
 Expected<qint64> countTextLines(const QString& path, const ReadBound& bound);
 // The same for the file open at fd (read from its start; fd stays open), path naming it.
 Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bound);
-// TO BE REMOVED once every caller names its bound.
-Expected<QStringList> readTextLines(const QString& path);
-Expected<QString> readTextFile(const QString& path);
-Expected<QString> readFirstLine(const QString& path);
-Expected<qint64> countTextLines(const QString& path);
 
 // Reads a windows-1252 text file line by line, holding one block of it at a time: the lines
 // readTextLines gives, for files too large to hold whole.
@@ -74,8 +67,6 @@ public:
     // The same for a file opened already (see FileOpen.h): the reader owns fd and closes it; path
     // names the file in messages.
     TextLineReader(int fd, const QString& path, const ReadBound& bound);
-    // TO BE REMOVED once every caller names its bound.
-    explicit TextLineReader(const QString& path);
 
     // The next line; false at the end of the file or when it cannot be read (status() then
     // fails, naming the file).

@@ -79,7 +79,7 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDat
     } else {
         notes.existed = qv::fileExists(path, true);
         if (notes.existed) {
-            if (auto bytes = qv::readFileBytes(path))
+            if (auto bytes = qv::readFileBytes(path, qv::NotesLogBound))
                 notes.bytes = bytes.value();
         }
     }
@@ -137,7 +137,7 @@ bool NotesFile::deleteNewNotes() const
     if (kind != NotesKind::NewNotes || !existed ||
         QFileInfo(path).fileName().compare(u"NOTES.LOG"_s, Qt::CaseInsensitive) != 0)
         return false;
-    auto current = qv::readFileBytes(path);
+    auto current = qv::readFileBytes(path, qv::NotesLogBound);
     if (!current || current.value() != bytes)
         return false;
     return QFile::remove(qv::resolvePath(path));

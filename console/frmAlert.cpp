@@ -158,7 +158,7 @@ void frmAlert::cmdPrint_Click()
         if (read.value())
             lines = qv::textLines(**read);
     } else if (QFileInfo::exists(qv::resolvePath(m_notes.path))) {
-        const auto read = qv::readTextLines(m_notes.path);
+        const auto read = qv::readTextLines(m_notes.path, qv::NotesLogBound);
         if (!read) {
             say(read.error());
             return;

@@ -22,7 +22,7 @@ qv::Status readLog(const QString& path, const std::function<bool(const QString& 
 {
     if (const qv::Status there = qv::logThere(path); !there)
         return there;
-    qv::TextLineReader reader(path);
+    qv::TextLineReader reader(path, qv::DayLogBound);
     QString line;
     while (reader.next(line)) {
         if (!visit(line, !reader.lineEnded()))

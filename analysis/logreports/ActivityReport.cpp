@@ -122,7 +122,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, 
     // The log is read as the report is built, never held whole.
     if (const qv::Status there = qv::logThere(path); !there)
         return there;
-    qv::TextLineReader lines(path);
+    qv::TextLineReader lines(path, qv::DayLogBound);
     if (!lines.status())
         return lines.status();
     const int from = r.fromHour * 100;
@@ -174,7 +174,7 @@ qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, co
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
     const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(r.entry, u"QVT"_s));
-    const auto totalLines = qv::countTextLines(path);
+    const auto totalLines = qv::countTextLines(path, qv::DayLogBound);
     if (!totalLines)
         return totalLines.status();
     busy.at(0);

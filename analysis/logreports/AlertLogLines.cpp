@@ -78,7 +78,7 @@ qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCoun
 }
 
 AlertLogLineReader::AlertLogLineReader(const QString& path, bool includeIdle)
-    : m_lines(path), m_includeIdle(includeIdle)
+    : m_lines(path, qv::DayLogBound), m_includeIdle(includeIdle)
 {
 }
 

@@ -26,7 +26,7 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
     state = {};
     busy.show(loadingText(r));
     const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(r.entry, u"QVL"_s));
-    const auto counted = qv::countTextLines(path);
+    const auto counted = qv::countTextLines(path, qv::DayLogBound);
     if (!counted)
         return counted.status();
     state.totalLines = *counted;
@@ -130,7 +130,7 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
         logs[k] = existingLog(r, entry);
         if (logs[k].isEmpty())
             continue;
-        const auto counted = qv::countTextLines(logs[k]);
+        const auto counted = qv::countTextLines(logs[k], qv::DayLogBound);
         if (!counted)
             return counted.status();
         state.totalLines += *counted;

@@ -27,7 +27,7 @@ TEST(NetworkBuilder, WritesIniFilesUsersFoldersAndGroups)
     ASSERT_TRUE(network.writeUsers(slots, false));
     ASSERT_TRUE(network.writeGroup(u"Team"_s, {1, 1001}));
 
-    EXPECT_EQ(qv::readFirstLine(network.programDir() + u"INIPATH.TXT"_s).value(), network.iniDir());
+    EXPECT_EQ(qv::readFirstLine(network.programDir() + u"INIPATH.TXT"_s, qv::SettingsBound).value(), network.iniDir());
     EXPECT_EQ(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"NETDIR"_s), network.netDir());
 
     EXPECT_EQ(network.userFolder(1001), network.netDir() + u"001000/QV001001.DIR/"_s);
@@ -103,7 +103,7 @@ TEST(NetworkBuilder, DemoUsersHaveWeeksOfLogsInBothNameFormsAndTheirSettings)
             EXPECT_LE(log.day.dayOfWeek(), 5) << log.fileName.toStdString();
             (log.isNewForm() ? newForm : oldForm) = true;
         }
-        const auto lines = qv::readTextLines(folder + alerts.last().fileName);
+        const auto lines = qv::readTextLines(folder + alerts.last().fileName, qv::DayLogBound);
         ASSERT_TRUE(lines.ok());
         EXPECT_GT(lines->size(), 400);
 

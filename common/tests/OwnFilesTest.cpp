@@ -213,10 +213,10 @@ TEST_F(OwnFiles, EveryReaderNamesAPipeInsteadOfWaitingOnIt)
     qv::test::makePipe(pipe);
     const qv::test::PipeDeadline deadline({pipe});
     const QString named = u"Cannot read "_s + pipe + u": it is a named pipe, not a file"_s;
-    EXPECT_EQ(qv::readFileBytes(pipe).error(), named);
-    EXPECT_EQ(qv::readTextLines(pipe).error(), named);
-    EXPECT_EQ(qv::countTextLines(pipe).error(), named);
-    qv::TextLineReader reader(pipe);
+    EXPECT_EQ(qv::readFileBytes(pipe, qv::SettingsBound).error(), named);
+    EXPECT_EQ(qv::readTextLines(pipe, qv::SettingsBound).error(), named);
+    EXPECT_EQ(qv::countTextLines(pipe, qv::DayLogBound).error(), named);
+    qv::TextLineReader reader(pipe, qv::DayLogBound);
     EXPECT_EQ(reader.status().error(), named);
     EXPECT_EQ(qv::IniFile(pipe).read(u"MAIN"_s, u"LEVELS"_s, u"none"_s), u"none"_s);
     EXPECT_EQ(qv::appendFileBytes(pipe, "x").error(),

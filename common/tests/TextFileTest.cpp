@@ -71,7 +71,7 @@ TEST(TextFile, LinesEndInCrLfCrOrLf)
     TempFolder dir;
     for (const auto& c : cases) {
         const QString file = dir.write(u"t.txt"_s, c.bytes);
-        const auto lines = qv::readTextLines(file);
+        const auto lines = qv::readTextLines(file, qv::DayLogBound);
         ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
         EXPECT_EQ(*lines, c.lines) << c.bytes.toStdString();
     }
@@ -89,7 +89,7 @@ TEST(TextFile, WriteIsWindows1252CrLfAndReplacesTheFile)
                                                  "1\r\n\r\nz\r\nmore\r\n"));
     ASSERT_TRUE(qv::appendTextLines(dir.path(u"new.txt"_s), {u"x"_s}).ok());
     EXPECT_EQ(dir.read(u"new.txt"_s), QByteArray("x\r\n"));
-    const auto first = qv::readFirstLine(file);
+    const auto first = qv::readFirstLine(file, qv::DayLogBound);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first, u"\u20AC1"_s);
 }
@@ -98,7 +98,7 @@ TEST(TextFile, FindsAnExistingFileWithoutRegardToCase)
 {
     TempFolder dir;
     dir.write(u"Sub/Data.TXT"_s, "x\r\n");
-    const auto lines = qv::readTextLines(dir.path(u"SUB\\data.txt"_s));
+    const auto lines = qv::readTextLines(dir.path(u"SUB\\data.txt"_s), qv::DayLogBound);
     ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
     EXPECT_EQ(*lines, QStringList{u"x"_s});
     ASSERT_TRUE(qv::writeTextLines(dir.path(u"sub/DATA.txt"_s), {u"y"_s}).ok());
@@ -109,8 +109,8 @@ TEST(TextFile, FailuresAreReported)
 {
     TempFolder dir;
     dir.mkdir(u"folder"_s);
-    EXPECT_FALSE(qv::readTextLines(dir.path(u"missing.txt"_s)).ok());
-    EXPECT_FALSE(qv::readFirstLine(dir.path(u"folder"_s)).ok());
+    EXPECT_FALSE(qv::readTextLines(dir.path(u"missing.txt"_s), qv::DayLogBound).ok());
+    EXPECT_FALSE(qv::readFirstLine(dir.path(u"folder"_s), qv::DayLogBound).ok());
     EXPECT_FALSE(qv::writeTextLines(dir.path(u"folder"_s), {u"x"_s}).ok());
     EXPECT_FALSE(qv::writeTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
     EXPECT_FALSE(qv::appendTextLines(dir.path(u"nofolder/x.txt"_s), {u"x"_s}).ok());
@@ -125,12 +125,12 @@ TEST(TextFile, CountedLinesAreTheLinesReadTextLinesGives)
     TempFolder dir;
     for (const QByteArray& bytes : cases) {
         const QString file = dir.write(u"t.txt"_s, bytes);
-        const auto counted = qv::countTextLines(file);
+        const auto counted = qv::countTextLines(file, qv::DayLogBound);
         ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
-        EXPECT_EQ(*counted, qv::readTextLines(file)->size()) << bytes.left(20).toStdString();
+        EXPECT_EQ(*counted, qv::readTextLines(file, qv::DayLogBound)->size()) << bytes.left(20).toStdString();
     }
-    EXPECT_EQ(*qv::countTextLines(dir.write(u"t.txt"_s, acrossBlocks)), 2);
-    const auto missing = qv::countTextLines(dir.path(u"none.txt"_s));
+    EXPECT_EQ(*qv::countTextLines(dir.write(u"t.txt"_s, acrossBlocks), qv::DayLogBound), 2);
+    const auto missing = qv::countTextLines(dir.path(u"none.txt"_s), qv::DayLogBound);
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().contains(u"none.txt"_s));
 }
@@ -160,7 +160,7 @@ namespace {
 
 QStringList readByLines(const QString& file, qv::Status* status = nullptr)
 {
-    qv::TextLineReader reader(file);
+    qv::TextLineReader reader(file, qv::DayLogBound);
     QStringList lines;
     QString line;
     while (reader.next(line))
@@ -173,8 +173,8 @@ QStringList readByLines(const QString& file, qv::Status* status = nullptr)
 // The lines as nextBytes gives them, decoded, each checked against where the reader says it lies.
 QStringList readByBytes(const QString& file)
 {
-    const QByteArray bytes = qv::readFileBytes(file).value();
-    qv::TextLineReader reader(file);
+    const QByteArray bytes = qv::readFileBytes(file, qv::DayLogBound).value();
+    qv::TextLineReader reader(file, qv::DayLogBound);
     QStringList lines;
     QByteArrayView line;
     while (reader.nextBytes(line)) {
@@ -209,7 +209,7 @@ TEST(TextFile, TheLineReaderGivesTheLinesReadTextLinesGives)
     for (const QByteArray& bytes : cases) {
         const QString file = dir.write(u"t.txt"_s, bytes);
         qv::Status status;
-        EXPECT_EQ(readByLines(file, &status), *qv::readTextLines(file)) << bytes.left(20).toStdString();
+        EXPECT_EQ(readByLines(file, &status), *qv::readTextLines(file, qv::DayLogBound)) << bytes.left(20).toStdString();
         EXPECT_TRUE(status.ok());
     }
 }
@@ -237,7 +237,7 @@ TEST(TextFile, TheLineReaderTellsALastLineWithoutItsLineEnd)
     };
     TempFolder dir;
     for (const auto& c : cases) {
-        qv::TextLineReader reader(dir.write(u"t.txt"_s, c.bytes));
+        qv::TextLineReader reader(dir.write(u"t.txt"_s, c.bytes), qv::DayLogBound);
         QList<bool> ended;
         QString line;
         while (reader.next(line))
@@ -282,7 +282,7 @@ TEST(TextFile, TheLineReaderReadsALineOfManyBlocksWhole)
         qv::Status status;
         const QStringList lines = readByLines(file, &status);
         EXPECT_TRUE(status.ok()) << c.name;
-        EXPECT_EQ(lines, *qv::readTextLines(file)) << c.name;
+        EXPECT_EQ(lines, *qv::readTextLines(file, qv::DayLogBound)) << c.name;
     }
     const QStringList whole = readByLines(dir.write(u"t.txt"_s, nuls));
     ASSERT_EQ(whole.size(), 1);
@@ -382,18 +382,18 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
     for (const auto& c : cases) {
         const QString file = dir.write(u"t.txt"_s, c.bytes);
         const QList<NumberedLine> expected = plainLines(c.bytes);
-        EXPECT_EQ(*qv::readTextLines(file), texts(expected)) << c.name;
+        EXPECT_EQ(*qv::readTextLines(file, qv::DayLogBound), texts(expected)) << c.name;
         EXPECT_EQ(qv::textLines(c.bytes), texts(expected)) << c.name;
         EXPECT_EQ(readByLines(file), texts(expected)) << c.name;
         EXPECT_EQ(readByBytes(file), texts(expected)) << c.name;
-        EXPECT_EQ(*qv::countTextLines(file), expected.size()) << c.name;
+        EXPECT_EQ(*qv::countTextLines(file, qv::DayLogBound), expected.size()) << c.name;
 
         // Empty lines passed over whole, the others given with their numbers.
         QList<NumberedLine> withText;
         for (const NumberedLine& line : expected)
             if (!line.text.isEmpty())
                 withText << line;
-        qv::TextLineReader reader(file);
+        qv::TextLineReader reader(file, qv::DayLogBound);
         QList<NumberedLine> read;
         QString line;
         qint64 number = 1;

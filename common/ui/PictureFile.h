@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "common/files/ReadBounds.h"
 
 #include <QImage>
 #include <QString>
@@ -17,10 +18,6 @@ namespace qv {
 // memory (PictureMemoryBound) is refused before it is decoded. A file that can be read but holds
 // no picture gives a null image.
 Expected<QImage> readPicture(const QString& path);
-
-// The most memory a decoded picture may take: Qt's own default for an image it reads, said here
-// so that a picture past it is refused with its size instead of decoded to nothing.
-inline constexpr qint64 PictureMemoryBound = qint64(256) << 20;
 
 // The picture, or a null image when the file cannot be read or holds none (a report leaves its
 // picture cell empty then).

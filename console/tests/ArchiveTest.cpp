@@ -104,7 +104,7 @@ protected:
         return s;
     }
 
-    QStringList archiveLog() const { return qv::readTextLines(programDir() + u"Archive.log"_s).value(); }
+    QStringList archiveLog() const { return qv::readTextLines(programDir() + u"Archive.log"_s, qv::ListFileBound).value(); }
 
     QTemporaryDir m_dir;
     qv::TestPrompter m_prompter;

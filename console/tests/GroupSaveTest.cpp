@@ -356,7 +356,7 @@ TEST_F(GroupSaveFromPane, AMemberOnAFullDiskIsNamedAndKeepsItsFiles)
     EXPECT_EQ(readFile(zetaIni), iniBefore);
     EXPECT_EQ(readFile(zetaSetup), setupBefore); // its change record was cut back off
     EXPECT_TRUE(readFile(lastIni(1)).contains("STARTWINDOWS="));
-    EXPECT_EQ(qv::readTextLines(network->userFolder(2) + u"QVSETUP.DEF"_s).value().size(), 1);
+    EXPECT_EQ(qv::readTextLines(network->userFolder(2) + u"QVSETUP.DEF"_s, qv::SettingsBound).value().size(), 1);
 }
 
 // A member's LAST.INI that is a link to the INI folder's LOGCHECK.INI: the member is named, no

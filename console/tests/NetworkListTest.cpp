@@ -33,7 +33,7 @@ protected:
         f.write(content);
     }
 
-    QString readFile(const QString& path) { return qv::readTextFile(path).value(); }
+    QString readFile(const QString& path) { return qv::readTextFile(path, qv::ListFileBound).value(); }
 
     QTemporaryDir m_dir;
     QString m_iniDir;

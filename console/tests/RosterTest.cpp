@@ -103,7 +103,7 @@ protected:
 
     QStringList notes() const
     {
-        const auto lines = qv::readTextLines(network->netDir() + u"QVNOTES.TXT"_s);
+        const auto lines = qv::readTextLines(network->netDir() + u"QVNOTES.TXT"_s, qv::NotesLogBound);
         return lines ? lines.value() : QStringList();
     }
 

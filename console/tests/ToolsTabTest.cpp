@@ -135,8 +135,8 @@ TEST_F(ToolsTabTest, UserLogAndASecondNotesCommandNeverMixFiles)
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
     window->notesWindow()->cmdClose_Click();
-    EXPECT_EQ(qv::readTextLines(userNotes(1)).value(), QStringList{u"my note"_s});
-    EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"everyone's"_s});
+    EXPECT_EQ(qv::readTextLines(userNotes(1), qv::NotesLogBound).value(), QStringList{u"my note"_s});
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), QStringList{u"everyone's"_s});
 }
 
 // The notes printed into a PDF file write the file over whatever it held, so a file of the site is
@@ -160,7 +160,7 @@ TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
 
     qv::test::expectEarlierPdfReplaced(prompter, network->netDir() + u"notes.pdf"_s,
                                        [&](const QString& chosen) { print(chosen, {}); });
-    EXPECT_EQ(qv::readTextLines(allNotes()).value(), QStringList{u"a note"_s});
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), QStringList{u"a note"_s});
 }
 
 // A printout that cannot be made says why and leaves an earlier PDF as it was: the PDF's disk
@@ -224,7 +224,7 @@ TEST_F(ToolsTabTest, ClosingTheConsoleAsksForUnsavedNotes)
     prompter.queueAnswer(qv::AnswerYes);
     window->cmdClose_Click();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{u"note"_s, u"more"_s}));
 }
 
 TEST_F(ToolsTabTest, ClosingTheConsoleByItsTitleBarAsksForUnsavedNotes)
@@ -251,7 +251,7 @@ TEST_F(ToolsTabTest, ClosingTheConsoleByItsTitleBarAsksForUnsavedNotes)
     QCloseEvent closed;
     QApplication::sendEvent(window.get(), &closed);
     EXPECT_TRUE(closed.isAccepted());
-    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{u"note"_s, u"more"_s}));
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{u"note"_s, u"more"_s}));
 }
 
 // On a network without QVNOTES.TXT, All User Notes offers the log to write in; a note typed there
@@ -273,7 +273,7 @@ TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
     prompter.queueAnswer(qv::AnswerYes); // delete the user
     window->cmdDelete_Click();
     ASSERT_TRUE(QFileInfo::exists(allNotes()));
-    const QStringList deletion = qv::readTextLines(allNotes()).value();
+    const QStringList deletion = qv::readTextLines(allNotes(), qv::NotesLogBound).value();
 
     prompter.clear();
     prompter.queueAnswer(qv::AnswerYes); // create the log
@@ -285,7 +285,7 @@ TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
                           u" does not exist. Do you want to create it with these notes?"_s});
     const QString stamp =
         notesStampLine(context.now(), qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s));
-    EXPECT_EQ(qv::readTextLines(allNotes()).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
 }
 
 // A notes file that is no file is named for what it is, never as missing: a folder at NOTES.LOG
@@ -333,7 +333,7 @@ TEST_F(ToolsTabTest, AUserLogWrittenInLowerCaseOpensAsTheUsersNotesHistory)
     EXPECT_TRUE(notes->Label1->isHidden());
     notes->txtNotes->setPlainText(u"my note\nedited"_s);
     notes->cmdClose_Click();
-    EXPECT_EQ(qv::readTextLines(lowerCase).value(), (QStringList{u"my note"_s, u"edited"_s}));
+    EXPECT_EQ(qv::readTextLines(lowerCase, qv::NotesLogBound).value(), (QStringList{u"my note"_s, u"edited"_s}));
 }
 
 TEST_F(ToolsTabTest, SearchAfterADeletionPassesOverTheFreeSlot)

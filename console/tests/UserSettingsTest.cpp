@@ -27,7 +27,7 @@ protected:
     void write(const QStringList& lines) { ASSERT_TRUE(qv::writeTextLines(lastIni(), lines).ok()); }
     QStringList lines(const QString& name = u"LAST.INI"_s) const
     {
-        return qv::readTextLines(folder() + name).value();
+        return qv::readTextLines(folder() + name, qv::SettingsBound).value();
     }
     QString value(const QString& section, const QString& key) const
     {
@@ -144,7 +144,7 @@ TEST_F(UserSettingsTest, StartWindowsRecordOnlyWhenTheValueChanges)
 TEST_F(UserSettingsTest, AChangeRecordThatCannotBeAppendedLeavesLastIniAsItWas)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
-    const QByteArray before = qv::readFileBytes(lastIni()).value();
+    const QByteArray before = qv::readFileBytes(lastIni(), qv::SettingsBound).value();
     ASSERT_TRUE(QDir().mkpath(folder() + u"QVSETUP.DEF"_s)); // cannot be appended to
     UserSettings s = *loadUserSettings(lastIni(), site()).settings;
     s.checks[chkWinLoad] = true;
@@ -154,7 +154,7 @@ TEST_F(UserSettingsTest, AChangeRecordThatCannotBeAppendedLeavesLastIniAsItWas)
     EXPECT_TRUE(saved.changeRecord.error().contains(folder() + u"QVSETUP.DEF"_s))
         << saved.changeRecord.error().toStdString();
     EXPECT_TRUE(saved.file.ok());
-    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+    EXPECT_EQ(qv::readFileBytes(lastIni(), qv::SettingsBound).value(), before);
 }
 
 // Saves on a disk that takes no file beyond limit bytes (as a full disk takes none): LAST.INI and
@@ -205,14 +205,14 @@ TEST_F(UserSettingsTest, ASaveOnAFullDiskLeavesBothFilesAsTheyWere)
 TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecord)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
-    const QByteArray before = qv::readFileBytes(lastIni()).value();
+    const QByteArray before = qv::readFileBytes(lastIni(), qv::SettingsBound).value();
     QFile::setPermissions(lastIni(), QFileDevice::ReadOwner);
     UserSettings s = *loadUserSettings(lastIni(), site()).settings;
     s.checks[chkWinLoad] = true;
     const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
     EXPECT_FALSE(saved.ok());
     EXPECT_TRUE(saved.file.error().contains(lastIni())) << saved.file.error().toStdString();
-    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+    EXPECT_EQ(qv::readFileBytes(lastIni(), qv::SettingsBound).value(), before);
     // STARTWINDOWS did not change, so the workstation is not told it did.
     EXPECT_TRUE(saved.changeRecord.ok());
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
@@ -222,7 +222,7 @@ TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecor
     s.kalimbo = u"/srv/packs/A.KMB\r\n[MAIN]"_s;
     const SettingsSaveResult refused = saveUserSettings(folder(), s, site());
     EXPECT_TRUE(refused.file.error().contains(u"[MAIN] KALIMBO"_s)) << refused.file.error().toStdString();
-    EXPECT_EQ(qv::readFileBytes(lastIni()).value(), before);
+    EXPECT_EQ(qv::readFileBytes(lastIni(), qv::SettingsBound).value(), before);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
 }
 

@@ -105,13 +105,13 @@ TEST_F(UserTransferTest, ExportOfAnEmptyOrNeverUpgradedTable)
     auto empty = exportUsers(m_db, path(u"empty.prn"_s));
     ASSERT_TRUE(empty.ok());
     EXPECT_EQ(empty.value(), 0);
-    EXPECT_EQ(qv::readTextLines(path(u"empty.prn"_s)).value().size(), 1);
+    EXPECT_EQ(qv::readTextLines(path(u"empty.prn"_s), qv::ListFileBound).value().size(), 1);
 
     QFile::remove(m_db);
     makeDatabase({user(u"Smith"_s, u"Q"_s, u"John"_s, 1, u"A1"_s)}, false);
     ASSERT_TRUE(exportUsers(m_db, path(u"old.prn"_s)).ok());
     EXPECT_EQ(
-        qv::readTextLines(path(u"old.prn"_s)).value().value(1),
+        qv::readTextLines(path(u"old.prn"_s), qv::ListFileBound).value().value(1),
         u"\"Smith\", \"Q\", \"John\", \"QV000001.DIR\", \"A1\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\""_s);
 }
 
@@ -137,7 +137,7 @@ TEST_F(UserTransferTest, ExportFailureIsReportedAndLeavesTheTargetAlone)
         EXPECT_FALSE(exported.ok()) << c.name;
         EXPECT_FALSE(exported.error().isEmpty()) << c.name;
     }
-    EXPECT_EQ(qv::readTextLines(path(u"kept.prn"_s)).value(), QStringList{u"old"_s});
+    EXPECT_EQ(qv::readTextLines(path(u"kept.prn"_s), qv::ListFileBound).value(), QStringList{u"old"_s});
 }
 
 class UserImportTest : public UserTransferTest
@@ -189,7 +189,7 @@ TEST_F(UserImportTest, FillsFreeSlotsInSubDirOrderAndReportsEveryRecord)
     EXPECT_EQ(fields(rows[3]), (QStringList{u"Jones"_s, u"Jane, J."_s, {}, u"QV000009.DIR"_s, u"J1"_s}));
     EXPECT_EQ(fields(rows[4]), (QStringList{u"Brown"_s, {}, u"B"_s, u"QV000012.DIR"_s, u"QV000012"_s}));
 
-    const QStringList report = qv::readTextLines(m_report).value();
+    const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
     ASSERT_EQ(report.size(), 11);
     EXPECT_EQ(report[0], QString(48, u'-'));
     EXPECT_TRUE(report[1].startsWith(u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s))
@@ -242,7 +242,7 @@ TEST_F(UserImportTest, AValueLongerThanItsFieldIsNamedAsTheAdministratorKnowsThe
     for (const auto& c : cases) {
         ASSERT_TRUE(QFile::remove(m_report) || !QFile::exists(m_report));
         ASSERT_TRUE(import(c.record).ok());
-        const QStringList report = qv::readTextLines(m_report).value();
+        const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
         ASSERT_EQ(report.size(), 4);
         EXPECT_TRUE(report[2].startsWith(u'"' + c.status + u"\","_s)) << report[2].toStdString();
     }
@@ -255,7 +255,7 @@ TEST_F(UserImportTest, ASecondImportAppendsItsReport)
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second.value().imported, 0);
     EXPECT_EQ(second.value().failed, 1);
-    const QStringList report = qv::readTextLines(m_report).value();
+    const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
     EXPECT_EQ(report.count(QString(48, u'-')), 2);
     EXPECT_EQ(report.size(), 8);
 }
@@ -281,7 +281,7 @@ TEST_F(UserImportTest, ARecordThatCannotBeReadWholeIsReportedOnceAndEndsTheImpor
         ASSERT_TRUE(summary.ok());
         EXPECT_EQ(summary.value().imported, 1);
         EXPECT_EQ(summary.value().failed, 1);
-        const QStringList report = qv::readTextLines(m_report).value();
+        const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
         ASSERT_EQ(report.size(), 5) << c.reported.toStdString();
         EXPECT_TRUE(report[3].startsWith(u"\"-> Failed: "_s) && report[3].contains(c.reported))
             << report[3].toStdString();
@@ -487,7 +487,7 @@ TEST_F(ConcurrentImportTest, ASlotTakenElsewhereKeepsItsUserAndTheRecordGoesToTh
         EXPECT_EQ(summary.value().imported, c.imported);
         EXPECT_EQ(summary.value().failed, 2 - c.imported);
         EXPECT_EQ(takenSlots(), c.taken);
-        const QStringList report = qv::readTextLines(m_report).value();
+        const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
         ASSERT_EQ(report.size(), 5);
         EXPECT_EQ(report[3], (c.imported == 2 ? u"\"   Imported\""_s : u"\""_s + noFreeSlotStatus() + u'"') +
                                  u",\"Jones\",\"Jane\",\"\",\"J1\""_s);

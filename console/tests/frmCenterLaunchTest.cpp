@@ -191,7 +191,7 @@ TEST_F(frmCenterLaunchTest, SwitchRewritesTheNetworkSettingsAndStartsTheConsoleA
     EXPECT_EQ(iniValue(u"NETDIR"_s), u"G:\\WEST\\"_s);
     EXPECT_EQ(iniValue(u"USERNAME"_s), u"A Roe"_s);
     EXPECT_EQ(iniValue(u"USERCOMPANY"_s), u"Widgets"_s);
-    EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s).value(), u"west\r\n"_s);
+    EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s, qv::ListFileBound).value(), u"west\r\n"_s);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->groupPane().isOpen());
     auto users = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
@@ -212,7 +212,7 @@ TEST_F(frmCenterLaunchTest, ASwitchThatCannotBeMadeLeavesEverythingAsItWas)
     EXPECT_TRUE(prompter.messages()[0].text.contains(u"East.bmp"_s));
     EXPECT_EQ(iniValue(u"NETDIR"_s), m_netDir);
     EXPECT_NE(iniValue(u"USERNAME"_s), u"J Doe"_s);
-    EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s).value(), u"old\r\n"_s);
+    EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s, qv::ListFileBound).value(), u"old\r\n"_s);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(window->isVisible());
 }

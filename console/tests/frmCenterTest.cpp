@@ -301,7 +301,7 @@ TEST_F(frmCenterTest, UpgradeMarkerIsCreatedOnce)
     writeFile(marker, {u"left by the first start"_s});
     window.reset();
     ASSERT_NE(start(), nullptr);
-    EXPECT_EQ(qv::readTextLines(marker).value(), QStringList{u"left by the first start"_s});
+    EXPECT_EQ(qv::readTextLines(marker, qv::SettingsBound).value(), QStringList{u"left by the first start"_s});
 }
 
 TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
@@ -602,7 +602,7 @@ TEST_F(frmCenterTest, DeletingTheCurrentUser)
     EXPECT_EQ(rosterText(0, u"User_Id"_s), u"QV000001"_s);
     EXPECT_TRUE(qv::listFiles(network->userFolder(1)).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(lastIni(3)));
-    EXPECT_EQ(qv::readTextLines(network->netDir() + u"QVNOTES.TXT"_s).value(),
+    EXPECT_EQ(qv::readTextLines(network->netDir() + u"QVNOTES.TXT"_s, qv::NotesLogBound).value(),
               (QStringList{u"User Entry: 03-14-02 09:05 -- CVT user deletion: First1 User01 (QV000001.DIR)"_s,
                            u" "_s}));
     EXPECT_EQ(window->currentUserRow(), 1);
@@ -690,7 +690,7 @@ TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
                   "unless they are removed."_s);
     EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
     EXPECT_EQ(qv::fileIdentity(network->masterPath()), masterIdentity);
-    EXPECT_EQ(qv::readTextLines(net + u"TALYDATA.MDB"_s).value(), QStringList{u"history"_s});
+    EXPECT_EQ(qv::readTextLines(net + u"TALYDATA.MDB"_s, qv::ListFileBound).value(), QStringList{u"history"_s});
     QStringList expected = netFiles;
     expected << u"QVNOTES.TXT"_s;
     expected.sort(Qt::CaseInsensitive);
@@ -789,7 +789,7 @@ TEST_F(frmCenterTest, SettingsFixtureLoadsIntoEveryControlAndSavesBack)
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"Settings were saved."_s});
     EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_FALSE(module->state.SettingsChanged);
-    const QStringList saved = qv::readTextLines(lastIni(1)).value();
+    const QStringList saved = qv::readTextLines(lastIni(1), qv::SettingsBound).value();
     EXPECT_EQ(saved.first(), u"; written by the workstation"_s);
     EXPECT_TRUE(saved.contains(u"HOTKEY=F11"_s));
     EXPECT_TRUE(saved.contains(u"LEVELS=5"_s));
@@ -808,12 +808,12 @@ TEST_F(frmCenterTest, UnknownColourClearsTheListAndIsKept)
     window->checks[chkWinLoad]->setChecked(true);
     window->cmdSave_Click();
     EXPECT_EQ(iniValue(lastIni(3), u"MAIN"_s, u"WINDOWCOLOR"_s), u"Teal"_s);
-    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s).value(),
+    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s, qv::SettingsBound).value(),
               QStringList{u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s});
     window->comboColor[WindowColour]->setCurrentIndex(4);
     window->cmdSave_Click();
     EXPECT_EQ(iniValue(lastIni(3), u"MAIN"_s, u"WINDOWCOLOR"_s), u"GREEN"_s);
-    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s).value().size(), 1);
+    EXPECT_EQ(qv::readTextLines(network->userFolder(3) + u"QVSETUP.DEF"_s, qv::SettingsBound).value().size(), 1);
 }
 
 TEST_F(frmCenterTest, UserWithoutSettingsShowsADisabledEmptyPane)

@@ -34,7 +34,7 @@ TEST_F(frmCenterUsersTest, ExportSaysSavedOnlyWhenTheFileIsWritten)
     window->cmdExportUsers_Click();
     const QString written = network->programDir() + u"users.prn"_s;
     ASSERT_TRUE(QFile::exists(written));
-    EXPECT_EQ(qv::readTextLines(written).value().size(), 5);
+    EXPECT_EQ(qv::readTextLines(written, qv::ListFileBound).value().size(), 5);
     EXPECT_EQ(prompter.messageTexts(), QStringList{u"User file saved."_s});
     EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain);
     EXPECT_EQ(module->state.UserSlotCount, 4);
@@ -157,7 +157,7 @@ TEST_F(frmCenterUsersTest, ImportFillsFreeSlotsReportsAndShowsTheRosterAnew)
         u"Errors were encountered in the import operation.\r\rDetails of the import operation can be found "
         "in the file: "_s +
             report);
-    EXPECT_EQ(qv::readTextLines(report).value().count(QString(48, u'-')), 2);
+    EXPECT_EQ(qv::readTextLines(report, qv::ListFileBound).value().count(QString(48, u'-')), 2);
 
     // Cancel at the explanation: no dialog follows.
     prompter.clear();

@@ -27,7 +27,7 @@ inline void expectGoldenCsv(const qv::ReportGrid& grid, const QString& goldenDir
         ASSERT_TRUE(qv::writeFileBytes(path, qv::encodeWindows1252(actual)).ok());
         FAIL() << "golden text written: " << path.toStdString();
     }
-    const auto expected = qv::readFileBytes(path);
+    const auto expected = qv::readFileBytes(path, qv::ListFileBound);
     ASSERT_TRUE(expected.ok()) << path.toStdString();
     EXPECT_EQ(actual.toStdString(), qv::decodeWindows1252(*expected).toStdString()) << name.toStdString();
 }

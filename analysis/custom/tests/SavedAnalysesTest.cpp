@@ -149,7 +149,7 @@ TEST_F(SavedAnalysesTest, ABatchExportNeverGoesThroughALinkAtItsName)
 
     exportBatch();
 
-    EXPECT_EQ(qv::readFileBytes(target).value(), QByteArray("kept\r\n")) << "the target stays";
+    EXPECT_EQ(qv::readFileBytes(target, qv::ListFileBound).value(), QByteArray("kept\r\n")) << "the target stays";
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     ASSERT_FALSE(prompter.messageTexts().isEmpty());
     EXPECT_TRUE(prompter.messageTexts().join(u' ').contains(u"is a link"_s))

@@ -123,7 +123,7 @@ TEST_F(AlertLogLinesTest, ALongLogIsStoredWholeWithProgressUpTo100)
         lines << alertDataLine(i / 60 % 24, i % 60, AlertMinute{i % 7, 1, i, 0, 3, 0, 0, 0, 0, 0},
                                1 + i % 900);
     const QString path = write(lines);
-    const qint64 counted = qv::countTextLines(path).value();
+    const qint64 counted = qv::countTextLines(path, qv::DayLogBound).value();
     ASSERT_EQ(counted, 40000);
 
     QList<int> seen;
@@ -142,7 +142,7 @@ TEST_F(AlertLogLinesTest, ALogThatGrewAfterCountingIsReadWholeAndProgressStaysWi
     for (int i = 0; i < 20; ++i)
         lines << active(i);
     const QString path = write(lines.mid(0, 5));
-    const qint64 counted = qv::countTextLines(path).value();
+    const qint64 counted = qv::countTextLines(path, qv::DayLogBound).value();
     qv::appendTextLines(path, lines.mid(5));
 
     for (const qint64 count : {counted, qint64(0)}) {

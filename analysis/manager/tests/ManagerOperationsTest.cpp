@@ -388,7 +388,7 @@ TEST_F(ManagerOperations, SaveRefusesAndAsksBeforeReplacing)
         EXPECT_EQ(QFileInfo::exists(network->netDir() + c.analysis + u".RPT"_s),
                   c.written || c.analysis == u"Weekly"_s);
     }
-    EXPECT_NE(qv::readFileBytes(file).value(), QByteArray()) << "replaced whole";
+    EXPECT_NE(qv::readFileBytes(file, qv::ListFileBound).value(), QByteArray()) << "replaced whole";
     // The new name joins both lists once.
     EXPECT_EQ(entries(m.comboReports[0]->list()), (QStringList{u" Daily "_s, u"Weekly"_s}));
     EXPECT_EQ(entries(m.listReports[1]), (QStringList{u" Daily "_s, u"Weekly"_s}));
@@ -441,7 +441,7 @@ TEST_F(ManagerOperations, SavesOntoAFullDiskLeaveTheOldFileAndSayWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray old = qv::readFileBytes(c.file).value();
+        const QByteArray old = qv::readFileBytes(c.file, qv::AnalysisFileBound).value();
         prompter.clear();
         prompter.queueAnswer(qv::AnswerYes);
         // Every file may grow to a few bytes only, as on a full disk.
@@ -451,7 +451,7 @@ TEST_F(ManagerOperations, SavesOntoAFullDiskLeaveTheOldFileAndSayWhy)
         });
         EXPECT_EQ(said, c.asked + u" already exists.  Do you wish to overwrite?\nCannot write "_s + c.file +
                             u": File too large"_s);
-        EXPECT_EQ(qv::readFileBytes(c.file).value(), old);
+        EXPECT_EQ(qv::readFileBytes(c.file, qv::AnalysisFileBound).value(), old);
         EXPECT_EQ(qv::test::temporaryFilesIn(network->netDir()), QStringList());
     }
 }
@@ -594,7 +594,7 @@ TEST_F(ManagerOperations, BatchNewOpenAndSave)
     EXPECT_EQ(ReadBatchReport(network->netDir(), u"Tuesday"_s).value(), QStringList{u"a"_s});
     prompter.queueAnswer(qv::AnswerYes);
     m.cmdOp_Click(5);
-    EXPECT_EQ(qv::readFileBytes(network->netDir() + u"Tuesday.RPB"_s).value(), QByteArray("1\r\n0\r\n"));
+    EXPECT_EQ(qv::readFileBytes(network->netDir() + u"Tuesday.RPB"_s, qv::AnalysisFileBound).value(), QByteArray("1\r\n0\r\n"));
     expectGlobalsCleared();
 }
 
@@ -622,7 +622,7 @@ TEST_F(ManagerOperations, BatchExportStopsAtAMissingAnalysis)
     EXPECT_EQ(busyTexts, (QStringList{u"Exporting alpha report..."_s, u"Exporting beta report..."_s}));
     for (const char* name : {"alpha", "beta"}) {
         const qv::Expected<QByteArray> csv =
-            qv::readFileBytes(network->netDir() + QString::fromLatin1(name) + u".CSV"_s);
+            qv::readFileBytes(network->netDir() + QString::fromLatin1(name) + u".CSV"_s, qv::ListFileBound);
         ASSERT_TRUE(csv.ok()) << name;
         EXPECT_EQ(csv.value(), "\"Report\",\"\"\r\n\"" + QByteArray(name) + "\",12\r\n");
     }
@@ -648,19 +648,19 @@ TEST_F(ManagerOperations, BatchExportLeavesTheDatabasesAlone)
     const QByteArray database = QByteArray("SQLite format 3") + '\0' + QByteArray(64, 'd');
     writeFile(net + u"TALYDATA.MDB"_s, database);
     writeFile(net + u"beta.CSV"_s, database);
-    const QByteArray master = qv::readFileBytes(net + u"MASTER.MDB"_s).value();
-    const QByteArray group = qv::readFileBytes(net + u"Office.GRP"_s).value();
+    const QByteArray master = qv::test::readBytes(net + u"MASTER.MDB"_s);
+    const QByteArray group = qv::test::readBytes(net + u"Office.GRP"_s);
     ASSERT_TRUE(start());
     frmManager& m = *manager();
     m.listReports[0]->addItems({u"TALYDATA.MDB"_s, u"MASTER.MDB"_s, u"Office.GRP"_s, u"beta"_s, u"gamma"_s});
     m.cmdOp_Click(14);
 
-    EXPECT_EQ(qv::readFileBytes(net + u"TALYDATA.MDB"_s).value(), database);
-    EXPECT_EQ(qv::readFileBytes(net + u"MASTER.MDB"_s).value(), master);
-    EXPECT_EQ(qv::readFileBytes(net + u"Office.GRP"_s).value(), group);
-    EXPECT_EQ(qv::readFileBytes(net + u"beta.CSV"_s).value(), database);
+    EXPECT_EQ(qv::test::readBytes(net + u"TALYDATA.MDB"_s), database);
+    EXPECT_EQ(qv::test::readBytes(net + u"MASTER.MDB"_s), master);
+    EXPECT_EQ(qv::test::readBytes(net + u"Office.GRP"_s), group);
+    EXPECT_EQ(qv::readFileBytes(net + u"beta.CSV"_s, qv::ListFileBound).value(), database);
     for (const char* written : {"TALYDATA.MDB.CSV", "MASTER.MDB.CSV", "Office.GRP.CSV"})
-        EXPECT_TRUE(qv::readFileBytes(net + QString::fromLatin1(written)).value().startsWith("\"Report\""))
+        EXPECT_TRUE(qv::readFileBytes(net + QString::fromLatin1(written), qv::ListFileBound).value().startsWith("\"Report\""))
             << written;
     EXPECT_FALSE(QFileInfo::exists(net + u"gamma.CSV"_s)) << "the batch stopped at beta";
     const QStringList texts = prompter.messageTexts();

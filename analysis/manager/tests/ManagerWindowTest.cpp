@@ -285,7 +285,7 @@ TEST_F(ManagerTest, CloseWritesTheRestoreMarkerAndEnds)
             QCoreApplication::sendEvent(&m, &close);
         }
         EXPECT_EQ(managerEnds, 1);
-        const qv::Expected<QByteArray> marker = qv::readFileBytes(context.programDir + qv::RestoreMarkerName);
+        const qv::Expected<QByteArray> marker = qv::readFileBytes(context.programDir + qv::RestoreMarkerName, qv::SettingsBound);
         ASSERT_TRUE(marker.ok());
         EXPECT_EQ(marker.value(), QByteArray("\r\n"));
         editor.reset();
@@ -489,12 +489,12 @@ TEST_F(ManagerTest, PreviewExportSettlesTheNameThenAsksOnce)
             EXPECT_EQ(prompter.messages().at(0).title, u"Export Log File Report"_s);
         }
         if (!c.written.isEmpty()) {
-            const qv::Expected<QByteArray> bytes = qv::readFileBytes(c.written);
+            const qv::Expected<QByteArray> bytes = qv::readFileBytes(c.written, qv::ListFileBound);
             ASSERT_TRUE(bytes.ok());
             EXPECT_TRUE(bytes.value().startsWith(c.firstLine)) << bytes.value().toStdString();
         }
     }
-    EXPECT_EQ(qv::readFileBytes(folder + u"existing.CSV"_s).value().left(3), QByteArray("\"sa"));
+    EXPECT_EQ(qv::readFileBytes(folder + u"existing.CSV"_s, qv::ListFileBound).value().left(3), QByteArray("\"sa"));
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 }
 
@@ -526,7 +526,7 @@ TEST_F(ManagerTest, PreviewExportNeverWritesOverAFileOfTheSite)
     qv::test::expectSiteFilesRefused(
         *network, prompter,
         {.icon = qv::PromptKind::Plain, .next = root() + u"next.CSV"_s, .extension = u".CSV"_s}, exportAs);
-    EXPECT_TRUE(qv::readFileBytes(root() + u"next.CSV"_s).value().startsWith("\"sample\""));
+    EXPECT_TRUE(qv::readFileBytes(root() + u"next.CSV"_s, qv::ListFileBound).value().startsWith("\"sample\""));
 }
 
 TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
@@ -545,7 +545,7 @@ TEST_F(ManagerTest, PreviewExportOntoAFullDiskLeavesTheOldFileAndSaysWhy)
         return prompter.messages().isEmpty() ? QString() : prompter.messages().last().text;
     });
     EXPECT_EQ(said, u"Cannot write "_s + file + u": File too large"_s);
-    EXPECT_EQ(qv::readFileBytes(file).value(), QByteArray("an earlier export\r\n"));
+    EXPECT_EQ(qv::readFileBytes(file, qv::ListFileBound).value(), QByteArray("an earlier export\r\n"));
     EXPECT_EQ(qv::test::temporaryFilesIn(network->netDir()), QStringList());
 }
 

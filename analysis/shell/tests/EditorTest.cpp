@@ -10,6 +10,7 @@
 #include "common/report/ReportGrid.h"
 #include "shell/frmDiskOp.h"
 #include "shell/frmOptions.h"
+#include "common/files/ReadBounds.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PipeDeadline.h"
@@ -207,7 +208,7 @@ TEST_F(Editor, LastUserOntoAFullIniFolderLeavesEveryKeyAndSaysNothing)
 {
     ASSERT_NE(start(), nullptr);
     const QString ini = network->iniDir() + u"QVNET.INI"_s;
-    const QByteArray old = qv::readFileBytes(ini).value();
+    const QByteArray old = qv::readFileBytes(ini, qv::SettingsBound).value();
     ASSERT_TRUE(old.contains("NETDIR=")) << old.toStdString();
     QTableView* grid = editor->spreadUsers[1];
     // Two moves in the user list while no file may grow beyond a few bytes.
@@ -217,7 +218,7 @@ TEST_F(Editor, LastUserOntoAFullIniFolderLeavesEveryKeyAndSaysNothing)
         return prompter.messageTexts().join(u'\n');
     });
     EXPECT_EQ(said, QString());
-    EXPECT_EQ(qv::readFileBytes(ini).value(), old);
+    EXPECT_EQ(qv::readFileBytes(ini, qv::SettingsBound).value(), old);
     EXPECT_EQ(qv::test::temporaryFilesIn(network->iniDir()), QStringList());
 }
 
@@ -354,15 +355,19 @@ TEST_F(Editor, OptionsDialogAndLogo)
 }
 
 // The logo chooser opens the chosen file without waiting: a named pipe or a folder is named for
-// what it is and chosen as no logo.
-TEST_F(Editor, ALogoThatIsAPipeOrAFolderIsNamedAndNotChosen)
+// what it is, and a sparse file of 12 GB for its size without being read; each is chosen as no
+// logo, and the program goes on.
+TEST_F(Editor, ALogoThatIsAPipeAFolderOrOverItsBoundIsNamedAndNotChosen)
 {
     ASSERT_NE(start(), nullptr);
     frmOptions& options = editor->options();
     const QString pipe = root() + u"pipe.gif"_s;
     const QString folder = root() + u"folder.gif"_s;
+    const QString huge = root() + u"huge.gif"_s;
+    constexpr qint64 TwelveGb = qint64(12) << 30;
     qv::test::makePipe(pipe);
     ASSERT_TRUE(QDir().mkpath(folder));
+    qv::test::writeSparse(huge, TwelveGb);
     const qv::test::PipeDeadline deadline({pipe});
     const struct
     {
@@ -371,11 +376,14 @@ TEST_F(Editor, ALogoThatIsAPipeOrAFolderIsNamedAndNotChosen)
     } cases[] = {
         {pipe, u"Cannot read "_s + pipe + u": it is a named pipe, not a file"_s},
         {folder, u"Cannot read "_s + folder + u": it is a folder"_s},
+        {huge, qv::tooLargeText(huge, TwelveGb, qv::PictureBound) + u"; it is not read."_s},
     };
     for (const auto& c : cases) {
         prompter.clear();
         prompter.queuePath(c.chosen);
+        const qint64 readBefore = qv::bytesReadFromFiles();
         options.cmdLogo[0]->click();
+        EXPECT_EQ(qv::bytesReadFromFiles(), readBefore);
         EXPECT_EQ(prompter.messageTexts(), QStringList{c.says});
         EXPECT_TRUE(state.LogoPath.isEmpty());
         EXPECT_TRUE(options.pctLogo->pixmap().isNull());
@@ -501,7 +509,7 @@ TEST_F(Editor, ExportFromTheDialogRefusesTheSitesFilesAndStaysOpen)
         EXPECT_TRUE(readFile(next).startsWith(u"12,0"_s));
         EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     }
-    EXPECT_EQ(qv::readFileBytes(net + u"TALYDATA.MDB"_s).value(), history);
+    EXPECT_EQ(qv::test::readBytes(net + u"TALYDATA.MDB"_s), history);
 
     // An earlier export is replaced after the dialog's question.
     prompter.clear();
@@ -544,7 +552,7 @@ TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)
          {}},
         {"a folder under the export's name", u"Monthly"_s, u"Monthly.CSV"_s, {}, {}},
     };
-    const QByteArray masterBefore = qv::readFileBytes(net + u"MASTER.MDB"_s).value();
+    const QByteArray masterBefore = qv::test::readBytes(net + u"MASTER.MDB"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.clear();
@@ -578,12 +586,12 @@ TEST_F(Editor, BatchExportNeverReplacesAFileThatIsNotAnExport)
             if (c.existingBytes.isEmpty())
                 EXPECT_TRUE(QFileInfo(net + c.existing).isDir());
             else
-                EXPECT_EQ(qv::readFileBytes(net + c.existing).value(), c.existingBytes);
+                EXPECT_EQ(qv::test::readBytes(net + c.existing), c.existingBytes);
         }
         state.KeepBusyMessage = false;
         qv::HideBusyMessage(false);
     }
-    EXPECT_EQ(qv::readFileBytes(net + u"MASTER.MDB"_s).value(), masterBefore);
+    EXPECT_EQ(qv::test::readBytes(net + u"MASTER.MDB"_s), masterBefore);
     state.BatchExporting = false;
     state.StatusReportName.clear();
 }
