@@ -161,6 +161,9 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
 class ReportAppender
 {
 public:
+    // How long the lines of records that changed nothing are gathered before they go in.
+    static constexpr qint64 GatheredMs = 100;
+
     explicit ReportAppender(QString path) : m_path(std::move(path)) { m_sinceAppend.start(); }
 
     // Adds a record's line: its status and its values as read, each in double quotes, separated
@@ -179,7 +182,7 @@ public:
         }
         m_block += "\"\r\n";
         ++m_gathered;
-        if (stored || m_block.size() >= ImportReportBlockSize || m_sinceAppend.elapsed() >= 100)
+        if (stored || m_block.size() >= ImportReportBlockSize || m_sinceAppend.elapsed() >= GatheredMs)
             return append();
         return true;
     }
