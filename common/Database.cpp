@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "OpenStatements.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/Paths.h"
@@ -355,6 +356,7 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
             return failed(db.failure(c.lastError(), u"Cannot open the database"_s));
         c.driver()->setProperty(PathProperty, path);
         c.driver()->setProperty(ConnectionProperty, db.m_connectionName);
+        noteConnectionOpened(db.m_connectionName, handleOf(c.driver()), path);
     }
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
@@ -555,6 +557,7 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    noteConnectionClosed(m_connectionName);
     {
         QSqlDatabase c = QSqlDatabase::database(m_connectionName, false);
         if (c.isOpen())

@@ -101,7 +101,7 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
 
 frmCenter::~frmCenter()
 {
-    // The models hold queries on the connection; they go before it closes.
+    // The models read through the user database; they go before it closes.
     delete Data1;
     delete Data2;
     Data1 = nullptr;
@@ -583,7 +583,7 @@ qv::Status frmCenter::bindData()
     // An edited cell shows in the current user's labels at once.
     connect(Data1, &QAbstractItemModel::dataChanged, this, [this] { showCurrentUserLabels(); });
     if (!Data1->sortBy(u"Last_Name"_s, false))
-        return qv::Status::failure(startupFailureText(Data1->lastError().text(), 3051));
+        return qv::Status::failure(startupFailureText(Data1->readFailure().error(), 3051));
     spreadUsers->resizeColumnsToContents();
     // End and Home move to the last and the first slot, in the current column, as Ctrl+End and
     // Ctrl+Home do.
@@ -601,7 +601,7 @@ qv::Status frmCenter::bindData()
     if (m_splash)
         m_splash->setStatus(u"Analyzing User Database..."_s);
 
-    Data2 = new AllUsersModel(this, m_userDb->database().connection());
+    Data2 = new AllUsersModel(this, m_userDb->database());
     spread1->setModel(Data2);
     connect(spread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showAllUsersLabels(); });

@@ -81,8 +81,7 @@ void frmCenter::showAllUsersLabels()
     const auto field = [this, &current](const QString& name) {
         if (!current.isValid())
             return QString();
-        const int column = Data2->record().indexOf(name);
-        return Data2->data(Data2->index(current.row(), column)).toString();
+        return Data2->text(current.row(), name);
     };
     lblLast2->setText(field(u"Last_Name"_s));
     lblFirst2->setText(field(u"First_Name"_s));

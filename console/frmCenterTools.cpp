@@ -173,8 +173,6 @@ void frmCenter::ShowDiskOp(int mode)
     setup.searchRoster = [this](const QString& text) {
         if (!Data1)
             return false;
-        while (Data1->canFetchMore())
-            Data1->fetchMore();
         QStringList lastNames;
         for (int row = 0; row < Data1->rowCount(); ++row)
             lastNames << Data1->text(row, u"Last_Name"_s);
