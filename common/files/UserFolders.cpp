@@ -161,8 +161,16 @@ Level openLevelToRead(int parentFd, const QString& parentPath, const QString& na
     Level level;
     QByteArray entry = QFile::encodeName(name);
     struct stat info{};
-    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        entry = names().value(name.toCaseFolded(), entry);
+    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Nothing under that name or one like it (a free slot's folder): nothing to open.
+        const FoldedNames& found = names();
+        const auto alike = found.constFind(name.toCaseFolded());
+        if (alike == found.constEnd()) {
+            level.path = parentPath + u'/' + name;
+            return level;
+        }
+        entry = *alike;
+    }
     level.path = parentPath + u'/' + QFile::decodeName(entry);
     int fd = openFolderAt(parentFd, entry);
     if (fd < 0 && isLinkAt(parentFd, entry)) {
