@@ -3,6 +3,7 @@
 #include "FileOpen.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
+#include "common/SystemAccount.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QSqlError>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
@@ -26,7 +24,6 @@
 #include <grp.h>
 #include <mutex>
 #include <optional>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -128,18 +125,13 @@ struct Account
 Account accountOf(uid_t uid)
 {
     Account account{u"user %1"_s.arg(uid), {}};
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    struct passwd entry{};
-    struct passwd* found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
+    const std::optional<SystemAccount> found = systemAccount(uid);
     if (!found)
         return account;
-    account.name = QString::fromLocal8Bit(found->pw_name);
+    account.name = QString::fromLocal8Bit(found->name);
     int count = 32;
     account.groups.resize(size_t(count));
-    while (::getgrouplist(found->pw_name, found->pw_gid, account.groups.data(), &count) < 0) {
+    while (::getgrouplist(found->name.constData(), found->group, account.groups.data(), &count) < 0) {
         count = std::max(count, int(account.groups.size()) * 2);
         account.groups.resize(size_t(count));
     }
@@ -566,40 +558,41 @@ Status checkDatabaseFileRules()
 {
     if (const Status installed = installDatabaseFileRules(); !installed)
         return installed;
-    const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return Status::failure(
-            u"The check of the database library could not make a temporary folder: %1"_s.arg(scratch.errorString()));
-    // SQLite opens a database under its full path, links resolved.
-    const QString path = QFileInfo(scratch.path()).canonicalFilePath() + u"/scratch.db"_s;
+    if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
+        return Status::failure(u"The Qt database driver for SQLite (QSQLITE) is not installed. Install the "
+                               u"system's Qt SQLite driver (Debian: libqt6sql6-sqlite) and start the program "
+                               u"again."_s);
+    // A database that is not there, opened read-only: SQLite calls its "open" for it, which fails,
+    // and nothing is made anywhere, so the check needs no folder it may write (whatever TMPDIR
+    // says). The root folder is its own canonical path, as SQLite spells a database's name, and no
+    // ordinary account can put a file there under the name meanwhile.
+    static std::atomic<int> checks{0};
+    QByteArray path;
+    for (struct stat there{};;) {
+        path = "/.qv-database-library-check-" + QByteArray::number(::getpid()) + '-' +
+               QByteArray::number(checks.fetch_add(1));
+        if (::lstat(path.constData(), &there) != 0)
+            break;
+    }
     {
         const std::lock_guard lock(watchMutex);
-        watchedPath = QFile::encodeName(path);
+        watchedPath = path;
         sawWatched = false;
         watching = true;
     }
-    QString failure;
     const QString connection = u"qv-database-file-check"_s;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(u"CREATE TABLE Scratch (X INTEGER)"_s) || !query.exec(u"INSERT INTO Scratch VALUES (1)"_s))
-                failure = query.lastError().text();
-        }
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(QFile::decodeName(path));
+        db.open(); // fails: there is no such file
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     watching = false;
-    if (!failure.isEmpty())
-        return Status::failure(u"The check of the database library could not write a scratch database in %1: %2"_s.arg(
-            QDir::toNativeSeparators(scratch.path()), failure));
     if (!sawWatched)
         return Status::failure(
-            u"The Qt database driver opened a scratch database without the checks this program puts on the files "
+            u"The Qt database driver opened a database without the checks this program puts on the files "
             u"beside a database: it does not use the system's SQLite library, as this program does. The program "
             u"cannot keep a named pipe or another account's journal beside a database from being used, so it does "
             u"not start. Install the system's Qt SQLite driver (Debian: libqt6sql6-sqlite) and start it again."_s);

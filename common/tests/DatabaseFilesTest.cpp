@@ -4,6 +4,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NoticeRecorder.h"
 #include "tests/support/PipeDeadline.h"
@@ -318,8 +319,6 @@ TEST(DatabaseFileRules, TheQtDriverOpensItsDatabasesThroughTheRules)
 class JournalTest : public DatabaseFilesTest
 {
 protected:
-    static bool asSuperUser() { return ::geteuid() == 0; }
-
     QString path() const { return m_dir.filePath(u"MASTER.MDB"_s); }
     QString journal() const { return path() + u"-journal"_s; }
 
@@ -360,8 +359,10 @@ protected:
     QTemporaryDir m_dir;
 };
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+using qv::test::asSuperUser;
+using qv::test::EffectiveAccount;
+using qv::test::NoGroup;
+using qv::test::Nobody;
 constexpr uid_t NoAccount = 54321; // an id the system knows no account of
 
 // A journal is played back only when the account that owns it could have written the database:
@@ -579,24 +580,6 @@ TEST_F(JournalTest, TheJournalOfASaveInProgressIsLeftToItsProgram)
     EXPECT_TRUE(other.waitForFinished(10000));
     EXPECT_EQ(rowOf(path()), u"after"_s);
 }
-
-// Switches the process's effective account while it lives.
-class EffectiveAccount
-{
-public:
-    EffectiveAccount(uid_t user, gid_t group)
-    {
-        EXPECT_EQ(::setegid(group), 0);
-        EXPECT_EQ(::seteuid(user), 0);
-    }
-    ~EffectiveAccount()
-    {
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    EffectiveAccount(const EffectiveAccount&) = delete;
-    EffectiveAccount& operator=(const EffectiveAccount&) = delete;
-};
 
 // In a folder with the sticky bit only the owner of a file, of the folder or the super-user may
 // rename the file. A journal that may not be played back and cannot be set aside keeps the database
