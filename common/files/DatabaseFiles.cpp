@@ -192,24 +192,68 @@ bool mayWrite(uid_t uid, const QByteArray& database, const struct stat& file)
     return (file.st_mode & S_IWGRP) && belongsTo(account, file.st_gid);
 }
 
+// SQLite's journal magic: the first eight bytes of a journal's header, and the last of the record
+// that names a journal of several databases.
+constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// A descriptor on the file at path, opened without following a link or waiting, when it is still
+// the ordinary file that was looked at (at); -1 otherwise. open receives what fstat says of it.
+int openLookedAt(const QByteArray& path, const struct stat& at, struct stat& open)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &open) != 0 || !S_ISREG(open.st_mode) || open.st_ino != at.st_ino ||
+        open.st_dev != at.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The last eight bytes of a journal that names a journal of several databases are SQLite's journal
 // magic, which ends the record of that name.
 bool namesSeveralDatabases(const QByteArray& path, const struct stat& at)
 {
-    static constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     if (at.st_size < qint64(sizeof JournalMagic))
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
     if (fd < 0)
         return false; // what cannot be read is not played back either
-    struct stat open{};
     unsigned char tail[sizeof JournalMagic] = {};
-    const bool names = ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && open.st_ino == at.st_ino &&
-                       open.st_dev == at.st_dev &&
-                       ::pread(fd, tail, sizeof tail, open.st_size - off_t(sizeof tail)) == ssize_t(sizeof tail) &&
+    const off_t tailAt = open.st_size - off_t(sizeof tail);
+    const bool names = ::pread(fd, tail, sizeof tail, tailAt) == ssize_t(sizeof tail) &&
                        std::memcmp(tail, JournalMagic, sizeof tail) == 0;
     ::close(fd);
     return names;
+}
+
+// Whether the journal at path was left by a save cut short after it had begun to write the
+// database: its header is SQLite's magic and then a page count (4 bytes, big-endian) other than 0;
+// 0xffffffff counts every page to the end of the file. A header that was zeroed or never written
+// counts none. Only the header is read.
+bool leftByACutShortSave(const QByteArray& path, const struct stat& at)
+{
+    constexpr size_t HeaderSize = sizeof JournalMagic + 4;
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
+    if (fd < 0)
+        return false;
+    unsigned char header[HeaderSize] = {};
+    const bool cutShort = ::pread(fd, header, HeaderSize, 0) == ssize_t(HeaderSize) &&
+                          std::memcmp(header, JournalMagic, sizeof JournalMagic) == 0 &&
+                          qFromBigEndian<quint32>(header + sizeof JournalMagic) != 0;
+    ::close(fd);
+    return cutShort;
+}
+
+// What the database holds, its journal not played back: as its last save left it, or, when that
+// journal was left by a save cut short, part of that save.
+QString whatTheDatabaseHolds(const QString& database, bool cutShort)
+{
+    return cutShort ? u"A save was cut short; %1 may hold part of it."_s.arg(database)
+                    : u"%1 is as its last save left it."_s.arg(database);
 }
 
 // Why a file at a side name may not be used, if it may not.
@@ -304,7 +348,7 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
 // What the program says of a file it set aside while opening or writing the database; stands is
 // what stood at the name (whatStands), looked at before it was renamed.
 QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at,
-                       const QString& stands, const QByteArray& newName)
+                       const QString& stands, const QByteArray& newName, bool cutShort)
 {
     const QString name = shown(path);
     const QString moved = shown(newName);
@@ -330,7 +374,8 @@ QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file
             .arg(moved, database);
     case Fault::SeveralDatabases:
         return u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
-               u"databases, so it is not theirs. %3 is as its last save left it."_s.arg(name, moved, database);
+               u"databases, so it is not theirs. %3"_s.arg(name, moved,
+                                                           whatTheDatabaseHolds(database, cutShort));
     case Fault::None:
         break;
     }
@@ -349,12 +394,17 @@ QString notMovedReason(const QByteArray& path, int error)
 }
 
 // The refusal of a file that could not be set aside: the database is not opened while it is there.
-QString notMovedRefusal(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at, int error)
+QString notMovedRefusal(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at,
+                        int error, bool cutShort)
 {
     const QString owner = accountOf(at.st_uid).name;
-    return u"%1, owned by %2, is not used: %3. It cannot be set aside: %4. %5 is not opened while it is there; "
-           u"it is as its last save left it."_s.arg(shown(path), owner, faultClause(fault, path, file, at, owner),
-                                                     notMovedReason(path, error), shown(file.database));
+    const QString database = shown(file.database);
+    const QString unopened = cutShort ? u"%1 is not opened while it is there. %2"_s.arg(
+                                            database, whatTheDatabaseHolds(database, true))
+                                      : u"%1 is not opened while it is there; it is as its last save left "
+                                        u"it."_s.arg(database);
+    return u"%1, owned by %2, is not used: %3. It cannot be set aside: %4. %5"_s.arg(
+        shown(path), owner, faultClause(fault, path, file, at, owner), notMovedReason(path, error), unopened);
 }
 
 // Renames the file at path to its refused name, never over another file; the new name, or nullopt
@@ -403,13 +453,15 @@ Outcome examine(const QByteArray& path, const SideFile& file, const struct stat&
         return Outcome::Refused;
     }
     const QString stands = fault == Fault::NotAFile ? whatStands(path, at) : QString();
+    const bool cutShort =
+        file.side == Side::Journal && fault != Fault::NotAFile && leftByACutShortSave(path, at);
     const auto moved = setAside(path);
     const int error = errno;
     if (moved) {
-        notice(setAsideNotice(fault, path, file, at, stands, *moved));
+        notice(setAsideNotice(fault, path, file, at, stands, *moved, cutShort));
         return Outcome::SetAside;
     }
-    lastRefusal = notMovedRefusal(fault, path, file, at, error);
+    lastRefusal = notMovedRefusal(fault, path, file, at, error, cutShort);
     return Outcome::Refused;
 }
 
