@@ -39,6 +39,13 @@ LostHistory CountLostHistory(const QString& netDir)
             lost.unreadable = history.error();
             return lost;
         }
+        // A file of another kind at the name (a group file) is named for what it holds, as the job
+        // names it.
+        if (const qv::DbStatus kind = qv::checkDatabaseKind(history.value(), qv::DatabaseKind::History);
+            !kind) {
+            lost.unreadable = kind.error();
+            return lost;
+        }
         auto alert = qv::historyUserDays(history.value(), qv::HistoryDayTable::AlertSystem);
         auto activity = alert ? qv::historyUserDays(history.value(), qv::HistoryDayTable::ActivitySystem)
                               : qv::Expected<QHash<int, QSet<int>>>(alert.status());

@@ -557,8 +557,13 @@ qv::Status frmCenter::bindData()
     if (path.isEmpty())
         return qv::Status::failure(startupFailureText(
             u"The network folder (NETDIR) is not set in "_s + state.qvnetIniPath() + u"."_s, 3044));
-    auto opened = qv::UserDatabase::open(path);
+    qv::DbErrorKind openFailure = qv::DbErrorKind::None;
+    auto opened = qv::UserDatabase::open(path, qv::Database::Access::ReadWrite, &openFailure);
     if (!opened) {
+        // A journal beside the database that may not be played back and cannot be set aside: the
+        // refusal names it and who can remove it; the network connection is not at fault.
+        if (openFailure == qv::DbErrorKind::Refused)
+            return qv::Status::failure(opened.error());
         const bool missing = !qv::fileExists(path, true);
         return qv::Status::failure(startupFailureText(opened.error(), missing ? 3024 : 3051));
     }

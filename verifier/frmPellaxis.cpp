@@ -125,9 +125,10 @@ void frmPellaxis::connectControls()
 frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
-    m_instance = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!m_instance)
+    auto running = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
+    if (!running || !running.value())
         return LoadResult::Ended;
+    m_instance = std::move(running.value());
     SetUpInProgress = true;
 
     const auto setup = readNetworkSetup(m_context.programDir);

@@ -3,12 +3,14 @@
 #include "LostHistory.h"
 
 #include "BuilderFixture.h"
+#include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -117,16 +119,36 @@ TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
         << named.toStdString();
 }
 
+// A history that cannot be read, or a file of another kind at its name, is said in the job's
+// words, naming the file; nothing is counted.
 TEST_F(LostHistoryTest, NothingIsLostWithoutAHistoryAndAnUnreadableOneIsSaid)
 {
     ASSERT_TRUE(QFile::remove(history()));
     EXPECT_EQ(CountLostHistory(netDir()).userDays, 0);
     EXPECT_TRUE(CountLostHistory(netDir()).unreadable.isEmpty());
 
-    writeBytes(history(), QByteArray(4096, 'x'));
-    const LostHistory lost = CountLostHistory(netDir());
-    EXPECT_EQ(lost.userDays, 0);
-    EXPECT_TRUE(lost.unreadable.contains(history())) << lost.unreadable.toStdString();
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString says; // empty: only that it names the file
+    } cases[] = {
+        {"not a database", [this] { writeBytes(history(), QByteArray(4096, 'x')); }, {}},
+        {"a group file",
+         [this] { ASSERT_TRUE(qv::GroupFile::create(history()).ok()); },
+         history() + u" is not a history database: it holds Members"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(history());
+        c.make();
+        const LostHistory lost = CountLostHistory(netDir());
+        EXPECT_EQ(lost.userDays, 0);
+        EXPECT_TRUE(lost.unreadable.contains(history())) << lost.unreadable.toStdString();
+        if (!c.says.isEmpty()) {
+            EXPECT_EQ(lost.unreadable.toStdString(), c.says.toStdString());
+        }
+    }
 }
 
 } // namespace

@@ -134,12 +134,33 @@ void removeEntry(int fd, const QByteArray& name, const QString& path, QStringLis
     }
 }
 
+// Makes the folder at path and the missing ones above it; 0, or the system error that stopped it.
+int makePath(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int error = makePath(path.left(slash)); error != 0)
+        return error;
+    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 WriteFolder openOutside(const QString& clean, bool create)
 {
     WriteFolder out;
     out.path = resolvePath(clean);
-    if (create)
-        QDir().mkpath(out.path);
+    if (create) {
+        if (const int error = makePath(QFile::encodeName(out.path)); error != 0) {
+            out.error = error;
+            out.status =
+                Status::failure(u"Cannot make the folder %1: %2"_s.arg(out.path, qt_error_string(error)));
+            return out;
+        }
+    }
     const int fd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         out.error = errno;
@@ -251,8 +272,12 @@ WriteFolder openFolderBelow(const QString& networkFolder, const QString& relativ
             return refused(std::move(out), levelPath, u"%1 leads out of %2"_s.arg(levelPath, out.path), EINVAL);
         int next = openFolderAt(fd, name);
         if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(fd, name.constData(), 0777) == 0 || errno == EEXIST)
-                next = openFolderAt(fd, name);
+            if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST) {
+                const int error = errno;
+                const QString why = u"Cannot make the folder %1: %2"_s.arg(levelPath, qt_error_string(error));
+                return refused(std::move(out), levelPath, why, error);
+            }
+            next = openFolderAt(fd, name);
         }
         if (next < 0) {
             const int error = errno;

@@ -11,6 +11,7 @@
 #include "common/files/UserFolders.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
@@ -91,6 +92,45 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     }
     EXPECT_LE(window->width(), 1366);
     EXPECT_LE(window->height(), 768);
+}
+
+// A journal of another account beside the user database, in a folder with the sticky bit: the
+// console's account may neither play it back nor set it aside, so the database stays unopened and
+// the start ends with the refusal's own words (whose file, who can remove it), not as a network
+// connection to check.
+TEST_F(frmCenterTest, AJournalThatCannotBeSetAsideEndsTheStartInItsOwnWords)
+{
+    if (!qv::test::asSuperUser())
+        GTEST_SKIP() << "another account's file in a shared folder is made by the super-user";
+    const QString journal = network->masterPath() + u"-journal"_s;
+    qv::test::writeBytes(journal, QByteArray(512, 'j'));
+    const auto own = [](const QString& path, uid_t user, gid_t group, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    };
+    own(tempPath(), 0, 0, 0755);
+    own(network->netDir(), 0, 0, 01777);
+    own(network->masterPath(), qv::test::Nobody, qv::test::NoGroup, 0644);
+    own(journal, 54321, qv::test::NoGroup, 0644);
+    ASSERT_TRUE(QDir().mkpath(context.runtimeFolder));
+    own(context.runtimeFolder, qv::test::Nobody, qv::test::NoGroup, 0700);
+    if (HasFatalFailure())
+        return;
+
+    {
+        const qv::test::OrdinaryAccount nobody;
+        EXPECT_EQ(start(), nullptr);
+    }
+    const QString refusal =
+        u"Cannot use the database %1: %2, owned by user 54321, is not used: user 54321 may not write %1. It "
+        u"cannot be set aside: only its owner, the owner of the folder or the super-user can remove it. %1 "
+        u"is not opened while it is there; it is as its last save left it."_s.arg(network->masterPath(),
+                                                                                 journal);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().last().text.toStdString(), refusal.toStdString());
+    for (const QString& text : prompter.messageTexts())
+        EXPECT_FALSE(text.contains(u"check your network connection"_s)) << text.toStdString();
+    EXPECT_EQ(qv::test::readBytes(journal), QByteArray(512, 'j'));
 }
 
 // NETDIR written with empty steps, with or without its final separator, is the same network.
