@@ -151,4 +151,11 @@ QString deletionProblemsText(const DeletionResult& result, const QString& name)
     return paragraphs.join(QString(2, CR));
 }
 
+QString deletionNoFolderText(const DeletionResult& result)
+{
+    if (!result.folder.missing)
+        return {};
+    return result.folder.folder + u" was not there; no logs were deleted."_s;
+}
+
 } // namespace corvanta

@@ -75,5 +75,8 @@ DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, 
 // What the window says after a deletion whose folder or notes met a problem (the parts joined by
 // carriage returns); empty when there was none. name is the user's display name.
 QString deletionProblemsText(const DeletionResult& result, const QString& name);
+// What it says, as information, when the user's folder was not there: "<folder> was not there; no
+// logs were deleted."; empty otherwise.
+QString deletionNoFolderText(const DeletionResult& result);
 
 } // namespace corvanta

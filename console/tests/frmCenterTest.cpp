@@ -66,6 +66,15 @@ protected:
     QString rosterText(int row, const QString& field) const { return window->Data1->text(row, field); }
     // Moves to a row and answers the unsaved-settings question when it comes.
     void moveTo(int row) { window->setCurrentUserRow(row); }
+    // Deletes user 2 (the second row) as the administrator does, answering Yes to the question.
+    void deleteUser2()
+    {
+        moveTo(1);
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        window->cmdDelete_Click();
+    }
 };
 
 TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
@@ -665,6 +674,20 @@ TEST_F(frmCenterTest, ADeletionsNoteIsNeverWrittenThroughALinkOrIntoAPipe)
     }
 }
 
+// A user whose folder is not there is deleted with a word: the row is freed, and the deletion says,
+// as information, that the folder was not there.
+TEST_F(frmCenterTest, DeletingAUserWhoseFolderIsNotThereSaysSo)
+{
+    const QString folder = network->userFolder(2).chopped(1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_NE(start(), nullptr);
+    deleteUser2();
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messageTexts().last(), folder + u" was not there; no logs were deleted."_s);
+    EXPECT_EQ(prompter.messages().last().kind, qv::PromptKind::Information);
+    EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
+}
+
 // A user folder that is a link to NETDIR: the row is freed and the note written, but no file of
 // NETDIR goes, and the window says why the folder was not emptied.
 TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
@@ -678,11 +701,7 @@ TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
     const QStringList netFiles = qv::listFiles(net);
     const auto masterIdentity = qv::fileIdentity(network->masterPath());
 
-    moveTo(1);
-    ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
-    prompter.clear();
-    prompter.queueAnswer(qv::AnswerYes);
-    window->cmdDelete_Click();
+    deleteUser2();
     ASSERT_EQ(prompter.messages().size(), 2);
     EXPECT_EQ(prompter.messageTexts().last(),
               folder + u" is a link to "_s + net.chopped(1) +
