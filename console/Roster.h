@@ -52,6 +52,10 @@ std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString&
 // to NETDIR or another user's folder; NotAFolderName for anything but such a user folder.
 qv::UserFolderToRead userFolderToReadOfDir(const QString& netDirPath, const QString& userDir);
 
+// Whether the row of the user folder subDir still holds the user whose User_Id is userId: not a
+// free slot, the same User_Id (letter case ignored). False when the database cannot be read.
+bool slotHoldsUser(qv::UserDatabase& users, const QString& subDir, const QString& userId);
+
 // What a deletion did.
 struct DeletionResult
 {

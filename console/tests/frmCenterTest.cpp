@@ -917,18 +917,22 @@ TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
     window->cmdReview->click();
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
-    // Read there, but never written there: a note typed is not saved through the link, and the
-    // window says so.
+    // Read there, but never written there: the log is shown read-only, takes no typing and no
+    // stamp, and the window's status line says why; Close writes nothing and asks nothing.
     const QString notes = tempPath() + u"/other disk/user one/PRNOTES.TXT"_s;
     const QByteArray before = qv::test::readBytes(notes);
-    window->notesWindow()->txtNotes->appendPlainText(u"typed at the console"_s);
+    frmAlert* shown = window->notesWindow();
+    EXPECT_TRUE(shown->txtNotes->isReadOnly());
+    EXPECT_FALSE(shown->cmdEntry->isEnabled());
+    EXPECT_FALSE(shown->lblStatus->isHidden());
+    EXPECT_EQ(shown->lblStatus->text(), one + u" is a link to "_s + tempPath() +
+                                            u"/other disk/user one: the notes are read where it leads and shown "
+                                            u"read-only, as nothing is written through a link."_s);
     prompter.clear();
-    window->notesWindow()->cmdClose_Click();
+    shown->cmdClose_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qv::test::readBytes(notes), before);
-    ASSERT_FALSE(prompter.messageTexts().isEmpty());
-    EXPECT_TRUE(prompter.messageTexts().last().contains(one + u" is a link to "_s))
-        << prompter.messageTexts().last().toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 
     const QString net = network->netDir();
     const struct
