@@ -3,12 +3,13 @@
 #include "common/files/FileOpen.h"
 #include "common/IniFile.h"
 #include "common/files/Paths.h"
+#include "common/files/ReadBounds.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,18 +95,21 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
     ProfileLoadResult result;
     const QString local = qv::resolvePath(qv::localPath(path));
     // Opened without waiting, so that a named pipe, a folder or a socket at the name is named for
-    // what it is; only nothing there is "not found".
-    QFile file;
-    int error = 0;
-    if (const qv::Status opened = qv::openForReading(file, local, &error); !opened) {
-        result.file = error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s) : opened;
+    // what it is; only nothing there is "not found". A profile is a settings file, read up to its
+    // bound.
+    const qv::OpenedFile opened = qv::openFileForReading(local);
+    if (opened.fd < 0) {
+        result.file = opened.error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s)
+                                             : opened.status;
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.file = qv::Status::failure(u"Cannot read %1: %2"_s.arg(local, file.errorString()));
+    const qv::Expected<QByteArray> read = qv::readBounded(opened.fd, local, qv::SettingsBound);
+    ::close(opened.fd);
+    if (!read) {
+        result.file = read.status();
         return result;
     }
+    const QByteArray& bytes = read.value();
     // A file with none of the keys (an empty file, a database, another INI file) is no profile:
     // loading it would clear the wizard's boxes and levels for nothing.
     const QHash<QString, QString> held = heldProfileValues(bytes);

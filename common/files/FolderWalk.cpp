@@ -324,6 +324,36 @@ WritePlace placeForWriting(const QString& path, bool createFolders)
     return place;
 }
 
+WriteFolder duplicateFolder(const WriteFolder& folder)
+{
+    WriteFolder copy;
+    copy.path = folder.path;
+    copy.belowNetwork = folder.belowNetwork;
+    copy.status = folder.status;
+    copy.refusedAt = folder.refusedAt;
+    copy.error = folder.error;
+    if (folder.handle.isOpen()) {
+        const int fd = ::fcntl(folder.handle.fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            copy.error = errno;
+            copy.status =
+                Status::failure(u"Cannot open the folder %1: %2"_s.arg(folder.path, qt_error_string(copy.error)));
+        } else {
+            copy.handle = FolderHandle(fd);
+        }
+    }
+    return copy;
+}
+
+WritePlace placeIn(const WriteFolder& folder, const QString& name)
+{
+    WritePlace place{duplicateFolder(folder), QFile::encodeName(name), QString()};
+    if (place.ok())
+        place.name = findFolderEntry(place.dirFd(), name).value_or(place.name);
+    place.path = (folder.path == u"/"_s ? QString() : folder.path) + u'/' + QFile::decodeName(place.name);
+    return place;
+}
+
 Status removeFile(const QString& path, bool missingOk)
 {
     const WritePlace place = placeForWriting(path);

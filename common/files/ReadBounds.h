@@ -32,6 +32,8 @@ inline constexpr ReadBound DayLogBound{64 * MegaByte, u"a day log"};
 inline constexpr ReadBound PictureBound{64 * MegaByte, u"a picture"};
 // The notes logs (QVNOTES.TXT, PRNOTES.TXT, NOTES.LOG).
 inline constexpr ReadBound NotesLogBound{64 * MegaByte, u"a notes log"};
+// The newest part of a notes log over NotesLogBound that the notes window shows, read-only.
+inline constexpr ReadBound NotesLogPartShown{1 * MegaByte, u"the part of a notes log shown"};
 // Settings and the small text files beside them: LAST.INI, QVNET.INI, LOGCHECK.INI,
 // QVSETUP.DEF, language files, list files, profiles, Tessaron.SET, UPDATED.DAT.
 inline constexpr ReadBound SettingsBound{16 * MegaByte, u"a settings file"};

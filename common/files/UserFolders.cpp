@@ -463,6 +463,8 @@ UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)
         if (folder.error != ENOENT && folder.error != ENOTDIR) {
             result.refusedAt = folder.refusedAt;
             result.refusal = folder.status.error();
+        } else {
+            result.missing = true;
         }
         return result; // a missing folder, or no folder at its name, holds nothing to delete
     }

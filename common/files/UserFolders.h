@@ -151,6 +151,7 @@ struct UserFolderEmptying
     QString refusal;   // why, naming refusedAt ("<path> is a link to <target>"); empty when nothing kept it
     int deleted = 0;
     QStringList kept; // files that could not be deleted, each with the system's reason
+    bool missing = false; // no folder stands at its name (never used, renamed away, a disk not mounted)
 };
 
 // Deletes the files of a user's folder: ordinary files, hidden ones too, and links to ordinary

@@ -67,6 +67,15 @@ protected:
     QString rosterText(int row, const QString& field) const { return window->Data1->text(row, field); }
     // Moves to a row and answers the unsaved-settings question when it comes.
     void moveTo(int row) { window->setCurrentUserRow(row); }
+    // Deletes user 2 (the second row) as the administrator does, answering Yes to the question.
+    void deleteUser2()
+    {
+        moveTo(1);
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        window->cmdDelete_Click();
+    }
 };
 
 TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
@@ -705,6 +714,20 @@ TEST_F(frmCenterTest, ADeletionsNoteIsNeverWrittenThroughALinkOrIntoAPipe)
     }
 }
 
+// A user whose folder is not there is deleted with a word: the row is freed, and the deletion says,
+// as information, that the folder was not there.
+TEST_F(frmCenterTest, DeletingAUserWhoseFolderIsNotThereSaysSo)
+{
+    const QString folder = network->userFolder(2).chopped(1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_NE(start(), nullptr);
+    deleteUser2();
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messageTexts().last(), folder + u" was not there; no logs were deleted."_s);
+    EXPECT_EQ(prompter.messages().last().kind, qv::PromptKind::Information);
+    EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
+}
+
 // A user folder that is a link to NETDIR: the row is freed and the note written, but no file of
 // NETDIR goes, and the window says why the folder was not emptied.
 TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
@@ -718,11 +741,7 @@ TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
     const QStringList netFiles = qv::listFiles(net);
     const auto masterIdentity = qv::fileIdentity(network->masterPath());
 
-    moveTo(1);
-    ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
-    prompter.clear();
-    prompter.queueAnswer(qv::AnswerYes);
-    window->cmdDelete_Click();
+    deleteUser2();
     ASSERT_EQ(prompter.messages().size(), 2);
     EXPECT_EQ(prompter.messageTexts().last(),
               folder + u" is a link to "_s + net.chopped(1) +
@@ -938,18 +957,22 @@ TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
     window->cmdReview->click();
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
-    // Read there, but never written there: a note typed is not saved through the link, and the
-    // window says so.
+    // Read there, but never written there: the log is shown read-only, takes no typing and no
+    // stamp, and the window's status line says why; Close writes nothing and asks nothing.
     const QString notes = tempPath() + u"/other disk/user one/PRNOTES.TXT"_s;
     const QByteArray before = qv::test::readBytes(notes);
-    window->notesWindow()->txtNotes->appendPlainText(u"typed at the console"_s);
+    frmAlert* shown = window->notesWindow();
+    EXPECT_TRUE(shown->txtNotes->isReadOnly());
+    EXPECT_FALSE(shown->cmdEntry->isEnabled());
+    EXPECT_FALSE(shown->lblStatus->isHidden());
+    EXPECT_EQ(shown->lblStatus->text(), one + u" is a link to "_s + tempPath() +
+                                            u"/other disk/user one: the notes are read where it leads and shown "
+                                            u"read-only, as nothing is written through a link."_s);
     prompter.clear();
-    window->notesWindow()->cmdClose_Click();
+    shown->cmdClose_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qv::test::readBytes(notes), before);
-    ASSERT_FALSE(prompter.messageTexts().isEmpty());
-    EXPECT_TRUE(prompter.messageTexts().last().contains(one + u" is a link to "_s))
-        << prompter.messageTexts().last().toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 
     const QString net = network->netDir();
     const struct
