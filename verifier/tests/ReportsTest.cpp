@@ -1153,6 +1153,71 @@ TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
     }
 }
 
+// A day log as large as the bound is read and reported whole: one genuine data line of 64 MB
+// without a line end (an older log's last line is judged), and 800,000 genuine data lines topped
+// up to 64 MB by a note, every minute of the day shown. The report keeps the log's text (two bytes
+// a character) and a few bytes a row besides.
+TEST_F(ReportNetwork, DetailOfADayLogAtTheBound)
+{
+    constexpr qint64 Bound = qv::DayLogBound.bytes;
+    constexpr int DataLines = 800'000;
+    // A genuine line as long as wanted: its keystrokes written with leading zeros, the same number.
+    const auto padded = [](int hour, int minute, qsizetype length) -> QByteArray {
+        const QByteArray line = genuineLine(hour, minute, busyMinute()).toLatin1();
+        const qsizetype keystrokes = line.indexOf(' ', line.indexOf(' ') + 1) + 1;
+        return line.left(keystrokes) + QByteArray(length - line.size(), '0') + line.mid(keystrokes);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QByteArray()> log;
+        int rows; // data rows shown
+    } cases[] = {
+        {"one line without a line end", [&] { return padded(9, 30, Bound); }, 1},
+        {"800,000 data lines",
+         [&] {
+             // 81 characters and CR LF each: 1,440 minutes over and over, then a note up to the bound.
+             QList<QByteArray> minutes;
+             for (int m = 0; m < 24 * 60; ++m)
+                 minutes << padded(m / 60, m % 60, 81) + "\r\n";
+             QByteArray bytes;
+             bytes.reserve(Bound);
+             for (int i = 0; i < DataLines; ++i)
+                 bytes += minutes.at(i % minutes.size());
+             const qsizetype note = Bound - bytes.size() - 2;
+             bytes += "User Notes: " + QByteArray(note - 12, 'n') + "\r\n";
+             return bytes;
+         },
+         DataLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogWriter writer(userFolder(1));
+        const QString path = writer.writeAlertLog(QDate(2026, 12, 7), {});
+        qv::test::writeBytes(path, c.log());
+        ASSERT_EQ(QFileInfo(path).size(), Bound);
+        writer.writeAlertLog(QDate(2026, 12, 8), {genuineLine(9, 0, busyMinute())});
+        auto r = request(0);
+        r.fromHour = 0;
+        r.toHour = 24;
+        r.entries = {LoadLogList(userPlace(1), {}).entries.first()};
+        const std::size_t before = qv::test::heapInUse();
+        bool anyFailed = true;
+        {
+            const auto result = RunReport(m_grid, r);
+            ASSERT_TRUE(result.ok()) << result.error().toStdString();
+            anyFailed = result->anyFailed;
+        }
+        const std::size_t kept = qv::test::heapInUse() - before;
+        EXPECT_FALSE(anyFailed);
+        EXPECT_EQ(m_grid.text(1, 3), u"Status: No errors found."_s);
+        EXPECT_EQ(m_grid.text(2, 7), u" Yes  "_s);
+        EXPECT_EQ(m_grid.text(2, 6 + c.rows), u" Yes  "_s);
+        EXPECT_LT(kept, std::size_t(2.5 * Bound)) << kept << " bytes kept";
+        ResetReportGrid(m_grid);
+    }
+}
+
 // A damaged log's run of line ends after a shown data line is an event row for each, as any event
 // line after it is: the same text (a blank) and the same bold blue across the row, each row kept
 // in a few bytes.
