@@ -162,6 +162,12 @@ pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
     return r;
 }
 
+// The folder of the log at path as the verifier reads a folder of logs.
+vexlor::ReadFolder logFolderOf(const QString& path)
+{
+    return vexlor::ReadFolder(vexlor::LogPlace::chosenFolder(QFileInfo(path).absolutePath()));
+}
+
 vexlor::LineDetailRequest lineDetailRequest()
 {
     vexlor::LineDetailRequest r;
@@ -222,7 +228,9 @@ std::vector<Reader> readers()
     all.push_back(
         {u"alert log, streamed (verifier's day check)"_s, alertLogPath,
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
-         [](const Fixture& f, const QString& path) { return vexlor::LoadCompLogs(path, f.key).failed(); }});
+         [](const Fixture& f, const QString& path) {
+             return vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key).failed();
+         }});
     // The verifier's detail report: one genuine data line as long as the file, judged whole and
     // shown cut in its cell.
     all.push_back({u"verifier detail report (one data line)"_s, alertLogPath,
@@ -231,7 +239,8 @@ std::vector<Reader> readers()
                    },
                    [](const Fixture& f, const QString& path) {
                        qv::ReportGrid grid;
-                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       const auto run = vexlor::RunDetailReport(
+                           grid, logFolderOf(path), QFileInfo(path).fileName(), lineDetailRequest(), f.key);
                        return run && !run->anyFailed;
                    }});
     // Both detail reports of a log whose one genuine minute in the window is followed by nothing
@@ -251,7 +260,8 @@ std::vector<Reader> readers()
                    [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
                    [](const Fixture& f, const QString& path) {
                        qv::ReportGrid grid;
-                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       const auto run = vexlor::RunDetailReport(
+                           grid, logFolderOf(path), QFileInfo(path).fileName(), lineDetailRequest(), f.key);
                        return run && !run->anyFailed && grid.usedRows() > QFileInfo(path).size() - 200;
                    }});
     // The history builder's alert and activity log readers, which hold a day's lines.
@@ -467,7 +477,8 @@ double detailReportOfLongLine(const Fixture& f, qint64 length, int rounds)
     for (int round = 0; round < rounds; ++round) {
         qv::ReportGrid grid;
         if (!qv::bench::timed(best, [&] {
-                const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                const auto run = vexlor::RunDetailReport(grid, logFolderOf(path), QFileInfo(path).fileName(),
+                                                         lineDetailRequest(), f.key);
                 return run && !run->anyFailed;
             })) {
             std::fprintf(stderr, "the detail report of the long line failed\n");
