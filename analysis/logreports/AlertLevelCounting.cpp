@@ -146,9 +146,9 @@ qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LinePro
     return passedOver;
 }
 
-qv::Expected<qint64> ParseAlertLogLevels(const QString& path, SummaryCounts& counts, LineProgress& progress)
+qv::Expected<qint64> ParseAlertLogLevels(const qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress)
 {
-    const auto lines = qv::readLogLines(path);
+    const auto lines = qv::readLogLines(log);
     if (!lines)
         return lines.status();
     return countAlertLevels(*lines, counts, progress);
