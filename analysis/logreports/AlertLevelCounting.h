@@ -31,9 +31,10 @@ struct LineProgress
 // was; the rest of the line counts. Returns how many lines had such a level.
 qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LineProgress& progress);
 
-// ParseAlertLogLevels: reads the opened alert log, up to the day-log bound, and counts it as
-// countAlertLevels does. Fails, naming the file, when it is not open, cannot be read or is over the
-// bound; nothing is counted then.
-qv::Expected<qint64> ParseAlertLogLevels(const qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress);
+// ParseAlertLogLevels: reads the opened alert log line by line (it takes the log over), up to the
+// day-log bound, holding one block of it at a time, and counts it as countAlertLevels does. Fails,
+// naming the file, when it is not open, cannot be read or is (or grows) over the bound; nothing is
+// counted then.
+qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress);
 
 } // namespace pellaxis

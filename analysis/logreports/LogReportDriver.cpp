@@ -95,7 +95,7 @@ qv::Status readChosenDays(const LogReportRequest& r, const qv::UserFolderToRead&
             if (emptyCounter)
                 state.notices << emptyCounterNotice(r, r.chosenDays[k]);
         } else if (levels && databaseDay[k] == 0 && !logs[k].isEmpty()) {
-            const qv::OpenedLog log = qv::openUserLog(folder, logs[k]);
+            qv::OpenedLog log = qv::openUserLog(folder, logs[k]);
             const auto passedOver = ParseAlertLogLevels(log, state.summaryCounts, progress);
             if (!passedOver)
                 state.notices << passedOverLog(passedOver.status());
