@@ -147,6 +147,12 @@ struct Reader
     std::function<void(const Fixture&)> tidy = {};
 };
 
+// The folder of user 1 opened for reading, as the analysis program opens it when the user is chosen.
+qv::UserFolderToRead userOne(const Fixture& f)
+{
+    return qv::userFolderToRead(f.netDir, qv::subDirForNumber(1));
+}
+
 pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
 {
     pellaxis::LogReportRequest r;
@@ -154,7 +160,7 @@ pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
     r.items.fill(true);
     r.comments = true;
     r.includeIdle = true;
-    r.userFolder = f.userDir;
+    r.subDir = qv::subDirForNumber(1);
     r.netDir = f.netDir;
     r.userNumber = 1;
     r.userName = u"Bench User"_s;
@@ -220,7 +226,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
          [](const Fixture& f, const QString&) {
              const QString entry =
-                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVL(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
          }});
@@ -251,7 +257,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
          [](const Fixture& f, const QString& path) {
              const QString entry =
-                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVL(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok() &&
                     grid.usedRows() > QFileInfo(path).size() - 200;
@@ -278,7 +284,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
          [](const Fixture& f, const QString&) {
              const QString entry =
-                 pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVT(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVT(logReport(f, entry), grid).ok();
          }});
