@@ -4,6 +4,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
+#include "tests/support/EffectiveAccount.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NoticeRecorder.h"
 #include "tests/support/PipeDeadline.h"
@@ -580,23 +581,7 @@ TEST_F(JournalTest, TheJournalOfASaveInProgressIsLeftToItsProgram)
     EXPECT_EQ(rowOf(path()), u"after"_s);
 }
 
-// Switches the process's effective account while it lives.
-class EffectiveAccount
-{
-public:
-    EffectiveAccount(uid_t user, gid_t group)
-    {
-        EXPECT_EQ(::setegid(group), 0);
-        EXPECT_EQ(::seteuid(user), 0);
-    }
-    ~EffectiveAccount()
-    {
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    EffectiveAccount(const EffectiveAccount&) = delete;
-    EffectiveAccount& operator=(const EffectiveAccount&) = delete;
-};
+using qv::test::EffectiveAccount;
 
 // In a folder with the sticky bit only the owner of a file, of the folder or the super-user may
 // rename the file. A journal that may not be played back and cannot be set aside keeps the database
