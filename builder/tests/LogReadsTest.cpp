@@ -65,11 +65,11 @@ public:
                          form);
     }
 
-    // A fresh create and load, reaching the points of the reading with readPoint.
-    JobResult run(const ReadPointHook& readPoint = {}) const
+    // A fresh create and load (or an update), reaching the points of the reading with readPoint.
+    JobResult run(const ReadPointHook& readPoint = {}, bool fresh = true) const
     {
         JobRequest request = updateJobRequest(netDir(), programDir(), Today, 60000);
-        request.createFresh = true;
+        request.createFresh = fresh;
         request.load = [readPoint](const LoadOptions& options, LoadProgress& progress) {
             LoadOptions reading = options;
             reading.readPoint = readPoint;
@@ -80,6 +80,16 @@ public:
     }
 
     std::map<QString, QStringList> tables() const { return tableRows(netDir() + qv::HistoryDbFileName); }
+
+    // The rows of a query, sorted (see qv::sortedRows).
+    QStringList rows(const QString& sql, const QVariantList& params = {}) const
+    {
+        auto db = qv::Database::openReadOnly(netDir() + qv::HistoryDbFileName);
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        auto found = db ? qv::sortedRows(db.value(), sql, params) : qv::Expected<QStringList>(db.status());
+        EXPECT_TRUE(found.ok()) << found.error().toStdString();
+        return found ? *found : QStringList();
+    }
 
     int count(const QString& sql) const
     {
@@ -164,13 +174,7 @@ TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
     ASSERT_EQ(plain.run().finalStatus().toStdString(), "Database Updated.");
     const auto expected = plain.tables();
     const auto userRows = [](const Network& network, int user) {
-        QStringList rows;
-        auto db = qv::Database::openReadOnly(network.netDir() + qv::HistoryDbFileName);
-        EXPECT_TRUE(db.ok());
-        auto found = qv::sortedRows(db.value(),
-                                    u"SELECT Data_Date, Data_Hour, Keystrokes FROM AlertSystem WHERE User_Num = ?"_s,
-                                    {user});
-        return found ? *found : rows;
+        return network.rows(u"SELECT Data_Date, Data_Hour, Keystrokes FROM AlertSystem WHERE User_Num = ?"_s, {user});
     };
 
     enum class Read
@@ -259,6 +263,61 @@ TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
             EXPECT_EQ(userRows(network, 3), userRows(plain, 1));
             break;
         }
+    }
+}
+
+// A log that changes between the listing and the reading (its time moved to another day, removed,
+// put back as a link to another user's log) is named as changed and not loaded under the day the
+// listing gave it, nor under the user from another folder; the next run loads what stands there then.
+TEST(LogReads, ALogChangedBetweenTheListingAndTheReadingIsNamedAndLeftToTheNextRun)
+{
+    const QDate day(2026, 12, 11); // TALY345
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        QString why; // <path> stands for the log's path
+        QStringList days; // user 1's day totals after the next run: Data_Date|Keystrokes
+    } cases[] = {
+        {"its time moved to another day",
+         [](const QString& path) {
+             ASSERT_TRUE(LogWriter::setLastWrite(path, QDateTime(QDate(2025, 6, 1), QTime(12, 0))));
+         },
+         u"<path> changed while it was read: its time now dates it 2024-12-10; the next run loads it."_s,
+         {u"20241210|111"_s}},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); },
+         u"<path> changed while it was read: it is no longer there."_s, {}},
+        {"put back as a link to another user's log",
+         [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             linkAt(u"../QV000002.DIR/TALY345.QVL"_s, path);
+         },
+         u"<path> is a link to ../QV000002.DIR/TALY345.QVL; a user's logs are read only as files of the user's "
+         u"own folder"_s,
+         {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const Network network(root.path() + u"/case%1"_s.arg(++round), 2);
+        for (const int user : {1, 2})
+            network.writeDay(user, day, LogNameForm::Old);
+        const QString path = network.userFolder(1) + u"/TALY345.QVL"_s;
+        bool changed = false;
+        const JobResult first = network.run([&](ReadPoint point, int user) {
+            if (!changed && point == ReadPoint::BeforeReading && user == 1) {
+                c.change(path);
+                changed = true;
+            }
+        });
+        EXPECT_EQ(first.finalStatus().toStdString(), "Database Updated.") << first.problemMessage().toStdString();
+        EXPECT_EQ(first.load.passedOverLogs, QStringList{u"user 1: "_s + QString(c.why).replace(u"<path>"_s, path)});
+        const QString userDays =
+            u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE User_Num = 1 AND Data_Hour = '00'"_s;
+        EXPECT_TRUE(network.rows(userDays).isEmpty());
+        EXPECT_EQ(network.run({}, false).finalStatus().toStdString(), "Database Updated.");
+        EXPECT_EQ(network.rows(userDays), c.days);
     }
 }
 
