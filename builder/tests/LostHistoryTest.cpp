@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace tessaron;
@@ -117,6 +119,50 @@ TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
     const QString named = lost.foldersNotRead[0];
     EXPECT_TRUE(named.startsWith(netDir() + u"QV000003.DIR leads to "_s + netDir() + u"QV000001.DIR"_s))
         << named.toStdString();
+}
+
+// The count lists each user's logs as a load reads them: a log that is a link to another user's log
+// is no log of its user, and a user folder swapped for a link to another user's folder is judged
+// when it is opened (read for no user) and, once open, listed through the folder so opened.
+TEST_F(LostHistoryTest, TheCountListsTheLogsALoadReads)
+{
+    addRows({{1, 20260504}, {2, 20260504}, {3, 20260504}}, {});
+    for (const int user : {1, 3})
+        writeLog(user, qv::AlertLogExtension, QDate(2026, 5, 4));
+    const QString other = m_network.userFolder(2).chopped(1);
+    QDir().mkpath(other);
+    ASSERT_EQ(::symlink("../QV000001.DIR/20260504.QVL", QFile::encodeName(other + u"/20260504.QVL"_s).constData()), 0);
+    const QString folder = m_network.userFolder(3).chopped(1);
+    const QString aside = m_root.path() + u"/aside"_s;
+    const struct
+    {
+        const char* name;
+        std::optional<ReadPoint> swapAt; // where user 3's folder becomes a link to user 2's
+        int userDays;                    // user 2's day, and user 3's when it is read elsewhere
+        int foldersNotRead;
+    } cases[] = {
+        {"no swap", std::nullopt, 1, 0},
+        {"swapped before the folder is opened", ReadPoint::BeforeFolder, 1, 1},
+        {"swapped once it is open, before the listing", ReadPoint::BeforeListing, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool swapped = false;
+        const LostHistory lost = CountLostHistory(netDir(), [&](ReadPoint point, int user) {
+            if (user == 3 && point == c.swapAt) {
+                ASSERT_TRUE(QDir().rename(folder, aside));
+                ASSERT_TRUE(QFile::link(other, folder));
+                swapped = true;
+            }
+        });
+        if (swapped) {
+            ASSERT_TRUE(QFile::remove(folder));
+            ASSERT_TRUE(QDir().rename(aside, folder));
+        }
+        EXPECT_EQ(swapped, c.swapAt.has_value());
+        EXPECT_EQ(lost.userDays, c.userDays);
+        EXPECT_EQ(lost.foldersNotRead.size(), c.foldersNotRead);
+    }
 }
 
 // A history that cannot be read, or a file of another kind at its name, is said in the job's

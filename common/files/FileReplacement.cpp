@@ -391,10 +391,15 @@ Status FileReplacement::takeAttributesOf(const QString& source)
     struct stat info{};
     if (::stat(encoded(source).constData(), &info) != 0)
         return Status::failure(u"Cannot read %1: %2"_s.arg(source, reason(errno)));
-    m_mode = info.st_mode & 07777;
-    m_modified = info.st_mtim;
-    m_replaceReadOnly = true;
+    takeAttributesOf(info);
     return {};
+}
+
+void FileReplacement::takeAttributesOf(const struct stat& source)
+{
+    m_mode = source.st_mode & 07777;
+    m_modified = source.st_mtim;
+    m_replaceReadOnly = true;
 }
 
 QIODevice& FileReplacement::device()

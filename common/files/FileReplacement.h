@@ -86,6 +86,8 @@ public:
     // time (its group stays the replaced file's), and it may replace a read-only file, as a copy
     // replaces whatever was there. Call it before open(); fails when source cannot be examined.
     Status takeAttributesOf(const QString& source);
+    // The same from what stat() gave of the source (a file open already).
+    void takeAttributesOf(const struct stat& source);
     // The first failure so far, if any.
     const Status& status() const { return m_status; }
 
