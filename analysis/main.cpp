@@ -1,6 +1,7 @@
 // Pellaxis, the analysis program of the Quorvane back office.
 #include "ProgramStart.h"
 #include "common/AppContext.h"
+#include "common/OpenStatements.h"
 #include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "shell/StartUp.h"
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::checkStatementsInDebugBuild();
     QApplication::setApplicationName(u"Pellaxis"_s);
     QApplication::setOrganizationName(u"Quorvane"_s);
 

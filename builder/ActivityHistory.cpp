@@ -117,7 +117,7 @@ qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDa
     return {};
 }
 
-void UpdateActivityHistory(LoadJob& job, int user, const QString& folder,
+void UpdateActivityHistory(LoadJob& job, int user, const qv::UserFolderToRead& folder,
                            const QList<qv::LogFileEntry>& entries)
 {
     const qv::ActivityOptions options{job.options.keyCodeLimit, job.options.useAppNames};

@@ -18,7 +18,7 @@ qv::Status writeNotes(LoadJob& job, int user, int dataDate, const qv::ActivityDa
 
 // Pass 2 for one user: parses every listed activity log whose day ActivitySystem does not hold
 // yet and writes its rows.
-void UpdateActivityHistory(LoadJob& job, int user, const QString& folder,
+void UpdateActivityHistory(LoadJob& job, int user, const qv::UserFolderToRead& folder,
                            const QList<qv::LogFileEntry>& entries);
 
 } // namespace tessaron

@@ -82,7 +82,7 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
     return {};
 }
 
-void UpdateAlertHistory(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& entries)
+void UpdateAlertHistory(LoadJob& job, int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries)
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
              folder, entries,

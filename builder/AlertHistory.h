@@ -14,7 +14,7 @@ qv::Status writeUserLines(LoadJob& job, int user, int dataDate, const qv::AlertD
 
 // Pass 1 for one user: parses every listed alert log whose day AlertSystem does not hold yet
 // and writes its rows.
-void UpdateAlertHistory(LoadJob& job, int user, const QString& folder,
+void UpdateAlertHistory(LoadJob& job, int user, const qv::UserFolderToRead& folder,
                         const QList<qv::LogFileEntry>& entries);
 
 } // namespace tessaron

@@ -326,6 +326,10 @@ QString JobResult::problemMessage() const
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "
             u"loaded with:"_s.arg(load.changedLogs.size()),
             load.changedLogs);
+    if (!load.passedOverLogs.isEmpty())
+        paragraphs << firstFew(
+            u"%1 log name(s) were passed over; what stands there was not read:"_s.arg(load.passedOverLogs.size()),
+            load.passedOverLogs);
     if (load.linesSkipped > 0)
         paragraphs << firstFew(
             u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),

@@ -32,37 +32,34 @@ int percentOf(qint64 part, qint64 whole)
     return int(std::clamp<qint64>(part * 100 / whole, 0, 100));
 }
 
-using UserUpdate =
-    std::function<void(int user, const QString& folder, const QList<qv::LogFileEntry>& entries)>;
+using UserUpdate = std::function<void(int user, const qv::UserFolderToRead& folder,
+                                      const QList<qv::LogFileEntry>& entries)>;
 
-// Names what stands at a log's name in a user's folder and is no log to read (a named pipe, a
-// device, a folder): each is a day not loaded.
-void notLogs(LoadJob& job, int user, const QString& folder, const QList<qv::LogFileEntry>& notFiles)
-{
-    for (const qv::LogFileEntry& entry : notFiles) {
-        if (const auto why = whyNotALog(folder + u'/' + entry.fileName))
-            job.failDay(u"user %1, %2 (%3)"_s.arg(user).arg(entry.dataDate()).arg(entry.fileName), *why);
-    }
-}
-
-// One pass over the users: lists each user's logs of the kind, wherever a linked folder leads, and
-// has those of a user who has any loaded, and names what stands at a log's name and is no log; a
-// folder read for no user is named (once, in pass 1). The pass's progress moves after every user.
+// One pass over the users: opens each user's folder in turn (a linked one where it leads), lists
+// the user's logs of the kind through it and has those of a user who has any loaded from it; what
+// stands at a log's name and is no log of the folder is passed over and named, and so is a folder
+// read for no user (once). The folder is closed before the next user's is opened. The pass's
+// progress moves after every user.
 void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
                  const UserUpdate& update)
 {
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
-        const qv::UserFolderToRead read = job.folders.toRead(user);
-        if (read.use == qv::UserFolderUse::ReadForNoUser && pass == 1) {
-            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(read.refusal);
-        } else if (read.readable() && read.exists) {
-            QList<qv::LogFileEntry> notFiles;
-            const QList<qv::LogFileEntry> entries = qv::ListLogFiles(read.folder, extension, &notFiles);
-            if (!entries.isEmpty())
-                update(user, read.folder, entries);
-            notLogs(job, user, read.folder, notFiles);
+        reachPoint(job.options.readPoint, ReadPoint::BeforeFolder, user);
+        const qv::UserFolderToRead folder = job.folders.toRead(user);
+        if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+            const QString named = u"user %1: %2"_s.arg(user).arg(folder.refusal);
+            if (!job.report.foldersNotRead.contains(named))
+                job.report.foldersNotRead << named;
+        } else if (folder.handle.isOpen()) {
+            reachPoint(job.options.readPoint, ReadPoint::BeforeListing, user);
+            const qv::UserLogs listed = qv::listUserLogs(folder, extension);
+            for (const qv::PassedOverLog& log : listed.passedOver)
+                passOver(job, user, log.reason);
+            reachPoint(job.options.readPoint, ReadPoint::BeforeReading, user);
+            if (!listed.logs.isEmpty())
+                update(user, folder, listed.logs);
         }
         job.progress.databaseProgress(percentOf(user, whole));
     }
@@ -327,12 +324,21 @@ QString LockWaitText(int milliseconds)
 
 namespace {
 
+// A log of a day to load, read already.
+struct DayLog
+{
+    qv::LogFileEntry entry;
+    ReadLog read;
+};
+
 // Loads the logs of one user's day inside the unit's savepoint, once the database, read under
 // the lock, shows the day not loaded yet: the side rows an earlier run left of it go first, and
-// a log after one that marked the day as loaded is left out as that day's.
+// a log after one that marked the day as loaded is left out as that day's. A day loaded already is
+// loaded again, its rows of the kind replaced, when it has grown logs (each with the note it was
+// compared with) and the database still notes them so.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
-                                 const QString& folder, const QList<qv::LogFileEntry>& logs,
-                                 const DayLoad& load, const QHash<QString, GrownLog>& grown)
+                                 const QList<DayLog>& logs, const DayLoad& load,
+                                 const QHash<QString, qv::LogIdentity>& grown)
 {
     auto days = job.daysOf(table, user);
     if (!days)
@@ -348,7 +354,7 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
             if (!noted)
                 return noted.status();
             again = std::all_of(grown.keyValueBegin(), grown.keyValueEnd(), [&](const auto& log) {
-                return noted->contains(qv::LoadedLog{day, log.first, log.second.loaded});
+                return noted->contains(qv::LoadedLog{day, log.first, log.second});
             });
         }
         if (!again) {
@@ -362,25 +368,16 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     if (!removed)
         return qv::Status(removed);
     bool marked = false;
-    for (const qv::LogFileEntry& entry : logs) {
+    for (const DayLog& log : logs) {
         if (marked) {
             ++counts.skipped;
             continue;
         }
-        // A grown log is loaded from the bytes it was compared in.
-        const auto compared = grown.constFind(entry.fileName);
-        const bool read = compared == grown.constEnd();
-        const auto log =
-            read ? readLog(folder + u'/' + entry.fileName) : qv::Expected<ReadLog>(compared->now);
-        if (read)
-            ++job.report.logsRead;
-        if (!log)
-            return log.status();
-        const qv::Expected<bool> rows = load(entry, qv::textLines(log->bytes));
+        const qv::Expected<bool> rows = load(log.entry, qv::textLines(log.read.bytes));
         if (!rows)
             return rows.status();
         if (const qv::DbStatus noted =
-                job.history.noteLoadedLog(table, user, {day, entry.fileName, log->identity});
+                job.history.noteLoadedLog(table, user, {day, log.entry.fileName, log.read.identity});
             !noted)
             return qv::Status(noted);
         marked = *rows;
@@ -399,41 +396,33 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
 } // namespace
 
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.say(statusText);
-    // An old-form log loaded where another time zone gave it another day stays that day's; one
-    // that changed since leaves that day before it is loaded under the day it has now.
-    QList<MovedLog> moved;
-    const QList<qv::LogFileEntry> placed = placeNotedLogs(job, user, markTable, folder, entries, moved);
-    for (const MovedLog& log : std::as_const(moved)) {
-        removeMovedDay(job, user, markTable, log);
-        if (job.stopped())
-            return;
-    }
-    // The logs of each day, the days in the order they first come in the list.
-    QList<int> order;
-    QHash<int, QList<qv::LogFileEntry>> logsOf;
-    for (const qv::LogFileEntry& entry : placed) {
-        QList<qv::LogFileEntry>& logs = logsOf[entry.dataDate()];
-        if (logs.isEmpty())
-            order.append(entry.dataDate());
-        logs.append(entry);
-    }
     const auto known = job.daysOf(markTable, user);
     if (!known) {
         if (!job.stopIfDamaged(known.error()))
             job.failDay(u"user %1"_s.arg(user), known.status());
         return;
     }
-    // Loaded days whose log grew since: loaded again, their earlier rows replaced.
+    // Each log under the day it is loaded under; loaded days whose log grew since are loaded
+    // again, their earlier rows replaced.
     const QSet<int> loaded = known.value()->loaded;
-    const GrownLogs grown = findGrownLogs(job, user, markTable, folder, placed, loaded);
+    PlacedLogs placed = placeLogs(job, user, markTable, folder, entries, loaded);
     if (job.stopped())
         return;
+    // The logs of each day, the days in the order they first come in the list.
+    QList<int> order;
+    QHash<int, QList<qsizetype>> logsOf;
+    for (qsizetype i = 0; i < placed.logs.size(); ++i) {
+        QList<qsizetype>& logs = logsOf[placed.logs[i].entry.dataDate()];
+        if (logs.isEmpty())
+            order.append(placed.logs[i].entry.dataDate());
+        logs.append(i);
+    }
     qsizetype walked = 0;
     for (const int day : order) {
-        const QList<qv::LogFileEntry> logs = logsOf.value(day);
+        const QList<qsizetype> logs = logsOf.value(day);
         walked += logs.size();
         // A day loaded stays loaded (but for a grown log): the days read before the lock leave it
         // out at once.
@@ -443,30 +432,49 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 job.failDay(u"user %1"_s.arg(user), days.status());
             return;
         }
-        const QHash<QString, GrownLog> grownLogs = grown.value(day);
+        const QHash<QString, qv::LogIdentity> grownLogs = placed.grown.value(day);
         if (days.value()->loaded.contains(day) && grownLogs.isEmpty()) {
             job.report.daysSkipped += int(logs.size());
-        } else if (logs.first().day >= job.today) {
+        } else if (placed.logs[logs.first()].entry.day >= job.today) {
             job.report.daysNotYet += int(logs.size());
         } else {
+            // Read before the unit, which may be run again once the folder is closed; a log that
+            // cannot be read is passed over, and the day's next log is loaded. A loaded day is
+            // loaded again only from all its logs, since its rows of the kind are replaced.
+            QList<DayLog> dayLogs;
             QStringList files;
-            for (const qv::LogFileEntry& entry : logs)
-                files << entry.fileName;
-            job.runUnit({user,
-                         day,
-                         markTable,
-                         u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                         [&job, user, markTable, day, folder, logs, load, grownLogs] {
-                             return loadDay(job, user, markTable, day, folder, logs, load, grownLogs);
-                         },
-                         {}});
-            if (job.stopped())
-                return;
-            job.commitUnits(false);
-            if (job.stopped())
-                return;
+            bool allRead = true;
+            for (const qsizetype i : logs) {
+                WalkLog& log = placed.logs[i];
+                std::optional<ReadLog> read = std::exchange(log.read, std::nullopt);
+                if (!read)
+                    read = readWalkLog(job, user, folder, log);
+                if (!read) {
+                    allRead = false;
+                    continue;
+                }
+                dayLogs.append({log.entry, std::move(*read)});
+                files << log.entry.fileName;
+            }
+            if (!allRead && days.value()->loaded.contains(day)) {
+                job.report.daysSkipped += int(logs.size());
+            } else if (!dayLogs.isEmpty()) {
+                job.runUnit({user,
+                             day,
+                             markTable,
+                             u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
+                             [&job, user, markTable, day, dayLogs, load, grownLogs] {
+                                 return loadDay(job, user, markTable, day, dayLogs, load, grownLogs);
+                             },
+                             {}});
+                if (job.stopped())
+                    return;
+                job.commitUnits(false);
+                if (job.stopped())
+                    return;
+            }
         }
-        job.progress.executeProgress(percentOf(walked, placed.size()));
+        job.progress.executeProgress(percentOf(walked, placed.logs.size()));
     }
 }
 
@@ -490,7 +498,7 @@ qv::Status runPasses(LoadJob& job)
         !opened)
         return stoppedOr(opened);
     forEachUser(job, 1, first, last, qv::AlertLogExtension,
-                [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
+                [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateAlertHistory(job, user, folder, entries);
                 });
     job.commitUnits(true);
@@ -502,7 +510,7 @@ qv::Status runPasses(LoadJob& job)
         !opened)
         return stoppedOr(opened);
     forEachUser(job, 2, first, last, qv::ActivityLogExtension,
-                [&](int user, const QString& folder, const QList<qv::LogFileEntry>& entries) {
+                [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateActivityHistory(job, user, folder, entries);
                 });
     job.commitUnits(true);

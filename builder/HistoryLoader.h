@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DayBatch.h"
+#include "ReadPoints.h"
 #include "common/ActivityLog.h"
 #include "common/Result.h"
 
@@ -47,6 +48,8 @@ struct LoadOptions
     // between two tries.
     int lockWaitMs = 10 * 60 * 1000;
     int lockPauseMs = 200;
+    // Reached at each point of the passes over the user folders (tests only).
+    ReadPointHook readPoint;
 };
 
 // A bound on a wait as the report names it: "10 minute(s)", "2.5 s".
@@ -68,6 +71,11 @@ struct LoadReport
     // Logs whose part loaded before has changed since, or that are shorter now: "user n, yyyymmdd
     // (file)". Their day keeps the rows it was loaded with.
     QStringList changedLogs;
+    // The names of a log's form that were not read, each with why, naming the path: what stands
+    // there and is no file of the user's folder (a link, a folder, a named pipe), a log that cannot
+    // be read or is over the day-log bound, a log that changed while it was read: "user n: <why>".
+    // Such a name is no day not loaded: the other logs of its day are loaded.
+    QStringList passedOverLogs;
     int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
     // The database engine's own words on the failures of failedDays where they give the system's
     // reason instead (a full disk), each once, for the message's details.

@@ -60,7 +60,7 @@ struct LoadJob
     LoadReport& report;
     DayBatch& batch;
     QDate today;
-    // Where each user's folder is read, from one look at NETDIR for the job.
+    // NETDIR, held open for the job, from which each user's folder is opened for reading in turn.
     const qv::UserFolders& folders;
     // Why the job stopped before its end (the database file was found damaged, with the
     // engine's words in its details, or the job's claim on it was lost); ok while it goes on.
@@ -122,15 +122,16 @@ struct LoadJob
 // day wrote rows to the table whose rows mark a day as loaded.
 using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
-// Walks one user's listed logs of one kind (in folder) under the status text: leaves out the days
-// that markTable holds for the user and days not over yet, loads every other day (all its logs, in
-// order) as a unit of the job's transaction, deciding inside it whether the day is loaded, and
-// shows the progress after every day. A loaded day whose log grew since is loaded again (see
-// findGrownLogs), its earlier rows replaced; every log loaded is noted with its identity. Stops at
-// the first failure that finds the database file damaged. `load` is kept with the units, to be run
-// again.
+// Walks one user's listed logs of one kind (listed through folder, and read through it) under the
+// status text: leaves out the days that markTable holds for the user and days not over yet, loads
+// every other day (all its logs, in order) as a unit of the job's transaction, deciding inside it
+// whether the day is loaded, and shows the progress after every day. Each log is loaded under the
+// day placeLogs gives it; a loaded day whose log grew since is loaded again, its earlier rows
+// replaced; every log loaded is noted with its identity. A log that cannot be read is passed over
+// and named, and the other logs of its day are loaded. Stops at the first failure that finds the
+// database file damaged. `load` is kept with the units, to be run again.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const QString& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
+              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 
 // A text for a column that refuses empty text: NULL when empty.
 QVariant textOrNull(const QString& text);

@@ -2,43 +2,15 @@
 
 #include "LoadJob.h"
 #include "common/Dates.h"
-#include "common/files/FileIdentity.h"
-#include "common/TextFile.h"
+#include "common/files/UserFolders.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QDateTime>
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
 namespace tessaron {
-
-qv::Expected<ReadLog> readLog(const QString& path)
-{
-    const std::optional<qv::FileStamp> stamp = qv::fileStamp(path);
-    if (!stamp)
-        return qv::Expected<ReadLog>::failure(
-            u"%1: the log is not there."_s.arg(QDir::toNativeSeparators(path)));
-    auto bytes = qv::readFileBytes(path, qv::DayLogBound);
-    if (!bytes)
-        return bytes.status();
-    ReadLog log;
-    log.bytes = std::move(bytes).value();
-    log.identity = {log.bytes.size(), stamp->modifiedMs, qv::logChecksum(log.bytes)};
-    return log;
-}
-
-std::optional<qv::Status> whyNotALog(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.exists())
-        return qv::Status::failure(u"Cannot read %1: it is a link to %2, which is not there"_s.arg(
-            QDir::toNativeSeparators(path), info.symLinkTarget()));
-    const auto read = readLog(path);
-    if (read)
-        return std::nullopt;
-    return read.status();
-}
 
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now)
 {
@@ -46,6 +18,44 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
         qv::logChecksum(QByteArrayView(now).first(loaded.size)) != loaded.checksum)
         return LogChange::Changed;
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
+}
+
+void passOver(LoadJob& job, int user, const QString& why)
+{
+    job.report.passedOverLogs.append(u"user %1: %2"_s.arg(user).arg(why));
+}
+
+std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log)
+{
+    const qv::LogFileEntry& listed = log.listed;
+    const qv::OpenedLog opened = qv::openUserLog(folder, listed.fileName);
+    if (!opened.ok()) {
+        passOver(job, user,
+                 opened.error == ENOENT ? u"%1 changed while it was read: it is no longer there."_s.arg(opened.path)
+                                        : opened.status.error());
+        return std::nullopt;
+    }
+    if (!listed.isNewForm()) {
+        // The day the listing gave an old-form log came from its time: the file read must give it too.
+        const QDate day =
+            qv::oldFormLogDay(listed.fileName, QDateTime::fromMSecsSinceEpoch(opened.stamp.modifiedMs));
+        if (day != listed.day || (log.asNoted && opened.stamp != listed.stamp)) {
+            passOver(job, user,
+                     u"%1 changed while it was read: its time now dates it %2; the next run loads it."_s.arg(
+                         opened.path, day.toString(Qt::ISODate)));
+            return std::nullopt;
+        }
+    }
+    auto bytes = qv::readUserLog(opened);
+    ++job.report.logsRead;
+    if (!bytes) {
+        passOver(job, user, bytes.error());
+        return std::nullopt;
+    }
+    ReadLog read;
+    read.identity = {bytes->size(), opened.stamp.modifiedMs, qv::logChecksum(*bytes)};
+    read.bytes = std::move(bytes).value();
+    return read;
 }
 
 namespace {
@@ -65,134 +75,120 @@ std::optional<QList<qv::LoadedLog>> notedLogs(LoadJob& job, int user, qv::Histor
     return std::move(noted).value();
 }
 
-} // namespace
-
-QList<qv::LogFileEntry> placeNotedLogs(LoadJob& job, int user, qv::HistoryDayTable table,
-                                       const QString& folder, const QList<qv::LogFileEntry>& entries,
-                                       QList<MovedLog>& moved)
+QString logName(int user, int date, const QString& fileName)
 {
-    const bool oldForm =
-        std::any_of(entries.begin(), entries.end(), [](const qv::LogFileEntry& e) { return !e.isNewForm(); });
-    if (!oldForm)
-        return entries;
-    const auto noted = notedLogs(job, user, table);
-    if (!noted)
-        return entries;
-    QHash<QString, QList<qv::LoadedLog>> notesOf;
-    for (const qv::LoadedLog& log : *noted)
-        notesOf[log.fileName].append(log);
-    if (notesOf.isEmpty())
-        return entries;
-
-    QList<qv::LogFileEntry> placed = entries;
-    const qv::FolderFiles files(folder);
-    for (qv::LogFileEntry& entry : placed) {
-        if (entry.isNewForm())
-            continue;
-        for (const qv::LoadedLog& log : notesOf.value(entry.fileName)) {
-            // The same log, noted where another time zone read its time: its noted time gives the
-            // day it is listed under now.
-            if (log.date == entry.dataDate() ||
-                qv::oldFormLogDay(entry.fileName, QDateTime::fromMSecsSinceEpoch(log.identity.modifiedMs)) !=
-                    entry.day)
-                continue;
-            const std::optional<qv::FileStamp> stamp = files.stamp(entry.fileName);
-            if (stamp && stamp->size == log.identity.size && stamp->modifiedMs == log.identity.modifiedMs) {
-                entry.day = qv::fromDataDate(log.date);
-                entry.entry = qv::formatYyMmDd(entry.day) + entry.entry.mid(8);
-            } else {
-                moved.append({entry.fileName, log});
-            }
-            break;
-        }
-    }
-    return placed;
+    return u"user %1, %2 (%3)"_s.arg(user).arg(date).arg(fileName);
 }
 
-void removeMovedDay(LoadJob& job, int user, qv::HistoryDayTable table, const MovedLog& log)
+// The entry dated by the day date (yyyymmdd); an old-form key stays.
+void placeUnder(qv::LogFileEntry& entry, int date)
+{
+    entry.day = qv::fromDataDate(date);
+    entry.entry = qv::formatYyMmDd(entry.day) + entry.entry.mid(8);
+}
+
+// The note whose log bytes are: they start with its bytes. Of two such notes (one log may begin
+// with another's bytes) the longer counts, and of two alike the one of the listed day. A note of
+// no bytes is no log's.
+const qv::LoadedLog* noteOf(const QList<qv::LoadedLog>& notes, const QByteArray& bytes, int listedDate)
+{
+    const qv::LoadedLog* found = nullptr;
+    for (const qv::LoadedLog& note : notes) {
+        if (note.identity.size == 0 || compareWithLoaded(note.identity, bytes) == LogChange::Changed)
+            continue;
+        if (!found || note.identity.size > found->identity.size ||
+            (note.identity.size == found->identity.size && note.date == listedDate))
+            found = &note;
+    }
+    return found;
+}
+
+// Notes the new time of a log found with the bytes it was loaded with (a copy made again), in a
+// unit of the job's transaction, so that the next run does not read it again.
+void noteNewTime(LoadJob& job, int user, qv::HistoryDayTable table, const qv::LoadedLog& log)
 {
     job.runUnit({user,
                  0,
                  table,
-                 u"user %1, %2 (%3)"_s.arg(user).arg(log.noted.date).arg(log.fileName),
-                 [&job, user, table, log]() -> qv::Expected<UnitCounts> {
-                     // Another job may have moved it already.
-                     const auto noted = job.history.loadedLogs(table, user);
-                     if (!noted)
-                         return noted.status();
-                     if (!noted->contains(log.noted))
-                         return UnitCounts{};
-                     if (const qv::DbStatus removed = job.history.removeDay(table, user, log.noted.date);
-                         !removed)
-                         return qv::Status(removed);
-                     if (const auto days = job.daysOf(table, user)) {
-                         days.value()->loaded.remove(log.noted.date);
-                         days.value()->side.remove(log.noted.date);
-                     }
+                 logName(user, log.date, log.fileName),
+                 [&job, table, user, log]() -> qv::Expected<UnitCounts> {
+                     if (const qv::DbStatus written = job.history.noteLoadedLog(table, user, log); !written)
+                         return qv::Status(written);
                      return UnitCounts{};
                  },
                  {}});
 }
 
-GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const QString& folder,
-                        const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)
+} // namespace
+
+PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv::UserFolderToRead& folder,
+                     const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)
 {
-    GrownLogs grown;
+    PlacedLogs placed;
+    placed.logs.reserve(entries.size());
+    for (const qv::LogFileEntry& entry : entries)
+        placed.logs.append({entry, entry, false, std::nullopt});
     const auto noted = notedLogs(job, user, table);
     if (!noted || noted->isEmpty())
-        return grown;
-    const qv::FolderFiles files(folder);
-    QHash<std::pair<int, QString>, qv::LogIdentity> loaded;
+        return placed;
+    QHash<QString, QList<qv::LoadedLog>> notesOf;
     for (const qv::LoadedLog& log : *noted)
-        loaded.insert({log.date, log.fileName}, log.identity);
+        notesOf[log.fileName].append(log);
 
-    for (const qv::LogFileEntry& entry : entries) {
-        const int day = entry.dataDate();
-        if (!loadedDays.contains(day) || entry.day >= job.today)
-            continue;
-        const auto found = loaded.constFind({day, entry.fileName});
-        if (found == loaded.constEnd())
-            continue;
-        const std::optional<qv::FileStamp> stamp = files.stamp(entry.fileName);
-        // A log that is gone leaves its day as it was loaded.
-        if (!stamp || (stamp->size == found->size && stamp->modifiedMs == found->modifiedMs))
-            continue;
-        const QString name = u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(entry.fileName);
-        auto now = readLog(folder + u'/' + entry.fileName);
-        ++job.report.logsRead;
-        if (!now) {
-            job.report.changedLogs.append(name + u": "_s + now.error());
+    QList<WalkLog> kept;
+    kept.reserve(placed.logs.size());
+    for (WalkLog& log : placed.logs) {
+        const qv::LogFileEntry& listed = log.listed;
+        const int listedDate = listed.dataDate();
+        QList<qv::LoadedLog> notes = notesOf.value(listed.fileName);
+        // A new-form name stands for its day alone.
+        if (listed.isNewForm())
+            notes.removeIf([listedDate](const qv::LoadedLog& note) { return note.date != listedDate; });
+        const auto asNoted = std::find_if(notes.cbegin(), notes.cend(), [&listed](const qv::LoadedLog& note) {
+            return note.identity.size == listed.stamp.size && note.identity.modifiedMs == listed.stamp.modifiedMs;
+        });
+        if (asNoted != notes.cend()) {
+            placeUnder(log.entry, asNoted->date);
+            log.asNoted = true;
+        }
+        // A day not loaded loads its new-form log whole, and a day not over yet waits.
+        if (notes.isEmpty() || log.asNoted ||
+            (listed.isNewForm() && (!loadedDays.contains(listedDate) || listed.day >= job.today))) {
+            kept.append(std::move(log));
             continue;
         }
-        switch (compareWithLoaded(*found, now->bytes)) {
-        case LogChange::Grown:
-            grown[day].insert(entry.fileName, {std::move(now).value(), *found});
-            break;
-        case LogChange::Changed:
-            job.report.changedLogs.append(name);
-            break;
-        case LogChange::Unchanged: {
-            // The same bytes under another time (a copy made again): the new time is noted, so
-            // that the next run does not read the log again.
-            const qv::LoadedLog log{day, entry.fileName, now->identity};
-            job.runUnit({user,
-                         0,
-                         table,
-                         name,
-                         [&job, table, user, log]() -> qv::Expected<UnitCounts> {
-                             if (const qv::DbStatus written = job.history.noteLoadedLog(table, user, log);
-                                 !written)
-                                 return qv::Status(written);
-                             return UnitCounts{};
-                         },
-                         {}});
+        std::optional<ReadLog> now = readWalkLog(job, user, folder, log);
+        if (!now)
+            continue;
+        const qv::LoadedLog* note = noteOf(notes, now->bytes, listedDate);
+        if (!note) {
+            // A log of a day loaded from it that no longer starts with what was loaded keeps that
+            // day's rows; an old-form log of another day under a reused name loads under its own.
+            const bool ownDayNoted = std::any_of(notes.cbegin(), notes.cend(), [listedDate](const qv::LoadedLog& n) {
+                return n.date == listedDate;
+            });
+            if (!loadedDays.contains(listedDate))
+                log.read = std::move(now);
+            else if (ownDayNoted)
+                job.report.changedLogs.append(logName(user, listedDate, listed.fileName));
+            kept.append(std::move(log));
+            continue;
+        }
+        placeUnder(log.entry, note->date);
+        if (!loadedDays.contains(note->date)) {
+            log.read = std::move(now);
+        } else if (compareWithLoaded(note->identity, now->bytes) == LogChange::Unchanged) {
+            noteNewTime(job, user, table, {note->date, listed.fileName, now->identity});
             if (job.stopped())
-                return grown;
-            break;
+                return placed;
+        } else if (log.entry.day < job.today) {
+            placed.grown[note->date].insert(listed.fileName, note->identity);
+            log.read = std::move(now);
         }
-        }
+        kept.append(std::move(log));
     }
-    return grown;
+    placed.logs = std::move(kept);
+    return placed;
 }
 
 } // namespace tessaron

@@ -11,6 +11,10 @@
 #include <QString>
 #include <optional>
 
+namespace qv {
+struct UserFolderToRead;
+}
+
 namespace tessaron {
 
 struct LoadJob;
@@ -22,15 +26,6 @@ struct ReadLog
     qv::LogIdentity identity;
 };
 
-// Reads a log whole: the time of its last write first, then its bytes, so that a write after the
-// read shows in the time noted. Fails, naming the file, when it is missing or cannot be read.
-qv::Expected<ReadLog> readLog(const QString& path);
-
-// Why the entry at path, listed among the names that are no files (see qv::ListLogFiles), is not
-// read: "Cannot read <path>: it is a named pipe, not a file", or a link that leads nowhere;
-// nullopt when an ordinary file stands there by now (the next run reads it).
-std::optional<qv::Status> whyNotALog(const QString& path);
-
 // How a log noted as loaded compares with what its file holds now.
 enum class LogChange
 {
@@ -40,46 +35,52 @@ enum class LogChange
 };
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now);
 
-// A log of a loaded day that grew since: what its file holds now, and the note it was compared
-// with.
-struct GrownLog
+// A listed log of one user and kind as the walk over its days takes it.
+struct WalkLog
 {
-    ReadLog now;
-    qv::LogIdentity loaded;
-};
-// The grown logs of one user and kind, by day and file name.
-using GrownLogs = QHash<int, QHash<QString, GrownLog>>;
-
-// An old-form log noted as loaded under another day than the listing gives it now, its size or
-// time changed since: its rows under the noted day go before it is loaded under its new day.
-struct MovedLog
-{
-    QString fileName;
-    qv::LoadedLog noted;
+    qv::LogFileEntry listed; // as the listing found it (an old-form log dated by the time it saw)
+    qv::LogFileEntry entry;  // dated by the day it is loaded under
+    // Placed under a noted day because its size and time are as noted there: it was not read.
+    bool asNoted = false;
+    // Its bytes, when they were read to compare them with what was loaded and are to be loaded.
+    std::optional<ReadLog> read;
 };
 
-// Puts each listed old-form log (whose day comes from its last-write time read in the local time
-// zone, so that another zone may give it another day) that the database notes as loaded under
-// another day back under the noted day when its size and time are as noted: a log already loaded
-// is not loaded again, whatever day the time zone now gives it. One whose size or time changed
-// keeps the day it is listed under and is returned in moved. A note counts only while its
-// time, read in this time zone, gives the day the log is listed under: an older log of the same
-// name (TALY001 of last year) keeps its day and its rows.
-QList<qv::LogFileEntry> placeNotedLogs(LoadJob& job, int user, qv::HistoryDayTable table,
-                                       const QString& folder, const QList<qv::LogFileEntry>& entries,
-                                       QList<MovedLog>& moved);
+// The logs of one user and kind, each under the day it is loaded under, and, by day, the logs
+// of loaded days that grew since, each with the note it grew from.
+struct PlacedLogs
+{
+    QList<WalkLog> logs;
+    QHash<int, QHash<QString, qv::LogIdentity>> grown;
+};
 
-// Removes the rows of a moved log's noted day, in a unit of the job's transaction, while the
-// database still notes the log as it was found.
-void removeMovedDay(LoadJob& job, int user, qv::HistoryDayTable table, const MovedLog& log);
+// Places the listed logs of a user (folder, opened for reading) by the notes of what was loaded:
+//   - a log whose size and time are as a note of its name gives them is that note's log, under
+//     the noted day, and is not read;
+//   - otherwise a log of a loaded day that the database notes (a new-form log: the note of its
+//     day; an old-form log: every note of its name, whatever day the time zone or a new stamp
+//     gives it now) is read and compared with the notes. One that starts with a note's bytes is
+//     that note's log and stays under the noted day: the same bytes have their new time noted (a
+//     network copied without its times is read once), more bytes have that day loaded again when
+//     it is over. An old-form log that starts with no note's bytes is a new day's log under a
+//     reused name and loads under the day its time gives it; the rows of the earlier day stay.
+//     A log that starts with no note's bytes while its own day was loaded from a note of its name
+//     changed after it was loaded: it is named, and the day keeps its rows.
+// An empty log, and a note of an empty log, match nothing by their bytes. A log that cannot be
+// read is passed over and named. A day without a note (loaded before the notes were kept) is taken
+// as loaded.
+PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv::UserFolderToRead& folder,
+                     const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays);
 
-// Looks at each listed log of a loaded day (loadedDays) that the database notes as loaded: one
-// whose size and time are as noted is not read. One that differs is read and compared with the
-// part that was loaded: a log that grew, its loaded part unchanged, has its day loaded again when
-// that day is over; a log that shrank or whose loaded part changed keeps its day's rows and is
-// named in the report; one that only got another time has the new time noted. A day without a
-// note (loaded before the notes were kept) is taken as loaded.
-GrownLogs findGrownLogs(LoadJob& job, int user, qv::HistoryDayTable table, const QString& folder,
-                        const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays);
+// Reads a placed log from the user's folder (opened for reading), taking its time from the open
+// file before its bytes, so that a write after the read shows in the time noted. A log that is no
+// file of the folder by now, cannot be read or is over the day-log bound, and one that changed
+// while it was read (it is gone, or the open file dates an old-form log to another day than the
+// listing did, or one placed by its noted size and time is no longer so), is passed over and
+// named; nullopt then.
+std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log);
+
+// Names a log not read for the user; why names the path.
+void passOver(LoadJob& job, int user, const QString& why);
 
 } // namespace tessaron

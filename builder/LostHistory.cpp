@@ -15,18 +15,19 @@ namespace tessaron {
 
 namespace {
 
-// The days (yyyymmdd) for which a folder lists a log of the kind.
-QSet<int> listedDays(const QString& folder, const QString& extension)
+// The days (yyyymmdd) for which a user's folder, opened for reading, lists a log of the kind that
+// a load reads: what it passes over (a link, what is no file, a log over its bound) stands for no day.
+QSet<int> listedDays(const qv::UserFolderToRead& folder, const QString& extension)
 {
     QSet<int> days;
-    for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension))
+    for (const qv::LogFileEntry& entry : qv::listUserLogs(folder, extension).logs)
         days.insert(entry.dataDate());
     return days;
 }
 
 } // namespace
 
-LostHistory CountLostHistory(const QString& netDir)
+LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoint)
 {
     LostHistory lost;
     if (!qv::HistoryReader::exists(netDir))
@@ -37,6 +38,13 @@ LostHistory CountLostHistory(const QString& netDir)
         auto history = qv::Database::openReadOnly(qv::databasePath(netDir, qv::HistoryDbFileName));
         if (!history) {
             lost.unreadable = history.error();
+            return lost;
+        }
+        // A file of another kind at the name (a group file) is named for what it holds, as the job
+        // names it.
+        if (const qv::DbStatus kind = qv::checkDatabaseKind(history.value(), qv::DatabaseKind::History);
+            !kind) {
+            lost.unreadable = kind.error();
             return lost;
         }
         auto alert = qv::historyUserDays(history.value(), qv::HistoryDayTable::AlertSystem);
@@ -77,17 +85,20 @@ LostHistory CountLostHistory(const QString& netDir)
         const QSet<int> activity = activityDays.value(user);
         const auto row = byNumber.constFind(user);
         const bool real = row != byNumber.cend() && !row->isFree();
-        const qv::UserFolderToRead read = real ? folders.toRead(row->subDir) : qv::UserFolderToRead();
-        if (read.use == qv::UserFolderUse::ReadForNoUser) {
-            lost.foldersNotRead << read.refusal;
+        if (real)
+            reachPoint(readPoint, ReadPoint::BeforeFolder, user);
+        const qv::UserFolderToRead folder = real ? folders.toRead(row->subDir) : qv::UserFolderToRead();
+        if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+            lost.foldersNotRead << folder.refusal;
             continue;
         }
-        if (!read.readable() || !read.exists) {
+        if (!folder.handle.isOpen()) {
             lost.userDays += int((alert | activity).size());
             continue;
         }
-        const QSet<int> alertLogs = listedDays(read.folder, qv::AlertLogExtension);
-        const QSet<int> activityLogs = listedDays(read.folder, qv::ActivityLogExtension);
+        reachPoint(readPoint, ReadPoint::BeforeListing, user);
+        const QSet<int> alertLogs = listedDays(folder, qv::AlertLogExtension);
+        const QSet<int> activityLogs = listedDays(folder, qv::ActivityLogExtension);
         for (const int day : alert | activity) {
             if ((alert.contains(day) && !alertLogs.contains(day)) ||
                 (activity.contains(day) && !activityLogs.contains(day)))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadPoints.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,9 @@ namespace tessaron {
 struct LostHistory
 {
     // The user-days with rows in AlertSystem or ActivitySystem for which the folder that the user
-    // database now gives that user number lists no log of that kind for that day (a linked folder
-    // read wherever it leads). A user number without a row, or whose row is a free slot, counts
+    // database now gives that user number lists no log of that kind for that day that a load would
+    // read (a linked folder read wherever it leads; a link or what is no file at a log's name is no
+    // log of the user). A user number without a row, or whose row is a free slot, counts
     // with all its days.
     int userDays = 0;
     // Why the history or the user database could not be read (nothing is counted then); empty when
@@ -23,7 +26,9 @@ struct LostHistory
 };
 
 // Counts what a fresh create of netDir's history database (local form, ending with '/') would
-// lose. A netDir without a history database loses nothing.
-LostHistory CountLostHistory(const QString& netDir);
+// lose, listing each user's logs through the user's folder as the load opens it, one folder at a
+// time. A netDir without a history database loses nothing. readPoint is reached before each
+// user's folder is opened and before its logs are listed (tests only).
+LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoint = {});
 
 } // namespace tessaron

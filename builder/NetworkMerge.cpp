@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,22 +48,21 @@ QString describe(const qv::UserRecord& user)
     return u"%1, %2 (%3)"_s.arg(user.lastName, user.firstName, user.subDir);
 }
 
-// Copies the ordinary files (not the sub-folders) of a user's old folder into the new one; a link,
-// pipe, device or socket there is a problem of the merge, named, and nothing of it is copied.
-void copyUserFiles(const QString& oldFolder, const QString& newFolder, const qv::UserRecord& user,
+// Copies the ordinary files (not the sub-folders) of a user's old folder, opened for reading, into
+// the new one, each opened through that folder's handle; a link, pipe, device or socket there is a
+// problem of the merge, named, and nothing of it is copied.
+void copyUserFiles(const qv::UserFolderToRead& old, const QString& newFolder, const qv::UserRecord& user,
                    QStringList& problems)
 {
-    if (!qv::folderExists(oldFolder))
+    if (!old.handle.isOpen())
         return; // a user without a folder yet is merged with an empty one
-    const QDir dir(oldFolder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
+    for (const QByteArray& entry : qv::folderEntries(old.fd())) {
+        struct stat info{};
+        if (::fstatat(old.fd(), entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
             continue;
-        const QString name = entry.fileName();
+        const QString name = QFile::decodeName(entry);
         const qv::Status copied =
-            qv::copyFileKeepTime(oldFolder + u'/' + name, newFolder + name, qv::CopySource::OrdinaryOnly);
+            qv::copyFileKeepTimeAt(old.fd(), entry, old.folder + u'/' + name, newFolder + name);
         if (!copied)
             problems << u"%1: %2 not copied: %3"_s.arg(describe(user), name, copied.error());
     }
@@ -170,7 +171,7 @@ private:
         }
         // The old folder is read wherever it leads, unless it leads to another place of its network.
         if (const qv::UserFolderToRead old = qv::userFolderToRead(folder, user.subDir); old.readable())
-            copyUserFiles(old.folder, newFolder, user, m_report.problems);
+            copyUserFiles(old, newFolder, user, m_report.problems);
         else if (old.use == qv::UserFolderUse::ReadForNoUser)
             m_report.problems << u"%1: no file copied: %2"_s.arg(describe(user), old.refusal);
     }

@@ -1,5 +1,6 @@
 // Tessaron: builds the history database of a network from its users' logs.
 #include "common/AppContext.h"
+#include "common/OpenStatements.h"
 #include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::checkStatementsInDebugBuild();
     qv::QtPrompter prompter;
     if (!qv::startWithDatabaseFileRules(prompter, QStringLiteral("Tessaron")))
         return 1;

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "OpenStatements.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/Paths.h"
@@ -37,8 +38,10 @@ constexpr int SqliteCorrupt = 11;
 constexpr int SqliteNotADatabase = 26;
 constexpr int SqlitePrimaryCodeMask = 0xff;
 
-// Set on the driver of a connection that has met a damaged file.
+// Set on the driver of a connection that has met a damaged file, or a file beside the database
+// that the rules refused.
 const char* const DamagedProperty = "qvDamaged";
+const char* const RefusedProperty = "qvRefused";
 // Set on the driver of a connection: its database file as the program named it, and the system
 // error of the last write the system refused.
 const char* const PathProperty = "qvPath";
@@ -105,10 +108,13 @@ DbStatus statementFailure(const QSqlDriver* driver, const QString& file, int cod
 {
     // A file the rules refused during the statement is what failed it: SQLite names no file when
     // it cannot open one (or cannot play back a journal it could not open).
-    if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty())
-        return DbStatus::failure(DbErrorKind::Failed,
+    if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty()) {
+        if (driver)
+            const_cast<QSqlDriver*>(driver)->setProperty(RefusedProperty, true);
+        return DbStatus::failure(DbErrorKind::Refused,
                                  u"Cannot use the database %1: %2"_s.arg(QDir::toNativeSeparators(file), refused),
                                  engineWords);
+    }
     const int error = refusedWrite(driver, code);
     if (error == 0)
         return DbStatus::failure(kind, message);
@@ -355,10 +361,17 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
             return failed(db.failure(c.lastError(), u"Cannot open the database"_s));
         c.driver()->setProperty(PathProperty, path);
         c.driver()->setProperty(ConnectionProperty, db.m_connectionName);
+        noteConnectionOpened(db.m_connectionName, handleOf(c.driver()), path);
     }
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
-    const auto kindOf = [&db] { return db.isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed; };
+    const auto kindOf = [&db] {
+        if (db.isDamaged())
+            return DbErrorKind::Damaged;
+        const QSqlDriver* driver = db.connection().driver();
+        const bool refused = driver && driver->property(RefusedProperty).toBool();
+        return refused ? DbErrorKind::Refused : DbErrorKind::Failed;
+    };
     if (auto probe = db.value(u"SELECT count(*) FROM sqlite_master"_s); !probe)
         return failed(DbStatus::failure(kindOf(), probe.error()));
     if (!db.m_readOnly) {
@@ -555,6 +568,7 @@ void Database::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    noteConnectionClosed(m_connectionName);
     {
         QSqlDatabase c = QSqlDatabase::database(m_connectionName, false);
         if (c.isOpen())

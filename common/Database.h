@@ -26,6 +26,8 @@ enum class DbErrorKind
     DuplicateKey, // a unique index refused the row
     Damaged,      // the file is damaged or is not a database (SQLite: corrupt, not a database)
     RowChanged,   // the row to write no longer holds the values it was read with
+    Refused,      // a file beside the database that the rules of common/files/DatabaseFiles.h refused
+                  // (the message names it and says what to do)
 };
 
 // Outcome of a database step: ok, or the kind of failure with a message saying what failed and

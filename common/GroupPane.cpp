@@ -20,9 +20,9 @@ QString GroupPane::path() const
     return m_file ? m_file->path() : QString();
 }
 
-QSqlDatabase GroupPane::connection()
+Database* GroupPane::database()
 {
-    return m_file ? m_file->database().connection() : QSqlDatabase();
+    return m_file ? &m_file->database() : nullptr;
 }
 
 qv::Status GroupPane::create(const QString& path)

@@ -4,7 +4,6 @@
 #include "GroupFile.h"
 #include "Result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -32,8 +31,8 @@ public:
     bool isOpen() const { return m_file.has_value(); }
     // The open file's path; empty when none is open.
     QString path() const;
-    // The open file's connection, for the member grid; invalid when none is open.
-    QSqlDatabase connection();
+    // The open file, for the member grid; nullptr when none is open.
+    Database* database();
 
     // Creates an empty group file at path (".GRP" appended when the path holds no '.'),
     // replacing one of that name, and opens it. The open file is closed first; on failure the

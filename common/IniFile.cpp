@@ -14,8 +14,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -259,52 +262,97 @@ Status IniFile::write(const QString& section, const QString& key, const QString&
 
 namespace {
 
-// The lines of a file about to be replaced: empty for a new file; refused for a read-only one,
-// and for a file of the program's own that OwnFiles refuses.
-Expected<std::vector<RawLine>> linesToRewrite(const QString& path, const ReadBound& bound,
-                                             const std::optional<SiteDatabases>& own)
+QString readOnlyMessage(const QString& path)
 {
-    std::optional<QByteArray> ownBytes;
-    if (own) {
-        Expected<std::optional<QByteArray>> read = readOwnTextFile(path, *own, bound);
-        if (!read)
-            return read.status();
-        ownBytes = std::move(read).value();
-        if (!ownBytes)
-            return std::vector<RawLine>();
-    }
+    return u"Cannot write to %1: the file is read-only"_s.arg(path);
+}
+
+// The bytes of a file about to be replaced: empty for a new file; refused for a read-only one.
+Expected<QByteArray> bytesToRewrite(const QString& path, const ReadBound& bound)
+{
     const QFileInfo info(path);
     if (!info.exists()) {
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
             QDir().mkpath(info.absolutePath());
-        return std::vector<RawLine>();
+        return QByteArray();
     }
     if (struct stat there{}; ::stat(QFile::encodeName(path).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-        return Expected<std::vector<RawLine>>::failure(
+        return Expected<QByteArray>::failure(
             u"Cannot write to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
     // A file without any write bit is read-only even for the super-user, as the
     // read-only attribute was for everyone.
     const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (!info.isWritable() || !(info.permissions() & anyWrite))
-        return Expected<std::vector<RawLine>>::failure(
-            u"Cannot write to %1: the file is read-only"_s.arg(path));
-    if (ownBytes)
-        return splitRawLines(*ownBytes);
-    const Expected<QByteArray> bytes = readFileBytes(path, bound);
-    if (!bytes)
-        return bytes.status();
-    return splitRawLines(*bytes);
+        return Expected<QByteArray>::failure(readOnlyMessage(path));
+    return readFileBytes(path, bound);
 }
 
-Status writeLines(const QString& path, const std::vector<RawLine>& lines, const std::optional<SiteDatabases>& own)
+// The same for a file of the program's own, read through its folder's handle by the rules of
+// OwnFiles.h, which refuse what may not be written back.
+Expected<QByteArray> ownBytesToRewrite(const WritePlace& place, const ReadBound& bound, const SiteDatabases& site)
+{
+    Expected<std::optional<QByteArray>> read = readOwnTextFile(place, site, bound);
+    if (!read)
+        return read.status();
+    if (!read.value())
+        return QByteArray();
+    if (struct stat there{};
+        ::fstatat(place.dirFd(), place.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(there.st_mode & 0222) || ::faccessat(place.dirFd(), place.name.constData(), W_OK, 0) != 0)
+        return Expected<QByteArray>::failure(readOnlyMessage(place.path));
+    return std::move(*read.value());
+}
+
+QByteArray joinedLines(const std::vector<RawLine>& lines)
 {
     QByteArray out;
     for (const RawLine& line : lines)
         out += line.text + line.end;
-    return own ? replaceOwnFile(path, out, *own) : writeFileBytes(path, out);
+    return out;
 }
 
 } // namespace
+
+IniFile& IniFile::ownFileIn(const WriteFolder& folder, SiteDatabases site)
+{
+    m_own = std::move(site);
+    m_folder = std::make_shared<const WriteFolder>(duplicateFolder(folder));
+    return *this;
+}
+
+Expected<QByteArray> IniFile::readInFolder() const
+{
+    const WritePlace place = ownPlace();
+    Expected<std::optional<QByteArray>> read = readOwnTextFile(place, *m_own, m_bound);
+    if (!read)
+        return read.status();
+    if (!read.value())
+        return Status::failure(u"Cannot read %1: %2"_s.arg(place.path, qt_error_string(ENOENT)));
+    return std::move(*read.value());
+}
+
+WritePlace IniFile::ownPlace() const
+{
+    if (m_folder)
+        return placeIn(*m_folder, QFileInfo(m_path).fileName());
+    return placeForWriting(resolvePath(m_path));
+}
+
+Status IniFile::rewrite(const std::function<QByteArray(const QByteArray& old)>& change) const
+{
+    if (m_own) {
+        const WritePlace place = ownPlace();
+        const Expected<QByteArray> old = ownBytesToRewrite(place, m_bound, *m_own);
+        if (!old)
+            return old.status();
+        return replaceOwnFile(place, change(*old), *m_own);
+    }
+    const QString path = resolvePath(m_path);
+    const Expected<QByteArray> old = bytesToRewrite(path, m_bound);
+    if (!old)
+        return old.status();
+    return writeFileBytes(path, change(*old));
+}
 
 Status IniFile::writeAll(const QList<IniEntry>& entries) const
 {
@@ -314,14 +362,12 @@ Status IniFile::writeAll(const QList<IniEntry>& entries) const
     }
     if (entries.isEmpty())
         return {};
-
-    const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> lines = linesToRewrite(path, m_bound, m_own);
-    if (!lines)
-        return lines.status();
-    for (const IniEntry& entry : entries)
-        applyEntry(lines.value(), entry);
-    return writeLines(path, *lines, m_own);
+    return rewrite([&entries](const QByteArray& old) {
+        std::vector<RawLine> lines = splitRawLines(old);
+        for (const IniEntry& entry : entries)
+            applyEntry(lines, entry);
+        return joinedLines(lines);
+    });
 }
 
 namespace {
@@ -381,7 +427,7 @@ void walkIni(QByteArrayView all, const std::function<SectionStep(QStringView nam
 Status IniFile::visitSection(const QString& section,
                              const std::function<void(QStringView key, QStringView value)>& visit) const
 {
-    const Expected<QByteArray> bytes = readFileBytes(m_path, m_bound);
+    const Expected<QByteArray> bytes = m_folder ? readInFolder() : readFileBytes(m_path, m_bound);
     if (!bytes)
         return bytes.status();
     bool found = false;
@@ -487,34 +533,31 @@ Status IniFile::replaceSection(const QString& section, const QList<IniEntry>& en
 {
     if (const Status refused = checkSection(m_path, section, entries); !refused)
         return refused;
-
-    const QString path = resolvePath(m_path);
-    Expected<std::vector<RawLine>> read = linesToRewrite(path, m_bound, m_own);
-    if (!read)
-        return read.status();
-    std::vector<RawLine>& lines = read.value();
-    const QByteArray crlf = "\r\n";
-    const Location where = locate(lines, section, QString());
-    std::vector<RawLine> block;
-    for (const IniEntry& entry : entries)
-        block.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
-    if (where.section < 0) {
-        if (!lines.empty() && lines.back().end.isEmpty())
-            lines.back().end = crlf;
-        lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
-        lines.insert(lines.end(), block.begin(), block.end());
-        return writeLines(path, lines, m_own);
-    }
-    auto first = lines.begin() + (where.section + 1);
-    auto next =
-        std::find_if(first, lines.end(), [](const RawLine& line) { return isSectionHeader(line.trimmed); });
-    if (next != lines.end())
-        block.push_back(rawLine(QByteArray(), crlf)); // a blank line before the next section
-    if (lines[std::size_t(where.section)].end.isEmpty())
-        lines[std::size_t(where.section)].end = crlf;
-    first = lines.erase(first, next);
-    lines.insert(first, block.begin(), block.end());
-    return writeLines(path, lines, m_own);
+    return rewrite([&](const QByteArray& old) {
+        std::vector<RawLine> lines = splitRawLines(old);
+        const QByteArray crlf = "\r\n";
+        const Location where = locate(lines, section, QString());
+        std::vector<RawLine> block;
+        for (const IniEntry& entry : entries)
+            block.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
+        if (where.section < 0) {
+            if (!lines.empty() && lines.back().end.isEmpty())
+                lines.back().end = crlf;
+            lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
+            lines.insert(lines.end(), block.begin(), block.end());
+            return joinedLines(lines);
+        }
+        auto first = lines.begin() + (where.section + 1);
+        auto next =
+            std::find_if(first, lines.end(), [](const RawLine& line) { return isSectionHeader(line.trimmed); });
+        if (next != lines.end())
+            block.push_back(rawLine(QByteArray(), crlf)); // a blank line before the next section
+        if (lines[std::size_t(where.section)].end.isEmpty())
+            lines[std::size_t(where.section)].end = crlf;
+        first = lines.erase(first, next);
+        lines.insert(first, block.begin(), block.end());
+        return joinedLines(lines);
+    });
 }
 
 Status IniFile::replaceWithSection(const QString& section, const QList<IniEntry>& entries) const
@@ -522,11 +565,10 @@ Status IniFile::replaceWithSection(const QString& section, const QList<IniEntry>
     if (const Status refused = checkSection(m_path, section, entries); !refused)
         return refused;
     const QByteArray crlf = "\r\n";
-    std::vector<RawLine> lines;
-    lines.push_back(rawLine(encodeWindows1252(u'[' + section + u']'), crlf));
+    QByteArray out = encodeWindows1252(u'[' + section + u']') + crlf;
     for (const IniEntry& entry : entries)
-        lines.push_back(rawLine(encodeWindows1252(entry.key + u'=' + entry.value), crlf));
-    return writeLines(resolvePath(m_path), lines, m_own);
+        out += encodeWindows1252(entry.key + u'=' + entry.value) + crlf;
+    return m_own ? replaceOwnFile(ownPlace(), out, *m_own) : writeFileBytes(resolvePath(m_path), out);
 }
 
 QString readIniValue(const IniFile& file, const QString& section, const QString& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv {
@@ -45,12 +47,17 @@ public:
     // Makes this a file the program writes on its own in NETDIR or a user folder (a user's
     // LAST.INI): every write reads and replaces it by the rules of OwnFiles.h, so that a link at
     // the name, what is not an ordinary file, a file holding a NUL byte and the site's databases
-    // are refused and left as they are.
+    // are refused and left as they are. Each write opens the file's folder once and reads and
+    // replaces the file through that one handle.
     IniFile& ownFile(SiteDatabases site)
     {
         m_own = std::move(site);
         return *this;
     }
+    // The same for the file of this name in a folder the caller opened for a save of several files
+    // (see placeIn): its reads and writes all go through that folder's handle, whatever is put at
+    // the folder's path meanwhile.
+    IniFile& ownFileIn(const WriteFolder& folder, SiteDatabases site);
 
     QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
@@ -81,9 +88,21 @@ public:
     Status replaceWithSection(const QString& section, const QList<IniEntry>& entries) const;
 
 private:
+    // The place of the file for a write of the program's own: in the folder given to ownFileIn,
+    // else in its folder opened now.
+    WritePlace ownPlace() const;
+    // The file's bytes read through the folder given to ownFileIn, as a write would find them.
+    Expected<QByteArray> readInFolder() const;
+    // Reads the file, lets change make the new content from what it held (empty for a new file)
+    // and replaces the file with it: a file of the program's own is read and replaced through one
+    // opening of its folder. A file that may not be rewritten (read-only, over the bound, refused
+    // by OwnFiles.h) is refused before anything is written.
+    Status rewrite(const std::function<QByteArray(const QByteArray& old)>& change) const;
+
     QString m_path;
     ReadBound m_bound;
     std::optional<SiteDatabases> m_own;
+    std::shared_ptr<const WriteFolder> m_folder; // the folder given to ownFileIn
 };
 
 // A key to look up: the key of a section.

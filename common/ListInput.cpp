@@ -51,6 +51,11 @@ void ListReader::skipBlankLines()
     }
 }
 
+int ListReader::percentRead() const
+{
+    return m_text.isEmpty() ? 100 : int(m_pos * 100 / m_text.size());
+}
+
 bool ListReader::atEnd() const
 {
     for (qsizetype i = m_pos; i < m_text.size(); ++i) {

@@ -31,6 +31,8 @@ public:
 
     // Nothing but blanks and line ends is left.
     bool atEnd() const;
+    // How much of the input has been read, in whole percent (100 for an empty input).
+    int percentRead() const;
     // The next field as text; fails at the end of the input (a record cut short) and for a
     // quoted field without its closing quote.
     Expected<QString> nextText();

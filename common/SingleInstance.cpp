@@ -1,10 +1,16 @@
 #include "SingleInstance.h"
 
+#include "SystemAccount.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +31,38 @@ constexpr QByteArrayView ShowRequest = "show\n";
 constexpr QByteArrayView ShowAnswer = "shown\n";
 constexpr int AnswerWaitMs = 3000;
 
+// Why no lock can be made in the folder: the system's reason it may not be written, else the
+// lock file's.
+QString whyNoLock(const QString& folder)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return u"%1: %2"_s.arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+    return u"the system refused it"_s;
+}
+
+// The name of the account this program runs as, or its number when the system knows no name.
+QString accountName()
+{
+    const uid_t uid = ::geteuid();
+    const std::optional<SystemAccount> account = systemAccount(uid);
+    return account ? QFile::decodeName(account->name) : QString::number(uid);
+}
+
+// Makes the folder at path when it is missing, for this account alone, and says whether it is a
+// folder (not a link) of this account's that no other account may enter; one of this account's
+// that others may is closed to them first. A folder another account made at the name in a shared
+// temporary folder is never used.
+bool isOwnPrivateFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat at{};
+    if (::lstat(name.constData(), &at) != 0 || !S_ISDIR(at.st_mode) || at.st_uid != ::geteuid())
+        return false;
+    return (at.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath) {}
@@ -34,15 +72,22 @@ SingleInstance::~SingleInstance()
     m_server.close();
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const QString& runtimeFolder, const QString& lockName)
+Expected<std::unique_ptr<SingleInstance>> SingleInstance::acquire(const QString& runtimeFolder,
+                                                                  const QString& lockName)
 {
     QDir().mkpath(runtimeFolder);
-    std::unique_ptr<SingleInstance> instance(new SingleInstance(QDir(runtimeFolder).filePath(lockName)));
+    const QString lockPath = QDir(runtimeFolder).filePath(lockName);
+    std::unique_ptr<SingleInstance> instance(new SingleInstance(lockPath));
     // Only a running program holds the lock: one left by a program that ended without removing
     // it is taken over at once, however old or new it is.
     instance->m_lock.setStaleLockTime(0);
-    if (!instance->m_lock.tryLock(0))
-        return nullptr;
+    if (!instance->m_lock.tryLock(0)) {
+        if (instance->m_lock.error() == QLockFile::LockFailedError)
+            return std::unique_ptr<SingleInstance>();
+        return Expected<std::unique_ptr<SingleInstance>>::failure(
+            u"The lock file %1, which keeps a second copy of the program from running for this desktop user, "
+            u"cannot be made: %2."_s.arg(QDir::toNativeSeparators(lockPath), whyNoLock(runtimeFolder)));
+    }
     // The lock is ours, so a socket file left there belongs to a copy that has ended.
     const QString socket = socketPath(runtimeFolder, lockName);
     QLocalServer::removeServer(socket);
@@ -101,10 +146,23 @@ QString alreadyRunningMessage(const QString& programTitle)
 
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    // The session's own folder; the system checks that it is this account's and no other's.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    const QString name = u"/runtime-"_s + accountName();
+    QStringList temporary;
+    if (const QString named = qEnvironmentVariable("TMPDIR"); QDir::isAbsolutePath(named))
+        temporary << QDir::cleanPath(named);
+    if (!temporary.contains(u"/tmp"_s))
+        temporary << u"/tmp"_s;
+    for (const QString& folder : std::as_const(temporary)) {
+        if (isOwnPrivateFolder(folder + name))
+            return folder + name;
+    }
+    return temporary.first() + name;
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Result.h"
+
 #include <QLocalServer>
 #include <QLockFile>
 #include <QString>
@@ -15,8 +17,10 @@ class SingleInstance
 {
 public:
     // Null when another running copy holds the lock. A lock left by a program that ended without
-    // removing it is taken over at once.
-    static std::unique_ptr<SingleInstance> acquire(const QString& runtimeFolder, const QString& lockName);
+    // removing it is taken over at once. Fails, naming the lock file and why, when the lock cannot
+    // be made (a runtime folder that is missing or may not be written).
+    static Expected<std::unique_ptr<SingleInstance>> acquire(const QString& runtimeFolder,
+                                                             const QString& lockName);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -39,7 +43,10 @@ bool showRunningInstance(const QString& runtimeFolder, const QString& lockName);
 // come to the front.
 QString alreadyRunningMessage(const QString& programTitle);
 
-// The desktop user's runtime folder (the temporary folder when there is none).
+// The desktop user's runtime folder: XDG_RUNTIME_DIR when it names a usable one; else a folder of
+// this account's own, "runtime-<account>", in the temporary folder TMPDIR names, or in /tmp when
+// TMPDIR names none that can hold it (missing, not writable, empty, not set). Where none can be
+// made, the first tried, for the lock's failure to name.
 QString runtimeFolder();
 
 } // namespace qv

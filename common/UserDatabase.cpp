@@ -135,19 +135,23 @@ QStringList idListStatements()
     return creates + indexes;
 }
 
-Expected<Database> openUserDatabaseForWriting(const QString& path)
+Expected<Database> openUserDatabaseForWriting(const QString& path, DbErrorKind* failureKind)
 {
     if (const Status separate =
             checkSeparateDatabase(path, SiteDatabase::User, SiteDatabases::aroundFile(path));
-        !separate)
+        !separate) {
+        if (failureKind)
+            *failureKind = DbErrorKind::Failed;
         return separate;
-    return Database::openForWriting(path, DatabaseKind::User);
+    }
+    return Database::openForWriting(path, DatabaseKind::User, failureKind);
 }
 
-Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access access)
+Expected<UserDatabase> UserDatabase::open(const QString& path, Database::Access access,
+                                          DbErrorKind* failureKind)
 {
-    auto db = access == Database::Access::ReadWrite ? openUserDatabaseForWriting(path)
-                                                    : Database::open(path, access);
+    auto db = access == Database::Access::ReadWrite ? openUserDatabaseForWriting(path, failureKind)
+                                                    : Database::open(path, access, failureKind);
     if (!db)
         return db.status();
     if (!db.value().hasTable(u"Users"_s))

@@ -60,15 +60,18 @@ enum class UserOrder
 // survey database or a posture database of the network whose data folder holds it (see
 // checkSeparateDatabase; the user database under another name, MASTER.MDB and the name in
 // MASTER.ALT, is one database and may be one file).
-Expected<Database> openUserDatabaseForWriting(const QString& path);
+// failureKind receives the kind of a failure, as Database::open gives it.
+Expected<Database> openUserDatabaseForWriting(const QString& path, DbErrorKind* failureKind = nullptr);
 
 // The user database MASTER.MDB: table Users and the three id lists.
 class UserDatabase
 {
 public:
-    // Opened for writing, the file is checked as openUserDatabaseForWriting checks it.
+    // Opened for writing, the file is checked as openUserDatabaseForWriting checks it. failureKind,
+    // when given, receives the kind of a failure to open the file.
     static Expected<UserDatabase> open(const QString& path,
-                                       Database::Access access = Database::Access::ReadWrite);
+                                       Database::Access access = Database::Access::ReadWrite,
+                                       DbErrorKind* failureKind = nullptr);
     // Creates a new user database at path (which must not exist): Users with the five core
     // fields, the unique index on User_Id and indexes on Last_Name and Sub_Dir; no rows.
     static Expected<UserDatabase> create(const QString& path);

@@ -86,8 +86,11 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
     ConsoleState& state = module.state;
     // One console per desktop user, or a setting saved in one is undone by a save in the other.
     // A second start, before it touches any file, brings the running console to the front.
-    std::unique_ptr<qv::SingleInstance> instance = qv::runOnce(
-        module.context().runtimeFolder, qv::ConsoleInstanceLock, u"Corvanta"_s, *module.context().prompter);
+    auto running = qv::runOnce(module.context().runtimeFolder, qv::ConsoleInstanceLock, u"Corvanta"_s,
+                               *module.context().prompter);
+    if (!running)
+        return nullptr;
+    std::unique_ptr<qv::SingleInstance> instance = std::move(running.value());
     if (!instance) {
         module.anotherConsoleRuns = true;
         return nullptr;

@@ -3,8 +3,6 @@
 #include "common/files/Paths.h"
 #include "common/files/UserFolders.h"
 
-#include <QDir>
-
 using namespace Qt::StringLiterals;
 
 namespace corvanta {
@@ -39,7 +37,6 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
             // NETDIR's own: the save refuses it when a level of it is a link.
             const QString subDir = qv::subDirForNumber(qv::userNumberOfSubDir(member.subDir));
             const QString folder = qv::netDirFolder(netDir) + qv::localPath(qv::UserDirPath(subDir));
-            const bool hadFile = qv::fileExists(QDir(folder).filePath(LastIniName), true);
             const SettingsSaveResult saved = saveUserSettings(folder, settings, site);
             if (saved.folderMissing) {
                 report.failed << name + u": the folder "_s + qv::UserDirPath(subDir) + u" was not found"_s;
@@ -52,7 +49,7 @@ GroupSaveReport saveSettingsToGroup(const QList<qv::GroupMember>& members, const
                 report.failed << name + u": "_s + why.join(u"; "_s);
             } else {
                 report.saved << name;
-                if (!hadFile)
+                if (saved.newFile)
                     report.newFiles << name;
             }
         }

@@ -1,8 +1,11 @@
 #include "NotesFile.h"
 
 #include "common/Dates.h"
+#include "common/files/FileOpen.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/OwnFiles.h"
 #include "common/files/Paths.h"
+#include "common/files/ReadBounds.h"
 #include "common/TextFile.h"
 #include "common/report/PrintOptions.h"
 
@@ -12,6 +15,11 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,16 +55,49 @@ QStringList addedLines(const QStringList& before, const QStringList& now)
     return added;
 }
 
-// The text without its opening line when that is the text shown for a missing log.
-QString withoutNoNotesLine(const QString& text)
+// The bytes of a file over the notes bound that the window shows: its newest notes, the last
+// NotesLogPartShown bytes from the first line that begins within them. At most that much is read,
+// whatever the file's size.
+qv::Expected<QByteArray> lastPartOf(const QString& path, bool followLink)
 {
-    if (!text.startsWith(NoNotesText))
-        return text;
-    if (text.size() == NoNotesText.size())
-        return QString();
-    if (text.at(NoNotesText.size()) != u'\n')
-        return text;
-    return text.mid(NoNotesText.size() + 1);
+    const qv::OpenedFile opened = qv::openFileForReading(path, followLink);
+    if (opened.fd < 0)
+        return opened.status;
+    struct stat info{};
+    if (::fstat(opened.fd, &info) != 0) {
+        const int error = errno;
+        ::close(opened.fd);
+        return qv::Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(error)));
+    }
+    const qint64 part = qv::NotesLogPartShown.bytes;
+    const qint64 from = std::max<qint64>(0, qint64(info.st_size) - part);
+    QByteArray bytes(std::min<qint64>(qint64(info.st_size), part), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(opened.fd, bytes.data() + got, size_t(bytes.size() - got), off_t(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(opened.fd);
+    qv::countBytesRead(got);
+    bytes.truncate(got);
+    if (from > 0) // a line cut by the start of the part is left out
+        bytes.remove(0, bytes.indexOf('\n') + 1);
+    return bytes;
+}
+
+// Why the window never writes back a log it shows from path: a level of its folder below NETDIR
+// is a link (read where it leads, never written through); empty when none is.
+QString linkedFolderOf(const QString& path)
+{
+    const qv::WritePlace place = qv::placeForWriting(path);
+    if (place.ok() || place.folder.error != ELOOP)
+        return {};
+    return place.status().error() + u": the notes are read where it leads and shown read-only, as nothing "
+                                     u"is written through a link."_s;
 }
 
 } // namespace
@@ -66,30 +107,50 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDat
     NotesFile notes;
     notes.path = path;
     notes.kind = kind;
+    const QString local = qv::resolvePath(qv::localPath(path));
+    int error = 0;
+    std::optional<QByteArray> read;
     if (isNotesLog(kind)) {
-        const auto read = qv::readOwnTextFile(path, site, qv::NotesLogBound);
-        if (!read) {
+        auto own = qv::readOwnTextFile(path, site, qv::NotesLogBound, &error);
+        if (!own && error != EFBIG) {
             notes.existed = true; // something is there, and it stays as it is
-            notes.writable = read.status();
+            notes.writable = own.status();
             return notes;
         }
-        notes.existed = read.value().has_value();
-        if (notes.existed)
-            notes.bytes = **read;
-    } else {
-        notes.existed = qv::fileExists(path, true);
-        if (notes.existed) {
-            if (auto bytes = qv::readFileBytes(path, qv::NotesLogBound))
-                notes.bytes = bytes.value();
-        }
+        if (own)
+            read = std::move(own).value();
+        notes.readOnly = linkedFolderOf(local);
+    } else if (qv::fileExists(local, true)) {
+        // The new notes are the workstations' file, read wherever a link at the name leads.
+        const qv::OpenedFile opened = qv::openFileForReading(local);
+        auto bytes = opened.fd < 0 ? qv::Expected<QByteArray>(opened.status)
+                                   : qv::readBounded(opened.fd, local, qv::NotesLogBound, &error);
+        if (opened.fd >= 0)
+            ::close(opened.fd);
+        read = bytes ? bytes.value() : QByteArray();
     }
-    if (!notes.existed) {
-        notes.text = NoNotesText;
+    if (error == EFBIG) {
+        // Too large to be written back: its newest part is shown, read-only.
+        const qint64 size = QFileInfo(local).size();
+        notes.readOnly = qv::tooLargeText(local, size, qv::NotesLogBound) +
+                         u"; it is shown read-only. Move its older part aside to add notes."_s;
+        auto part = lastPartOf(local, !isNotesLog(kind));
+        read = part ? part.value() : QByteArray();
+    }
+    notes.existed = read.has_value();
+    if (!notes.existed)
         return notes;
-    }
+    notes.bytes = std::move(*read);
     notes.lines = qv::textLines(notes.bytes);
     notes.text = withoutTrailingSpace(notes.lines.join(u'\n'));
     return notes;
+}
+
+bool NotesFile::isThere() const
+{
+    const qv::WritePlace place = qv::placeForWriting(qv::resolvePath(qv::localPath(path)));
+    struct stat info{};
+    return place.ok() && ::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 NotesFile::Saved NotesFile::saveLog(const QString& editedText, const qv::SiteDatabases& site)
@@ -99,31 +160,55 @@ NotesFile::Saved NotesFile::saveLog(const QString& editedText, const qv::SiteDat
 
 NotesFile::Saved NotesFile::createLog(const QString& editedText, const qv::SiteDatabases& site)
 {
-    return writeLog(withoutNoNotesLine(editedText), true, site);
+    if (const qv::Status refused = creationRefusal(); !refused)
+        return {refused, true, false, true};
+    return writeLog(editedText, true, site);
+}
+
+qv::Status NotesFile::creationRefusal() const
+{
+    if (kind != NotesKind::UserLog)
+        return {};
+    const QString folder = QFileInfo(qv::resolvePath(qv::localPath(path))).absolutePath();
+    const qv::WriteFolder there = qv::openFolderForWriting(folder);
+    if (!there.status && there.error != ENOENT)
+        return qv::Status::failure(there.status.error() + u"; the notes were not saved."_s);
+    if (!there.status || (ownerStillHere && !ownerStillHere()))
+        return qv::Status::failure(folder + u" no longer exists; the notes were not saved."_s);
+    return {};
 }
 
 NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, const qv::SiteDatabases& site)
 {
-    if (!isNotesLog(kind))
-        return {};
     if (!writable)
         return {writable, true};
-    if (const qv::Status refusedNow = qv::checkOwnFile(path, site); !refusedNow)
+    if (!editable())
+        return {qv::Status::failure(readOnly.isEmpty() ? path + u" is not written by this window"_s : readOnly),
+                true};
+    // The log's folder is opened once: the log is read back and replaced through it.
+    const qv::WritePlace place = qv::placeForWriting(qv::resolvePath(qv::localPath(path)));
+    if (!place.ok()) {
+        if (place.folder.error == ENOENT && !create)
+            return {qv::Status::failure(path + u" no longer exists."_s), false, true};
+        return {place.status(), !place.folder.refusedAt.isEmpty()};
+    }
+    if (const qv::Status refusedNow = qv::checkOwnFile(place, site); !refusedNow)
         return {refusedNow, true};
-    const auto current = qv::readOwnTextFile(path, site, qv::NotesLogBound);
+    const auto current = qv::readOwnTextFile(place, site, qv::NotesLogBound);
     if (!current) {
         // Something put at the name since the look above, or a file that is no text, is refused
-        // as the look refuses; a file that cannot be read is a failure like any other.
-        const bool refusedNow = !qv::checkOwnFile(path, site) ||
-                                current.error() == qv::notTextMessage(qv::resolvePath(qv::localPath(path)));
+        // as the look refuses; a file that cannot be read (or has grown past the notes bound)
+        // is a failure like any other, which the window keeps its text for.
+        const bool refusedNow =
+            !qv::checkOwnFile(place, site) || current.error() == qv::notTextMessage(place.path);
         return {current.status(), refusedNow};
     }
-    if (!create && (!existed || !current.value()))
-        return {};
+    if (!create && !current.value())
+        return {qv::Status::failure(path + u" no longer exists."_s), false, true};
     QStringList written = editedText.split(u'\n');
     if (current.value())
         written << addedLines(lines, qv::textLines(*current.value()));
-    if (const qv::Status saved = qv::writeOwnTextLines(path, written, site); !saved)
+    if (const qv::Status saved = qv::writeOwnTextLines(place, written, site); !saved)
         return {saved, false};
     existed = true;
     lines = written;
@@ -134,7 +219,7 @@ NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, con
 
 bool NotesFile::deleteNewNotes() const
 {
-    if (kind != NotesKind::NewNotes || !existed ||
+    if (kind != NotesKind::NewNotes || !existed || !readOnly.isEmpty() ||
         QFileInfo(path).fileName().compare(u"NOTES.LOG"_s, Qt::CaseInsensitive) != 0)
         return false;
     auto current = qv::readFileBytes(path, qv::NotesLogBound);
@@ -146,6 +231,11 @@ bool NotesFile::deleteNewNotes() const
 QString createLogQuestion(const QString& path)
 {
     return u"The notes log "_s + path + u" does not exist. Do you want to create it with these notes?"_s;
+}
+
+QString recreateLogQuestion(const QString& path)
+{
+    return u"The notes log "_s + path + u" no longer exists. Do you want to create it with these notes?"_s;
 }
 
 QString notesStampLine(const QDateTime& now, const QString& userName)

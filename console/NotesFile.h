@@ -28,6 +28,7 @@ inline bool isNotesLog(NotesKind kind)
     return kind != NotesKind::NewNotes;
 }
 
+// Shown, greyed, in the empty box of a notes file that does not exist; never part of the notes.
 inline const QString NoNotesText = QStringLiteral("No user notes have been written yet.");
 
 // A notes file as the window loaded it: what it shows, and what the file held then, so that
@@ -42,15 +43,30 @@ struct NotesFile
     // folder, one of the site's databases, a file holding a NUL byte or one that cannot be read is
     // shown as nothing and left as it is. Always ok for new notes.
     qv::Status writable;
+    // Why a file that is shown is never written back, as the window's status line says it; empty
+    // when nothing keeps a log from being written. A log reached through a user folder or
+    // thousand folder that is a link is read where the link leads and never written through it; a
+    // notes file over the notes bound shows its newest part, as much as NotesLogPartShown ("<path>
+    // is 70 MB, more than the 64 MB a notes log may hold here; it is shown read-only. Move its older
+    // part aside to add notes.").
+    QString readOnly;
     QStringList lines; // the file's lines as loaded
     QByteArray bytes;  // the file's content as loaded
-    QString text;      // the lines joined by '\n', trailing blanks and line ends removed
+    QString text;      // the lines joined by '\n', trailing blanks and line ends removed; empty for a
+                       // file that does not exist
+    // For a user's log: whether the user's slot still holds the user the log was opened for. A
+    // user's log that is not there is created only while it does; unset, it is taken to.
+    std::function<bool()> ownerStillHere;
 
     static NotesFile load(const QString& path, NotesKind kind, const qv::SiteDatabases& site);
 
+    // A log the window may write: shown, and kept from writing by nothing.
+    bool editable() const { return isNotesLog(kind) && writable.ok() && readOnly.isEmpty(); }
     // A log that was not there when the window opened: edits of it are written only when the
     // user agrees to create it.
-    bool missingLog() const { return isNotesLog(kind) && !existed && writable.ok(); }
+    bool missingLog() const { return editable() && !existed; }
+    // Whether something stands at the file's name now.
+    bool isThere() const;
 
     // What a write-back of a log did.
     struct Saved
@@ -60,32 +76,45 @@ struct NotesFile
         // named pipe or a folder at the name, one of the site's databases, or a file holding a NUL
         // byte, which no notes file holds.
         bool refused = false;
+        // The log that was loaded is no longer there (nor, perhaps, its folder): nothing was
+        // written; it is created again only when the user agrees (createLog).
+        bool gone = false;
+        // createLog refused to create the log (see creationRefusal), and the status says so whole.
+        bool notCreated = false;
     };
 
-    // Writes text back to a log that existed when it was loaded and still does (a missing log is
-    // not created): its lines, each ending with CR LF, followed by the lines that others added to
-    // the file since it was loaded. Workstations write NETDIR and the user folders, so the log is
-    // a file of the console's own there (see OwnFiles.h): it is read back and replaced without
-    // following a link, and what the file may not be is refused and named. Afterwards the loaded
-    // state and the text are what was written. Does nothing for new notes.
+    // Writes text back to a log that existed when it was loaded and still does: its lines, each
+    // ending with CR LF, followed by the lines that others added to the file since it was loaded.
+    // A log no longer there is not created: the result says it is gone and nothing is written.
+    // Workstations write NETDIR and the user folders, so the log is a file of the console's own
+    // there (see OwnFiles.h): its folder is opened once, and the log is read back and replaced
+    // through that folder without following a link; what the file may not be (over the notes
+    // bound too) is refused and named. Afterwards the loaded state and the text are what was
+    // written. Refused for a file the window does not write (see editable).
     Saved saveLog(const QString& editedText, const qv::SiteDatabases& site);
 
-    // Creates a log that was missing when it was loaded, by the rules of saveLog: the text less
-    // its opening line when that is NoNotesText (what the window showed in place of the missing
-    // log), followed by every line written to the file since (a deletion's note appended to
-    // QVNOTES.TXT meanwhile creates it).
+    // Creates a log that is not there, by the rules of saveLog: the text, followed by every line
+    // written to the file since (a deletion's note appended to QVNOTES.TXT meanwhile creates it).
+    // A user's log is created only while creationRefusal() lets it.
     Saved createLog(const QString& editedText, const qv::SiteDatabases& site);
+    // Why a log that is not there may not be created now: a user's log only while the user's slot
+    // still holds the user and the user's folder is there ("<folder> no longer exists; the notes
+    // were not saved."); ok otherwise.
+    qv::Status creationRefusal() const;
 
     // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes
-    // that arrived meanwhile keep it). Returns whether it was deleted.
+    // that arrived meanwhile keep it, and so does a file over the notes bound, shown only in
+    // part). Returns whether it was deleted.
     bool deleteNewNotes() const;
 
 private:
     Saved writeLog(const QString& editedText, bool create, const qv::SiteDatabases& site);
 };
 
-// The question asked before a log that was missing is created with the notes typed into it.
+// The question asked before a log that was missing when the window opened is created with the
+// notes typed into it, and the one asked when the log has gone since.
 QString createLogQuestion(const QString& path);
+QString recreateLogQuestion(const QString& path);
 
 // "mm-dd-yy hh:mm -- " and the user name.
 QString notesStampLine(const QDateTime& now, const QString& userName);

@@ -108,6 +108,18 @@ qv::UserFolderToRead userFolderToReadOfDir(const QString& netDirPath, const QStr
     return qv::userFolderToRead(netDirPath, subDir);
 }
 
+bool slotHoldsUser(qv::UserDatabase& users, const QString& subDir, const QString& userId)
+{
+    const auto rows = users.users(qv::UserOrder::SubDir);
+    if (!rows)
+        return false;
+    for (const qv::UserRecord& row : rows.value()) {
+        if (row.subDir.trimmed().compare(subDir.trimmed(), Qt::CaseInsensitive) == 0)
+            return !row.isFree() && row.userId.trimmed().compare(userId.trimmed(), Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
 DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, const qv::SiteDatabases& site,
                           const QDateTime& now, const ResetRow& resetRow)
 {
@@ -149,6 +161,13 @@ QString deletionProblemsText(const DeletionResult& result, const QString& name)
     if (!result.notes)
         paragraphs << u"The deletion was not written to the notes log: "_s + result.notes.error();
     return paragraphs.join(QString(2, CR));
+}
+
+QString deletionNoFolderText(const DeletionResult& result)
+{
+    if (!result.folder.missing)
+        return {};
+    return result.folder.folder + u" was not there; no logs were deleted."_s;
 }
 
 } // namespace corvanta

@@ -52,6 +52,10 @@ std::optional<QString> userFolderOfDir(const QString& netDirPath, const QString&
 // to NETDIR or another user's folder; NotAFolderName for anything but such a user folder.
 qv::UserFolderToRead userFolderToReadOfDir(const QString& netDirPath, const QString& userDir);
 
+// Whether the row of the user folder subDir still holds the user whose User_Id is userId: not a
+// free slot, the same User_Id (letter case ignored). False when the database cannot be read.
+bool slotHoldsUser(qv::UserDatabase& users, const QString& subDir, const QString& userId);
+
 // What a deletion did.
 struct DeletionResult
 {
@@ -75,5 +79,8 @@ DeletionResult deleteUser(const qv::UserRecord& row, const QString& netDirPath, 
 // What the window says after a deletion whose folder or notes met a problem (the parts joined by
 // carriage returns); empty when there was none. name is the user's display name.
 QString deletionProblemsText(const DeletionResult& result, const QString& name);
+// What it says, as information, when the user's folder was not there: "<folder> was not there; no
+// logs were deleted."; empty otherwise.
+QString deletionNoFolderText(const DeletionResult& result);
 
 } // namespace corvanta

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "common/ListModel.h"
 #include "common/UserDatabase.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQueryModel>
-#include <QSqlTableModel>
+#include <QMap>
+#include <QSqlRecord>
 
 namespace corvanta {
 
-// The roster's data source over table Users: every column in table order, every row fetched at
-// once (so that End, Ctrl+End and the scroll bar reach the last slot), each edited row written
-// when the current row changes. Sub_Dir names the user's folder and is never edited here.
+// The roster's data source over table Users: every column in table order, every row read at once
+// (so that End, Ctrl+End and the scroll bar reach the last slot, and nothing stays open on the
+// user database between events), each edited row written when the current row changes. Sub_Dir
+// names the user's folder and is never edited here.
 //
 // A row is written only while it still holds every value the roster read: a row another
 // workstation changed, gave to a user or freed in the meantime is not written (the write fails
 // with RowChanged), the edit is dropped and the roster stays stale until it is selected again.
-class RosterModel : public QSqlTableModel
+class RosterModel : public qv::ListModel
 {
     Q_OBJECT
 
@@ -25,18 +25,28 @@ public:
 
     // Orders by the named column, ascending or descending, and selects anew.
     bool sortBy(const QString& column, bool descending);
-    // Selects anew and fetches every row.
-    bool select() override;
+    // Reads every row anew, dropping edits not written; false, the roster emptied, when Users
+    // cannot be read (readFailure says why).
+    bool select();
+    const qv::DbStatus& readFailure() const { return m_readFailure; }
+
+    // An edited cell shows its entry until the row is written or the edit dropped.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // An edit that its column would refuse is not taken: entryRefused names the field and what it
     // accepts, and nothing is stored.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Writes every edited row (as a move to another row does); false when a row could not be
+    // written, its edit and every other then dropped.
     bool submit() override;
-    // The text of a column of a row, by field name.
+    // Drops every edit not written.
+    void revert() override;
+    void revertAll();
+    // The text of a column of a row, by field name, as shown.
     QString text(int row, const QString& field) const;
-    // The first row whose Sub_Dir equals subDir (letter case ignored), fetching as far as needed;
-    // -1 when there is none.
-    int findSubDir(const QString& subDir);
+    // The first row whose Sub_Dir equals subDir (letter case ignored); -1 when there is none.
+    int findSubDir(const QString& subDir) const;
     // Turns a row back into the free slot given (Sub_Dir included) and writes it; false when the
     // row could not be written. writeFailed reports every failure but RowChanged, which the
     // deletion reports in its own words.
@@ -55,30 +65,34 @@ Q_SIGNALS:
     // A submit wrote the edited row to Users.
     void rowStored(int row);
 
-protected:
-    bool updateRowInTable(int row, const QSqlRecord& values) override;
-
 private:
+    // The row as read, and the row with its edits (the edited fields marked as generated).
+    QSqlRecord rowAsRead(int row) const;
+    QSqlRecord rowEdited(int row) const;
+    bool writeRow(int row);
+
     qv::UserDatabase& m_users;
-    bool m_writingFreeSlot = false; // Sub_Dir takes a value only from writeFreeSlot
+    QString m_order;                        // ORDER BY clause
+    QMap<int, QMap<int, QVariant>> m_edits; // row -> column -> entry, not yet written
+    bool m_writingFreeSlot = false;         // Sub_Dir takes a value only from writeFreeSlot
     bool m_stale = false;
+    qv::DbStatus m_readFailure;
     qv::DbStatus m_lastWriteFailure;
     QStringList m_unsavedEntries;
-    QList<int> m_storedRows; // the rows the submit in progress wrote
 };
 
 // The all-users list of the group pane: Last_Name, First_Name, Middle_Init, User_Id, Sub_Dir by
-// Last_Name, read only, fetched as the grid scrolls.
-class AllUsersModel : public QSqlQueryModel
+// Last_Name, read only.
+class AllUsersModel : public qv::ListModel
 {
     Q_OBJECT
 
 public:
-    AllUsersModel(QObject* parent, const QSqlDatabase& db);
+    AllUsersModel(QObject* parent, qv::Database& db);
     void requery();
 
 private:
-    QSqlDatabase m_db;
+    qv::Database& m_db;
 };
 
 } // namespace corvanta

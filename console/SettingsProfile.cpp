@@ -1,13 +1,15 @@
 #include "SettingsProfile.h"
 
-#include "common/TextFile.h"
+#include "common/files/FileOpen.h"
 #include "common/IniFile.h"
 #include "common/files/Paths.h"
+#include "common/files/ReadBounds.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -93,16 +95,21 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
     ProfileLoadResult result;
     const QString local = qv::resolvePath(qv::localPath(path));
     // Opened without waiting, so that a named pipe, a folder or a socket at the name is named for
-    // what it is, and read within its bound (a larger file is refused, naming its size); only
-    // nothing there is "not found".
-    int error = 0;
-    const qv::Expected<QByteArray> read = qv::readFileBytes(local, qv::SettingsBound, &error);
-    if (!read) {
-        result.file = error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s)
-                                      : read.status();
+    // what it is; only nothing there is "not found". A profile is a settings file, read up to its
+    // bound.
+    const qv::OpenedFile opened = qv::openFileForReading(local);
+    if (opened.fd < 0) {
+        result.file = opened.error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s)
+                                             : opened.status;
         return result;
     }
-    const QByteArray& bytes = *read;
+    const qv::Expected<QByteArray> read = qv::readBounded(opened.fd, local, qv::SettingsBound);
+    ::close(opened.fd);
+    if (!read) {
+        result.file = read.status();
+        return result;
+    }
+    const QByteArray& bytes = read.value();
     // A file with none of the keys (an empty file, a database, another INI file) is no profile:
     // loading it would clear the wizard's boxes and levels for nothing.
     const QHash<QString, QString> held = heldProfileValues(bytes);

@@ -297,8 +297,10 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
                                     const qv::SiteDatabases& site)
 {
     SettingsSaveResult result;
-    // The folder is looked at as the writes below reach it, so that a folder they would refuse
-    // is named once and gets neither file.
+    // The folder is opened once, as the writes reach it: LAST.INI is read and replaced, and
+    // QVSETUP.DEF appended to, through that one handle, so that a folder swapped for a link (to
+    // NETDIR, to another user's folder) and back meanwhile never lends its files to this save. A
+    // folder the writes would refuse is named once and gets neither file.
     const qv::WriteFolder target = qv::openFolderForWriting(userFolder);
     if (!target.status) {
         if (target.error == ENOENT)
@@ -307,17 +309,19 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
             result.folder = target.status;
         return result;
     }
-    const QString folder = target.path;
-    const QString lastIni = qv::resolvePath(QDir(folder).filePath(LastIniName));
     // LAST.INI is looked at before anything is written, so that a file the save must not rewrite
-    // gets no change record either.
-    if (const auto current = qv::readOwnTextFile(lastIni, site, qv::SettingsBound); !current) {
+    // (over its bound too) gets no change record either.
+    const qv::WritePlace lastIni = qv::placeIn(target, LastIniName);
+    const auto current = qv::readOwnTextFile(lastIni, site, qv::SettingsBound);
+    if (!current) {
         result.file = current.status();
         return result;
     }
-    qv::IniFile file(lastIni);
-    file.ownFile(site);
-    const QString oldStartWindows = qv::readIniValue(file, Main, u"STARTWINDOWS"_s);
+    result.newFile = !current.value().has_value();
+    const QString oldStartWindows =
+        current.value() ? qv::iniValueOrEmpty(
+                              qv::iniValuesIn(**current, {{Main, u"STARTWINDOWS"_s}}).first().value_or(QString()))
+                        : QString();
 
     QList<qv::IniEntry> entries;
     for (const SettingKey& key : settingKeys()) {
@@ -330,9 +334,9 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     // a failed append cuts itself back, and a LAST.INI that cannot be written has the record cut
     // back (which needs no space on a full disk).
     const QString startWindows = writeCheck(s.checks[chkWinLoad], CheckRule::Exact);
+    const qv::WritePlace setupDef = qv::placeIn(target, SetupDefName);
     std::optional<qv::OwnAppendPoint> recordPoint;
     if (startWindows != oldStartWindows) {
-        const QString setupDef = qv::resolvePath(QDir(folder).filePath(SetupDefName));
         recordPoint = qv::ownAppendPoint(setupDef);
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
         result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site);
@@ -340,9 +344,11 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
             return result;
     }
 
+    qv::IniFile file(lastIni.path);
+    file.ownFileIn(target, site);
     result.file = file.writeAll(entries);
     if (!result.file && recordPoint) {
-        if (const qv::Status cut = qv::cutBackOwnFile(*recordPoint); !cut)
+        if (const qv::Status cut = qv::cutBackOwnFile(*recordPoint, setupDef); !cut)
             result.changeRecord = cut;
     }
     return result;

@@ -106,6 +106,7 @@ struct SettingsSaveResult
     // was written.
     qv::Status folder;
     qv::Status file;         // LAST.INI: written whole or not at all; a failure names the file
+    bool newFile = false;    // the folder held no LAST.INI: the save makes one
     qv::Status changeRecord; // the QVSETUP.DEF append, or cutting it back after LAST.INI failed
     bool ok() const { return !folderMissing && folder.ok() && file.ok() && changeRecord.ok(); }
 };
@@ -122,7 +123,9 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // written has the record cut back off QVSETUP.DEF.
 // Workstations write the user folder, so both files are the console's own files there (see
 // OwnFiles.h): a link, a named pipe or a folder at either name, one of the site's databases, or a
-// LAST.INI holding a NUL byte is refused and named, and neither file is changed.
+// LAST.INI holding a NUL byte or over the settings bound is refused and named, and neither file is
+// changed. The folder is opened once and both files are read and written through it, so that what
+// is written into LAST.INI is made from what that folder's LAST.INI held.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings,
                                     const qv::SiteDatabases& site);
 

@@ -5,9 +5,11 @@
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QStringEncoder>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -152,44 +154,53 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
     return noFreeSlotStatus();
 }
 
-// The import's report lines, appended to the report a block at a time as the import goes: the
-// report of a large import (several times the size of its input) is never held whole, and its
-// lines are not kept once written. Every block is a checked append; after a failure nothing more
-// is written, and the report is cut back to where it stood before the import.
+// The import's report lines, appended to the report as the import goes (see
+// ImportReportBlockSize): a record stored is named in the report before the next record is read,
+// and the lines gathered for records that changed nothing go in with it. Every append is a checked
+// one, which leaves the file as it stood when it fails; after a failure nothing more is written.
 class ReportAppender
 {
 public:
-    explicit ReportAppender(qv::AppendPoint start) : m_start(std::move(start))
-    {
-        m_block.reserve(ImportReportBlockSize + 1024);
-    }
+    // How long the lines of records that changed nothing are gathered before they go in.
+    static constexpr qint64 GatheredMs = 100;
+
+    explicit ReportAppender(QString path) : m_path(std::move(path)) { m_sinceAppend.start(); }
 
     // Adds a record's line: its status and its values as read, each in double quotes, separated
     // by commas. The list input ends a quoted field at the next double quote (doubling one is no
     // escape there), so the status, which quotes values in single quotes, holds none: one that
-    // came with a value is written as a single quote.
-    void add(const QString& status, const ImportRecord& record)
+    // came with a value is written as a single quote. False when the report could not take it.
+    bool add(const QString& status, const ImportRecord& record, bool stored)
     {
         if (!m_error.isEmpty())
-            return;
+            return false;
         m_block += '"';
         put(status.contains(u'"') ? QString(status).replace(u'"', u'\'') : status);
         for (const QString* value : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
             m_block += "\",\"";
             put(*value);
         }
-        m_block += '"';
-        endLine();
+        m_block += "\"\r\n";
+        ++m_gathered;
+        if (stored || m_block.size() >= ImportReportBlockSize || m_sinceAppend.elapsed() >= GatheredMs)
+            return append();
+        return true;
     }
 
-    // Ends the report with an empty line and appends what is left; returns why the report could
-    // not be written, or an empty text.
-    QString finish()
+    // Appends the lines left and the empty line that ends the report; false when they could not
+    // be appended.
+    bool finish()
     {
-        endLine();
-        flush();
-        return m_error;
+        if (!m_error.isEmpty())
+            return false;
+        m_block += "\r\n";
+        return append();
     }
+
+    // How many records' lines are in the report.
+    int linesWritten() const { return m_written; }
+    // Why the report could not take its lines; empty while it could.
+    const QString& error() const { return m_error; }
 
 private:
     // Adds text in windows-1252, as appendTextLines writes it.
@@ -211,27 +222,23 @@ private:
         }
     }
 
-    void endLine()
+    bool append()
     {
-        m_block += "\r\n";
-        if (m_block.size() >= ImportReportBlockSize)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_block.isEmpty() || !m_error.isEmpty())
-            return;
-        if (const qv::Status written = qv::appendFileBytes(m_start.path, m_block); !written) {
+        if (const qv::Status written = qv::appendFileBytes(m_path, m_block); !written) {
             m_error = written.error();
-            if (const qv::Status cut = qv::cutBack(m_start); !cut)
-                m_error += u"; "_s + cut.error();
+            return false;
         }
-        m_block.truncate(0); // keeps its capacity for the next block
+        m_written += std::exchange(m_gathered, 0);
+        m_block.truncate(0); // keeps its capacity for the next lines
+        m_sinceAppend.restart();
+        return true;
     }
 
-    qv::AppendPoint m_start;
-    QByteArray m_block;
+    QString m_path;
+    QByteArray m_block; // the lines not yet appended
+    int m_gathered = 0; // how many records they are
+    int m_written = 0;
+    QElapsedTimer m_sinceAppend;
     QStringEncoder m_encoder{"windows-1252", QStringConverter::Flag::Stateless};
     QString m_error;
 };
@@ -257,30 +264,34 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
         u"Import of: "_s + inputPath + u" , Date: "_s + QLocale::system().toString(now, QLocale::ShortFormat),
     };
     // The heading goes in before any slot is filled, so that a report that cannot be written
-    // stops the import before it starts; a later failure cuts the report back to where it was.
-    const qv::AppendPoint reportStart = qv::appendPoint(reportPath);
+    // stops the import before it starts.
     if (qv::Status opened = qv::appendTextLines(reportPath, heading); !opened)
         return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
 
     ImportSummary summary;
-    ReportAppender report(reportStart);
+    ReportAppender report(reportPath);
     qsizetype nextSlot = 0;
     QString problem;
+    bool reported = true;
     while (auto record = readRecord(reader.value(), problem)) {
         const QString status = problem.isEmpty()
                                    ? storeInFreeSlot(users.value(), slots.value(), nextSlot, *record)
                                    : FailedPrefix + problem;
-        if (status.startsWith(u' '))
+        const bool stored = status.startsWith(u' ');
+        if (stored)
             ++summary.imported;
         else
             ++summary.failed;
-        report.add(status, *record);
+        reported = report.add(status, *record, stored);
         if (step)
-            step(summary.imported + summary.failed);
-        if (!problem.isEmpty())
-            break; // the rest of the input cannot be told apart into records
+            step(summary.handled(), reader.value().percentRead());
+        if (!reported || !problem.isEmpty())
+            break; // no record goes in without its line; the rest of the input cannot be told apart
     }
-    summary.reportError = report.finish();
+    if (reported)
+        report.finish();
+    summary.reported = report.linesWritten();
+    summary.reportError = report.error();
     return summary;
 }
 
@@ -323,15 +334,26 @@ QString UserTransferTexts::importExplanation(const qv::Language& language)
            u"  "_s + language.text(69, u"Click 'OK' to continue and select the input file."_s);
 }
 
+QString UserTransferTexts::importing()
+{
+    return u"Importing user file..."_s;
+}
+
 QString UserTransferTexts::importDone(const ImportSummary& summary, const QString& reportPath)
 {
     if (!summary.hasErrors())
         return u"All records were imported without error."_s;
-    if (!summary.reportError.isEmpty())
-        // The report holds nothing of this import: its details are not there to be found.
-        return (summary.failed > 0 ? u"Errors were encountered in the import operation."_s
-                                   : u"All records were imported without error."_s) +
-               u"\r\r"_s + u"The report could not be written: "_s + summary.reportError;
+    if (!summary.reportError.isEmpty()) {
+        // The records stored are the ones the report names, and those after them that it could
+        // not take.
+        const QString named = summary.reported == 0 ? u"names none of them"_s
+                                                    : u"names the first %1 of them"_s.arg(summary.reported);
+        return u"The import stopped after %1 records (%2 imported), because the report could not be "
+               u"written: %3"_s.arg(summary.handled())
+                   .arg(summary.imported)
+                   .arg(summary.reportError) +
+               u"\r\r"_s + u"The report %1 %2."_s.arg(reportPath, named);
+    }
     return u"Errors were encountered in the import operation."_s + u"\r\r"_s +
            u"Details of the import operation can be found in the file: "_s + reportPath;
 }

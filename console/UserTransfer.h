@@ -37,8 +37,9 @@ inline const QString ImportedStatus = QStringLiteral("   Imported");
 inline const QString FailedPrefix = QStringLiteral("-> Failed: ");
 QString noFreeSlotStatus();
 
-// The import appends its report's lines as it goes, in blocks of this many bytes or a line more
-// (the last block less).
+// The import appends a record's report line as soon as the record is stored. The lines of
+// records that changed nothing are gathered and go in with the next stored record's line, once a
+// tenth of a second has passed since the last append, or once this many bytes are gathered.
 inline constexpr qsizetype ImportReportBlockSize = 4 << 20;
 
 // One record of an import file as it was read, before trimming.
@@ -54,14 +55,18 @@ struct ImportSummary
 {
     int imported = 0;
     int failed = 0;
-    // Set when the records were stored but their report lines could not be appended.
+    // The records whose lines are in the report.
+    int reported = 0;
+    // Set when a line could not be appended to the report: the import stopped there.
     QString reportError;
 
+    int handled() const { return imported + failed; }
     bool hasErrors() const { return failed > 0 || !reportError.isEmpty(); }
 };
 
-// Called after each record of an import was stored or refused, with the records handled so far.
-using ImportStep = std::function<void(int handled)>;
+// Called after each record of an import was stored or refused, with the records handled so far
+// and how much of the input has been read (whole percent).
+using ImportStep = std::function<void(int handled, int percentRead)>;
 
 // Reads the import file at inputPath (four fields a record: last name, first name, middle
 // initial, user id) and stores each record in the next free slot of the user database at
@@ -72,9 +77,11 @@ using ImportStep = std::function<void(int handled)>;
 // slot as it was, and the slot stays the next one to fill. Every record is reported in
 // reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
 // stamped with `now`: a line a record of its status and its values as read, each in double
-// quotes, separated by commas, and an empty line at the end. A report that cannot take all its
-// lines is cut back to where it stood before the import (reportError says why). Fails before changing anything when the input file, the report or the
-// user database cannot be opened.
+// quotes, separated by commas, and an empty line at the end. The lines go in as the import goes
+// (see ImportReportBlockSize), so an import cut short leaves a report naming, in order, every
+// record stored. When a line cannot be appended the import stops there: the report keeps the
+// lines before it, whole, and reportError says why. Fails before changing anything when the input
+// file, the report or the user database cannot be opened.
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
                                         const QString& reportPath, const QDateTime& now,
                                         const ImportStep& step = {});
@@ -89,6 +96,8 @@ struct UserTransferTexts
     static QString exportSaved(const qv::Language& language);
     static QString importTitle(const qv::Language& language);
     static QString importExplanation(const qv::Language& language);
+    // The wait window's text while an import runs.
+    static QString importing();
     static QString importDone(const ImportSummary& summary, const QString& reportPath);
 };
 

@@ -34,6 +34,13 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
     cmdEntry = new QPushButton(u"Insert Date/Time"_s, this);
     cmdPrint = new QPushButton(u"&Print"_s, this);
     cmdClose = new QPushButton(u"Close"_s, this);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(u"lblStatus"_s);
+    lblStatus->setWordWrap(true);
+    lblStatus->setFrameShape(QFrame::StyledPanel);
+    lblStatus->setFrameShadow(QFrame::Sunken);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblStatus->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdEntry);
@@ -44,6 +51,7 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
     layout->addWidget(txtNotes, 1);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
+    layout->addWidget(lblStatus);
     resize(560, 400);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -58,21 +66,27 @@ void frmAlert::Form_Load()
 {
     qv::TranslateForm(this, m_setup.language);
     m_notes = NotesFile::load(m_setup.path, m_setup.kind, m_setup.site);
+    m_notes.ownerStillHere = m_setup.ownerStillHere;
     setWindowTitle(notesCaption(m_notes.kind, m_setup.userName, m_setup.language));
     const bool shown = m_notes.writable.ok();
     if (isNotesLog(m_notes.kind)) {
         Label1->hide();
-        cmdEntry->setEnabled(shown);
+        cmdEntry->setEnabled(m_notes.editable());
     } else {
         cmdEntry->hide();
     }
-    if (!isNotesLog(m_notes.kind) || !shown) {
+    if (!m_notes.editable()) {
         txtNotes->setReadOnly(true); // its text is never written back
         txtNotes->setStyleSheet(u"QPlainTextEdit { background-color: #C0C0C0; }"_s);
     }
+    // A file that is not there shows an empty box: the line that says so is no note.
+    if (shown && !m_notes.existed)
+        txtNotes->setPlaceholderText(NoNotesText);
     txtNotes->setPlainText(m_notes.text);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
+    lblStatus->setText(m_notes.readOnly);
+    lblStatus->setVisible(!m_notes.readOnly.isEmpty());
     if (!shown)
         say(m_notes.writable.error() + u"\r\rThe notes window shows nothing of it and leaves it as it is."_s);
 }
@@ -81,7 +95,9 @@ void frmAlert::cmdEntry_Click()
 {
     const QString userName = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"USERNAME"_s);
     txtNotes->moveCursor(QTextCursor::End);
-    txtNotes->insertPlainText(u"\n"_s + notesStampLine(m_setup.now(), userName) + u"\n"_s);
+    // The stamp starts an empty box; otherwise it goes on a line of its own.
+    const QString before = txtNotes->toPlainText().isEmpty() ? QString() : u"\n"_s;
+    txtNotes->insertPlainText(before + notesStampLine(m_setup.now(), userName) + u"\n"_s);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
 }
@@ -108,13 +124,30 @@ bool frmAlert::changed() const
     return txtNotes->toPlainText() != m_notes.text;
 }
 
-int frmAlert::offerToCreateLog()
+frmAlert::Creation frmAlert::offerToCreateLog(bool gone)
 {
+    // A user's log is created only for its user, in the user's folder.
+    if (const qv::Status refused = m_notes.creationRefusal(); !refused) {
+        say(refused.error());
+        return Creation::NotCreated;
+    }
     if (!m_setup.prompter)
-        return qv::AnswerNo;
-    const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
-                                                 createLogQuestion(m_notes.path), qv::PromptButtons::YesNoCancel);
-    return answer == qv::AnswerYes || answer == qv::AnswerNo ? answer : qv::AnswerCancel;
+        return Creation::NotCreated;
+    const QString question = gone ? recreateLogQuestion(m_notes.path) : createLogQuestion(m_notes.path);
+    const int answer =
+        m_setup.prompter->message(qv::PromptKind::Question, windowTitle(), question, qv::PromptButtons::YesNoCancel);
+    if (answer == qv::AnswerNo)
+        return Creation::NotCreated;
+    if (answer != qv::AnswerYes)
+        return Creation::Cancelled;
+    const NotesFile::Saved saved = shownAfter(m_notes.createLog(txtNotes->toPlainText(), m_setup.site));
+    if (saved.status)
+        return Creation::Created;
+    if (saved.notCreated) {
+        say(saved.status.error()); // the slot or the folder went between the question and the write
+        return Creation::NotCreated;
+    }
+    return closingAfter(saved) ? Creation::NotCreated : Creation::Failed;
 }
 
 void frmAlert::say(const QString& text)
@@ -126,31 +159,35 @@ void frmAlert::say(const QString& text)
 void frmAlert::cmdPrint_Click()
 {
     const QString notPrinted = u"\r\rThe notes were not printed."_s;
-    if (m_notes.kind == NotesKind::UserLog) {
-        // The printout is of the log as saved: one that cannot be saved is not printed either. A
-        // log that was missing is printed only once the user has it created.
-        NotesFile::Saved saved;
-        if (m_notes.missingLog() && changed()) {
-            const int answer = offerToCreateLog();
-            if (answer == qv::AnswerCancel)
-                return;
-            if (answer == qv::AnswerYes)
-                saved = shownAfter(m_notes.createLog(txtNotes->toPlainText(), m_setup.site));
-        } else {
-            saved = saveLog();
-        }
-        if (!saved.status) {
+    if (m_notes.kind == NotesKind::UserLog && m_notes.editable()) {
+        // The user's log is written first, as Close writes it: one that cannot be saved is not
+        // printed; edits of one that is not there are offered to create it, and printed from the
+        // box when it is not created.
+        const bool missing = m_notes.missingLog();
+        const NotesFile::Saved saved = missing ? NotesFile::Saved{{}, false, true} : saveLog();
+        if (saved.gone) {
+            if (changed()) {
+                const Creation created = offerToCreateLog(!missing);
+                if (created == Creation::Cancelled || created == Creation::Failed)
+                    return;
+            }
+        } else if (!saved.status) {
             say(saved.status.error() + notPrinted);
             return;
         }
     }
-    // The file is read before the print dialog, so that a missing or unreadable one is said
-    // before a printer is chosen. A log is printed only where it could be written back, as the
-    // window shows it.
+    // The file is read before the print dialog, so that an unreadable one is said before a
+    // printer is chosen. A log is printed only where it could be written back, as the window
+    // shows it; one shown read-only is printed as shown.
     std::optional<QStringList> lines;
-    if (isNotesLog(m_notes.kind)) {
-        const auto read = m_notes.writable ? qv::readOwnTextFile(m_notes.path, m_setup.site, qv::NotesLogBound)
-                                          : qv::Expected<std::optional<QByteArray>>(m_notes.writable);
+    if (isNotesLog(m_notes.kind) && !m_notes.writable) {
+        say(m_notes.writable.error() + notPrinted);
+        return;
+    }
+    if (!m_notes.readOnly.isEmpty()) {
+        lines = m_notes.lines;
+    } else if (isNotesLog(m_notes.kind)) {
+        const auto read = qv::readOwnTextFile(m_notes.path, m_setup.site, qv::NotesLogBound);
         if (!read) {
             say(read.error() + notPrinted);
             return;
@@ -165,6 +202,9 @@ void frmAlert::cmdPrint_Click()
         }
         lines = read.value();
     }
+    // A file that is not there is no reason to print nothing while the box holds notes.
+    if (!lines && !txtNotes->toPlainText().isEmpty())
+        lines = txtNotes->toPlainText().split(u'\n');
     if (!lines) {
         if (m_setup.prompter)
             m_setup.prompter->message(qv::PromptKind::Information, windowTitle(),
@@ -201,27 +241,35 @@ bool frmAlert::closingAfter(const NotesFile::Saved& saved)
 
 bool frmAlert::logMayClose(bool ask)
 {
-    if (!m_notes.writable)
-        return true; // shown as nothing and left alone
-    if (m_notes.missingLog()) {
-        if (!changed())
-            return true;
-        const int answer = offerToCreateLog();
-        if (answer != qv::AnswerYes)
-            return answer == qv::AnswerNo;
-        return closingAfter(shownAfter(m_notes.createLog(txtNotes->toPlainText(), m_setup.site)));
+    if (!m_notes.editable())
+        return true; // shown as nothing, or read-only, and left alone
+    bool gone = false;
+    if (!m_notes.missingLog()) {
+        if (ask) {
+            if (!changed() || !m_setup.prompter)
+                return true;
+            gone = !m_notes.isThere();
+            if (!gone) {
+                const int answer = m_setup.prompter->message(
+                    qv::PromptKind::Question, windowTitle(),
+                    u"The notes were changed. Do you want to save them to "_s + m_notes.path + u"?"_s,
+                    qv::PromptButtons::YesNoCancel);
+                if (answer != qv::AnswerYes)
+                    return answer == qv::AnswerNo;
+            }
+        }
+        if (!gone) {
+            const NotesFile::Saved saved = saveLog();
+            if (!saved.gone)
+                return closingAfter(saved);
+            gone = true;
+        }
     }
-    if (ask) {
-        if (!changed() || !m_setup.prompter)
-            return true;
-        const int answer = m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
-                                                     u"The notes were changed. Do you want to save them to "_s +
-                                                         m_notes.path + u"?"_s,
-                                                     qv::PromptButtons::YesNoCancel);
-        if (answer != qv::AnswerYes)
-            return answer == qv::AnswerNo;
-    }
-    return closingAfter(saveLog());
+    // Not there: edits are offered to create it; an unchanged text has nothing to keep.
+    if (!changed())
+        return true;
+    const Creation created = offerToCreateLog(gone);
+    return created == Creation::Created || created == Creation::NotCreated;
 }
 
 void frmAlert::cmdClose_Click()

@@ -29,12 +29,18 @@ struct NotesSetup
     qv::Language language;
     qv::Prompter* prompter = nullptr;
     qv::SiteDatabases site; // the site's databases, which a printout to a file may not replace
+    // For a user's log: whether the user's slot still holds the user whose log is shown (see
+    // NotesFile::ownerStillHere).
+    std::function<bool()> ownerStillHere;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
 // The user-notes window: shows one notes file, on top of the other windows, without blocking
 // the main window. The two logs are editable and written back on Close; the new notes are
 // deleted on Close. The window keeps the path it loaded, whatever the main window chooses later.
+// A file it shows but never writes back is shown read-only, and its status line says why. No
+// typed note is dropped without a word: a log gone since it was shown is created again with the
+// notes when the user agrees, and Print prints what the box holds when the file is not there.
 class frmAlert : public QWidget
 {
     Q_OBJECT
@@ -47,6 +53,7 @@ public:
     QPushButton* cmdPrint;
     QPushButton* cmdClose;
     QLabel* Label1;
+    QLabel* lblStatus; // the status line: why the file shown is read-only
 
     const QString& notesPath() const { return m_notes.path; }
 
@@ -68,15 +75,22 @@ private:
     NotesFile::Saved shownAfter(const NotesFile::Saved& saved);
     // The text differs from what the window loaded.
     bool changed() const;
-    // Asks whether a log that was missing is to be created with the notes: AnswerYes, AnswerNo or
-    // AnswerCancel.
-    int offerToCreateLog();
+    // What became of edits of a log that is not there (missing when the window opened, or gone
+    // since), once offered to create it.
+    enum class Creation
+    {
+        Created,    // written
+        NotCreated, // the user said No, or the log may not be created (said)
+        Cancelled,  // the user said Cancel
+        Failed,     // the write failed (said); the window keeps the text
+    };
+    Creation offerToCreateLog(bool gone);
     // Whether the window may close after a write of the log; says what kept the log from being
     // written. False when the window must stay open: the text could not be written but may be later.
     bool closingAfter(const NotesFile::Saved& saved);
-    // What closing does with an edited log: a missing one is created when the user agrees; an
-    // existing one is written back, after asking when ask is set (a close other than by Close).
-    // False when the window stays open (Cancel, or a write that failed).
+    // What closing does with a log: one that is there is written back, after asking when ask is
+    // set (a close other than by Close) and it was edited; edits of one that is not there are
+    // offered to create it. False when the window stays open (Cancel, or a write that failed).
     bool logMayClose(bool ask);
     // An exclamation box titled with the window's caption.
     void say(const QString& text);

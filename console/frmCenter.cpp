@@ -101,7 +101,7 @@ frmCenter::frmCenter(Corvanta1& module, frmSignOn* splash) : m_module(module), m
 
 frmCenter::~frmCenter()
 {
-    // The models hold queries on the connection; they go before it closes.
+    // The models read through the user database; they go before it closes.
     delete Data1;
     delete Data2;
     Data1 = nullptr;
@@ -563,8 +563,13 @@ qv::Status frmCenter::bindData()
     if (path.isEmpty())
         return qv::Status::failure(startupFailureText(
             u"The network folder (NETDIR) is not set in "_s + state.qvnetIniPath() + u"."_s, 3044));
-    auto opened = qv::UserDatabase::open(path);
+    qv::DbErrorKind openFailure = qv::DbErrorKind::None;
+    auto opened = qv::UserDatabase::open(path, qv::Database::Access::ReadWrite, &openFailure);
     if (!opened) {
+        // A journal beside the database that may not be played back and cannot be set aside: the
+        // refusal names it and who can remove it; the network connection is not at fault.
+        if (openFailure == qv::DbErrorKind::Refused)
+            return qv::Status::failure(opened.error());
         const bool missing = !qv::fileExists(path, true);
         return qv::Status::failure(startupFailureText(opened.error(), missing ? 3024 : 3051));
     }
@@ -589,7 +594,7 @@ qv::Status frmCenter::bindData()
     // An edited cell shows in the current user's labels at once.
     connect(Data1, &QAbstractItemModel::dataChanged, this, [this] { showCurrentUserLabels(); });
     if (!Data1->sortBy(u"Last_Name"_s, false))
-        return qv::Status::failure(startupFailureText(Data1->lastError().text(), 3051));
+        return qv::Status::failure(startupFailureText(Data1->readFailure().error(), 3051));
     spreadUsers->resizeColumnsToContents();
     // End and Home move to the last and the first slot, in the current column, as Ctrl+End and
     // Ctrl+Home do.
@@ -607,7 +612,7 @@ qv::Status frmCenter::bindData()
     if (m_splash)
         m_splash->setStatus(u"Analyzing User Database..."_s);
 
-    Data2 = new AllUsersModel(this, m_userDb->database().connection());
+    Data2 = new AllUsersModel(this, m_userDb->database());
     spread1->setModel(Data2);
     connect(spread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showAllUsersLabels(); });

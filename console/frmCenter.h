@@ -7,6 +7,7 @@
 #include "RestoreWatch.h"
 #include "UserSettings.h"
 #include "common/GroupPane.h"
+#include "common/ListModel.h"
 #include "common/Result.h"
 #include "common/SingleInstance.h"
 #include "common/UserDatabase.h"
@@ -30,7 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSqlError;
-class QSqlQueryModel;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -223,7 +223,7 @@ public:
     QLabel* lblAlpha = nullptr;
     std::array<QLabel*, 2> Label3{}; // 0 rights notice, 1 "Welcome!"
 
-    QSqlQueryModel* Data3 = nullptr; // the members of the open group file
+    qv::ListModel* Data3 = nullptr;  // the members of the open group file
     QTimer* Timer1 = nullptr;        // the restore poll
 
 protected:
@@ -283,7 +283,7 @@ private:
     bool m_loadingMainWindow = false;
     // The group pane's file and member list, the network list, the launcher and the restore poll.
     qv::GroupPane m_groupPane;
-    std::unique_ptr<QSqlQueryModel> m_memberList; // Data3; released before the group file closes
+    std::unique_ptr<qv::ListModel> m_memberList; // Data3
     QList<NetworkEntry> m_networkEntries;
     ProgramStarter m_starter = detachedStarter();
     std::unique_ptr<RestoreWatch> m_restoreWatch;

@@ -4,6 +4,7 @@
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
 #include "common/GroupPane.h"
+#include "common/ListModel.h"
 #include "common/files/SaveTarget.h"
 #include "common/files/UserFolders.h"
 #include "frmCenter.h"
@@ -12,8 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +48,7 @@ QString groupFileDialog(const Corvanta1& module, bool create)
 
 void frmCenter::connectGroupPane()
 {
-    m_memberList = std::make_unique<QSqlQueryModel>();
+    m_memberList = std::make_unique<qv::ListModel>();
     Data3 = m_memberList.get();
     spread2->setModel(Data3);
     spread2->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -98,7 +97,7 @@ void frmCenter::CreateGroupFile()
     const QString path = groupFileDialog(m_module, true);
     if (path.isEmpty())
         return;
-    Data3->clear(); // the list lets go of the open file before it closes
+    Data3->clear();
     if (const qv::Status created = m_groupPane.create(path); !created) {
         CloseGroupFile();
         m_module.message(qv::PromptKind::Exclamation, created.error());
@@ -134,7 +133,7 @@ void frmCenter::showOpenGroup()
 void frmCenter::CloseGroupFile()
 {
     if (m_groupPane.isOpen()) {
-        Data3->clear(); // the list lets go of the file before it closes
+        Data3->clear();
         m_groupPane.close();
     }
     pnlFile4->clear();
@@ -154,13 +153,7 @@ void frmCenter::showGroupAgain(qv::PaneFile file)
 
 void frmCenter::refreshMemberList()
 {
-    if (!m_groupPane.isOpen())
-        return;
-    Data3->setQuery(qv::GroupPane::memberGridSql(), m_groupPane.connection());
-    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
-    for (int c = 0; c < int(headers.size()); ++c)
-        Data3->setHeaderData(c, Qt::Horizontal, headers[c]);
-    spread2->setColumnHidden(3, true);
+    qv::showMembers(m_groupPane, Data3, spread2);
 }
 
 qv::UserRecord frmCenter::shownAllUsersRow() const

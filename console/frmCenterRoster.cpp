@@ -81,8 +81,7 @@ void frmCenter::showAllUsersLabels()
     const auto field = [this, &current](const QString& name) {
         if (!current.isValid())
             return QString();
-        const int column = Data2->record().indexOf(name);
-        return Data2->data(Data2->index(current.row(), column)).toString();
+        return Data2->text(current.row(), name);
     };
     lblLast2->setText(field(u"Last_Name"_s));
     lblFirst2->setText(field(u"First_Name"_s));
@@ -218,8 +217,13 @@ void frmCenter::cmdDelete_Click()
     }
     // The user's settings went with the user: the move below offers no save into the emptied folder.
     m_module.state.SettingsChanged = false;
+    // A folder that was not there is said as information, in the one box with any problem.
+    const QString noFolder = deletionNoFolderText(result);
     if (const QString problems = deletionProblemsText(result, name); !problems.isEmpty())
-        m_module.message(qv::PromptKind::Exclamation, problems);
+        m_module.message(qv::PromptKind::Exclamation,
+                         noFolder.isEmpty() ? problems : noFolder + QString(2, CR) + problems);
+    else if (!noFolder.isEmpty())
+        m_module.message(qv::PromptKind::Information, noFolder);
 
     if (row + 1 < Data1->rowCount())
         setCurrentUserRow(row + 1);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <sys/stat.h>
 
@@ -85,6 +86,14 @@ void frmCenter::ShowNotesWindow(NotesKind kind)
     setup.prompter = m_module.context().prompter;
     setup.site = siteDatabases(state);
     setup.now = m_module.context().now;
+    if (kind == NotesKind::UserLog) {
+        // The user's log is made again only while the roster's slot still holds this user.
+        const int row = currentUserRow();
+        const QString userId = Data1 && row >= 0 ? Data1->text(row, u"User_Id"_s) : QString();
+        setup.ownerStillHere = [window = QPointer<frmCenter>(this), subDir = lblSubDir->text(), userId] {
+            return window && window->m_userDb && slotHoldsUser(*window->m_userDb, subDir, userId);
+        };
+    }
     m_notesWindow = new frmAlert(setup, this);
     m_notesWindow->show();
 }
@@ -173,8 +182,6 @@ void frmCenter::ShowDiskOp(int mode)
     setup.searchRoster = [this](const QString& text) {
         if (!Data1)
             return false;
-        while (Data1->canFetchMore())
-            Data1->fetchMore();
         QStringList lastNames;
         for (int row = 0; row < Data1->rowCount(); ++row)
             lastNames << Data1->text(row, u"Last_Name"_s);

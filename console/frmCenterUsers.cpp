@@ -3,6 +3,7 @@
 #include "RosterQueries.h"
 #include "UserTransfer.h"
 #include "common/files/SaveTarget.h"
+#include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/frmMessage.h"
 #include "frmCenter.h"
 
@@ -85,8 +86,19 @@ void frmCenter::cmdImport_Click()
     // A roster edit not yet written goes in before the slots are filled.
     commitRosterEdit();
     const QString report = programDir + ImportReportFileName;
-    auto imported = importUsers(MasterDbPath(state), inProgramFolder(programDir, chosen), report,
-                                m_module.context().now());
+    qv::Expected<ImportSummary> imported = qv::Status::failure(QString());
+    {
+        // The window repaints and the wait window shows how far the input has been read; the
+        // commands wait until the import is over.
+        const qv::DisabledWhileInScope waiting(this);
+        qv::ShowWaitMessage(UserTransferTexts::importing(), state.language);
+        imported = importUsers(MasterDbPath(state), inProgramFolder(programDir, chosen), report,
+                               m_module.context().now(), [](int, int percentRead) {
+                                   qv::SetWaitProgress(percentRead);
+                                   QCoreApplication::processEvents();
+                               });
+        qv::HideWaitMessage();
+    }
     if (!imported)
         m_module.message(qv::PromptKind::Critical, imported.error());
     else if (!imported.value().reportError.isEmpty())

@@ -1,6 +1,7 @@
 // Corvanta, the administration console of the Quorvane back office.
 #include "Corvanta1.h"
 #include "common/IniFolder.h"
+#include "common/OpenStatements.h"
 #include "common/SingleInstance.h"
 #include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::checkStatementsInDebugBuild();
     QApplication::setApplicationName(u"Corvanta"_s);
     QApplication::setOrganizationName(u"Quorvane"_s);
 

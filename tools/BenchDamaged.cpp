@@ -147,6 +147,12 @@ struct Reader
     std::function<void(const Fixture&)> tidy = {};
 };
 
+// The folder of user 1 opened for reading, as the analysis program opens it when the user is chosen.
+qv::UserFolderToRead userOne(const Fixture& f)
+{
+    return qv::userFolderToRead(f.netDir, qv::subDirForNumber(1));
+}
+
 pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
 {
     pellaxis::LogReportRequest r;
@@ -154,12 +160,18 @@ pellaxis::LogReportRequest logReport(const Fixture& f, const QString& entry)
     r.items.fill(true);
     r.comments = true;
     r.includeIdle = true;
-    r.userFolder = f.userDir;
+    r.subDir = qv::subDirForNumber(1);
     r.netDir = f.netDir;
     r.userNumber = 1;
     r.userName = u"Bench User"_s;
     r.dates = pellaxis::DateTexts::english();
     return r;
+}
+
+// The folder of the log at path as the verifier reads a folder of logs.
+vexlor::ReadFolder logFolderOf(const QString& path)
+{
+    return vexlor::ReadFolder(vexlor::LogPlace::chosenFolder(QFileInfo(path).absolutePath()));
 }
 
 vexlor::LineDetailRequest lineDetailRequest()
@@ -214,7 +226,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
          [](const Fixture& f, const QString&) {
              const QString entry =
-                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVL(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
          }});
@@ -222,7 +234,9 @@ std::vector<Reader> readers()
     all.push_back(
         {u"alert log, streamed (verifier's day check)"_s, alertLogPath,
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
-         [](const Fixture& f, const QString& path) { return vexlor::LoadCompLogs(path, f.key).failed(); }});
+         [](const Fixture& f, const QString& path) {
+             return vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key).failed();
+         }});
     // The verifier's detail report: one genuine data line as long as the file, judged whole and
     // shown cut in its cell.
     all.push_back({u"verifier detail report (one data line)"_s, alertLogPath,
@@ -231,7 +245,8 @@ std::vector<Reader> readers()
                    },
                    [](const Fixture& f, const QString& path) {
                        qv::ReportGrid grid;
-                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       const auto run = vexlor::RunDetailReport(
+                           grid, logFolderOf(path), QFileInfo(path).fileName(), lineDetailRequest(), f.key);
                        return run && !run->anyFailed;
                    }});
     // Both detail reports of a log whose one genuine minute in the window is followed by nothing
@@ -242,7 +257,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
          [](const Fixture& f, const QString& path) {
              const QString entry =
-                 pellaxis::LoadFileListQVL(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVL(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok() &&
                     grid.usedRows() > QFileInfo(path).size() - 200;
@@ -251,7 +266,8 @@ std::vector<Reader> readers()
                    [](const Fixture&, qint64 size) -> QByteArray { return minuteThenLineEnds(size); },
                    [](const Fixture& f, const QString& path) {
                        qv::ReportGrid grid;
-                       const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                       const auto run = vexlor::RunDetailReport(
+                           grid, logFolderOf(path), QFileInfo(path).fileName(), lineDetailRequest(), f.key);
                        return run && !run->anyFailed && grid.usedRows() > QFileInfo(path).size() - 200;
                    }});
     // The history builder's alert and activity log readers, which hold a day's lines.
@@ -268,7 +284,7 @@ std::vector<Reader> readers()
          [](const Fixture&, qint64 size) -> QByteArray { return onlyLineEnds(size); },
          [](const Fixture& f, const QString&) {
              const QString entry =
-                 pellaxis::LoadFileListQVT(f.userDir, pellaxis::DateTexts::english()).entries.value(0);
+                 pellaxis::LoadFileListQVT(userOne(f), pellaxis::DateTexts::english()).entries.value(0);
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVT(logReport(f, entry), grid).ok();
          }});
@@ -467,7 +483,8 @@ double detailReportOfLongLine(const Fixture& f, qint64 length, int rounds)
     for (int round = 0; round < rounds; ++round) {
         qv::ReportGrid grid;
         if (!qv::bench::timed(best, [&] {
-                const auto run = vexlor::RunDetailReport(grid, path, lineDetailRequest(), f.key);
+                const auto run = vexlor::RunDetailReport(grid, logFolderOf(path), QFileInfo(path).fileName(),
+                                                         lineDetailRequest(), f.key);
                 return run && !run->anyFailed;
             })) {
             std::fprintf(stderr, "the detail report of the long line failed\n");

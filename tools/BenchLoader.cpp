@@ -62,14 +62,14 @@ QString userFolderOf(const QString& netDir, int user)
     return *qv::userFolder(netDir, qv::subDirForNumber(user));
 }
 
-// Floor 1 for one user and log kind: every log read and each line cut at its blanks, nothing
-// counted.
-qint64 readAndSplit(const QString& netDir, int user, const QString& extension)
+// Floor 1 for one user and log kind: every log listed and read through the user's folder as the
+// load reads it, and each line cut at its blanks, nothing counted.
+qint64 readAndSplit(const qv::UserFolders& folders, int user, const QString& extension)
 {
     qint64 fields = 0;
-    const QString folder = userFolderOf(netDir, user);
-    for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, extension)) {
-        const auto lines = qv::readLogLines(entry.path(folder, extension));
+    const qv::UserFolderToRead folder = folders.toRead(user);
+    for (const qv::LogFileEntry& entry : qv::listUserLogs(folder, extension).logs) {
+        const auto lines = qv::readLogLines(qv::openUserLog(folder, entry.fileName));
         for (const QString& line : *lines) {
             std::array<QStringView, 12> split;
             qv::splitAlertFields(line, split);
@@ -123,7 +123,7 @@ class Floors
 {
 public:
     Floors(const QString& netDir, qint64 transactionRows)
-        : m_netDir(netDir), m_transactionRows(transactionRows)
+        : m_folders(netDir), m_transactionRows(transactionRows)
     {
     }
 
@@ -151,7 +151,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         times.fields +=
-            readAndSplit(m_netDir, user, pass == 1 ? qv::AlertLogExtension : qv::ActivityLogExtension);
+            readAndSplit(m_folders, user, pass == 1 ? qv::AlertLogExtension : qv::ActivityLogExtension);
         times.split[piece] = secondsSince(clock);
     }
 
@@ -198,7 +198,7 @@ private:
         return m_db->exec(u"COMMIT"_s).ok();
     }
 
-    const QString& m_netDir;
+    const qv::UserFolders m_folders;
     qint64 m_transactionRows;
     std::optional<qv::Database> m_db;
     qv::RowStatement m_insert;

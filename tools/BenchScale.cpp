@@ -117,12 +117,17 @@ struct Network
     QDate lastDay;   // the last day of history and logs; "today" is the day after
     QList<int> days; // the history's days (yyyymmdd), oldest first
     int alteredLogs = 0;
-    QString damagedLog; // path
+    QString damagedLog; // path, in the folder of user 1 of a network of its own (damagedNetDir)
     qint64 damagedKeystrokes = 0;
 
     QString netDir() const { return builder.netDir(); }
     QString historyPath() const { return netDir() + qv::HistoryDbFileName; }
     QString markerPath() const { return root + u"/bench-scale.txt"_s; }
+    QString damagedNetDir() const { return root + u"/damaged/"_s; }
+    QString damagedLogPath() const
+    {
+        return damagedNetDir() + qv::subDirForNumber(1) + u'/' + lastDay.toString(u"yyyyMMdd"_s) + u".QVL"_s;
+    }
 };
 
 // Working days: Monday to Friday.
@@ -216,8 +221,8 @@ bool writeLogs(Network& n)
 // fault wrote: runs of characters that are no log line, and copies of the minute marked RECOV.
 bool writeDamagedLog(Network& n)
 {
-    QDir().mkpath(n.root + u"/damaged"_s);
-    QFile file(n.root + u"/damaged/"_s + n.lastDay.toString(u"yyyyMMdd"_s) + u".QVL"_s);
+    QDir().mkpath(QFileInfo(n.damagedLogPath()).absolutePath());
+    QFile file(n.damagedLogPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(u"cannot write the damaged log"_s);
     n.damagedLog = file.fileName();
@@ -473,7 +478,7 @@ pellaxis::LogReportRequest summaryRequest(const Network& n, int user, int days, 
     r.dates = pellaxis::DateTexts::english();
     r.userName = u"User %1"_s.arg(user);
     r.netDir = n.netDir();
-    r.userFolder = n.builder.userFolder(user);
+    r.subDir = qv::subDirForNumber(user);
     const pellaxis::DatabaseDates dates =
         pellaxis::LoadDatabaseDates(n.netDir(), qv::subDirForNumber(user), r.dates);
     r.userNumber = dates.userNumber;
@@ -627,13 +632,14 @@ bool minuteReport(const Network& n, qint64& keystrokes)
 {
     pellaxis::LogReportRequest r;
     r.dates = pellaxis::DateTexts::english();
-    r.userFolder = QFileInfo(n.damagedLog).absolutePath();
-    const pellaxis::LogList list = pellaxis::LoadFileList(r.userFolder, u"QVL"_s, r.dates);
+    r.netDir = n.damagedNetDir();
+    r.subDir = qv::subDirForNumber(1);
+    const pellaxis::LogList list =
+        pellaxis::LoadFileList(qv::userFolderToRead(r.netDir, r.subDir), u"QVL"_s, r.dates);
     if (list.entries.isEmpty())
         return failed(u"the damaged log is not listed"_s);
     r.entry = list.entries.last();
     r.items.fill(true);
-    r.netDir = n.netDir();
     qv::ReportGrid grid;
     if (const qv::Status done = pellaxis::GenerateReportQVL(r, grid); !done)
         return failed(done.error());
@@ -740,7 +746,7 @@ bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
     if (stored && stored->size() >= 2 && stored->at(0) == marker(n.s)) {
         n.lastDay = QDate::fromString(stored->at(1), Qt::ISODate);
         n.days = workingDays(n.lastDay, n.s.years);
-        n.damagedLog = n.root + u"/damaged/"_s + n.lastDay.toString(u"yyyyMMdd"_s) + u".QVL"_s;
+        n.damagedLog = n.damagedLogPath();
         int altered = 0;
         qint64 keys = 0;
         if (stored->size() >= 4) {
@@ -749,6 +755,12 @@ bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
         }
         n.alteredLogs = altered;
         n.damagedKeystrokes = keys;
+        // A network made before the damaged log lay in a user folder of its own gets it there.
+        if (mayWrite && !QFileInfo::exists(n.damagedLog)) {
+            n.damagedKeystrokes = 0;
+            if (!writeDamagedLog(n))
+                return false;
+        }
         say(u"reusing the network in %1 (%2)"_s.arg(n.root, marker(n.s)));
         for (qsizetype i = 4; i < stored->size(); ++i)
             say(u"  as made: "_s + stored->at(i));

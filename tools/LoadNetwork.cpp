@@ -92,8 +92,12 @@ int main(int argc, char** argv)
     const auto loaded = tessaron::LoadHistoryDatabase(options, progress);
     if (!loaded)
         return fail(loaded.error());
-    std::printf("loaded %d days (%d failed, %d lines passed over) of %d users in %.2f s\n",
+    std::printf("loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
+                "users in %.2f s\n",
                 loaded->daysLoaded, int(loaded->failedDays.size()), loaded->linesSkipped,
-                options.userSlotCount, clock.nsecsElapsed() / 1e9);
+                int(loaded->passedOverLogs.size()), loaded->logsRead, options.userSlotCount,
+                clock.nsecsElapsed() / 1e9);
+    for (const QString& name : loaded->passedOverLogs)
+        std::printf("passed over: %s\n", qPrintable(name));
     return loaded->failedDays.isEmpty() ? 0 : 1;
 }

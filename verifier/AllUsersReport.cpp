@@ -4,12 +4,12 @@
 #include "common/Numbers.h"
 #include "common/report/ReportGrid.h"
 
-#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -24,22 +24,34 @@ constexpr int FirstUserRow = 6;
 const QString NoDataLinesText = u"no data lines"_s;
 const QString LogChangedText = u"The log changed after the check: run the report again."_s;
 
+// Why a user's logs are not read when the user's folder is no longer the one listed.
+QString changedWhileReadText(const CheckedUser& user, const CheckedDay& day)
+{
+    return u"%1 changed while the report read it (it is no longer the folder that was listed): %2 is not read."_s
+        .arg(user.folder, day.fileName);
+}
+
 // Reads a day's detail lines again from its log, keeping the last day read: a view, printer or
-// export asks for the rows of one day after the other.
+// export asks for the rows of one day after the other. The user's folder is opened again for each
+// day, and the log is read only from the folder that was listed and only as it was checked.
 class DetailReader
 {
 public:
-    explicit DetailReader(const LogCheckKey& key) : m_key(key) {}
+    DetailReader(const QString& netDir, const LogCheckKey& key) : m_netDir(netDir), m_key(key) {}
 
-    QString line(const CheckedDay& day, int index)
+    QString line(const CheckedUser& user, const CheckedDay& day, int index)
     {
         const std::lock_guard lock(m_mutex);
-        if (m_path != day.path) {
-            m_path = day.path;
-            const QFileInfo info(day.path);
-            LogOutcome again;
-            if (info.size() == day.size && info.lastModified() == day.modified)
-                again = CheckWholeLog(day.path, m_key, -1, day.outcome.lastLineBeingWritten);
+        if (m_user != user.userNumber || m_fileName != day.fileName) {
+            m_user = user.userNumber;
+            m_fileName = day.fileName;
+            LogOutcome again = LogOutcome::unreadable(LogChangedText);
+            const ReadFolder folder(qv::userFolderToRead(m_netDir, qv::subDirForNumber(user.userNumber)));
+            if (folder.exists() && folder.identity() == user.listed) {
+                qv::OpenedLog log = folder.open(day.fileName);
+                if (log.ok() && log.stamp == day.stamp)
+                    again = CheckWholeLog(std::move(log), m_key, -1, day.outcome.lastLineBeingWritten);
+            }
             // A log that changed since the check no longer holds the lines the report counted.
             m_changed = !again.error.isEmpty() || again.detailCount != day.outcome.detailCount ||
                         again.details.mid(0, day.outcome.details.size()) != day.outcome.details;
@@ -49,9 +61,11 @@ public:
     }
 
 private:
+    const QString m_netDir;
     const LogCheckKey m_key;
     std::mutex m_mutex;
-    QString m_path;
+    int m_user = 0;
+    QString m_fileName;
     QStringList m_lines;
     bool m_changed = false;
 };
@@ -60,46 +74,72 @@ private:
 class DayDetailLines final : public qv::GridLineSource
 {
 public:
-    DayDetailLines(std::shared_ptr<DetailReader> reader, const CheckedDay& day)
-        : m_reader(std::move(reader)), m_day(day)
+    DayDetailLines(std::shared_ptr<DetailReader> reader, const CheckedUser& user, const CheckedDay& day)
+        : m_reader(std::move(reader)), m_user{user.userNumber, {}, {}, user.folder, user.listed}, m_day(day)
     {
     }
-    QString line(int index) const override { return m_reader->line(m_day, index); }
+    QString line(int index) const override { return m_reader->line(m_user, m_day, index); }
 
 private:
     std::shared_ptr<DetailReader> m_reader;
+    CheckedUser m_user; // without its days
     CheckedDay m_day;
 };
 
-// Checks the logs side by side on several threads, a batch at a time (each check reads its own
-// file), advancing meter after each batch. With lastLineBeingWritten a last line without its line
-// end is not judged.
-void checkLogs(const std::vector<CheckedDay*>& logs, const LogCheckKey& key, bool lastLineBeingWritten,
-               ProgressMeter* meter)
+// A listed log to check and the user whose folder it is read from.
+struct LogToCheck
 {
-    const size_t threads = size_t(std::max(1, QThread::idealThreadCount()));
-    const size_t batch = threads * 8;
-    for (size_t first = 0; first < logs.size(); first += batch) {
-        const size_t end = std::min(logs.size(), first + batch);
-        std::atomic<size_t> next{first};
-        const auto work = [&] {
-            for (size_t i = next++; i < end; i = next++) {
-                CheckedDay& day = *logs[i];
-                const QFileInfo info(day.path);
-                day.size = info.size();
-                day.modified = info.lastModified();
-                day.outcome = CheckWholeLog(day.path, key, 1, lastLineBeingWritten);
+    const CheckedUser* user = nullptr;
+    CheckedDay* day = nullptr;
+};
+
+// Checks the logs side by side on several threads, each taking a run of them at a time (in user
+// order, so mostly of one user) and advancing meter after each run. Each thread opens a user's
+// folder from NETDIR when it comes to that user's logs, closing the one it held first, and reads
+// the logs only while the folder is the one listed. With lastLineBeingWritten a last line without
+// its line end is not judged.
+void checkLogs(const QString& netDir, const std::vector<LogToCheck>& logs, const LogCheckKey& key,
+               bool lastLineBeingWritten, ProgressMeter* meter)
+{
+    constexpr size_t Run = 16;
+    const size_t runs = (logs.size() + Run - 1) / Run;
+    const size_t threads = std::min(runs, size_t(std::max(1, QThread::idealThreadCount())));
+    std::atomic<size_t> next{0};
+    std::mutex progress;
+    const auto work = [&] {
+        const qv::UserFolders folders(netDir);
+        const CheckedUser* heldUser = nullptr;
+        std::optional<ReadFolder> held;
+        for (size_t first = next.fetch_add(Run); first < logs.size(); first = next.fetch_add(Run)) {
+            const size_t end = std::min(logs.size(), first + Run);
+            for (size_t i = first; i < end; ++i) {
+                const CheckedUser& user = *logs[i].user;
+                CheckedDay& day = *logs[i].day;
+                if (heldUser != &user) {
+                    held.reset();
+                    held.emplace(folders.toRead(user.userNumber));
+                    heldUser = &user;
+                }
+                if (!held->exists() || held->identity() != user.listed) {
+                    day.outcome = LogOutcome::unreadable(changedWhileReadText(user, day));
+                    continue;
+                }
+                qv::OpenedLog log = held->open(day.fileName);
+                day.stamp = log.stamp;
+                day.outcome = CheckWholeLog(std::move(log), key, 1, lastLineBeingWritten);
             }
-        };
-        std::vector<std::future<void>> helpers;
-        for (size_t t = 1; t < threads && first + t < end; ++t)
-            helpers.push_back(std::async(std::launch::async, work));
-        work();
-        for (auto& helper : helpers)
-            helper.get();
-        if (meter)
-            meter->advance(qint64(end - first));
-    }
+            if (meter) {
+                const std::lock_guard lock(progress);
+                meter->advance(qint64(end - first));
+            }
+        }
+    };
+    std::vector<std::future<void>> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.push_back(std::async(std::launch::async, work));
+    work();
+    for (auto& helper : helpers)
+        helper.get();
 }
 
 } // namespace
@@ -108,53 +148,60 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
 {
     AllUsersCheck check;
     check.key = job.key;
-    QList<FileList> lists;
+    check.netDir = job.netDir;
     qsizetype logCount = 0;
     {
+        // Every user's folder listed and closed again, its identity noted.
         ProgressMeter meter(job.userSlotCount, progress.percent);
         const qv::UserFolders folders(job.netDir);
         for (int user = 1; user <= job.userSlotCount; ++user) {
-            lists.append(LoadFileListAll(user, folders, job.window, job.language));
-            logCount += lists.last().entries.size();
+            const FileList list = LoadFileListAll(user, folders, job.window, job.language);
+            CheckedUser checked{user, {}, list.refusal, list.folder, list.identity};
+            for (const DayEntry& entry : list.entries) {
+                CheckedDay day{entry.text, entry.newest, {}, entry.fileName, {}};
+                // A name passed over is shown with why, and not read.
+                if (!entry.passedOver.isEmpty()) {
+                    day.outcome = LogOutcome::unreadable(entry.passedOver);
+                    day.fileName.clear();
+                }
+                checked.days.append(std::move(day));
+            }
+            logCount += checked.days.size();
+            check.users.append(std::move(checked));
             meter.advance(1);
         }
     }
     if (progress.checking)
         progress.checking();
-    // Every day first, then the logs checked a batch at a time, the bar moving after each batch.
-    std::vector<CheckedDay*> logs;
+    // Every day first, then the logs checked a run at a time, the bar moving after each run.
+    std::vector<LogToCheck> logs;
     logs.reserve(size_t(logCount));
-    for (int user = 1; user <= job.userSlotCount; ++user) {
-        CheckedUser checked{user, {}, lists.at(user - 1).refusal};
-        for (const DayEntry& entry : lists.at(user - 1).entries)
-            checked.days.append({entry.text, entry.newest, {}, {}, -1, {}});
-        check.users.append(std::move(checked));
-    }
     for (CheckedUser& user : check.users) {
-        const FileList& list = lists.at(user.userNumber - 1);
-        for (qsizetype d = 0; d < user.days.size(); ++d) {
-            const auto path = logPathOf(list.folder, list.entries[d]);
-            if (path) {
-                user.days[d].path = *path;
-                logs.push_back(&user.days[d]);
-            } else
-                user.days[d].outcome = LogOutcome::unreadable(path.error());
+        for (CheckedDay& day : user.days) {
+            if (day.fileName.isEmpty())
+                continue;
+            if (const auto name = logNameOf({day.entry, day.fileName}); !name) {
+                day.outcome = LogOutcome::unreadable(name.error());
+                day.fileName.clear();
+            } else {
+                logs.push_back({&user, &day});
+            }
         }
     }
     ProgressMeter meter(logCount, progress.percent);
     meter.advance(logCount - qint64(logs.size()));
-    checkLogs(logs, job.key, false, &meter);
+    checkLogs(job.netDir, logs, job.key, false, &meter);
 
     // The newest logs whose last line had no line end, read again after one pause for them all.
-    std::vector<CheckedDay*> open;
-    for (CheckedDay* day : logs) {
-        if (day->newest && day->outcome.lastLineOpen)
-            open.push_back(day);
+    std::vector<LogToCheck> open;
+    for (const LogToCheck& log : logs) {
+        if (log.day->newest && log.day->outcome.lastLineOpen)
+            open.push_back(log);
     }
     if (!open.empty()) {
         if (job.rereadPause)
             job.rereadPause();
-        checkLogs(open, job.key, true, nullptr);
+        checkLogs(job.netDir, open, job.key, true, nullptr);
     }
     return check;
 }
@@ -173,7 +220,7 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
     grid.setText(4, 5, texts.detailsHeading());
     grid.setText(1, 3, texts.statusOk());
 
-    const auto reader = std::make_shared<DetailReader>(check.key);
+    const auto reader = std::make_shared<DetailReader>(check.netDir, check.key);
     DayRows rows(grid, texts);
     int row = FirstUserRow;
     for (const CheckedUser& user : check.users) {
@@ -209,7 +256,8 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
                 grid.setText(4, row, noDataLines ? NoDataLinesText : outcome.details.constFirst());
             const int firstLater = noDataLines ? 0 : 1;
             if (lineCount > 1)
-                grid.appendLines(4, std::make_shared<DayDetailLines>(reader, day), firstLater, lineCount - 1);
+                grid.appendLines(4, std::make_shared<DayDetailLines>(reader, user, day), firstLater,
+                                 lineCount - 1);
             row += std::max(1, lineCount);
         }
     }

@@ -34,23 +34,25 @@ struct CheckedDay
     QString entry;       // file entry (see FileEntryGap)
     bool newest = false; // its user's newest log
     LogOutcome outcome;
-    QString path;     // the log read, empty when it has none
-    qint64 size = -1; // its size and time when it was read, to notice a change since
-    QDateTime modified;
+    QString fileName;    // the log read in the user's folder; empty when none was (a name passed over)
+    qv::FileStamp stamp; // the opened log's size and time when it was read, to notice a change since
 };
 
 struct CheckedUser
 {
     int userNumber = 0;
     QList<CheckedDay> days;
-    QString refusal; // why the user's folder is read for no user (no days then)
+    QString refusal;         // why the user's folder is read for no user (no days then)
+    QString folder;          // the user's folder as listed (empty when there is none)
+    qv::FileIdentity listed; // its device and inode then: its logs are read only from that folder
 };
 
 // The result of the all-users check: every user number with its logs in the window.
 struct AllUsersCheck
 {
     QList<CheckedUser> users;
-    LogCheckKey key; // to read the detail lines again
+    LogCheckKey key; // to read the detail lines again ...
+    QString netDir;  // ... through the user's folder, opened again
 };
 
 // Reports the steps of the check: listing the users' logs, then checking them. Called on the
@@ -61,10 +63,15 @@ struct AllUsersProgress
     ProgressFn percent;             // of the listing (users), then of the checking (logs)
 };
 
-// Lists every user's logs in the window, then reads every listed log to its end and checks it. A
-// log that cannot be read is kept with its error; the run goes on. The newest logs whose last
-// line had no line end are read again after one pause for them all (see LastLineRule). Touches no
-// grid and no shared state, so a window may run it on a worker thread.
+// Lists every user's logs in the window, noting each user's folder (device and inode), then reads
+// every listed log to its end and checks it, several at a time. Each reading thread holds at most
+// one user's folder open, opened again from NETDIR and read only while it is still the folder that
+// was listed: when it is not (swapped for another folder or a link meanwhile), that user's logs
+// are named as changed while read, and nothing of the other folder is read. A name passed over at
+// the listing (a link, what is no file, a log over the bound) and a log that cannot be read are
+// kept with why; the run goes on. The newest logs whose last line had no line end are read again
+// after one pause for them all (see LastLineRule). Touches no grid and no shared state, so a
+// window may run it on a worker thread.
 AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& progress = {});
 
 struct AllUsersOptions
@@ -76,12 +83,12 @@ struct AllUsersOptions
 
 // Writes the all-users report into grid in one batch: head rows, then a "User n" row for every
 // user number (a user whose folder is read for no user in bold dark red, saying why in column 4,
-// which turns the status to the failure text) and under it the days the options ask for, a failing or unreadable day in bold dark
-// red with its failing and restart lines (or why it could not be read) in column 4, a day whose
-// last line was still being written with a note saying so there, and a day whose log holds no
-// data line with "no data lines" there. A day's later detail lines are read
-// back from its log when the grid shows them (a log changed since the check says so). Returns
-// whether any log failed (the window beeps once).
+// which turns the status to the failure text) and under it the days the options ask for, a failing or
+// unreadable day in bold dark red with its failing and restart lines (or why it could not be read: a name
+// passed over, a folder changed while read) in column 4, a day whose last line was still being written with a
+// note saying so there, and a day whose log holds no data line with "no data lines" there. A day's later
+// detail lines are read back from its log when the grid shows them (a log changed since the check says so).
+// Returns whether any log failed (the window beeps once).
 bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const AllUsersOptions& options,
                         const ReportHeader& header);
 

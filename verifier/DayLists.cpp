@@ -37,27 +37,25 @@ QString dayEntryText(const qv::LogFileEntry& log, const qv::Language& language, 
     return LogListText(log, language) + QString(gap, u' ') + keyOf(log);
 }
 
-QList<qv::LogFileEntry> listAlertLogs(const QString& folder)
-{
-    QList<qv::LogFileEntry> logs = qv::ListLogFiles(folder, qv::AlertLogExtension);
-    // Listed by name; the stable sort keeps that order among logs of one day.
-    std::stable_sort(logs.begin(), logs.end(),
-                     [](const qv::LogFileEntry& a, const qv::LogFileEntry& b) { return a.day < b.day; });
-    return logs;
-}
-
 namespace {
 
-LogList logList(const QString& folder, const qv::Language& language, const QString& wantedName)
+QStringList reasons(const QList<qv::PassedOverLog>& passedOver)
+{
+    QStringList why;
+    for (const qv::PassedOverLog& log : passedOver)
+        why.append(log.reason);
+    return why;
+}
+
+LogList logList(const ReadFolder& folder, const qv::Language& language, const QString& wantedName)
 {
     LogList list;
-    list.folder = folder;
-    // No folder yet (stand-alone, before one is chosen): no days, not the working folder's.
-    if (folder.isEmpty())
-        return list;
-    const QList<qv::LogFileEntry> logs = listAlertLogs(folder);
+    list.folder = folder.path();
+    list.refusal = folder.refusal();
+    const qv::UserLogs logs = folder.alertLogs();
+    list.passedOver = reasons(logs.passedOver);
     int caseBlindMatch = -1;
-    for (const qv::LogFileEntry& log : logs) {
+    for (const qv::LogFileEntry& log : logs.logs) {
         // The chosen file itself; a name of another letter case only when the folder has no exact one.
         if (!wantedName.isNull() && log.fileName == wantedName)
             list.selected = int(list.entries.size());
@@ -75,15 +73,15 @@ LogList logList(const QString& folder, const qv::Language& language, const QStri
 
 } // namespace
 
-LogList LoadLogList(const QString& folder, const qv::Language& language)
+LogList LoadLogList(const LogPlace& place, const qv::Language& language)
 {
-    return logList(folder, language, QString());
+    return logList(ReadFolder(place), language, QString());
 }
 
 LogList LoadLogListAt(const QString& chosenPath, const qv::Language& language)
 {
     const QFileInfo chosen(qv::localPath(chosenPath));
-    return logList(chosen.path(), language, chosen.fileName());
+    return logList(ReadFolder(LogPlace::chosenFolder(chosen.path())), language, chosen.fileName());
 }
 
 QStringList entryTexts(const QList<DayEntry>& entries)
@@ -105,9 +103,8 @@ bool ofNewestDay(const QList<qv::LogFileEntry>& logs, const qv::LogFileEntry& lo
 
 } // namespace
 
-void markNewestLogs(const QString& folder, QList<DayEntry>& entries)
+void markNewestLogs(const QList<qv::LogFileEntry>& logs, QList<DayEntry>& entries)
 {
-    const QList<qv::LogFileEntry> logs = listAlertLogs(folder);
     for (DayEntry& entry : entries) {
         entry.newest = std::any_of(logs.cbegin(), logs.cend(), [&](const qv::LogFileEntry& log) {
             return log.fileName == entry.fileName && ofNewestDay(logs, log);
@@ -115,14 +112,14 @@ void markNewestLogs(const QString& folder, QList<DayEntry>& entries)
     }
 }
 
-qv::Expected<QString> logPathOf(const QString& folder, const DayEntry& entry)
+qv::Expected<QString> logNameOf(const DayEntry& entry)
 {
     const QString& name = entry.fileName;
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
         !name.endsWith(u".QVL"_s, Qt::CaseInsensitive))
         return qv::Expected<QString>::failure(
             u"The day \"%1\" names no log file."_s.arg(entry.text.simplified()));
-    return QString(folder + u'/' + name);
+    return name;
 }
 
 QDate entryDay(const QString& entry)
@@ -178,17 +175,31 @@ FileList LoadFileListAll(int userNumber, const qv::UserFolders& folders, const D
                          const qv::Language& language)
 {
     FileList list;
-    const qv::UserFolderToRead folder = folders.toRead(userNumber);
-    list.refusal = folder.refusal;
-    if (!folder.exists)
+    const ReadFolder folder(folders.toRead(userNumber));
+    list.refusal = folder.refusal();
+    if (!folder.exists())
         return list;
-    list.folder = folder.folder;
-    const QList<qv::LogFileEntry> logs = listAlertLogs(list.folder);
-    for (const qv::LogFileEntry& log : logs) {
+    list.folder = folder.path();
+    list.identity = folder.identity();
+    const qv::UserLogs logs = folder.alertLogs();
+    // The logs, then the names passed over, each day's after its logs.
+    QList<std::pair<QDate, DayEntry>> days;
+    for (const qv::LogFileEntry& log : logs.logs) {
         if (window.contains(log.day))
-            list.entries.append(
-                {dayEntryText(log, language, FileEntryGap), log.fileName, ofNewestDay(logs, log)});
+            days.append(
+                {log.day,
+                 {dayEntryText(log, language, FileEntryGap), log.fileName, ofNewestDay(logs.logs, log), {}}});
     }
+    for (const qv::PassedOverLog& passed : logs.passedOver) {
+        if (window.contains(passed.entry.day))
+            days.append({passed.entry.day,
+                         {dayEntryText(passed.entry, language, FileEntryGap), passed.entry.fileName, false,
+                          passed.reason}});
+    }
+    std::stable_sort(days.begin(), days.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& day : days)
+        list.entries.append(std::move(day.second));
     return list;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadFolder.h"
 #include "common/Language.h"
 #include "common/LogFiles.h"
 #include "common/Result.h"
@@ -28,9 +29,6 @@ QString LogListText(const qv::LogFileEntry& log, const qv::Language& language);
 // Caption, gap blanks and key.
 QString dayEntryText(const qv::LogFileEntry& log, const qv::Language& language, int gap = DayEntryGap);
 
-// The alert logs of a folder dated by their names, in date order (logs of one day by name).
-QList<qv::LogFileEntry> listAlertLogs(const QString& folder);
-
 // A listed log: the entry the lists show and the file it was listed from. A report reads that
 // very file, so logs whose names differ only in letter case, or whose day part is no three-digit
 // number, are each checked as they are.
@@ -39,30 +37,34 @@ struct DayEntry
     QString text;        // caption, gap blanks and key
     QString fileName;    // the name as found in the folder
     bool newest = false; // a log of the folder's newest day: its user's newest log (see LastLineRule)
+    QString passedOver{}; // a name of a log's form that is not read: why (a link, no file, too large)
 };
 QStringList entryTexts(const QList<DayEntry>& entries);
-// Marks the entries whose logs are of the newest day of folder's alert logs.
-void markNewestLogs(const QString& folder, QList<DayEntry>& entries);
+// Marks the entries whose logs are of the newest day of a folder's alert logs, listed in date order.
+void markNewestLogs(const QList<qv::LogFileEntry>& logs, QList<DayEntry>& entries);
 
-// A filled day list: its folder, entries and the entry to select (-1: none).
+// A filled day list: its folder, entries and the entry to select (-1: none), and what the folder
+// holds that is not listed.
 struct LogList
 {
     QString folder;
     QList<DayEntry> entries;
     int selected = -1;
+    QString refusal;        // why a user's folder is read for no user (no entries then)
+    QStringList passedOver; // each name of a log's form that is not read, with why, in date order
 };
 
-// The day list of the alert logs in folder, its last (newest) entry selected. A missing folder,
+// The day list of the alert logs at place, its last (newest) entry selected. A missing folder,
 // or none given, gives an empty list.
-LogList LoadLogList(const QString& folder, const qv::Language& language);
+LogList LoadLogList(const LogPlace& place, const qv::Language& language);
 // The day list of the folder of a log chosen in the file dialog, with that log selected (none
 // when the chosen file is no log of either name form).
 LogList LoadLogListAt(const QString& chosenPath, const qv::Language& language);
 
-// The full path of the entry's own file in folder. Fails when the entry names no alert log file
-// of that folder (no name, a name with a separator, or not ending in ".QVL"), so an entry cannot
-// lead outside its folder.
-qv::Expected<QString> logPathOf(const QString& folder, const DayEntry& entry);
+// The name of the entry's own file in its folder. Fails when the entry names no alert log file
+// (no name, a name with a separator, or not ending in ".QVL"), so an entry cannot lead outside
+// its folder.
+qv::Expected<QString> logNameOf(const DayEntry& entry);
 // The day of an entry: its "yy-mm-dd" with the century of a new-form key, else the two-digit
 // year's century (ExpandYear). Invalid when the entry holds no date.
 QDate entryDay(const QString& entry);
@@ -86,12 +88,17 @@ DateWindow dateWindowFromSelected(const QStringList& selected, bool startFromFir
 struct FileList
 {
     QString folder;          // the user's folder (empty when the user number has none)
-    QList<DayEntry> entries; // file entries (FileEntryGap blanks) in date order
-    QString refusal;         // why the user's folder is read for no user; empty when it is read
+    // The file entries (FileEntryGap blanks) in date order: the logs, and among them the names
+    // passed over (DayEntry::passedOver).
+    QList<DayEntry> entries;
+    QString refusal;           // why the user's folder is read for no user; empty when it is read
+    qv::FileIdentity identity; // the folder listed, when there is one: its logs are read only
+                               // while the user's folder is still that folder
 };
 // The alert logs of user number userNumber whose days lie in the window, the user's newest
-// marked (whether or not the window holds it). The user's folder is found in folders, the look
-// at the network the whole run shares; a user whose folder is missing costs no look-up on disk.
+// marked (whether or not the window holds it), and the names passed over in the window. The
+// user's folder is opened from folders, the handle on NETDIR the whole run shares, listed through
+// its handle and closed again before the call returns.
 FileList LoadFileListAll(int userNumber, const qv::UserFolders& folders, const DateWindow& window,
                          const qv::Language& language);
 

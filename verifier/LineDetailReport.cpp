@@ -29,6 +29,37 @@ private:
     std::shared_ptr<const qv::TextLines> m_lines;
 };
 
+// Shown data lines of one verdict as the report's rows: the time, the verdict and the line, made
+// from the log's own kept lines when read, so that a log of a million minutes costs the report a
+// few bytes a row besides what the log holds.
+class DataLines final : public qv::GridRowSource
+{
+public:
+    DataLines(std::shared_ptr<const qv::TextLines> lines, QString verdict)
+        : m_lines(std::move(lines)), m_verdict(std::move(verdict))
+    {
+    }
+    int columns() const override { return 3; }
+    QStringList row(int index) const override
+    {
+        const QStringView line = m_lines->at(m_shown[size_t(index)]);
+        std::array<QStringView, 12> fields;
+        qv::splitAlertFields(line, fields);
+        return {reportTimeText(fields[1]), m_verdict, shownLogLine(line)};
+    }
+    // Adds the kept line at index as the next row; returns its index among the rows.
+    int add(int index)
+    {
+        m_shown.push_back(index);
+        return int(m_shown.size()) - 1;
+    }
+
+private:
+    std::shared_ptr<const qv::TextLines> m_lines;
+    QString m_verdict;
+    std::vector<int> m_shown;
+};
+
 } // namespace
 
 void SetLineDetailHeadings(ReportHeadings& headings, int mode, const qv::Language& language)
@@ -77,6 +108,9 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
     bool shown = false;
     bool anyFailed = false;
     int row = FirstLineRow;
+    // Rows go into the grid as runs, each appended after the rows before it: the row above the
+    // first line row is made part of the grid, empty.
+    grid.setText(1, FirstLineRow - 1, QString());
     // The event rows written since the last data row: the rows before row, showing the lines from
     // eventsFirst on; they go into the grid as one run before the next row.
     const auto events = std::make_shared<EventLines>(log.lines);
@@ -92,12 +126,30 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
         grid.setForeground(rows, ReportColour::EventLine);
         pendingEvents = 0;
     };
+    // The data rows of one verdict written since the last other row, in the same way.
+    const auto genuine = std::make_shared<DataLines>(log.lines, texts.verdictGenuine());
+    const auto failing = std::make_shared<DataLines>(log.lines, texts.verdictFailed());
+    std::shared_ptr<DataLines> dataSource;
+    int dataFirst = 0;
+    int pendingData = 0;
+    const auto flushData = [&] {
+        if (pendingData == 0)
+            return;
+        grid.appendRows(1, dataSource, dataFirst, pendingData);
+        if (dataSource == failing) {
+            const auto verdicts = qv::GridBlock{2, row - pendingData, 2, row - 1};
+            grid.setBold(verdicts, true);
+            grid.setBackground(verdicts, ReportColour::FailedLine);
+        }
+        pendingData = 0;
+    };
     ProgressMeter meter(log.size(), progress);
     for (int i = 0; i < log.size(); ++i) {
         const QStringView line = log.line(i);
         meter.advance(1);
         if (!qv::isLogDataLine(line)) {
             if (shown) {
+                flushData();
                 if (pendingEvents++ == 0)
                     eventsFirst = i;
                 ++row;
@@ -109,28 +161,31 @@ bool BuildLineDetailReport(qv::ReportGrid& grid, const DetailLog& log, const Lin
         if (!shown)
             continue;
         flushEvents();
-        std::array<QStringView, 12> fields;
-        qv::splitAlertFields(line, fields);
-        grid.setText(1, row, reportTimeText(fields[1]));
-        grid.setText(3, row, shownLogLine(line));
         if (log.beingWritten(i)) {
+            flushData();
+            std::array<QStringView, 12> fields;
+            qv::splitAlertFields(line, fields);
+            grid.setText(1, row, reportTimeText(fields[1]));
+            grid.setText(3, row, shownLogLine(line));
             grid.setText(3, ++row, lastLineBeingWrittenText());
             ++row;
             continue;
         }
         // The verdict rests on the whole line, however much of it the report shows.
         const bool failed = CheckLogLine(line, key) != 0;
-        grid.setText(2, row, failed ? texts.verdictFailed() : texts.verdictGenuine());
-        if (failed) {
-            const auto verdict = qv::GridBlock::cell(2, row);
-            grid.setBold(verdict, true);
-            grid.setBackground(verdict, ReportColour::FailedLine);
-            if (!anyFailed)
-                grid.setText(1, 3, texts.statusFailed());
-            anyFailed = true;
-        }
+        const auto& source = failed ? failing : genuine;
+        if (source != dataSource)
+            flushData();
+        dataSource = source;
+        const int index = source->add(i);
+        if (pendingData++ == 0)
+            dataFirst = index;
+        if (failed && !anyFailed)
+            grid.setText(1, 3, texts.statusFailed());
+        anyFailed = anyFailed || failed;
         ++row;
     }
+    flushData();
     flushEvents();
 
     grid.setMaxRows(row);

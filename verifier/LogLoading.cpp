@@ -1,10 +1,8 @@
 #include "LogLoading.h"
 
 #include "common/AlertLog.h"
-#include "common/files/Paths.h"
 #include "common/TextFile.h"
 
-#include <QFileInfo>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -15,14 +13,14 @@ namespace {
 
 constexpr int LineEndSize = 2; // CR LF, as the workstation program writes them
 
-// Hands the lines of the log at path to visit in file order, each with whether it is a last line
-// without its line end, until visit returns false. Fails, naming the file, when the log is not
-// there or cannot be read.
-qv::Status readLog(const QString& path, const std::function<bool(const QString& line, bool open)>& visit)
+// Hands the lines of the opened log to visit in file order, each with whether it is a last line
+// without its line end, until visit returns false. Fails, naming the file, when the log was not
+// opened, cannot be read or holds more than the day-log bound.
+qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& line, bool open)>& visit)
 {
-    if (const qv::Status there = qv::logThere(path); !there)
-        return there;
-    qv::TextLineReader reader(path, qv::DayLogBound);
+    if (!log.ok())
+        return log.status;
+    qv::TextLineReader reader(log.release(), log.path, qv::DayLogBound);
     QString line;
     while (reader.next(line)) {
         if (!visit(line, !reader.lineEnded()))
@@ -70,16 +68,16 @@ void ProgressMeter::advance(qint64 amount)
     }
 }
 
-qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key, const LastLineRule& rule,
-                                    const ProgressFn& progress)
+qv::Expected<DetailLog> LoadLogFile(const ReadFolder& folder, const QString& name, const LogCheckKey& key,
+                                    const LastLineRule& rule, const ProgressFn& progress)
 {
-    const qint64 size = QFileInfo(qv::resolvePath(path)).size();
     return readUnderRule(rule, [&](bool beingWritten, bool& open) -> qv::Expected<DetailLog> {
         DetailLog log;
         log.lines->append(QString());
+        qv::OpenedLog opened = folder.open(name);
         // A log read again counts once on the bar.
-        ProgressMeter meter(size, beingWritten ? ProgressFn() : progress);
-        const qv::Status read = readLog(path, [&](const QString& line, bool lineOpen) {
+        ProgressMeter meter(opened.stamp.size, beingWritten ? ProgressFn() : progress);
+        const qv::Status read = readLog(std::move(opened), [&](const QString& line, bool lineOpen) {
             meter.advance(line.size() + LineEndSize);
             open = lineOpen;
             if (qv::isLogDataLine(line)) {
@@ -99,13 +97,13 @@ qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
     });
 }
 
-DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastLineRule& rule,
-                        ProgressMeter* progress)
+DayVerdict LoadCompLogs(const ReadFolder& folder, const QString& name, const LogCheckKey& key,
+                        const LastLineRule& rule, ProgressMeter* progress)
 {
     return readUnderRule(rule, [&](bool beingWritten, bool& open) {
         ProgressMeter* meter = beingWritten ? nullptr : progress;
         DayVerdict verdict;
-        const qv::Status read = readLog(path, [&](const QString& line, bool lineOpen) {
+        const qv::Status read = readLog(folder.open(name), [&](const QString& line, bool lineOpen) {
             if (meter)
                 meter->advance(line.size() + LineEndSize);
             open = lineOpen;
@@ -123,7 +121,7 @@ DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastL
     });
 }
 
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails,
+LogOutcome CheckWholeLog(qv::OpenedLog log, const LogCheckKey& key, int keepDetails,
                          bool lastLineBeingWritten)
 {
     LogOutcome outcome;
@@ -132,7 +130,7 @@ LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDe
             outcome.details.append(line);
         ++outcome.detailCount;
     };
-    const qv::Status read = readLog(path, [&](const QString& line, bool open) {
+    const qv::Status read = readLog(std::move(log), [&](const QString& line, bool open) {
         outcome.lastLineOpen = open;
         if (qv::isLogDataLine(line)) {
             if (open && lastLineBeingWritten) {

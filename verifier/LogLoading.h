@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogCheck.h"
+#include "ReadFolder.h"
 #include "common/Result.h"
 #include "common/TextLines.h"
 
@@ -66,8 +67,9 @@ struct DetailLog
     // Whether line(index) is the data line still being written.
     bool beingWritten(int index) const { return lastLineBeingWritten && index == size() - 2; }
 };
-// Fails, naming the file, when it cannot be read.
-qv::Expected<DetailLog> LoadLogFile(const QString& path, const LogCheckKey& key,
+// The log name of folder. Fails, naming the file, when it cannot be read (not there, no file, a
+// link in a user's folder, over the day-log bound).
+qv::Expected<DetailLog> LoadLogFile(const ReadFolder& folder, const QString& name, const LogCheckKey& key,
                                     const LastLineRule& rule = {}, const ProgressFn& progress = {});
 
 // The verdict of one day for the summary: 0 when every data line (idle minutes included, "RECOV"
@@ -80,8 +82,8 @@ struct DayVerdict
 
     bool failed() const { return result != 0 || !error.isEmpty(); }
 };
-DayVerdict LoadCompLogs(const QString& path, const LogCheckKey& key, const LastLineRule& rule = {},
-                        ProgressMeter* progress = nullptr);
+DayVerdict LoadCompLogs(const ReadFolder& folder, const QString& name, const LogCheckKey& key,
+                        const LastLineRule& rule = {}, ProgressMeter* progress = nullptr);
 
 // One log read to its end for the all-users report: whether it is genuine and its detail lines,
 // every failing data line and every restart line in file order, and at their end the note that
@@ -105,9 +107,10 @@ struct LogOutcome
         return outcome;
     }
 };
-// Keeps the first keepDetails detail lines (all by default) and counts every one. With
-// lastLineBeingWritten a last line without its line end is not judged (the caller has read the
-// newest log again after the pause); otherwise every line is judged.
-LogOutcome CheckWholeLog(const QString& path, const LogCheckKey& key, int keepDetails = -1,
+// Reads the opened log (which it takes over) up to the day-log bound. Keeps the first keepDetails
+// detail lines (all by default) and counts every one. With lastLineBeingWritten a last line
+// without its line end is not judged (the caller has read the newest log again after the pause);
+// otherwise every line is judged.
+LogOutcome CheckWholeLog(qv::OpenedLog log, const LogCheckKey& key, int keepDetails = -1,
                          bool lastLineBeingWritten = false);
 } // namespace vexlor

@@ -4,11 +4,11 @@
 #include "DaySummaryReport.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
-#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
+#include "common/files/Paths.h"
 #include "common/report/ReportGrid.h"
 
-#include <QFileInfo>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -40,40 +40,58 @@ ReportHeader networkHeader(const ReportRequest& request)
             qv::readIniValue(ini, u"MAIN"_s, u"USERCOMPANY"_s), request.language};
 }
 
+// The tab's folder opened for one report; fails when a user's folder is read for no user.
+qv::Expected<ReadFolder> openFolder(const ReportRequest& request)
+{
+    ReadFolder folder(request.place);
+    if (const QString refusal = folder.refusal(); !refusal.isEmpty())
+        return qv::Expected<ReadFolder>::failure(refusal);
+    return folder;
+}
+
 qv::Expected<ReportResult> runDetail(qv::ReportGrid& grid, const ReportRequest& request,
                                      const LogCheckKey& key, const ReportProgress& progress)
 {
     if (request.entries.isEmpty())
         return qv::Expected<ReportResult>::failure(u"No log day is chosen for the detail report."_s);
+    const auto folder = openFolder(request);
+    if (!folder)
+        return folder.status();
     QList<DayEntry> entries{request.entries.first()};
-    markNewestLogs(request.logFolder, entries);
+    markNewestLogs(folder->alertLogs().logs, entries);
     const DayEntry& entry = entries.first();
-    const auto path = logPathOf(request.logFolder, entry);
-    if (!path)
-        return path.status();
+    const auto name = logNameOf(entry);
+    if (!name)
+        return name.status();
     const LineDetailRequest detail{entry.text, request.fromHour, request.toHour, windowHeader(request)};
-    return RunDetailReport(grid, *path, detail, key, {entry.newest, request.rereadPause}, progress);
+    return RunDetailReport(grid, *folder, *name, detail, key, {entry.newest, request.rereadPause}, progress);
 }
 
-ReportResult runSummary(qv::ReportGrid& grid, const ReportRequest& request, const LogCheckKey& key,
-                        const ReportProgress& progress)
+qv::Expected<ReportResult> runSummary(qv::ReportGrid& grid, const ReportRequest& request,
+                                      const LogCheckKey& key, const ReportProgress& progress)
 {
+    const auto folder = openFolder(request);
+    if (!folder)
+        return folder.status();
+    const QList<qv::LogFileEntry> logs = folder->alertLogs().logs;
     QList<DayEntry> entries = request.entries;
-    markNewestLogs(request.logFolder, entries);
+    markNewestLogs(logs, entries);
+    // The sizes the listing found stand in for the line counts of the gauge.
+    QHash<QString, qint64> sizes;
+    for (const qv::LogFileEntry& log : logs)
+        sizes.insert(log.fileName, log.stamp.size);
     QList<SummaryDay> days;
-    QList<qv::Expected<QString>> paths;
     qint64 total = 0;
     for (const DayEntry& entry : std::as_const(entries)) {
-        paths.append(logPathOf(request.logFolder, entry));
-        if (paths.last())
-            total += QFileInfo(*paths.last()).size();
+        total += sizes.value(entry.fileName);
         days.append({entry.text, {}});
     }
     ProgressMeter meter(total, progress.percent);
     for (qsizetype i = 0; i < days.size(); ++i) {
-        const qv::Expected<QString>& path = paths.at(i);
+        const auto name = logNameOf(entries.at(i));
         const LastLineRule rule{entries.at(i).newest, request.rereadPause};
-        days[i].verdict = path ? LoadCompLogs(*path, key, rule, &meter) : DayVerdict{0, path.error()};
+        days[i].verdict =
+            name ? LoadCompLogs(*folder, *name, key, rule, &meter) : DayVerdict{0, name.error()};
     }
     showStatus(progress, buildingStatusText(request.language));
     ResetReportGrid(grid);
@@ -104,11 +122,12 @@ void ResetReportGrid(qv::ReportGrid& grid)
     grid.setReadOnly(true);
 }
 
-qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const QString& path,
-                                           const LineDetailRequest& request, const LogCheckKey& key,
-                                           const LastLineRule& rule, const ReportProgress& progress)
+qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const ReadFolder& folder,
+                                           const QString& name, const LineDetailRequest& request,
+                                           const LogCheckKey& key, const LastLineRule& rule,
+                                           const ReportProgress& progress)
 {
-    const auto log = LoadLogFile(path, key, rule, progress.percent);
+    const auto log = LoadLogFile(folder, name, key, rule, progress.percent);
     if (!log)
         return log.status();
     showStatus(progress, buildingStatusText(request.header.language));
@@ -174,9 +193,8 @@ qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& 
     const auto key = LoadLogCheckKey(request.iniDir);
     if (!key)
         return key.status();
-    qv::Expected<ReportResult> result =
-        request.tab == 0 ? runDetail(grid, request, *key, progress)
-                         : qv::Expected<ReportResult>(runSummary(grid, request, *key, progress));
+    qv::Expected<ReportResult> result = request.tab == 0 ? runDetail(grid, request, *key, progress)
+                                                         : runSummary(grid, request, *key, progress);
     if (result)
         activateTop(grid);
     return result;

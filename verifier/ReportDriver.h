@@ -30,7 +30,7 @@ struct ReportRequest
 {
     int tab = 0; // 0 the detail report, 1 the summary tab
     ReportStyle style = ReportStyle::SingleUser;
-    QString logFolder;   // that tab's log folder
+    LogPlace place;          // where that tab's logs are: the user's folder or one chosen by hand
     QList<DayEntry> entries; // tab 0: the chosen day entry; tab 1: the Selected list in its order
     int fromHour = 9;    // detail: listTimeRange(0) and (1)
     int toHour = 17;
@@ -69,19 +69,21 @@ struct ReportResult
 void ResetReportGrid(qv::ReportGrid& grid);
 
 // Builds the report the request asks for into grid: the detail report of one day, the day
-// summary of the Selected days, or the all-users report. Fails, leaving the grid as it was, when
-// LOGCHECK.INI cannot be loaded (no line gets a verdict without it), when the detail log cannot be
-// read (the error names it), and for the all-users report without a user database. After a
-// report the active cell is row 4, column 1.
+// summary of the Selected days, or the all-users report. The tab's folder is opened for the
+// report, a user's folder anew by the user-folder rule, and each day's log is opened there by its
+// name. Fails, leaving the grid as it was, when LOGCHECK.INI cannot be loaded (no line gets a
+// verdict without it), when the user's folder is read for no user (the error says why), when the
+// detail log cannot be read (the error names it), and for the all-users report without a user
+// database. After a report the active cell is row 4, column 1.
 qv::Expected<ReportResult> RunReport(qv::ReportGrid& grid, const ReportRequest& request,
                                      const ReportProgress& progress = {});
 
-// The detail report of the log at path, headless: read under rule, checked and written into grid
-// (reset first), the active cell at row 4. The detail report of a View command once its day is
-// chosen. Fails, naming the file, when the log cannot be read; the grid is then left as it was.
-qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const QString& path,
-                                           const LineDetailRequest& request, const LogCheckKey& key,
-                                           const LastLineRule& rule = {},
+// The detail report of the log name of folder, headless: read under rule, checked and written into
+// grid (reset first), the active cell at row 4. The detail report of a View command once its day
+// is chosen. Fails, naming the file, when the log cannot be read; the grid is then left as it was.
+qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const ReadFolder& folder,
+                                           const QString& name, const LineDetailRequest& request,
+                                           const LogCheckKey& key, const LastLineRule& rule = {},
                                            const ReportProgress& progress = {});
 
 // The all-users report in three steps, so a window can run the check on a worker thread:

@@ -125,9 +125,10 @@ void frmPellaxis::connectControls()
 frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
-    m_instance = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!m_instance)
+    auto running = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
+    if (!running || !running.value())
         return LoadResult::Ended;
+    m_instance = std::move(running.value());
     SetUpInProgress = true;
 
     const auto setup = readNetworkSetup(m_context.programDir);
@@ -248,35 +249,39 @@ void frmPellaxis::SetUpUserSession()
 {
     SetUpInProgress = true;
     CurrentCompany = readCurrentCompany(m_network.qvnetIniPath());
-    m_folderNote.clear();
+    QStringList notes;
     if (m_network.NetworkMode) {
         const std::optional<qv::UserRecord> user = m_users->currentUser();
         CurrentUserName = user ? qv::UserList::displayName(*user) : QString();
         const QString subDir = lblSubDir->text().trimmed();
         // Only a user folder of the form QVnnnnnn.DIR leads to a folder, and only to the user's own.
-        const qv::UserFolderToRead folder = qv::userFolderToRead(m_network.netFolder(), subDir);
-        const QString logFolder = folder.folder;
-        if (folder.use == qv::UserFolderUse::ReadForNoUser)
-            m_folderNote = folder.refusal;
-        else if (folder.use == qv::UserFolderUse::NotAFolderName && !subDir.isEmpty())
-            m_folderNote = u"The user folder \""_s + subDir +
-                           u"\" is not of the form QVnnnnnn.DIR, so no logs are listed for this user."_s;
-        m_logFolder = {logFolder, logFolder};
+        if (!subDir.isEmpty() && !qv::isValidSubDir(subDir))
+            notes << u"The user folder \""_s + subDir +
+                         u"\" is not of the form QVnnnnnn.DIR, so no logs are listed for this user."_s;
+        m_logPlace = {LogPlace::ofUser(m_network.netFolder(), subDir),
+                      LogPlace::ofUser(m_network.netFolder(), subDir)};
         setWindowTitle(ProgramTitle + u" - "_s + CurrentUserName);
     }
     QString status = loadingSettingsText(m_language);
     ShowStatusWindow(status);
+    // A folder both tabs read is listed once.
+    const LogList detailDays = LoadLogList(m_logPlace[0], m_language);
+    const std::array<LogList, 2> days{
+        detailDays, m_logPlace[1] == m_logPlace[0] ? detailDays : LoadLogList(m_logPlace[1], m_language)};
+    if (!detailDays.refusal.isEmpty())
+        notes << detailDays.refusal;
+    notes << detailDays.passedOver;
     // A report of the user before is gone before the settings choose the tab.
-    showPlaceholder(m_folderNote);
+    showPlaceholder(notes);
 
     for (QListWidget* list : {listTimeRange[0], listTimeRange[1], listLogs[0], listLogs[1], listLogs[2]})
         list->clear();
     fillHourLists();
     ReadSettings();
     for (int i = 0; i < 2; ++i) {
+        m_logFolder[i] = days[i].folder;
         pnlLocation[i]->setText(m_logFolder[i]);
-        if (listLogs[i]->count() == 0)
-            fillDayList(i, LoadLogList(m_logFolder[i], m_language));
+        fillDayList(i, days[i]);
     }
 
     SetUpInProgress = false;
@@ -312,14 +317,14 @@ void frmPellaxis::fillDayList(int index, const LogList& list)
     }
 }
 
-void frmPellaxis::showPlaceholder(const QString& note)
+void frmPellaxis::showPlaceholder(const QStringList& notes)
 {
     ResetReportGrid(*m_grid);
     qv::ReportGrid::Batch batch(*m_grid);
     m_grid->setText(2, 2, noReportYetText(m_language, m_network.NetworkMode));
     m_grid->setText(2, 4, noReportYetHint(m_language));
-    if (!note.isEmpty())
-        m_grid->setText(2, 6, note);
+    for (int i = 0; i < notes.size(); ++i)
+        m_grid->setText(2, 6 + i, notes.at(i));
     m_grid->setReadOnly(true);
     m_reportShown = false;
 }
@@ -448,6 +453,7 @@ void frmPellaxis::cmdSelLoc_Click(int index)
         return;
     // Each criteria tab keeps its own folder and shows it in its own panel.
     const LogList list = LoadLogListAt(chosen.trimmed(), m_language);
+    m_logPlace[index] = LogPlace::chosenFolder(list.folder);
     m_logFolder[index] = list.folder;
     pnlLocation[index]->setText(list.folder);
     fillDayList(index, list);
@@ -461,7 +467,7 @@ ReportRequest frmPellaxis::reportRequest(int tab) const
     ReportRequest request;
     request.tab = tab;
     request.style = optStyle[1]->isChecked() ? ReportStyle::AllUsers : ReportStyle::SingleUser;
-    request.logFolder = m_logFolder[tab];
+    request.place = m_logPlace[tab];
     const auto entryOf = [](const QListWidgetItem* day) {
         return DayEntry{day->text(), day->data(LogFileNameRole).toString()};
     };

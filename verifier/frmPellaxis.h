@@ -138,7 +138,9 @@ private:
     void showUserRow();
     void fillHourLists();
     void fillDayList(int index, const LogList& list);
-    void showPlaceholder(const QString& note);
+    // The empty report grid, with notes below its hint (why the user's folder gives no day lists,
+    // which of its logs are not read), each on a row of its own.
+    void showPlaceholder(const QStringList& notes = {});
     bool searchUsers(const QString& text);
     ReportRequest reportRequest(int tab) const;
     // Builds the report of a criteria tab into the grid; on failure says why, naming the file,
@@ -156,10 +158,12 @@ private:
     qv::UserList* m_users = nullptr;
     qv::ReportGrid* m_grid = nullptr;
     std::unique_ptr<qv::SingleInstance> m_instance; // this program's one running copy
+    // Where each criteria tab reads its logs (the user's folder, or one chosen by hand), and that
+    // folder's path as its location panel shows it.
+    std::array<LogPlace, 2> m_logPlace;
     std::array<QString, 2> m_logFolder;
     QString CurrentUserName;
     QString CurrentCompany;
-    QString m_folderNote; // why the user's folder gives no day lists
     bool SetUpInProgress = false;
     int LastCriteriaTab = 0;
     bool StatusShown = false;

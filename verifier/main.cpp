@@ -1,5 +1,6 @@
 // Vexlor: verifies that the users' alert logs are untouched.
 #include "common/AppContext.h"
+#include "common/OpenStatements.h"
 #include "common/SingleInstance.h"
 #include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
@@ -12,6 +13,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qv::checkStatementsInDebugBuild();
     QApplication::setApplicationName(u"Vexlor"_s);
     QApplication::setOrganizationName(u"Quorvane"_s);
 

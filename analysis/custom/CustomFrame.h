@@ -28,6 +28,9 @@ struct CustomRun
     // The saving of a named analysis's previews: a failure (naming the file) leaves the report
     // whole, and the build still succeeds.
     qv::Status preview;
+    // What the user is told once the report is shown besides it (what the report passed over);
+    // empty when nothing.
+    QString notice;
 };
 
 // What every additional analysis reads besides its own page: the report options, the program's

@@ -160,6 +160,8 @@ RunResult generate(frmPellaxis& editor,
     if (!built)
         return RunResult::failed(built.error(), built.details());
     RunResult result;
+    if (!run.notice.isEmpty())
+        result.warnings.append(run.notice);
     if (!run.preview)
         result.previewNotSaved(run.preview.error());
     return result;

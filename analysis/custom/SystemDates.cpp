@@ -3,7 +3,6 @@
 #include "common/Dates.h"
 #include "common/LogFiles.h"
 #include "common/files/OwnFiles.h"
-#include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
 
@@ -35,10 +34,9 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const q
     }
     const qv::UserFolders folders(netDir);
     for (int n = 1; n <= highest; ++n) {
+        // Listed through the folder's handle, one user's folder open at a time.
         const qv::UserFolderToRead folder = folders.toRead(n);
-        if (!folder.exists)
-            continue;
-        for (const qv::LogFileEntry& log : qv::ListLogFiles(folder.folder, qv::AlertLogExtension)) {
+        for (const qv::LogFileEntry& log : qv::listUserLogs(folder, qv::AlertLogExtension).logs) {
             const int day = int(qv::dateSerial(log.day));
             if (day > lowerBound && day < dates.firstDay)
                 dates.firstDay = day;

@@ -20,8 +20,10 @@ struct SystemDates
 };
 
 // The days a network's alert logs cover at most 1500 days back, up to the last day (yesterday,
-// today from noon on): every user folder 1 to the highest user number is listed (folder
-// listings only; each log dated by its name as everywhere else) and the first day is written to
+// today from noon on): every user folder 1 to the highest user number is listed through its
+// handle (qv::listUserLogs: folder listings only, a link or what is no file at a log's name and a
+// folder read for no user left out; each log dated by its name, or an old-form name by the time
+// the listing found, as everywhere else) and the first day is written to
 // NETDIR/Master.Dat as a quoted short date, by the rules of OwnFiles.h with the site's databases
 // (a link, what is not an ordinary file and the site's databases at the name are refused and left
 // as they are). Safe to run off the window's thread.

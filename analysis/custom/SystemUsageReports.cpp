@@ -6,9 +6,9 @@
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
+#include "shell/PassedOver.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -194,16 +194,28 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
         g.setText(3, lower, u"Name"_s);
     };
     const qv::UserFolders folders(request.options.netDir);
+    // What no member's row shows: folders read for no user and logs passed over, each with why.
+    QStringList passedOver;
     layout.step = [&](const qv::GroupMember& member) -> std::optional<MemberRow> {
         QList<qint64> tenths(days, 0);
         qint64 total = 0;
-        if (const qv::UserFolderToRead folder = folders.toRead(member.subDir); folder.exists) {
-            for (const qv::LogFileEntry& log : qv::ListLogFiles(folder.folder, qv::AlertLogExtension)) {
+        {
+            // Each member's folder opened as it is read, listed through its handle; a log's size is
+            // what the listing found of the file itself.
+            const qv::UserFolderToRead folder = folders.toRead(member.subDir);
+            if (!folder.refusal.isEmpty())
+                passedOver.append(folder.refusal);
+            const qv::UserLogs logs = qv::listUserLogs(folder, qv::AlertLogExtension);
+            for (const qv::PassedOverLog& log : logs.passedOver) {
+                const int day = daySerial(log.entry.day);
+                if (day >= first && day <= last)
+                    passedOver.append(log.reason);
+            }
+            for (const qv::LogFileEntry& log : logs.logs) {
                 const int day = daySerial(log.day);
                 if (day < first || day > last)
                     continue;
-                const qint64 size = QFileInfo(folder.folder + u'/' + log.fileName).size();
-                const qint64 value = qv::toInt32(double(size) / 102.4).value_or(0);
+                const qint64 value = qv::toInt32(double(log.stamp.size) / 102.4).value_or(0);
                 tenths[day - first] += value; // two logs of one day add up
                 total += value;
             }
@@ -219,6 +231,10 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
     layout.less = byColumn(3);
     layout.widths = {3, 15, 15};
     buildSystemFrame(request, grid, progress, layout, run);
+    if (run) {
+        passedOver.removeDuplicates(); // a member of two groups is read twice
+        run->notice = passedOverNotice(u"The report shows nothing of these folders and logs:"_s, passedOver);
+    }
     return {};
 }
 

@@ -36,7 +36,11 @@ struct SystemUsageRequest
     DeploymentSort sort = DeploymentSort::UserName;
 };
 
-// BuildCustomSystem: every member's alert-log storage per day of the window, in kilobytes.
+// BuildCustomSystem: every member's alert-log storage per day of the window, in kilobytes, each
+// log's size as the listing of the member's folder (opened as it is read, judged where a link
+// stands) found it. A folder read for no user shows no storage, and a log of the window that is
+// passed over (a link, what is no file, a log over the day-log bound) counts nothing: both are
+// named in run->notice.
 qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& grid,
                              const CustomProgress& progress = {}, CustomRun* run = nullptr);
 // BuildCustomSystemNew: every member's last connection, workstation version and machine from

@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,7 +36,7 @@ QTableView* newGrid(QWidget* parent)
     return grid;
 }
 
-void setNameHeaders(QSqlQueryModel* model)
+void setNameHeaders(qv::ListModel* model)
 {
     const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
     for (int c = 0; c < int(headers.size()); ++c)
@@ -63,8 +62,8 @@ frmGroups::~frmGroups()
 
 void frmGroups::buildControls()
 {
-    m_users = std::make_unique<QSqlQueryModel>();
-    m_members = std::make_unique<QSqlQueryModel>();
+    m_users = std::make_unique<qv::ListModel>();
+    m_members = std::make_unique<qv::ListModel>();
     Data2 = m_users.get();
     Data3 = m_members.get();
 
@@ -147,9 +146,8 @@ void frmGroups::Form_Load()
         return;
     }
     m_userDb.emplace(std::move(db).value());
-    Data2->setQuery(qv::UserDatabase::allUsersSql(), m_userDb->database().connection());
-    while (Data2->canFetchMore())
-        Data2->fetchMore();
+    if (const qv::DbStatus read = Data2->load(m_userDb->database(), qv::UserDatabase::allUsersSql()); !read)
+        message(qv::PromptKind::Exclamation, read.error());
     setNameHeaders(Data2);
     for (int c : {3, 4})
         spread1->setColumnHidden(c, true);
@@ -238,7 +236,7 @@ void frmGroups::CreateGroupFile()
     if (chosen.trimmed().isEmpty())
         return;
     const QString path = settled(chosen);
-    Data3->clear(); // the list lets go of the open file before it closes
+    Data3->clear();
     if (const qv::Status created = m_pane.create(path); !created) {
         CloseGroupFile();
         setFileButtons(false);
@@ -283,7 +281,7 @@ void frmGroups::showOpenGroup()
 void frmGroups::CloseGroupFile()
 {
     if (m_pane.isOpen()) {
-        Data3->clear(); // the list lets go of the file before it closes
+        Data3->clear();
         m_pane.close();
     }
     pnlFile[4]->clear();
@@ -304,13 +302,7 @@ void frmGroups::showGroupAgain(qv::PaneFile file)
 
 void frmGroups::refreshMemberList()
 {
-    if (!m_pane.isOpen())
-        return;
-    Data3->setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
-    while (Data3->canFetchMore())
-        Data3->fetchMore();
-    setNameHeaders(Data3);
-    spread2->setColumnHidden(3, true);
+    qv::showMembers(m_pane, Data3, spread2);
 }
 
 void frmGroups::cmdAddRemove_Click(int index)

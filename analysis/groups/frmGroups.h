@@ -2,6 +2,7 @@
 
 #include "common/GroupPane.h"
 #include "common/Language.h"
+#include "common/ListModel.h"
 #include "common/Prompter.h"
 #include "common/files/SaveTarget.h"
 #include "common/UserDatabase.h"
@@ -16,7 +17,6 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace pellaxis {
@@ -47,8 +47,8 @@ public:
     // --- controls, under the names the program's code uses ---
     QTableView* spread1 = nullptr;   // the users
     QTableView* spread2 = nullptr;   // the members
-    QSqlQueryModel* Data2 = nullptr; // the users of MASTER.MDB by last name
-    QSqlQueryModel* Data3 = nullptr; // the members of the open group file
+    qv::ListModel* Data2 = nullptr;  // the users of MASTER.MDB by last name
+    qv::ListModel* Data3 = nullptr;  // the members of the open group file
     QLabel* lblLast2 = nullptr;
     QLabel* lblFirst2 = nullptr;
     QLabel* lblMiddle2 = nullptr;
@@ -94,8 +94,8 @@ private:
 
     GroupEditorContext m_context;
     std::optional<qv::UserDatabase> m_userDb; // Data2's connection, read-only
-    std::unique_ptr<QSqlQueryModel> m_users;
-    std::unique_ptr<QSqlQueryModel> m_members; // released before the group file closes
+    std::unique_ptr<qv::ListModel> m_users;
+    std::unique_ptr<qv::ListModel> m_members;
     qv::GroupPane m_pane;
 };
 

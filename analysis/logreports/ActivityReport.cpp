@@ -2,9 +2,8 @@
 
 #include "LogLists.h"
 #include "LogReportFrame.h"
-#include "common/AlertLog.h"
+#include "UserLogFolder.h"
 #include "common/Numbers.h"
-#include "common/files/Paths.h"
 #include "common/TextFile.h"
 #include "common/TextLines.h"
 #include "common/report/ReportGrid.h"
@@ -116,13 +115,13 @@ private:
 
 } // namespace
 
-qv::Status BuildDetailReportQVT(const LogReportRequest& r, const QString& path, qint64 totalLines,
+qv::Status BuildDetailReportQVT(const LogReportRequest& r, qv::OpenedLog& log, qint64 totalLines,
                                 qv::ReportGrid& grid, const BusyReport& busy, QStringList* notices)
 {
     // The log is read as the report is built, never held whole.
-    if (const qv::Status there = qv::logThere(path); !there)
-        return there;
-    qv::TextLineReader lines(path, qv::DayLogBound);
+    if (!log.ok())
+        return log.status;
+    qv::TextLineReader lines(log.release(), log.path, qv::DayLogBound);
     if (!lines.status())
         return lines.status();
     const int from = r.fromHour * 100;
@@ -173,12 +172,14 @@ qv::Status GenerateReportQVT(const LogReportRequest& r, qv::ReportGrid& grid, co
     busy.show(buildingText(r));
     const qv::ReportGrid::Batch painting(grid);
     resetLogReportViewer(grid);
-    const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(r.entry, u"QVT"_s));
-    const auto totalLines = qv::countTextLines(path, qv::DayLogBound);
+    qv::OpenedLog log = openChosenLog(r, r.entry, qv::ActivityLogExtension);
+    if (!log.ok())
+        return log.status;
+    const auto totalLines = qv::countTextLines(log.fd(), log.path, qv::DayLogBound);
     if (!totalLines)
         return totalLines.status();
     busy.at(0);
-    if (qv::Status built = BuildDetailReportQVT(r, path, *totalLines, grid, busy, notices); !built)
+    if (qv::Status built = BuildDetailReportQVT(r, log, *totalLines, grid, busy, notices); !built)
         return built;
     grid.setActiveCell(1, 4);
     return {};

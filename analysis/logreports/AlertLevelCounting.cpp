@@ -3,6 +3,7 @@
 #include "common/AlertLog.h"
 #include "common/LogFiles.h"
 #include "common/Numbers.h"
+#include "common/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,12 +147,25 @@ qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LinePro
     return passedOver;
 }
 
-qv::Expected<qint64> ParseAlertLogLevels(const QString& path, SummaryCounts& counts, LineProgress& progress)
+qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress)
 {
-    const auto lines = qv::readLogLines(path);
-    if (!lines)
+    if (!log.ok())
+        return log.status;
+    qv::TextLineReader lines(log.release(), log.path, qv::DayLogBound);
+    // Counted aside, so that a log that cannot be read to its end counts nothing.
+    SummaryCounts day = counts;
+    LevelCounter counter(day);
+    qint64 passedOver = 0;
+    QString line;
+    while (lines.next(line)) {
+        progress.advance();
+        if (!counter.line(line))
+            ++passedOver;
+    }
+    if (!lines.status())
         return lines.status();
-    return countAlertLevels(*lines, counts, progress);
+    counts = std::move(day);
+    return passedOver;
 }
 
 } // namespace pellaxis

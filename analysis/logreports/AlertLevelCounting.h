@@ -2,6 +2,7 @@
 
 #include "AlertLogLines.h"
 #include "DaySummaries.h"
+#include "common/LogFiles.h"
 #include "common/Result.h"
 
 #include <QString>
@@ -30,8 +31,10 @@ struct LineProgress
 // was; the rest of the line counts. Returns how many lines had such a level.
 qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LineProgress& progress);
 
-// ParseAlertLogLevels: reads the alert log at path and counts it as countAlertLevels does.
-// Fails, naming the file, when it cannot be read.
-qv::Expected<qint64> ParseAlertLogLevels(const QString& path, SummaryCounts& counts, LineProgress& progress);
+// ParseAlertLogLevels: reads the opened alert log line by line (it takes the log over), up to the
+// day-log bound, holding one block of it at a time, and counts it as countAlertLevels does. Fails,
+// naming the file, when it is not open, cannot be read or is (or grows) over the bound; nothing is
+// counted then.
+qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress);
 
 } // namespace pellaxis

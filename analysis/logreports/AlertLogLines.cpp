@@ -53,10 +53,10 @@ QString expandIdleMinute(const QString& stored)
     return stored.left(11) + IdleCounters + u' ';
 }
 
-qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCount, bool includeIdle,
+qv::Expected<QStringList> LoadAlertLogLines(const qv::OpenedLog& log, qint64 lineCount, bool includeIdle,
                                             const Progress& progress)
 {
-    const auto read = qv::readLogLines(path);
+    const auto read = qv::readLogLines(log);
     if (!read)
         return read.status();
     QStringList store;
@@ -77,8 +77,8 @@ qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCoun
     return store;
 }
 
-AlertLogLineReader::AlertLogLineReader(const QString& path, bool includeIdle)
-    : m_lines(path, qv::DayLogBound), m_includeIdle(includeIdle)
+AlertLogLineReader::AlertLogLineReader(qv::OpenedLog& log, bool includeIdle)
+    : m_lines(log.release(), log.path, qv::DayLogBound), m_includeIdle(includeIdle)
 {
 }
 

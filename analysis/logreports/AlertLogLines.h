@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LogFiles.h"
 #include "common/Result.h"
 #include "common/TextFile.h"
 
@@ -20,16 +21,19 @@ inline const QString AlertLogEndMarker = QStringLiteral("   ");
 // "RECOV", then the end marker. An idle minute (all ten counters 0) is kept short, as its first
 // 11 characters and "~", and only with includeIdle. lineCount (the file's line count, counted
 // beforehand) scales the progress, which moves every fifth store index; a log that has grown
-// since it was counted is read whole. Fails, naming the file, when it is gone or unreadable.
-qv::Expected<QStringList> LoadAlertLogLines(const QString& path, qint64 lineCount, bool includeIdle,
+// since it was counted is read whole, up to the day-log bound. Fails, naming the file, when it
+// is not open, unreadable or over the bound.
+qv::Expected<QStringList> LoadAlertLogLines(const qv::OpenedLog& log, qint64 lineCount, bool includeIdle,
                                             const Progress& progress = {});
 
 // The same entries read one at a time, holding no more than a block of the file, for a log too
-// large to hold whole: entry 0 (empty), the kept lines in file order, then the end marker.
+// large to hold whole: entry 0 (empty), the kept lines in file order, then the end marker. The
+// reader takes the opened log over (log is left closed) and reads it up to the day-log bound; a log
+// not open gives no entry and a status naming it.
 class AlertLogLineReader
 {
 public:
-    AlertLogLineReader(const QString& path, bool includeIdle);
+    AlertLogLineReader(qv::OpenedLog& log, bool includeIdle);
 
     // The next entry; false after the end marker, or when the file cannot be read (status()
     // then fails, naming it, and no end marker is given).

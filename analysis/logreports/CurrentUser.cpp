@@ -1,9 +1,11 @@
 #include "CurrentUser.h"
 
 #include "LogReportFrame.h"
+#include "UserLogFolder.h"
 #include "common/IniFile.h"
 #include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
+#include "shell/PassedOver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,24 +73,30 @@ qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv:
     user.reportCompany = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
     user.reportUserName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
     const QString subDir = input.subDir.trimmed();
-    const qv::UserFolderToRead folder = qv::userFolderToRead(input.netDir, subDir);
     if (window.showBusy)
         window.showBusy(input.language.text(179, u"Loading last settings, please wait..."_s) + u'*');
-
-    if (!folder.readable()) {
-        showPrompts(viewer, input.language);
-        if (folder.use == qv::UserFolderUse::ReadForNoUser)
-            return qv::Status::failure(folder.refusal + u" This user's logs cannot be listed."_s);
-        return qv::Status::failure(
-            u"The user folder \"%1\" is not a user folder name (QV, six digits, .DIR); "
-            u"this user's logs cannot be listed."_s.arg(subDir));
+    {
+        // Open only while the lists are read.
+        const qv::UserFolderToRead folder = qv::userFolderToRead(input.netDir, subDir);
+        if (qv::Status refused = userLogFolderStatus(folder, subDir, u"listed"_s); !refused) {
+            showPrompts(viewer, input.language);
+            return refused;
+        }
+        user.subDir = subDir;
+        user.alertLogs = LoadFileListQVL(folder, input.dates);
+        user.activityLogs = LoadFileListQVT(folder, input.dates);
     }
-    user.userFolder = folder.folder;
-    user.alertLogs = LoadFileListQVL(user.userFolder, input.dates);
-    user.activityLogs = LoadFileListQVT(user.userFolder, input.dates);
+    user.passedOver = user.alertLogs.passedOver + user.activityLogs.passedOver;
     showPrompts(viewer, input.language);
     user.databaseDates = LoadDatabaseDates(input.netDir, subDir, input.dates);
     return {};
+}
+
+QString passedOverLogsNotice(const CurrentUser& user)
+{
+    return passedOverNotice(
+        u"Some logs of %1 are passed over and not listed:"_s.arg(user.selectedUserName.trimmed()),
+        user.passedOver);
 }
 
 } // namespace pellaxis

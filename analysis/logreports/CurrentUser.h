@@ -35,10 +35,14 @@ struct CurrentUser
     QString selectedUserName;    // SelectedUserName, also the caption of lblUser..lblUser4
     QString reportCompany;       // ReportCompany: [MAIN] USERCOMPANY, empty when missing
     QString reportUserName;      // ReportUserName: [MAIN] USERNAME, empty when missing
-    QString userFolder;          // UserFolder, empty when Sub_Dir is no user folder name or the
-                                 // folder is read for no user
+    // The user's Sub_Dir, trimmed, from which every report opens the user's folder again; empty
+    // when it is no user folder name or the folder is read for no user. No folder is kept open
+    // or named by path between two user actions.
+    QString subDir;
     LogList alertLogs;           // listLogs(0)
     LogList activityLogs;        // listLogs(3)
+    // What stands at a log's name in the folder and is not listed, each with why (both kinds).
+    QStringList passedOver;
     DatabaseDates databaseDates; // UserNumber, UserDbDates, UserDbDateKeys, listLogs(1)
 };
 
@@ -63,11 +67,16 @@ QString displayName(const QString& first, const QString& middle, const QString& 
 
 // LoadCurrentUser: makes the user the labels show the one whose logs the reports read. Fills
 // user, puts the viewer grid back to its empty state with the two prompt lines and reads the
-// user's log lists and database days. A Sub_Dir that is no user folder name ("QV" + six digits +
-// ".DIR") gives empty lists and a failure naming it, and so does a folder read for no user (see
-// qv::userFolderToRead), the failure saying why. The user is shown, LoadingUser cleared, the busy
-// window hidden and the step controls refreshed on every way out.
+// user's log lists (through the user's folder, opened for this alone) and database days. A Sub_Dir
+// that is no user folder name ("QV" + six digits + ".DIR") gives empty lists and a failure naming
+// it, and so does a folder read for no user (see qv::userFolderToRead), the failure saying why.
+// The user is shown, LoadingUser cleared, the busy window hidden and the step controls refreshed
+// on every way out.
 qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv::ReportGrid& viewer,
                            const CurrentUserWindow& window = {});
+
+// What the window says once the user is chosen of the logs passed over in the user's folder: the
+// first few named with why, and how many more; empty when none was.
+QString passedOverLogsNotice(const CurrentUser& user);
 
 } // namespace pellaxis

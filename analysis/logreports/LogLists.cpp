@@ -22,9 +22,10 @@ QString FormatLogCaptionByDate(const QString& fileName, const DateTexts& texts)
     return FormatLogCaption(day, texts);
 }
 
-LogList LoadFileList(const QString& folder, const QString& extension, const DateTexts& texts)
+LogList LoadFileList(const qv::UserFolderToRead& folder, const QString& extension, const DateTexts& texts)
 {
-    QList<qv::LogFileEntry> logs = qv::ListLogFiles(folder, extension);
+    qv::UserLogs listed = qv::listUserLogs(folder, extension);
+    QList<qv::LogFileEntry>& logs = listed.logs;
     logs.removeIf([](const qv::LogFileEntry& e) { return qv::isHiddenName(e.fileName) || !e.day.isValid(); });
     // By the full date, not the two-digit year of the caption, so that 2000 follows 1999.
     std::stable_sort(logs.begin(), logs.end(),
@@ -33,6 +34,8 @@ LogList LoadFileList(const QString& folder, const QString& extension, const Date
     for (const qv::LogFileEntry& e : std::as_const(logs))
         list.entries.append(FormatLogCaption(e.day, texts) + CaptionKeyGap + e.entry.mid(8));
     list.selected = int(list.entries.size()) - 1;
+    for (const qv::PassedOverLog& log : std::as_const(listed.passedOver))
+        list.passedOver.append(log.reason);
     return list;
 }
 

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace qv {
+struct UserFolderToRead;
+}
+
 namespace pellaxis {
 
 // The report editor's lists of a user's log days (listLogs). An entry is a date caption,
@@ -17,6 +21,9 @@ struct LogList
 {
     QStringList entries; // oldest day first
     int selected = -1;   // the pre-selected entry, -1 for none
+    // The names of a log's form that are not listed, each with why (a link, what is no file, a log
+    // over the day-log bound), naming the path.
+    QStringList passedOver;
 };
 
 inline const QString CaptionKeyGap = QString(40, u' ');
@@ -27,15 +34,17 @@ QString FormatLogCaption(const QDate& day, const DateTexts& texts);
 // first eight characters, whatever the locale's date order.
 QString FormatLogCaptionByDate(const QString& fileName, const DateTexts& texts);
 
-// The alert logs (extension "QVL") or activity logs ("QVT") of a user folder as list entries,
-// ordered by their day, the newest last and selected. Hidden files and names of neither form
-// are left out; a missing folder gives an empty list.
-LogList LoadFileList(const QString& folder, const QString& extension, const DateTexts& texts);
-inline LogList LoadFileListQVL(const QString& folder, const DateTexts& texts)
+// The alert logs (extension "QVL") or activity logs ("QVT") of a user's folder opened for
+// reading, listed through its handle, as list entries ordered by their day, the newest last and
+// selected; each log dated by what the listing found of the file itself. Hidden files and names of
+// neither form are left out; a missing folder, or one read for no user, gives an empty list. What
+// stands at a log's name and is not read is named in passedOver.
+LogList LoadFileList(const qv::UserFolderToRead& folder, const QString& extension, const DateTexts& texts);
+inline LogList LoadFileListQVL(const qv::UserFolderToRead& folder, const DateTexts& texts)
 {
     return LoadFileList(folder, QStringLiteral("QVL"), texts);
 }
-inline LogList LoadFileListQVT(const QString& folder, const DateTexts& texts)
+inline LogList LoadFileListQVT(const qv::UserFolderToRead& folder, const DateTexts& texts)
 {
     return LoadFileList(folder, QStringLiteral("QVT"), texts);
 }

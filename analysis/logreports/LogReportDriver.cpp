@@ -7,12 +7,16 @@
 #include "DetailReport.h"
 #include "LogLists.h"
 #include "LogReportFrame.h"
+#include "UserLogFolder.h"
 #include "common/HistoryDatabase.h"
-#include "common/files/Paths.h"
 #include "common/TextFile.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -25,15 +29,17 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
     AlertLogRun& state = run ? *run : local;
     state = {};
     busy.show(loadingText(r));
-    const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(r.entry, u"QVL"_s));
-    const auto counted = qv::countTextLines(path, qv::DayLogBound);
+    qv::OpenedLog log = openChosenLog(r, r.entry, qv::AlertLogExtension);
+    if (!log.ok())
+        return log.status;
+    const auto counted = qv::countTextLines(log.fd(), log.path, qv::DayLogBound);
     if (!counted)
         return counted.status();
     state.totalLines = *counted;
     busy.at(0);
     // The log is read as the report is built, never held whole: a damaged log of millions of
     // lines takes the memory of the rows it shows.
-    AlertLogLineReader lines(path, r.includeIdle);
+    AlertLogLineReader lines(log, r.includeIdle);
     if (!lines.status())
         return lines.status();
 
@@ -52,14 +58,10 @@ qv::Status GenerateReportQVL(const LogReportRequest& r, qv::ReportGrid& grid, co
 
 namespace {
 
-// The alert log an entry names, in the user's folder, when anything stands at its name (hidden
-// files do not count): a named pipe or a folder there is read, and so named, not taken for a day
-// without a log.
-QString existingLog(const LogReportRequest& r, const QString& entry)
+// What a summary tells of a chosen day's log that it passed over: why, naming the log.
+QString passedOverLog(const qv::Status& why)
 {
-    const QString path = qv::resolvePath(r.userFolder + u'/' + LogFileNameFromEntry(entry, u"QVL"_s));
-    const QFileInfo there(path);
-    return !r.userFolder.isEmpty() && there.exists() && !qv::isHiddenName(there.fileName()) ? path : QString();
+    return why.error() + u" That day is reported without it."_s;
 }
 
 QString emptyCounterNotice(const LogReportRequest& r, const QString& entry)
@@ -69,9 +71,11 @@ QString emptyCounterNotice(const LogReportRequest& r, const QString& entry)
 }
 
 // Reads every chosen day, in list order, into the counters of the request's style: a database
-// day from its day total, another day from its log in the alert-level style.
-qv::Status readChosenDays(const LogReportRequest& r, const QList<int>& databaseDay, const QStringList& logs,
-                          const BusyReport& busy, SummaryRun& state)
+// day from its day total, another day from its log (named in logs as found in folder) in the
+// alert-level style. A log that cannot be read is passed over and named.
+qv::Status readChosenDays(const LogReportRequest& r, const qv::UserFolderToRead& folder,
+                          const QList<int>& databaseDay, const QStringList& logs, const BusyReport& busy,
+                          SummaryRun& state)
 {
     const auto totals = ReadChosenDayTotals(r, databaseDay);
     if (!totals)
@@ -91,13 +95,14 @@ qv::Status readChosenDays(const LogReportRequest& r, const QList<int>& databaseD
             if (emptyCounter)
                 state.notices << emptyCounterNotice(r, r.chosenDays[k]);
         } else if (levels && databaseDay[k] == 0 && !logs[k].isEmpty()) {
-            const auto passedOver = ParseAlertLogLevels(logs[k], state.summaryCounts, progress);
+            qv::OpenedLog log = qv::openUserLog(folder, logs[k]);
+            const auto passedOver = ParseAlertLogLevels(log, state.summaryCounts, progress);
             if (!passedOver)
-                return passedOver.status();
-            if (*passedOver > 0)
+                state.notices << passedOverLog(passedOver.status());
+            else if (*passedOver > 0)
                 state.notices
                     << u"%1: %2 line(s) with an alert level that is not a whole number from 0 to 5; "
-                       u"those levels were passed over."_s.arg(QDir::toNativeSeparators(logs[k]))
+                       u"those levels were passed over."_s.arg(QDir::toNativeSeparators(log.path))
                            .arg(*passedOver);
         }
     }
@@ -120,23 +125,36 @@ qv::Status GenerateSummaryReportQVL(const LogReportRequest& r, qv::ReportGrid& g
 
     const qsizetype days = r.chosenDays.size();
     const QList<int> databaseDay = FindDatabaseDays(r.chosenDays, r.userDbDates);
+    // The user's folder, opened again for this run when a day is not in the database: every log
+    // is opened there.
+    qv::UserFolderToRead folder;
+    if (std::find(databaseDay.cbegin(), databaseDay.cend(), 0) != databaseDay.cend()) {
+        folder = qv::userFolderToRead(r.netDir, r.subDir);
+        if (qv::Status refused = userLogFolderStatus(folder, r.subDir, u"read"_s); !refused)
+            return refused;
+    }
+    // The name of each day's log as found in the folder; empty for a database day or a day
+    // without a log, and for a log passed over.
     QStringList logs(days);
     for (qsizetype k = 0; k < days; ++k) {
-        const QString& entry = r.chosenDays[k];
         if (databaseDay[k] > 0) {
             ++state.totalLines;
             continue;
         }
-        logs[k] = existingLog(r, entry);
-        if (logs[k].isEmpty())
+        const qv::OpenedLog log = qv::openUserLog(folder, LogFileNameFromEntry(r.chosenDays[k], qv::AlertLogExtension));
+        if (log.error == ENOENT)
             continue;
-        const auto counted = qv::countTextLines(logs[k], qv::DayLogBound);
-        if (!counted)
-            return counted.status();
+        const auto counted = log.ok() ? qv::countTextLines(log.fd(), log.path, qv::DayLogBound)
+                                      : qv::Expected<qint64>(log.status);
+        if (!counted) {
+            state.notices << passedOverLog(counted.status());
+            continue;
+        }
+        logs[k] = QFileInfo(log.path).fileName();
         state.totalLines += *counted;
     }
     state.linesRead = 0;
-    if (qv::Status read = readChosenDays(r, databaseDay, logs, busy, state); !read)
+    if (qv::Status read = readChosenDays(r, folder, databaseDay, logs, busy, state); !read)
         return read;
 
     busy.show(buildingText(r));

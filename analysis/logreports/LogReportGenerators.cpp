@@ -57,7 +57,7 @@ void showUser(frmPellaxis& editor, const CurrentUser& user)
     for (QLabel* label : {editor.lblUser, editor.lblUser1, editor.lblUser2, editor.lblUser3, editor.lblUser4})
         label->setText(user.selectedUserName);
     editor.editor().SelectedUserName = user.selectedUserName;
-    editor.editor().UserFolder = user.userFolder;
+    editor.editor().UserSubDir = user.subDir;
     ProgramState& state = editor.program();
     state.ReportCompany = user.reportCompany;
     state.ReportUserName = user.reportUserName;
@@ -75,7 +75,7 @@ void showUser(frmPellaxis& editor, const CurrentUser& user)
 std::optional<RunResult> noUserLoaded(frmPellaxis& editor)
 {
     const EditorState& e = editor.editor();
-    if (!e.UserFolder.isEmpty())
+    if (!e.UserSubDir.isEmpty())
         return std::nullopt;
     return RunResult::failed(e.UserRefusal.isEmpty()
                                  ? u"No user is loaded: choose a user and press Change User."_s
@@ -130,7 +130,7 @@ LogReportRequest editorReportRequest(frmPellaxis& editor)
     r.dates = editorDateTexts(state);
     r.language = state.language;
     r.userName = editor.editor().SelectedUserName;
-    r.userFolder = editor.editor().UserFolder;
+    r.subDir = editor.editor().UserSubDir;
     r.userNumber = state.UserNumber;
     return r;
 }
@@ -253,6 +253,8 @@ void LoadEditorUser(frmPellaxis& editor)
         problems.append(u"The days of %1 in the history database cannot be listed."_s.arg(
                             user.selectedUserName.trimmed()) +
                         QChar(13) + days.error());
+    if (const QString passedOver = passedOverLogsNotice(user); !passedOver.isEmpty())
+        problems.append(passedOver);
     if (problems.isEmpty())
         return;
     CloseBusyMessage();

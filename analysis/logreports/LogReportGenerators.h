@@ -35,7 +35,9 @@ RunResult GenerateLogSummary(frmPellaxis& editor);
 
 // LoadCurrentUser: makes the user list's current row the user the editor works on: the name
 // labels, the log and database day lists, the report head's names and the empty viewer. A user
-// whose logs cannot be listed is named in a message; the lists then stay empty.
+// whose logs cannot be listed is named in a message; the lists then stay empty. The logs passed
+// over in the user's folder (a link, what is no file, a log over the bound) are named in one
+// message.
 void LoadEditorUser(frmPellaxis& editor);
 
 // Registers the two detail reports, the log-file summary and the current-user set-up with the

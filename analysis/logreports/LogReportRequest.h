@@ -64,7 +64,8 @@ struct LogReportRequest
     DateTexts dates;       // TimeFormat, LongDateFormat, TranslateDateNames
     qv::Language language; // LanguageCode and LanguageTable
     QString userName;      // SelectedUserName
-    QString userFolder;    // UserFolder: the current user's log folder
+    // The current user's Sub_Dir: each run opens the user's folder below netDir again from it.
+    QString subDir;
     int userNumber = 0;    // UserNumber: User_Num of the user's AlertSystem rows
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -181,7 +182,7 @@ void FieldReader::flags(std::optional<int>& count, QList<int>& values, const QSt
 
 // ---------------------------------------------------------------- writing
 
-FieldWriter::FieldWriter()
+FieldWriter::FieldWriter(QString fileName) : m_fileName(std::move(fileName))
 {
     m_writer.number(CurrentAnalysisFileVersion).endLine();
 }
@@ -257,8 +258,8 @@ void FieldWriter::text(const QString& value, const QString& field)
             u"%1 cannot be saved: it holds a double quote or a line break (\"%2\")."_s.arg(field, value));
     if (const qsizetype at = qv::firstNotWindows1252(value); at >= 0)
         return fail(FileFault::BadText,
-                    u"%1 cannot be saved: it holds the character %2, which the analysis file cannot hold "
-                    u"(\"%3\")."_s.arg(field, qv::describeCharacter(value, at), value));
+                    u"%1 cannot be saved: it holds the character %2, which %3 cannot hold (\"%4\")."_s.arg(
+                        field, qv::describeCharacter(value, at), m_fileName, value));
     m_writer.text(value).endLine();
 }
 

@@ -79,7 +79,8 @@ private:
 class FieldWriter
 {
 public:
-    FieldWriter();
+    // The file's name in messages that refuse a value it cannot hold.
+    explicit FieldWriter(QString fileName = QStringLiteral("the analysis file"));
 
     FileStatus status() const { return m_status; }
     // Replaces the file whole, unless a value was refused. The program writes it on its own, by
@@ -101,6 +102,7 @@ private:
     bool writable(const QString& field);
     void fail(FileFault fault, const QString& message);
 
+    QString m_fileName;
     qv::ListWriter m_writer;
     FileStatus m_status;
     QString m_endedAt; // the field whose absence ended the file, else empty

@@ -1,6 +1,7 @@
 #include "AnalysisFile.h"
 
 #include "AnalysisFields.h"
+#include "common/TextFile.h"
 #include "common/files/Paths.h"
 #include "shell/ShellState.h"
 
@@ -127,6 +128,21 @@ FileStatus AnalysisNameRule::check(const QString& name, const QString& extension
     if (const QFileInfo* entry = m_listing->find(name + extension); entry && entry->isSymLink())
         return refuseLink(name, entry->filePath());
     return {};
+}
+
+FileStatus CheckSavedAnalysisName(const QString& name)
+{
+    if (const qsizetype at = qv::firstNotWindows1252(name); at >= 0)
+        return refuseName(name, u"it holds the character %1, which a batch file cannot hold"_s.arg(
+                                    qv::describeCharacter(name, at)));
+    return {};
+}
+
+QString NameOnDisk(const QString& path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot < 0 ? file : file.left(dot);
 }
 
 FileResult<QString> AnalysisFilePath(const QString& netFolder, const QString& name)

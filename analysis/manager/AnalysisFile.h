@@ -108,6 +108,15 @@ private:
     std::optional<qv::FolderListing> m_listing; // none: each name is checked on its own
 };
 
+// Whether an analysis may be saved under the name: a batch lists analyses by name in its file,
+// which holds windows-1252 text, so a name with a character that code page lacks could never go
+// into a batch. The refusal names the first such character.
+FileStatus CheckSavedAnalysisName(const QString& name);
+
+// The name of an analysis or batch as its existing file at path is named on disk: the file's name
+// without its extension (".RPT", ".RPB").
+QString NameOnDisk(const QString& path);
+
 // The files of an analysis or a batch in NETDIR (netFolder ends with '/'), the name checked by
 // the name rule; an existing file is found without regard to letter case.
 FileResult<QString> AnalysisFilePath(const QString& netFolder, const QString& name);  // <name>.RPT

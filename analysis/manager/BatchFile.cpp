@@ -39,7 +39,7 @@ FileStatus WriteBatchReport(const QString& netFolder, const QString& batchName, 
         return path.status();
     if (const FileStatus checked = checkEntries(netFolder, batchName, names); !checked)
         return checked;
-    FieldWriter writer;
+    FieldWriter writer(u"the batch file"_s);
     writer.texts(names, u"the batch"_s);
     return writer.save(*path, site);
 }

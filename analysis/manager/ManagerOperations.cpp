@@ -192,13 +192,18 @@ void frmManager::opSave()
             u"The analysis name should not have spaces in it.  Please remove the spaces and try again."_s);
         return;
     }
+    if (const FileStatus listable = CheckSavedAnalysisName(name); !listable) {
+        message(listable.error());
+        return;
+    }
     const FileResult<QString> path = AnalysisFilePath(m_state.netFolder(), name);
     if (!path) {
         message(path.error());
         return;
     }
-    if (qv::fileExists(*path, true) && message(name + u" already exists.  Do you wish to overwrite?"_s,
-                                               qv::PromptButtons::YesNo) != qv::AnswerYes)
+    if (qv::fileExists(*path, true) &&
+        message(NameOnDisk(*path) + u" already exists.  Do you wish to overwrite?"_s,
+                qv::PromptButtons::YesNo) != qv::AnswerYes)
         return;
     FileStatus written;
     {
@@ -226,14 +231,15 @@ void frmManager::opDelete(bool batch)
         message(NotSelectedMessage);
         return;
     }
-    if (message(u"Are you sure you wish to delete the "_s + name +
-                    (batch ? u" report batch?"_s : u" report?"_s),
-                qv::PromptButtons::YesNo) != qv::AnswerYes)
-        return;
     const QString netFolder = m_state.netFolder();
     const FileResult<QString> path =
         batch ? BatchFilePath(netFolder, name) : AnalysisFilePath(netFolder, name);
-    if (!path || !qv::fileExists(*path, true))
+    const bool exists = path && qv::fileExists(*path, true);
+    if (message(u"Are you sure you wish to delete the "_s + (exists ? NameOnDisk(*path) : name) +
+                    (batch ? u" report batch?"_s : u" report?"_s),
+                qv::PromptButtons::YesNo) != qv::AnswerYes)
+        return;
+    if (!exists)
         return;
     if (!QFile::remove(*path)) {
         message(u"The file "_s + *path + u" cannot be deleted."_s);
@@ -262,8 +268,8 @@ void frmManager::opBatchFile(int index)
         const QString name = comboReports[1]->text();
         const FileResult<QString> path = BatchFilePath(m_state.netFolder(), name);
         if (path && qv::fileExists(*path, true) &&
-            message(name + u" already exists.  Do you wish to overwrite?"_s, qv::PromptButtons::YesNo) !=
-                qv::AnswerYes)
+            message(NameOnDisk(*path) + u" already exists.  Do you wish to overwrite?"_s,
+                    qv::PromptButtons::YesNo) != qv::AnswerYes)
             return;
         WriteBatchReport();
     }

@@ -25,10 +25,11 @@ qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& s
                                               u"\" cannot be exported: its name is not a plain file name "
                                               u"that can be written in the network folder "_s +
                                               netFolder + u"."_s);
+    // An earlier export of another letter case is the file written: named as it is on disk.
     const QString upper = name.toUpper();
     if (upper.endsWith(u".CSV"_s) || upper.endsWith(u".TAB"_s))
-        return path;
-    return QString(path + u".CSV"_s);
+        return qv::resolvePath(path);
+    return qv::resolvePath(path + u".CSV"_s);
 }
 
 qv::Status exportMayReplace(const QString& path)

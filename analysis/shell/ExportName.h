@@ -12,8 +12,8 @@ namespace pellaxis {
 // The file a batch export writes: NETDIR + the analysis name (blanks trimmed, a leading ":"
 // removed), always ending in an export's own extension: ".CSV" is added unless the name already
 // ends in ".CSV" or ".TAB" (any letter case), so an analysis named like a database or a group file
-// never names that file. Only a plain file name that stays inside NETDIR is accepted; otherwise
-// the failure names the analysis.
+// never names that file; an existing file of another letter case is named as it is on disk. Only a
+// plain file name that stays inside NETDIR is accepted; otherwise the failure names the analysis.
 qv::Expected<QString> batchExportPath(const QString& netFolder, const QString& statusReportName);
 // Whether a batch export may write path: yes when nothing lies there or when it holds an earlier
 // export (a text file); a database, any other binary file or a folder is never replaced, and the

@@ -105,7 +105,9 @@ struct ProgramState
 struct EditorState
 {
     bool LoadingUser = false; // a move of the user list does not write [MAIN] LASTUSER
-    QString UserFolder;       // the current user's log folder; empty while no user is loaded
+    // The current user's Sub_Dir: every report opens the user's folder again from it (no folder is
+    // kept open or read by path between two user actions); empty while no user is loaded.
+    QString UserSubDir;
     QString UserRefusal;      // why no user is loaded (as the user was told); empty once one is
     QString SelectedUserName; // first name, middle initial and last name of the current user
     // Top and height of each step frame as fractions of its page's height, as designed.

@@ -159,9 +159,10 @@ void frmPellaxis::connectControls()
 frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second instance ends at once, before anything is read.
-    m_instance = qv::runOnce(runtimeFolder, qv::AnalysisInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!m_instance)
+    auto running = qv::runOnce(runtimeFolder, qv::AnalysisInstanceLock, ProgramTitle, *m_context.prompter);
+    if (!running || !running.value())
         return LoadResult::Ended;
+    m_instance = std::move(running.value());
     const QString& programDir = m_context.programDir;
 
     m_state.KeepBusyMessage = true;

@@ -12,6 +12,7 @@
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/TestPrompter.h"
 #include "tests/support/NetDirSpellings.h"
+#include "tests/support/OpenStatementCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +60,7 @@ protected:
     {
         auto window = std::make_unique<frmPellaxis>(m_context, std::move(runner));
         window->show();
+        qv::test::expectNoOpenStatement();
         return window;
     }
 

@@ -5,17 +5,14 @@
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/LogWriter.h"
-#include "tests/support/PipeDeadline.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <time.h>
 
 using namespace Qt::StringLiterals;
@@ -320,61 +317,6 @@ TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
               (std::vector<QVariantList>{{20010304, 1}, {20010306, 2}}));
 }
 
-// What a workstation can leave at a log's name besides a log: each is named, with what it is, among
-// the days not loaded, and the logs beside it load; nothing waits on the pipe.
-TEST_F(HistoryLoaderTest, WhatStandsAtALogNameAndIsNoLogIsNamedAsNotLoaded)
-{
-    const LogWriter logs = user(1);
-    logs.writeAlertLog(QDate(2001, 3, 4), {keyMinute(9, 0)});
-    logs.writeActivityLog(QDate(2001, 3, 4), {activityDataLine(9, 0, u"Mail"_s, u"mail.exe"_s, {{65, 3}})});
-    const QString folder = logs.folder() + u'/';
-    struct Planted
-    {
-        QString name;
-        QString is; // what the report says it is
-    };
-    QList<Planted> planted{{u"20010305.QVL"_s, u"a named pipe, not a file"_s},
-                           {u"20010306.QVL"_s, u"a folder"_s},
-                           {u"20010307.QVT"_s, u"a device, not a file"_s},
-                           {u"TALY068.QVL"_s, u"a named pipe, not a file"_s}};
-    qv::test::makePipe(folder + planted[0].name);
-    ASSERT_TRUE(QDir().mkpath(folder + planted[1].name));
-    ASSERT_TRUE(QFile::link(u"/dev/null"_s, folder + planted[2].name));
-    qv::test::makePipe(folder + planted[3].name);
-    // The old-form name takes its year from the pipe's own time: 9 March 2001.
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {QDateTime(QDate(2001, 3, 9), QTime(12, 0)).toSecsSinceEpoch(), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + planted[3].name).constData(), times, 0), 0);
-    ASSERT_TRUE(QFile::link(folder + u"gone.QVL"_s, folder + u"20010310.QVL"_s));
-    planted.append({u"20010310.QVL"_s, u"a link to "_s + folder + u"gone.QVL, which is not there"_s});
-    // A device of its own where the system lets a test make one.
-    if (::mknod(QFile::encodeName(folder + u"20010308.QVT"_s).constData(), S_IFCHR | 0666, makedev(1, 3)) ==
-        0)
-        planted.append({u"20010308.QVT"_s, u"a device, not a file"_s});
-
-    tessaron::LoadReport report;
-    {
-        const qv::test::PipeDeadline deadline({folder + planted[0].name, folder + planted[3].name},
-                                              std::chrono::seconds(30));
-        report = load();
-    }
-    EXPECT_EQ(report.daysLoaded, 2);
-    QStringList named;
-    for (const Planted& p : std::as_const(planted)) {
-        const QString day = p.name.startsWith(u"TALY"_s) ? u"20010309"_s : p.name.left(8);
-        named << u"user 1, %1 (%2): Cannot read "_s.arg(day, p.name) + folder + p.name + u": it is "_s + p.is;
-    }
-    named.sort();
-    QStringList failed = report.failedDays;
-    failed.sort();
-    EXPECT_EQ(failed.join(u'\n').toStdString(), named.join(u'\n').toStdString());
-    tessaron::JobResult result;
-    result.outcome = tessaron::JobResult::Outcome::Updated;
-    result.load = report;
-    EXPECT_EQ(result.finalStatus(),
-              u"Database Updated with problems: %1 day(s) not loaded."_s.arg(planted.size()));
-}
-
 // The whole-file check before a load is spared only while the file is as the last load left it.
 TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
 {
@@ -475,67 +417,96 @@ private:
     QByteArray m_old;
 };
 
-// An old-form log takes its year from its last-write time read in the local time zone, so that an
-// update run in another zone may give it another day: a log noted as loaded with the same size and
-// time stays under the day it was loaded for; one that changed since moves to the day it has now;
-// last year's log of the same name keeps its day.
-TEST_F(HistoryLoaderTest, AnOldFormLogLoadedInAnotherTimeZoneIsLoadedUnderOneDay)
+// An old-form log takes its year from its last-write time read in the local time zone, so that a
+// new time (a copy made without its times, a restore, a touch) or an update in another zone may give
+// it another day. A log that starts with the bytes it was loaded with is that log: it stays under
+// the day it was loaded for, its new time noted so that it is read once, and when it grew that day is
+// loaded again. Only a log of other bytes under the same name is a new day's log; the earlier day
+// keeps its rows. Each log's rows stand under one day, noted once.
+TEST_F(HistoryLoaderTest, AnOldFormLogCountsUnderOneDayWhateverItsNewTimeOrTimeZone)
 {
-    options.today = QDate(2026, 1, 10);
+    options.today = QDate(2028, 1, 10);
+    const QStringList lines{keyMinute(0, 10, 5), keyMinute(0, 20, 6)};
+    const QDate newYear(2026, 1, 1); // TALY001
+    const QDate december(2026, 12, 11); // TALY345
     // 00:30 on 1 January in Berlin, 18:30 on 31 December in New York.
-    const QDateTime newYear(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC);
-    const QStringList first{keyMinute(0, 10, 5), keyMinute(0, 20, 6)};
+    const QDateTime newYearsEve(QDate(2025, 12, 31), QTime(23, 30), Qt::UTC);
+    // 03:00 on 11 December in Berlin, 21:00 on 10 December in New York.
+    const QDateTime decemberNight(december, QTime(2, 0), Qt::UTC);
+    const auto restamp = [](const QDateTime& when) {
+        return [when](const LogWriter&, const QString& path) {
+            ASSERT_TRUE(LogWriter::setLastWrite(path, when));
+        };
+    };
     const struct
     {
         const char* name;
+        QDate day;            // of the log as the first run loads it, in Berlin
         QDateTime firstWrite; // of the log as the first run loads it
         const char* secondZone;
-        std::function<void(const LogWriter&)> between; // what happens to the log between the runs
-        std::vector<QVariantList> days;                // the day totals: Data_Date, Keystrokes
+        std::function<void(const LogWriter& logs, const QString& path)> change; // between the runs
+        std::vector<QVariantList> days; // the day totals: Data_Date, Keystrokes
+        int reloaded;                   // days the second run loads again
+        int read;                       // logs the second run reads
     } cases[] = {
-        {"unchanged", newYear, "America/New_York", [](const LogWriter&) {}, {{20260101, 11}}},
-        {"grown since",
-         newYear,
+        {"unchanged, read in another time zone", newYear, newYearsEve, "America/New_York",
+         [](const LogWriter&, const QString&) {}, {{20260101, 11}}, 0, 0},
+        {"grown, read in another time zone", newYear, newYearsEve, "America/New_York",
+         [&](const LogWriter& logs, const QString&) {
+             logs.write(u"QVL"_s, newYear, lines + QStringList{keyMinute(0, 25, 7)}, LogNameForm::Old,
+                        qv::test::LineEnd::CrLf, newYearsEve.addSecs(600));
+         },
+         {{20260101, 18}}, 1, 1},
+        {"rewritten with other bytes a year later", QDate(2025, 1, 1),
+         QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC), "Europe/Berlin",
+         [&](const LogWriter& logs, const QString&) {
+             logs.write(u"QVL"_s, newYear, {keyMinute(9, 0, 40)}, LogNameForm::Old, qv::test::LineEnd::CrLf,
+                        QDateTime(newYear, QTime(12, 0), Qt::UTC));
+         },
+         {{20250101, 11}, {20260101, 40}}, 0, 1},
+        {"re-stamped to June 2025", december, decemberNight, "Europe/Berlin",
+         restamp(QDateTime(QDate(2025, 6, 15), QTime(12, 0), Qt::UTC)), {{20261211, 11}}, 0, 1},
+        {"re-stamped, read in another time zone", december, decemberNight, "America/New_York",
+         restamp(QDateTime(QDate(2025, 6, 15), QTime(12, 0), Qt::UTC)), {{20261211, 11}}, 0, 1},
+        {"grown with a time another time zone dates a year earlier", december, decemberNight,
          "America/New_York",
-         [&](const LogWriter& logs) {
-             logs.write(u"QVL"_s, QDate(2026, 1, 1), first + QStringList{keyMinute(0, 25, 7)},
-                        LogNameForm::Old, qv::test::LineEnd::CrLf, newYear.addSecs(600));
+         [&](const LogWriter& logs, const QString&) {
+             logs.write(u"QVL"_s, december, lines + QStringList{keyMinute(0, 25, 7)}, LogNameForm::Old,
+                        qv::test::LineEnd::CrLf, decemberNight.addSecs(1800));
          },
-         {{20250101, 18}}},
-        {"last year's log of the same name",
-         QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC),
-         "Europe/Berlin",
-         [&](const LogWriter& logs) {
-             logs.write(u"QVL"_s, QDate(2026, 1, 1), {keyMinute(9, 0, 40)}, LogNameForm::Old,
-                        qv::test::LineEnd::CrLf, QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
-         },
-         {{20250101, 11}, {20260101, 40}}},
+         {{20261211, 18}}, 1, 1},
+        {"copied without its times", december, decemberNight, "Europe/Berlin",
+         restamp(QDateTime(QDate(2028, 1, 5), QTime(9, 0), Qt::UTC)), {{20261211, 11}}, 0, 1},
     };
+    const QString dayTotals =
+        u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE Data_Hour = '00' ORDER BY Data_Date"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName).ok());
         QDir(netDir + u"QV000001.DIR"_s).removeRecursively();
         const LogWriter logs = user(1);
-        logs.write(u"QVL"_s, QDate(2026, 1, 1), first, LogNameForm::Old, qv::test::LineEnd::CrLf,
-                   c.firstWrite);
+        const QString path =
+            logs.write(u"QVL"_s, c.day, lines, LogNameForm::Old, qv::test::LineEnd::CrLf, c.firstWrite);
         LocalTimeZone zone("Europe/Berlin");
         EXPECT_EQ(load().daysLoaded, 1);
-        c.between(logs);
+        c.change(logs, path);
         zone.set(c.secondZone);
-        load();
-        EXPECT_EQ(
-            rows(
-                u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE Data_Hour = '00' ORDER BY Data_Date"_s),
-            c.days);
+        const auto second = load();
+        EXPECT_EQ(second.logsRead, c.read);
+        EXPECT_EQ(second.daysReloaded, c.reloaded);
+        EXPECT_TRUE(second.changedLogs.isEmpty()) << second.changedLogs.join(u'\n').toStdString();
+        EXPECT_EQ(rows(dayTotals), c.days);
         // One note for each day loaded, for the file as it was loaded.
         std::vector<QVariantList> notes;
         for (const QVariantList& day : c.days)
-            notes.push_back({day.at(0), u"TALY001.QVL"_s});
+            notes.push_back({day.at(0), QFileInfo(path).fileName()});
         EXPECT_EQ(rows(u"SELECT Data_Date, File_Name FROM LoadedLogs ORDER BY Data_Date"_s), notes);
-        // A third run in either zone changes nothing.
+        // The new time is noted: a third run, in either zone, reads no log and changes nothing.
         const auto again = load();
+        EXPECT_EQ(again.logsRead, 0);
         EXPECT_EQ(again.daysLoaded, 0);
         EXPECT_TRUE(again.failedDays.isEmpty());
+        EXPECT_EQ(rows(dayTotals), c.days);
     }
 }
 

@@ -3,13 +3,17 @@
 #include "LostHistory.h"
 
 #include "BuilderFixture.h"
+#include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace tessaron;
@@ -117,16 +121,80 @@ TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
         << named.toStdString();
 }
 
+// The count lists each user's logs as a load reads them: a log that is a link to another user's log
+// is no log of its user, and a user folder swapped for a link to another user's folder is judged
+// when it is opened (read for no user) and, once open, listed through the folder so opened.
+TEST_F(LostHistoryTest, TheCountListsTheLogsALoadReads)
+{
+    addRows({{1, 20260504}, {2, 20260504}, {3, 20260504}}, {});
+    for (const int user : {1, 3})
+        writeLog(user, qv::AlertLogExtension, QDate(2026, 5, 4));
+    const QString other = m_network.userFolder(2).chopped(1);
+    QDir().mkpath(other);
+    ASSERT_EQ(::symlink("../QV000001.DIR/20260504.QVL", QFile::encodeName(other + u"/20260504.QVL"_s).constData()), 0);
+    const QString folder = m_network.userFolder(3).chopped(1);
+    const QString aside = m_root.path() + u"/aside"_s;
+    const struct
+    {
+        const char* name;
+        std::optional<ReadPoint> swapAt; // where user 3's folder becomes a link to user 2's
+        int userDays;                    // user 2's day, and user 3's when it is read elsewhere
+        int foldersNotRead;
+    } cases[] = {
+        {"no swap", std::nullopt, 1, 0},
+        {"swapped before the folder is opened", ReadPoint::BeforeFolder, 1, 1},
+        {"swapped once it is open, before the listing", ReadPoint::BeforeListing, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool swapped = false;
+        const LostHistory lost = CountLostHistory(netDir(), [&](ReadPoint point, int user) {
+            if (user == 3 && point == c.swapAt) {
+                ASSERT_TRUE(QDir().rename(folder, aside));
+                ASSERT_TRUE(QFile::link(other, folder));
+                swapped = true;
+            }
+        });
+        if (swapped) {
+            ASSERT_TRUE(QFile::remove(folder));
+            ASSERT_TRUE(QDir().rename(aside, folder));
+        }
+        EXPECT_EQ(swapped, c.swapAt.has_value());
+        EXPECT_EQ(lost.userDays, c.userDays);
+        EXPECT_EQ(lost.foldersNotRead.size(), c.foldersNotRead);
+    }
+}
+
+// A history that cannot be read, or a file of another kind at its name, is said in the job's
+// words, naming the file; nothing is counted.
 TEST_F(LostHistoryTest, NothingIsLostWithoutAHistoryAndAnUnreadableOneIsSaid)
 {
     ASSERT_TRUE(QFile::remove(history()));
     EXPECT_EQ(CountLostHistory(netDir()).userDays, 0);
     EXPECT_TRUE(CountLostHistory(netDir()).unreadable.isEmpty());
 
-    writeBytes(history(), QByteArray(4096, 'x'));
-    const LostHistory lost = CountLostHistory(netDir());
-    EXPECT_EQ(lost.userDays, 0);
-    EXPECT_TRUE(lost.unreadable.contains(history())) << lost.unreadable.toStdString();
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString says; // empty: only that it names the file
+    } cases[] = {
+        {"not a database", [this] { writeBytes(history(), QByteArray(4096, 'x')); }, {}},
+        {"a group file",
+         [this] { ASSERT_TRUE(qv::GroupFile::create(history()).ok()); },
+         history() + u" is not a history database: it holds Members"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(history());
+        c.make();
+        const LostHistory lost = CountLostHistory(netDir());
+        EXPECT_EQ(lost.userDays, 0);
+        EXPECT_TRUE(lost.unreadable.contains(history())) << lost.unreadable.toStdString();
+        if (!c.says.isEmpty()) {
+            EXPECT_EQ(lost.unreadable.toStdString(), c.says.toStdString());
+        }
+    }
 }
 
 } // namespace

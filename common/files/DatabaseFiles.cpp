@@ -3,6 +3,7 @@
 #include "FileOpen.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
+#include "common/SystemAccount.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QSqlError>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
@@ -26,7 +24,6 @@
 #include <grp.h>
 #include <mutex>
 #include <optional>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -128,18 +125,13 @@ struct Account
 Account accountOf(uid_t uid)
 {
     Account account{u"user %1"_s.arg(uid), {}};
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    struct passwd entry{};
-    struct passwd* found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
+    const std::optional<SystemAccount> found = systemAccount(uid);
     if (!found)
         return account;
-    account.name = QString::fromLocal8Bit(found->pw_name);
+    account.name = QString::fromLocal8Bit(found->name);
     int count = 32;
     account.groups.resize(size_t(count));
-    while (::getgrouplist(found->pw_name, found->pw_gid, account.groups.data(), &count) < 0) {
+    while (::getgrouplist(found->name.constData(), found->group, account.groups.data(), &count) < 0) {
         count = std::max(count, int(account.groups.size()) * 2);
         account.groups.resize(size_t(count));
     }
@@ -200,24 +192,68 @@ bool mayWrite(uid_t uid, const QByteArray& database, const struct stat& file)
     return (file.st_mode & S_IWGRP) && belongsTo(account, file.st_gid);
 }
 
+// SQLite's journal magic: the first eight bytes of a journal's header, and the last of the record
+// that names a journal of several databases.
+constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// A descriptor on the file at path, opened without following a link or waiting, when it is still
+// the ordinary file that was looked at (at); -1 otherwise. open receives what fstat says of it.
+int openLookedAt(const QByteArray& path, const struct stat& at, struct stat& open)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &open) != 0 || !S_ISREG(open.st_mode) || open.st_ino != at.st_ino ||
+        open.st_dev != at.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The last eight bytes of a journal that names a journal of several databases are SQLite's journal
 // magic, which ends the record of that name.
 bool namesSeveralDatabases(const QByteArray& path, const struct stat& at)
 {
-    static constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     if (at.st_size < qint64(sizeof JournalMagic))
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
     if (fd < 0)
         return false; // what cannot be read is not played back either
-    struct stat open{};
     unsigned char tail[sizeof JournalMagic] = {};
-    const bool names = ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && open.st_ino == at.st_ino &&
-                       open.st_dev == at.st_dev &&
-                       ::pread(fd, tail, sizeof tail, open.st_size - off_t(sizeof tail)) == ssize_t(sizeof tail) &&
+    const off_t tailAt = open.st_size - off_t(sizeof tail);
+    const bool names = ::pread(fd, tail, sizeof tail, tailAt) == ssize_t(sizeof tail) &&
                        std::memcmp(tail, JournalMagic, sizeof tail) == 0;
     ::close(fd);
     return names;
+}
+
+// Whether the journal at path was left by a save cut short after it had begun to write the
+// database: its header is SQLite's magic and then a page count (4 bytes, big-endian) other than 0;
+// 0xffffffff counts every page to the end of the file. A header that was zeroed or never written
+// counts none. Only the header is read.
+bool leftByACutShortSave(const QByteArray& path, const struct stat& at)
+{
+    constexpr size_t HeaderSize = sizeof JournalMagic + 4;
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
+    if (fd < 0)
+        return false;
+    unsigned char header[HeaderSize] = {};
+    const bool cutShort = ::pread(fd, header, HeaderSize, 0) == ssize_t(HeaderSize) &&
+                          std::memcmp(header, JournalMagic, sizeof JournalMagic) == 0 &&
+                          qFromBigEndian<quint32>(header + sizeof JournalMagic) != 0;
+    ::close(fd);
+    return cutShort;
+}
+
+// What the database holds, its journal not played back: as its last save left it, or, when that
+// journal was left by a save cut short, part of that save.
+QString whatTheDatabaseHolds(const QString& database, bool cutShort)
+{
+    return cutShort ? u"A save was cut short; %1 may hold part of it."_s.arg(database)
+                    : u"%1 is as its last save left it."_s.arg(database);
 }
 
 // Why a file at a side name may not be used, if it may not.
@@ -312,7 +348,7 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
 // What the program says of a file it set aside while opening or writing the database; stands is
 // what stood at the name (whatStands), looked at before it was renamed.
 QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at,
-                       const QString& stands, const QByteArray& newName)
+                       const QString& stands, const QByteArray& newName, bool cutShort)
 {
     const QString name = shown(path);
     const QString moved = shown(newName);
@@ -338,7 +374,8 @@ QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file
             .arg(moved, database);
     case Fault::SeveralDatabases:
         return u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
-               u"databases, so it is not theirs. %3 is as its last save left it."_s.arg(name, moved, database);
+               u"databases, so it is not theirs. %3"_s.arg(name, moved,
+                                                           whatTheDatabaseHolds(database, cutShort));
     case Fault::None:
         break;
     }
@@ -357,12 +394,17 @@ QString notMovedReason(const QByteArray& path, int error)
 }
 
 // The refusal of a file that could not be set aside: the database is not opened while it is there.
-QString notMovedRefusal(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at, int error)
+QString notMovedRefusal(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at,
+                        int error, bool cutShort)
 {
     const QString owner = accountOf(at.st_uid).name;
-    return u"%1, owned by %2, is not used: %3. It cannot be set aside: %4. %5 is not opened while it is there; "
-           u"it is as its last save left it."_s.arg(shown(path), owner, faultClause(fault, path, file, at, owner),
-                                                     notMovedReason(path, error), shown(file.database));
+    const QString database = shown(file.database);
+    const QString unopened = cutShort ? u"%1 is not opened while it is there. %2"_s.arg(
+                                            database, whatTheDatabaseHolds(database, true))
+                                      : u"%1 is not opened while it is there; it is as its last save left "
+                                        u"it."_s.arg(database);
+    return u"%1, owned by %2, is not used: %3. It cannot be set aside: %4. %5"_s.arg(
+        shown(path), owner, faultClause(fault, path, file, at, owner), notMovedReason(path, error), unopened);
 }
 
 // Renames the file at path to its refused name, never over another file; the new name, or nullopt
@@ -411,13 +453,15 @@ Outcome examine(const QByteArray& path, const SideFile& file, const struct stat&
         return Outcome::Refused;
     }
     const QString stands = fault == Fault::NotAFile ? whatStands(path, at) : QString();
+    const bool cutShort =
+        file.side == Side::Journal && fault != Fault::NotAFile && leftByACutShortSave(path, at);
     const auto moved = setAside(path);
     const int error = errno;
     if (moved) {
-        notice(setAsideNotice(fault, path, file, at, stands, *moved));
+        notice(setAsideNotice(fault, path, file, at, stands, *moved, cutShort));
         return Outcome::SetAside;
     }
-    lastRefusal = notMovedRefusal(fault, path, file, at, error);
+    lastRefusal = notMovedRefusal(fault, path, file, at, error, cutShort);
     return Outcome::Refused;
 }
 
@@ -566,40 +610,41 @@ Status checkDatabaseFileRules()
 {
     if (const Status installed = installDatabaseFileRules(); !installed)
         return installed;
-    const QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return Status::failure(
-            u"The check of the database library could not make a temporary folder: %1"_s.arg(scratch.errorString()));
-    // SQLite opens a database under its full path, links resolved.
-    const QString path = QFileInfo(scratch.path()).canonicalFilePath() + u"/scratch.db"_s;
+    if (!QSqlDatabase::isDriverAvailable(u"QSQLITE"_s))
+        return Status::failure(u"The Qt database driver for SQLite (QSQLITE) is not installed. Install the "
+                               u"system's Qt SQLite driver (Debian: libqt6sql6-sqlite) and start the program "
+                               u"again."_s);
+    // A database that is not there, opened read-only: SQLite calls its "open" for it, which fails,
+    // and nothing is made anywhere, so the check needs no folder it may write (whatever TMPDIR
+    // says). The root folder is its own canonical path, as SQLite spells a database's name, and no
+    // ordinary account can put a file there under the name meanwhile.
+    static std::atomic<int> checks{0};
+    QByteArray path;
+    for (struct stat there{};;) {
+        path = "/.qv-database-library-check-" + QByteArray::number(::getpid()) + '-' +
+               QByteArray::number(checks.fetch_add(1));
+        if (::lstat(path.constData(), &there) != 0)
+            break;
+    }
     {
         const std::lock_guard lock(watchMutex);
-        watchedPath = QFile::encodeName(path);
+        watchedPath = path;
         sawWatched = false;
         watching = true;
     }
-    QString failure;
     const QString connection = u"qv-database-file-check"_s;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(u"CREATE TABLE Scratch (X INTEGER)"_s) || !query.exec(u"INSERT INTO Scratch VALUES (1)"_s))
-                failure = query.lastError().text();
-        }
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(QFile::decodeName(path));
+        db.open(); // fails: there is no such file
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     watching = false;
-    if (!failure.isEmpty())
-        return Status::failure(u"The check of the database library could not write a scratch database in %1: %2"_s.arg(
-            QDir::toNativeSeparators(scratch.path()), failure));
     if (!sawWatched)
         return Status::failure(
-            u"The Qt database driver opened a scratch database without the checks this program puts on the files "
+            u"The Qt database driver opened a database without the checks this program puts on the files "
             u"beside a database: it does not use the system's SQLite library, as this program does. The program "
             u"cannot keep a named pipe or another account's journal beside a database from being used, so it does "
             u"not start. Install the system's Qt SQLite driver (Debian: libqt6sql6-sqlite) and start it again."_s);

@@ -45,10 +45,11 @@ Status installDatabaseFileRules();
 void clearDatabaseFileRefusal();
 QString takeDatabaseFileRefusal();
 
-// Whether the rules stand in the file layer that the Qt driver's connections use: a scratch
-// database in a temporary folder is opened and written through the Qt driver, and the rules must
-// have seen it opened. A Qt driver built with its own copy of SQLite fails this; the programs then
-// refuse to start, since their databases would be opened without the rules.
+// Whether the rules stand in the file layer that the Qt driver's connections use: a database
+// that does not exist is opened read-only through the Qt driver, and the rules must have seen
+// SQLite try to open it. Nothing is written, so no writable folder is needed. A Qt driver built
+// with its own copy of SQLite fails this; the programs then refuse to start, since their databases
+// would be opened without the rules.
 Status checkDatabaseFileRules();
 
 // What a program's main() does first: installs the notice channel (through prompter, with the

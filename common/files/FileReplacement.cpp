@@ -10,7 +10,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSet>
+#include <QHash>
 #include <QSysInfo>
 #include <atomic>
 #include <cerrno>
@@ -161,55 +161,80 @@ bool isTemporaryFileName(const QString& fileName)
                                          fileName.endsWith(TemporarySuffix + u"-journal"_s, Qt::CaseInsensitive));
 }
 
-QStringList removeStaleTemporaryFiles(const QStringList& folders)
+namespace {
+
+// What a look at one folder for this program's stale temporary files found.
+struct Sweep
+{
+    QStringList removed;
+    // A file left by an ended process of this program, changed too lately to be stale yet, stays:
+    // a later write looks again.
+    bool waiting = false;
+};
+
+// Clears the folder open at fd (path names it) of this program's stale temporary files.
+Sweep sweepFolder(int fd, const QString& path)
 {
     static const QRegularExpression own(u"^\\..*"_s + QRegularExpression::escape(ownMark()) +
                                         u"(\\d+)~\\d+"_s + QRegularExpression::escape(TemporarySuffix) +
                                         u"(-journal)?$"_s);
     const qint64 staleBefore = QDateTime::currentSecsSinceEpoch() - StaleAfterSeconds;
+    Sweep sweep;
+    for (const QByteArray& name : folderEntries(fd)) {
+        // Only names that carry this program's mark are looked at more closely.
+        const QRegularExpressionMatch match = own.match(QFile::decodeName(name));
+        struct stat info{};
+        if (!match.hasMatch() || ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // its process still runs: a save may be in progress
+        if (info.st_mtim.tv_sec > staleBefore) {
+            sweep.waiting = true;
+            continue;
+        }
+        if (::unlinkat(fd, name.constData(), 0) == 0)
+            sweep.removed << path + u'/' + QFile::decodeName(name);
+    }
+    return sweep;
+}
+
+// Clears the folder open at fd of this program's stale temporary files when this process writes
+// a file there: the saves of an earlier run that was killed left them in whatever folder they
+// wrote. A folder is looked at by its first write, and again by later ones only while a file that
+// is not stale yet waits there.
+void clearStaleTemporaries(int fd, const QString& folder)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> waiting; // by folder: whether a file waits; absent: not looked at
+    {
+        const QMutexLocker lock(&mutex);
+        const auto seen = waiting.constFind(folder);
+        if (seen != waiting.cend() && !seen.value())
+            return;
+        waiting.insert(folder, false);
+    }
+    if (sweepFolder(fd, folder).waiting) {
+        const QMutexLocker lock(&mutex);
+        waiting.insert(folder, true);
+    }
+}
+
+} // namespace
+
+QStringList removeStaleTemporaryFiles(const QStringList& folders)
+{
     QStringList removed;
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
         const WriteFolder dir = openFolderForWriting(folder);
-        if (!dir.status)
-            continue;
-        const int fd = dir.handle.fd();
-        for (const QByteArray& name : folderEntries(fd)) {
-            // Only names that carry this program's mark are looked at more closely.
-            const QRegularExpressionMatch match = own.match(QFile::decodeName(name));
-            struct stat info{};
-            if (!match.hasMatch() || ::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(info.st_mode) || info.st_mtim.tv_sec > staleBefore)
-                continue;
-            const pid_t pid = pid_t(match.captured(1).toLongLong());
-            if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-                continue; // its process still runs: a save may be in progress
-            if (::unlinkat(fd, name.constData(), 0) == 0)
-                removed << dir.path + u'/' + QFile::decodeName(name);
-        }
+        if (dir.status)
+            removed << sweepFolder(dir.handle.fd(), dir.path).removed;
     }
     return removed;
 }
-
-namespace {
-
-// Clears a folder of this program's stale temporary files the first time this process writes a
-// file there: the saves of an earlier run that was killed left them in whatever folder they wrote.
-void clearStaleTemporariesOnce(const QString& folder)
-{
-    static QMutex mutex;
-    static QSet<QString> cleared;
-    {
-        const QMutexLocker lock(&mutex);
-        if (cleared.contains(folder))
-            return;
-        cleared.insert(folder);
-    }
-    removeStaleTemporaryFiles({folder});
-}
-
-} // namespace
 
 QStringList siteWriteFolders(const QString& programDir, const QString& iniDir, const QString& netDir,
                              const QStringList& netSubfolders)
@@ -253,6 +278,11 @@ FileReplacement::FileReplacement(const QString& path, LinkAtName link)
 {
 }
 
+FileReplacement::FileReplacement(WritePlace place)
+    : m_path(place.path), m_link(LinkAtName::Replace), m_place(std::move(place)), m_placed(true)
+{
+}
+
 FileReplacement::~FileReplacement()
 {
     if (!m_committed)
@@ -281,7 +311,8 @@ Status FileReplacement::open()
 {
     if (!m_status || m_fd >= 0)
         return m_status;
-    m_place = placeForWriting(m_path);
+    if (!m_placed)
+        m_place = placeForWriting(m_path);
     if (!m_place.ok()) {
         m_status = m_place.status();
         return m_status;
@@ -306,7 +337,7 @@ Status FileReplacement::open()
         if (!S_ISLNK(old.st_mode) && !m_replaceReadOnly && ::faccessat(folder, name.constData(), W_OK, 0) != 0)
             return fail(errno);
     }
-    clearStaleTemporariesOnce(m_place.folder.path);
+    clearStaleTemporaries(folder, m_place.folder.path);
     int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = QFile::encodeName(QFileInfo(temporaryPathFor(m_path)).fileName());
@@ -360,10 +391,15 @@ Status FileReplacement::takeAttributesOf(const QString& source)
     struct stat info{};
     if (::stat(encoded(source).constData(), &info) != 0)
         return Status::failure(u"Cannot read %1: %2"_s.arg(source, reason(errno)));
-    m_mode = info.st_mode & 07777;
-    m_modified = info.st_mtim;
-    m_replaceReadOnly = true;
+    takeAttributesOf(info);
     return {};
+}
+
+void FileReplacement::takeAttributesOf(const struct stat& source)
+{
+    m_mode = source.st_mode & 07777;
+    m_modified = source.st_mtim;
+    m_replaceReadOnly = true;
 }
 
 QIODevice& FileReplacement::device()
@@ -471,7 +507,12 @@ Status appendFileBytes(const QString& path, QByteArrayView bytes)
 Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
                     const std::function<Status(const struct stat&)>& accept)
 {
-    const WritePlace place = placeForWriting(target);
+    return appendToFile(placeForWriting(target), bytes, openFlags, accept);
+}
+
+Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
+                    const std::function<Status(const struct stat&)>& accept)
+{
     const QString& path = place.path;
     const auto failure = [&path](int error, const QString& more = QString()) {
         return Status::failure(u"Cannot append to %1: %2"_s.arg(path, reason(error)) + more);
@@ -522,6 +563,7 @@ Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    clearStaleTemporaries(folder, place.folder.path);
 
     int error = checked(WriteStep::Write, path, [&] { return writeAll(fd, bytes); });
     if (!error)

@@ -41,8 +41,10 @@ enum class WriteStep
 // removes the temporary file and gives an error that names the file and the system's reason ("No
 // space left on device").
 //
-// The first write of this process into a folder also removes the folder's stale temporary files of
-// this program (see removeStaleTemporaryFiles): what saves there left when an earlier run was killed.
+// A write of this process into a folder also removes the folder's stale temporary files of this
+// program (see removeStaleTemporaryFiles): what saves there left when an earlier run was killed.
+// The first write into a folder looks; a later one looks again only while a file that will be
+// stale in time (its process ended, but changed too lately) was left there.
 //
 // Below a network folder the folder is reached and written through its handle (see FolderWalk.h):
 // a link at any level of it is never written through, and neither is a link at the name: where
@@ -59,6 +61,10 @@ public:
 
     // The path is resolved without regard to case.
     explicit FileReplacement(const QString& path, LinkAtName link = LinkAtName::Follow);
+    // The file at a place whose folder is already open (see placeIn): it is replaced in that very
+    // folder, whatever its path leads to now. A link at the name is replaced as a name
+    // (LinkAtName::Replace).
+    explicit FileReplacement(WritePlace place);
     ~FileReplacement(); // removes the temporary file unless commit() put it in place
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -80,6 +86,8 @@ public:
     // time (its group stays the replaced file's), and it may replace a read-only file, as a copy
     // replaces whatever was there. Call it before open(); fails when source cannot be examined.
     Status takeAttributesOf(const QString& source);
+    // The same from what stat() gave of the source (a file open already).
+    void takeAttributesOf(const struct stat& source);
     // The first failure so far, if any.
     const Status& status() const { return m_status; }
 
@@ -106,6 +114,7 @@ private:
     bool m_replaceReadOnly = false;
     Status m_status;
     bool m_committed = false;
+    bool m_placed = false; // m_place was given, not found from m_path
     std::unique_ptr<Device> m_device;
 };
 
@@ -136,6 +145,9 @@ Status appendFileBytes(const QString& path, QByteArrayView bytes);
 // removed again.
 Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
                     const std::function<Status(const struct stat&)>& accept);
+// The same at a place whose folder is already open (see placeIn).
+Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
+                    const std::function<Status(const struct stat&)>& accept);
 
 // Where a file stood before a step that appends to it, so that the append can be undone when a
 // later step of the same save fails.
@@ -162,7 +174,8 @@ bool isTemporaryFileName(const QString& fileName);
 // earlier run and left behind when it was killed: those named with this machine and program,
 // whose process no longer runs, unchanged for longer than any save takes. Temporary files of
 // other machines and programs, and of saves still running, stay; so does every link. Each folder
-// is reached as a write reaches it. Returns the paths removed.
+// is reached as a write reaches it. Returns the paths removed. Every write clears its own folder
+// by the same rule (see FileReplacement).
 QStringList removeStaleTemporaryFiles(const QStringList& folders);
 
 // The folders a program of the site writes its files in, which it clears of its stale temporary

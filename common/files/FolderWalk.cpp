@@ -134,12 +134,33 @@ void removeEntry(int fd, const QByteArray& name, const QString& path, QStringLis
     }
 }
 
+// Makes the folder at path and the missing ones above it; 0, or the system error that stopped it.
+int makePath(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int error = makePath(path.left(slash)); error != 0)
+        return error;
+    return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 WriteFolder openOutside(const QString& clean, bool create)
 {
     WriteFolder out;
     out.path = resolvePath(clean);
-    if (create)
-        QDir().mkpath(out.path);
+    if (create) {
+        if (const int error = makePath(QFile::encodeName(out.path)); error != 0) {
+            out.error = error;
+            out.status =
+                Status::failure(u"Cannot make the folder %1: %2"_s.arg(out.path, qt_error_string(error)));
+            return out;
+        }
+    }
     const int fd = ::open(QFile::encodeName(out.path).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         out.error = errno;
@@ -251,8 +272,12 @@ WriteFolder openFolderBelow(const QString& networkFolder, const QString& relativ
             return refused(std::move(out), levelPath, u"%1 leads out of %2"_s.arg(levelPath, out.path), EINVAL);
         int next = openFolderAt(fd, name);
         if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(fd, name.constData(), 0777) == 0 || errno == EEXIST)
-                next = openFolderAt(fd, name);
+            if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST) {
+                const int error = errno;
+                const QString why = u"Cannot make the folder %1: %2"_s.arg(levelPath, qt_error_string(error));
+                return refused(std::move(out), levelPath, why, error);
+            }
+            next = openFolderAt(fd, name);
         }
         if (next < 0) {
             const int error = errno;
@@ -296,6 +321,36 @@ WritePlace placeForWriting(const QString& path, bool createFolders)
         place.folder.status = Status::failure(
             u"Cannot write %1: %2"_s.arg(resolvePath(clean), qt_error_string(place.folder.error)));
     }
+    return place;
+}
+
+WriteFolder duplicateFolder(const WriteFolder& folder)
+{
+    WriteFolder copy;
+    copy.path = folder.path;
+    copy.belowNetwork = folder.belowNetwork;
+    copy.status = folder.status;
+    copy.refusedAt = folder.refusedAt;
+    copy.error = folder.error;
+    if (folder.handle.isOpen()) {
+        const int fd = ::fcntl(folder.handle.fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            copy.error = errno;
+            copy.status =
+                Status::failure(u"Cannot open the folder %1: %2"_s.arg(folder.path, qt_error_string(copy.error)));
+        } else {
+            copy.handle = FolderHandle(fd);
+        }
+    }
+    return copy;
+}
+
+WritePlace placeIn(const WriteFolder& folder, const QString& name)
+{
+    WritePlace place{duplicateFolder(folder), QFile::encodeName(name), QString()};
+    if (place.ok())
+        place.name = findFolderEntry(place.dirFd(), name).value_or(place.name);
+    place.path = (folder.path == u"/"_s ? QString() : folder.path) + u'/' + QFile::decodeName(place.name);
     return place;
 }
 

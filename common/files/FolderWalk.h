@@ -101,6 +101,17 @@ struct WritePlace
 // The place of the last name of path, its folder opened for writing (see openFolderForWriting).
 WritePlace placeForWriting(const QString& path, bool createFolders = false);
 
+// The place of name in a folder already opened for writing, holding that folder's own handle (a
+// duplicate of its descriptor): whatever is put at the folder's path meanwhile, the place names
+// the very folder that was opened. name is found as placeForWriting finds it. A save that reads a
+// file and writes it back, and the files beside it, takes every place from the one folder it
+// opened, so that what it reads and what it writes are files of that one folder. A folder that
+// did not open gives a place that did not either, with the folder's status.
+WritePlace placeIn(const WriteFolder& folder, const QString& name);
+// The same folder with a handle of its own (a duplicate of its descriptor), for a holder that
+// outlives the caller's.
+WriteFolder duplicateFolder(const WriteFolder& folder);
+
 // Removes the file (or link, as a name) at path through its folder's handle. A folder is not
 // removed. With missingOk, nothing there is no failure.
 Status removeFile(const QString& path, bool missingOk = false);

@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 
 #include <QFile>
+#include <QMutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,9 +53,8 @@ Status checkOwnName(const QString& local, const SiteDatabases& site)
     return refusal(local, info, site);
 }
 
-Status checkOwnFile(const QString& path, const SiteDatabases& site)
+Status checkOwnFile(const WritePlace& place, const SiteDatabases& site)
 {
-    const WritePlace place = placeForWriting(path);
     if (!place.ok()) // a link or no folder at a level is refused; a missing folder is for the write to meet
         return place.folder.refusedAt.isEmpty() ? Status() : place.status();
     struct stat info{};
@@ -63,9 +63,19 @@ Status checkOwnFile(const QString& path, const SiteDatabases& site)
     return refusal(place.path, info, site);
 }
 
+Status checkOwnFile(const QString& path, const SiteDatabases& site)
+{
+    return checkOwnFile(placeForWriting(path), site);
+}
+
 Status replaceOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
 {
-    return writeOwnFileWith(path, site, [bytes](QIODevice& device) {
+    return replaceOwnFile(placeForWriting(localOf(path)), bytes, site);
+}
+
+Status replaceOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site)
+{
+    return writeOwnFileWith(place, site, [bytes](QIODevice& device) {
         if (device.write(bytes.data(), bytes.size()) != bytes.size())
             return Status::failure(device.errorString());
         return Status();
@@ -75,9 +85,15 @@ Status replaceOwnFile(const QString& path, QByteArrayView bytes, const SiteDatab
 Status writeOwnFileWith(const QString& path, const SiteDatabases& site,
                         const std::function<Status(QIODevice&)>& write)
 {
-    if (const Status refused = checkOwnFile(path, site); !refused)
+    return writeOwnFileWith(placeForWriting(localOf(path)), site, write);
+}
+
+Status writeOwnFileWith(const WritePlace& place, const SiteDatabases& site,
+                        const std::function<Status(QIODevice&)>& write)
+{
+    if (const Status refused = checkOwnFile(place, site); !refused)
         return refused;
-    FileReplacement file(localOf(path), FileReplacement::LinkAtName::Replace);
+    FileReplacement file(placeIn(place.folder, QFile::decodeName(place.name)));
     return writeReplacement(file, write);
 }
 
@@ -86,20 +102,28 @@ Status writeOwnTextLines(const QString& path, const QStringList& lines, const Si
     return replaceOwnFile(path, textLinesBytes(lines), site);
 }
 
+Status writeOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site)
+{
+    return replaceOwnFile(place, textLinesBytes(lines), site);
+}
+
 Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
 {
-    if (const Status refused = checkOwnFile(path, site); !refused)
+    return appendOwnFile(placeForWriting(localOf(path)), bytes, site);
+}
+
+Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site)
+{
+    if (const Status refused = checkOwnFile(place, site); !refused)
         return refused;
-    const QString local = localOf(path);
-    const Status appended = appendToFile(local, bytes, O_NOFOLLOW, [&](const struct stat& open) {
+    return appendToFile(place, bytes, O_NOFOLLOW, [&](const struct stat& open) {
         // The file as opened, whatever stands at the name now: a hard link to a database put
         // there since the look above is still that database.
         if (const QString database = siteDatabaseKind(quint64(open.st_dev), quint64(open.st_ino), site);
             !database.isEmpty())
-            return Status::failure(u"%1 is %2"_s.arg(local, database));
+            return Status::failure(u"%1 is %2"_s.arg(place.path, database));
         return Status();
     });
-    return appended;
 }
 
 Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site)
@@ -107,10 +131,17 @@ Status appendOwnTextLines(const QString& path, const QStringList& lines, const S
     return appendOwnFile(path, textLinesBytes(lines), site);
 }
 
-OwnAppendPoint ownAppendPoint(const QString& path)
+Status appendOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site)
 {
-    const WritePlace place = placeForWriting(path);
-    OwnAppendPoint point{place.ok() ? place.path : localOf(path), std::nullopt, 0, 0};
+    return appendOwnFile(place, textLinesBytes(lines), site);
+}
+
+namespace {
+
+// The point of place; named path when its folder did not open.
+OwnAppendPoint appendPointAt(const WritePlace& place, const QString& path)
+{
+    OwnAppendPoint point{place.ok() ? place.path : path, std::nullopt, 0, 0};
     if (struct stat info{};
         place.ok() && ::fstatat(place.dirFd(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         point.length = info.st_size;
@@ -120,12 +151,28 @@ OwnAppendPoint ownAppendPoint(const QString& path)
     return point;
 }
 
+} // namespace
+
+OwnAppendPoint ownAppendPoint(const QString& path)
+{
+    return appendPointAt(placeForWriting(path), localOf(path));
+}
+
+OwnAppendPoint ownAppendPoint(const WritePlace& place)
+{
+    return appendPointAt(place, place.path);
+}
+
 Status cutBackOwnFile(const OwnAppendPoint& point)
+{
+    return cutBackOwnFile(point, placeForWriting(point.path));
+}
+
+Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
 {
     const auto cannot = [&point](const QString& why) {
         return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, why));
     };
-    const WritePlace place = placeForWriting(point.path);
     if (!place.ok())
         return place.folder.error == ENOENT ? Status() : cannot(place.status().error());
     const int folder = place.dirFd();
@@ -158,30 +205,84 @@ Status cutBackOwnFile(const OwnAppendPoint& point)
     return cut ? cannot(qt_error_string(cut)) : Status();
 }
 
-Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site,
-                                                    const ReadBound& bound)
+namespace {
+
+QMutex afterReadMutex;
+std::function<void(const QString&)> afterRead;
+
+// The text of the file opened for path, read up to the bound and closed; the test step runs once it
+// is read.
+Expected<std::optional<QByteArray>> readOpenedText(const OpenedFile& opened, const QString& path,
+                                                   const ReadBound& bound, int* error = nullptr)
 {
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
+            return std::optional<QByteArray>();
+        if (opened.error == ELOOP)
+            return Status::failure(linkMessage(path));
+        return opened.status;
+    }
+    Expected<QByteArray> read = readBounded(opened.fd, path, bound, error);
+    ::close(opened.fd);
+    if (error && *error != EFBIG)
+        *error = 0;
+    std::function<void(const QString&)> step;
+    {
+        const QMutexLocker lock(&afterReadMutex);
+        step = afterRead;
+    }
+    if (step)
+        step(path);
+    if (!read)
+        return read.status();
+    QByteArray bytes = std::move(read).value();
+    if (bytes.contains('\0'))
+        return Status::failure(notTextMessage(path));
+    return std::optional<QByteArray>(std::move(bytes));
+}
+
+} // namespace
+
+Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const SiteDatabases& site,
+                                                    const ReadBound& bound, int* error)
+{
+    if (error)
+        *error = 0;
     // Read as any file is read, through a linked folder too: only the name itself must be a file the
     // program could write back (the write then meets its folder's rule).
     const QString local = localOf(path);
     if (const Status refused = checkOwnName(local, site); !refused)
         return refused;
-    const OpenedFile opened = openFileForReading(local, false);
-    if (opened.fd < 0) {
-        if (opened.error == ENOENT)
-            return std::optional<QByteArray>();
-        if (opened.error == ELOOP)
-            return Status::failure(linkMessage(local));
-        return opened.status;
-    }
-    Expected<QByteArray> read = readBounded(opened.fd, local, bound);
-    ::close(opened.fd);
-    if (!read)
-        return read.status();
-    QByteArray bytes = std::move(read).value();
-    if (bytes.contains('\0'))
-        return Status::failure(notTextMessage(local));
-    return std::optional<QByteArray>(std::move(bytes));
+    return readOpenedText(openFileForReading(local, false), local, bound, error);
 }
+
+Expected<std::optional<QByteArray>> readOwnTextFile(const WritePlace& place, const SiteDatabases& site,
+                                                    const ReadBound& bound)
+{
+    if (!place.ok()) {
+        if (place.folder.error == ENOENT)
+            return std::optional<QByteArray>();
+        return place.status();
+    }
+    if (const Status refused = checkOwnFile(place, site); !refused)
+        return refused;
+    return readOpenedText(openFileForReadingAt(place.dirFd(), place.name, place.path, false), place.path, bound);
+}
+
+namespace test {
+
+AfterOwnFileRead::AfterOwnFileRead(std::function<void(const QString& path)> step)
+{
+    const QMutexLocker lock(&afterReadMutex);
+    afterRead = std::move(step);
+}
+
+AfterOwnFileRead::~AfterOwnFileRead()
+{
+    const QMutexLocker lock(&afterReadMutex);
+    afterRead = nullptr;
+}
+
+} // namespace test
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,33 +148,23 @@ bool folderExists(const QString& path)
     return QFileInfo(resolvePath(path)).isDir();
 }
 
-Status copyFileKeepTime(const QString& source, const QString& target, CopySource rule)
+namespace {
+
+// Copies the file open at fd (the copy closes it) to the file at to, giving it the source's last
+// write time and permission bits; from names the source in messages.
+Status copyOpenFile(int fd, const QString& from, const QString& to)
 {
-    const QString from = resolvePath(source);
-    const QString to = resolvePath(target);
-    const bool followLink = rule == CopySource::AnyFile;
     QFile in;
-    const OpenedFile opened = openFileForReading(from, followLink);
-    if (opened.fd < 0) {
-        if (opened.error == ENOENT)
-            return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
-        if (opened.error == ELOOP && !followLink)
-            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(from, QFile::symLinkTarget(from)));
-        struct stat there{};
-        if (::stat(QFile::encodeName(from).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, notAFileKind(there.st_mode)));
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.status.error()));
-    }
-    if (!in.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
     }
-    if (realPath(from) == realPath(to))
-        return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
+    struct stat source{};
+    if (::fstat(fd, &source) != 0)
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, qt_error_string(errno)));
     // A link at the target is replaced itself, never the file it points to.
     FileReplacement out(to, FileReplacement::LinkAtName::Replace);
-    if (const Status taken = out.takeAttributesOf(from); !taken)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, taken.error()));
+    out.takeAttributesOf(source);
     if (const Status made = out.open(); !made)
         return Status::failure(u"Cannot copy %1: %2"_s.arg(from, made.error()));
     QByteArray block(64 * 1024, Qt::Uninitialized);
@@ -189,6 +180,60 @@ Status copyFileKeepTime(const QString& source, const QString& target, CopySource
     if (const Status done = out.commit(); !done)
         return Status::failure(u"Cannot copy %1: %2"_s.arg(from, done.error()));
     return {};
+}
+
+} // namespace
+
+Status copyFileKeepTime(const QString& source, const QString& target, CopySource rule)
+{
+    const QString from = resolvePath(source);
+    const QString to = resolvePath(target);
+    const bool followLink = rule == CopySource::AnyFile;
+    const OpenedFile opened = openFileForReading(from, followLink);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT)
+            return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
+        if (opened.error == ELOOP && !followLink)
+            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(from, QFile::symLinkTarget(from)));
+        struct stat there{};
+        if (::stat(QFile::encodeName(from).constData(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, notAFileKind(there.st_mode)));
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.status.error()));
+    }
+    if (realPath(from) == realPath(to)) {
+        ::close(opened.fd);
+        return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
+    }
+    return copyOpenFile(opened.fd, from, to);
+}
+
+Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target)
+{
+    const QString to = resolvePath(target);
+    const OpenedFile opened = openFileForReadingAt(dirFd, name, path, false);
+    if (opened.fd < 0) {
+        struct stat there{};
+        const bool found = ::fstatat(dirFd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!found && opened.error == ENOENT)
+            return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(path));
+        if (found && S_ISLNK(there.st_mode)) {
+            QByteArray link(4096, '\0');
+            const ssize_t n = ::readlinkat(dirFd, name.constData(), link.data(), size_t(link.size()));
+            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(
+                path, n < 0 ? QString() : QFile::decodeName(link.left(n))));
+        }
+        if (found && !S_ISREG(there.st_mode))
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(path, opened.status.error()));
+    }
+    struct stat source{};
+    struct stat there{};
+    if (::fstat(opened.fd, &source) == 0 && ::stat(QFile::encodeName(to).constData(), &there) == 0 &&
+        source.st_dev == there.st_dev && source.st_ino == there.st_ino) {
+        ::close(opened.fd);
+        return Status::failure(u"Cannot copy %1 onto itself"_s.arg(path));
+    }
+    return copyOpenFile(opened.fd, path, to);
 }
 
 QStringList listFiles(const QString& folder)

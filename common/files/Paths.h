@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -48,6 +49,10 @@ enum class CopySource
 // A source that is not there is "Cannot copy <path>: the file does not exist"; one that is there
 // but no file is named for what it is.
 Status copyFileKeepTime(const QString& source, const QString& target, CopySource from = CopySource::AnyFile);
+// The same for the entry name of the folder open at dirFd (path names it in messages), an ordinary
+// file only, as CopySource::OrdinaryOnly takes it: what is copied is that folder's file, never what
+// a link at the name, or the path looked up again, leads to.
+Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target);
 
 // The names of a folder's entries: ordinary files (hidden ones too), or sub-folders, sorted by
 // name without regard to case.

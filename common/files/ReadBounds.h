@@ -31,12 +31,14 @@ inline constexpr qint64 MegaByte = qint64(1) << 20;
 inline constexpr ReadBound DayLogBound{64 * MegaByte, u"a day log"};
 // Logos and other pictures.
 inline constexpr ReadBound PictureBound{64 * MegaByte, u"a picture"};
-// The notes logs (QVNOTES.TXT, PRNOTES.TXT, NOTES.LOG).
-inline constexpr ReadBound NotesLogBound{64 * MegaByte, u"a notes log"};
 // The most memory a picture read within PictureBound may take once decoded (four bytes a pixel):
 // Qt's own default for an image it reads, said here so that a picture past it is refused with its
 // size instead of decoded to nothing.
 inline constexpr qint64 PictureMemoryBound = 256 * MegaByte;
+// The notes logs (QVNOTES.TXT, PRNOTES.TXT, NOTES.LOG).
+inline constexpr ReadBound NotesLogBound{64 * MegaByte, u"a notes log"};
+// The newest part of a notes log over NotesLogBound that the notes window shows, read-only.
+inline constexpr ReadBound NotesLogPartShown{1 * MegaByte, u"the part of a notes log shown"};
 // Settings and the small text files beside them: LAST.INI, QVNET.INI, LOGCHECK.INI,
 // QVSETUP.DEF, profiles, Tessaron.SET, UPDATED.DAT, Vexlor's settings, INIPATH.TXT, MASTER.ALT,
 // LANGUAGE.SET and the other files of one line or one value.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,8 +163,16 @@ Level openLevelToRead(int parentFd, const QString& parentPath, const QString& na
     Level level;
     QByteArray entry = QFile::encodeName(name);
     struct stat info{};
-    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        entry = names().value(name.toCaseFolded(), entry);
+    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Nothing under that name or one like it (a free slot's folder): nothing to open.
+        const FoldedNames& found = names();
+        const auto alike = found.constFind(name.toCaseFolded());
+        if (alike == found.constEnd()) {
+            level.path = parentPath + u'/' + name;
+            return level;
+        }
+        entry = *alike;
+    }
     level.path = parentPath + u'/' + QFile::decodeName(entry);
     int fd = openFolderAt(parentFd, entry);
     if (fd < 0 && isLinkAt(parentFd, entry)) {
@@ -173,12 +183,95 @@ Level openLevelToRead(int parentFd, const QString& parentPath, const QString& na
     return level;
 }
 
-// Every place of the network as it is now, looked at through the handle on NETDIR: NETDIR, each
-// thousand folder, and each QV<n>.DIR at its own place (in NETDIR up to 1000, in its thousand
-// folder from 1001 on), links followed.
-QList<Place> placesNow(int netFd, const QString& netPath)
+// What NETDIR and its thousand folders list that can be places (thousand folders and QV<n>.DIR),
+// each entry by its name, inode number and kind, summed up in one number: a name added, removed,
+// renamed or replaced (by a link too) changes it; files that come and go beside the databases do
+// not. One listing of each folder, nothing kept per entry.
+struct NetworkEntries
+{
+    quint64 digest = 0;
+    quint64 count = 0;
+    bool operator==(const NetworkEntries&) const = default;
+};
+
+quint64 mixed(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// Adds the entries of the folder open at fd (NETDIR when folder is 0, else the thousand folder of
+// that number) to entries, and gives the names of the thousand folders it lists.
+QList<QByteArray> addListedEntries(int fd, quint64 folder, NetworkEntries& entries)
+{
+    QList<QByteArray> thousands;
+    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return thousands;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return thousands;
+    }
+    // Looked at byte by byte: a listing of thousands of names is made at every link met.
+    const auto digits = [](const char* at, int n) {
+        return std::all_of(at, at + n, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        const size_t length = std::strlen(name);
+        const bool thousand = folder == 0 && length == 6 && digits(name, 6);
+        const bool user = length == 12 && (name[0] | 0x20) == 'q' && (name[1] | 0x20) == 'v' && digits(name + 2, 6) &&
+                          name[8] == '.' && (name[9] | 0x20) == 'd' && (name[10] | 0x20) == 'i' &&
+                          (name[11] | 0x20) == 'r';
+        if (!thousand && !user)
+            continue;
+        quint64 key = mixed(folder);
+        for (size_t i = 0; i < length; ++i)
+            key = mixed(key ^ quint64(uchar(name[i])));
+        entries.digest += mixed(key ^ mixed(quint64(entry->d_ino) ^ (quint64(entry->d_type) << 56)));
+        ++entries.count;
+        if (thousand)
+            thousands << QByteArray(name, qsizetype(length));
+    }
+    ::closedir(dir);
+    return thousands;
+}
+
+NetworkEntries networkEntries(int netFd)
+{
+    NetworkEntries entries;
+    for (const QByteArray& name : addListedEntries(netFd, 0, entries)) {
+        if (!isThousandName(QFile::decodeName(name)))
+            continue;
+        if (const FolderHandle folder(openFolderAt(netFd, name, true)); folder.isOpen()) {
+            // Where a thousand folder leads counts too: a link to it put elsewhere changes it.
+            struct stat info{};
+            const quint64 number = name.toULongLong();
+            if (::fstat(folder.fd(), &info) == 0)
+                entries.digest += mixed(mixed(number) ^ quint64(info.st_ino));
+            addListedEntries(folder.fd(), number, entries);
+        }
+    }
+    return entries;
+}
+
+// A look at every place of the network: NETDIR, each thousand folder, and each QV<n>.DIR at its own
+// place (in NETDIR up to 1000, in its thousand folder from 1001 on), links followed; and the
+// entries they were found as, listed before they were looked at.
+struct NetworkLook
 {
     QList<Place> places;
+    NetworkEntries entries;
+};
+
+NetworkLook lookAtNetwork(int netFd, const QString& netPath)
+{
+    NetworkLook look;
+    look.entries = networkEntries(netFd);
+    QList<Place>& places = look.places;
     if (const auto id = identityOf(netFd))
         places.append({*id, netPath, u"the network folder"_s, false});
     const auto addUsers = [&places](int fd, const QString& folder, const QString& thousand, bool throughLink) {
@@ -216,7 +309,7 @@ QList<Place> placesNow(int netFd, const QString& netPath)
     addUsers(netFd, netPath, QString(), false);
     for (const Thousand& thousand : thousands)
         addUsers(thousand.handle.fd(), netPath + u'/' + thousand.name, thousand.name, thousand.linked);
-    return places;
+    return look;
 }
 
 // The first place other than the path itself that is the folder open at fd.
@@ -252,6 +345,20 @@ struct UserFolders::Network
     // The names of NETDIR and of its thousand folders (by path), listed once, the first time a
     // name is not found as it is spelt: a network of thousands of slots is not listed per slot.
     mutable std::map<QString, FoldedNames> names;
+    // The last look at every place of the network, taken when a link was met. It answers for the
+    // next link met while NETDIR and the thousand folders list the same entries (each name with
+    // the same inode number and kind), so that a site whose user folders are all links to another
+    // disk is looked at once, not once per user; any place come, gone or replaced since (a folder
+    // swapped for a link included) makes a new look. Where an unchanged link leads is taken from
+    // the look: a folder renamed away behind a link, outside NETDIR, is seen at the next look.
+    mutable std::optional<NetworkLook> look;
+
+    const QList<Place>& placesNow() const
+    {
+        if (!look || networkEntries(handle.fd()) != look->entries)
+            look = lookAtNetwork(handle.fd(), path);
+        return look->places;
+    }
 
     std::function<const FoldedNames&()> namesOf(int fd, const QString& folder) const
     {
@@ -313,7 +420,7 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
 
     // Only a link makes the network worth a look, and it is looked at now, whatever it was before.
     if (thousand.linked || user.linked) {
-        const QList<Place> places = placesNow(network.handle.fd(), network.path);
+        const QList<Place>& places = network.placesNow();
         std::optional<Place> place;
         QString link;
         if (thousand.linked) {
@@ -356,6 +463,8 @@ UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)
         if (folder.error != ENOENT && folder.error != ENOTDIR) {
             result.refusedAt = folder.refusedAt;
             result.refusal = folder.status.error();
+        } else {
+            result.missing = true;
         }
         return result; // a missing folder, or no folder at its name, holds nothing to delete
     }

@@ -117,6 +117,12 @@ struct UserFolderToRead
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
 
 // The user folders of one network, each opened for reading by the rule above as it is asked for.
+// An ordinary site pays the opening of one or two levels per user. Where a link stands, the network
+// is looked at (every thousand folder and user folder followed to where it leads) once, and that
+// look answers for the next links met while NETDIR and the thousand folders list the same folders,
+// so that a site whose user folders all lead to another disk pays one listing of NETDIR and the
+// thousand folders per user, not a look at the whole network. One thread uses a UserFolders at a
+// time: each reading thread makes its own.
 class UserFolders
 {
 public:
@@ -145,6 +151,7 @@ struct UserFolderEmptying
     QString refusal;   // why, naming refusedAt ("<path> is a link to <target>"); empty when nothing kept it
     int deleted = 0;
     QStringList kept; // files that could not be deleted, each with the system's reason
+    bool missing = false; // no folder stands at its name (never used, renamed away, a disk not mounted)
 };
 
 // Deletes the files of a user's folder: ordinary files, hidden ones too, and links to ordinary

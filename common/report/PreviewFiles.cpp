@@ -52,10 +52,13 @@ QString removeEarlierPreview(const QString& path, const SiteDatabases& site)
 Status replacePreviewFile(const QString& path, const SiteDatabases& site,
                           const std::function<Status()>& write)
 {
-    // Made where missing, as a write below NETDIR makes it; a failure is for the check below or the
-    // write to name.
-    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo::exists(folder))
-        makeFolders(folder);
+    // Made where missing, as a write below NETDIR makes it. When it cannot be made, that is what
+    // stopped the write (a read-only NETDIR), not the folder's absence.
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo::exists(folder)) {
+        if (const Status made = makeFolders(folder); !made)
+            return Status::failure(
+                u"Cannot write %1: %2"_s.arg(QDir::toNativeSeparators(path), made.error()));
+    }
     // What a workstation put at the name stays as it is.
     if (const Status refused = checkOwnFile(path, site); !refused)
         return refused;

@@ -4,6 +4,7 @@
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NoticeRecorder.h"
 #include "tests/support/PipeDeadline.h"
@@ -86,6 +87,29 @@ void makeCutShortSave(const QString& path)
     ASSERT_EQ(::rename(QFile::encodeName(path + u".cut"_s).constData(),
                        QFile::encodeName(path + u"-journal"_s).constData()),
               0);
+}
+
+// Appends to the journal at path the record SQLite ends a journal with when it names a journal of
+// several databases: the page of the lock byte, the name, its length, its checksum and the journal
+// magic.
+void nameJournalOfSeveralDatabases(const QString& path)
+{
+    const QByteArray name = "MASTER.MDB-mj1A2B3C4D";
+    QByteArray record(4, '\0');
+    qToBigEndian<quint32>(0x40000000 / 4096 + 1, record.data());
+    record += name;
+    quint32 sum = 0;
+    for (const char ch : name)
+        sum += quint8(ch);
+    QByteArray number(4, '\0');
+    qToBigEndian<quint32>(quint32(name.size()), number.data());
+    record += number;
+    qToBigEndian<quint32>(sum, number.data());
+    record += number;
+    record += QByteArray::fromHex("d9d505f920a163d7");
+    QFile journal(path);
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write(record);
 }
 
 // What a workstation can put at a side name of a database.
@@ -318,8 +342,6 @@ TEST(DatabaseFileRules, TheQtDriverOpensItsDatabasesThroughTheRules)
 class JournalTest : public DatabaseFilesTest
 {
 protected:
-    static bool asSuperUser() { return ::geteuid() == 0; }
-
     QString path() const { return m_dir.filePath(u"MASTER.MDB"_s); }
     QString journal() const { return path() + u"-journal"_s; }
 
@@ -360,8 +382,10 @@ protected:
     QTemporaryDir m_dir;
 };
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+using qv::test::asSuperUser;
+using qv::test::EffectiveAccount;
+using qv::test::NoGroup;
+using qv::test::Nobody;
 constexpr uid_t NoAccount = 54321; // an id the system knows no account of
 
 // A journal is played back only when the account that owns it could have written the database:
@@ -496,28 +520,9 @@ TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetA
          u"played back into %3. If that was a save cut short, %3 may be incomplete; put a copy of the file back as "
          u"%1."_s},
         {"a journal naming a journal of several databases", u"-journal"_s,
-         [](const QString& path) {
-             // The record SQLite appends: the page of the lock byte, the name, its length, its
-             // checksum and the journal magic.
-             const QByteArray name = "MASTER.MDB-mj1A2B3C4D";
-             QByteArray record(4, '\0');
-             qToBigEndian<quint32>(0x40000000 / 4096 + 1, record.data());
-             record += name;
-             quint32 sum = 0;
-             for (const char ch : name)
-                 sum += quint8(ch);
-             QByteArray number(4, '\0');
-             qToBigEndian<quint32>(quint32(name.size()), number.data());
-             record += number;
-             qToBigEndian<quint32>(sum, number.data());
-             record += number;
-             record += QByteArray::fromHex("d9d505f920a163d7");
-             QFile journal(path + u"-journal"_s);
-             ASSERT_TRUE(journal.open(QIODevice::Append));
-             journal.write(record);
-         },
+         [](const QString& path) { nameJournalOfSeveralDatabases(path + u"-journal"_s); },
          u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
-         u"databases, so it is not theirs. %3 is as its last save left it."_s},
+         u"databases, so it is not theirs. A save was cut short; %3 may hold part of it."_s},
         {"a write-ahead log of the database", u"-wal"_s,
          [](const QString& path) {
              // The same database in another program's hands, keeping a log its last change is in.
@@ -546,6 +551,45 @@ TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetA
         if (QFileInfo::exists(copy)) {
             EXPECT_EQ(readBytes(copy), readBytes(setAside));
         }
+        QFile::remove(setAside);
+    }
+}
+
+// A journal set aside says what the database holds without it: part of a save cut short when its
+// header, SQLite's magic and then a page count, counts pages (0xffffffff counts every page to the
+// end of the file), else what its last save left.
+TEST_F(JournalTest, AJournalSetAsideSaysWhetherASaveWasCutShort)
+{
+    const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    const struct
+    {
+        const char* name;
+        QByteArray header;
+        QString says; // %1 the database
+    } cases[] = {
+        {"every page to the end of the file", magic + QByteArray::fromHex("ffffffff"),
+         u"A save was cut short; %1 may hold part of it."_s},
+        {"one page", magic + QByteArray::fromHex("00000001"),
+         u"A save was cut short; %1 may hold part of it."_s},
+        {"no page", magic + QByteArray::fromHex("00000000"), u"%1 is as its last save left it."_s},
+        {"a header never written", QByteArray(12, '\0'), u"%1 is as its last save left it."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        makeCutShortSave(path());
+        {
+            QFile file(journal());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(c.header), c.header.size());
+        }
+        nameJournalOfSeveralDatabases(journal());
+        const QString setAside = expectSetAside(QString::fromLatin1(c.name));
+        const QString says = u"%1 names a journal of several databases and was set aside as %2: the "
+                             u"programs never save across databases, so it is not theirs. "_s.arg(journal(),
+                                                                                                  setAside) +
+                             c.says.arg(path());
+        EXPECT_EQ(m_notices.take().join(u'\n').toStdString(), says.toStdString());
         QFile::remove(setAside);
     }
 }
@@ -580,24 +624,6 @@ TEST_F(JournalTest, TheJournalOfASaveInProgressIsLeftToItsProgram)
     EXPECT_EQ(rowOf(path()), u"after"_s);
 }
 
-// Switches the process's effective account while it lives.
-class EffectiveAccount
-{
-public:
-    EffectiveAccount(uid_t user, gid_t group)
-    {
-        EXPECT_EQ(::setegid(group), 0);
-        EXPECT_EQ(::seteuid(user), 0);
-    }
-    ~EffectiveAccount()
-    {
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(0), 0);
-    }
-    EffectiveAccount(const EffectiveAccount&) = delete;
-    EffectiveAccount& operator=(const EffectiveAccount&) = delete;
-};
-
 // In a folder with the sticky bit only the owner of a file, of the folder or the super-user may
 // rename the file. A journal that may not be played back and cannot be set aside keeps the database
 // unopened, at the open or before a later transaction, and the failure says who can remove it.
@@ -614,8 +640,9 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
     const QString journalName = database + u"-journal"_s;
     const QString cannotBeSetAside = u"Cannot use the database %1: %2, owned by user 54321, is not used: %3. It "
                                      u"cannot be set aside: only its owner, the owner of the folder or the "
-                                     u"super-user can remove it. %1 is not opened while it is there; it is as its "
-                                     u"last save left it."_s;
+                                     u"super-user can remove it. %1 is not opened while it is there%4"_s;
+    const QString cutShort = u". A save was cut short; %1 may hold part of it."_s.arg(database);
+    const QString asLeft = u"; it is as its last save left it."_s;
 
     // A cut-short save of another account, met when the database is opened.
     makeCutShortSave(database);
@@ -627,7 +654,8 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
         opened = Database::openReadOnly(database).status();
     }
     EXPECT_EQ(opened.error().toStdString(),
-              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database).toStdString());
+              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database, cutShort)
+                  .toStdString());
     EXPECT_EQ(readBytes(database), before);
     EXPECT_FALSE(nothingAt(journalName));
 
@@ -647,7 +675,8 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
         const qv::test::PipeDeadline deadline({journalName});
         const qv::DbStatus again = writer.value().exec(u"UPDATE T SET V = 'again'"_s);
         EXPECT_EQ(again.error().toStdString(),
-                  cannotBeSetAside.arg(database, journalName, u"it is a named pipe, not a file"_s).toStdString());
+                  cannotBeSetAside.arg(database, journalName, u"it is a named pipe, not a file"_s, asLeft)
+                      .toStdString());
     }
     writer.value().close();
     nobody.reset();

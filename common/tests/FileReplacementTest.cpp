@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -348,6 +349,42 @@ TEST(TemporaryFiles, OnlyThisProgramsLeftoversOfEndedProcessesAreRemoved)
     qv::removeStaleTemporaryFiles({dir.root()});
     for (const Left& f : files)
         EXPECT_EQ(QFileInfo::exists(dir.path(f.name)), !f.removed) << f.name.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Every write into a folder, a replacement and an append alike, clears it of what this program's
+// killed saves left there, by the rule above: the first write removes what is stale; one left
+// too lately to be stale yet stays, and a later write removes it once it is.
+TEST(TemporaryFiles, AWriteIntoAFolderRemovesWhatKilledSavesLeftThere)
+{
+    const struct
+    {
+        const char* name;
+        std::function<qv::Status(const QString& path)> write;
+    } writes[] = {
+        {"replacement", [](const QString& path) { return qv::replaceFileBytes(path, "new\r\n"); }},
+        {"append", [](const QString& path) { return qv::appendFileBytes(path, "more\r\n"); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        TempFolder dir;
+        const QString target = dir.path(u"QVSETUP.DEF"_s);
+        const QString stale = qv::test::killedSaveTemporary(target);
+        const QString recent = qv::test::killedSaveTemporary(dir.path(u"LAST.INI"_s));
+        ASSERT_TRUE(qv::test::placeLeftFiles({{stale, 2, true}, {recent, 0, false}}));
+
+        ASSERT_TRUE(w.write(target).ok());
+        EXPECT_FALSE(QFileInfo::exists(stale));
+        EXPECT_TRUE(QFileInfo::exists(recent)) << "a save of moments ago may still be written";
+
+        ASSERT_TRUE(qv::test::setAgeInHours(recent, 2));
+        ASSERT_TRUE(w.write(target).ok());
+        EXPECT_FALSE(QFileInfo::exists(recent));
+        EXPECT_EQ(qv::test::temporaryFilesIn(dir.root()), QStringList());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "common/files/FileReplacement.h"
+#include "common/files/FolderWalk.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/MasterUpgrade.h"
@@ -54,6 +55,33 @@ const Writer Writers[] = {
      }},
     {"text read before a rewrite",
      [](const QString& path, const qv::SiteDatabases& site) { return qv::readOwnTextFile(path, site, qv::SettingsBound).status(); }},
+    // The same writers at a place of a folder opened once, as a save of several files takes it.
+    {"replacement in a folder opened once",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         const QFileInfo info(path);
+         return qv::replaceOwnFile(qv::placeIn(qv::openFolderForWriting(info.path()), info.fileName()), "new\r\n",
+                                   site);
+     }},
+    {"append in a folder opened once",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         const QFileInfo info(path);
+         return qv::appendOwnTextLines(qv::placeIn(qv::openFolderForWriting(info.path()), info.fileName()),
+                                       {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site);
+     }},
+    {"settings write in a folder opened once",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         const QFileInfo info(path);
+         return qv::IniFile(path)
+             .ownFileIn(qv::openFolderForWriting(info.path()), site)
+             .write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s);
+     }},
+    {"text read in a folder opened once",
+     [](const QString& path, const qv::SiteDatabases& site) {
+         const QFileInfo info(path);
+         return qv::readOwnTextFile(qv::placeIn(qv::openFolderForWriting(info.path()), info.fileName()), site,
+                                    qv::SettingsBound)
+             .status();
+     }},
 };
 
 // A network folder with its user database and a user folder, and a text file beside them.
@@ -137,6 +165,42 @@ TEST_F(OwnFiles, AnOrdinaryFileIsWrittenAndAHardLinkedNameIsPartedFromItsOtherFi
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/UPDATED.DAT"_s), "stamp\r\n");
     EXPECT_EQ(dir.read(u"net/notes.txt"_s), "kept\r\n");
     EXPECT_EQ(inodeOf(other), otherInode);
+}
+
+// A save opens the user's folder once. When the folder is then renamed aside and a link to another
+// user's folder put at its name, everything the save reads and writes through that opening is a
+// file of the folder it opened: the settings are rewritten from that folder's LAST.INI, the
+// change record and the cut-back of it go there too, and the other user's folder is untouched.
+TEST_F(OwnFiles, AFolderOpenedOnceIsTheFolderReadAndWrittenWhateverItsPathLeadsToSince)
+{
+    const QString net = dir.path(u"net"_s);
+    qv::addNetworkFolder(net);
+    dir.write(u"net/QV000001.DIR/LAST.INI"_s, "[MAIN]\r\nLEVELS=5\r\nOWNER=1\r\n");
+    dir.write(u"net/QV000002.DIR/LAST.INI"_s, "[MAIN]\r\nOWNER=2\r\n");
+    const qv::WriteFolder folder = qv::openFolderForWriting(net + u"/QV000001.DIR"_s);
+    ASSERT_TRUE(folder.status.ok()) << folder.status.error().toStdString();
+    const QString aside = dir.path(u"aside"_s);
+    ASSERT_TRUE(QDir().rename(net + u"/QV000001.DIR"_s, aside));
+    ASSERT_TRUE(QFile::link(net + u"/QV000002.DIR"_s, net + u"/QV000001.DIR"_s));
+
+    const qv::WritePlace lastIni = qv::placeIn(folder, u"last.ini"_s);
+    EXPECT_EQ(lastIni.path, net + u"/QV000001.DIR/LAST.INI"_s) << "named as the folder was opened, spelt as found";
+    EXPECT_EQ(qv::readOwnTextFile(lastIni, site(), qv::SettingsBound).value(),
+              QByteArray("[MAIN]\r\nLEVELS=5\r\nOWNER=1\r\n"));
+    qv::IniFile settings(lastIni.path);
+    settings.ownFileIn(folder, site());
+    EXPECT_EQ(settings.read(u"MAIN"_s, u"OWNER"_s), u"1"_s);
+    ASSERT_TRUE(settings.write(u"MAIN"_s, u"LOG"_s, u"YES"_s).ok());
+    const qv::WritePlace setupDef = qv::placeIn(folder, u"QVSETUP.DEF"_s);
+    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"first"_s}, site()).ok());
+    const qv::OwnAppendPoint point = qv::ownAppendPoint(setupDef);
+    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"second"_s}, site()).ok());
+    ASSERT_TRUE(qv::cutBackOwnFile(point, setupDef).ok());
+
+    EXPECT_EQ(qv::test::readBytes(aside + u"/LAST.INI"_s), "[MAIN]\r\nLEVELS=5\r\nOWNER=1\r\nLOG=YES\r\n");
+    EXPECT_EQ(qv::test::readBytes(aside + u"/QVSETUP.DEF"_s), "first\r\n");
+    EXPECT_EQ(QDir(net + u"/QV000002.DIR"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"LAST.INI"_s});
+    EXPECT_EQ(dir.read(u"net/QV000002.DIR/LAST.INI"_s), "[MAIN]\r\nOWNER=2\r\n");
 }
 
 // An append undone when a later step of the same save fails: the file is cut back to what it held,

@@ -1,11 +1,14 @@
 #include "common/files/Paths.h"
 
 #include "TempFolder.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +115,32 @@ TEST(Paths, CopyFailuresLoseNothing)
     EXPECT_FALSE(qv::copyFileKeepTime(source, dir.path(u"a.txt"_s)).ok());
     EXPECT_EQ(dir.read(u"A.TXT"_s), QByteArray("keep"));
     EXPECT_FALSE(qv::copyFileKeepTime(source, dir.path(u"nofolder/B.TXT"_s)).ok());
+}
+
+// A copy out of a folder opened already copies that folder's file, also once the folder's path has
+// been swapped for a link to another folder, and refuses a link at the name.
+TEST(Paths, ACopyFromAnOpenFolderCopiesThatFoldersFile)
+{
+    TempFolder dir;
+    dir.write(u"user/LOG.QVL"_s, "own");
+    dir.write(u"other/LOG.QVL"_s, "another's");
+    dir.mkdir(u"copy"_s);
+    const qv::FolderHandle user(::open(QFile::encodeName(dir.path(u"user"_s)).constData(), O_RDONLY | O_DIRECTORY));
+    ASSERT_TRUE(user.isOpen());
+    ASSERT_TRUE(QDir().rename(dir.path(u"user"_s), dir.path(u"aside"_s)));
+    ASSERT_TRUE(QFile::link(dir.path(u"other"_s), dir.path(u"user"_s)));
+
+    const qv::Status copied = qv::copyFileKeepTimeAt(user.fd(), "LOG.QVL", dir.path(u"user/LOG.QVL"_s),
+                                                     dir.path(u"copy/LOG.QVL"_s));
+    ASSERT_TRUE(copied.ok()) << copied.error().toStdString();
+    EXPECT_EQ(dir.read(u"copy/LOG.QVL"_s), QByteArray("own"));
+
+    ASSERT_EQ(::symlink("../other/LOG.QVL", QFile::encodeName(dir.path(u"aside/LINK.QVL"_s)).constData()), 0);
+    const qv::Status link = qv::copyFileKeepTimeAt(user.fd(), "LINK.QVL", dir.path(u"user/LINK.QVL"_s),
+                                                   dir.path(u"copy/LINK.QVL"_s));
+    EXPECT_EQ(link.error().toStdString(),
+              u"Cannot copy %1: it is a link to ../other/LOG.QVL"_s.arg(dir.path(u"user/LINK.QVL"_s)).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(dir.path(u"copy/LINK.QVL"_s)));
 }
 
 TEST(Paths, IsInsideFollowsDotsAndLinks)

@@ -15,17 +15,24 @@ class SingleInstanceTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString folder() const { return m_dir.path() + u"/run"_s; }
+    // The lock lockName in folder(): null when another copy holds it.
+    std::unique_ptr<qv::SingleInstance> acquire(const QString& lockName) const
+    {
+        auto acquired = qv::SingleInstance::acquire(folder(), lockName);
+        EXPECT_TRUE(acquired.ok()) << acquired.error().toStdString();
+        return acquired ? std::move(acquired).value() : nullptr;
+    }
     QTemporaryDir m_dir;
 };
 
 TEST_F(SingleInstanceTest, OneCopyPerLockAndALaterStartBringsItToTheFront)
 {
-    std::unique_ptr<qv::SingleInstance> first = qv::SingleInstance::acquire(folder(), u"a.lock"_s);
+    std::unique_ptr<qv::SingleInstance> first = acquire(u"a.lock"_s);
     ASSERT_NE(first, nullptr);
     int shown = 0;
     first->setOnShow([&shown] { ++shown; });
-    EXPECT_EQ(qv::SingleInstance::acquire(folder(), u"a.lock"_s), nullptr);
-    EXPECT_NE(qv::SingleInstance::acquire(folder(), u"b.lock"_s), nullptr)
+    EXPECT_EQ(acquire(u"a.lock"_s), nullptr);
+    EXPECT_NE(acquire(u"b.lock"_s), nullptr)
         << "another program runs beside it";
 
     EXPECT_TRUE(qv::showRunningInstance(folder(), u"a.lock"_s));
@@ -36,7 +43,7 @@ TEST_F(SingleInstanceTest, OneCopyPerLockAndALaterStartBringsItToTheFront)
     // Once it has ended nothing answers, and the next start runs.
     first.reset();
     EXPECT_FALSE(qv::showRunningInstance(folder(), u"a.lock"_s));
-    EXPECT_NE(qv::SingleInstance::acquire(folder(), u"a.lock"_s), nullptr);
+    EXPECT_NE(acquire(u"a.lock"_s), nullptr);
 }
 
 TEST_F(SingleInstanceTest, LeftoversOfAnEndedCopyAndACopyThatCannotBeAsked)
@@ -48,7 +55,7 @@ TEST_F(SingleInstanceTest, LeftoversOfAnEndedCopyAndACopyThatCannotBeAsked)
     leftover.close();
     EXPECT_FALSE(qv::showRunningInstance(folder(), u"a.lock"_s));
     {
-        std::unique_ptr<qv::SingleInstance> copy = qv::SingleInstance::acquire(folder(), u"a.lock"_s);
+        std::unique_ptr<qv::SingleInstance> copy = acquire(u"a.lock"_s);
         ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(qv::showRunningInstance(folder(), u"a.lock"_s));
     }
@@ -56,7 +63,7 @@ TEST_F(SingleInstanceTest, LeftoversOfAnEndedCopyAndACopyThatCannotBeAsked)
     // A lock held by a copy that does not listen: no second copy, and asking it fails.
     QLockFile held(folder() + u"/c.lock"_s);
     ASSERT_TRUE(held.tryLock(0));
-    EXPECT_EQ(qv::SingleInstance::acquire(folder(), u"c.lock"_s), nullptr);
+    EXPECT_EQ(acquire(u"c.lock"_s), nullptr);
     EXPECT_FALSE(qv::showRunningInstance(folder(), u"c.lock"_s));
 }
 

@@ -202,3 +202,26 @@ TEST_F(UserLogs, WhatIsNoFileOrIsOverTheBoundIsPassedOverAndNamed)
     EXPECT_EQ(log.stamp.size, 6);
     EXPECT_EQ(qv::openUserLog(folder, u"20261209.QVL"_s).error, ENOENT);
 }
+
+// A site whose user folders are links to another disk is looked at once for them all while NETDIR
+// and the thousand folders list the same folders; a link put there after that look is judged on a
+// new one, whatever else changed beside it.
+TEST_F(UserLogs, ALookAtTheNetworkTakenForOneLinkIsTakenAgainWhenNetDirChanges)
+{
+    dir.write(u"Outside/Disk3/20261201.QVL"_s, "user 3, another disk");
+    swapForLink(u"Outside/Disk"_s, u"Net/QV000002.DIR"_s);
+    swapForLink(u"Outside/Disk3"_s, u"Net/QV000003.DIR"_s);
+    const qv::UserFolders network(net());
+    EXPECT_EQ(readUser(network, u"QV000002.DIR"_s, {}).read, QStringList{u"another disk"_s});
+    EXPECT_EQ(readUser(network, u"QV000003.DIR"_s, {}).read, QStringList{u"user 3, another disk"_s});
+    swapForLink(u"Outside/Disk3"_s, u"Net/QV000004.DIR"_s);
+    const ReadOut third = readUser(network, u"QV000003.DIR"_s, {});
+    EXPECT_TRUE(third.read.isEmpty());
+    ASSERT_EQ(third.named.size(), 1);
+    EXPECT_TRUE(third.named.first().contains(u"the folder of user 4, leads too"_s)) << third.named.first().toStdString();
+    // And in a thousand folder; files beside the databases come and go meanwhile.
+    dir.write(u"Net/MASTER.MDB-journal"_s, "");
+    EXPECT_EQ(readUser(network, u"QV001001.DIR"_s, {}).read, QStringList{u"user 1001"_s});
+    swapForLink(u"Net/001000/QV001001.DIR"_s, u"Net/001000/QV001002.DIR"_s);
+    EXPECT_EQ(network.toRead(1002).use, qv::UserFolderUse::ReadForNoUser);
+}

@@ -2,13 +2,12 @@
 
 #include "common/GroupPane.h"
 #include "common/Language.h"
+#include "common/ListModel.h"
 #include "common/UserDatabase.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <algorithm>
 
@@ -23,17 +22,15 @@ int typedCharacter(QEvent* event)
     return code == 13 || code >= 32 ? code : 0;
 }
 
-bool moveTo(QTableView* grid, QSqlQueryModel* model, int row)
+bool moveTo(QTableView* grid, ListModel* model, int row)
 {
-    while (row >= model->rowCount() && model->canFetchMore())
-        model->fetchMore();
     if (row < 0 || row >= model->rowCount())
         return false;
     grid->setCurrentIndex(model->index(row, 0));
     return true;
 }
 
-bool userTypeAhead(UserDatabase* users, QTableView* grid, QSqlQueryModel* model, int keyAscii)
+bool userTypeAhead(UserDatabase* users, QTableView* grid, ListModel* model, int keyAscii)
 {
     if (!users)
         return false;
@@ -43,7 +40,20 @@ bool userTypeAhead(UserDatabase* users, QTableView* grid, QSqlQueryModel* model,
     return true;
 }
 
-bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model, int keyAscii)
+void showMembers(GroupPane& pane, ListModel* members, QTableView* grid)
+{
+    Database* file = pane.database();
+    if (!file)
+        return;
+    // A list that cannot be read shows no member; the buttons' actions say what is wrong.
+    members->load(*file, GroupPane::memberGridSql());
+    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
+    for (int c = 0; c < int(headers.size()); ++c)
+        members->setHeaderData(c, Qt::Horizontal, headers[c]);
+    grid->setColumnHidden(3, true);
+}
+
+bool memberTypeAhead(GroupPane& pane, QTableView* members, ListModel* model, int keyAscii)
 {
     if (!pane.isOpen())
         return false;
@@ -68,13 +78,11 @@ UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLab
 namespace {
 
 // Says what became of the open file, lets the member list go and opens the file again.
-PaneFile showChangedFile(GroupPane& pane, GroupFileChange change, QSqlQueryModel* members,
+PaneFile showChangedFile(GroupPane& pane, GroupFileChange change, ListModel* members,
                          const PaneMessage& message)
 {
     const QString name = QFileInfo(pane.path()).fileName();
-    // The list lets go of the old file before it closes, for a query of no connection, so that
-    // it stays safe to clear once that connection is gone.
-    members->setQuery(QSqlQuery());
+    members->clear();
     if (change == GroupFileChange::Removed) {
         pane.close();
         message(PromptKind::Exclamation,
@@ -95,7 +103,7 @@ PaneFile showChangedFile(GroupPane& pane, GroupFileChange change, QSqlQueryModel
 
 } // namespace
 
-PaneFile runOnOpenFile(GroupPane& pane, QSqlQueryModel* members, const PaneMessage& message,
+PaneFile runOnOpenFile(GroupPane& pane, ListModel* members, const PaneMessage& message,
                        const std::function<Status()>& action)
 {
     if (!pane.isOpen())
@@ -112,14 +120,14 @@ PaneFile runOnOpenFile(GroupPane& pane, QSqlQueryModel* members, const PaneMessa
     return PaneFile::Unchanged;
 }
 
-PaneFile addMember(GroupPane& pane, QSqlQueryModel* members, const UserRecord& user, const PaneMessage& message)
+PaneFile addMember(GroupPane& pane, ListModel* members, const UserRecord& user, const PaneMessage& message)
 {
     if (user.lastName.isEmpty())
         return PaneFile::Unchanged;
     return runOnOpenFile(pane, members, message, [&] { return pane.add(user); });
 }
 
-PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, QSqlQueryModel* members,
+PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, ListModel* members,
                              const PaneMessage& message, const std::function<void()>& refresh)
 {
     const QModelIndex current = memberGrid->currentIndex();
@@ -134,13 +142,13 @@ PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, QSqlQueryM
     return file;
 }
 
-PaneFile addAllMembers(GroupPane& pane, QSqlQueryModel* members, const QString& masterDbPath,
+PaneFile addAllMembers(GroupPane& pane, ListModel* members, const QString& masterDbPath,
                        const PaneMessage& message)
 {
     return runOnOpenFile(pane, members, message, [&]() -> Status { return pane.addAll(masterDbPath).status(); });
 }
 
-PaneFile removeAllMembers(GroupPane& pane, QSqlQueryModel* members, const Language& language,
+PaneFile removeAllMembers(GroupPane& pane, ListModel* members, const Language& language,
                           const PaneMessage& message)
 {
     return runOnOpenFile(pane, members, message, [&]() -> Status {

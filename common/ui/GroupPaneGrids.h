@@ -8,13 +8,13 @@
 
 class QEvent;
 class QLabel;
-class QSqlQueryModel;
 class QTableView;
 
 namespace qv {
 
 class GroupPane;
 struct Language;
+class ListModel;
 class UserDatabase;
 struct UserRecord;
 
@@ -25,16 +25,21 @@ struct UserRecord;
 // control characters other than Enter, which stay with the grid.
 int typedCharacter(QEvent* event);
 
-// Makes row `row` of a lazily fetched list current; false when the list is shorter.
-bool moveTo(QTableView* grid, QSqlQueryModel* model, int row);
+// Makes row `row` of a list current; false when the list is shorter.
+bool moveTo(QTableView* grid, ListModel* model, int row);
 
 // Type-ahead in the user list: the user the typed character leads to becomes current. The
 // character is a bound value, so an apostrophe searches like any other. False (the key left to
 // the grid) when no user database is open.
-bool userTypeAhead(UserDatabase* users, QTableView* grid, QSqlQueryModel* model, int keyAscii);
+bool userTypeAhead(UserDatabase* users, QTableView* grid, ListModel* model, int keyAscii);
+// Shows the members of the open group file in the member list (last name, first name, middle
+// initial by last name; the user id, which names the member to remove, in a hidden fourth
+// column); nothing when no group file is open.
+void showMembers(GroupPane& pane, ListModel* members, QTableView* grid);
+
 // Type-ahead in the member list: the member the typed character leads to becomes current. False
 // (the key left to the grid) when no group file is open.
-bool memberTypeAhead(GroupPane& pane, QTableView* members, QSqlQueryModel* model, int keyAscii);
+bool memberTypeAhead(GroupPane& pane, QTableView* members, ListModel* model, int keyAscii);
 
 // How the pane's window shows a message and returns the answer.
 using PaneMessage = std::function<int(PromptKind, const QString&, PromptButtons)>;
@@ -53,7 +58,7 @@ enum class PaneFile
 // does not run (or its failure is not shown): the window is told so in the user's words, the
 // member list lets go of the old file, and the file is opened again as stored, or the pane closed
 // when it is gone. Any other failure of the action is shown as it stands.
-PaneFile runOnOpenFile(GroupPane& pane, QSqlQueryModel* members, const PaneMessage& message,
+PaneFile runOnOpenFile(GroupPane& pane, ListModel* members, const PaneMessage& message,
                        const std::function<Status()>& action);
 
 // The user the labels beside the user list show.
@@ -62,17 +67,17 @@ UserRecord shownUser(const QLabel* lastName, const QLabel* firstName, const QLab
 // The pane's buttons, each through runOnOpenFile; nothing happens without an open group.
 // "Add": the user shown beside the user list joins the open group; nothing happens for a user
 // without a last name.
-PaneFile addMember(GroupPane& pane, QSqlQueryModel* members, const UserRecord& user, const PaneMessage& message);
+PaneFile addMember(GroupPane& pane, ListModel* members, const UserRecord& user, const PaneMessage& message);
 // "Remove": the member current in the member list (its hidden fourth column holds the user id)
 // leaves the open group; refresh then reloads the list and the row that took the member's place,
 // or the last row, becomes current. Nothing happens without a current member.
-PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, QSqlQueryModel* members,
+PaneFile removeCurrentMember(GroupPane& pane, QTableView* memberGrid, ListModel* members,
                              const PaneMessage& message, const std::function<void()>& refresh);
 // "Add all": every user of the user database at masterDbPath joins the open group.
-PaneFile addAllMembers(GroupPane& pane, QSqlQueryModel* members, const QString& masterDbPath,
+PaneFile addAllMembers(GroupPane& pane, ListModel* members, const QString& masterDbPath,
                        const PaneMessage& message);
 // "Remove all": the group is emptied once the administrator agrees (text 178).
-PaneFile removeAllMembers(GroupPane& pane, QSqlQueryModel* members, const Language& language,
+PaneFile removeAllMembers(GroupPane& pane, ListModel* members, const Language& language,
                           const PaneMessage& message);
 
 } // namespace qv

@@ -5,19 +5,27 @@
 #include <QApplication>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace qv {
 
-std::unique_ptr<SingleInstance> runOnce(const QString& runtimeFolder, const QString& lockName,
-                                        const QString& programTitle, Prompter& prompter)
+Expected<std::unique_ptr<SingleInstance>> runOnce(const QString& runtimeFolder, const QString& lockName,
+                                                  const QString& programTitle, Prompter& prompter)
 {
-    std::unique_ptr<SingleInstance> instance = SingleInstance::acquire(runtimeFolder, lockName);
-    if (instance) {
-        instance->setOnShow(bringWindowsToFront);
+    auto instance = SingleInstance::acquire(runtimeFolder, lockName);
+    if (!instance) {
+        const QString text = u"%1 cannot start. %2 Set XDG_RUNTIME_DIR or TMPDIR to a folder of your own "
+                             u"that you may write, and start %1 again."_s.arg(programTitle, instance.error());
+        prompter.message(PromptKind::Critical, programTitle, text);
+        return Expected<std::unique_ptr<SingleInstance>>::failure(text);
+    }
+    if (instance.value()) {
+        instance.value()->setOnShow(bringWindowsToFront);
         return instance;
     }
     if (!showRunningInstance(runtimeFolder, lockName))
         prompter.message(PromptKind::Information, programTitle, alreadyRunningMessage(programTitle));
-    return nullptr;
+    return instance;
 }
 
 void bringWindowsToFront()

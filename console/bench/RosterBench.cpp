@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         window->spreadUsers->viewport()->grab();
         QCoreApplication::processEvents();
         ++pages;
-    } while (bar->value() < bar->maximum() || window->Data1->canFetchMore());
+    } while (bar->value() < bar->maximum());
     const qint64 scrolled = timer.elapsed();
     std::printf("start-up %lld ms, first paint of the roster %lld ms after the start\n", started, painted);
     const QTableView* grid = window->spreadUsers;

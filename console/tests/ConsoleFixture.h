@@ -4,6 +4,7 @@
 #include "common/TextFile.h"
 #include "frmCenter.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/OpenStatementCheck.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TestPrompter.h"
 
@@ -134,6 +135,7 @@ protected:
     {
         module = std::make_unique<Corvanta1>(context);
         window = Main(*module);
+        qv::test::expectNoOpenStatement();
         return window.get();
     }
 

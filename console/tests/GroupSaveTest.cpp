@@ -193,6 +193,12 @@ TEST_F(GroupSaveTest, AMemberWhoseFilesMayNotBeWrittenIsNamedAndKeepsThem)
              QFile::link(elsewhere, setupDef);
          },
          setupDef, u" is a link to "_s + elsewhere},
+        {"LAST.INI over the settings bound",
+         [&] {
+             writeFile(ini, "[MAIN]\r\nLEVELS=5\r\n");
+             ASSERT_TRUE(QFile::resize(ini, qv::SettingsBound.bytes + 1));
+         },
+         ini, u" is 16777217 bytes, more than the 16 MB a settings file may hold here; it is not read."_s},
         {"LAST.INI of windows-1252 text", [&] { writeFile(ini, windows1252); }, QString(), QString()},
     };
     for (const auto& c : cases) {

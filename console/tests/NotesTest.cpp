@@ -4,6 +4,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
+#include "common/files/ReadBounds.h"
 #include "frmAlert.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -57,6 +59,7 @@ protected:
         setup.prompter = &m_prompter;
         setup.site = qv::SiteDatabases::inNetwork(netDir(), u"MASTER.MDB"_s);
         setup.now = [] { return Now; };
+        setup.ownerStillHere = [this] { return m_userStillHere; };
         auto* window = new frmAlert(setup);
         window->show();
         return window;
@@ -74,6 +77,7 @@ protected:
 
     QTemporaryDir m_dir;
     qv::TestPrompter m_prompter;
+    bool m_userStillHere = true; // the user's slot still holds the user whose log is shown
 };
 
 TEST_F(NotesTest, EachKindShowsItsCaptionAndControls)
@@ -126,8 +130,7 @@ TEST_F(NotesTest, OpeningKeepsLeadingBlanksAndDropsTrailingOnes)
 {
     writeBytes(allNotes(), "   indented\r\nsecond  \r\n\r\n");
     EXPECT_EQ(NotesFile::load(allNotes(), NotesKind::AllUsersLog, {}).text, u"   indented\nsecond"_s);
-    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s, NotesKind::AllUsersLog, {}).text,
-              u"No user notes have been written yet."_s);
+    EXPECT_EQ(NotesFile::load(netDir() + u"MISSING.TXT"_s, NotesKind::AllUsersLog, {}).text, QString());
 
     QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
     window->cmdClose_Click();
@@ -192,7 +195,8 @@ TEST_F(NotesTest, CloseOfLogsThatAreEmptyOrMissing)
     EXPECT_EQ(readBytes(userNotes()), "\r\n");
 
     window = open(allNotes(), NotesKind::AllUsersLog);
-    EXPECT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+    EXPECT_EQ(window->txtNotes->toPlainText(), QString());
+    EXPECT_EQ(window->txtNotes->placeholderText(), u"No user notes have been written yet."_s);
     window->cmdClose_Click();
     EXPECT_FALSE(QFile::exists(allNotes()));
 }
@@ -295,7 +299,7 @@ TEST_F(NotesTest, ALogSpoiledSinceItWasShownIsNamedAndLeftAsItWas)
 
 // A log that was not there when the window opened: an edited text is written only when the user
 // agrees to create the log, by the Close button and by the window's close box alike. The line
-// "No user notes have been written yet." that stood in for the log is not written, and lines
+// "No user notes have been written yet." stands in the empty box only as its placeholder, and lines
 // written to the log meanwhile (a deletion's note creates QVNOTES.TXT) are kept.
 TEST_F(NotesTest, EditsOfAMissingLogAreWrittenWhenTheUserCreatesIt)
 {
@@ -338,7 +342,7 @@ TEST_F(NotesTest, EditsOfAMissingLogAreWrittenWhenTheUserCreatesIt)
         const QString path = c.kind == NotesKind::UserLog ? userNotes() : allNotes();
         m_prompter.clear();
         QPointer<frmAlert> window = open(path, c.kind);
-        ASSERT_EQ(window->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+        ASSERT_EQ(window->txtNotes->toPlainText(), QString());
         if (c.edit)
             window->txtNotes->appendPlainText(u"Chair ordered"_s);
         if (c.meanwhile) {
@@ -368,7 +372,7 @@ TEST_F(NotesTest, EditsOfAMissingLogAreWrittenWhenTheUserCreatesIt)
 }
 
 // Print of a user's log that was not there writes the log first, so it offers to create it: Yes
-// creates it and prints it, No prints nothing, as there is no log, and Cancel does neither.
+// creates it and prints it, No prints what the box holds, and Cancel does neither.
 TEST_F(NotesTest, PrintOfAMissingUserLogOffersToCreateIt)
 {
     const struct
@@ -379,7 +383,7 @@ TEST_F(NotesTest, PrintOfAMissingUserLogOffersToCreateIt)
         bool dialog;
     } cases[] = {
         {qv::AnswerYes, "Chair ordered\r\n", QString(), true},
-        {qv::AnswerNo, std::nullopt, u"There are no user notes to print."_s, false},
+        {qv::AnswerNo, std::nullopt, QString(), true},
         {qv::AnswerCancel, std::nullopt, QString(), false},
     };
     for (const auto& c : cases) {
@@ -504,6 +508,174 @@ TEST_F(NotesTest, PrintOfAUserLogSavesItFirst)
     EXPECT_EQ(readBytes(userNotes()), "one\r\ntwo\r\nfrom the workstation\r\n");
     window->cmdClose_Click();
     EXPECT_EQ(readBytes(userNotes()), "one\r\ntwo\r\nfrom the workstation\r\n");
+}
+
+// The log is removed while the window shows it (by another console, or with the user's folder
+// when the user is deleted). Nothing is said saved that was not written: Close and the close box
+// ask, when the box holds edits, whether to create it again, and Yes does; Print prints what the
+// box holds (a user's log written first, as Close writes it) and never says there is nothing to
+// print. A user's log is made again only while the user's slot still holds the user; otherwise the
+// window says that the folder no longer exists and writes nothing.
+TEST_F(NotesTest, ALogRemovedWhileShownIsWrittenOnlyWhenTheUserCreatesItAgain)
+{
+    enum class By
+    {
+        Close,
+        CloseBox,
+        Print,
+    };
+    const QString folderGone = netDir() + u"QV000001.DIR no longer exists; the notes were not saved."_s;
+    const struct
+    {
+        const char* name;
+        NotesKind kind;
+        By by;
+        bool edit;
+        bool userDeleted;
+        int answer; // to the question whether to create the log again; 0: none is asked
+        std::optional<QByteArray> file;
+        QString said; // besides the question; empty for nothing
+        bool printed;
+        bool stillOpen;
+    } cases[] = {
+        {"all users, Close, unchanged", NotesKind::AllUsersLog, By::Close, false, false, 0, std::nullopt, {}, false,
+         false},
+        {"all users, Close, Yes", NotesKind::AllUsersLog, By::Close, true, false, qv::AnswerYes,
+         "one\r\nadded\r\n", {}, false, false},
+        {"all users, close box, No", NotesKind::AllUsersLog, By::CloseBox, true, false, qv::AnswerNo, std::nullopt,
+         {}, false, false},
+        {"all users, Print", NotesKind::AllUsersLog, By::Print, true, false, 0, std::nullopt, {}, true, true},
+        {"all users, Print, unchanged", NotesKind::AllUsersLog, By::Print, false, false, 0, std::nullopt, {}, true,
+         true},
+        {"user, Close, unchanged", NotesKind::UserLog, By::Close, false, false, 0, std::nullopt, {}, false, false},
+        {"user, Close, Cancel", NotesKind::UserLog, By::Close, true, false, qv::AnswerCancel, std::nullopt, {},
+         false, true},
+        {"user, close box, Yes", NotesKind::UserLog, By::CloseBox, true, false, qv::AnswerYes, "one\r\nadded\r\n",
+         {}, false, false},
+        {"user, Print, Yes", NotesKind::UserLog, By::Print, true, false, qv::AnswerYes, "one\r\nadded\r\n", {},
+         true, true},
+        {"user, Print, No", NotesKind::UserLog, By::Print, true, false, qv::AnswerNo, std::nullopt, {}, true, true},
+        {"user, Print, unchanged", NotesKind::UserLog, By::Print, false, false, 0, std::nullopt, {}, true, true},
+        {"user deleted, Close", NotesKind::UserLog, By::Close, true, true, 0, std::nullopt, folderGone, false,
+         false},
+        {"user deleted, close box", NotesKind::UserLog, By::CloseBox, true, true, 0, std::nullopt, folderGone, false,
+         false},
+        {"user deleted, Print", NotesKind::UserLog, By::Print, true, true, 0, std::nullopt, folderGone, true, true},
+        {"user deleted, Close, unchanged", NotesKind::UserLog, By::Close, false, true, 0, std::nullopt, {}, false,
+         false},
+    };
+    const QString pdf = m_dir.path() + u"/notes.pdf"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.kind == NotesKind::UserLog ? userNotes() : allNotes();
+        writeBytes(path, "one\r\n");
+        m_userStillHere = true;
+        QPointer<frmAlert> window = open(path, c.kind);
+        if (c.edit)
+            window->txtNotes->setPlainText(u"one\nadded"_s);
+        ASSERT_TRUE(QFile::remove(path));
+        m_userStillHere = !c.userDeleted;
+        m_prompter.clear();
+        QFile::remove(pdf);
+        if (c.answer)
+            m_prompter.queueAnswer(c.answer);
+        if (c.printed)
+            m_prompter.queuePrinter(true, pdf);
+        switch (c.by) {
+        case By::Close:
+            window->cmdClose_Click();
+            break;
+        case By::CloseBox:
+            window->close();
+            break;
+        case By::Print:
+            window->cmdPrint_Click();
+            break;
+        }
+        settle();
+
+        QStringList said;
+        if (c.answer)
+            said << u"The notes log "_s + path + u" no longer exists. Do you want to create it with these notes?"_s;
+        if (!c.said.isEmpty())
+            said << c.said;
+        EXPECT_EQ(m_prompter.messageTexts(), said);
+        EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+        EXPECT_EQ(QFileInfo::exists(pdf) && qv::test::readBytes(pdf).startsWith("%PDF"), c.printed);
+        EXPECT_EQ(QFileInfo::exists(path) ? std::optional(readBytes(path)) : std::nullopt, c.file);
+        EXPECT_EQ(!window.isNull(), c.stillOpen);
+        delete window;
+        QFile::remove(path);
+    }
+}
+
+// All User Notes without a log opens on an empty box whose placeholder says that no notes have
+// been written: a note typed at once is written alone, and Insert Date/Time starts the box.
+TEST_F(NotesTest, AMissingLogShowsItsPlaceholderAndWritesOnlyWhatIsTyped)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(frmAlert&)> type;
+        QByteArray file;
+    } cases[] = {
+        {"a note typed at once",
+         [](frmAlert& w) { QTest::keyClicks(w.txtNotes, u"Checked the new workstations."_s); },
+         "Checked the new workstations.\r\n"},
+        {"Insert Date/Time, then a note",
+         [](frmAlert& w) {
+             w.cmdEntry_Click();
+             QTest::keyClicks(w.txtNotes, u"Chairs ordered."_s);
+         },
+         "12-10-26 18:30 -- \r\nChairs ordered.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
+        EXPECT_EQ(window->txtNotes->toPlainText(), QString());
+        EXPECT_EQ(window->txtNotes->placeholderText(), u"No user notes have been written yet."_s);
+        c.type(*window);
+        m_prompter.queueAnswer(qv::AnswerYes);
+        window->cmdClose_Click();
+        settle();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(readBytes(allNotes()), c.file);
+        QFile::remove(allNotes());
+    }
+}
+
+// A notes log over the notes bound is shown read-only, its newest part in the box and why in the
+// window's status line; Close writes nothing.
+TEST_F(NotesTest, ALogOverItsBoundIsShownReadOnly)
+{
+    QByteArray line = QByteArray(99, 'n') + "\r\n";
+    QFile file(userNotes());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const qint64 lines = 70 * qv::MegaByte / line.size();
+    for (qint64 i = 0; i < lines; ++i)
+        ASSERT_EQ(file.write(line), line.size());
+    ASSERT_EQ(file.write("the newest note\r\n"), 17);
+    file.close();
+    const qint64 size = QFileInfo(userNotes()).size();
+    const qint64 readBefore = qv::bytesReadFromFiles();
+
+    QPointer<frmAlert> window = open(userNotes(), NotesKind::UserLog);
+
+    EXPECT_LE(qv::bytesReadFromFiles() - readBefore, qv::NotesLogPartShown.bytes) << "the part shown, no more";
+    EXPECT_TRUE(window->txtNotes->isReadOnly());
+    EXPECT_FALSE(window->cmdEntry->isEnabled());
+    EXPECT_EQ(window->lblStatus->text(), userNotes() + u" is 70 MB, more than the 64 MB a notes log may hold "
+                                                       u"here; it is shown read-only. Move its older part aside "
+                                                       u"to add notes."_s);
+    EXPECT_TRUE(window->txtNotes->toPlainText().endsWith(u"\nthe newest note"_s));
+    EXPECT_TRUE(window->txtNotes->toPlainText().startsWith(QString(99, u'n') + u'\n')) << "whole lines only";
+    EXPECT_TRUE(m_prompter.prompts().isEmpty());
+    window->cmdClose_Click();
+    settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(m_prompter.prompts().isEmpty());
+    EXPECT_EQ(QFileInfo(userNotes()).size(), size);
 }
 
 TEST(NotesPrint, LongLinesAreCutByCharacters)

@@ -235,6 +235,52 @@ TEST_F(RosterDeletion, AFolderReachedThroughALinkIsNotEmptied)
     EXPECT_EQ(notes().size(), 8);
 }
 
+// A user whose folder is not there (never used, renamed away, a thousand folder on a disk that is
+// not mounted, a file at its name) is deleted all the same: the row is freed and the notes are
+// written, and the deletion says, as information, that the folder was not there and no logs were
+// deleted. A folder that is there says nothing of the kind, emptied or not.
+TEST_F(RosterDeletion, AFolderThatIsNotThereIsSaidAndTheRowIsFreed)
+{
+    const QString net = network->netDir();
+    const struct
+    {
+        const char* name;
+        int number;
+        std::function<void()> make;
+    } cases[] = {
+        {"renamed away", 2, [&] { ASSERT_TRUE(QDir().rename(network->userFolder(2), net + u"QV000002.OLD"_s)); }},
+        {"never made", 3, [&] { ASSERT_TRUE(QDir(network->userFolder(3)).removeRecursively()); }},
+        {"a file at its name", 2, [&] { writeFile(net + u"QV000002.DIR"_s); }},
+        {"its thousand folder not there", 1001, [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        qv::UserRecord row;
+        row.lastName = u"Smith"_s;
+        row.firstName = u"Ann"_s;
+        row.subDir = qv::subDirForNumber(c.number);
+        row.userId = u"A1"_s;
+        bool freed = false;
+        const DeletionResult result = deleteUser(row, net, site(), context.now(), [&](const qv::UserRecord&) {
+            freed = true;
+            return qv::Status();
+        });
+        EXPECT_TRUE(freed);
+        EXPECT_TRUE(result.notes.ok());
+        EXPECT_TRUE(deletionProblemsText(result, u"Ann Smith"_s).isEmpty());
+        EXPECT_EQ(deletionNoFolderText(result),
+                  net + qv::localPath(qv::UserDirPath(row.subDir)) + u" was not there; no logs were deleted."_s);
+    }
+    EXPECT_EQ(notes().size(), 8);
+    EXPECT_EQ(qv::listFiles(net + u"QV000002.OLD"_s).size(), 2) << "the folder renamed away keeps its files";
+
+    writeFile(network->userFolder(1) + u"LAST.INI"_s);
+    const DeletionResult there = deleteUser(user(1), net, site(), context.now(), resetInDatabase());
+    EXPECT_EQ(there.folder.deleted, 1);
+    EXPECT_TRUE(deletionNoFolderText(there).isEmpty());
+}
+
 // QVNOTES.TXT that is no ordinary file of its own is refused and named, and nothing is written
 // through it; the deletion itself is done.
 TEST_F(RosterDeletion, TheNoteIsNeverWrittenThroughALinkOrIntoAPipe)

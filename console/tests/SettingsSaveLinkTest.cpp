@@ -6,6 +6,7 @@
 #include "LinkedUserFolders.h"
 #include "SettingsFixture.h"
 #include "common/IniFile.h"
+#include "common/files/OwnFiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -154,6 +155,128 @@ TEST_F(SettingsSaveLinkTest, GroupSaveNamesAMemberBehindALinkAndSavesTheOthers)
             before.remove(file);
         }
         EXPECT_EQ(test::changedEntries(before, after), std::vector<std::string>());
+    }
+}
+
+// Renames a folder aside (to a place outside NETDIR) and puts a link at its name, or puts the
+// folder back: one step at each call, as a workstation account that swaps them over and over.
+class FolderSwap
+{
+public:
+    FolderSwap(QString folder, QString aside, QString target)
+        : m_folder(std::move(folder)), m_aside(std::move(aside)), m_target(std::move(target))
+    {
+    }
+    void step()
+    {
+        if (m_linked) {
+            EXPECT_TRUE(QFile::remove(m_folder));
+            EXPECT_TRUE(QDir().rename(m_aside, m_folder));
+        } else {
+            EXPECT_TRUE(QDir().rename(m_folder, m_aside));
+            EXPECT_TRUE(QFile::link(m_target, m_folder));
+        }
+        m_linked = !m_linked;
+    }
+    void putBack()
+    {
+        if (m_linked)
+            step();
+    }
+
+private:
+    QString m_folder;
+    QString m_aside;
+    QString m_target;
+    bool m_linked = false;
+};
+
+// While a save runs, user 4's folder is renamed aside and replaced by a link (to NETDIR, or to
+// user 1's folder, whose LAST.INI reads otherwise) after the reads of its settings files the case
+// names, and put back at the next. Whenever that happens, User Save, the save on leaving the user
+// and Group Save write user 4's LAST.INI from what user 4's folder held (its LEVELS and its own
+// lines kept), say nothing of a new file, write nothing through the link, and change no other file.
+TEST_F(SettingsSaveLinkTest, AFolderSwappedForALinkAndBackLendsNoOtherFolderToTheSave)
+{
+    using test::LinkLeadsTo;
+    const struct
+    {
+        const char* name;
+        LinkLeadsTo to; // NETDIR or user 1's folder
+        QList<int> swapAfterRead; // the reads (1, 2, ...) after which the folder is swapped
+        bool changeRecord;        // Start with Windows turned around: QVSETUP.DEF gets a record
+    } cases[] = {
+        {"a link to NETDIR after the first read", LinkLeadsTo::NetDir, {1}, true},
+        {"a link to another user's folder after the first read, back after the second", LinkLeadsTo::OtherUser,
+         {1, 2}, false},
+        {"a link to another user's folder after the second read", LinkLeadsTo::OtherUser, {2}, true},
+        {"swapped after every read", LinkLeadsTo::NetDir, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> save;
+        QStringList says;
+    } saves[] = {
+        {"User Save", [this] { window->cmdSave->click(); }, {u"Settings were saved."_s}},
+        {"leaving the user",
+         [this] {
+             prompter.queueAnswer(qv::AnswerYes);
+             window->setCurrentUserRow(0);
+         },
+         {u"You have unsaved changes in the 'User's Settings' folder for First4 User04. \r\rDo you wish to "
+          u"save them?"_s}},
+        {"Group Save",
+         [this] {
+             prompter.queuePath(network->netDir() + u"TEAM.GRP"_s);
+             window->cmdSaveGroup->click();
+         },
+         {u"Settings were saved."_s}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(c.name) + ", " + save.name);
+            newNetwork();
+            for (int n : {OtherUser, 4})
+                writeFile(network->userFolder(n) + u"LAST.INI"_s,
+                          test::sampleLastIni() << u"OWNER=user %1"_s.arg(n));
+            ASSERT_TRUE(network->writeGroup(u"TEAM.GRP"_s, {4}).ok());
+            startOn(u"QV000004.DIR"_s);
+            window->checks[chkLogFile]->click();
+            if (c.changeRecord)
+                window->checks[chkWinLoad]->click();
+            const QString folder = network->userFolder(4).chopped(1);
+            FolderSwap swap(folder, m_case + u"/aside"_s,
+                            c.to == LinkLeadsTo::NetDir ? network->netDir().chopped(1)
+                                                        : network->userFolder(OtherUser).chopped(1));
+            auto before = test::snapshotOf(watched());
+            prompter.clear();
+            {
+                int reads = 0;
+                const qv::test::AfterOwnFileRead swapping([&](const QString&) {
+                    if (c.swapAfterRead.contains(++reads))
+                        swap.step();
+                });
+                save.save();
+            }
+            swap.putBack();
+
+            EXPECT_EQ(test::utf8(prompter.messageTexts().join(u'\n')), test::utf8(save.says.join(u'\n')));
+            const QString lastIni = folder + u"/LAST.INI"_s;
+            const QString setupDef = folder + u"/QVSETUP.DEF"_s;
+            auto after = test::snapshotOf(watched());
+            const QByteArray written = after.value(lastIni);
+            EXPECT_TRUE(written.contains("OWNER=user 4\r\n")) << written.toStdString();
+            EXPECT_TRUE(written.contains("LEVELS=5\r\n")) << written.toStdString();
+            EXPECT_TRUE(written.contains("LOG=YES\r\n")) << written.toStdString();
+            EXPECT_EQ(after.value(setupDef),
+                      c.changeRecord ? QByteArray("file:\"MAIN\",\"STARTWINDOWS\",\"NO\"\r\n") : QByteArray());
+            for (const QString& file : {lastIni, setupDef}) {
+                after.remove(file);
+                before.remove(file);
+            }
+            EXPECT_EQ(test::changedEntries(before, after), std::vector<std::string>());
+        }
     }
 }
 

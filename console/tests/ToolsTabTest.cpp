@@ -164,8 +164,8 @@ TEST_F(ToolsTabTest, NotesPrintedToAFileNeverReplaceAFileOfTheSite)
 }
 
 // A printout that cannot be made says why and leaves an earlier PDF as it was: the PDF's disk
-// full names the file; the notes file gone since the window showed it is said before a printer is
-// chosen.
+// full names the file, also when the notes file is gone since the window showed it and the
+// printout is of what the box holds.
 TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
 {
     const QString pdf = network->netDir() + u"notes.pdf"_s;
@@ -177,10 +177,7 @@ TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
         bool dialog;      // the print dialog came before it
     } cases[] = {
         {"a full disk", [] {}, {pdf, u"No space left on device"_s}, true},
-        {"the notes file gone",
-         [this] { QFile::remove(allNotes()); },
-         {u"There are no user notes to print."_s},
-         false},
+        {"the notes file gone", [this] { QFile::remove(allNotes()); }, {pdf, u"No space left on device"_s}, true},
     };
     ASSERT_NE(start(), nullptr);
     for (const auto& c : cases) {
@@ -203,8 +200,7 @@ TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
         for (const QString& part : c.said)
             EXPECT_TRUE(prompter.messages().at(0).text.contains(part))
                 << prompter.messages().at(0).text.toStdString();
-        EXPECT_EQ(prompter.prompts().size(), 1 + c.dialog)
-            << "the print dialog only when there is a file to print";
+        EXPECT_EQ(prompter.prompts().size(), 1 + c.dialog);
         EXPECT_EQ(qv::test::readBytes(pdf), "an earlier printout");
         notes->cmdClose_Click();
         settle();
@@ -254,16 +250,17 @@ TEST_F(ToolsTabTest, ClosingTheConsoleByItsTitleBarAsksForUnsavedNotes)
     EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{u"note"_s, u"more"_s}));
 }
 
-// On a network without QVNOTES.TXT, All User Notes offers the log to write in; a note typed there
-// is not lost at Close: the user is asked to create the log, and Yes writes it without the line
-// that stood in for the missing log, keeping the note a user deletion wrote meanwhile.
+// On a network without QVNOTES.TXT, All User Notes offers the log to write in, an empty box that
+// says so in its placeholder; a note typed there is not lost at Close: the user is asked to create
+// the log, and Yes writes it, keeping the note a user deletion wrote meanwhile.
 TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
 {
     ASSERT_NE(start(), nullptr);
     window->cmdNotes->click();
     QPointer<frmAlert> notes = window->notesWindow();
     ASSERT_NE(notes, nullptr);
-    EXPECT_EQ(notes->txtNotes->toPlainText(), u"No user notes have been written yet."_s);
+    EXPECT_EQ(notes->txtNotes->toPlainText(), QString());
+    EXPECT_EQ(notes->txtNotes->placeholderText(), u"No user notes have been written yet."_s);
     EXPECT_FALSE(notes->txtNotes->isReadOnly());
     notes->cmdEntry_Click();
     notes->txtNotes->insertPlainText(u"Chair for Ann ordered"_s);
@@ -286,6 +283,46 @@ TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
     const QString stamp =
         notesStampLine(context.now(), qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s));
     EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
+}
+
+// User Notes Log is open on a user whom the administrator then deletes, and so the user's log
+// with the files of the folder: a note typed in the window is not written into the freed slot's
+// folder, and Close says why; while the user stays, the log is made again when the user agrees.
+TEST_F(ToolsTabTest, AUsersLogIsMadeAgainOnlyWhileTheSlotHoldsTheUser)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the user deleted" : "the log removed");
+        writeFile(userNotes(1), {u"first note"_s});
+        ASSERT_NE(start(), nullptr);
+        window->setCurrentUserRow(0); // Adams
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000001.DIR"_s);
+        window->cmdReview->click();
+        QPointer<frmAlert> notes = window->notesWindow();
+        ASSERT_NE(notes, nullptr);
+        notes->txtNotes->appendPlainText(u"typed after"_s);
+        prompter.clear();
+        if (deleted) {
+            prompter.queueAnswer(qv::AnswerYes);
+            window->cmdDelete_Click();
+            ASSERT_FALSE(QFileInfo::exists(userNotes(1)));
+        } else {
+            ASSERT_TRUE(QFile::remove(userNotes(1)));
+        }
+        prompter.clear();
+        if (!deleted)
+            prompter.queueAnswer(qv::AnswerYes);
+        notes->cmdClose_Click();
+        settle();
+        EXPECT_TRUE(notes.isNull());
+        const QString said =
+            deleted ? QString(network->userFolder(1).chopped(1) + u" no longer exists; the notes were not saved."_s)
+                    : QString(u"The notes log "_s + userNotes(1) +
+                              u" no longer exists. Do you want to create it with these notes?"_s);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{said});
+        EXPECT_EQ(QFileInfo::exists(userNotes(1)), !deleted);
+        window.reset();
+        module.reset();
+    }
 }
 
 // A notes file that is no file is named for what it is, never as missing: a folder at NOTES.LOG

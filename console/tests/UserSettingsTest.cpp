@@ -251,6 +251,42 @@ TEST_F(UserSettingsTest, ASaveRemovesWhatAKilledSaveLeftInTheFolder)
     EXPECT_EQ(qv::test::misjudgedLeftFiles(files), QStringList());
 }
 
+// A LAST.INI over the settings bound (one byte over it, or a sparse file of 12 GB) is never
+// rewritten: the save names the file, its size and the bound, reads no byte of it, and appends
+// no change record.
+TEST_F(UserSettingsTest, ALastIniOverItsBoundIsNamedAndNeitherFileChanges)
+{
+    const struct
+    {
+        const char* name;
+        qint64 size;
+        QString says;
+    } cases[] = {
+        {"one byte over", qv::SettingsBound.bytes + 1, u"16777217 bytes"_s},
+        {"a sparse 12 GB", 12 * 1024 * qv::MegaByte, u"12 GB"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(lastIni());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(file.write("[MAIN]\r\nLEVELS=5\r\nSTARTWINDOWS=NO\r\n"), 0);
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        UserSettings s = test::fullSettings();
+        s.checks[chkWinLoad] = true; // a record would be due
+        const qint64 readBefore = qv::bytesReadFromFiles();
+
+        const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
+
+        EXPECT_LE(qv::bytesReadFromFiles() - readBefore, qv::SettingsBound.bytes + 1);
+        EXPECT_EQ(saved.file.error(), lastIni() + u" is "_s + c.says +
+                                          u", more than the 16 MB a settings file may hold here; it is not read."_s);
+        EXPECT_EQ(QFileInfo(lastIni()).size(), c.size);
+        EXPECT_FALSE(QFileInfo::exists(folder() + SetupDefName));
+        EXPECT_EQ(qv::test::temporaryFilesIn(folder()), QStringList());
+    }
+}
+
 TEST_F(UserSettingsTest, MissingFolderWritesNothing)
 {
     const QString gone = folder() + u"QV000009.DIR/"_s;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -309,10 +310,11 @@ QByteArray shortRecords(int count)
     return input;
 }
 
-// The report's disk takes the heading but not all of the records' lines (none of them, or the
-// first block of them but not the next): the report is cut back to what it held before this
-// import, and the summary says that it could not be written and why. The slots filled stay.
-TEST_F(UserImportTest, AReportThatCannotTakeItsLinesIsCutBackToItsOldLength)
+// The report's disk takes the heading but not every record's line (not the first record's, or
+// not all of a block of refused records' after the first three stored): the import stops at the
+// record whose line did not go in, nothing after it is stored, the report keeps the lines before
+// it whole, and the message says how far the import got and which records the report names.
+TEST_F(UserImportTest, AReportThatCannotTakeALineStopsTheImportThere)
 {
     const struct
     {
@@ -321,11 +323,11 @@ TEST_F(UserImportTest, AReportThatCannotTakeItsLinesIsCutBackToItsOldLength)
         qsizetype room; // past the heading
     } cases[] = {
         {"no line", 1, 5},
-        // A report line is far shorter than 1,000 bytes: the first block fits, the second does not.
-        {"the first block", int(3 * ImportReportBlockSize / 70), ImportReportBlockSize + 1000},
+        // A report line is far shorter than 1,000 bytes: a block of them does not fit.
+        {"a block of lines", int(3 * ImportReportBlockSize / 70), ImportReportBlockSize / 2},
     };
     const QDateTime now({2024, 3, 14}, {9, 5});
-    const qsizetype heading = reportHeading(path(u"in.prn"_s), now).size();
+    const QByteArray heading = reportHeading(path(u"in.prn"_s), now);
     const QByteArray before = QByteArray("earlier import\r\n").repeated(16000);
     const QByteArray database = readBytes(m_db);
     for (const auto& c : cases) {
@@ -336,16 +338,71 @@ TEST_F(UserImportTest, AReportThatCannotTakeItsLinesIsCutBackToItsOldLength)
         // Well above the user database, which is written under the same limit.
         ASSERT_LT(database.size() * 2, before.size());
 
-        const QString said = qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading + c.room), [&] {
-            auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
-            return summary ? UserTransferTexts::importDone(summary.value(), m_report) : summary.error();
-        });
-        EXPECT_EQ(said, (c.records > 3 ? u"Errors were encountered in the import operation."_s
-                                       : u"All records were imported without error."_s) +
-                            u"\r\rThe report could not be written: Cannot append to "_s + m_report +
-                            u": File too large"_s);
-        EXPECT_TRUE(readBytes(m_report) == before);
+        const QString said =
+            qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading.size() + c.room), [&] {
+                auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
+                if (!summary)
+                    return summary.error();
+                return u"%1 %2 %3 %4"_s.arg(summary->handled())
+                    .arg(summary->imported)
+                    .arg(summary->reported)
+                    .arg(UserTransferTexts::importDone(summary.value(), m_report));
+            });
+        const QStringList counts = said.section(u' ', 0, 2).split(u' ');
+        ASSERT_EQ(counts.size(), 3) << said.toStdString();
+        const int handled = counts[0].toInt();
+        const int imported = counts[1].toInt();
+        const int reported = counts[2].toInt();
+        EXPECT_LT(reported, handled) << "the record whose line did not go in is not named";
+        EXPECT_LE(handled, c.records);
+        EXPECT_EQ(imported, std::min(handled, 3));
+        EXPECT_EQ(said.section(u' ', 3),
+                  u"The import stopped after %1 records (%2 imported), because the report could not be "
+                  u"written: Cannot append to %3: File too large\r\rThe report %3 %4."_s.arg(handled)
+                      .arg(imported)
+                      .arg(m_report, reported == 0 ? u"names none of them"_s
+                                                   : u"names the first %1 of them"_s.arg(reported)));
+        QByteArray named = before + heading;
+        for (int i = 0; i < reported; ++i)
+            named += "\"" + (i < 3 ? ImportedStatus : noFreeSlotStatus()).toLatin1() +
+                     "\",\"Doe\",\"Jo\",\"Q\",\"J" + QByteArray::number(i) + "\"\r\n";
+        EXPECT_TRUE(readBytes(m_report) == named);
         EXPECT_EQ(rowsBySubDir()[1].lastName, u"Doe"_s);
+    }
+}
+
+// An import stopped part-way, the program ended at once after its 400th record: the report
+// names each record done, in order, and exactly the records stored.
+TEST_F(UserImportTest, AnImportStoppedPartWayLeavesAReportNamingEachRecordDone)
+{
+    QFile::remove(m_db);
+    ASSERT_TRUE(qv::createMasterDatabase(m_dir.path(), QList<qv::UserRecord>(1333)).ok());
+    QByteArray input;
+    for (int i = 1; i <= 1000; ++i)
+        input +=
+            "\"Last" + QByteArray::number(i) + "\",\"First\",\"\",\"ID" + QByteArray::number(i) + "\"\r\n";
+    qv::test::writeBytes(path(u"in.prn"_s), input);
+
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child goes on from here, in this test's folder
+    EXPECT_EXIT(importUsers(m_db, path(u"in.prn"_s), m_report, QDateTime::currentDateTime(),
+                            [](int handled, int) {
+                                if (handled == 400)
+                                    std::_Exit(3);
+                            }),
+                ::testing::ExitedWithCode(3), "");
+
+    const QStringList report = qv::readTextLines(m_report, qv::ListFileBound).value();
+    ASSERT_EQ(report.size(), 402); // the heading, and a line for each record done
+    const QList<qv::UserRecord> rows = rowsBySubDir();
+    for (int i = 1; i <= 1000; ++i) {
+        const QString last = u"Last%1"_s.arg(i);
+        if (i <= 400) {
+            EXPECT_EQ(report[i + 1], u"\"   Imported\",\"%1\",\"First\",\"\",\"ID%2\""_s.arg(last).arg(i))
+                << i;
+            EXPECT_EQ(rows[i - 1].lastName, last);
+        } else {
+            EXPECT_EQ(rows[i - 1].lastName, qv::FreeSlotLastName) << i;
+        }
     }
 }
 
@@ -478,7 +535,7 @@ TEST_F(ConcurrentImportTest, ASlotTakenElsewhereKeepsItsUserAndTheRecordGoesToTh
         UserImportTest::SetUp();
         writeInput(u"in.prn"_s, "\"Smith\",\"John\",\"\",\"S1\"\r\n\"Jones\",\"Jane\",\"\",\"J1\"\r\n");
         auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, QDateTime::currentDateTime(),
-                                   [&](int handled) {
+                                   [&](int handled, int) {
                                        if (handled == 1)
                                            for (int number : c.takenMeanwhile)
                                                takeSlot(number, u"Other%1"_s.arg(number));
@@ -508,7 +565,7 @@ TEST_F(ConcurrentImportTest, TwoImportsAtOnceBothLandEveryUser)
     // the free slots the first one read still ahead of it.
     qv::Expected<ImportSummary> second = qv::Status::failure(u"not run"_s);
     auto first = importUsers(m_db, path(u"a.prn"_s), path(u"a.txt"_s), QDateTime::currentDateTime(),
-                             [&](int handled) {
+                             [&](int handled, int) {
                                  if (handled == 1)
                                      second = importUsers(m_db, path(u"b.prn"_s), path(u"b.txt"_s),
                                                           QDateTime::currentDateTime());

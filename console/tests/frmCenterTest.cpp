@@ -11,6 +11,7 @@
 #include "common/files/UserFolders.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
@@ -66,6 +67,15 @@ protected:
     QString rosterText(int row, const QString& field) const { return window->Data1->text(row, field); }
     // Moves to a row and answers the unsaved-settings question when it comes.
     void moveTo(int row) { window->setCurrentUserRow(row); }
+    // Deletes user 2 (the second row) as the administrator does, answering Yes to the question.
+    void deleteUser2()
+    {
+        moveTo(1);
+        ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
+        prompter.clear();
+        prompter.queueAnswer(qv::AnswerYes);
+        window->cmdDelete_Click();
+    }
 };
 
 TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
@@ -91,6 +101,45 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     }
     EXPECT_LE(window->width(), 1366);
     EXPECT_LE(window->height(), 768);
+}
+
+// A journal of another account beside the user database, in a folder with the sticky bit: the
+// console's account may neither play it back nor set it aside, so the database stays unopened and
+// the start ends with the refusal's own words (whose file, who can remove it), not as a network
+// connection to check.
+TEST_F(frmCenterTest, AJournalThatCannotBeSetAsideEndsTheStartInItsOwnWords)
+{
+    if (!qv::test::asSuperUser())
+        GTEST_SKIP() << "another account's file in a shared folder is made by the super-user";
+    const QString journal = network->masterPath() + u"-journal"_s;
+    qv::test::writeBytes(journal, QByteArray(512, 'j'));
+    const auto own = [](const QString& path, uid_t user, gid_t group, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    };
+    own(tempPath(), 0, 0, 0755);
+    own(network->netDir(), 0, 0, 01777);
+    own(network->masterPath(), qv::test::Nobody, qv::test::NoGroup, 0644);
+    own(journal, 54321, qv::test::NoGroup, 0644);
+    ASSERT_TRUE(QDir().mkpath(context.runtimeFolder));
+    own(context.runtimeFolder, qv::test::Nobody, qv::test::NoGroup, 0700);
+    if (HasFatalFailure())
+        return;
+
+    {
+        const qv::test::OrdinaryAccount nobody;
+        EXPECT_EQ(start(), nullptr);
+    }
+    const QString refusal =
+        u"Cannot use the database %1: %2, owned by user 54321, is not used: user 54321 may not write %1. It "
+        u"cannot be set aside: only its owner, the owner of the folder or the super-user can remove it. %1 "
+        u"is not opened while it is there; it is as its last save left it."_s.arg(network->masterPath(),
+                                                                                 journal);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().last().text.toStdString(), refusal.toStdString());
+    for (const QString& text : prompter.messageTexts())
+        EXPECT_FALSE(text.contains(u"check your network connection"_s)) << text.toStdString();
+    EXPECT_EQ(qv::test::readBytes(journal), QByteArray(512, 'j'));
 }
 
 // NETDIR written with empty steps, with or without its final separator, is the same network.
@@ -665,6 +714,20 @@ TEST_F(frmCenterTest, ADeletionsNoteIsNeverWrittenThroughALinkOrIntoAPipe)
     }
 }
 
+// A user whose folder is not there is deleted with a word: the row is freed, and the deletion says,
+// as information, that the folder was not there.
+TEST_F(frmCenterTest, DeletingAUserWhoseFolderIsNotThereSaysSo)
+{
+    const QString folder = network->userFolder(2).chopped(1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_NE(start(), nullptr);
+    deleteUser2();
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messageTexts().last(), folder + u" was not there; no logs were deleted."_s);
+    EXPECT_EQ(prompter.messages().last().kind, qv::PromptKind::Information);
+    EXPECT_EQ(rosterText(1, u"Last_Name"_s), qv::FreeSlotLastName);
+}
+
 // A user folder that is a link to NETDIR: the row is freed and the note written, but no file of
 // NETDIR goes, and the window says why the folder was not emptied.
 TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
@@ -678,11 +741,7 @@ TEST_F(frmCenterTest, DeletingAUserWhoseFolderLinksToNetDirKeepsEveryFile)
     const QStringList netFiles = qv::listFiles(net);
     const auto masterIdentity = qv::fileIdentity(network->masterPath());
 
-    moveTo(1);
-    ASSERT_EQ(window->lblSubDir->text(), u"QV000002.DIR"_s);
-    prompter.clear();
-    prompter.queueAnswer(qv::AnswerYes);
-    window->cmdDelete_Click();
+    deleteUser2();
     ASSERT_EQ(prompter.messages().size(), 2);
     EXPECT_EQ(prompter.messageTexts().last(),
               folder + u" is a link to "_s + net.chopped(1) +
@@ -898,18 +957,22 @@ TEST_F(frmCenterTest, ALinkedUserFolderIsReadWhereItLeadsUnlessItIsAnothers)
     window->cmdReview->click();
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->txtNotes->toPlainText(), u"from the other disk"_s);
-    // Read there, but never written there: a note typed is not saved through the link, and the
-    // window says so.
+    // Read there, but never written there: the log is shown read-only, takes no typing and no
+    // stamp, and the window's status line says why; Close writes nothing and asks nothing.
     const QString notes = tempPath() + u"/other disk/user one/PRNOTES.TXT"_s;
     const QByteArray before = qv::test::readBytes(notes);
-    window->notesWindow()->txtNotes->appendPlainText(u"typed at the console"_s);
+    frmAlert* shown = window->notesWindow();
+    EXPECT_TRUE(shown->txtNotes->isReadOnly());
+    EXPECT_FALSE(shown->cmdEntry->isEnabled());
+    EXPECT_FALSE(shown->lblStatus->isHidden());
+    EXPECT_EQ(shown->lblStatus->text(), one + u" is a link to "_s + tempPath() +
+                                            u"/other disk/user one: the notes are read where it leads and shown "
+                                            u"read-only, as nothing is written through a link."_s);
     prompter.clear();
-    window->notesWindow()->cmdClose_Click();
+    shown->cmdClose_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(qv::test::readBytes(notes), before);
-    ASSERT_FALSE(prompter.messageTexts().isEmpty());
-    EXPECT_TRUE(prompter.messageTexts().last().contains(one + u" is a link to "_s))
-        << prompter.messageTexts().last().toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 
     const QString net = network->netDir();
     const struct

@@ -116,6 +116,9 @@ Status NetworkBuilder::writeGroup(const QString& name, const QList<int>& userNum
     auto group = GroupFile::create(netDir() + name);
     if (!group)
         return group.status();
+    Transaction adding(group.value().database()); // a thousand members are one write
+    if (!adding.begun())
+        return adding.begun();
     for (int number : userNumbers) {
         const auto found = std::find_if(all->begin(), all->end(),
                                         [number](const UserRecord& u) { return u.userNumber() == number; });
@@ -124,7 +127,7 @@ Status NetworkBuilder::writeGroup(const QString& name, const QList<int>& userNum
         if (DbStatus added = group.value().add(GroupMember::fromUser(*found)); !added)
             return added;
     }
-    return {};
+    return adding.commit();
 }
 
 QList<UserRecord> NetworkBuilder::numberedSlots(int count)

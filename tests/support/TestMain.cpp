@@ -1,4 +1,7 @@
-// The main() of every test executable: a QApplication (offscreen under CTest) around GoogleTest.
+// The main() of every test executable: a QApplication (offscreen under CTest) around GoogleTest,
+// with the check for statements left open while the event loop waits.
+#include "OpenStatementCheck.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,5 +12,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qv::test::checkStatementsAtEachWait();
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "TestPrompter.h"
 
+#include "OpenStatementCheck.h"
+
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -58,6 +60,7 @@ int TestPrompter::message(PromptKind kind, const QString& title, const QString& 
 int TestPrompter::messageWithDetails(PromptKind kind, const QString& title, const QString& text,
                                      const QString& details, PromptButtons buttons)
 {
+    test::expectNoOpenStatement(); // the box waits for the user in the event loop
     m_prompts.append({RecordedPrompt::Type::Message, kind, buttons, title, text, QString(), QString(),
                       OverwriteQuestion::Ask, PrintDialogOptions(), details, QString()});
 
@@ -78,6 +81,7 @@ int TestPrompter::messageWithDetails(PromptKind kind, const QString& title, cons
 QString TestPrompter::nextPath(RecordedPrompt::Type type, const QString& title, const QString& folder,
                                const QString& filter)
 {
+    test::expectNoOpenStatement(); // the dialog waits for the user in the event loop
     m_prompts.append({type, PromptKind::Information, PromptButtons::Ok, title, QString(), folder, filter,
                       OverwriteQuestion::Ask, PrintDialogOptions(), QString(), QString()});
     return takePath(title);
@@ -115,6 +119,7 @@ QString TestPrompter::folderName(const QString& title, const QString& folder)
 
 bool TestPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options, const SaveChoiceCheck& check)
 {
+    test::expectNoOpenStatement(); // the dialog waits for the user in the event loop
     for (;;) {
         RecordedPrompt prompt;
         prompt.type = RecordedPrompt::Type::Printer;

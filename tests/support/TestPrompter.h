@@ -41,6 +41,8 @@ struct RecordedPrompt
 // the next queued path (an empty path is a cancel); the printer dialog the next queued choice,
 // which may send the print to a PDF file.
 // A dialog with an empty queue fails the running test and is cancelled.
+// Every prompt waits for the user in the event loop: a statement left open on a database
+// connection meanwhile fails the running test (see OpenStatementCheck.h).
 class TestPrompter : public Prompter
 {
 public:

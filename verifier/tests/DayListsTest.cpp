@@ -49,6 +49,12 @@ class DayLists : public ::testing::Test
 protected:
     void SetUp() override { qv::setDisplayLocale(QLocale::c()); }
     QString folder() const { return m_dir.path(); }
+    vexlor::LogPlace chosen() const { return vexlor::LogPlace::chosenFolder(folder()); }
+    // The path of the file an entry opens in the folder.
+    QString openedPath(const vexlor::DayEntry& entry) const
+    {
+        return vexlor::ReadFolder(chosen()).open(*vexlor::logNameOf(entry)).path;
+    }
     QTemporaryDir m_dir;
 };
 
@@ -62,7 +68,7 @@ TEST_F(DayLists, EntriesOfBothFormsRoundTripToTheirFiles)
     const QString copied = writeLog(folder(), u"20030513.QVL"_s, QDateTime(QDate(2003, 5, 14), QTime(0, 3)));
     writeLog(folder(), u"20030512.qvl"_s, QDateTime(QDate(2003, 6, 1), QTime(9, 0)));
 
-    const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
+    const vexlor::LogList list = vexlor::LoadLogList(chosen(), {});
     ASSERT_EQ(list.entries.size(), 3);
     EXPECT_EQ(list.entries[0].text, u"03-05-03  -  Saturday, 3 May 2003"_s + Gap40 + u"123"_s);
     EXPECT_EQ(list.entries[1].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap40 + u"20*"_s);
@@ -70,9 +76,9 @@ TEST_F(DayLists, EntriesOfBothFormsRoundTripToTheirFiles)
     EXPECT_EQ(list.selected, 2);
     EXPECT_EQ(list.folder, folder());
 
-    EXPECT_EQ(*vexlor::logPathOf(folder(), list.entries[0]), old);
-    EXPECT_EQ(*vexlor::logPathOf(folder(), list.entries[2]), copied);
-    EXPECT_EQ(QFileInfo(*vexlor::logPathOf(folder(), list.entries[1])).fileName(), u"20030512.qvl"_s);
+    EXPECT_EQ(openedPath(list.entries[0]), old);
+    EXPECT_EQ(openedPath(list.entries[2]), copied);
+    EXPECT_EQ(QFileInfo(openedPath(list.entries[1])).fileName(), u"20030512.qvl"_s);
 
     EXPECT_EQ(vexlor::DayLabel(list.entries[0].text), u"03-05-03, Saturday,"_s);
     EXPECT_EQ(vexlor::entryDay(list.entries[0].text), QDate(2003, 5, 3));
@@ -84,18 +90,18 @@ TEST_F(DayLists, AnEntryLeadsOnlyToALogOfItsFolder)
     const QString text = u"03-05-12  -  x"_s + Gap40 + u"20*"_s;
     for (const QString& name : {QString(), u"../20030512.QVL"_s, u"..\\20030512.QVL"_s, u"/etc/passwd"_s,
                                 u"20030512.QVT"_s, u".."_s}) {
-        const auto path = vexlor::logPathOf(folder(), {text, name});
-        ASSERT_FALSE(path.ok()) << name.toStdString();
-        EXPECT_EQ(path.error(), u"The day \"03-05-12 - x 20*\" names no log file."_s);
+        const auto logName = vexlor::logNameOf({text, name});
+        ASSERT_FALSE(logName.ok()) << name.toStdString();
+        EXPECT_EQ(logName.error(), u"The day \"03-05-12 - x 20*\" names no log file."_s);
     }
-    EXPECT_EQ(*vexlor::logPathOf(folder(), {text, u"20030512.qvl"_s}), folder() + u"/20030512.qvl"_s);
+    EXPECT_EQ(*vexlor::logNameOf({text, u"20030512.qvl"_s}), u"20030512.qvl"_s);
 }
 
 TEST_F(DayLists, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
 {
     writeLog(folder(), u"TALY365.QVL"_s, QDateTime(QDate(2004, 1, 1), QTime(0, 3)));
     writeLog(folder(), u"TALY001.QVL"_s, QDateTime(QDate(2004, 1, 1), QTime(17, 0)));
-    const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
+    const vexlor::LogList list = vexlor::LoadLogList(chosen(), {});
     ASSERT_EQ(list.entries.size(), 2);
     EXPECT_TRUE(list.entries[0].text.startsWith(u"03-12-31  -  Wednesday, 31 December 2003"_s));
     EXPECT_TRUE(list.entries[1].text.startsWith(u"04-01-01  -  Thursday, 1 January 2004"_s));
@@ -112,7 +118,7 @@ TEST_F(DayLists, OnlyLogsOfEitherFormInDateOrder)
     writeLog(folder(), u"20041340.QVL"_s, QDateTime(QDate(2004, 2, 15), QTime(12, 0)));
     writeLog(folder(), u"20040216.QVT"_s, QDateTime(QDate(2004, 2, 16), QTime(12, 0)));
 
-    const vexlor::LogList list = vexlor::LoadLogList(folder(), {});
+    const vexlor::LogList list = vexlor::LoadLogList(chosen(), {});
     QStringList names;
     for (const vexlor::DayEntry& entry : list.entries)
         names.append(entry.fileName);
@@ -141,13 +147,14 @@ TEST_F(DayLists, AChosenLogIsSelectedInItsFolder)
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.qvl"_s, {}).selected, 1);
     EXPECT_EQ(vexlor::LoadLogListAt(folder() + u"/20030512.QVL"_s, {}).selected, 0);
 
-    const vexlor::LogList missing = vexlor::LoadLogList(folder() + u"/nowhere"_s, {});
+    const vexlor::LogList missing =
+        vexlor::LoadLogList(vexlor::LogPlace::chosenFolder(folder() + u"/nowhere"_s), {});
     EXPECT_TRUE(missing.entries.isEmpty());
     EXPECT_EQ(missing.selected, -1);
     // Stand-alone before a folder is chosen: the working folder is not listed.
     const QString working = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder()));
-    EXPECT_TRUE(vexlor::LoadLogList(QString(), {}).entries.isEmpty());
+    EXPECT_TRUE(vexlor::LoadLogList({}, {}).entries.isEmpty());
     QDir::setCurrent(working);
 }
 
@@ -195,8 +202,8 @@ TEST_F(DayLists, FileListsOfUsersInTheirFolders)
         ASSERT_EQ(list.entries.size(), 2) << c.user;
         EXPECT_EQ(list.entries[0].text, u"03-05-12  -  Monday, 12 May 2003"_s + Gap45 + u"20*"_s);
         EXPECT_EQ(list.entries[1].text, u"03-05-13  -  Tuesday, 13 May 2003"_s + Gap45 + u"133"_s);
-        EXPECT_EQ(*vexlor::logPathOf(list.folder, list.entries[0]), newForm) << c.user;
-        EXPECT_EQ(*vexlor::logPathOf(list.folder, list.entries[1]), oldForm) << c.user;
+        EXPECT_EQ(list.entries[0].fileName, QFileInfo(newForm).fileName()) << c.user;
+        EXPECT_EQ(list.entries[1].fileName, QFileInfo(oldForm).fileName()) << c.user;
         EXPECT_EQ(vexlor::DayLabel(list.entries[1].text), u"03-05-13, Tuesday,"_s);
     }
     EXPECT_TRUE(vexlor::LoadFileListAll(7, qv::UserFolders(netDir), {}, {}).entries.isEmpty());

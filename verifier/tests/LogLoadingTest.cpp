@@ -2,7 +2,9 @@
 
 #include "TestKey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,13 +22,19 @@ namespace {
 class LogLoading : public ::testing::Test
 {
 protected:
+    // Writes the log and gives its name.
     QString write(const QStringList& lines, const QDate& day = QDate(2003, 5, 13))
     {
-        return LogWriter(m_dir.path()).writeAlertLog(day, lines);
+        return QFileInfo(LogWriter(m_dir.path()).writeAlertLog(day, lines)).fileName();
     }
+    vexlor::ReadFolder folder() const
+    {
+        return vexlor::ReadFolder(vexlor::LogPlace::chosenFolder(m_dir.path()));
+    }
+    qv::OpenedLog opened(const QString& name) const { return folder().open(name); }
     QStringList load(const QStringList& lines)
     {
-        const auto loaded = vexlor::LoadLogFile(write(lines), testKey());
+        const auto loaded = vexlor::LoadLogFile(folder(), write(lines), testKey());
         EXPECT_TRUE(loaded.ok()) << loaded.error().toStdString();
         return loaded.ok() ? linesOf(*loaded) : QStringList();
     }
@@ -81,7 +89,8 @@ TEST_F(LogLoading, DetailHoldsLogsOfAnyLength)
     for (int i = 0; i < 2500; ++i)
         lines.append(genuineLine(i / 60 % 24, i % 60, busyMinute(i % 100 + 1), i % 999 + 1));
     QList<int> percents;
-    const auto loaded = vexlor::LoadLogFile(write(lines), testKey(), {}, [&](int p) { percents.append(p); });
+    const auto loaded =
+        vexlor::LoadLogFile(folder(), write(lines), testKey(), {}, [&](int p) { percents.append(p); });
     ASSERT_TRUE(loaded.ok());
     ASSERT_EQ(loaded->size(), 2502);
     EXPECT_EQ(loaded->line(2500), lines.last());
@@ -94,7 +103,7 @@ TEST_F(LogLoading, DetailHoldsLogsOfAnyLength)
 TEST_F(LogLoading, DetailOfAMissingLogNamesIt)
 {
     const QString path = m_dir.path() + u"/20030513.QVL"_s;
-    const auto loaded = vexlor::LoadLogFile(path, testKey());
+    const auto loaded = vexlor::LoadLogFile(folder(), u"20030513.QVL"_s, testKey());
     ASSERT_FALSE(loaded.ok());
     EXPECT_TRUE(loaded.error().contains(path)) << loaded.error().toStdString();
 }
@@ -105,10 +114,11 @@ TEST_F(LogLoading, SummaryStopsAtTheFirstFailingLine)
                       alteredLine(9, 2)};
     for (int i = 3; i < 400; ++i)
         lines.append(genuineLine(9 + i / 60, i % 60, busyMinute()));
-    const QString path = write(lines);
+    const QString name = write(lines);
     QList<int> percents;
-    vexlor::ProgressMeter meter(QFileInfo(path).size(), [&](int p) { percents.append(p); });
-    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(path, testKey(), {}, &meter);
+    vexlor::ProgressMeter meter(QFileInfo(m_dir.path() + u'/' + name).size(),
+                                [&](int p) { percents.append(p); });
+    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(folder(), name, testKey(), {}, &meter);
     EXPECT_EQ(verdict.result, 2); // one keystroke more, weight 2: computed - stored
     EXPECT_TRUE(verdict.failed());
     ASSERT_FALSE(percents.isEmpty());
@@ -134,7 +144,7 @@ TEST_F(LogLoading, SummaryVerdicts)
         {"event lines never fail", {u"Keyboard Warning at level 5"_s, u"User Notes: 123 abc"_s}, false},
     };
     for (const Case& c : cases) {
-        const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(write(c.lines), testKey());
+        const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(folder(), write(c.lines), testKey());
         EXPECT_EQ(verdict.failed(), c.failed) << c.name;
         EXPECT_TRUE(verdict.error.isEmpty()) << c.name;
     }
@@ -143,17 +153,17 @@ TEST_F(LogLoading, SummaryVerdicts)
 TEST_F(LogLoading, AnUnreadableLogFailsWithItsName)
 {
     const QString missing = m_dir.path() + u"/TALY123.QVL"_s;
-    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(missing, testKey());
+    const vexlor::DayVerdict verdict = vexlor::LoadCompLogs(folder(), u"TALY123.QVL"_s, testKey());
     EXPECT_TRUE(verdict.failed());
     EXPECT_TRUE(verdict.error.contains(missing));
 
-    const vexlor::LogOutcome outcome = vexlor::CheckWholeLog(missing, testKey());
+    const vexlor::LogOutcome outcome = vexlor::CheckWholeLog(opened(u"TALY123.QVL"_s), testKey());
     EXPECT_TRUE(outcome.failed());
     EXPECT_TRUE(outcome.error.contains(missing));
 
     // A folder where the log should be cannot be read either.
     QDir(m_dir.path()).mkdir(u"20030514.QVL"_s);
-    EXPECT_TRUE(vexlor::CheckWholeLog(m_dir.path() + u"/20030514.QVL"_s, testKey()).failed());
+    EXPECT_TRUE(vexlor::CheckWholeLog(opened(u"20030514.QVL"_s), testKey()).failed());
 }
 
 TEST_F(LogLoading, WholeLogCollectsFailingAndRestartLinesToTheEnd)
@@ -166,13 +176,13 @@ TEST_F(LogLoading, WholeLogCollectsFailingAndRestartLinesToTheEnd)
                             alteredLine(9, 3),
                             alteredLine(9, 4) + u" RECOV"_s,
                             tamperedIdleLine(9, 5)};
-    const vexlor::LogOutcome outcome = vexlor::CheckWholeLog(write(lines), testKey());
+    const vexlor::LogOutcome outcome = vexlor::CheckWholeLog(opened(write(lines)), testKey());
     EXPECT_FALSE(outcome.genuine);
     EXPECT_EQ(outcome.details, (QStringList{u"STARTED 5.00"_s, alteredLine(9, 1), u"sta 5.01"_s,
                                             alteredLine(9, 3), tamperedIdleLine(9, 5)}));
 
     const vexlor::LogOutcome genuine = vexlor::CheckWholeLog(
-        write({u"STARTED"_s, genuineLine(9, 0, busyMinute())}, QDate(2003, 5, 14)), testKey());
+        opened(write({u"STARTED"_s, genuineLine(9, 0, busyMinute())}, QDate(2003, 5, 14))), testKey());
     EXPECT_TRUE(genuine.genuine);
     EXPECT_FALSE(genuine.failed());
     EXPECT_EQ(genuine.details, QStringList{u"STARTED"_s});

@@ -39,7 +39,7 @@ protected:
         ReportRequest r;
         r.tab = tab;
         r.style = style;
-        r.logFolder = userFolder(1);
+        r.place = userPlace(1);
         r.userName = QStringLiteral("Pat Able");
         r.company = QStringLiteral("Acme Ltd");
         r.iniDir = m_network.iniDir();
@@ -47,6 +47,12 @@ protected:
         r.networkMode = true;
         r.today = QDate(2026, 12, 12);
         return r;
+    }
+
+    // Where the window reads a user's logs: NETDIR and the user's Sub_Dir.
+    LogPlace userPlace(int user) const
+    {
+        return LogPlace::ofUser(m_network.netDir(), qv::subDirForNumber(user));
     }
 
     QString userFolder(int user) const

@@ -110,7 +110,7 @@ TEST_F(ReportNetwork, DetailShowsTheHoursWithEveryVerdict)
 {
     LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
     auto r = request(0);
-    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    r.entries = {LoadLogList(userPlace(1), {}).entries.last()};
     bool anyFailed = false;
     EXPECT_EQ(run(r, &anyFailed), golden(R"(
 "Log File Detail Authentication for Monday, 7 December 2026","","","","","","","","","",""
@@ -156,7 +156,7 @@ TEST_F(ReportNetwork, DetailOfAGenuineDayToMidnight)
     auto r = request(0);
     r.fromHour = 22;
     r.toHour = 24;
-    const LogList days = LoadLogList(userFolder(1), {});
+    const LogList days = LoadLogList(userPlace(1), {});
     r.entries = {days.entries.first()};
     bool anyFailed = true;
     // The closing entry makes a blank event row after the last shown line.
@@ -186,7 +186,7 @@ TEST_F(ReportNetwork, DetailOfALogThatIsGoneNamesIt)
 {
     const QString path = LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
     auto r = request(0);
-    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    r.entries = {LoadLogList(userPlace(1), {}).entries.last()};
     ASSERT_TRUE(QFile::remove(path));
     m_grid.setText(1, 1, u"previous report"_s);
     const auto result = RunReport(m_grid, r);
@@ -203,7 +203,7 @@ TEST_F(ReportNetwork, SummaryOfThreeDaysOneFailing)
     writer.writeAlertLog(QDate(2026, 12, 8), detailDay(), LogNameForm::Old);
     writer.writeAlertLog(QDate(2026, 12, 9), {u"STARTED 5.00"_s, u"CYCLED"_s});
     auto r = request(1);
-    r.entries = LoadLogList(userFolder(1), {}).entries;
+    r.entries = LoadLogList(userPlace(1), {}).entries;
     bool anyFailed = false;
     EXPECT_EQ(run(r, &anyFailed), golden(R"(
 "Log File Authentication","","","","","","","","","",""
@@ -264,7 +264,7 @@ QStringList dayRows(const qv::ReportGrid& grid)
 TEST_F(ReportNetwork, LookAlikeLogsAreEachListedAndCheckedFromTheirOwnFile)
 {
     writeLookAlikeLogs(userFolder(1));
-    const QList<DayEntry> days = LoadLogList(userFolder(1), {}).entries;
+    const QList<DayEntry> days = LoadLogList(userPlace(1), {}).entries;
     QStringList listed;
     for (const DayEntry& day : days)
         listed.append(day.text.left(8) + u' ' + day.fileName);
@@ -304,7 +304,7 @@ TEST_F(ReportNetwork, SummaryOfEightDaysWithOneLogGone)
             gone = path;
     }
     auto r = request(1);
-    r.entries = LoadLogList(userFolder(1), {}).entries;
+    r.entries = LoadLogList(userPlace(1), {}).entries;
     ASSERT_TRUE(QFile::remove(gone));
     bool anyFailed = false;
     EXPECT_EQ(run(r, &anyFailed), golden(R"(
@@ -496,10 +496,8 @@ TEST_F(ReportNetwork, AllUsersAndDayListsReadLinkedFoldersWhereTheyLead)
         .writeAlertLog(QDate(2026, 12, 9), {u"STARTED 5.00"_s, genuineLine(9, 0, busyMinute()), alteredLine(9, 1)});
     const auto dayLists = [&] {
         QStringList days;
-        for (int user : {1, 2, 1001}) {
-            const qv::UserFolderToRead folder = qv::userFolderToRead(net, qv::subDirForNumber(user));
-            days << entryTexts(LoadLogList(folder.folder, {}).entries);
-        }
+        for (int user : {1, 2, 1001})
+            days << entryTexts(LoadLogList(userPlace(user), {}).entries);
         return days;
     };
     auto r = request(1, ReportStyle::AllUsers);
@@ -588,38 +586,289 @@ TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
     expectStyle(m_grid, 3, 7, DarkRed, true);
 }
 
-// A log that becomes a named pipe or a folder between the listing and the check is named for what
-// it is, never waited on.
-TEST_F(ReportNetwork, AllUsersNamesALogThatIsNoFileForWhatItIs)
+namespace {
+
+// Makes a file of size bytes at path, sparse: it takes next to no disk.
+void writeSparse(const QString& path, qint64 size)
 {
-    const QString log = userFolder(1) + u"/20261207.QVL"_s;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size)) << path.toStdString();
+}
+
+// The rows of the all-users report under "User n", as "day label|verdict|details", the user row's
+// own details first when it has any.
+QStringList userRows(const qv::ReportGrid& grid, int user)
+{
+    QStringList rows;
+    int row = 6;
+    while (row <= grid.maxRows() && grid.text(1, row) != u"User %1"_s.arg(user))
+        ++row;
+    if (row > grid.maxRows())
+        return {u"no row of user %1"_s.arg(user)};
+    if (!grid.text(4, row).isEmpty())
+        rows << grid.text(4, row);
+    for (++row; row <= grid.maxRows() && !grid.text(1, row).startsWith(u"User"_s); ++row) {
+        if (!grid.text(2, row).isEmpty() || !grid.text(4, row).isEmpty())
+            rows << grid.text(2, row) + u'|' + grid.text(3, row) + u'|' + grid.text(4, row);
+    }
+    return rows;
+}
+
+// The folders below netDir that this process holds open.
+QStringList foldersHeldBelow(const QString& netDir)
+{
+    QStringList held;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.startsWith(QFileInfo(netDir).canonicalFilePath()) && QFileInfo(target).isDir())
+            held << target;
+    }
+    return held;
+}
+
+} // namespace
+
+// What stands at a log's name in a user's folder and is not a file of that folder (a link to
+// another user's log or elsewhere, a named pipe, a folder) or is over the day-log bound is passed
+// over: the all-users report shows it under the user, in date order, as "Cannot read" with why, and
+// every other log of the user is reported; the day lists leave it out and name it. Nothing of what
+// a link leads to is read, nor more than the bound of any file.
+TEST_F(ReportNetwork, AllUsersAndDayListsPassOverAndNameWhatIsNoLogOfTheUser)
+{
+    const QString name = userFolder(1) + u"/20261209.QVL"_s;
+    const QString outside = m_root.path() + u"/other disk"_s;
+    LogWriter(outside).writeAlertLog(QDate(2026, 12, 9), {alteredLine(9, 0)});
+    const QString linkSays =
+        u" is a link to %1; a user's logs are read only as files of the user's own folder"_s;
+    const QString overBound = u"more than the 64 MB a day log may hold here; it is not read."_s;
     const struct
     {
         const char* name;
         std::function<void()> plant;
-        QString says;
+        QString says; // all of it, or its end after the path and " is "
     } cases[] = {
-        {"a named pipe", [&] { qv::test::makePipe(log); }, log + u": the log is a named pipe, not a file."_s},
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(log)); }, log + u": the log is a folder."_s},
+        {"a link to another user's log",
+         [&] { ASSERT_TRUE(QFile::link(userFolder(2) + u"/20261207.QVL"_s, name)); },
+         name + linkSays.arg(userFolder(2) + u"/20261207.QVL"_s)},
+        {"a link outside NETDIR", [&] { ASSERT_TRUE(QFile::link(outside + u"/20261209.QVL"_s, name)); },
+         name + linkSays.arg(outside + u"/20261209.QVL"_s)},
+        {"a link to a folder", [&] { ASSERT_TRUE(QFile::link(userFolder(2), name)); },
+         name + linkSays.arg(userFolder(2))},
+        {"a link that leads nowhere", [&] { ASSERT_TRUE(QFile::link(outside + u"/gone"_s, name)); },
+         name + linkSays.arg(outside + u"/gone"_s)},
+        {"a named pipe", [&] { qv::test::makePipe(name); },
+         u"Cannot read "_s + name + u": it is a named pipe, not a file"_s},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(name)); },
+         u"Cannot read "_s + name + u": it is a folder"_s},
+        {"a log of 64 MB and one byte", [&] { writeSparse(name, qv::DayLogBound.bytes + 1); }, overBound},
+        {"a sparse log of 12 GB", [&] { writeSparse(name, 12 * 1024 * qv::MegaByte); },
+         name + u" is 12 GB, "_s + overBound},
     };
-    auto r = request(1, ReportStyle::AllUsers);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeTwoUsers(userFolder(1), userFolder(2));
-        const auto job = prepareAllUsersJob(r);
-        ASSERT_TRUE(job.ok()) << job.error().toStdString();
-        const qv::test::PipeDeadline deadline({log});
-        const AllUsersCheck check = CheckAllUsers(*job, {[&] {
-                                                      QFile::remove(log);
-                                                      c.plant();
-                                                  },
-                                                  {}});
-        finishAllUsersReport(m_grid, r, check);
-        EXPECT_EQ(m_grid.text(3, 7), u"Cannot read"_s);
-        EXPECT_EQ(m_grid.text(4, 7), c.says);
-        QDir().rmdir(log);
-        QFile::remove(log);
+        c.plant();
+        const qv::test::PipeDeadline deadline({name});
+        const qint64 before = qv::bytesReadFromFiles();
+        bool anyFailed = false;
+        run(request(1, ReportStyle::AllUsers), &anyFailed);
+        EXPECT_LT(qv::bytesReadFromFiles() - before, 64 * 1024);
+        EXPECT_TRUE(anyFailed);
+        const QStringList rows = userRows(m_grid, 1);
+        ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+        EXPECT_EQ(rows.at(0), u"26-12-07, Monday,| Yes  |"_s);
+        EXPECT_EQ(rows.at(1), u"26-12-08, Tuesday,| Yes  |"_s);
+        const QString passed = u"26-12-09, Wednesday,|Cannot read|"_s;
+        EXPECT_TRUE(rows.at(2).startsWith(passed) && rows.at(2).endsWith(c.says)) << rows.at(2).toStdString();
+        expectStyle(m_grid, 3, 9, DarkRed, true);
+        // User 2's day is its own, and there once.
+        EXPECT_EQ(userRows(m_grid, 2).size(), 2);
+
+        const LogList days = LoadLogList(userPlace(1), {});
+        EXPECT_EQ(days.entries.size(), 2);
+        ASSERT_EQ(days.passedOver.size(), 1);
+        EXPECT_EQ(days.passedOver.first(), rows.at(2).mid(passed.size()));
+
+        if (QFileInfo(name).isSymLink())
+            QFile::remove(name);
+        QDir().rmdir(name);
+        QFile::remove(name);
     }
+}
+
+// The all-users report lists every user before it reads them. A user's folder is read only while
+// it is the folder listed: one swapped for a link or for another folder between the listing and
+// the reading has that user's logs named as changed while read, and nothing of the other folder is
+// read for the user. Swapped before the listing, it is judged as it then is: a link to NETDIR or to
+// another user's folder is read for no user; a folder elsewhere is the user's.
+TEST_F(ReportNetwork, AllUsersReadsAUserOnlyFromTheFolderListed)
+{
+    const QString net = m_network.netDir();
+    const QString three = userFolder(3);
+    const QString outside = m_root.path() + u"/other disk/three"_s;
+    const QString renamed = m_root.path() + u"/renamed"_s;
+    const QString aside = m_root.path() + u"/aside"_s;
+    // Every other folder holds a log of the same day that fails.
+    const auto prepare = [&] {
+        for (const QString& folder : {three, outside, renamed, aside}) {
+            if (QFileInfo(folder).isSymLink())
+                QFile::remove(folder);
+            else
+                QDir(folder).removeRecursively();
+        }
+        writeTwoUsers(userFolder(1), userFolder(2));
+        LogWriter(three).writeAlertLog(QDate(2026, 12, 7), {genuineLine(9, 0, busyMinute())});
+        LogWriter(outside).writeAlertLog(QDate(2026, 12, 7), {alteredLine(9, 5)});
+        LogWriter(renamed).writeAlertLog(QDate(2026, 12, 7), {alteredLine(9, 5)});
+    };
+    const QString changed =
+        u"26-12-07, Monday,|Cannot read|"_s + three +
+        u" changed while the report read it (it is no longer the folder that was listed): "
+        u"20261207.QVL is not read."_s;
+    const QString readThere = u"26-12-07, Monday,|* NO *|"_s + alteredLine(9, 5);
+    const struct
+    {
+        const char* name;
+        std::function<void()> swap;
+        QStringList before; // user 3's rows when swapped before the listing
+    } cases[] = {
+        {"a link to another user's folder",
+         [&] { qv::test::replaceWithLink(three, userFolder(2)); },
+         {three + u" leads to "_s + userFolder(2) + u", the folder of user 2: it is read for no user."_s}},
+        {"a link to NETDIR",
+         [&] { qv::test::replaceWithLink(three, net); },
+         {three + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s}},
+        {"a link to another disk", [&] { qv::test::replaceWithLink(three, outside); }, {readThere}},
+        {"another folder renamed into its place",
+         [&] {
+             ASSERT_TRUE(QDir().rename(three, aside));
+             ASSERT_TRUE(QDir().rename(renamed, three));
+         },
+         {readThere}},
+    };
+    const auto r = request(1, ReportStyle::AllUsers);
+    const auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok()) << job.error().toStdString();
+    for (const auto& c : cases) {
+        for (const bool between : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (between ? ", between listing and reading" : ", before"));
+            prepare();
+            if (!between)
+                c.swap();
+            const AllUsersCheck check =
+                CheckAllUsers(*job, {[&] {
+                                         if (!between)
+                                             return;
+                                         // The listing holds no user's folder open.
+                                         EXPECT_EQ(foldersHeldBelow(net), QStringList());
+                                         c.swap();
+                                     },
+                                     {}});
+            finishAllUsersReport(m_grid, r, check);
+            EXPECT_EQ(userRows(m_grid, 3), between ? QStringList{changed} : c.before);
+            // The other users are read as ever.
+            EXPECT_EQ(userRows(m_grid, 1).size(), 2);
+            EXPECT_EQ(userRows(m_grid, 2), QStringList({u"26-12-07, Monday,|* NO *|STARTED 5.00"_s,
+                                                        u"||001 090300 41 0 3 0 12 0 0 0 0 0 -883"_s}));
+        }
+    }
+}
+
+// Every report opens the user's folder again and reads a day's log only as a file of that folder,
+// as it is when it is read: a log that has become a link, a named pipe, a folder or a file over the
+// bound since the day was listed is named for what it is, never followed, waited on or read whole.
+// The detail report fails naming it; the summary and the all-users report show the day as "Cannot
+// read" (the all-users report with why). A user's folder made a link to another user's is read for
+// no user.
+TEST_F(ReportNetwork, EveryReportReadsADayLogOnlyAsAFileOfTheUsersFolder)
+{
+    const QString folder = userFolder(1);
+    const QString log = folder + u"/20261207.QVL"_s;
+    const QString other = userFolder(2) + u"/20261207.QVL"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        QString says;
+        QString allUsersSays; // when it differs
+    } cases[] = {
+        {"the log made a link to another user's log",
+         [&] {
+             QFile::remove(log);
+             ASSERT_TRUE(QFile::link(other, log));
+         },
+         log + u" is a link to "_s + other +
+             u"; a user's logs are read only as files of the user's own folder"_s,
+         {}},
+        {"the log made a named pipe",
+         [&] {
+             QFile::remove(log);
+             qv::test::makePipe(log);
+         },
+         u"Cannot read "_s + log + u": it is a named pipe, not a file"_s,
+         {}},
+        {"the log made a folder",
+         [&] {
+             QFile::remove(log);
+             ASSERT_TRUE(QDir().mkpath(log));
+         },
+         u"Cannot read "_s + log + u": it is a folder"_s,
+         {}},
+        {"the log grown to a sparse 12 GB",
+         [&] { writeSparse(log, 12 * 1024 * qv::MegaByte); },
+         log + u" is 12 GB, more than the 64 MB a day log may hold here; it is not read."_s,
+         {}},
+        {"the user's folder made a link to another user's",
+         [&] { qv::test::replaceWithLink(folder, userFolder(2)); },
+         folder + u" leads to "_s + userFolder(2) + u", the folder of user 2: it is read for no user."_s,
+         folder + u" changed while the report read it (it is no longer the folder that was listed): "
+                  u"20261207.QVL is not read."_s},
+    };
+    const qv::test::PipeDeadline deadline({log});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int report : {0, 1, 2}) {
+            SCOPED_TRACE(report == 0 ? "detail" : report == 1 ? "summary" : "all users");
+            // What the case before left: a link is removed as a name.
+            for (const QString& linked : {folder, log})
+                if (QFileInfo(linked).isSymLink())
+                    QFile::remove(linked);
+            QDir().rmdir(log);
+            QFile::remove(log);
+            writeTwoUsers(folder, userFolder(2));
+            auto r =
+                request(report == 0 ? 0 : 1, report == 2 ? ReportStyle::AllUsers : ReportStyle::SingleUser);
+            r.entries = {LoadLogList(userPlace(1), {}).entries.first()};
+            ASSERT_TRUE(r.entries.first().text.startsWith(u"26-12-07"_s));
+            const qint64 before = qv::bytesReadFromFiles();
+            if (report == 2) {
+                // Between the listing and the reading.
+                const auto job = prepareAllUsersJob(r);
+                ASSERT_TRUE(job.ok()) << job.error().toStdString();
+                const AllUsersCheck check = CheckAllUsers(*job, {c.change, {}});
+                EXPECT_TRUE(finishAllUsersReport(m_grid, r, check).anyFailed);
+                EXPECT_EQ(m_grid.text(3, 7), u"Cannot read"_s);
+                EXPECT_EQ(m_grid.text(4, 7), c.allUsersSays.isEmpty() ? c.says : c.allUsersSays);
+            } else {
+                c.change();
+                m_grid.setText(1, 1, u"previous report"_s);
+                const auto result = RunReport(m_grid, r);
+                if (report == 0 || QFileInfo(folder).isSymLink()) {
+                    ASSERT_FALSE(result.ok());
+                    EXPECT_EQ(result.error(), c.says);
+                    EXPECT_EQ(m_grid.text(1, 1), u"previous report"_s);
+                } else {
+                    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+                    EXPECT_EQ(m_grid.text(3, 6), u"Cannot read"_s);
+                    EXPECT_TRUE(result->anyFailed);
+                }
+            }
+            EXPECT_LT(qv::bytesReadFromFiles() - before, 64 * 1024);
+        }
+    }
+    QFile::remove(folder);
 }
 
 // What the printer paints for a grid, every page on one recording.
@@ -680,15 +929,35 @@ TEST_F(ReportNetwork, AllUsersListsEveryFailingLineInViewPrintAndExport)
         lastLine.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
     EXPECT_TRUE(printout.contains(lastLine));
 
-    // The log changes after the check: its later rows say so, the first keeps what was read.
-    qv::test::writeBytes(userFolder(1) + u"/20261207.QVL"_s, QByteArray("sta 6.00\r\n"));
-    qv::ReportGrid changed;
-    finishAllUsersReport(changed, r, check);
-    EXPECT_EQ(changed.text(4, DayRow), details.first());
-    for (int i = 1; i < details.size(); ++i)
-        EXPECT_EQ(changed.text(4, DayRow + i), u"The log changed after the check: run the report again."_s)
-            << i;
-    EXPECT_EQ(changed.usedRows(), written.usedRows());
+    // A change after the check: the day's first row keeps what was read, its later rows say so.
+    const auto expectChanged = [&](const char* change) {
+        qv::ReportGrid changed;
+        finishAllUsersReport(changed, r, check);
+        EXPECT_EQ(changed.text(4, DayRow), details.first()) << change;
+        for (int i = 1; i < details.size(); ++i)
+            EXPECT_EQ(changed.text(4, DayRow + i),
+                      u"The log changed after the check: run the report again."_s)
+                << change << ", row " << i;
+        EXPECT_EQ(changed.usedRows(), written.usedRows()) << change;
+    };
+    // The user's folder swapped for a link to a copy of it, the log's size and time kept: the copy
+    // is another folder, and its lines are not shown as the user's. Put back, they are.
+    const QString copy = m_root.path() + u"/copy"_s;
+    const QString folder = userFolder(1);
+    const QString logPath = folder + u"/20261207.QVL"_s;
+    qv::test::writeBytes(copy + u"/20261207.QVL"_s, qv::test::readBytes(logPath));
+    ASSERT_TRUE(LogWriter::setLastWrite(copy + u"/20261207.QVL"_s, QFileInfo(logPath).lastModified()));
+    ASSERT_TRUE(QDir().rename(folder, m_root.path() + u"/aside"_s));
+    ASSERT_TRUE(QFile::link(copy, folder));
+    expectChanged("the folder swapped for a copy");
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(m_root.path() + u"/aside"_s, folder));
+    qv::ReportGrid again;
+    finishAllUsersReport(again, r, check);
+    EXPECT_EQ(exported(again), exported(written));
+
+    qv::test::writeBytes(logPath, QByteArray("sta 6.00\r\n"));
+    expectChanged("the log rewritten");
 }
 
 TEST_F(ReportNetwork, AllUsersOnAWorkerThreadBuildsTheSameReport)
@@ -727,7 +996,7 @@ TEST_F(ReportNetwork, AllUsersColumnsAndDateWindowFromTheSelectedDays)
 {
     writeTwoUsers(userFolder(1), userFolder(2));
     auto r = request(1, ReportStyle::AllUsers);
-    const QList<DayEntry> selected = LoadLogList(userFolder(1), {}).entries; // 26-12-07, 26-12-08
+    const QList<DayEntry> selected = LoadLogList(userPlace(1), {}).entries; // 26-12-07, 26-12-08
     // Eight Selected days, the first 26-12-08 and the last 26-12-07.
     r.entries = QList<DayEntry>(8, selected.first());
     r.entries.first() = selected.last();
@@ -750,7 +1019,7 @@ TEST_F(ReportNetwork, EveryReportIsRefusedWithoutTheCheckKey)
 {
     LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), detailDay());
     ASSERT_TRUE(QFile::remove(m_network.iniDir() + u"LOGCHECK.INI"_s));
-    const LogList days = LoadLogList(userFolder(1), {});
+    const LogList days = LoadLogList(userPlace(1), {});
     EXPECT_EQ(days.entries.size(), 1); // the day lists still fill
     for (const auto& [tab, style] :
          {std::pair{0, ReportStyle::SingleUser}, std::pair{1, ReportStyle::SingleUser},
@@ -785,7 +1054,7 @@ TEST_F(ReportNetwork, ALanguageFileTranslatesTextsAndDateWords)
 
     auto detail = request(0);
     detail.language = language;
-    const LogList days = LoadLogList(userFolder(1), language);
+    const LogList days = LoadLogList(userPlace(1), language);
     detail.entries = {days.entries.first()};
     EXPECT_EQ(firstLines(run(detail), 11), golden(R"(
 "Protokollpruefung Montag, 7 Dezember 2026","","","","","","","","","",""
@@ -872,7 +1141,7 @@ TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
         SCOPED_TRACE(c.name);
         LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {c.line, u"Stretch Alert"_s});
         auto r = request(0);
-        r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+        r.entries = {LoadLogList(userPlace(1), {}).entries.last()};
         run(r);
         EXPECT_EQ(m_grid.text(1, 7), u"  9:30 AM"_s);
         EXPECT_EQ(m_grid.text(2, 7), QString::fromLatin1(c.verdict));
@@ -881,6 +1150,71 @@ TEST_F(ReportNetwork, DetailCutsALongLineInItsCellAndJudgesItWhole)
                                              c.line.left(ShownLineLength))
             << m_grid.text(3, 7).left(60).toStdString();
         EXPECT_EQ(m_grid.text(1, 8), u" Stretch Alert"_s) << "short lines stay whole";
+    }
+}
+
+// A day log as large as the bound is read and reported whole: one genuine data line of 64 MB
+// without a line end (an older log's last line is judged), and 800,000 genuine data lines topped
+// up to 64 MB by a note, every minute of the day shown. The report keeps the log's text (two bytes
+// a character) and a few bytes a row besides.
+TEST_F(ReportNetwork, DetailOfADayLogAtTheBound)
+{
+    constexpr qint64 Bound = qv::DayLogBound.bytes;
+    constexpr int DataLines = 800'000;
+    // A genuine line as long as wanted: its keystrokes written with leading zeros, the same number.
+    const auto padded = [](int hour, int minute, qsizetype length) -> QByteArray {
+        const QByteArray line = genuineLine(hour, minute, busyMinute()).toLatin1();
+        const qsizetype keystrokes = line.indexOf(' ', line.indexOf(' ') + 1) + 1;
+        return line.left(keystrokes) + QByteArray(length - line.size(), '0') + line.mid(keystrokes);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QByteArray()> log;
+        int rows; // data rows shown
+    } cases[] = {
+        {"one line without a line end", [&] { return padded(9, 30, Bound); }, 1},
+        {"800,000 data lines",
+         [&] {
+             // 81 characters and CR LF each: 1,440 minutes over and over, then a note up to the bound.
+             QList<QByteArray> minutes;
+             for (int m = 0; m < 24 * 60; ++m)
+                 minutes << padded(m / 60, m % 60, 81) + "\r\n";
+             QByteArray bytes;
+             bytes.reserve(Bound);
+             for (int i = 0; i < DataLines; ++i)
+                 bytes += minutes.at(i % minutes.size());
+             const qsizetype note = Bound - bytes.size() - 2;
+             bytes += "User Notes: " + QByteArray(note - 12, 'n') + "\r\n";
+             return bytes;
+         },
+         DataLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogWriter writer(userFolder(1));
+        const QString path = writer.writeAlertLog(QDate(2026, 12, 7), {});
+        qv::test::writeBytes(path, c.log());
+        ASSERT_EQ(QFileInfo(path).size(), Bound);
+        writer.writeAlertLog(QDate(2026, 12, 8), {genuineLine(9, 0, busyMinute())});
+        auto r = request(0);
+        r.fromHour = 0;
+        r.toHour = 24;
+        r.entries = {LoadLogList(userPlace(1), {}).entries.first()};
+        const std::size_t before = qv::test::heapInUse();
+        bool anyFailed = true;
+        {
+            const auto result = RunReport(m_grid, r);
+            ASSERT_TRUE(result.ok()) << result.error().toStdString();
+            anyFailed = result->anyFailed;
+        }
+        const std::size_t kept = qv::test::heapInUse() - before;
+        EXPECT_FALSE(anyFailed);
+        EXPECT_EQ(m_grid.text(1, 3), u"Status: No errors found."_s);
+        EXPECT_EQ(m_grid.text(2, 7), u" Yes  "_s);
+        EXPECT_EQ(m_grid.text(2, 6 + c.rows), u" Yes  "_s);
+        EXPECT_LT(kept, std::size_t(2.5 * Bound)) << kept << " bytes kept";
+        ResetReportGrid(m_grid);
     }
 }
 
@@ -895,7 +1229,7 @@ TEST_F(ReportNetwork, DetailShowsARunOfLineEndsAsEventRowsInAFewBytesEach)
                                    QByteArray(LineEnds, '\r') + "Stretch Alert\r\n" +
                                    alteredLine(9, 3).toLatin1() + "\r\n");
     auto r = request(0);
-    r.entries = {LoadLogList(userFolder(1), {}).entries.last()};
+    r.entries = {LoadLogList(userPlace(1), {}).entries.last()};
     const std::size_t before = qv::test::heapInUse();
     ASSERT_TRUE(RunReport(m_grid, r).ok());
     const std::size_t kept = qv::test::heapInUse() - before;
@@ -957,7 +1291,7 @@ TEST_F(ReportNetwork, ALastLineStillBeingWrittenIsNotJudged)
             qv::test::writeBytes(newest, c.newestLog);
             auto r =
                 request(report == 0 ? 0 : 1, report == 2 ? ReportStyle::AllUsers : ReportStyle::SingleUser);
-            const QList<DayEntry> days = LoadLogList(userFolder(1), {}).entries;
+            const QList<DayEntry> days = LoadLogList(userPlace(1), {}).entries;
             // The detail report of the day whose last line is open.
             r.entries = report == 0 ? QList<DayEntry>{days.at(c.olderLog.endsWith('\n') ? 1 : 0)} : days;
             r.version = true; // every day with its details

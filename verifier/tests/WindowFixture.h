@@ -8,6 +8,7 @@
 #include "frmPellaxis.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/OpenStatementCheck.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -115,9 +116,9 @@ protected:
     frmPellaxis* start()
     {
         window = std::make_unique<frmPellaxis>(context);
-        if (window->Form_Load(runtimeFolder) == frmPellaxis::LoadResult::Ended)
-            return nullptr;
-        return window.get();
+        const bool ended = window->Form_Load(runtimeFolder) == frmPellaxis::LoadResult::Ended;
+        qv::test::expectNoOpenStatement();
+        return ended ? nullptr : window.get();
     }
 
     QTemporaryDir m_dir;

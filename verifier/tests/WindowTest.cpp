@@ -425,6 +425,27 @@ TEST_F(VerifierWindow, DayListsReadALinkedFolderOnlyWhenItIsTheUsersOwn)
     }
 }
 
+// A log name in the user's folder that is a link (to another user's log here) is not listed: the
+// grid names it where it says why a folder gives no days, and a report of the other days reads on.
+TEST_F(VerifierWindow, DayListsLeaveOutALinkAtALogsNameAndNameIt)
+{
+    const QString theirs =
+        qv::test::LogWriter(folderOf(1)).writeAlertLog(QDate(2026, 12, 5), {genuineLine(9, 0, busyMinute())});
+    const QString link = folderOf(2) + u"/20261205.QVL"_s;
+    ASSERT_TRUE(QFile::link(theirs, link));
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->listLogs[0]->count(), 3);
+    EXPECT_EQ(w->listLogs[1]->count(), 3);
+    EXPECT_EQ(w->reportGrid().text(2, 6),
+              link + u" is a link to "_s + theirs +
+                  u"; a user's logs are read only as files of the user's own folder"_s);
+    w->listLogs[0]->setCurrentRow(0);
+    ASSERT_TRUE(w->cmdView_Click(0));
+    EXPECT_TRUE(w->reportGrid().text(1, 1).contains(u"1 December 2026"_s))
+        << w->reportGrid().text(1, 1).toStdString();
+}
+
 TEST_F(VerifierWindow, SearchComparesTheTypedNameAsAValue)
 {
     ASSERT_NE(start(), nullptr);

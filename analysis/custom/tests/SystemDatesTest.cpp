@@ -3,6 +3,7 @@
 #include "CustomFixture.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/PlantedNames.h"
@@ -104,6 +105,21 @@ TEST_F(SystemDatesTest, WhatStandsAtMasterDatIsRefusedNamedAndLeftAsItIs)
         EXPECT_EQ(qv::test::kindAt(path), kind) << "the name still holds what was planted";
         qv::test::unplant(planted.at, path);
     }
+}
+
+// The folders are listed through their handles: a log that is a link dates nothing (it is no log
+// of the folder), and a folder linked to another disk is read there.
+TEST_F(SystemDatesTest, ALinkAtALogsNameDatesNothingAndAFolderOnAnotherDiskIsRead)
+{
+    writeLog(2, QDate(2025, 5, 12));
+    const QString outside = m_dir.filePath(u"other disk"_s);
+    LogWriter(outside).write(u"QVL"_s, QDate(2025, 1, 1), {u"STA"_s});
+    ASSERT_TRUE(QDir().mkpath(m_net->userFolder(1)) && QDir().mkpath(m_net->userFolder(3)));
+    ASSERT_TRUE(QFile::link(outside + u"/20250101.QVL"_s, m_net->userFolder(1) + u"20250101.QVL"_s));
+    EXPECT_EQ(LoadSystemDates(netDir(), m_now, m_net->site()).firstDay, serial(2025, 5, 12));
+
+    qv::test::replaceWithLink(m_net->userFolder(3).chopped(1), outside);
+    EXPECT_EQ(LoadSystemDates(netDir(), m_now, m_net->site()).firstDay, serial(2025, 1, 1));
 }
 
 TEST_F(SystemDatesTest, FifteenHundredDaysBackAtMost)

@@ -1,11 +1,14 @@
 #include "custom/SystemUsageReports.h"
 
 #include "CustomFixture.h"
+#include "common/files/ReadBounds.h"
+#include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -132,6 +135,73 @@ TEST_F(SystemUsageReportsTest, EmptyGroupListAndMissingGroupFile)
     EXPECT_EQ(m_grid.text(2, 10), u"Group: ..\\Team"_s);
     EXPECT_EQ(m_grid.text(2, 13), u"Group: Solo"_s);
     EXPECT_EQ(m_grid.text(3, 14), u"O'Brien, Pat"_s);
+}
+
+// Each member's folder is opened when the member is read, after the report began, and listed
+// through its handle: a link at a log's name, a folder that leads to another user's folder or to
+// NETDIR, and a log over the day-log bound show nothing and are named; a folder linked to another
+// disk is read there, as it was unlinked.
+TEST_F(SystemUsageReportsTest, MembersFoldersAreReadThroughTheirHandleAfterTheReportBegan)
+{
+    const QString net = netDir();
+    const QString ann = m_net->userFolder(1);
+    const QString cole = net + u"QV000003.DIR"_s;
+    const QString deesLog = m_net->userFolder(4) + u"20260512.QVL"_s;
+    const QStringList annAsBuilt{u"QV000001.DIR"_s, u"Able, Ann"_s, u".2"_s, u"2.0"_s, u"-"_s};
+    const QStringList coleAsBuilt{u"QV000003.DIR"_s, u"Cole,  "_s, u"-"_s, u"-"_s, u"2.0"_s};
+    const QStringList coleEmpty{u"QV000003.DIR"_s, u"Cole,  "_s, u"-"_s, u"-"_s, u"-"_s};
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant; // once the report has begun, before any member is read
+        QStringList ann, cole;
+        QString named; // empty: nothing is
+    } cases[] = {
+        {"a log linked to another user's log",
+         [&] {
+             ASSERT_TRUE(QFile::remove(ann + u"20260302.QVL"_s));
+             ASSERT_TRUE(QFile::link(deesLog, ann + u"20260302.QVL"_s));
+         },
+         {u"QV000001.DIR"_s, u"Able, Ann"_s, u"-"_s, u"2.0"_s, u"-"_s}, coleAsBuilt,
+         ann + u"20260302.QVL is a link to "_s + deesLog +
+             u"; a user's logs are read only as files of the user's own folder"_s},
+        {"a folder linked to another user's folder", [&] { qv::test::replaceWithLink(cole, ann.chopped(1)); },
+         annAsBuilt, coleEmpty,
+         cole + u" leads to "_s + ann.chopped(1) + u", the folder of user 1: it is read for no user."_s},
+        {"a folder linked to NETDIR", [&] { qv::test::replaceWithLink(cole, net.chopped(1)); }, annAsBuilt,
+         coleEmpty, cole + u" leads to "_s + net.chopped(1) + u", the network folder: it is read for no user."_s},
+        {"a sparse log of 12 GB",
+         [&] { ASSERT_TRUE(QFile::resize(cole + u"/20260304.QVL"_s, 12 * 1024 * qv::MegaByte)); }, annAsBuilt,
+         coleEmpty,
+         cole + u"/20260304.QVL is 12 GB, more than the 64 MB a day log may hold here; it is not read."_s},
+        {"a folder linked to another disk",
+         [&] { qv::test::moveAndLinkBack(ann.chopped(1), m_dir.filePath(u"other disk/ann"_s)); }, annAsBuilt, coleAsBuilt,
+         {}},
+        {"no link", [] {}, annAsBuilt, coleAsBuilt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a network of its own, Cole with 2 KB on 4 March.
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        SetUp();
+        writeLog(3, u"20260304.QVL"_s, 2048, QDateTime(QDate(2026, 3, 4), QTime(17, 0)));
+        bool planted = false;
+        const CustomProgress plantOnce = [&](int) {
+            if (!std::exchange(planted, true))
+                c.plant();
+        };
+        resetViewer();
+        CustomRun run;
+        ASSERT_TRUE(BuildCustomSystem(storage(ActiveFilter::Both, {u"Team"_s}), m_grid, plantOnce, &run).ok());
+        EXPECT_EQ(rowTexts(m_grid, 8), c.ann);
+        EXPECT_EQ(rowTexts(m_grid, 9), c.cole);
+        if (c.named.isEmpty()) {
+            EXPECT_EQ(run.notice, QString());
+        } else {
+            EXPECT_EQ(run.notice, u"The report shows nothing of these folders and logs:"_s + QChar(13) + c.named);
+        }
+    }
 }
 
 TEST(StorageTextTest, TenthsOfAKilobyte)

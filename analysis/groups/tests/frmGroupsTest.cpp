@@ -4,6 +4,7 @@
 #include "common/report/tests/Screenshots.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/OpenStatementCheck.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +39,7 @@ protected:
         context.prompter = &prompter;
         context.groupCreated = [this] { ++listed; };
         window = std::make_unique<frmGroups>(std::move(context));
+        qv::test::expectNoOpenStatement();
     }
 
     QString root() const { return m_dir.path() + u"/qv.net"_s; }

@@ -46,7 +46,7 @@ protected:
     {
         ReportTest::SetUp();
         path = qv::test::LogWriter(userFolder()).writeActivityLog(Day, activityLog());
-        entry = LoadFileListQVT(userFolder(), DateTexts::english()).entries.value(0);
+        entry = LoadFileListQVT(folderToRead(), DateTexts::english()).entries.value(0);
     }
 
     LogReportRequest activity(int from, int to) const
@@ -262,7 +262,8 @@ TEST_F(ActivityReportTest, TheTimeFieldDecidesWhichLinesShow)
 TEST_F(ActivityReportTest, BuiltOverAnEarlierReportItsRowsFollowTheHeadings)
 {
     ASSERT_TRUE(GenerateReportQVT(activity(0, 24), grid).ok());
-    ASSERT_TRUE(BuildDetailReportQVT(activity(0, 24), path, 12, grid).ok());
+    qv::OpenedLog log = openLog(u"20240304.QVT"_s);
+    ASSERT_TRUE(BuildDetailReportQVT(activity(0, 24), log, 12, grid).ok());
     expectGolden(grid, u"activity-0-24"_s);
 }
 
@@ -310,7 +311,8 @@ TEST_F(ActivityReportTest, BusyTextsAndABarThatMovesEveryFifthLineWithin100)
 
     // A log that grew since it was counted keeps the bar at 100 at most.
     bar.clear();
-    ASSERT_TRUE(BuildDetailReportQVT(r, path, 3, grid, busy).ok());
+    qv::OpenedLog log = openLog(u"20240304.QVT"_s);
+    ASSERT_TRUE(BuildDetailReportQVT(r, log, 3, grid, busy).ok());
     EXPECT_EQ(bar, (QList<int>{100, 100}));
 }
 

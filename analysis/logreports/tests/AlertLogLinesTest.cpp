@@ -2,8 +2,10 @@
 
 #include "common/AlertLog.h"
 #include "common/TextFile.h"
+#include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,13 +28,19 @@ QString idle(int minute)
     return alertDataLine(8, minute, AlertMinute{}, 1, u"777"_s);
 }
 
+// The logs lie in the folder of user 1 of a network in a temporary folder, and are opened there.
 class AlertLogLinesTest : public ::testing::Test
 {
 protected:
     QString write(const QStringList& lines)
     {
-        return qv::test::LogWriter(m_dir.path()).writeAlertLog(QDate(2024, 3, 4), lines);
+        return qv::test::LogWriter(m_dir.filePath(User)).writeAlertLog(QDate(2024, 3, 4), lines);
     }
+    qv::OpenedLog open(const QString& path) const
+    {
+        return qv::openUserLog(qv::userFolderToRead(m_dir.path(), User), QFileInfo(path).fileName());
+    }
+    const QString User = u"QV000001.DIR"_s;
     QTemporaryDir m_dir;
 };
 
@@ -68,7 +76,7 @@ TEST_F(AlertLogLinesTest, TheStoreKeepsEventLinesShortensIdleMinutesAndDropsReco
     };
     for (const auto& c : cases) {
         const QString path = write(c.lines);
-        const auto store = LoadAlertLogLines(path, c.lines.size(), c.includeIdle);
+        const auto store = LoadAlertLogLines(open(path), c.lines.size(), c.includeIdle);
         ASSERT_TRUE(store.ok()) << c.name;
         EXPECT_EQ(*store, QStringList{QString()} + c.store + QStringList{u"   "_s}) << c.name;
     }
@@ -127,7 +135,7 @@ TEST_F(AlertLogLinesTest, ALongLogIsStoredWholeWithProgressUpTo100)
     ASSERT_EQ(counted, 40000);
 
     QList<int> seen;
-    const auto store = LoadAlertLogLines(path, counted, true, [&seen](int p) { seen << p; });
+    const auto store = LoadAlertLogLines(open(path), counted, true, [&seen](int p) { seen << p; });
     ASSERT_TRUE(store.ok());
     ASSERT_EQ(store->size(), 40002);
     EXPECT_EQ(store->at(40000), lines.last());
@@ -147,7 +155,7 @@ TEST_F(AlertLogLinesTest, ALogThatGrewAfterCountingIsReadWholeAndProgressStaysWi
 
     for (const qint64 count : {counted, qint64(0)}) {
         QList<int> seen;
-        const auto store = LoadAlertLogLines(path, count, false, [&seen](int p) { seen << p; });
+        const auto store = LoadAlertLogLines(open(path), count, false, [&seen](int p) { seen << p; });
         ASSERT_TRUE(store.ok());
         EXPECT_EQ(store->mid(1, 20), lines);
         for (int p : seen)
@@ -157,7 +165,7 @@ TEST_F(AlertLogLinesTest, ALogThatGrewAfterCountingIsReadWholeAndProgressStaysWi
 
 TEST_F(AlertLogLinesTest, AGoneLogFailsNamingIt)
 {
-    const auto store = LoadAlertLogLines(m_dir.filePath(u"20240304.QVL"_s), 10, false);
+    const auto store = LoadAlertLogLines(open(u"20240304.QVL"_s), 10, false);
     ASSERT_FALSE(store.ok());
     EXPECT_TRUE(store.error().contains(u"20240304.QVL"_s));
 }

@@ -67,7 +67,7 @@ protected:
     {
         ReportTest::SetUp();
         qv::test::LogWriter(userFolder()).writeAlertLog(Day, morningLog());
-        entry = LoadFileListQVL(userFolder(), DateTexts::english()).entries.value(0);
+        entry = LoadFileListQVL(folderToRead(), DateTexts::english()).entries.value(0);
     }
 
     LogReportRequest detail(int period,
@@ -311,11 +311,11 @@ TEST_F(DetailReportTest, ADamagedLogOfManyBlocksGivesTheReportOfItsMinutes)
         SCOPED_TRACE(period);
         run(detail(period));
         const QStringList clean = gridTexts(grid);
-        const QString other = m_dir.path() + u"/damaged"_s;
-        qv::test::LogWriter(other).writeAlertLog(Day, damaged);
+        const QString other = u"QV000013.DIR"_s;
+        qv::test::LogWriter(m_dir.filePath(other)).writeAlertLog(Day, damaged);
         LogReportRequest r = detail(period);
-        r.userFolder = other;
-        r.entry = LoadFileListQVL(other, DateTexts::english()).entries.value(0);
+        r.subDir = other;
+        r.entry = LoadFileListQVL(qv::userFolderToRead(r.netDir, other), DateTexts::english()).entries.value(0);
         AlertLogRun state;
         ASSERT_TRUE(GenerateReportQVL(r, grid, {}, &state).ok());
         EXPECT_EQ(gridTexts(grid), clean);

@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/HistoryDatabase.h"
+#include "common/files/UserFolders.h"
 #include "logreports/DatabaseDates.h"
 #include "tests/support/LogWriter.h"
 
@@ -23,6 +24,12 @@ protected:
     void SetUp() override { qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { qv::setDisplayLocale(QLocale()); }
 
+    // The folder of a user of the network in the temporary folder, opened for reading.
+    qv::UserFolderToRead user(const QString& subDir = u"QV000012.DIR"_s) const
+    {
+        return qv::userFolderToRead(m_dir.path(), subDir);
+    }
+
     const DateTexts texts = DateTexts::english();
     QTemporaryDir m_dir;
 };
@@ -42,7 +49,7 @@ TEST_F(LogListTest, EntriesOfBothNameFormsInDateOrderNewestSelected)
     QFile::rename(folder + u"/20000106.QVL"_s, folder + u"/NOTES.QVL"_s);
     logs.writeActivityLog(QDate(2000, 1, 7), {u"001 0800 x"_s}); // the other kind
 
-    const LogList list = LoadFileListQVL(folder, texts);
+    const LogList list = LoadFileListQVL(user(), texts);
     const QString gap(40, u' ');
     EXPECT_EQ(list.entries, (QStringList{u"99-12-31  -  Friday, December 31, 1999"_s + gap + u"19*"_s,
                                          u"00-01-05  -  Wednesday, January 5, 2000"_s + gap + u"20*"_s,
@@ -55,12 +62,12 @@ TEST_F(LogListTest, EntriesOfBothNameFormsInDateOrderNewestSelected)
     EXPECT_EQ(names, (QStringList{u"19991231.QVL"_s, u"20000105.QVL"_s, u"TALY032.QVL"_s}));
     EXPECT_EQ(LogEntryDateText(list.entries[2]), u"Saturday, February 1, 2003"_s);
 
-    const LogList activity = LoadFileListQVT(folder, texts);
+    const LogList activity = LoadFileListQVT(user(), texts);
     ASSERT_EQ(activity.entries.size(), 1);
     EXPECT_EQ(LogFileNameFromEntry(activity.entries[0], u"QVT"_s), u"20000107.QVT"_s);
     EXPECT_EQ(activity.selected, 0);
 
-    const LogList none = LoadFileListQVL(m_dir.filePath(u"QV000099.DIR"_s), texts);
+    const LogList none = LoadFileListQVL(user(u"QV000099.DIR"_s), texts);
     EXPECT_TRUE(none.entries.isEmpty());
     EXPECT_EQ(none.selected, -1);
 }
@@ -71,7 +78,7 @@ TEST_F(LogListTest, AnOldFormLogClosedAfterNewYearsEveBelongsToTheOldYear)
     LogWriter(folder).write(u"QVL"_s, QDate(2003, 12, 31), {u"STA"_s}, LogNameForm::Old,
                             qv::test::LineEnd::CrLf, QDateTime(QDate(2004, 1, 1), QTime(0, 5)));
     LogWriter(folder).writeAlertLog(QDate(2003, 12, 30), {u"STA"_s});
-    const LogList list = LoadFileListQVL(folder, texts);
+    const LogList list = LoadFileListQVL(user(), texts);
     ASSERT_EQ(list.entries.size(), 2);
     EXPECT_TRUE(list.entries[1].startsWith(u"03-12-31  -  Wednesday, December 31, 2003"_s));
     EXPECT_EQ(LogFileNameFromEntry(list.entries[1], u"QVL"_s), u"TALY365.QVL"_s);

@@ -4,6 +4,7 @@
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
+#include "common/files/ReadBounds.h"
 #include "common/report/GridExport.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
@@ -137,8 +138,7 @@ TEST_F(LogReportWindow, StartUpLoadsTheLastUser)
     EXPECT_FALSE(editor->editor().LoadingUser);
     EXPECT_EQ(state.ReportCompany, u"Demo Company"_s);
     EXPECT_EQ(state.ReportUserName, u"Demo Administrator"_s);
-    EXPECT_EQ(QDir(editor->editor().UserFolder).canonicalPath(),
-              QDir(network->userFolder(4)).canonicalPath());
+    EXPECT_EQ(editor->editor().UserSubDir, Sarah);
 
     const QStringList alert = texts(editor->listLogs[0]);
     ASSERT_EQ(alert.size(), 2);
@@ -329,7 +329,7 @@ TEST_F(LogReportWindow, AUserFolderOfAnotherFormIsNamedOnceAndListsNothing)
     EXPECT_EQ(userLabels(), QStringList(5, u"Anna Fischer"_s));
     for (int list : {0, 1, 3})
         EXPECT_EQ(editor->listLogs[list]->count(), 0) << list;
-    EXPECT_EQ(editor->editor().UserFolder, QString());
+    EXPECT_EQ(editor->editor().UserSubDir, QString());
     EXPECT_FALSE(editor->editor().LoadingUser);
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
 
@@ -410,9 +410,105 @@ TEST_F(LogReportWindow, AFolderLinkedToNetdirOrAnotherUsersIsReadForNoUser)
         EXPECT_EQ(userLabels(), QStringList(5, u"Sarah Davies"_s));
         for (int list : {0, 1, 3})
             EXPECT_EQ(editor->listLogs[list]->count(), 0) << list;
-        EXPECT_EQ(editor->editor().UserFolder, QString());
+        EXPECT_EQ(editor->editor().UserSubDir, QString());
         editor.reset();
     }
+}
+
+// A link put in place of the chosen user's folder, or of her day's log, after she was chosen and
+// before a report runs: the report opens her folder again and judges it again, so it reads nothing
+// of another folder for her, names what it found and shows no report.
+TEST_F(LogReportWindow, ALinkPutAfterTheUserWasChosenIsNamedAndNothingOfAnotherFolderIsReported)
+{
+    const QString net = network->netDir();
+    const QString sarah = net + Sarah;
+    const QString other = network->userFolder(1).chopped(1);
+    const qv::test::LogWriter others(other);
+    const QString otherAlert = others.writeAlertLog(Day, {qv::test::alertDataLine(9, 0, {.keystrokes = 777})});
+    const QString otherActivity =
+        others.writeActivityLog(Day, {qv::test::activityDataLine(9, 15, u"Secret.doc"_s, u"WORDPAD"_s, {{9, 1}})});
+    const QString readForNoUser = u": it is read for no user. This user's logs cannot be read."_s;
+    const QString notOwnLog = u"; a user's logs are read only as files of the user's own folder"_s;
+    const struct
+    {
+        const char* name;
+        QString at[2], target[2]; // by page: the alert-log and the activity-log report
+        QString says[2];
+    } cases[] = {
+        {"her folder linked to another user's folder",
+         {sarah, sarah},
+         {other, other},
+         {sarah + u" leads to "_s + other + u", the folder of user 1"_s + readForNoUser,
+          sarah + u" leads to "_s + other + u", the folder of user 1"_s + readForNoUser}},
+        {"her folder linked to NETDIR",
+         {sarah, sarah},
+         {net.chopped(1), net.chopped(1)},
+         {sarah + u" leads to "_s + net.chopped(1) + u", the network folder"_s + readForNoUser,
+          sarah + u" leads to "_s + net.chopped(1) + u", the network folder"_s + readForNoUser}},
+        {"her day's log linked to another user's",
+         {alertLog, activityLog},
+         {otherAlert, otherActivity},
+         {QDir::cleanPath(alertLog) + u" is a link to "_s + otherAlert + notOwnLog,
+          QDir::cleanPath(activityLog) + u" is a link to "_s + otherActivity + notOwnLog}},
+    };
+    ASSERT_NE(start(), nullptr);
+    for (const auto& c : cases) {
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", page " << page);
+            chooseDetailPage(page);
+            if (page == 0)
+                editor->cmdSelectAll[1]->click();
+            const QString& at = c.at[page];
+            ASSERT_TRUE(QDir().rename(at, at + u".aside"_s));
+            ASSERT_TRUE(QFile::link(c.target[page], at));
+            prompter.clear();
+            editor->cmdView[0]->click();
+            ASSERT_TRUE(QFile::remove(at));
+            ASSERT_TRUE(QDir().rename(at + u".aside"_s, at));
+
+            ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+            EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Critical);
+            EXPECT_TRUE(prompter.messages().at(0).text.contains(c.says[page]))
+                << prompter.messages().at(0).text.toStdString();
+            EXPECT_EQ(editor->tabViewer->currentIndex(), 0);
+            const QString shown = exported().join(u'\n');
+            EXPECT_FALSE(shown.contains(u"777"_s) || shown.contains(u"Secret"_s)) << shown.toStdString();
+        }
+    }
+    // With the links gone the same reports are hers again.
+    chooseDetailPage(1);
+    prompter.clear();
+    editor->cmdView[0]->click();
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(exported().join(u'\n').contains(u"Budget.xls"_s));
+}
+
+// What stands at a log's name and is no file of the user's own folder, and a log over the day-log
+// bound, is left out of the day lists and named once, when the user is chosen.
+TEST_F(LogReportWindow, LogsPassedOverAreNamedOnceWhenTheUserIsChosen)
+{
+    const QString folder = network->userFolder(4);
+    const QString otherLog = qv::test::LogWriter(network->userFolder(1)).writeAlertLog(Day.addDays(-2), {u"STA"_s});
+    ASSERT_TRUE(QFile::link(otherLog, folder + u"20240302.QVL"_s));
+    {
+        QFile sparse(folder + u"20240303.QVL"_s);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(12 * 1024 * qv::MegaByte));
+    }
+    const QString says = u"Some logs of Sarah Davies are passed over and not listed:"_s + QChar(13) + folder +
+                         u"20240302.QVL is a link to "_s + otherLog +
+                         u"; a user's logs are read only as files of the user's own folder"_s + QChar(13) +
+                         folder + u"20240303.QVL is 12 GB, more than the 64 MB a day log may hold here; it is not read."_s;
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{says});
+    EXPECT_EQ(prompter.messages().at(0).kind, qv::PromptKind::Exclamation);
+    EXPECT_EQ(texts(editor->listLogs[0]).size(), 2) << "her own two days";
+
+    prompter.clear();
+    editor->spreadUsers_DblClick(0, rowOf(Anna));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    editor->spreadUsers_DblClick(0, rowOf(Sarah));
+    EXPECT_EQ(prompter.messageTexts(), QStringList{says});
+    EXPECT_EQ(editor->listLogs[0]->count(), 2);
 }
 
 TEST_F(LogReportWindow, WhileARefusedUserIsCurrentTheSummaryIsRefusedAndKeepsItsDays)

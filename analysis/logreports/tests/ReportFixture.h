@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Dates.h"
+#include "common/LogFiles.h"
+#include "common/files/UserFolders.h"
 #include "common/report/ReportGrid.h"
 #include "logreports/LogReportRequest.h"
 #include "tests/support/GoldenExport.h"
@@ -19,7 +21,12 @@ protected:
     void SetUp() override { qv::setDisplayLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void TearDown() override { qv::setDisplayLocale(QLocale()); }
 
-    QString userFolder() const { return m_dir.filePath(QStringLiteral("QV000012.DIR")); }
+    static QString subDir() { return QStringLiteral("QV000012.DIR"); }
+    QString netDir() const { return m_dir.path() + QLatin1Char('/'); }
+    QString userFolder() const { return m_dir.filePath(subDir()); }
+    // The user's folder opened for reading, as the reports open it, and a log of it opened there.
+    qv::UserFolderToRead folderToRead() const { return qv::userFolderToRead(netDir(), subDir()); }
+    qv::OpenedLog openLog(const QString& name) const { return qv::openUserLog(folderToRead(), name); }
 
     LogReportRequest request() const
     {
@@ -27,9 +34,9 @@ protected:
         r.dates = DateTexts::english();
         r.userName = QStringLiteral("Ann Q. Lee");
         r.company = QStringLiteral("Acme");
-        r.userFolder = userFolder();
+        r.subDir = subDir();
         r.userNumber = 12;
-        r.netDir = m_dir.path() + QLatin1Char('/');
+        r.netDir = netDir();
         r.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30)); };
         return r;
     }

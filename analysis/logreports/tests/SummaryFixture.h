@@ -205,6 +205,7 @@ protected:
                              const QString& subDir = QStringLiteral("QV000012.DIR")) const
     {
         LogReportRequest r = request();
+        r.subDir = subDir;
         const DatabaseDates dates = LoadDatabaseDates(r.netDir, subDir, DateTexts::english());
         r.userNumber = dates.userNumber;
         r.userDbDates = dates.userDbDates;

@@ -1,5 +1,6 @@
 #include "SummaryFixture.h"
 #include "common/AlertLog.h"
+#include "common/files/ReadBounds.h"
 #include "common/report/GridFile.h"
 #include "logreports/AlertLevelReport.h"
 #include "logreports/LogReportDriver.h"
@@ -258,34 +259,53 @@ TEST_F(SummaryReportTest, FailuresEndTheRunNamingTheFile)
     EXPECT_FALSE(GenerateSummaryReportQVL(r, grid).ok());
 }
 
-// A chosen day's log that cannot be read, or that is a named pipe or a folder, ends the run naming
-// the log (and what stands there), never taken for a day without a log nor waited on.
-TEST_F(SummaryReportTest, AnUnreadableLogNamesItself)
+// A chosen day's log that is no file of the user's folder, cannot be read or is over the day-log
+// bound is passed over and named (what stands there and why), never read through a link, waited on
+// or read whole; the other chosen days are reported as without it.
+TEST_F(SummaryReportTest, ALogThatCannotBeReadIsPassedOverNamedAndTheOtherDaysReported)
 {
     const QString log = userFolder() + u"/20240301.QVL"_s;
+    const QString others = m_dir.filePath(u"QV000013.DIR"_s);
+    const QString othersLog =
+        qv::test::LogWriter(others).writeAlertLog(March1, {qv::test::alertDataLine(8, 0, {5000, 5})});
+    const QDate march2(2024, 3, 2);
+    qv::test::LogWriter(userFolder()).writeAlertLog(march2, {qv::test::alertDataLine(8, 0, {10, 2})});
     const struct
     {
         const char* name;
         std::function<void()> plant;
         QString says;
     } cases[] = {
-        // A log whose reading fails whatever the process's rights: a link to a file that cannot be
-        // read from its start (reading the process's own memory at address 0 gives an I/O error).
-        {"unreadable", [&] { ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, log)); }, u"20240301.QVL"_s},
+        {"a link to another user's log", [&] { ASSERT_TRUE(QFile::link(othersLog, log)); },
+         log + u" is a link to "_s + othersLog + u"; a user's logs are read only as files of the user's own folder"_s},
+        // A link to a file whose reading fails whatever the process's rights (reading the
+        // process's own memory at address 0 gives an I/O error) is refused as a link, unread.
+        {"a link to an unreadable file", [&] { ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, log)); },
+         log + u" is a link to /proc/self/mem"_s},
         {"a named pipe", [&] { qv::test::makePipe(log); }, u"20240301.QVL: it is a named pipe, not a file"_s},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(log)); }, u"20240301.QVL: it is a folder"_s},
+        {"a sparse log of 12 GB",
+         [&] {
+             QFile sparse(log);
+             ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(12 * 1024 * qv::MegaByte));
+         },
+         log + u" is 12 GB, more than the 64 MB a day log may hold here; it is not read."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LogReportRequest r = summary({March1}, {0});
+        LogReportRequest r = summary({March1, march2}, {0});
         r.alertLevelStyle = true;
         QFile::remove(log);
         QDir().rmdir(log);
         c.plant();
         const qv::test::PipeDeadline deadline({log});
-        const qv::Status unreadable = GenerateSummaryReportQVL(r, grid);
-        ASSERT_FALSE(unreadable.ok());
-        EXPECT_TRUE(unreadable.error().contains(c.says)) << unreadable.error().toStdString();
+        const qint64 before = qv::bytesReadFromFiles();
+        run(r);
+        EXPECT_LT(qv::bytesReadFromFiles() - before, 1024);
+        ASSERT_EQ(state.notices.size(), 1);
+        EXPECT_TRUE(state.notices[0].contains(c.says)) << state.notices[0].toStdString();
+        EXPECT_TRUE(state.notices[0].endsWith(u" That day is reported without it."_s));
+        EXPECT_EQ(state.summaryCounts.at(0, qv::AlertCounters::Keystrokes), 10) << "the log of 2 March alone";
     }
 }
 

@@ -572,6 +572,13 @@ const Refusal refusals[] = {
          return WriteGroupActivity(n, u"Kept"_s, s, g, siteOf(n));
      },
      FileFault::BadText, "\"\u0141\" (U+0141)"},
+    {"batch holding an analysis named outside the code page", [](AnalysisFiles&) {},
+     [](const QString& n, qv::ReportGraph&) {
+         return WriteBatchReport(n, u"Batch"_s, {u"A"_s, u"\u65e5\u672c"_s}, siteOf(n));
+     },
+     FileFault::BadText,
+     "the batch, entry 2 cannot be saved: it holds the character \"\u65e5\" (U+65E5), which the batch file "
+     "cannot hold"},
     {"title in Greek", keptSummary,
      [](const QString& n, qv::ReportGraph&) {
          SummaryActivityState s = NewSummaryActivity(15, u"Co"_s);

@@ -355,6 +355,22 @@ TEST_F(ManagerOperations, SaveRefusesAndAsksBeforeReplacing)
          qv::AnswerNo,
          {u"Weekly already exists.  Do you wish to overwrite?"_s},
          false},
+        {"existing in another letter case, No",
+         2,
+         0,
+         u"weekly"_s,
+         qv::AnswerNo,
+         {u"Weekly already exists.  Do you wish to overwrite?"_s},
+         false},
+        // A batch lists analyses by name in a windows-1252 file: a name it cannot hold is refused.
+        {"outside windows-1252",
+         2,
+         0,
+         u"\u65e5\u672c"_s,
+         std::nullopt,
+         {u"The name \"\u65e5\u672c\" cannot be used: it holds the character \"\u65e5\" (U+65E5), which a "
+          u"batch file cannot hold."_s},
+         false},
         {"existing, Yes",
          2,
          0,
@@ -388,7 +404,8 @@ TEST_F(ManagerOperations, SaveRefusesAndAsksBeforeReplacing)
         EXPECT_EQ(QFileInfo::exists(network->netDir() + c.analysis + u".RPT"_s),
                   c.written || c.analysis == u"Weekly"_s);
     }
-    EXPECT_NE(qv::readFileBytes(file, qv::ListFileBound).value(), QByteArray()) << "replaced whole";
+    EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"\u65e5\u672c.gsp"_s)) << "nothing written";
+    EXPECT_NE(qv::readFileBytes(file, qv::AnalysisFileBound).value(), QByteArray()) << "replaced whole";
     // The new name joins both lists once.
     EXPECT_EQ(entries(m.comboReports[0]->list()), (QStringList{u" Daily "_s, u"Weekly"_s}));
     EXPECT_EQ(entries(m.listReports[1]), (QStringList{u" Daily "_s, u"Weekly"_s}));
@@ -671,6 +688,55 @@ TEST_F(ManagerOperations, BatchExportLeavesTheDatabasesAlone)
                                u": TALYDATA.MDB.CSV, MASTER.MDB.CSV, Office.GRP.CSV."_s);
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     expectGlobalsCleared();
+}
+
+// A name typed in another letter case than its file's: the questions and the batch export's
+// summary name each file as it is on disk.
+TEST_F(ManagerOperations, MessagesNameTheFilesAsTheyAreOnDisk)
+{
+    saveGroupAnalysis(u"DesignBreaks"_s);
+    saveGroupAnalysis(u"KeyboardAlerts"_s);
+    ASSERT_TRUE(WriteBatchReport(network->netDir(), u"Monday"_s, {u"DesignBreaks"_s}, network->site()).ok());
+    writeFile(network->netDir() + u"KeyboardAlerts.CSV"_s, "\"an earlier export\"\r\n");
+    ASSERT_TRUE(start());
+    frmManager& m = *manager();
+    state.ReportTab = 2;
+    state.ReportSubTab = 0;
+    const struct
+    {
+        const char* name;
+        int operation;
+        int combo; // the name typed into comboReports(combo)
+        QString typed;
+        QString asked;
+    } cases[] = {
+        {"save an analysis", 11, 0, u"designbreaks"_s,
+         u"DesignBreaks already exists.  Do you wish to overwrite?"_s},
+        {"delete an analysis", 15, 0, u"designbreaks"_s,
+         u"Are you sure you wish to delete the DesignBreaks report?"_s},
+        {"save a batch", 5, 1, u"monday"_s, u"Monday already exists.  Do you wish to overwrite?"_s},
+        {"delete a batch", 16, 1, u"monday"_s, u"Are you sure you wish to delete the Monday report batch?"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        m.comboReports[c.combo]->setText(c.typed);
+        prompter.queueAnswer(qv::AnswerNo);
+        m.cmdOp_Click(c.operation);
+        EXPECT_EQ(prompter.messageTexts(), QStringList{c.asked});
+    }
+
+    prompter.clear();
+    m.listReports[0]->clear();
+    m.listReports[0]->addItems({u"keyboardalerts"_s});
+    m.cmdOp_Click(14);
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"The batch exported 1 report into the folder "_s +
+                                                   network->netDir() + u": KeyboardAlerts.CSV."_s});
+    EXPECT_EQ(editor->lastExportPath(), network->netDir() + u"KeyboardAlerts.CSV"_s);
+    EXPECT_TRUE(
+        qv::readFileBytes(network->netDir() + u"KeyboardAlerts.CSV"_s, qv::ListFileBound).value().startsWith("\"Report\""));
+    EXPECT_EQ(QDir(network->netDir()).entryList({u"*.csv"_s}, QDir::Files),
+              QStringList{u"KeyboardAlerts.CSV"_s});
 }
 
 TEST_F(ManagerOperations, BatchStopsAtTheFirstFailingItem)

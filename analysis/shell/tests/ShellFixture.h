@@ -8,6 +8,7 @@
 #include "shell/ShellState.h"
 #include "shell/frmPellaxis.h"
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/OpenStatementCheck.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ protected:
         editor = Main(context, state, services, runtimeFolder);
         if (editor)
             editor->setProgramEnd([this] { ++programEnds; });
+        qv::test::expectNoOpenStatement();
         return editor.get();
     }
 

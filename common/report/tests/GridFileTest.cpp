@@ -1,12 +1,14 @@
 #include "common/report/GridFile.h"
 
 #include "common/files/FileReplacement.h"
+#include "common/files/FolderWalk.h"
 #include "common/report/GraphPreview.h"
 #include "common/report/GridExport.h"
 #include "common/report/GridView.h"
 #include "common/report/PreviewFiles.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/PlantedNames.h"
@@ -293,6 +295,34 @@ TEST_F(GridFileTest, SamplesFolderInTheWayGivesAnErrorNamingThePreview)
     ASSERT_FALSE(status);
     EXPECT_TRUE(status.error().contains(m_dir.filePath(u"Samples/Weekly.Rep"_s)))
         << status.error().toStdString();
+}
+
+// A NETDIR the account may not write, without its Samples folder: the preview's failure gives the
+// reason the folder could not be made, whether the folder is known as a network folder (as the
+// programs make their NETDIR) or not.
+TEST_F(GridFileTest, APreviewWhoseFolderCannotBeMadeSaysWhy)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ReportGrid grid;
+    grid.setText(1, 1, u"x"_s);
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "a network folder" : "a folder of no network");
+        const QString folder = m_dir.filePath(network ? u"network/"_s : u"plain/"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        if (network)
+            qv::addNetworkFolder(folder);
+        const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(folder, u"MASTER.MDB"_s);
+        qv::Status saved;
+        {
+            const qv::test::OrdinaryAccount ordinary;
+            saved = qv::savePreview(folder, u"Weekly"_s, grid, site);
+        }
+        const QString says = u"Cannot write %1Samples/Weekly.Rep: Cannot make the folder %1Samples: "
+                             u"Permission denied"_s.arg(folder);
+        EXPECT_EQ(saved.error().toStdString(), says.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(folder + u"Samples"_s));
+    }
 }
 
 // A run whose preview cannot be replaced (a full disk, a title the graph file cannot hold) leaves

@@ -2,6 +2,7 @@
 
 #include "common/GroupPane.h"
 #include "common/Language.h"
+#include "common/ListModel.h"
 #include "common/UserDatabase.h"
 #include "tests/support/TestUsers.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <functional>
@@ -66,17 +66,15 @@ protected:
 
     int memberCount()
     {
-        QSqlQueryModel model;
-        model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
-        while (model.canFetchMore())
-            model.fetchMore();
+        qv::ListModel model;
+        model.load(*m_pane.database(), qv::GroupPane::memberGridSql());
         return model.rowCount();
     }
 
     QTemporaryDir m_dir;
     QString m_master;
     qv::GroupPane m_pane;
-    QSqlQueryModel m_list; // the member list; lets go of the file before the pane closes it
+    qv::ListModel m_list; // the member list
 };
 
 TEST(GroupPaneGrids, TypedCharactersAndEnterReachThePaneOtherKeysStayWithTheGrid)
@@ -115,7 +113,7 @@ TEST_F(GroupPaneGridsTest, ButtonsOnAReadOnlyGroupFileNameTheFileAndTheAction)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                 QFileDevice::ReadOther));
     ASSERT_TRUE(m_pane.open(path).ok());
-    m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    m_list.load(*m_pane.database(), qv::GroupPane::memberGridSql());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -171,13 +169,15 @@ TEST_F(GroupPaneGridsTest, AddAllFromAMissingUserDatabaseSaysSo)
     EXPECT_EQ(memberCount(), 0);
 }
 
-TEST_F(GroupPaneGridsTest, MoveToFetchesAsFarAsTheRowAndTypeAheadFindsAMember)
+TEST_F(GroupPaneGridsTest, MoveToReachesAnyRowOfTheListAndTypeAheadFindsAMember)
 {
     qv::addAllMembers(m_pane, &m_list, m_master, Messages().function());
-    QSqlQueryModel model;
-    model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    qv::ListModel model;
     QTableView grid;
     grid.setModel(&model);
+    qv::showMembers(m_pane, &model, &grid);
+    EXPECT_TRUE(grid.isColumnHidden(3)) << "the user id that names a member";
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), u"Middle Initial"_s);
     EXPECT_TRUE(qv::moveTo(&grid, &model, 2));
     EXPECT_EQ(grid.currentIndex().row(), 2);
     EXPECT_FALSE(qv::moveTo(&grid, &model, 3));
@@ -186,7 +186,6 @@ TEST_F(GroupPaneGridsTest, MoveToFetchesAsFarAsTheRowAndTypeAheadFindsAMember)
 
     EXPECT_TRUE(qv::memberTypeAhead(m_pane, &grid, &model, int('b')));
     EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
-    model.clear(); // the list lets go of the file before it closes
     m_pane.close();
     EXPECT_FALSE(qv::memberTypeAhead(m_pane, &grid, &model, int('s')));
 }
@@ -204,17 +203,16 @@ TEST(GroupPaneGrids, TheShownUserComesFromItsLabels)
 
 TEST_F(GroupPaneGridsTest, UserTypeAheadFindsAUserOnlyWithAUserDatabase)
 {
-    QSqlQueryModel model;
+    qv::ListModel model;
     QTableView grid;
     EXPECT_FALSE(qv::userTypeAhead(nullptr, &grid, &model, int('b')));
 
     auto users = qv::UserDatabase::open(m_master, qv::Database::Access::ReadOnly);
     ASSERT_TRUE(users.ok());
-    model.setQuery(qv::UserDatabase::allUsersSql(), users.value().database().connection());
+    ASSERT_TRUE(model.load(users.value().database(), qv::UserDatabase::allUsersSql()).ok());
     grid.setModel(&model);
     EXPECT_TRUE(qv::userTypeAhead(&users.value(), &grid, &model, int('b')));
     EXPECT_EQ(model.data(model.index(grid.currentIndex().row(), 0)).toString(), u"Baker"_s);
-    model.clear();
 }
 
 TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember)
@@ -228,8 +226,8 @@ TEST_F(GroupPaneGridsTest, AddTakesAUserWithALastNameRemoveTakesTheCurrentMember
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(memberCount(), 3);
 
-    QSqlQueryModel model;
-    const auto refresh = [&] { model.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection()); };
+    qv::ListModel model;
+    const auto refresh = [&] { model.load(*m_pane.database(), qv::GroupPane::memberGridSql()); };
     refresh();
     QTableView grid;
     grid.setModel(&model);
@@ -280,7 +278,7 @@ TEST_F(GroupPaneGridsTest, ButtonsOnAGroupReplacedElsewhereShowItAsStoredAndDoNo
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_pane.open(path).ok());
         qv::addAllMembers(m_pane, &m_list, m_master, Messages().function());
-        m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+        m_list.load(*m_pane.database(), qv::GroupPane::memberGridSql());
         replaceFromAnotherWorkstation(path, {testUser(u"Young"_s, u"Yves"_s, {}, 9)});
 
         Messages messages;
@@ -302,7 +300,7 @@ TEST_F(GroupPaneGridsTest, ButtonsOnAGroupReplacedElsewhereShowItAsStoredAndDoNo
 
 TEST_F(GroupPaneGridsTest, AGroupRemovedElsewhereClosesThePane)
 {
-    m_list.setQuery(qv::GroupPane::memberGridSql(), m_pane.connection());
+    m_list.load(*m_pane.database(), qv::GroupPane::memberGridSql());
     ASSERT_TRUE(QFile::remove(m_dir.filePath(u"TEAM.GRP"_s)));
     Messages messages;
     EXPECT_EQ(qv::addMember(m_pane, &m_list, testUser(u"Adams"_s, u"Ann"_s, {}, 2), messages.function()),

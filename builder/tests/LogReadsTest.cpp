@@ -1,0 +1,423 @@
+// What the job reads for a user: the files of the user's own folder as it stands when the job opens
+// it, never what a link at a log's name leads to, nor another folder swapped in for it while the
+// job runs; what it cannot read at a log's name is passed over and named, the other log of that day
+// loads, and the job still ends "Database Updated." with UPDATED.DAT written.
+#include "BuilderFixture.h"
+#include "BuilderJob.h"
+#include "HistoryTables.h"
+#include "tests/support/Accounts.h"
+#include "tests/support/LogWriter.h"
+#include "tests/support/PipeDeadline.h"
+
+#include <QDirIterator>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace tessaron;
+using namespace tessaron::test;
+using qv::test::activityDataLine;
+using qv::test::alertDataLine;
+using qv::test::LogNameForm;
+using qv::test::LogWriter;
+
+namespace {
+
+const QDate Today(2027, 1, 20);
+const QChar Cr(13);
+
+// Puts a symbolic link to target, as given, at path.
+void linkAt(const QString& target, const QString& path)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0)
+        << path.toStdString();
+}
+
+// A network in a folder of its own with users 1 to n, and a program folder beside it.
+class Network
+{
+public:
+    Network(const QString& root, int users) : m_root(root)
+    {
+        QList<qv::UserRecord> slots;
+        for (int user = 1; user <= users; ++user)
+            slots << person(u"User"_s, QString::number(user));
+        makeNetwork(netDir(), slots);
+        QDir().mkpath(programDir());
+    }
+
+    QString root() const { return m_root; }
+    QString netDir() const { return m_root + u"/net/"_s; }
+    QString programDir() const { return m_root + u"/prog/"_s; }
+    QString userFolder(int user) const { return netDir() + qv::subDirForNumber(user); }
+    LogWriter logs(int user) const { return LogWriter(userFolder(user)); }
+
+    // Alert and activity logs of the day for the user, with counts that tell users and days apart.
+    void writeDay(int user, const QDate& day, LogNameForm form = LogNameForm::New) const
+    {
+        qv::test::AlertMinute minute;
+        minute.keystrokes = user * 100 + day.day();
+        logs(user).write(u"QVL"_s, day, {alertDataLine(9, day.day(), minute), u"User Entry: Ache -- Neck"_s}, form);
+        logs(user).write(u"QVT"_s, day,
+                         {activityDataLine(9, day.day(), u"Mail"_s, u"mail.exe"_s, {{8, user}, {65, day.day()}})},
+                         form);
+    }
+
+    // A fresh create and load (or an update), reaching the points of the reading with readPoint.
+    JobResult run(const ReadPointHook& readPoint = {}, bool fresh = true) const
+    {
+        JobRequest request = updateJobRequest(netDir(), programDir(), Today, 60000);
+        request.createFresh = fresh;
+        request.load = [readPoint](const LoadOptions& options, LoadProgress& progress) {
+            LoadOptions reading = options;
+            reading.readPoint = readPoint;
+            return LoadHistoryDatabase(reading, progress);
+        };
+        RecordingProgress progress;
+        return RunBuilderJob(request, progress);
+    }
+
+    std::map<QString, QStringList> tables() const { return tableRows(netDir() + qv::HistoryDbFileName); }
+
+    // The rows of a query, sorted (see qv::sortedRows).
+    QStringList rows(const QString& sql, const QVariantList& params = {}) const
+    {
+        auto db = qv::Database::openReadOnly(netDir() + qv::HistoryDbFileName);
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        auto found = db ? qv::sortedRows(db.value(), sql, params) : qv::Expected<QStringList>(db.status());
+        EXPECT_TRUE(found.ok()) << found.error().toStdString();
+        return found ? *found : QStringList();
+    }
+
+    int count(const QString& sql) const
+    {
+        auto db = qv::Database::openReadOnly(netDir() + qv::HistoryDbFileName);
+        EXPECT_TRUE(db.ok()) << db.error().toStdString();
+        return db ? db.value().value(sql)->toInt() : -1;
+    }
+
+    bool stampsWritten() const
+    {
+        return QFileInfo::exists(netDir() + u"UPDATED.DAT"_s) && QFileInfo::exists(programDir() + u"UPDATED.DAT"_s);
+    }
+
+private:
+    QString m_root;
+};
+
+// The issue's own case among others: a log of user 158 that is a link, to user 83's log of the
+// day, to a log outside NETDIR or to a folder, is no log of user 158: passed over and named, nothing
+// of it loaded or noted for user 158, user 158's other log of the day loaded, and the job completes.
+TEST(LogReads, ALogThatIsALinkIsPassedOverAndNamed)
+{
+    const QDate day(2026, 12, 12);
+    const struct
+    {
+        const char* name;
+        QString target; // relative to the user's folder, or below the test's folder
+    } cases[] = {
+        {"to another user's log", u"../QV000083.DIR/20261212.QVT"_s},
+        {"to a log outside NETDIR", u"<root>/outside/20261212.QVT"_s},
+        {"to a folder", u"../QV000083.DIR"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const Network network(root.path(), 158);
+        network.writeDay(83, day);
+        network.writeDay(158, day);
+        const QString linked = network.userFolder(158) + u"/20261212.QVT"_s;
+        ASSERT_TRUE(QFile::remove(linked));
+        QDir().mkpath(root.path() + u"/outside"_s);
+        ASSERT_TRUE(QFile::copy(network.userFolder(83) + u"/20261212.QVT"_s, root.path() + u"/outside/20261212.QVT"_s));
+        const QString target = QString(c.target).replace(u"<root>"_s, root.path());
+        linkAt(target, linked);
+
+        const JobResult result = network.run();
+        EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
+        EXPECT_TRUE(network.stampsWritten());
+        const QString named = u"user 158: %1 is a link to %2; a user's logs are read only as files of the user's own "
+                              u"folder"_s.arg(linked, target);
+        EXPECT_EQ(result.load.passedOverLogs, QStringList{named});
+        EXPECT_TRUE(result.problemMessage().contains(
+            u"1 log name(s) were passed over; what stands there was not read:"_s + Cr + named))
+            << result.problemMessage().toStdString();
+
+        EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 158"_s), 0);
+        EXPECT_GT(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 83"_s), 0);
+        EXPECT_GT(network.count(u"SELECT COUNT(*) FROM AlertSystem WHERE User_Num = 158"_s), 0);
+        EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM LoadedLogs WHERE User_Num = 158 AND Log_Kind = 'QVT'"_s), 0);
+        EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM LoadedLogs WHERE User_Num = 158"_s), 1);
+    }
+}
+
+// A user's folder swapped for a link while the job runs (moved aside, the link put at its name, and
+// put back once the job has gone on to the next user), at each point of the reading: once the job
+// has opened the folder it reads the user's own logs through it, wherever the link leads; a link
+// there before the folder is opened is judged then, and one to NETDIR or to another user's folder
+// is read for no user. Nothing of another user's folder is ever loaded for the user.
+TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
+{
+    QTemporaryDir root;
+    const auto writeUser = [](const Network& network, int user) {
+        for (int day = 6; day <= 8; ++day)
+            network.writeDay(user, QDate(2026, 4, day), day == 8 ? LogNameForm::Old : LogNameForm::New);
+    };
+    const auto writeNetwork = [&writeUser](const Network& network) {
+        for (int user = 1; user <= 3; ++user)
+            writeUser(network, user);
+    };
+    const Network plain(root.path() + u"/plain"_s, 3);
+    writeNetwork(plain);
+    ASSERT_EQ(plain.run().finalStatus().toStdString(), "Database Updated.");
+    const auto expected = plain.tables();
+    const auto userRows = [](const Network& network, int user) {
+        return network.rows(u"SELECT Data_Date, Data_Hour, Keystrokes FROM AlertSystem WHERE User_Num = ?"_s, {user});
+    };
+
+    enum class Read
+    {
+        Own,          // the user's own logs, as without the link
+        ForNoUser,    // the user's alert logs are not loaded; the folder is named
+        WhereItLeads, // the folder outside NETDIR is read as the user's
+    };
+    enum class Target
+    {
+        AnotherUser,
+        NetDir,
+        Outside,
+    };
+    const struct
+    {
+        const char* name;
+        ReadPoint point;
+        Target target;
+        Read read;
+    } cases[] = {
+        {"before the folder is opened, to another user's folder", ReadPoint::BeforeFolder, Target::AnotherUser,
+         Read::ForNoUser},
+        {"before the folder is opened, to NETDIR", ReadPoint::BeforeFolder, Target::NetDir, Read::ForNoUser},
+        {"before the folder is opened, outside NETDIR", ReadPoint::BeforeFolder, Target::Outside, Read::WhereItLeads},
+        {"before the listing, to another user's folder", ReadPoint::BeforeListing, Target::AnotherUser, Read::Own},
+        {"before the listing, to NETDIR", ReadPoint::BeforeListing, Target::NetDir, Read::Own},
+        {"before the listing, outside NETDIR", ReadPoint::BeforeListing, Target::Outside, Read::Own},
+        {"before the reading, to another user's folder", ReadPoint::BeforeReading, Target::AnotherUser, Read::Own},
+        {"before the reading, to NETDIR", ReadPoint::BeforeReading, Target::NetDir, Read::Own},
+        {"before the reading, outside NETDIR", ReadPoint::BeforeReading, Target::Outside, Read::Own},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString caseRoot = root.path() + u"/case%1"_s.arg(++round);
+        const Network network(caseRoot, 3);
+        writeNetwork(network);
+        // Outside NETDIR: a folder that holds user 1's logs.
+        const QString outside = caseRoot + u"/outside"_s;
+        ASSERT_TRUE(QDir().rename(network.userFolder(1), outside));
+        writeUser(network, 1);
+        const QString target = c.target == Target::AnotherUser ? network.userFolder(1)
+                               : c.target == Target::NetDir    ? network.netDir()
+                                                               : outside;
+        const QString folder = network.userFolder(3);
+        const QString aside = caseRoot + u"/aside"_s;
+        bool swapped = false;
+        bool done = false;
+        const ReadPointHook swap = [&](ReadPoint point, int user) {
+            if (swapped && point == ReadPoint::BeforeFolder) {
+                ASSERT_TRUE(QFile::remove(folder));
+                ASSERT_TRUE(QDir().rename(aside, folder));
+                swapped = false;
+                done = true;
+            }
+            if (!done && !swapped && user == 3 && point == c.point) {
+                ASSERT_TRUE(QDir().rename(folder, aside));
+                linkAt(target, folder);
+                swapped = true;
+            }
+        };
+        const JobResult result = network.run(swap);
+        ASSERT_TRUE(done);
+
+        switch (c.read) {
+        case Read::Own: {
+            EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
+            const QString differences = tableDifferences(expected, network.tables());
+            EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
+            break;
+        }
+        case Read::ForNoUser:
+            EXPECT_EQ(result.finalStatus().toStdString(),
+                      "Database Updated with problems: 1 user folder(s) read for no user.");
+            ASSERT_EQ(result.load.foldersNotRead.size(), 1);
+            EXPECT_TRUE(result.load.foldersNotRead[0].startsWith(u"user 3: "_s + folder + u" leads to "_s))
+                << result.load.foldersNotRead[0].toStdString();
+            EXPECT_TRUE(userRows(network, 3).isEmpty());
+            EXPECT_EQ(userRows(network, 1), userRows(plain, 1));
+            EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s),
+                      plain.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s));
+            break;
+        case Read::WhereItLeads:
+            EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.");
+            EXPECT_EQ(userRows(network, 3), userRows(plain, 1));
+            break;
+        }
+    }
+}
+
+// A log that changes between the listing and the reading (its time moved to another day, removed,
+// put back as a link to another user's log) is named as changed and not loaded under the day the
+// listing gave it, nor under the user from another folder; the next run loads what stands there then.
+TEST(LogReads, ALogChangedBetweenTheListingAndTheReadingIsNamedAndLeftToTheNextRun)
+{
+    const QDate day(2026, 12, 11); // TALY345
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        QString why; // <path> stands for the log's path
+        QStringList days; // user 1's day totals after the next run: Data_Date|Keystrokes
+    } cases[] = {
+        {"its time moved to another day",
+         [](const QString& path) {
+             ASSERT_TRUE(LogWriter::setLastWrite(path, QDateTime(QDate(2025, 6, 1), QTime(12, 0))));
+         },
+         u"<path> changed while it was read: its time now dates it 2024-12-10; the next run loads it."_s,
+         {u"20241210|111"_s}},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); },
+         u"<path> changed while it was read: it is no longer there."_s, {}},
+        {"put back as a link to another user's log",
+         [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             linkAt(u"../QV000002.DIR/TALY345.QVL"_s, path);
+         },
+         u"<path> is a link to ../QV000002.DIR/TALY345.QVL; a user's logs are read only as files of the user's "
+         u"own folder"_s,
+         {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const Network network(root.path() + u"/case%1"_s.arg(++round), 2);
+        for (const int user : {1, 2})
+            network.writeDay(user, day, LogNameForm::Old);
+        const QString path = network.userFolder(1) + u"/TALY345.QVL"_s;
+        bool changed = false;
+        const JobResult first = network.run([&](ReadPoint point, int user) {
+            if (!changed && point == ReadPoint::BeforeReading && user == 1) {
+                c.change(path);
+                changed = true;
+            }
+        });
+        EXPECT_EQ(first.finalStatus().toStdString(), "Database Updated.") << first.problemMessage().toStdString();
+        EXPECT_EQ(first.load.passedOverLogs, QStringList{u"user 1: "_s + QString(c.why).replace(u"<path>"_s, path)});
+        const QString userDays =
+            u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE User_Num = 1 AND Data_Hour = '00'"_s;
+        EXPECT_TRUE(network.rows(userDays).isEmpty());
+        EXPECT_EQ(network.run({}, false).finalStatus().toStdString(), "Database Updated.");
+        EXPECT_EQ(network.rows(userDays), c.days);
+    }
+}
+
+// Makes the folder's tree (the folder included) the given account's, links as links.
+void ownTree(const QString& folder, uid_t user, gid_t group)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(folder).constData(), user, group), 0);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), user, group), 0) << it.filePath().toStdString();
+}
+
+// What stands at a new-form log's name beside the old-form log of the same day and cannot be read
+// (what is no file, a file the job's account may not read, a sparse file of 12 GB) is passed over
+// and named: the old-form log loads as it would alone, every other log of the network loads as
+// without it, and the job ends "Database Updated." with UPDATED.DAT written.
+TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
+{
+    constexpr uid_t Nobody = 65534;
+    constexpr gid_t NoGroup = 65534;
+    const QDate day(2026, 12, 11);
+    QTemporaryDir root;
+    const auto writeNetwork = [&day](const Network& network) {
+        network.writeDay(1, day, LogNameForm::Old);
+        network.writeDay(1, day.addDays(1));
+        network.writeDay(2, day);
+    };
+    const Network plain(root.path() + u"/plain"_s, 2);
+    writeNetwork(plain);
+    ASSERT_EQ(plain.run().finalStatus().toStdString(), "Database Updated.");
+    const auto expected = plain.tables();
+    ASSERT_EQ(expected.at(u"LoadedLogs"_s).size(), 6);
+
+    const bool superUser = ::geteuid() == 0;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString& path)> plant;
+        QString why; // <path> stands for the name's path
+        bool unreadable = false;
+        QString fileName = u"20261211.QVL"_s;
+    } cases[] = {
+        {"a named pipe", [](const QString& path) { qv::test::makePipe(path); },
+         u"Cannot read <path>: it is a named pipe, not a file"_s},
+        {"a named pipe at an old-form name, dated by its own time beside the next day's log",
+         [&day](const QString& path) {
+             qv::test::makePipe(path);
+             const timespec times[2] = {{0, UTIME_OMIT}, {QDateTime(day.addDays(1), QTime(12, 0)).toSecsSinceEpoch(), 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+         },
+         u"Cannot read <path>: it is a named pipe, not a file"_s, false, u"TALY346.QVL"_s},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, u"Cannot read <path>: it is a folder"_s},
+        {"a link that leads nowhere", [](const QString& path) { linkAt(u"gone.QVL"_s, path); },
+         u"<path> is a link to gone.QVL; a user's logs are read only as files of the user's own folder"_s},
+        {"a log the job may not read",
+         [](const QString& path) {
+             writeBytes(path, QByteArray("001 090000 5 0 0 0 0 0 0 0 0 0 0\r\n"));
+             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+         },
+         u"Cannot read <path>: Permission denied"_s, true},
+        {"a sparse log of 12 GB",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64(12) << 30));
+         },
+         u"<path> is 12 GB, more than the 64 MB a day log may hold here; it is not read."_s},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Network network(root.path() + u"/case%1"_s.arg(++round), 2);
+        writeNetwork(network);
+        const QString path = network.userFolder(1) + u'/' + c.fileName;
+        c.plant(path);
+        if (HasFatalFailure())
+            return;
+
+        JobResult result;
+        {
+            const qv::test::PipeDeadline deadline({path}, std::chrono::seconds(30));
+            std::optional<qv::test::EffectiveAccount> account;
+            // The super-user reads every file: the job runs as an ordinary account then.
+            if (c.unreadable && superUser) {
+                ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::permissions(root.path()) | QFileDevice::ExeOther));
+                ownTree(network.root(), Nobody, NoGroup);
+                account.emplace(Nobody, NoGroup);
+            }
+            result = network.run();
+        }
+        EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
+        EXPECT_TRUE(network.stampsWritten());
+        const QString named = u"user 1: "_s + QString(c.why).replace(u"<path>"_s, path);
+        EXPECT_EQ(result.load.passedOverLogs, QStringList{named});
+        EXPECT_TRUE(result.load.failedDays.isEmpty()) << result.load.failedDays.join(u'\n').toStdString();
+        EXPECT_TRUE(result.problemMessage().contains(named)) << result.problemMessage().toStdString();
+        const QString differences = tableDifferences(expected, network.tables());
+        EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
+    }
+}
+
+} // namespace
