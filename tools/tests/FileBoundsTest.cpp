@@ -5,6 +5,7 @@
 #include "builder/BuilderFiles.h"
 #include "builder/JobClaim.h"
 #include "common/IniFolder.h"
+#include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/MasterUpgrade.h"
 #include "common/files/ReadBounds.h"
@@ -68,6 +69,16 @@ enum class Shape
 };
 
 constexpr qint64 TwelveGb = qint64(12) << 30;
+
+const struct
+{
+    const char* name;
+    Shape shape;
+} Shapes[] = {
+    {"one byte over", Shape::OneByteOver},
+    {"12 GB sparse", Shape::TwelveGb},
+    {"grows while read", Shape::GrowsWhileRead},
+};
 
 class FileBounds : public ::testing::Test
 {
@@ -201,17 +212,8 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
         {"a batch", qv::AnalysisFileBound, net + u"Monday.RPB"_s,
          [&] { return pellaxis::ReadBatchReport(net, u"Monday"_s).status().error(); }},
     };
-    const struct
-    {
-        const char* name;
-        Shape shape;
-    } shapes[] = {
-        {"one byte over", Shape::OneByteOver},
-        {"12 GB sparse", Shape::TwelveGb},
-        {"grows while read", Shape::GrowsWhileRead},
-    };
     for (const auto& kind : kinds) {
-        for (const auto& shape : shapes) {
+        for (const auto& shape : Shapes) {
             SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
             const qint64 size = make(kind.path, shape.shape, kind.bound);
             const QMap<QString, QString> before = snapshotBesides(root, kind.path);
@@ -227,6 +229,51 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
             EXPECT_EQ(QFileInfo(kind.path).size(), size);
             qv::setAfterSizeLookedAt({});
             QFile::remove(kind.path);
+        }
+    }
+}
+
+// A save that reads a file and writes it back never writes one it refused to read for its size:
+// the save is refused naming the file, its size and the bound, and the file stays as it was.
+TEST_F(FileBounds, ASaveIntoAFileOverItsBoundIsRefusedNamingItsSizeAndWritesNothing)
+{
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
+    const QString qvnet = ini + u"QVNET.INI"_s;
+    const QString lastIni = net + u"QV000001.DIR/LAST.INI"_s;
+    const struct
+    {
+        const char* name;
+        QString path;
+        std::function<QString()> told;
+    } saves[] = {
+        {"a key written into QVNET.INI", qvnet,
+         [&] { return qv::IniFile(qvnet).write(u"MAIN"_s, u"LASTUSER"_s, u"Ann"_s).error(); }},
+        {"a key written into a user's own LAST.INI", lastIni,
+         [&] {
+             return qv::IniFile(lastIni).ownFile(site).write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).error();
+         }},
+        {"User Save", lastIni,
+         [&] {
+             const corvanta::SettingsSaveResult saved =
+                 corvanta::saveUserSettings(net + u"QV000001.DIR/"_s, corvanta::UserSettings{}, site);
+             return QStringList{saved.folder.error(), saved.file.error(), saved.changeRecord.error()}.join(u'\n');
+         }},
+    };
+    for (const auto& save : saves) {
+        for (const auto& shape : Shapes) {
+            SCOPED_TRACE(std::string(save.name) + ", " + shape.name);
+            const qint64 size = make(save.path, shape.shape, qv::SettingsBound);
+            const QMap<QString, QString> before = snapshotBesides(root, save.path);
+            const qint64 readBefore = qv::bytesReadFromFiles();
+
+            const QString told = save.told();
+
+            EXPECT_LE(qv::bytesReadFromFiles() - readBefore, qv::SettingsBound.bytes + 1);
+            EXPECT_TRUE(told.contains(qv::tooLargeText(save.path, size, qv::SettingsBound))) << told.toStdString();
+            EXPECT_EQ(snapshotBesides(root, save.path), before);
+            EXPECT_EQ(QFileInfo(save.path).size(), size);
+            qv::setAfterSizeLookedAt({});
+            QFile::remove(save.path);
         }
     }
 }
