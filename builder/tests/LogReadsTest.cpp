@@ -337,8 +337,8 @@ void ownTree(const QString& folder, uid_t user, gid_t group)
 // without it, and the job ends "Database Updated." with UPDATED.DAT written.
 TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
 {
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
+    using qv::test::NoGroup;
+    using qv::test::Nobody;
     const QDate day(2026, 12, 11);
     QTemporaryDir root;
     const auto writeNetwork = [&day](const Network& network) {
