@@ -563,6 +563,60 @@ TEST_F(BuilderWindowTest, AFailingJobSaysWhatFailedAndLeavesTheWindowClosable)
     EXPECT_TRUE(QFileInfo::exists(programDir() + u"Restore.CVT"_s));
 }
 
+// What a workstation plants in a user's folder (a link to another user's log, a sparse file of
+// 12 GB at a log's name) is named in the closing message; every other log loads, the status
+// reads "Database Updated." and UPDATED.DAT is written.
+TEST_F(BuilderWindowTest, LogNamesPassedOverAreNamedAndTheUpdateCompletes)
+{
+    const QDate day(2026, 5, 4);
+    const qv::test::LogWriter adams(m_network.userFolder(1));
+    const qv::test::LogWriter baker(m_network.userFolder(2));
+    const QStringList lines{qv::test::alertDataLine(9, 0, {10, 1}), qv::test::alertDataLine(9, 1, {12, 1})};
+    adams.writeAlertLog(day, lines);
+    const QString bakers = baker.writeAlertLog(day, lines);
+    const QString linked = adams.folder() + qv::test::LogWriter::fileName(qv::AlertLogExtension, day.addDays(1),
+                                                                       qv::test::LogNameForm::New);
+    ASSERT_TRUE(QFile::link(bakers, linked));
+    const QString sparse = adams.folder() + qv::test::LogWriter::fileName(qv::AlertLogExtension, day.addDays(-1),
+                                                                       qv::test::LogNameForm::New);
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(12) << 30));
+    }
+
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + qv::HistoryDbFileName).ok());
+    auto window = openWindow();
+    window->optFresh[1]->setChecked(true);
+    executeAndWait(*window);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
+    EXPECT_TRUE(QFileInfo::exists(programDir() + u"UPDATED.DAT"_s));
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString told = m_prompter.messages()[0].text;
+    EXPECT_TRUE(told.contains(u"2 log name(s) were passed over; what stands there was not read:"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"user 1: "_s + linked + u" is a link to "_s + bakers)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"user 1: "_s + sparse + u" is 12 GB, more than the 64 MB a day log may hold here"_s))
+        << told.toStdString();
+    {
+        auto db = qv::Database::open(netDir() + qv::HistoryDbFileName);
+        ASSERT_TRUE(db.ok());
+        auto loaded = db.value().select(u"SELECT User_Num FROM LoadedLogs ORDER BY User_Num"_s);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+        QList<int> users;
+        while (loaded.value().next())
+            users << loaded.value().value(0).toInt();
+        EXPECT_EQ(users, (QList<int>{1, 2})) << "each user's own log, once";
+    }
+
+    qv::test::saveScreenshot(window->grab().toImage(), u"tessaron-passed-over"_s);
+    QMessageBox box(QMessageBox::Information, m_prompter.messages()[0].title,
+                    qv::MessageBoxText(told), QMessageBox::Ok);
+    box.show();
+    QCoreApplication::processEvents();
+    qv::test::saveScreenshot(box.grab().toImage(), u"tessaron-passed-over-message"_s);
+}
+
 // However long the status (a failure names a file and says what to do), the window keeps the
 // width it opened with and the status keeps its whole text.
 TEST_F(BuilderWindowTest, AStatusOfAnyLengthKeepsTheWindowWidth)

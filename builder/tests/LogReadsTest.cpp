@@ -107,7 +107,7 @@ private:
     QString m_root;
 };
 
-// The issue's own case among others: a log of user 158 that is a link, to user 83's log of the
+// A log of user 158 that is a link, to user 83's log of the
 // day, to a log outside NETDIR or to a folder, is no log of user 158: passed over and named, nothing
 // of it loaded or noted for user 158, user 158's other log of the day loaded, and the job completes.
 TEST(LogReads, ALogThatIsALinkIsPassedOverAndNamed)
@@ -337,8 +337,8 @@ void ownTree(const QString& folder, uid_t user, gid_t group)
 // without it, and the job ends "Database Updated." with UPDATED.DAT written.
 TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
 {
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
+    using qv::test::NoGroup;
+    using qv::test::Nobody;
     const QDate day(2026, 12, 11);
     QTemporaryDir root;
     const auto writeNetwork = [&day](const Network& network) {

@@ -352,6 +352,12 @@ struct UserFolders::Network
     // swapped for a link included) makes a new look. Where an unchanged link leads is taken from
     // the look: a folder renamed away behind a link, outside NETDIR, is seen at the next look.
     mutable std::optional<NetworkLook> look;
+    // The thousand folder the last user number above 1000 was opened through, kept open while
+    // the next user numbers are of the same thousand: a check of every slot number opens each
+    // thousand folder once, not once per slot. A folder put at its name meanwhile is met by the
+    // next thousand's opening; the folder kept is the one that was opened and judged.
+    mutable QString thousandName;
+    mutable Level thousand;
 
     const QList<Place>& placesNow() const
     {
@@ -401,18 +407,24 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
         read.folder = network.path + u'/' + parts.join(u'/');
         return read;
     }
-    Level thousand;
+    static const Level noThousand;
+    const Level* thousandLevel = &noThousand;
     int parentFd = network.handle.fd();
     QString parentPath = network.path;
     if (parts.size() == 2) {
-        thousand = openLevelToRead(parentFd, parentPath, parts.first(), network.namesOf(parentFd, parentPath));
-        if (!thousand.handle.isOpen()) {
-            read.folder = thousand.path + u'/' + parts.at(1);
+        if (network.thousandName != parts.first() || !network.thousand.handle.isOpen()) {
+            network.thousand = openLevelToRead(parentFd, parentPath, parts.first(), network.namesOf(parentFd, parentPath));
+            network.thousandName = parts.first();
+        }
+        thousandLevel = &network.thousand;
+        if (!thousandLevel->handle.isOpen()) {
+            read.folder = thousandLevel->path + u'/' + parts.at(1);
             return read;
         }
-        parentFd = thousand.handle.fd();
-        parentPath = thousand.path;
+        parentFd = thousandLevel->handle.fd();
+        parentPath = thousandLevel->path;
     }
+    const Level& thousand = *thousandLevel;
     Level user = openLevelToRead(parentFd, parentPath, parts.last(), network.namesOf(parentFd, parentPath));
     read.folder = user.path;
     if (!user.handle.isOpen())

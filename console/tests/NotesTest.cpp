@@ -4,6 +4,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/files/ReadBounds.h"
 #include "frmAlert.h"
 #include "tests/support/FileBytes.h"
@@ -635,6 +636,7 @@ TEST_F(NotesTest, AMissingLogShowsItsPlaceholderAndWritesOnlyWhatIsTyped)
         QPointer<frmAlert> window = open(allNotes(), NotesKind::AllUsersLog);
         EXPECT_EQ(window->txtNotes->toPlainText(), QString());
         EXPECT_EQ(window->txtNotes->placeholderText(), u"No user notes have been written yet."_s);
+        qv::test::saveScreenshot(window->grab().toImage(), u"notes-placeholder"_s);
         c.type(*window);
         m_prompter.queueAnswer(qv::AnswerYes);
         window->cmdClose_Click();
@@ -668,6 +670,7 @@ TEST_F(NotesTest, ALogOverItsBoundIsShownReadOnly)
     EXPECT_EQ(window->lblStatus->text(), userNotes() + u" is 70 MB, more than the 64 MB a notes log may hold "
                                                        u"here; it is shown read-only. Move its older part aside "
                                                        u"to add notes."_s);
+    qv::test::saveScreenshot(window->grab().toImage(), u"notes-over-bound"_s);
     EXPECT_TRUE(window->txtNotes->toPlainText().endsWith(u"\nthe newest note"_s));
     EXPECT_TRUE(window->txtNotes->toPlainText().startsWith(QString(99, u'n') + u'\n')) << "whole lines only";
     EXPECT_TRUE(m_prompter.prompts().isEmpty());

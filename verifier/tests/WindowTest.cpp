@@ -2,6 +2,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/UserList.h"
+#include "common/report/tests/Screenshots.h"
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmDiskOp.h"
@@ -440,6 +441,7 @@ TEST_F(VerifierWindow, DayListsLeaveOutALinkAtALogsNameAndNameIt)
     EXPECT_EQ(w->reportGrid().text(2, 6),
               link + u" is a link to "_s + theirs +
                   u"; a user's logs are read only as files of the user's own folder"_s);
+    qv::test::saveScreenshot(w->grab().toImage(), u"vexlor-link-at-a-log-name"_s);
     w->listLogs[0]->setCurrentRow(0);
     ASSERT_TRUE(w->cmdView_Click(0));
     EXPECT_TRUE(w->reportGrid().text(1, 1).contains(u"1 December 2026"_s))
