@@ -2,29 +2,45 @@
 // largest files the programs write at their own limits, for the kinds whose bound must lie above
 // them: graph settings, analyses and report files. Then each reader given a file as large as its
 // bound lets it read, timed, with the memory it took at its peak and the bytes it read. Then each
-// given a sparse file of 12 GB, which it refuses without reading it. Its files lie in a temporary
-// folder removed however the run ends.
+// given a sparse file of 12 GB, which it refuses without reading it. Then the day-log readers of
+// the history builder, the verifier and the analysis program, each through the function the program
+// calls, given a user's alert log just under the day-log bound (ordinary data lines, or one line
+// without a line end) and then one of 12 GB, which each passes over or refuses unread. Its files lie
+// in a temporary folder removed however the run ends.
 //
 //   qv-bench-bounds [--folder DIR] [--only TEXT]
+#include "builder/HistoryLoader.h"
+#include "common/AlertLog.h"
+#include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/ListInput.h"
 #include "common/TextFile.h"
 #include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
+#include "common/files/UserFolders.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/PictureFile.h"
 #include "logreports/DetailReport.h"
+#include "logreports/LogLists.h"
+#include "logreports/LogReportDriver.h"
 #include "manager/AnalysisKinds.h"
+#include "tests/support/LogCheckValues.h"
+#include "tests/support/LogWriter.h"
 #include "tools/BenchSupport.h"
+#include "verifier/AllUsersReport.h"
+#include "verifier/LogCheck.h"
+#include "verifier/ReportDriver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <malloc.h>
 
@@ -171,6 +187,200 @@ qint64 detailReportOfALogAtItsBound(const QString& folder, int n, qint64& rows, 
     if (const qv::Status saved = qv::saveGrid(grid, path); !saved)
         return fail(saved.error()), 0;
     return sizeOf(path);
+}
+
+// ------------------------------------------------------------------ the day-log readers
+
+// The day of the user's log; the history builder loads days before the one after it.
+const QDate DayLogDay(2026, 3, 9);
+
+// The shapes of a user's alert log the day-log readers are given.
+enum class DayLogShape
+{
+    DataLines, // ordinary data lines, just under the bound
+    OneLine,   // one line without a line end, just under the bound
+    Sparse,    // a sparse file of 12 GB
+};
+
+// A day of genuine data lines, a minute each, with their check values from the benchmarks' key;
+// repeated up to the bound, it fills a log. The keystrokes and mouse seconds vary; the alert
+// levels and work minutes stand still, since a log holds about a thousand times a day's minutes
+// and the builder counts every rise of them into an hour's 16-bit totals.
+QList<QByteArray> dayOfDataLines()
+{
+    QList<QByteArray> day;
+    for (int m = 0; m < 24 * 60; ++m) {
+        qv::test::AlertMinute c;
+        c.keystrokes = (m * 37) % 180;
+        c.keyLevel = 2;
+        c.keyWork = 25;
+        c.mouseSeconds = (m * 13) % 61;
+        c.mouseLevel = 1;
+        c.mouseWork = 20;
+        c.stretchWork = 40;
+        const QString body = qv::test::alertDataLine(m / 60, m % 60, c).chopped(1);
+        day << (body + qv::test::checkValueFor(body, qv::test::BenchKey)).toLatin1() + "\r\n";
+    }
+    return day;
+}
+
+// The log of a shape just under the day-log bound; lines counts its lines.
+QByteArray dayLogOfShape(DayLogShape shape, qint64& lines)
+{
+    const qint64 size = qv::DayLogBound.bytes - 64;
+    QByteArray log;
+    log.reserve(size);
+    lines = 0;
+    if (shape == DayLogShape::OneLine) {
+        // An alert data line's beginning, then NUL bytes, as a workstation leaves a log whose disk
+        // filled or whose writer died.
+        log = "001 093000 41 0 3 0 12 0 0 0 0 0 ";
+        log += QByteArray(size - log.size(), '\0');
+        lines = 1;
+        return log;
+    }
+    const QList<QByteArray> day = dayOfDataLines();
+    for (;;) {
+        const QByteArray& line = day[lines % day.size()];
+        if (log.size() + line.size() > size)
+            return log;
+        log += line;
+        ++lines;
+    }
+}
+
+class QuietLoad : public tessaron::LoadProgress
+{
+public:
+    void status(const QString&) override {}
+    void databaseProgress(int) override {}
+    void executeProgress(int) override {}
+};
+
+// What the day-log readers share: a network of one user whose folder holds the log.
+struct DayLogNetwork
+{
+    QString netDir;  // ending with '/'
+    QString subDir;  // the user's
+    QString logName; // the alert log's name in the user's folder
+    QString logPath;
+    QString entry;   // the log's entry in the analysis program's day list
+    vexlor::LogCheckKey key;
+    qint64 dataLines = 0; // of the data-line shape
+};
+
+// A day-log reader: its name, what it is given before it is timed, and a read through the
+// function the program calls that says whether it did what the shape asks: read the log (the data
+// lines genuine, every one counted), or pass over or refuse one of 12 GB, which it must not read.
+struct DayLogReader
+{
+    QString name;
+    QString refusal; // the word for what it does with a log of 12 GB
+    std::function<void(const DayLogNetwork&)> prepare;
+    std::function<bool(const DayLogNetwork&, DayLogShape)> read;
+};
+
+pellaxis::LogReportRequest analysisRequest(const DayLogNetwork& n)
+{
+    pellaxis::LogReportRequest r;
+    r.entry = n.entry;
+    r.items.fill(true);
+    r.comments = true;
+    r.includeIdle = true;
+    r.chosenDays = {n.entry};
+    r.alertLevelStyle = true;
+    r.summaryItems.fill(true);
+    r.showTotals = true;
+    r.showAverages = true;
+    r.netDir = n.netDir;
+    r.subDir = n.subDir;
+    r.userNumber = 1;
+    r.userName = u"Bench User"_s;
+    r.dates = pellaxis::DateTexts::english();
+    return r;
+}
+
+QList<DayLogReader> dayLogReaders()
+{
+    using Shape = DayLogShape;
+    return {
+        {u"Tessaron history load"_s, u"passed over"_s,
+         [](const DayLogNetwork& n) {
+             const QString history = n.netDir + qv::HistoryDbFileName;
+             QFile::remove(history);
+             if (const qv::Status created = qv::CreateHistoryDatabase(history); !created)
+                 fail(created.error());
+         },
+         [](const DayLogNetwork& n, Shape shape) {
+             tessaron::LoadOptions options;
+             options.netDir = n.netDir;
+             options.userSlotCount = 1;
+             options.today = DayLogDay.addDays(1);
+             QuietLoad progress;
+             const auto report = tessaron::LoadHistoryDatabase(options, progress);
+             if (!report)
+                 return fail(report.error());
+             if (!report->failedDays.isEmpty())
+                 return fail(report->failedDays.join(u'\n'));
+             if (shape == Shape::Sparse)
+                 return report->daysLoaded == 0 && report->logsRead == 0 && !report->passedOverLogs.isEmpty();
+             if (shape == Shape::OneLine)
+                 return report->logsRead == 1;
+             return report->daysLoaded == 1 && report->linesSkipped == 0;
+         }},
+        {u"Vexlor detail report"_s, u"refused"_s, {},
+         [](const DayLogNetwork& n, Shape shape) {
+             vexlor::LineDetailRequest request;
+             request.entry = n.entry;
+             request.fromHour = 0;
+             request.toHour = 24;
+             qv::ReportGrid grid;
+             const auto run = vexlor::RunDetailReport(
+                 grid, vexlor::ReadFolder(vexlor::LogPlace::ofUser(n.netDir, n.subDir)), n.logName, request, n.key);
+             if (shape == Shape::Sparse)
+                 return !run;
+             if (!run)
+                 return fail(run.error());
+             return shape != Shape::DataLines || !run->anyFailed;
+         }},
+        {u"Vexlor all-users check"_s, u"passed over"_s, {},
+         [](const DayLogNetwork& n, Shape shape) {
+             vexlor::AllUsersJob job;
+             job.netDir = n.netDir;
+             job.userSlotCount = 1;
+             job.key = n.key;
+             const vexlor::AllUsersCheck check = vexlor::CheckAllUsers(job);
+             const QList<vexlor::CheckedDay> days = check.users.value(0).days;
+             if (days.size() != 1)
+                 return fail(u"the all-users check lists %1 days of the user"_s.arg(days.size()));
+             const vexlor::LogOutcome& outcome = days[0].outcome;
+             if (shape == Shape::Sparse)
+                 return !outcome.error.isEmpty();
+             if (!outcome.error.isEmpty())
+                 return fail(outcome.error);
+             return shape != Shape::DataLines || (outcome.genuine && outcome.dataLines == n.dataLines);
+         }},
+        {u"Pellaxis detail report"_s, u"refused"_s, {},
+         [](const DayLogNetwork& n, Shape shape) {
+             qv::ReportGrid grid;
+             const qv::Status built = pellaxis::GenerateReportQVL(analysisRequest(n), grid);
+             if (shape == Shape::Sparse)
+                 return !built;
+             return built.ok() || fail(built.error());
+         }},
+        {u"Pellaxis alert-level summary"_s, u"passed over"_s, {},
+         [](const DayLogNetwork& n, Shape shape) {
+             qv::ReportGrid grid;
+             pellaxis::SummaryRun run;
+             const qv::Status built = pellaxis::GenerateSummaryReportQVL(analysisRequest(n), grid, {}, &run);
+             if (!built)
+                 return fail(built.error());
+             if (shape == Shape::Sparse)
+                 return !run.notices.isEmpty() && run.linesRead == 0;
+             return shape != Shape::DataLines ||
+                    (run.notices.isEmpty() && run.summaryCounts.at(0, qv::AlertCounters::Keystrokes) > 0);
+         }},
+    };
 }
 
 } // namespace
@@ -412,6 +622,92 @@ int main(int argc, char** argv)
                     static_cast<long long>(m.bytesRead));
         slowestRefusal = std::max(slowestRefusal, m.seconds);
     }
+
+    // ------------------------------------------------------------ the day-log readers
+    const QList<DayLogReader> dayReaders = dayLogReaders();
+    const std::array<std::pair<DayLogShape, QString>, 3> shapes{{{DayLogShape::DataLines, u"data lines"_s},
+                                                                  {DayLogShape::OneLine, u"one line"_s},
+                                                                  {DayLogShape::Sparse, u"12 GB"_s}}};
+    const auto dayName = [](const DayLogReader& reader, const QString& shape) -> QString { return reader.name + u", "_s + shape; };
+    const bool anyDayReader = std::any_of(dayReaders.cbegin(), dayReaders.cend(), [&](const DayLogReader& reader) {
+        return std::any_of(shapes.cbegin(), shapes.cend(), [&](const auto& shape) {
+            return wanted(dayName(reader, shape.second));
+        });
+    });
+    if (anyDayReader) {
+        DayLogNetwork n;
+        n.netDir = folder + u"/daylog/net/"_s;
+        n.subDir = qv::subDirForNumber(1);
+        const QString userDir = n.netDir + n.subDir + u'/';
+        const QString keyPath = folder + u"/daylog/ini/"_s + vexlor::LogCheckFileName;
+        if (!QDir().mkpath(userDir) || !QDir().mkpath(QFileInfo(keyPath).absolutePath()) ||
+            !qv::test::writeLogCheckIni(keyPath, qv::test::BenchKey))
+            return fail(u"cannot write the network of the day-log readers"_s), 1;
+        const auto key = vexlor::readLogCheckKey(keyPath);
+        if (!key)
+            return fail(key.error()), 1;
+        n.key = *key;
+        n.logName = qv::test::LogWriter::fileName(u"QVL"_s, DayLogDay, qv::test::LogNameForm::New);
+        n.logPath = userDir + n.logName;
+        std::printf("the day-log readers given a user's alert log at the day-log bound (time, peak memory above "
+                    "what was held before, bytes read):\n");
+        for (const auto& shapeAndName : shapes) {
+            const DayLogShape shape = shapeAndName.first;
+            const QString& shapeName = shapeAndName.second;
+            if (shape == DayLogShape::Sparse) {
+                if (!QFile::resize(n.logPath, qint64(12) << 30))
+                    return fail(u"cannot make "_s + n.logPath + u" a sparse file of 12 GB"_s), 1;
+                std::printf("  given a sparse log of 12 GB:\n");
+            } else {
+                qint64 lines = 0;
+                if (!writeFile(n.logPath, dayLogOfShape(shape, lines)))
+                    return fail(u"cannot write "_s + n.logPath), 1;
+                if (shape == DayLogShape::DataLines) {
+                    n.dataLines = lines;
+                    std::printf("  given %lld data lines of %.0f bytes, %.1f MB:\n", static_cast<long long>(lines),
+                                double(sizeOf(n.logPath)) / double(lines), mb(sizeOf(n.logPath)));
+                } else {
+                    std::printf("  given one line without a line end, %.1f MB:\n", mb(sizeOf(n.logPath)));
+                }
+                // The day as the analysis program lists it once the user is chosen.
+                if (n.entry.isEmpty())
+                    n.entry = pellaxis::LoadFileListQVL(qv::userFolderToRead(n.netDir, n.subDir),
+                                                        pellaxis::DateTexts::english())
+                                  .entries.value(0);
+                if (n.entry.isEmpty())
+                    return fail(u"the analysis program lists no log in "_s + userDir), 1;
+            }
+            for (const DayLogReader& reader : dayReaders) {
+                const QString name = dayName(reader, shapeName);
+                if (!wanted(name))
+                    continue;
+                if (reader.prepare)
+                    reader.prepare(n);
+                const Measure m = measure([&] { return reader.read(n, shape); });
+                if (!m.ok)
+                    return fail(name + (shape == DayLogShape::Sparse ? u": a log of 12 GB was read"_s
+                                                                     : u": the log was not read as it should be"_s)),
+                           1;
+                if (shape == DayLogShape::Sparse) {
+                    std::printf("    %-30s %s in %6.3f ms, %lld bytes read\n", qPrintable(reader.name),
+                                qPrintable(reader.refusal), m.seconds * 1000, static_cast<long long>(m.bytesRead));
+                    slowestRefusal = std::max(slowestRefusal, m.seconds);
+                    continue;
+                }
+                std::printf("    %-30s %6.3f s, peak %6.0f MB, %7.1f MB read\n", qPrintable(reader.name), m.seconds,
+                            m.peakMb, mb(m.bytesRead));
+                if (m.seconds > slowestSeconds) {
+                    slowestSeconds = m.seconds;
+                    slowest = name;
+                }
+                if (m.peakMb > largestPeakMb) {
+                    largestPeakMb = m.peakMb;
+                    largestPeak = name;
+                }
+            }
+        }
+    }
+
     std::printf("readers at their bounds: slowest %.2f s (%s), largest peak %.0f MB (%s); a 12 GB file refused in at "
                 "most %.2f ms\n",
                 slowestSeconds, qPrintable(slowest), largestPeakMb, qPrintable(largestPeak), slowestRefusal * 1000);
