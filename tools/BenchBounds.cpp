@@ -649,11 +649,22 @@ int main(int argc, char** argv)
         n.key = *key;
         n.logName = qv::test::LogWriter::fileName(u"QVL"_s, DayLogDay, qv::test::LogNameForm::New);
         n.logPath = userDir + n.logName;
+        // The day as the analysis program lists it once the user is chosen, from a short log of that
+        // day (a log of 12 GB is not listed).
+        if (!writeFile(n.logPath, "001 093000 41 0 3 0 12 0 0 0 0 0 0\r\n"))
+            return fail(u"cannot write "_s + n.logPath), 1;
+        n.entry = pellaxis::LoadFileListQVL(qv::userFolderToRead(n.netDir, n.subDir), pellaxis::DateTexts::english())
+                      .entries.value(0);
+        if (n.entry.isEmpty())
+            return fail(u"the analysis program lists no log in "_s + userDir), 1;
         std::printf("the day-log readers given a user's alert log at the day-log bound (time, peak memory above "
                     "what was held before, bytes read):\n");
         for (const auto& shapeAndName : shapes) {
             const DayLogShape shape = shapeAndName.first;
             const QString& shapeName = shapeAndName.second;
+            if (std::none_of(dayReaders.cbegin(), dayReaders.cend(),
+                             [&](const DayLogReader& reader) { return wanted(dayName(reader, shapeName)); }))
+                continue;
             if (shape == DayLogShape::Sparse) {
                 if (!QFile::resize(n.logPath, qint64(12) << 30))
                     return fail(u"cannot make "_s + n.logPath + u" a sparse file of 12 GB"_s), 1;
@@ -669,13 +680,6 @@ int main(int argc, char** argv)
                 } else {
                     std::printf("  given one line without a line end, %.1f MB:\n", mb(sizeOf(n.logPath)));
                 }
-                // The day as the analysis program lists it once the user is chosen.
-                if (n.entry.isEmpty())
-                    n.entry = pellaxis::LoadFileListQVL(qv::userFolderToRead(n.netDir, n.subDir),
-                                                        pellaxis::DateTexts::english())
-                                  .entries.value(0);
-                if (n.entry.isEmpty())
-                    return fail(u"the analysis program lists no log in "_s + userDir), 1;
             }
             for (const DayLogReader& reader : dayReaders) {
                 const QString name = dayName(reader, shapeName);
