@@ -373,14 +373,17 @@ QString formatWith(const QDateTime& moment, const QString& format)
     return formatPattern(moment, format);
 }
 
+// A time or a day is formatted from its fields alone: the moment is made without a time zone, so
+// that no local time is looked up (once per call, each reading the zone's file) and no time in a
+// daylight-saving gap is moved.
 QString formatTimeWith(const QTime& time, const QString& format)
 {
-    return formatWith(QDateTime(serialDayZero(), time), format);
+    return formatWith(QDateTime(serialDayZero(), time, Qt::UTC), format);
 }
 
 QString formatDateWith(const QDate& day, const QString& format)
 {
-    return formatWith(QDateTime(day, QTime(0, 0)), format);
+    return formatWith(QDateTime(day, QTime(0, 0), Qt::UTC), format);
 }
 
 } // namespace qv

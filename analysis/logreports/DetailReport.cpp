@@ -9,6 +9,7 @@
 #include "common/report/ReportGrid.h"
 
 #include <QColor>
+#include <QHash>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +158,7 @@ private:
     const LogReportRequest& r;
     qv::ReportGrid& m_grid;
     const Kind m_kind;
+    mutable QHash<QString, QString> m_captions; // minute captions by the log's time field
 
     std::array<int, 13> m_fieldColumns{}; // FieldColumns: grid column of field f's item, 0 when not shown
     std::array<qint64, 6> m_keyAlerts{};  // KeyAlertCounts by level
@@ -253,7 +255,15 @@ void DetailBuilder::warning(const QString& line)
 
 QString DetailBuilder::minuteCaption(const QString& timeField) const
 {
-    return withoutLeadingZero(r.dates.formatTime(timeField.left(2) + u':' + timeField.mid(2, 2)));
+    // A day has 1,440 minutes, each captioned alike however often a log repeats it; the captions
+    // are kept for the times a log holds, up to a few days' worth of distinct ones.
+    constexpr qsizetype MostKept = 4096;
+    if (const auto kept = m_captions.constFind(timeField); kept != m_captions.constEnd())
+        return *kept;
+    QString caption = withoutLeadingZero(r.dates.formatTime(timeField.left(2) + u':' + timeField.mid(2, 2)));
+    if (m_captions.size() < MostKept)
+        m_captions.insert(timeField, caption);
+    return caption;
 }
 
 QString DetailBuilder::periodCaption(int hhmm) const
