@@ -409,6 +409,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     // again, their earlier rows replaced.
     const QSet<int> loaded = known.value()->loaded;
     PlacedLogs placed = placeLogs(job, user, markTable, folder, entries, loaded);
+    reachPoint(job.options.readPoint, ReadPoint::BeforeLoading, user);
     if (job.stopped())
         return;
     // The logs of each day, the days in the order they first come in the list.
@@ -446,9 +447,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             bool allRead = true;
             for (const qsizetype i : logs) {
                 WalkLog& log = placed.logs[i];
-                std::optional<ReadLog> read = std::exchange(log.read, std::nullopt);
-                if (!read)
-                    read = readWalkLog(job, user, folder, log);
+                std::optional<ReadLog> read = readWalkLog(job, user, folder, log);
                 if (!read) {
                     allRead = false;
                     continue;

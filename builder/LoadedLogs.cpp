@@ -47,13 +47,20 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
         }
     }
     auto bytes = qv::readUserLog(opened);
-    ++job.report.logsRead;
+    if (!log.readAs)
+        ++job.report.logsRead; // a log read again for its day was counted when it was placed
     if (!bytes) {
         passOver(job, user, bytes.error());
         return std::nullopt;
     }
     ReadLog read;
     read.identity = {bytes->size(), opened.stamp.modifiedMs, qv::logChecksum(*bytes)};
+    if (log.readAs && (read.identity.size != log.readAs->size || read.identity.checksum != log.readAs->checksum)) {
+        passOver(job, user,
+                 u"%1 changed while it was read: it no longer holds what it held when it was first read, and "
+                 u"is not loaded this run."_s.arg(opened.path));
+        return std::nullopt;
+    }
     read.bytes = std::move(bytes).value();
     return read;
 }
@@ -168,7 +175,7 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
                 return n.date == listedDate;
             });
             if (!loadedDays.contains(listedDate))
-                log.read = std::move(now);
+                log.readAs = now->identity;
             else if (ownDayNoted)
                 job.report.changedLogs.append(logName(user, listedDate, listed.fileName));
             kept.append(std::move(log));
@@ -176,14 +183,14 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         }
         placeUnder(log.entry, note->date);
         if (!loadedDays.contains(note->date)) {
-            log.read = std::move(now);
+            log.readAs = now->identity;
         } else if (compareWithLoaded(note->identity, now->bytes) == LogChange::Unchanged) {
             noteNewTime(job, user, table, {note->date, listed.fileName, now->identity});
             if (job.stopped())
                 return placed;
         } else if (log.entry.day < job.today) {
             placed.grown[note->date].insert(listed.fileName, note->identity);
-            log.read = std::move(now);
+            log.readAs = now->identity;
         }
         kept.append(std::move(log));
     }

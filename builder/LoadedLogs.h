@@ -42,8 +42,10 @@ struct WalkLog
     qv::LogFileEntry entry;  // dated by the day it is loaded under
     // Placed under a noted day because its size and time are as noted there: it was not read.
     bool asNoted = false;
-    // Its bytes, when they were read to compare them with what was loaded and are to be loaded.
-    std::optional<ReadLog> read;
+    // What it held when it was read to compare it with what was loaded and is to be loaded: the
+    // walk reads it again when its day comes (one day's logs in memory at a time, not a user's
+    // whole backlog) and passes it over when it no longer holds those bytes.
+    std::optional<qv::LogIdentity> readAs;
 };
 
 // The logs of one user and kind, each under the day it is loaded under, and, by day, the logs

@@ -153,7 +153,8 @@ void frmCenter::showGroupAgain(qv::PaneFile file)
 
 void frmCenter::refreshMemberList()
 {
-    qv::showMembers(m_groupPane, Data3, spread2);
+    if (const qv::DbStatus read = qv::showMembers(m_groupPane, Data3, spread2); !read)
+        m_module.message(qv::PromptKind::Exclamation, read.error());
 }
 
 qv::UserRecord frmCenter::shownAllUsersRow() const

@@ -36,13 +36,6 @@ QTableView* newGrid(QWidget* parent)
     return grid;
 }
 
-void setNameHeaders(qv::ListModel* model)
-{
-    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
-    for (int c = 0; c < int(headers.size()); ++c)
-        model->setHeaderData(c, Qt::Horizontal, headers[c]);
-}
-
 } // namespace
 
 frmGroups::frmGroups(GroupEditorContext context, QWidget* parent)
@@ -148,7 +141,7 @@ void frmGroups::Form_Load()
     m_userDb.emplace(std::move(db).value());
     if (const qv::DbStatus read = Data2->load(m_userDb->database(), qv::UserDatabase::allUsersSql()); !read)
         message(qv::PromptKind::Exclamation, read.error());
-    setNameHeaders(Data2);
+    qv::setNameHeaders(Data2);
     for (int c : {3, 4})
         spread1->setColumnHidden(c, true);
     connect(spread1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -302,7 +295,8 @@ void frmGroups::showGroupAgain(qv::PaneFile file)
 
 void frmGroups::refreshMemberList()
 {
-    qv::showMembers(m_pane, Data3, spread2);
+    if (const qv::DbStatus read = qv::showMembers(m_pane, Data3, spread2); !read)
+        message(qv::PromptKind::Exclamation, read.error());
 }
 
 void frmGroups::cmdAddRemove_Click(int index)

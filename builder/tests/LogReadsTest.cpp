@@ -321,6 +321,47 @@ TEST(LogReads, ALogChangedBetweenTheListingAndTheReadingIsNamedAndLeftToTheNextR
     }
 }
 
+// A log read to compare it with what was loaded is read again when its day is loaded (its bytes
+// are not kept meanwhile): one that holds other bytes by then is named and not loaded, and its
+// day keeps the rows it had.
+TEST(LogReads, ALogThatChangesOnceItIsComparedIsNotLoadedFromOtherBytes)
+{
+    const QDate day(2026, 12, 11); // TALY345
+    QTemporaryDir root;
+    const Network network(root.path(), 1);
+    network.writeDay(1, day, LogNameForm::Old);
+    ASSERT_EQ(network.run().finalStatus().toStdString(), "Database Updated.");
+    const QString userDays = u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE User_Num = 1 AND Data_Hour = '00'"_s;
+    const QStringList loaded = network.rows(userDays);
+    ASSERT_EQ(loaded, QStringList{u"20261211|111"_s});
+
+    // The log grows, so the update reads it to compare it with its note; then, before its day is
+    // loaded again, it is written over with other bytes of the same day.
+    const QString path = network.userFolder(1) + u"/TALY345.QVL"_s;
+    const QDateTime noon(day, QTime(12, 0));
+    qv::test::AlertMinute more;
+    more.keystrokes = 50;
+    LogWriter(network.userFolder(1))
+        .write(u"QVL"_s, day,
+               {alertDataLine(9, day.day(), {111}), u"User Entry: Ache -- Neck"_s, alertDataLine(10, 0, more)},
+               LogNameForm::Old, qv::test::LineEnd::CrLf, noon.addSecs(60));
+    const JobResult update = network.run(
+        [&](ReadPoint point, int user) {
+            if (point == ReadPoint::BeforeLoading && user == 1) {
+                writeBytes(path, "001 100000 999 0 0 0 0 0 0 0 0 0 0\r\n");
+                ASSERT_TRUE(LogWriter::setLastWrite(path, noon.addSecs(120)));
+            }
+        },
+        false);
+    EXPECT_EQ(update.finalStatus().toStdString(), "Database Updated.") << update.problemMessage().toStdString();
+    EXPECT_TRUE(update.load.passedOverLogs.contains(
+        u"user 1: "_s + path +
+        u" changed while it was read: it no longer holds what it held when it was first read, and is not loaded "
+        u"this run."_s))
+        << update.load.passedOverLogs.join(u'\n').toStdString();
+    EXPECT_EQ(network.rows(userDays), loaded) << "nothing of the other bytes loaded";
+}
+
 // Makes the folder's tree (the folder included) the given account's, links as links.
 void ownTree(const QString& folder, uid_t user, gid_t group)
 {

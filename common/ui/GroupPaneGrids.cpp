@@ -40,17 +40,22 @@ bool userTypeAhead(UserDatabase* users, QTableView* grid, ListModel* model, int 
     return true;
 }
 
-void showMembers(GroupPane& pane, ListModel* members, QTableView* grid)
+void setNameHeaders(ListModel* model)
+{
+    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
+    for (int c = 0; c < int(headers.size()); ++c)
+        model->setHeaderData(c, Qt::Horizontal, headers[c]);
+}
+
+DbStatus showMembers(GroupPane& pane, ListModel* members, QTableView* grid)
 {
     Database* file = pane.database();
     if (!file)
-        return;
-    // A list that cannot be read shows no member; the buttons' actions say what is wrong.
-    members->load(*file, GroupPane::memberGridSql());
-    const QStringList headers = {u"Last Name"_s, u"First Name"_s, u"Middle Initial"_s};
-    for (int c = 0; c < int(headers.size()); ++c)
-        members->setHeaderData(c, Qt::Horizontal, headers[c]);
+        return {};
+    const DbStatus read = members->load(*file, GroupPane::memberGridSql());
+    setNameHeaders(members);
     grid->setColumnHidden(3, true);
+    return read;
 }
 
 bool memberTypeAhead(GroupPane& pane, QTableView* members, ListModel* model, int keyAscii)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Database.h"
 #include "common/Prompter.h"
 #include "common/Result.h"
 
@@ -32,10 +33,13 @@ bool moveTo(QTableView* grid, ListModel* model, int row);
 // character is a bound value, so an apostrophe searches like any other. False (the key left to
 // the grid) when no user database is open.
 bool userTypeAhead(UserDatabase* users, QTableView* grid, ListModel* model, int keyAscii);
+// The headings of a list of names: last name, first name, middle initial.
+void setNameHeaders(ListModel* model);
 // Shows the members of the open group file in the member list (last name, first name, middle
 // initial by last name; the user id, which names the member to remove, in a hidden fourth
-// column); nothing when no group file is open.
-void showMembers(GroupPane& pane, ListModel* members, QTableView* grid);
+// column); nothing when no group file is open. A list that cannot be read is shown empty and its
+// failure returned for the window to say.
+DbStatus showMembers(GroupPane& pane, ListModel* members, QTableView* grid);
 
 // Type-ahead in the member list: the member the typed character leads to becomes current. False
 // (the key left to the grid) when no group file is open.
