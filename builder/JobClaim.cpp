@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <optional>
 #include <unistd.h>
 
@@ -63,8 +64,9 @@ QString runningMessage(const ClaimHolder& holder)
 }
 
 // The bytes of the file, or nullopt when there is none; an error other than a missing file
-// fails, and so does what is no ordinary file (a named pipe there is never waited on) and a file
-// over the bound of a claim (named with its size).
+// fails, and so does what is no ordinary file (a named pipe there is never waited on). A file over
+// the bound of a claim is no claim a job wrote: it stands for its size and time, unread, so that
+// it is watched and taken over, once unchanged for long enough, like a killed job's claim.
 qv::Expected<std::optional<QByteArray>> readClaim(const QString& path)
 {
     const qv::OpenedFile opened = qv::openFileForReading(path);
@@ -73,8 +75,15 @@ qv::Expected<std::optional<QByteArray>> readClaim(const QString& path)
             return std::optional<QByteArray>();
         return qv::Status::failure(opened.status.error() + u'.');
     }
-    qv::Expected<QByteArray> bytes = qv::readBounded(opened.fd, path, qv::JobClaimBound);
+    int error = 0;
+    qv::Expected<QByteArray> bytes = qv::readBounded(opened.fd, path, qv::JobClaimBound, &error);
+    struct stat info{};
+    const bool looked = error == EFBIG && ::fstat(opened.fd, &info) == 0;
     ::close(opened.fd);
+    if (looked)
+        return std::optional<QByteArray>("Size: " + QByteArray::number(qint64(info.st_size)) + "\nModified: " +
+                                         QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
+                                         QByteArray::number(qint64(info.st_mtim.tv_nsec)) + '\n');
     if (!bytes)
         return bytes.status();
     return std::optional<QByteArray>(std::move(bytes).value());

@@ -1,6 +1,7 @@
 // The claim that keeps a second job away from a history database while one runs.
 #include "BuilderFixture.h"
 #include "JobClaim.h"
+#include "common/files/ReadBounds.h"
 
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -86,6 +87,22 @@ TEST_F(JobClaimTest, AClaimUnchangedWhileWatchedIsTakenOver)
     ASSERT_FALSE(m_watching.isEmpty());
     EXPECT_EQ(m_watching.first(), u"Is the update on desk-7 since 2026-03-11 17:02:00 still running? (0 of 1 s)"_s);
     // Nothing is left beside it from the takeover.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({JobClaimFileName}));
+}
+
+// A file at the claim's name too large to be a claim (a sparse file of 12 GB) is not read: it is
+// watched by its size and time like a killed job's claim, and taken over once unchanged that long.
+TEST_F(JobClaimTest, AFileTooLargeForAClaimIsTakenOverUnread)
+{
+    {
+        QFile planted(claimPath());
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly) && planted.resize(qint64(12) << 30));
+    }
+    const qint64 readBefore = qv::bytesReadFromFiles();
+    auto claim = take(quick(300));
+    ASSERT_TRUE(claim) << claim.error().toStdString();
+    EXPECT_EQ(holderOnFile().machine, QSysInfo::machineHostName());
+    EXPECT_LT(qv::bytesReadFromFiles() - readBefore, 64 * 1024) << "the planted file is not read";
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({JobClaimFileName}));
 }
 
