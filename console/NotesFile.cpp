@@ -122,11 +122,7 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDat
         notes.readOnly = linkedFolderOf(local);
     } else if (qv::fileExists(local, true)) {
         // The new notes are the workstations' file, read wherever a link at the name leads.
-        const qv::OpenedFile opened = qv::openFileForReading(local);
-        auto bytes = opened.fd < 0 ? qv::Expected<QByteArray>(opened.status)
-                                   : qv::readBounded(opened.fd, local, qv::NotesLogBound, &error);
-        if (opened.fd >= 0)
-            ::close(opened.fd);
+        const auto bytes = qv::readFileBytes(local, qv::NotesLogBound, &error);
         read = bytes ? bytes.value() : QByteArray();
     }
     if (error == EFBIG) {

@@ -1,7 +1,7 @@
 #include "SettingsProfile.h"
 
-#include "common/files/FileOpen.h"
 #include "common/IniFile.h"
+#include "common/TextFile.h"
 #include "common/files/Paths.h"
 #include "common/files/ReadBounds.h"
 
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -97,16 +96,11 @@ ProfileLoadResult loadProfile(const QString& path, const QStringList& shownColou
     // Opened without waiting, so that a named pipe, a folder or a socket at the name is named for
     // what it is; only nothing there is "not found". A profile is a settings file, read up to its
     // bound.
-    const qv::OpenedFile opened = qv::openFileForReading(local);
-    if (opened.fd < 0) {
-        result.file = opened.error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s)
-                                             : opened.status;
-        return result;
-    }
-    const qv::Expected<QByteArray> read = qv::readBounded(opened.fd, local, qv::SettingsBound);
-    ::close(opened.fd);
+    int error = 0;
+    const qv::Expected<QByteArray> read = qv::readFileBytes(local, qv::SettingsBound, &error);
     if (!read) {
-        result.file = read.status();
+        result.file =
+            error == ENOENT ? qv::Status::failure(u"The profile "_s + path + u" was not found."_s) : read.status();
         return result;
     }
     const QByteArray& bytes = read.value();
