@@ -387,13 +387,11 @@ Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bo
     char block[1 << 16];
     for (;;) {
         const qint64 want = std::min<qint64>(sizeof block, bound.bytes + 1 - read);
-        const ssize_t got = ::pread(fd, block, size_t(want), off_t(read));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(errno)));
+        int failed = 0;
+        const qint64 got = readAt(fd, block, want, read, &failed);
+        if (failed != 0)
+            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(failed)));
         read += got;
-        countBytesRead(got);
         if (read > bound.bytes)
             return Expected<qint64>::failure(tooLargeText(path, read, bound) + u"; it is not read."_s);
         if (got == 0)

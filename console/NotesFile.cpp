@@ -72,17 +72,8 @@ qv::Expected<QByteArray> lastPartOf(const QString& path, bool followLink)
     const qint64 part = qv::NotesLogPartShown.bytes;
     const qint64 from = std::max<qint64>(0, qint64(info.st_size) - part);
     QByteArray bytes(std::min<qint64>(qint64(info.st_size), part), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(opened.fd, bytes.data() + got, size_t(bytes.size() - got), off_t(from + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
+    const qint64 got = qv::readAt(opened.fd, bytes.data(), bytes.size(), from);
     ::close(opened.fd);
-    qv::countBytesRead(got);
     bytes.truncate(got);
     if (from > 0) // a line cut by the start of the part is left out
         bytes.remove(0, bytes.indexOf('\n') + 1);

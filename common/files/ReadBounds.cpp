@@ -78,21 +78,18 @@ Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& b
                 break;
             bytes.resize(std::min<qint64>(most, got * 2));
         }
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int failed = errno;
+        int failed = 0;
+        const qint64 want = bytes.size() - got;
+        const qint64 n = readAt(fd, bytes.data() + got, want, got, &failed);
+        if (failed != 0) {
             if (error)
                 *error = failed;
-            countBytesRead(got);
             return Expected<QByteArray>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(failed)));
         }
-        if (n == 0)
-            break;
         got += n;
+        if (n < want)
+            break; // the end of the file
     }
-    countBytesRead(got);
     if (got > bound.bytes) {
         if (error)
             *error = EFBIG;
@@ -102,6 +99,25 @@ Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& b
     }
     bytes.resize(got);
     return bytes;
+}
+
+qint64 readAt(int fd, char* into, qint64 want, qint64 offset, int* error)
+{
+    if (error)
+        *error = 0;
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, into + got, size_t(want - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && error)
+            *error = errno;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    countBytesRead(got);
+    return got;
 }
 
 qint64 bytesReadFromFiles()

@@ -82,6 +82,12 @@ QString tooLargeText(const QString& path, qint64 size, const ReadBound& bound);
 // failed read names path and the system's reason. fd stays open.
 Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& bound, int* error = nullptr);
 
+// Reads up to want bytes of the file open at fd, from offset on, into into: until want bytes are
+// read or the file ends, reading on after an interrupted or short read. Gives the bytes read; a
+// read the system failed stops it, with *error (when given) its error number, else 0. What it
+// reads is counted (bytesReadFromFiles).
+qint64 readAt(int fd, char* into, qint64 want, qint64 offset, int* error = nullptr);
+
 // The bytes read from files through the readers of the file layer in this process since it
 // started: a test reads it before and after a step to see how much of a file was read.
 qint64 bytesReadFromFiles();

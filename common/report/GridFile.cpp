@@ -118,7 +118,6 @@ public:
             tooLarge(m_size);
         afterSizeLookedAt(m_path);
     }
-    ~ByteReader() { countBytesRead(m_read); }
 
     bool ok() const { return m_ok; }
     void fail() { m_ok = false; }
@@ -238,17 +237,8 @@ private:
     qint64 pull(char* into, qint64 want)
     {
         want = std::min(want, m_bound.bytes + 1 - m_offset);
-        qint64 got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(m_fd, into + got, size_t(want - got), off_t(m_offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-            m_offset += n;
-            m_read += n;
-        }
+        const qint64 got = readAt(m_fd, into, want, m_offset);
+        m_offset += got;
         return got;
     }
 
@@ -257,7 +247,6 @@ private:
     ReadBound m_bound;
     qint64 m_size = 0;   // the bytes the file holds, as far as is known
     qint64 m_offset = 0; // where the next piece is read
-    qint64 m_read = 0;
     QByteArray m_window;
     qsizetype m_pos = 0;
     bool m_ok = true;

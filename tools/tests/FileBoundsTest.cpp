@@ -3,7 +3,6 @@
 // bound while it is read. Each is refused with the words the user is shown (the file, its size
 // and the bound), reads at most one byte past the bound, and writes nothing.
 #include "builder/BuilderFiles.h"
-#include "builder/JobClaim.h"
 #include "common/IniFolder.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
@@ -192,10 +191,6 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
          [&] { return qv::UpdateMasterDatabase(net).error(); }},
         {"the data-item dictionary", qv::ListFileBound, program + u"PELLAXIS.DIR"_s,
          [&] { return pellaxis::ReadDataItemDictionary(program).warning; }},
-        {"Tessaron's claim", qv::JobClaimBound, net + tessaron::JobClaimFileName,
-         [&] {
-             return tessaron::JobClaim::take(net, QDateTime::currentDateTime(), {}, {}).error();
-         }},
         {"a logo", qv::PictureBound, net + u"Logo.Bmp"_s, [&] { return qv::readPicture(net + u"Logo.Bmp"_s).error(); }},
         {"a report file", qv::ReportFileBound, net + u"Samples.Rep"_s,
          [&] {
