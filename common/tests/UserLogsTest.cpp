@@ -164,10 +164,17 @@ TEST_F(UserLogs, AHardLinkIsAFileOfTheFolderAndANetworkWithoutLinksReadsAsBefore
                      QFile::encodeName(net(u"QV000001.DIR/20261202.QVL"_s)).constData()),
               0);
     dir.write(u"Net/qv000003.dir/taly335.qvl"_s, "user 3, old form, other letter case");
-    const qv::UserFolders network(net());
-    EXPECT_EQ(readUser(network, u"QV000001.DIR"_s, {}).read, (QStringList{u"user 1"_s, u"user 2"_s}));
-    EXPECT_EQ(readUser(network, u"QV000003.DIR"_s, {}).read, QStringList{u"user 3, old form, other letter case"_s});
-    EXPECT_EQ(readUser(network, u"QV001001.DIR"_s, {}).read, QStringList{u"user 1001"_s});
+    // NETDIR as given, and reached through a link (a mounted share), read alike.
+    ASSERT_TRUE(QFile::link(dir.path(u"Net"_s), dir.path(u"Share"_s)));
+    for (const QString& netDir : QStringList{net(), dir.path(u"Share"_s) + u'/'}) {
+        SCOPED_TRACE(netDir.toStdString());
+        const qv::UserFolders network(netDir);
+        EXPECT_EQ(readUser(network, u"QV000001.DIR"_s, {}).read, (QStringList{u"user 1"_s, u"user 2"_s}));
+        EXPECT_EQ(readUser(network, u"QV000003.DIR"_s, {}).read,
+                  QStringList{u"user 3, old form, other letter case"_s});
+        EXPECT_EQ(readUser(network, u"QV001001.DIR"_s, {}).read, QStringList{u"user 1001"_s});
+        EXPECT_TRUE(readUser(network, u"QV000002.DIR"_s, {}).named.isEmpty());
+    }
 }
 
 TEST_F(UserLogs, WhatIsNoFileOrIsOverTheBoundIsPassedOverAndNamed)
