@@ -2,6 +2,7 @@
 
 #include "common/HistoryDatabase.h"
 #include "common/report/tests/Screenshots.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NetworkBuilder.h"
 #include "tests/support/OpenStatementCheck.h"
@@ -106,6 +107,37 @@ TEST_F(frmGroupsTest, NewGroupInADottedFolderGetsItsExtensionAndIsListedAtOnce)
     EXPECT_TRUE(window->pnlFile[4]->text().isEmpty());
     // Enter without a file only searches.
     QTest::keyClick(window->spread1, Qt::Key_Return);
+    EXPECT_TRUE(members().isEmpty());
+}
+
+// A member list that cannot be read to its end (a group file whose member pages are damaged, the
+// file still a group file when opened) is said, not shown as an empty group without a word.
+TEST_F(frmGroupsTest, AMemberListThatCannotBeReadIsSaid)
+{
+    const QString path = network->netDir() + u"Design.GRP"_s;
+    {
+        auto group = qv::GroupFile::create(path);
+        ASSERT_TRUE(group.ok());
+        auto db = qv::Database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"BEGIN"_s).ok());
+        for (int n = 1; n <= 2000; ++n) {
+            const QString id = u"%1"_s.arg(n, 6, 10, QChar(u'0'));
+            ASSERT_TRUE(db.value()
+                            .exec(u"INSERT INTO Members (Last_Name, First_Name, Middle_Init, Sub_Dir, User_Id) "
+                                  u"VALUES (?, 'Ann', ' ', ?, ?)"_s,
+                                  QVariantList{QString(u"Member "_s + id + QString(12, u'x')), QString(u"QV"_s + id + u".DIR"_s), id})
+                            .ok());
+        }
+        ASSERT_TRUE(db.value().exec(u"COMMIT"_s).ok());
+    }
+    qv::test::overwriteLaterPages(path);
+    if (HasFatalFailure())
+        return;
+    prompter.queuePath(path);
+    window->cmdWorkShop_Click(4);
+    ASSERT_EQ(prompter.messageTexts().size(), 1) << prompter.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(prompter.messages()[0].kind, qv::PromptKind::Exclamation);
     EXPECT_TRUE(members().isEmpty());
 }
 
