@@ -301,8 +301,6 @@ TEST_F(TwoUserFolders, ALevelChangedBetweenItsLookAndItsOpenIsReadForNoUser)
         if (c.change == Change::RenamedAway) {
             ASSERT_TRUE(QDir().rename(level + u".away"_s, level));
         }
-        swap.back();
-        ASSERT_TRUE(QFile::remove(level + u".aside"_s));
     }
     // Nothing changed: each is its user's own, as ever; a name where nothing stands is missing.
     const qv::UserFolders folders(net());

@@ -48,6 +48,12 @@ FolderSwap::FolderSwap(const QString& path, const QString& target)
     EXPECT_TRUE(QFile::link(withoutSlash(target), m_aside)) << m_aside.toStdString();
 }
 
+FolderSwap::~FolderSwap()
+{
+    back();
+    QFile::remove(m_aside);
+}
+
 void FolderSwap::exchange()
 {
     const int done = ::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD,
