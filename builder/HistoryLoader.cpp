@@ -42,19 +42,25 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
 {
     qv::UserFolderToRead folder = job.folders.toRead(user);
     if (firstPass) {
-        job.judgedFolders.insert(user, qv::judgementOf(folder));
+        // A missing folder is noted by its absence: a site of many free slots keeps nothing for them.
+        if (folder.exists || folder.use != qv::UserFolderUse::Own)
+            job.judgedFolders.insert(user, qv::judgementOf(folder));
         if (folder.use == qv::UserFolderUse::ReadForNoUser)
             job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
         return folder;
     }
-    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), job.judgedFolders.value(user));
+    const qv::FolderJudgement missing{qv::UserFolderUse::Own, {}, false, {}, {}};
+    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), job.judgedFolders.value(user, missing));
     if (again.change != qv::FolderChange::None) {
         const QString logs = extension.compare(qv::AlertLogExtension, Qt::CaseInsensitive) == 0
                                  ? u"alert logs (QVL)"_s
                                  : u"activity logs (QVT)"_s;
+        const QString named = again.folder.isEmpty()
+                                  ? job.options.netDir + qv::UserDirPath(qv::subDirForNumber(user)).replace(u'\\', u'/')
+                                  : again.folder;
         job.report.foldersChanged << u"user %1: %2 changed while the job read it (%3): its %4 were not loaded."_s
                                          .arg(user)
-                                         .arg(again.folder, again.how, logs);
+                                         .arg(named, again.how, logs);
     }
     return std::move(again.read);
 }

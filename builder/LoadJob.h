@@ -63,7 +63,8 @@ struct LoadJob
     QDate today;
     // NETDIR, held open for the job, from which each user's folder is opened for reading in turn.
     const qv::UserFolders& folders;
-    // Each user's folder as the first pass found it: the later passes read it only while it is so.
+    // Each user's folder as the first pass found it (none kept for a missing one): the later passes
+    // read it only while it is so.
     QHash<int, qv::FolderJudgement> judgedFolders{};
     // Why the job stopped before its end (the database file was found damaged, with the
     // engine's words in its details, or the job's claim on it was lost); ok while it goes on.

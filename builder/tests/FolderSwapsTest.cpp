@@ -122,12 +122,14 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
         ListingToReading, // once the user's logs are listed; back before the next user's folder
         LookToOpen,       // inside the opening, once the level is looked at; back once its open failed
         LookToOpenStays,  // inside the opening, once the level is looked at; back before the next user's
+        AwayInPass1,      // renamed away before the user's folder is opened in pass 1; back before the next
     };
     enum class Outcome
     {
         Whole,   // every log loaded, as without the swap
         NotRead, // read for no user: nothing loaded, named
         Changed, // its alert logs loaded, its activity logs not, named
+        Came,    // no folder in pass 1, so nothing loaded; named when pass 2 finds it
     };
     const struct
     {
@@ -162,6 +164,8 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
          {{1001, Outcome::NotRead}, {1002, Outcome::NotRead}}},
         {"thousand folder inside the open, left, pass 2", true, false, Point::LookToOpenStays, 2,
          {{1001, Outcome::Changed}, {1002, Outcome::Changed}}},
+        {"user folder away in pass 1", false, true, Point::AwayInPass1, 1, {{2, Outcome::Came}}},
+        {"thousand folder away in pass 1", true, true, Point::AwayInPass1, 1, {{1001, Outcome::Came}}},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -172,12 +176,19 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
         qv::test::FolderSwap swap(level, c.toNetDir ? network.netDir() : network.userFolder(3));
         int pass = 0; // of the target user
         bool done = false;
+        int moves = 0;
+        const QString away = level + u".away"_s;
         const auto due = [&] { return !done && pass == c.pass; };
         const ReadPointHook readPoint = [&](ReadPoint point, int user) {
             if (point != ReadPoint::BeforeFolder && point != ReadPoint::BeforeReading)
                 return;
             if (point == ReadPoint::BeforeFolder && swap.isLinked()) {
                 swap.back();
+                done = true;
+            }
+            if (point == ReadPoint::BeforeFolder && moves == 1) {
+                ASSERT_TRUE(QDir().rename(away, level));
+                ++moves;
                 done = true;
             }
             if (user != target)
@@ -187,6 +198,10 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
             const Point at = point == ReadPoint::BeforeFolder ? Point::BetweenPasses : Point::ListingToReading;
             if (c.point == at && due())
                 swap.toLink();
+            if (c.point == Point::AwayInPass1 && point == ReadPoint::BeforeFolder && due()) {
+                ASSERT_TRUE(QDir().rename(level, away));
+                ++moves;
+            }
         };
         const qv::LevelStepHook levelStep = [&](qv::LevelStep step, const QString& path) {
             if (path != level || (c.point != Point::LookToOpen && c.point != Point::LookToOpenStays))
@@ -200,7 +215,7 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
         };
         const JobResult result = network.run(readPoint, levelStep);
         swap.back();
-        ASSERT_EQ(swap.swaps(), 2) << "the folder was swapped for the link and back once";
+        ASSERT_EQ(swap.swaps() + moves, 2) << "the folder was changed and put back once";
 
         bool anyNamed = false;
         for (const int user : Users) {
@@ -209,11 +224,13 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
             const QString changed = namedIn(result.load.foldersChanged, user);
             const auto expected = c.outcomes.find(user);
             const Outcome outcome = expected == c.outcomes.end() ? Outcome::Whole : expected->second;
+            const bool alertLoaded = outcome == Outcome::Whole || outcome == Outcome::Changed;
             EXPECT_EQ(!notRead.isEmpty(), outcome == Outcome::NotRead) << notRead.toStdString();
-            EXPECT_EQ(!changed.isEmpty(), outcome == Outcome::Changed) << changed.toStdString();
+            EXPECT_EQ(!changed.isEmpty(), outcome == Outcome::Changed || outcome == Outcome::Came)
+                << changed.toStdString();
             anyNamed = anyNamed || outcome != Outcome::Whole;
             // What the box says of the user is what the history holds.
-            EXPECT_EQ(network.alertRows(user), outcome == Outcome::NotRead ? QStringList() : plain.alertRows(user));
+            EXPECT_EQ(network.alertRows(user), alertLoaded ? plain.alertRows(user) : QStringList());
             EXPECT_EQ(network.activityRows(user), outcome == Outcome::Whole ? plain.activityRows(user) : QStringList());
             if (outcome == Outcome::NotRead) {
                 EXPECT_TRUE(notRead.endsWith(u" is read for no user."_s)) << notRead.toStdString();
@@ -221,7 +238,10 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
                     u"user folder(s) are read for no user; their logs were not loaded:"_s))
                     << result.problemMessage().toStdString();
             }
-            if (outcome == Outcome::Changed) {
+            if (outcome == Outcome::Came) {
+                EXPECT_TRUE(changed.contains(u"(it was not there when it was first opened)"_s)) << changed.toStdString();
+            }
+            if (outcome == Outcome::Changed || outcome == Outcome::Came) {
                 EXPECT_TRUE(changed.startsWith(u"user %1: %2 changed while the job read it ("_s.arg(user).arg(
                     network.userFolder(user))))
                     << changed.toStdString();
