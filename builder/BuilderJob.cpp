@@ -272,7 +272,7 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
 bool JobResult::completed() const
 {
     return outcome != Outcome::Failed && load.failedDays.isEmpty() && load.foldersNotRead.isEmpty() &&
-           merge.problems.isEmpty() && userDefsFailures.isEmpty();
+           load.foldersChanged.isEmpty() && merge.problems.isEmpty() && userDefsFailures.isEmpty();
 }
 
 QString JobResult::finalStatus() const
@@ -292,6 +292,8 @@ QString JobResult::finalStatus() const
         parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
     if (!load.foldersNotRead.isEmpty())
         parts << u"%1 user folder(s) read for no user"_s.arg(load.foldersNotRead.size());
+    if (!load.foldersChanged.isEmpty())
+        parts << u"%1 user folder(s) changed while read"_s.arg(load.foldersChanged.size());
     if (!merge.problems.isEmpty())
         parts << u"%1 merge problem(s)"_s.arg(merge.problems.size());
     if (!userDefsFailures.isEmpty())
@@ -321,6 +323,10 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(u"%1 user folder(s) are read for no user; their logs were not loaded:"_s.arg(
                                    load.foldersNotRead.size()),
                                load.foldersNotRead);
+    if (!load.foldersChanged.isEmpty())
+        paragraphs << firstFew(u"%1 user folder(s) changed while the job read them; the logs each names were not "
+                               u"loaded:"_s.arg(load.foldersChanged.size()),
+                               load.foldersChanged);
     if (!load.changedLogs.isEmpty())
         paragraphs << firstFew(
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "

@@ -35,11 +35,41 @@ int percentOf(qint64 part, qint64 whole)
 using UserUpdate = std::function<void(int user, const qv::UserFolderToRead& folder,
                                       const QList<qv::LogFileEntry>& entries)>;
 
+// The user's folder for a pass, judged once for the job: the first pass notes what it finds and
+// names a folder read for no user; a later pass reads the folder only while it is the one judged
+// (see FolderJudgement) and names one that is not, with the logs of the pass that were not loaded.
+qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const QString& extension)
+{
+    qv::UserFolderToRead folder = job.folders.toRead(user);
+    if (firstPass) {
+        // A missing folder is noted by its absence: a site of many free slots keeps nothing for them.
+        if (folder.exists || folder.use != qv::UserFolderUse::Own)
+            job.judgedFolders.insert(user, qv::judgementOf(folder));
+        if (folder.use == qv::UserFolderUse::ReadForNoUser)
+            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
+        return folder;
+    }
+    const qv::FolderJudgement missing{qv::UserFolderUse::Own, {}, false, {}, {}};
+    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), job.judgedFolders.value(user, missing));
+    if (again.change != qv::FolderChange::None) {
+        const QString logs = extension.compare(qv::AlertLogExtension, Qt::CaseInsensitive) == 0
+                                 ? u"alert logs (QVL)"_s
+                                 : u"activity logs (QVT)"_s;
+        const QString named = again.folder.isEmpty()
+                                  ? job.options.netDir + qv::UserDirPath(qv::subDirForNumber(user)).replace(u'\\', u'/')
+                                  : again.folder;
+        job.report.foldersChanged << u"user %1: %2 changed while the job read it (%3): its %4 were not loaded."_s
+                                         .arg(user)
+                                         .arg(named, again.how, logs);
+    }
+    return std::move(again.read);
+}
+
 // One pass over the users: opens each user's folder in turn (a linked one where it leads), lists
 // the user's logs of the kind through it and has those of a user who has any loaded from it; what
 // stands at a log's name and is no log of the folder is passed over and named, and so is a folder
-// read for no user (once). The folder is closed before the next user's is opened. The pass's
-// progress moves after every user.
+// read for no user or not as the first pass judged it (folderOfPass). The folder is closed before
+// the next user's is opened. The pass's progress moves after every user.
 void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
                  const UserUpdate& update)
 {
@@ -47,16 +77,12 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
         reachPoint(job.options.readPoint, ReadPoint::BeforeFolder, user);
-        const qv::UserFolderToRead folder = job.folders.toRead(user);
-        if (folder.use == qv::UserFolderUse::ReadForNoUser) {
-            const QString named = u"user %1: %2"_s.arg(user).arg(folder.refusal);
-            if (!job.report.foldersNotRead.contains(named))
-                job.report.foldersNotRead << named;
-        } else if (folder.handle.isOpen()) {
+        const qv::UserFolderToRead folder = folderOfPass(job, pass == 1, user, extension);
+        if (folder.handle.isOpen()) {
             reachPoint(job.options.readPoint, ReadPoint::BeforeListing, user);
             const qv::UserLogs listed = qv::listUserLogs(folder, extension);
             for (const qv::PassedOverLog& log : listed.passedOver)
-                passOver(job, user, log.reason);
+                passOver(job, user, log.entry, log.reason);
             reachPoint(job.options.readPoint, ReadPoint::BeforeReading, user);
             if (!listed.logs.isEmpty())
                 update(user, folder, listed.logs);
@@ -570,7 +596,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     if (const qv::DbStatus prepared = batch.prepare(); !prepared)
         return qv::Status(prepared);
     LoadReport report;
-    const qv::UserFolders folders(options.netDir);
+    const qv::UserFolders folders(options.netDir, options.levelStep);
     LoadJob job{options, progress, db.value(), history.value(),
                 lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
                 folders};

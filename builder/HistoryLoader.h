@@ -4,6 +4,7 @@
 #include "ReadPoints.h"
 #include "common/ActivityLog.h"
 #include "common/Result.h"
+#include "common/files/UserFolders.h"
 
 #include <QDate>
 #include <QString>
@@ -50,6 +51,8 @@ struct LoadOptions
     int lockPauseMs = 200;
     // Reached at each point of the passes over the user folders (tests only).
     ReadPointHook readPoint;
+    // Reached inside the opening of each level of a user's path (tests only).
+    qv::LevelStepHook levelStep;
 };
 
 // A bound on a wait as the report names it: "10 minute(s)", "2.5 s".
@@ -80,10 +83,16 @@ struct LoadReport
     // The database engine's own words on the failures of failedDays where they give the system's
     // reason instead (a full disk), each once, for the message's details.
     QStringList failureDetails;
-    // The user folders read for no user (a link that leads to NETDIR, a thousand folder or another
-    // user's folder): "user n: <link> leads to <where>: it is read for no user."; their logs are
-    // not loaded.
+    // The user folders read for no user, as the first pass judged them for the whole job (a link
+    // that leads to NETDIR, a thousand folder or another user's folder; a folder that stood there
+    // and could not be opened): "user n: <link> leads to <where>: it is read for no user."; none of
+    // their logs are loaded.
     QStringList foldersNotRead;
+    // The user folders that a later pass did not find as the first pass judged them (another
+    // folder, gone, come since, or one that now leads elsewhere or cannot be opened): "user n:
+    // <folder> changed while the job read it (<how>): its activity logs (QVT) were not loaded.";
+    // what the first pass loaded of them stays.
+    QStringList foldersChanged;
     // Why the note beside the database that spares the next load its whole-file check (see
     // NoteCheckedState) could not be written; empty when it was.
     QString checkNoteError;

@@ -9,6 +9,7 @@
 #include "common/NameLists.h"
 #include "common/files/UserFolders.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariant>
 #include <functional>
@@ -62,6 +63,9 @@ struct LoadJob
     QDate today;
     // NETDIR, held open for the job, from which each user's folder is opened for reading in turn.
     const qv::UserFolders& folders;
+    // Each user's folder as the first pass found it (none kept for a missing one): the later passes
+    // read it only while it is so.
+    QHash<int, qv::FolderJudgement> judgedFolders{};
     // Why the job stopped before its end (the database file was found damaged, with the
     // engine's words in its details, or the job's claim on it was lost); ok while it goes on.
     qv::Status stopReason{};

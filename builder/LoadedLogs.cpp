@@ -20,17 +20,12 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
 }
 
-void passOver(LoadJob& job, int user, const QString& why)
-{
-    job.report.passedOverLogs.append(u"user %1: %2"_s.arg(user).arg(why));
-}
-
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log)
 {
     const qv::LogFileEntry& listed = log.listed;
     const qv::OpenedLog opened = qv::openUserLog(folder, listed.fileName);
     if (!opened.ok()) {
-        passOver(job, user,
+        passOver(job, user, listed,
                  opened.error == ENOENT ? u"%1 changed while it was read: it is no longer there."_s.arg(opened.path)
                                         : opened.status.error());
         return std::nullopt;
@@ -40,7 +35,7 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
         const QDate day =
             qv::oldFormLogDay(listed.fileName, QDateTime::fromMSecsSinceEpoch(opened.stamp.modifiedMs));
         if (day != listed.day || (log.asNoted && opened.stamp != listed.stamp)) {
-            passOver(job, user,
+            passOver(job, user, listed,
                      u"%1 changed while it was read: its time now dates it %2; the next run loads it."_s.arg(
                          opened.path, day.toString(Qt::ISODate)));
             return std::nullopt;
@@ -50,13 +45,13 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
     if (!log.readAs)
         ++job.report.logsRead; // a log read again for its day was counted when it was placed
     if (!bytes) {
-        passOver(job, user, bytes.error());
+        passOver(job, user, listed, bytes.error());
         return std::nullopt;
     }
     ReadLog read;
     read.identity = {bytes->size(), opened.stamp.modifiedMs, qv::logChecksum(*bytes)};
     if (log.readAs && (read.identity.size != log.readAs->size || read.identity.checksum != log.readAs->checksum)) {
-        passOver(job, user,
+        passOver(job, user, listed,
                  u"%1 changed while it was read: it no longer holds what it held when it was first read, and "
                  u"is not loaded this run."_s.arg(opened.path));
         return std::nullopt;
@@ -127,6 +122,11 @@ void noteNewTime(LoadJob& job, int user, qv::HistoryDayTable table, const qv::Lo
 }
 
 } // namespace
+
+void passOver(LoadJob& job, int user, const qv::LogFileEntry& log, const QString& why)
+{
+    job.report.passedOverLogs.append(logName(user, log.dataDate(), log.fileName) + u": "_s + why);
+}
 
 PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv::UserFolderToRead& folder,
                      const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)

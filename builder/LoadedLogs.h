@@ -82,7 +82,8 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
 // named; nullopt then.
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log);
 
-// Names a log not read for the user; why names the path.
-void passOver(LoadJob& job, int user, const QString& why);
+// Names a log not read for the user as the job's other lists name a log ("user n, yyyymmdd
+// (file)"), followed by why, which names the path.
+void passOver(LoadJob& job, int user, const qv::LogFileEntry& log, const QString& why);
 
 } // namespace tessaron

@@ -99,5 +99,10 @@ int main(int argc, char** argv)
                 clock.nsecsElapsed() / 1e9);
     for (const QString& name : loaded->passedOverLogs)
         std::printf("passed over: %s\n", qPrintable(name));
-    return loaded->failedDays.isEmpty() ? 0 : 1;
+    // A user left out is said, as the window's closing box says it.
+    for (const QString& folder : loaded->foldersNotRead)
+        std::printf("folder not read: %s\n", qPrintable(folder));
+    for (const QString& folder : loaded->foldersChanged)
+        std::printf("folder changed: %s\n", qPrintable(folder));
+    return loaded->failedDays.isEmpty() && loaded->foldersNotRead.isEmpty() && loaded->foldersChanged.isEmpty() ? 0 : 1;
 }

@@ -98,8 +98,8 @@ struct LogToCheck
 // folder from NETDIR when it comes to that user's logs, closing the one it held first, and reads
 // the logs only while the folder is the one listed. With lastLineBeingWritten a last line without
 // its line end is not judged.
-void checkLogs(const QString& netDir, const std::vector<LogToCheck>& logs, const LogCheckKey& key,
-               bool lastLineBeingWritten, ProgressMeter* meter)
+void checkLogs(const QString& netDir, const qv::LevelStepHook& step, const std::vector<LogToCheck>& logs,
+               const LogCheckKey& key, bool lastLineBeingWritten, ProgressMeter* meter)
 {
     constexpr size_t Run = 16;
     const size_t runs = (logs.size() + Run - 1) / Run;
@@ -107,7 +107,7 @@ void checkLogs(const QString& netDir, const std::vector<LogToCheck>& logs, const
     std::atomic<size_t> next{0};
     std::mutex progress;
     const auto work = [&] {
-        const qv::UserFolders folders(netDir);
+        const qv::UserFolders folders(netDir, step);
         const CheckedUser* heldUser = nullptr;
         std::optional<ReadFolder> held;
         for (size_t first = next.fetch_add(Run); first < logs.size(); first = next.fetch_add(Run)) {
@@ -153,7 +153,7 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     {
         // Every user's folder listed and closed again, its identity noted.
         ProgressMeter meter(job.userSlotCount, progress.percent);
-        const qv::UserFolders folders(job.netDir);
+        const qv::UserFolders folders(job.netDir, job.levelStep);
         for (int user = 1; user <= job.userSlotCount; ++user) {
             const FileList list = LoadFileListAll(user, folders, job.window, job.language);
             CheckedUser checked{user, {}, list.refusal, list.folder, list.identity};
@@ -190,7 +190,7 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     }
     ProgressMeter meter(logCount, progress.percent);
     meter.advance(logCount - qint64(logs.size()));
-    checkLogs(job.netDir, logs, job.key, false, &meter);
+    checkLogs(job.netDir, job.levelStep, logs, job.key, false, &meter);
 
     // The newest logs whose last line had no line end, read again after one pause for them all.
     std::vector<LogToCheck> open;
@@ -201,7 +201,23 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
     if (!open.empty()) {
         if (job.rereadPause)
             job.rereadPause();
-        checkLogs(job.netDir, open, job.key, true, nullptr);
+        checkLogs(job.netDir, job.levelStep, open, job.key, true, nullptr);
+    }
+
+    // The users whose folder was missing at the listing, looked at again: one there now stood aside
+    // only while the listing passed (or leads elsewhere now), and its logs were not read.
+    const qv::UserFolders again(job.netDir, job.levelStep);
+    for (CheckedUser& user : check.users) {
+        if (!user.folder.isEmpty() || !user.refusal.isEmpty())
+            continue;
+        const qv::UserFolderAgain now =
+            qv::againAsJudged(again.toRead(user.userNumber), {qv::UserFolderUse::Own, {}, false, {}, {}});
+        // A refusal names the folder itself.
+        if (now.change != qv::FolderChange::None)
+            user.refusal = now.folder.isEmpty()
+                               ? now.how
+                               : u"%1 changed while the report read it (%2): its logs were not read."_s.arg(
+                                     now.folder, now.how);
     }
     return check;
 }

@@ -25,6 +25,7 @@ struct AllUsersJob
     qv::Language language; // for the day captions
     LogCheckKey key;
     PauseFn rereadPause; // before the newest logs whose last line had no line end are read again
+    qv::LevelStepHook levelStep; // reached inside the opening of each level of a user's path (tests only)
 };
 
 // One checked log of a user. The check keeps a log's first detail line and their count; the report reads the others back
@@ -42,7 +43,9 @@ struct CheckedUser
 {
     int userNumber = 0;
     QList<CheckedDay> days;
-    QString refusal;         // why the user's folder is read for no user (no days then)
+    // Why the user's folder is read for no user, or why a folder missing at the listing and there
+    // when the logs were read was not read (no days then).
+    QString refusal;
     QString folder;          // the user's folder as listed (empty when there is none)
     qv::FileIdentity listed; // its device and inode then: its logs are read only from that folder
 };
@@ -67,7 +70,10 @@ struct AllUsersProgress
 // every listed log to its end and checks it, several at a time. Each reading thread holds at most
 // one user's folder open, opened again from NETDIR and read only while it is still the folder that
 // was listed: when it is not (swapped for another folder or a link meanwhile), that user's logs
-// are named as changed while read, and nothing of the other folder is read. A name passed over at
+// are named as changed while read, and nothing of the other folder is read. A user whose folder
+// was missing at the listing is looked at again once the logs are read: a folder there then (or
+// one read for no user) is named in the user's row, so that no user is shown without logs only
+// because the listing passed while the folder was away. A name passed over at
 // the listing (a link, what is no file, a log over the bound) and a log that cannot be read are
 // kept with why; the run goes on. The newest logs whose last line had no line end are read again
 // after one pause for them all (see LastLineRule). Touches no grid and no shared state, so a

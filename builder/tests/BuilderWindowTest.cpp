@@ -595,8 +595,10 @@ TEST_F(BuilderWindowTest, LogNamesPassedOverAreNamedAndTheUpdateCompletes)
     ASSERT_EQ(m_prompter.messages().size(), 1);
     const QString told = m_prompter.messages()[0].text;
     EXPECT_TRUE(told.contains(u"2 log name(s) were passed over; what stands there was not read:"_s)) << told.toStdString();
-    EXPECT_TRUE(told.contains(u"user 1: "_s + linked + u" is a link to "_s + bakers)) << told.toStdString();
-    EXPECT_TRUE(told.contains(u"user 1: "_s + sparse + u" is 12 GB, more than the 64 MB a day log may hold here"_s))
+    EXPECT_TRUE(told.contains(u"user 1, 20260505 (20260505.QVL): "_s + linked + u" is a link to "_s + bakers))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"user 1, 20260503 (20260503.QVL): "_s + sparse +
+                              u" is 12 GB, more than the 64 MB a day log may hold here"_s))
         << told.toStdString();
     {
         auto db = qv::Database::open(netDir() + qv::HistoryDbFileName);

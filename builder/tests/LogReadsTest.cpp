@@ -138,8 +138,8 @@ TEST(LogReads, ALogThatIsALinkIsPassedOverAndNamed)
         const JobResult result = network.run();
         EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
         EXPECT_TRUE(network.stampsWritten());
-        const QString named = u"user 158: %1 is a link to %2; a user's logs are read only as files of the user's own "
-                              u"folder"_s.arg(linked, target);
+        const QString named = u"user 158, 20261212 (20261212.QVT): %1 is a link to %2; a user's logs are read only "
+                              u"as files of the user's own folder"_s.arg(linked, target);
         EXPECT_EQ(result.load.passedOverLogs, QStringList{named});
         EXPECT_TRUE(result.problemMessage().contains(
             u"1 log name(s) were passed over; what stands there was not read:"_s + Cr + named))
@@ -156,8 +156,10 @@ TEST(LogReads, ALogThatIsALinkIsPassedOverAndNamed)
 // A user's folder swapped for a link while the job runs (moved aside, the link put at its name, and
 // put back once the job has gone on to the next user), at each point of the reading: once the job
 // has opened the folder it reads the user's own logs through it, wherever the link leads; a link
-// there before the folder is opened is judged then, and one to NETDIR or to another user's folder
-// is read for no user. Nothing of another user's folder is ever loaded for the user.
+// there before the folder is opened is judged then, for the whole job: one to NETDIR or to another
+// user's folder is read for no user, and one elsewhere is read in the alert pass and named when the
+// activity pass finds the user's own folder back. Nothing of another user's folder is ever loaded
+// for the user.
 TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
 {
     QTemporaryDir root;
@@ -180,8 +182,9 @@ TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
     enum class Read
     {
         Own,          // the user's own logs, as without the link
-        ForNoUser,    // the user's alert logs are not loaded; the folder is named
-        WhereItLeads, // the folder outside NETDIR is read as the user's
+        ForNoUser,    // none of the user's logs are loaded (the folder is judged once for the job); named
+        WhereItLeads, // the folder outside NETDIR is read as the user's; the activity pass finds another
+                      // folder there, named with the activity logs not loaded
     };
     enum class Target
     {
@@ -255,12 +258,17 @@ TEST(LogReads, AUserFolderSwappedForALinkWhileTheJobRunsIsNeverReadAsTheUsers)
                 << result.load.foldersNotRead[0].toStdString();
             EXPECT_TRUE(userRows(network, 3).isEmpty());
             EXPECT_EQ(userRows(network, 1), userRows(plain, 1));
-            EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s),
-                      plain.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s));
+            EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s), 0);
             break;
         case Read::WhereItLeads:
-            EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.");
+            EXPECT_EQ(result.finalStatus().toStdString(),
+                      "Database Updated with problems: 1 user folder(s) changed while read.");
+            EXPECT_EQ(result.load.foldersChanged,
+                      QStringList{u"user 3: "_s + folder +
+                                  u" changed while the job read it (it is now another folder): its activity logs "
+                                  u"(QVT) were not loaded."_s});
             EXPECT_EQ(userRows(network, 3), userRows(plain, 1));
+            EXPECT_EQ(network.count(u"SELECT COUNT(*) FROM ActivitySystem WHERE User_Num = 3"_s), 0);
             break;
         }
     }
@@ -312,7 +320,8 @@ TEST(LogReads, ALogChangedBetweenTheListingAndTheReadingIsNamedAndLeftToTheNextR
             }
         });
         EXPECT_EQ(first.finalStatus().toStdString(), "Database Updated.") << first.problemMessage().toStdString();
-        EXPECT_EQ(first.load.passedOverLogs, QStringList{u"user 1: "_s + QString(c.why).replace(u"<path>"_s, path)});
+        EXPECT_EQ(first.load.passedOverLogs,
+                  QStringList{u"user 1, 20261211 (TALY345.QVL): "_s + QString(c.why).replace(u"<path>"_s, path)});
         const QString userDays =
             u"SELECT Data_Date, Keystrokes FROM AlertSystem WHERE User_Num = 1 AND Data_Hour = '00'"_s;
         EXPECT_TRUE(network.rows(userDays).isEmpty());
@@ -355,7 +364,7 @@ TEST(LogReads, ALogThatChangesOnceItIsComparedIsNotLoadedFromOtherBytes)
         false);
     EXPECT_EQ(update.finalStatus().toStdString(), "Database Updated.") << update.problemMessage().toStdString();
     EXPECT_TRUE(update.load.passedOverLogs.contains(
-        u"user 1: "_s + path +
+        u"user 1, 20261211 (TALY345.QVL): "_s + path +
         u" changed while it was read: it no longer holds what it held when it was first read, and is not loaded "
         u"this run."_s))
         << update.load.passedOverLogs.join(u'\n').toStdString();
@@ -401,6 +410,7 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
         QString why; // <path> stands for the name's path
         bool unreadable = false;
         QString fileName = u"20261211.QVL"_s;
+        int date = 20261211; // the day the name is listed under
     } cases[] = {
         {"a named pipe", [](const QString& path) { qv::test::makePipe(path); },
          u"Cannot read <path>: it is a named pipe, not a file"_s},
@@ -410,7 +420,7 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
              const timespec times[2] = {{0, UTIME_OMIT}, {QDateTime(day.addDays(1), QTime(12, 0)).toSecsSinceEpoch(), 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
          },
-         u"Cannot read <path>: it is a named pipe, not a file"_s, false, u"TALY346.QVL"_s},
+         u"Cannot read <path>: it is a named pipe, not a file"_s, false, u"TALY346.QVL"_s, 20261212},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, u"Cannot read <path>: it is a folder"_s},
         {"a link that leads nowhere", [](const QString& path) { linkAt(u"gone.QVL"_s, path); },
          u"<path> is a link to gone.QVL; a user's logs are read only as files of the user's own folder"_s},
@@ -452,7 +462,8 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
         }
         EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
         EXPECT_TRUE(network.stampsWritten());
-        const QString named = u"user 1: "_s + QString(c.why).replace(u"<path>"_s, path);
+        const QString named =
+            u"user 1, %1 (%2): "_s.arg(c.date).arg(c.fileName) + QString(c.why).replace(u"<path>"_s, path);
         EXPECT_EQ(result.load.passedOverLogs, QStringList{named});
         EXPECT_TRUE(result.load.failedDays.isEmpty()) << result.load.failedDays.join(u'\n').toStdString();
         EXPECT_TRUE(result.problemMessage().contains(named)) << result.problemMessage().toStdString();

@@ -138,6 +138,20 @@ struct Level
     FolderHandle handle;
     QString path;        // as spelt on disk when found, without a final '/'
     bool linked = false; // a link stands at its name (and handle is where it leads)
+    // Not open although something stood at its name that may be a folder: what stands there now is
+    // not what was looked at (changed), or the system's reason (error); neither for a missing one.
+    bool changed = false;
+    int error = 0;
+
+    bool refused() const { return changed || error != 0; }
+    // The refusal of the user's folder (folder) when this level of its path is refused.
+    QString refusal(const QString& folder) const
+    {
+        const QString what = path == folder ? u"it"_s : folder;
+        if (changed)
+            return u"%1 changed while it was opened: %2 is read for no user."_s.arg(path, what);
+        return u"Cannot open %1: %2; %3 is read for no user."_s.arg(path, qt_error_string(error), what);
+    }
 };
 
 // The names of a folder found without regard to case: each case-folded name with the first entry,
@@ -155,15 +169,23 @@ FoldedNames foldedNames(int fd)
     return names;
 }
 
+bool sameEntry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+}
+
 // Opens the level name of the folder open at parentFd: the exact name when it is there, else the
 // entry of names (the folder's, taken when first asked for) named alike without regard to case.
+// What stood at the name when it was looked at and then cannot be opened as it was (it changed
+// meanwhile, or the system refuses it) is refused, with why; only nothing at the name, what is no
+// folder and no link, and a link that leads to no folder (the same link both times) are missing.
 Level openLevelToRead(int parentFd, const QString& parentPath, const QString& name,
-                      const std::function<const FoldedNames&()>& names)
+                      const std::function<const FoldedNames&()>& names, const LevelStepHook& step)
 {
     Level level;
     QByteArray entry = QFile::encodeName(name);
-    struct stat info{};
-    if (::fstatat(parentFd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct stat looked{};
+    if (::fstatat(parentFd, entry.constData(), &looked, AT_SYMLINK_NOFOLLOW) != 0) {
         // Nothing under that name or one like it (a free slot's folder): nothing to open.
         const FoldedNames& found = names();
         const auto alike = found.constFind(name.toCaseFolded());
@@ -172,14 +194,37 @@ Level openLevelToRead(int parentFd, const QString& parentPath, const QString& na
             return level;
         }
         entry = *alike;
+        if (::fstatat(parentFd, entry.constData(), &looked, AT_SYMLINK_NOFOLLOW) != 0) {
+            level.path = parentPath + u'/' + QFile::decodeName(entry);
+            return level; // gone since the listing: as missing as before it
+        }
     }
     level.path = parentPath + u'/' + QFile::decodeName(entry);
+    if (step)
+        step(LevelStep::Looked, level.path);
     int fd = openFolderAt(parentFd, entry);
-    if (fd < 0 && isLinkAt(parentFd, entry)) {
-        level.linked = true;
-        fd = openFolderAt(parentFd, entry, true);
+    int error = fd < 0 ? errno : 0;
+    // A link met where no link was looked at: what stood there was swapped meanwhile.
+    const bool metLink = (error == ELOOP || error == ENOTDIR) && S_ISDIR(looked.st_mode);
+    if (fd < 0) {
+        if (step)
+            step(LevelStep::NotOpened, level.path);
+        if (isLinkAt(parentFd, entry)) {
+            level.linked = true;
+            fd = openFolderAt(parentFd, entry, true);
+            error = fd < 0 ? errno : 0;
+        }
     }
     level.handle = FolderHandle(fd);
+    if (fd >= 0)
+        return level;
+    struct stat now{};
+    if (metLink || ::fstatat(parentFd, entry.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(looked, now)) {
+        level.changed = true;
+    } else if (S_ISDIR(now.st_mode) || (S_ISLNK(now.st_mode) && error != ENOENT && error != ENOTDIR)) {
+        level.error = error; // a folder, or a link to one, that the system does not let us open
+    }
+    level.linked = level.linked && !level.refused();
     return level;
 }
 
@@ -274,41 +319,39 @@ NetworkLook lookAtNetwork(int netFd, const QString& netPath)
     QList<Place>& places = look.places;
     if (const auto id = identityOf(netFd))
         places.append({*id, netPath, u"the network folder"_s, false});
-    const auto addUsers = [&places](int fd, const QString& folder, const QString& thousand, bool throughLink) {
+    const auto addUsers = [](QList<Place>& to, int fd, const QString& folder, const QString& thousand,
+                             bool throughLink) {
         for (const QByteArray& entry : folderEntries(fd)) {
             const QString name = QFile::decodeName(entry);
             const QStringList parts = UserDirPath(name).split(u'\\');
             if (!isValidSubDir(name) || (parts.size() == 2 ? parts.first() != thousand : !thousand.isEmpty()))
                 continue;
             if (const auto id = identityOf(fd, entry))
-                places.append({*id, folder + u'/' + name, u"the folder of user %1"_s.arg(userNumberOfSubDir(name)),
-                               throughLink || isLinkAt(fd, entry)});
+                to.append({*id, folder + u'/' + name, u"the folder of user %1"_s.arg(userNumberOfSubDir(name)),
+                           throughLink || isLinkAt(fd, entry)});
         }
     };
     // NETDIR first, then the thousand folders, then the user folders: a link that reaches several
-    // of them names the first.
-    struct Thousand
-    {
-        FolderHandle handle;
-        QString name;
-        bool linked = false;
-    };
-    std::vector<Thousand> thousands;
+    // of them names the first. Each thousand folder is opened once and closed before the next (a
+    // site may have hundreds): its place and its users' go to lists of their own, joined in that
+    // order at the end.
+    QList<Place> thousandPlaces;
+    QList<Place> thousandUsers;
     for (const QByteArray& entry : folderEntries(netFd)) {
         const QString name = QFile::decodeName(entry);
         if (!isThousandName(name))
             continue;
-        FolderHandle thousand(openFolderAt(netFd, entry, true));
+        const FolderHandle thousand(openFolderAt(netFd, entry, true));
         const auto id = thousand.isOpen() ? identityOf(thousand.fd()) : std::nullopt;
         if (!id)
             continue;
         const bool linked = isLinkAt(netFd, entry);
-        places.append({*id, netPath + u'/' + name, u"a thousand folder"_s, linked});
-        thousands.push_back({std::move(thousand), name, linked});
+        thousandPlaces.append({*id, netPath + u'/' + name, u"a thousand folder"_s, linked});
+        addUsers(thousandUsers, thousand.fd(), netPath + u'/' + name, name, linked);
     }
-    addUsers(netFd, netPath, QString(), false);
-    for (const Thousand& thousand : thousands)
-        addUsers(thousand.handle.fd(), netPath + u'/' + thousand.name, thousand.name, thousand.linked);
+    places += thousandPlaces;
+    addUsers(places, netFd, netPath, QString(), false);
+    places += thousandUsers;
     return look;
 }
 
@@ -342,6 +385,7 @@ struct UserFolders::Network
 {
     QString path; // resolved, without a final '/'; empty: no network
     FolderHandle handle;
+    LevelStepHook step;
     // The names of NETDIR and of its thousand folders (by path), listed once, the first time a
     // name is not found as it is spelt: a network of thousands of slots is not listed per slot.
     mutable std::map<QString, FoldedNames> names;
@@ -355,9 +399,12 @@ struct UserFolders::Network
     // The thousand folder the last user number above 1000 was opened through, kept open while
     // the next user numbers are of the same thousand: a check of every slot number opens each
     // thousand folder once, not once per slot. A folder put at its name meanwhile is met by the
-    // next thousand's opening; the folder kept is the one that was opened and judged.
+    // next thousand's opening; the folder kept is the one that was opened and judged. A user number
+    // not above the last asked for lets it go, so that a job's next pass over the users opens it
+    // again.
     mutable QString thousandName;
     mutable Level thousand;
+    mutable int lastNumber = 0;
 
     const QList<Place>& placesNow() const
     {
@@ -376,7 +423,7 @@ struct UserFolders::Network
         };
     }
 
-    explicit Network(const QString& netDir)
+    Network(const QString& netDir, LevelStepHook stepHook) : step(std::move(stepHook))
     {
         if (netDir.isEmpty())
             return;
@@ -388,7 +435,10 @@ struct UserFolders::Network
     }
 };
 
-UserFolders::UserFolders(const QString& netDir) : m_network(std::make_unique<Network>(netDir)) {}
+UserFolders::UserFolders(const QString& netDir, LevelStepHook step)
+    : m_network(std::make_unique<Network>(netDir, std::move(step)))
+{
+}
 UserFolders::~UserFolders() = default;
 UserFolders::UserFolders(UserFolders&&) noexcept = default;
 UserFolders& UserFolders::operator=(UserFolders&&) noexcept = default;
@@ -411,27 +461,48 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     const Level* thousandLevel = &noThousand;
     int parentFd = network.handle.fd();
     QString parentPath = network.path;
+    const auto refused = [&read](const QString& refusal) {
+        read.use = UserFolderUse::ReadForNoUser;
+        read.refusal = refusal;
+        read.folder.clear();
+        return std::move(read);
+    };
+    // A user number that does not follow the last (a job's next pass over the users) opens its
+    // thousand folder again: the one kept is let go.
+    const int number = userNumberOfSubDir(subDir);
+    if (number <= network.lastNumber) {
+        network.thousand = Level();
+        network.thousandName.clear();
+    }
+    network.lastNumber = number;
     if (parts.size() == 2) {
         if (network.thousandName != parts.first() || !network.thousand.handle.isOpen()) {
-            network.thousand = openLevelToRead(parentFd, parentPath, parts.first(), network.namesOf(parentFd, parentPath));
+            network.thousand = openLevelToRead(parentFd, parentPath, parts.first(), network.namesOf(parentFd, parentPath),
+                                               network.step);
             network.thousandName = parts.first();
         }
         thousandLevel = &network.thousand;
+        const QString folder = thousandLevel->path + u'/' + parts.at(1);
+        if (thousandLevel->refused())
+            return refused(thousandLevel->refusal(folder));
         if (!thousandLevel->handle.isOpen()) {
-            read.folder = thousandLevel->path + u'/' + parts.at(1);
+            read.folder = folder;
             return read;
         }
         parentFd = thousandLevel->handle.fd();
         parentPath = thousandLevel->path;
     }
     const Level& thousand = *thousandLevel;
-    Level user = openLevelToRead(parentFd, parentPath, parts.last(), network.namesOf(parentFd, parentPath));
+    Level user =
+        openLevelToRead(parentFd, parentPath, parts.last(), network.namesOf(parentFd, parentPath), network.step);
     read.folder = user.path;
-    if (!user.handle.isOpen())
-        return read;
+    if (user.refused())
+        return refused(user.refusal(read.folder));
 
     // Only a link makes the network worth a look, and it is looked at now, whatever it was before.
-    if (thousand.linked || user.linked) {
+    // A thousand folder that leads to another place is judged so even where the user's folder is
+    // missing in it: its users are not read as users without a folder.
+    if (thousand.linked || (user.linked && user.handle.isOpen())) {
         const QList<Place>& places = network.placesNow();
         std::optional<Place> place;
         QString link;
@@ -439,17 +510,15 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
             place = otherPlaceReached(places, thousand.handle.fd(), thousand.path);
             link = thousand.path;
         }
-        if (!place) {
+        if (!place && user.handle.isOpen()) {
             place = otherPlaceReached(places, user.handle.fd(), user.path);
             link = user.path;
         }
-        if (place) {
-            read.use = UserFolderUse::ReadForNoUser;
-            read.refusal = readForNoUser(link, read.folder, *place);
-            read.folder.clear();
-            return read;
-        }
+        if (place)
+            return refused(readForNoUser(link, read.folder, *place));
     }
+    if (!user.handle.isOpen())
+        return read;
     read.identity = identityOf(user.handle.fd()).value_or(FileIdentity{});
     read.exists = true;
     read.handle = std::move(user.handle);
@@ -459,6 +528,40 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir)
 {
     return UserFolders(isValidSubDir(subDir) ? netDir : QString()).toRead(subDir);
+}
+
+FolderJudgement judgementOf(const UserFolderToRead& read)
+{
+    return {read.use, read.folder, read.exists, read.identity, read.refusal};
+}
+
+UserFolderAgain againAsJudged(UserFolderToRead now, const FolderJudgement& judged)
+{
+    UserFolderAgain again;
+    again.folder = now.folder.isEmpty() ? judged.folder : now.folder;
+    const auto changed = [&again](FolderChange change, const QString& how) {
+        again.change = change;
+        again.how = how;
+        again.read = UserFolderToRead{};
+        again.read.use = UserFolderUse::ReadForNoUser;
+        return std::move(again);
+    };
+    if (judged.use != UserFolderUse::Own) {
+        // Read for no user (or no folder name) then: so for the whole job.
+        again.read.use = judged.use;
+        again.read.refusal = judged.refusal;
+        return again;
+    }
+    if (now.use == UserFolderUse::ReadForNoUser)
+        return changed(judged.exists ? FolderChange::NowRefused : FolderChange::Come, now.refusal);
+    if (judged.exists && !now.exists)
+        return changed(FolderChange::Gone, u"it is no longer there"_s);
+    if (!judged.exists && now.exists)
+        return changed(FolderChange::Come, u"it was not there when it was first opened"_s);
+    if (judged.exists && now.identity != judged.identity)
+        return changed(FolderChange::Another, u"it is now another folder"_s);
+    again.read = std::move(now);
+    return again;
 }
 
 UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)

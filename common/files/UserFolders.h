@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,7 +83,8 @@ enum class UserFolderUse
     Own,            // read folder: the user's own (it may be missing: nothing to read then)
     NotAFolderName, // Sub_Dir is not "QV" + six digits + ".DIR": no path is built
     ReadForNoUser,  // its path leads through a link to NETDIR, a thousand folder or another
-                    // user's folder: nothing is read, refusal says why
+                    // user's folder, or a level of it stood there and could not be opened as it
+                    // was looked at: nothing is read, refusal says why
 };
 
 // A user's folder opened for reading, or why none is.
@@ -97,7 +99,10 @@ struct UserFolderToRead
     // missing folder finds nothing and need not look.
     bool exists = false;
     // ReadForNoUser: "<link> leads to <where>, <whose that is>: it is read for no user." (the
-    // user's folder named at the end when the link is its thousand folder); empty otherwise.
+    // user's folder named at the end when the link is its thousand folder); for a level that stood
+    // there and could not be opened, "<level> changed while it was opened: it is read for no
+    // user." or "Cannot open <level>: <the system's reason>; it is read for no user."; empty
+    // otherwise.
     QString refusal;
     // Own and exists: the folder, open; every file of the user is listed and read through it.
     FolderHandle handle;
@@ -116,6 +121,22 @@ struct UserFolderToRead
 // The folder of one user, opened for reading by the rule above.
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
 
+// The two moments inside the opening of one level of a user's path (its thousand folder or the
+// user folder) between which what a workstation does at the level's name matters: something
+// stands at the name and is about to be opened without following a link (Looked), and that open
+// failed, before the name is looked at again for a link (NotOpened). A level that stood there
+// and then cannot be opened as it was looked at (swapped for a link and back, a folder the
+// account may not open) is read for no user, said; only a name where nothing stands, or what is
+// no folder and no link to one (a file, a link that leads nowhere), is a missing folder.
+enum class LevelStep
+{
+    Looked,
+    NotOpened,
+};
+// Called with the step and the level's path, so that a test can change the network there; the
+// programs leave it empty.
+using LevelStepHook = std::function<void(LevelStep step, const QString& levelPath)>;
+
 // The user folders of one network, each opened for reading by the rule above as it is asked for.
 // An ordinary site pays the opening of one or two levels per user. Where a link stands, the network
 // is looked at (every thousand folder and user folder followed to where it leads) once, and that
@@ -126,8 +147,9 @@ UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
 class UserFolders
 {
 public:
-    // netDir as stored or local ('\' or '/', with or without the trailing separator).
-    explicit UserFolders(const QString& netDir);
+    // netDir as stored or local ('\' or '/', with or without the trailing separator); step, when
+    // given, is reached inside the opening of each level (tests only).
+    explicit UserFolders(const QString& netDir, LevelStepHook step = {});
     ~UserFolders();
     UserFolders(UserFolders&&) noexcept;
     UserFolders& operator=(UserFolders&&) noexcept;
@@ -141,6 +163,57 @@ private:
     struct Network;
     std::unique_ptr<Network> m_network;
 };
+
+// ---- A folder read in several passes
+//
+// A job or report that reads the users' folders in more than one pass (Tessaron's alert and
+// activity passes; Vexlor's All Users, which lists every user before it reads them) judges each
+// user's folder once, in its first pass, and holds none open between passes (a site has
+// thousands): the first pass notes what it found (FolderJudgement), and every later pass opens the
+// folder again and reads it only while it is the folder judged (the same device and inode). A
+// folder that is then another, gone, come since, or that cannot be opened as judged is not read
+// in that pass, and the caller names it with what was not read, never leaving the user silently
+// empty. A folder missing in every pass is no change (users without a folder yet are ordinary),
+// and a folder read for no user in the first pass stays so for the whole job, whatever a later
+// pass finds.
+
+// What the first pass found of a user's folder.
+struct FolderJudgement
+{
+    UserFolderUse use = UserFolderUse::NotAFolderName;
+    QString folder; // Own: the folder's path, whether it exists or not
+    bool exists = false;
+    FileIdentity identity; // when it exists
+    QString refusal;       // ReadForNoUser: why, as it was said then
+};
+FolderJudgement judgementOf(const UserFolderToRead& read);
+
+// How a later pass found the folder against the judgement of the first.
+enum class FolderChange
+{
+    None,       // the folder judged (or none either time, or read for no user then)
+    Another,    // another folder stands there now
+    Gone,       // the folder judged is no longer there
+    Come,       // none stood there then, one does now
+    NowRefused, // there now is a link to another place of the network, or a level that cannot be opened
+};
+
+struct UserFolderAgain
+{
+    // Readable and open only when change is None and the folder judged stands there; read for no
+    // user, with the first pass's refusal, when the first pass read it for no user.
+    UserFolderToRead read;
+    FolderChange change = FolderChange::None;
+    // What stands there instead, for the caller's message (which names the folder and what was
+    // not read): "it is now another folder", "it is no longer there", "it was not there when it
+    // was first opened", or the refusal met now; empty for no change.
+    QString how;
+    // The user's folder for the message: as opened now, else as the first pass named it.
+    QString folder;
+};
+
+// Compares the folder opened again (now) with the judgement of the first pass.
+UserFolderAgain againAsJudged(UserFolderToRead now, const FolderJudgement& judged);
 
 // What emptying a user's folder did.
 struct UserFolderEmptying

@@ -1,11 +1,17 @@
 #include "common/files/UserFolders.h"
 
 #include "TempFolder.h"
+#include "tests/support/LinkedFolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -205,4 +211,253 @@ TEST(UserFolders, NoNetworkHasNoFolderToRead)
     EXPECT_EQ(read.use, qv::UserFolderUse::Own);
     EXPECT_TRUE(read.folder.isEmpty());
     EXPECT_FALSE(read.exists);
+}
+
+namespace {
+
+// A network of two users, one in NETDIR and one in its thousand folder, and a folder outside it.
+class TwoUserFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write(u"Net/QV000001.DIR/LAST.INI"_s, "1");
+        dir.write(u"Net/001000/QV001001.DIR/LAST.INI"_s, "1001");
+        dir.mkdir(u"Other/Elsewhere"_s);
+    }
+
+    QString net(const QString& relative = {}) const { return dir.path(u"Net"_s) + u'/' + relative; }
+
+    TempFolder dir;
+};
+
+} // namespace
+
+// What stands at a level's name when it is looked at and is then changed before it is opened: a
+// folder that cannot be opened as it was looked at (swapped for a link and back, renamed away) is
+// read for no user and said, at the user folder and at its thousand folder alike; a link that
+// stays is judged where it leads.
+TEST_F(TwoUserFolders, ALevelChangedBetweenItsLookAndItsOpenIsReadForNoUser)
+{
+    enum class Change
+    {
+        LinkAndBack,  // a link to NETDIR at the look, the folder back before the link is looked for
+        LinkStays,    // a link to NETDIR at the look, still there
+        LinkOutside,  // a link to a folder outside NETDIR at the look, still there
+        RenamedAway,  // renamed away at the look
+    };
+    const struct
+    {
+        const char* name;
+        QString level; // relative to NETDIR
+        QString subDir;
+        Change change;
+        bool exists;
+        QString refusal; // <net> stands for NETDIR with a final '/'
+    } cases[] = {
+        {"user folder swapped for a link and back", u"QV000001.DIR"_s, u"QV000001.DIR"_s, Change::LinkAndBack, false,
+         u"<net>QV000001.DIR changed while it was opened: it is read for no user."_s},
+        {"thousand folder swapped for a link and back", u"001000"_s, u"QV001001.DIR"_s, Change::LinkAndBack, false,
+         u"<net>001000 changed while it was opened: <net>001000/QV001001.DIR is read for no user."_s},
+        {"user folder renamed away", u"QV000001.DIR"_s, u"QV000001.DIR"_s, Change::RenamedAway, false,
+         u"<net>QV000001.DIR changed while it was opened: it is read for no user."_s},
+        {"thousand folder renamed away", u"001000"_s, u"QV001001.DIR"_s, Change::RenamedAway, false,
+         u"<net>001000 changed while it was opened: <net>001000/QV001001.DIR is read for no user."_s},
+        {"user folder swapped for a link to NETDIR", u"QV000001.DIR"_s, u"QV000001.DIR"_s, Change::LinkStays, false,
+         u"<net>QV000001.DIR leads to <NET>, the network folder: it is read for no user."_s},
+        // No QV001001.DIR in NETDIR: the thousand folder's link is judged all the same.
+        {"thousand folder swapped for a link to NETDIR", u"001000"_s, u"QV001001.DIR"_s, Change::LinkStays, false,
+         u"<net>001000 leads to <NET>, the network folder: <net>001000/QV001001.DIR is read for no user."_s},
+        {"user folder swapped for a link outside", u"QV000001.DIR"_s, u"QV000001.DIR"_s, Change::LinkOutside, true,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString level = net(c.level);
+        const QString target = c.change == Change::LinkOutside ? dir.path(u"Other/Elsewhere"_s) : net();
+        qv::test::FolderSwap swap(level, target);
+        int looks = 0;
+        const qv::UserFolders folders(net(), [&](qv::LevelStep step, const QString& path) {
+            if (path != level)
+                return;
+            if (step == qv::LevelStep::Looked) {
+                ++looks;
+                if (c.change == Change::RenamedAway)
+                    ASSERT_TRUE(QDir().rename(level, level + u".away"_s));
+                else
+                    swap.toLink();
+            } else if (c.change == Change::LinkAndBack) {
+                swap.back();
+            }
+        });
+        const qv::UserFolderToRead read = folders.toRead(c.subDir);
+        EXPECT_EQ(looks, 1);
+        EXPECT_EQ(read.exists, c.exists);
+        EXPECT_EQ(read.handle.isOpen(), c.exists);
+        EXPECT_EQ(read.use, c.exists ? qv::UserFolderUse::Own : qv::UserFolderUse::ReadForNoUser);
+        EXPECT_EQ(read.refusal.toStdString(),
+                  QString(c.refusal).replace(u"<net>"_s, net()).replace(u"<NET>"_s, net().chopped(1)).toStdString());
+        // Put back for the next case.
+        if (c.change == Change::RenamedAway) {
+            ASSERT_TRUE(QDir().rename(level + u".away"_s, level));
+        }
+    }
+    // Nothing changed: each is its user's own, as ever; a name where nothing stands is missing.
+    const qv::UserFolders folders(net());
+    for (const QString& subDir : {u"QV000001.DIR"_s, u"QV001001.DIR"_s}) {
+        EXPECT_TRUE(folders.toRead(subDir).exists) << subDir.toStdString();
+        EXPECT_TRUE(folders.toRead(subDir).refusal.isEmpty()) << subDir.toStdString();
+    }
+    const qv::UserFolderToRead missing = folders.toRead(u"QV001002.DIR"_s);
+    EXPECT_EQ(missing.use, qv::UserFolderUse::Own);
+    EXPECT_FALSE(missing.exists);
+}
+
+// A folder opened again in a later pass is read only while it is the folder the first pass
+// judged; anything else is a change said with how it stands now, except a folder missing both
+// times. A folder read for no user at first stays so, whatever stands there later.
+TEST_F(TwoUserFolders, ALaterPassReadsAFolderOnlyAsTheFirstJudgedIt)
+{
+    using Change = qv::FolderChange;
+    const QString one = net(u"QV000001.DIR"_s);
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // the network as the first pass finds it
+        std::function<void()> between;
+        Change change;
+        bool read;
+        QString how; // <net> stands for NETDIR with a final '/'
+    } cases[] = {
+        {"the same folder", [] {}, [] {}, Change::None, true, {}},
+        {"missing both times", [&] { QDir(one).removeRecursively(); }, [] {}, Change::None, false, {}},
+        {"another folder renamed into its place", [] {},
+         [&] {
+             ASSERT_TRUE(QDir().rename(one, dir.path(u"Other/Old"_s)));
+             dir.write(u"Net/QV000001.DIR/LAST.INI"_s, "other");
+         },
+         Change::Another, false, u"it is now another folder"_s},
+        {"gone", [] {}, [&] { ASSERT_TRUE(QDir().rename(one, dir.path(u"Other/Old"_s))); }, Change::Gone, false,
+         u"it is no longer there"_s},
+        {"come since", [&] { ASSERT_TRUE(QDir().rename(one, dir.path(u"Other/Old"_s))); },
+         [&] { ASSERT_TRUE(QDir().rename(dir.path(u"Other/Old"_s), one)); }, Change::Come, false,
+         u"it was not there when it was first opened"_s},
+        {"now a link to NETDIR", [] {}, [&] { qv::test::replaceWithLink(one, net()); }, Change::NowRefused, false,
+         u"<net>QV000001.DIR leads to <NET>, the network folder: it is read for no user."_s},
+        {"read for no user at first, a folder of its own later", [&] { qv::test::replaceWithLink(one, net()); },
+         [&] {
+             ASSERT_TRUE(QFile::remove(one));
+             dir.mkdir(u"Net/QV000001.DIR"_s);
+         },
+         Change::None, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFileInfo at(one);
+        if (at.isSymLink()) {
+            ASSERT_TRUE(QFile::remove(one));
+        }
+        QDir(one).removeRecursively();
+        QDir(dir.path(u"Other/Old"_s)).removeRecursively();
+        dir.write(u"Net/QV000001.DIR/LAST.INI"_s, "1");
+        c.before();
+        const qv::UserFolders folders(net());
+        const qv::FolderJudgement judged = qv::judgementOf(folders.toRead(1));
+        c.between();
+        const qv::UserFolderAgain again = qv::againAsJudged(folders.toRead(1), judged);
+        EXPECT_EQ(again.change, c.change);
+        EXPECT_EQ(again.read.handle.isOpen(), c.read);
+        EXPECT_EQ(again.read.readable(), c.read || (c.change == Change::None && judged.use == qv::UserFolderUse::Own));
+        EXPECT_EQ(again.how.toStdString(),
+                  QString(c.how).replace(u"<net>"_s, net()).replace(u"<NET>"_s, net().chopped(1)).toStdString());
+        if (c.change != Change::None) {
+            EXPECT_EQ(again.folder.toStdString(), one.toStdString());
+        }
+        if (judged.use == qv::UserFolderUse::ReadForNoUser) {
+            EXPECT_EQ(again.read.refusal, judged.refusal);
+        }
+    }
+}
+
+namespace {
+
+// The descriptors the process has open (the listing's own included).
+int openDescriptors()
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(fds))
+        count += entry->d_name[0] != '.';
+    ::closedir(fds);
+    return count;
+}
+
+// The highest descriptor number the process has open.
+int highestDescriptor()
+{
+    int highest = -1;
+    const QStringList names = QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : names)
+        highest = std::max(highest, name.toInt());
+    return highest;
+}
+
+// Lowers the process's limit of open descriptors to `more` past the highest open now, and puts the
+// old limit back when it goes.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(int more)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        const rlimit lowered{rlim_t(highestDescriptor() + 1 + more), m_old.rlim_max};
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    bool m_set = false;
+};
+
+} // namespace
+
+// A site of 999 thousand folders (001000 to 999000, the most six-digit user numbers allow) whose
+// user folders are links to folders on another disk: the look at the network that a link calls for
+// holds a bounded number of folders open at a time, so that it runs whole under a limit of a few
+// descriptors, and a link in the last thousand folder to the thousand folder before it is still
+// found.
+TEST(UserFolders, ALookAtNineHundredNinetyNineThousandFoldersHoldsFewFoldersOpen)
+{
+    TempFolder dir;
+    const QString net = dir.path(u"Net"_s) + u'/';
+    for (int thousand = 1; thousand <= 999; ++thousand) {
+        const QString user = qv::subDirForNumber(thousand * 1000 + 1);
+        const QString outside = dir.mkdir(u"Other/"_s + user);
+        const QString folder = dir.mkdir(u"Net/"_s + qv::UserDirPath(user).section(u'\\', 0, 0));
+        ASSERT_TRUE(QFile::link(outside, folder + u'/' + user)) << user.toStdString();
+    }
+    // User 999002 is a link to the thousand folder 998000.
+    ASSERT_TRUE(QFile::link(net + u"998000"_s, net + u"999000/QV999002.DIR"_s));
+
+    constexpr int Budget = 16;
+    const int before = openDescriptors();
+    int most = before;
+    const DescriptorLimit limit(Budget);
+    ASSERT_TRUE(limit.isSet());
+    const qv::UserFolders folders(net, [&](qv::LevelStep, const QString&) { most = std::max(most, openDescriptors()); });
+    for (const int user : {1001, 500001, 998001}) {
+        const qv::UserFolderToRead read = folders.toRead(user);
+        EXPECT_EQ(read.use, qv::UserFolderUse::Own) << user << ": " << read.refusal.toStdString();
+        EXPECT_TRUE(read.exists) << user;
+    }
+    const qv::UserFolderToRead linked = folders.toRead(999002);
+    EXPECT_EQ(linked.use, qv::UserFolderUse::ReadForNoUser);
+    EXPECT_EQ(linked.refusal.toStdString(),
+              QString(net + u"999000/QV999002.DIR leads to "_s + net + u"998000, a thousand folder: it is read for no user."_s)
+                  .toStdString());
+    EXPECT_LE(most - before, Budget);
 }

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace qv::test {
@@ -36,6 +40,39 @@ void replaceWithLink(const QString& path, const QString& target)
         ASSERT_TRUE(QDir(at).removeRecursively()) << at.toStdString();
     }
     ASSERT_TRUE(QFile::link(withoutSlash(target), at)) << at.toStdString();
+}
+
+FolderSwap::FolderSwap(const QString& path, const QString& target)
+    : m_path(withoutSlash(path)), m_aside(withoutSlash(path) + QStringLiteral(".aside"))
+{
+    EXPECT_TRUE(QFile::link(withoutSlash(target), m_aside)) << m_aside.toStdString();
+}
+
+FolderSwap::~FolderSwap()
+{
+    back();
+    QFile::remove(m_aside);
+}
+
+void FolderSwap::exchange()
+{
+    const int done = ::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD,
+                                 QFile::encodeName(m_aside).constData(), RENAME_EXCHANGE);
+    ASSERT_EQ(done, 0) << m_path.toStdString() << ": " << std::strerror(errno);
+    m_linked = !m_linked;
+    ++m_swaps;
+}
+
+void FolderSwap::toLink()
+{
+    if (!m_linked)
+        exchange();
+}
+
+void FolderSwap::back()
+{
+    if (m_linked)
+        exchange();
 }
 
 } // namespace qv::test

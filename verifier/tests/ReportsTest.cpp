@@ -15,6 +15,7 @@
 #include <QPicture>
 #include <QThread>
 #include <functional>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 using qv::test::LogNameForm;
@@ -772,6 +773,134 @@ TEST_F(ReportNetwork, AllUsersReadsAUserOnlyFromTheFolderListed)
             EXPECT_EQ(userRows(m_grid, 1).size(), 2);
             EXPECT_EQ(userRows(m_grid, 2), QStringList({u"26-12-07, Monday,|* NO *|STARTED 5.00"_s,
                                                         u"||001 090300 41 0 3 0 12 0 0 0 0 0 -883"_s}));
+        }
+    }
+}
+
+// A user folder or a thousand folder swapped for a link and back while the All Users report runs:
+// between the listing and the reading, and inside the opening of the folder (between its look and
+// its open) while the users are listed or while their logs are read. Every user is then shown as
+// without the swap, or with why its logs were not read: no listed user is shown empty without a
+// reason.
+TEST_F(ReportNetwork, AllUsersShowsEveryUserWholeOrWithWhyItsLogsWereNotRead)
+{
+    // Users 1001 and 1002 too, in the thousand folder 001000.
+    ASSERT_TRUE(QFile::remove(m_network.masterPath()));
+    const qv::Status written = m_network.writeUsers(qv::NetworkBuilder::numberedSlots(1002));
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    const QList<int> users{1, 2, 3, 1001, 1002};
+    for (const int user : users) {
+        const LogWriter logs(userFolder(user));
+        logs.writeAlertLog(QDate(2026, 12, 7), {genuineLine(9, 0, busyMinute(user % 5, 1))});
+        logs.writeAlertLog(QDate(2026, 12, 8), {alteredLine(9, user % 50)});
+    }
+    const auto r = request(1, ReportStyle::AllUsers);
+    auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok()) << job.error().toStdString();
+    finishAllUsersReport(m_grid, r, CheckAllUsers(*job));
+    std::map<int, QStringList> plain;
+    for (const int user : users) {
+        plain[user] = userRows(m_grid, user);
+        ASSERT_EQ(plain[user].size(), 2) << user;
+    }
+
+    enum class Point
+    {
+        ListingToReading,   // once every user is listed; back once the logs are read
+        LookToOpenListing,  // inside the opening while the users are listed; back once the open failed
+        LookToOpenReading,  // the same while the logs are read
+        LinkStaysListing,   // inside the opening while listed; back once the logs are read
+        LinkStaysReading,   // the same while the logs are read
+        AwayWhileListed,    // renamed away just before it is listed; back once every user is listed
+    };
+    const struct
+    {
+        const char* name;
+        bool thousand; // the thousand folder 001000, else the folder of user 2
+        bool toNetDir; // the link leads to NETDIR, else to user 3's folder
+        Point point;
+    } cases[] = {
+        {"user folder between listing and reading", false, true, Point::ListingToReading},
+        {"user folder inside the open and back, listing", false, true, Point::LookToOpenListing},
+        {"user folder inside the open and back, reading", false, false, Point::LookToOpenReading},
+        {"user folder inside the open, left, listing", false, false, Point::LinkStaysListing},
+        {"user folder inside the open, left, reading", false, true, Point::LinkStaysReading},
+        {"thousand folder between listing and reading", true, false, Point::ListingToReading},
+        {"thousand folder inside the open and back, listing", true, true, Point::LookToOpenListing},
+        {"thousand folder inside the open and back, reading", true, false, Point::LookToOpenReading},
+        {"thousand folder inside the open, left, listing", true, true, Point::LinkStaysListing},
+        {"thousand folder inside the open, left, reading", true, false, Point::LinkStaysReading},
+        {"user folder away while listed", false, true, Point::AwayWhileListed},
+        {"thousand folder away while listed", true, true, Point::AwayWhileListed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int target = c.thousand ? 1001 : 2;
+        const QString level = c.thousand ? m_network.netDir() + u"001000"_s : userFolder(2);
+        qv::test::FolderSwap swap(level, c.toNetDir ? m_network.netDir() : userFolder(3));
+        std::mutex swapping;
+        bool reading = false;
+        const bool inReading = c.point == Point::LookToOpenReading || c.point == Point::LinkStaysReading;
+        const bool andBack = c.point == Point::LookToOpenListing || c.point == Point::LookToOpenReading;
+        // Away while listed: renamed aside once the folder listed before it is looked at.
+        const QString before = c.thousand ? userFolder(3) : userFolder(1);
+        const QString away = level + u".away"_s;
+        int moves = 0;
+        const auto move = [&moves](const QString& from, const QString& to) {
+            ASSERT_TRUE(QDir().rename(from, to)) << from.toStdString();
+            ++moves;
+        };
+        auto swapped = *job;
+        swapped.levelStep = [&](qv::LevelStep step, const QString& path) {
+            const std::lock_guard lock(swapping);
+            if (c.point == Point::AwayWhileListed) {
+                if (!reading && path == before && step == qv::LevelStep::Looked && moves == 0)
+                    move(level, away);
+                return;
+            }
+            if (path != level || c.point == Point::ListingToReading || reading != inReading || swap.swaps() >= 2)
+                return;
+            if (step == qv::LevelStep::Looked && swap.swaps() == 0)
+                swap.toLink();
+            else if (step == qv::LevelStep::NotOpened && andBack)
+                swap.back();
+        };
+        const AllUsersCheck check = CheckAllUsers(swapped, {[&] {
+                                                                const std::lock_guard lock(swapping);
+                                                                reading = true;
+                                                                if (c.point == Point::ListingToReading)
+                                                                    swap.toLink();
+                                                                else if (c.point == Point::LinkStaysListing)
+                                                                    swap.back();
+                                                                else if (c.point == Point::AwayWhileListed)
+                                                                    move(away, level);
+                                                            },
+                                                            {}});
+        swap.back();
+        ASSERT_EQ(swap.swaps() + moves, 2) << "the folder was changed and put back once";
+        finishAllUsersReport(m_grid, r, check);
+        for (const int user : users) {
+            SCOPED_TRACE(testing::Message() << "user " << user);
+            const QStringList rows = userRows(m_grid, user);
+            if (rows == plain[user]) {
+                EXPECT_NE(user, target) << "the swap went unseen";
+                continue;
+            }
+            // Not as without the swap: why, in the user's row or on each of its days.
+            if (rows.isEmpty()) {
+                ADD_FAILURE() << "shown without logs and without a reason";
+                continue;
+            }
+            const bool userReason = !rows.first().contains(u'|');
+            EXPECT_TRUE(userReason || std::all_of(rows.begin(), rows.end(), [](const QString& row) {
+                            return row.contains(u"|Cannot read|"_s) && row.contains(u" changed while the report read it"_s);
+                        }))
+                << rows.join(u'\n').toStdString();
+            if (userReason) {
+                EXPECT_TRUE(rows.first().contains(u" is read for no user."_s) ||
+                            rows.first().contains(u" changed while the report read it ("_s))
+                    << rows.first().toStdString();
+            }
         }
     }
 }
