@@ -582,6 +582,17 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             return prepared.status();
         *statement = std::move(prepared).value();
     }
+    if (writer.m_notesLoadedLogs) {
+        for (int t = 0; t < RowTableCount; ++t) {
+            const auto unowned = db.value(
+                u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + 1), 0) FROM "
+                u"LoadedLogRows WHERE Table_Name = ?)"_s.arg(tables[size_t(t)]),
+                {tables[size_t(t)]});
+            if (!unowned)
+                return unowned.status();
+            writer.m_mayHoldUnowned[size_t(t)] = unowned->toBool();
+        }
+    }
     return writer;
 }
 
@@ -751,9 +762,20 @@ DbStatus HistoryWriter::removeLoadedLog(HistoryDayTable table, int userNum, cons
     return write(m_removeNoteOf, {userNum, kind, log.date, fileName});
 }
 
+void HistoryWriter::startLog()
+{
+    for (const RowRun& run : std::as_const(m_logRuns))
+        m_mayHoldUnowned[size_t(run.table)] = true;
+    m_logRuns.clear();
+}
+
 DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date)
 {
+    for (const RowRun& run : std::as_const(m_logRuns))
+        m_mayHoldUnowned[size_t(run.table)] = true;
     for (const RowTable t : rowTablesOf(table)) {
+        if (!m_mayHoldUnowned[size_t(t)])
+            continue;
         RowStatement& remove = m_notesLoadedLogs ? m_removeUnowned[size_t(t)] : m_removeDayRows[size_t(t)];
         if (DbStatus removed = write(remove, {userNum, date}); !removed)
             return removed;

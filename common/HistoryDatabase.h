@@ -278,8 +278,9 @@ public:
     // The logs of the table's kind noted as loaded for a user, of every day or of one.
     Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
     Expected<QList<LoadedLog>> loadedLogsOfDay(HistoryDayTable table, int userNum, int date);
-    // The rows added from here on are the rows of the log noted next.
-    void startLog() { m_logRuns.clear(); }
+    // The rows added from here on are the rows of the log noted next (rows added before and not
+    // noted belong to no log).
+    void startLog();
     // Notes a log of the table's kind as loaded for a user, replacing the note of the same day and
     // file, with the rows added since startLog() as rows it wrote (besides those noted already).
     DbStatus noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
@@ -342,6 +343,10 @@ private:
     std::array<RowStatement, RowTableCount> m_insert, m_removeRun, m_removeUnowned, m_removeDayRows;
     RowStatement m_noteLoadedLog, m_noteRun, m_removeRunsOf, m_removeNoteOf;
     QList<RowRun> m_logRuns; // the rows added since startLog()
+    // Whether a table may hold rows no run holds: it has more rows than its runs when the writer
+    // is opened (rows are removed only with their run, or as rows no run holds, so a table without
+    // them gets none).
+    std::array<bool, RowTableCount> m_mayHoldUnowned{true, true, true, true, true};
     bool m_notesLoadedLogs = false;
     qint64 m_rowsWritten = 0;
 };
