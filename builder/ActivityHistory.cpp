@@ -124,7 +124,7 @@ void UpdateActivityHistory(LoadJob& job, int user, const qv::UserFolderToRead& f
     walkDays(
         job, user, u"Updating history database from Activity System..."_s,
         qv::HistoryDayTable::ActivitySystem, folder, entries,
-        [&job, user, options](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<bool> {
+        [&job, user, options](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<LogRows> {
             const qv::ActivityDay day = qv::parseActivityLines(lines, options);
             job.skippedLines(user, entry.fileName, day.skipped);
             auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), day);
@@ -135,7 +135,8 @@ void UpdateActivityHistory(LoadJob& job, int user, const qv::UserFolderToRead& f
                 return dayRows.status();
             if (qv::Status notes = writeNotes(job, user, entry.dataDate(), day); !notes)
                 return notes;
-            return *lineRows + *dayRows > 0;
+            // Its counts are 32-bit, as Key_Count is: every one fits.
+            return LogRows{*lineRows + *dayRows > 0, {}};
         });
 }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -200,6 +201,7 @@ qv::Status LoadJob::runUnit(KeptUnit unit)
     }
 
     const qint64 rowsBefore = history.rowsWritten();
+    history.startLog();
     const qv::Expected<UnitCounts> counts = unit.work();
     qv::Status done = counts.status();
     if (done && stopped()) {
@@ -357,65 +359,89 @@ struct DayLog
     ReadLog read;
 };
 
-// Loads the logs of one user's day inside the unit's savepoint, once the database, read under
-// the lock, shows the day not loaded yet: the side rows an earlier run left of it go first, and
-// a log after one that marked the day as loaded is left out as that day's. A day loaded already is
-// loaded again, its rows of the kind replaced, when it has grown logs (each with the note it was
-// compared with) and the database still notes them so.
+// Whether two lists of a day's notes are of the same logs with the same bytes (a new time noted
+// since does not count).
+bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
+{
+    const auto key = [](const qv::LoadedLog& log) {
+        return std::tuple(log.fileName, log.identity.size, log.identity.checksum);
+    };
+    const auto byKey = [&key](const qv::LoadedLog& x, const qv::LoadedLog& y) { return key(x) < key(y); };
+    std::sort(a.begin(), a.end(), byKey);
+    std::sort(b.begin(), b.end(), byKey);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&key](const qv::LoadedLog& x, const qv::LoadedLog& y) { return key(x) == key(y); });
+}
+
+// Loads the logs of one user's day inside the unit's savepoint, once the database, read under the
+// lock, notes the day as the walk found it (another job may have loaded it since): the rows the
+// earlier loads of these logs wrote go first, whatever their dates, and so do the day's rows no
+// log wrote; the notes of the day's other logs (not listed now, or not read) and their rows stay.
+// A log after one that marked the day as loaded is left out as that day's. Every log is noted with
+// the rows it wrote.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
-                                 const QHash<QString, qv::LogIdentity>& grown)
+                                 const QList<qv::LoadedLog>& walkedNotes)
 {
+    UnitCounts counts;
+    auto noted = job.history.loadedLogsOfDay(table, user, day);
+    if (!noted)
+        return noted.status();
     auto days = job.daysOf(table, user);
     if (!days)
         return days.status();
-    UserDays& known = *days.value();
-    UnitCounts counts;
-    bool again = false;
-    if (known.loaded.contains(day)) {
-        // A grown log is loaded again only while the database notes it as it was compared: another
-        // job may have loaded it since.
-        if (!grown.isEmpty()) {
-            const auto noted = job.history.loadedLogs(table, user);
-            if (!noted)
-                return noted.status();
-            again = std::all_of(grown.keyValueBegin(), grown.keyValueEnd(), [&](const auto& log) {
-                return noted->contains(qv::LoadedLog{day, log.first, log.second});
-            });
-        }
-        if (!again) {
-            counts.skipped = int(logs.size());
-            return counts;
-        }
+    const UserDays& known = *days.value();
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day))) {
+        counts.skipped = int(logs.size());
+        return counts;
     }
-    const qv::DbStatus removed =
-        again ? job.history.removeDay(table, user, day)
-              : (known.side.contains(day) ? job.history.removeSideRows(table, user, day) : qv::DbStatus());
-    if (!removed)
-        return qv::Status(removed);
-    bool marked = false;
-    for (const DayLog& log : logs) {
-        if (marked) {
-            ++counts.skipped;
+    QSet<QString> files;
+    for (const DayLog& log : logs)
+        files.insert(log.entry.fileName);
+    bool again = false;
+    bool others = false;
+    for (const qv::LoadedLog& note : std::as_const(*noted)) {
+        if (!files.contains(note.fileName)) {
+            others = true;
             continue;
         }
-        const qv::Expected<bool> rows = load(log.entry, qv::textLines(log.read.bytes));
+        if (const qv::DbStatus removed = job.history.removeLoadedLog(table, user, note); !removed)
+            return qv::Status(removed);
+        again = true;
+    }
+    if (known.loaded.contains(day) || known.side.contains(day)) {
+        if (const qv::DbStatus removed = job.history.removeUnownedRows(table, user, day); !removed)
+            return qv::Status(removed);
+    }
+    bool marked = false;
+    if (others) {
+        const auto rows = job.history.hasDayRows(table, user, day);
         if (!rows)
             return rows.status();
-        if (const qv::DbStatus noted =
-                job.history.noteLoadedLog(table, user, {day, log.entry.fileName, log.read.identity});
-            !noted)
-            return qv::Status(noted);
         marked = *rows;
-        ++counts.loaded;
+    }
+    for (const DayLog& log : logs) {
+        job.history.startLog();
+        if (marked) {
+            ++counts.skipped;
+        } else {
+            const qv::Expected<LogRows> rows = load(log.entry, qv::textLines(log.read.bytes));
+            if (!rows)
+                return rows.status();
+            if (rows->notLoaded.isEmpty()) {
+                marked = rows->marked;
+                ++counts.loaded;
+            } else if (!job.redoing) {
+                passOver(job, user, log.entry, u"%1 %2: it is not loaded."_s.arg(log.read.path, rows->notLoaded));
+            }
+        }
+        if (const qv::DbStatus written =
+                job.history.noteLoadedLog(table, user, {day, log.entry.fileName, log.read.identity});
+            !written)
+            return qv::Status(written);
     }
     if (again)
         counts.reloaded = counts.loaded;
-    known.side.insert(day);
-    if (marked)
-        known.loaded.insert(day);
-    else
-        known.loaded.remove(day);
     return counts;
 }
 
@@ -425,16 +451,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
               const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
     job.say(statusText);
-    const auto known = job.daysOf(markTable, user);
-    if (!known) {
-        if (!job.stopIfDamaged(known.error()))
-            job.failDay(u"user %1"_s.arg(user), known.status());
-        return;
-    }
-    // Each log under the day it is loaded under; loaded days whose log grew since are loaded
-    // again, their earlier rows replaced.
-    const QSet<int> loaded = known.value()->loaded;
-    PlacedLogs placed = placeLogs(job, user, markTable, folder, entries, loaded);
+    PlacedLogs placed = placeLogs(job, user, markTable, folder, entries);
     reachPoint(job.options.readPoint, ReadPoint::BeforeLoading, user);
     if (job.stopped())
         return;
@@ -451,53 +468,54 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
     for (const int day : order) {
         const QList<qsizetype> logs = logsOf.value(day);
         walked += logs.size();
-        // A day loaded stays loaded (but for a grown log): the days read before the lock leave it
-        // out at once.
         const auto days = job.daysOf(markTable, user);
         if (!days) {
             if (!job.stopIfDamaged(days.error()))
                 job.failDay(u"user %1"_s.arg(user), days.status());
             return;
         }
-        const QHash<QString, qv::LogIdentity> grownLogs = placed.grown.value(day);
-        if (days.value()->loaded.contains(day) && grownLogs.isEmpty()) {
+        QList<LogFate> fates;
+        for (const qsizetype i : logs)
+            fates.append(placed.logs[i].fate);
+        const QList<qv::LoadedLog> notes = placed.notes.value(day);
+        switch (dayFate(fates, !notes.isEmpty(), days.value()->loaded.contains(day),
+                        placed.logs[logs.first()].entry.day < job.today)) {
+        case DayFate::Kept:
             job.report.daysSkipped += int(logs.size());
-        } else if (placed.logs[logs.first()].entry.day >= job.today) {
+            break;
+        case DayFate::NotYet:
             job.report.daysNotYet += int(logs.size());
-        } else {
+            break;
+        case DayFate::Load: {
             // Read before the unit, which may be run again once the folder is closed; a log that
-            // cannot be read is passed over, and the day's next log is loaded. A loaded day is
-            // loaded again only from all its logs, since its rows of the kind are replaced.
+            // cannot be read is passed over, and the day's next log is loaded.
             QList<DayLog> dayLogs;
             QStringList files;
-            bool allRead = true;
             for (const qsizetype i : logs) {
                 WalkLog& log = placed.logs[i];
                 std::optional<ReadLog> read = readWalkLog(job, user, folder, log);
-                if (!read) {
-                    allRead = false;
+                if (!read)
                     continue;
-                }
                 dayLogs.append({log.entry, std::move(*read)});
                 files << log.entry.fileName;
             }
-            if (!allRead && days.value()->loaded.contains(day)) {
-                job.report.daysSkipped += int(logs.size());
-            } else if (!dayLogs.isEmpty()) {
-                job.runUnit({user,
-                             day,
-                             markTable,
-                             u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                             [&job, user, markTable, day, dayLogs, load, grownLogs] {
-                                 return loadDay(job, user, markTable, day, dayLogs, load, grownLogs);
-                             },
-                             {}});
-                if (job.stopped())
-                    return;
-                job.commitUnits(false);
-                if (job.stopped())
-                    return;
-            }
+            if (dayLogs.isEmpty())
+                break;
+            job.runUnit({user,
+                         day,
+                         markTable,
+                         u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
+                         [&job, user, markTable, day, dayLogs, load, notes] {
+                             return loadDay(job, user, markTable, day, dayLogs, load, notes);
+                         },
+                         {}});
+            if (job.stopped())
+                return;
+            job.commitUnits(false);
+            if (job.stopped())
+                return;
+            break;
+        }
         }
         job.progress.executeProgress(percentOf(walked, placed.logs.size()));
     }

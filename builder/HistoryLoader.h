@@ -76,8 +76,9 @@ struct LoadReport
     QStringList changedLogs;
     // The names of a log's form that were not read, each with why, naming the path: what stands
     // there and is no file of the user's folder (a link, a folder, a named pipe), a log that cannot
-    // be read or is over the day-log bound, a log that changed while it was read: "user n: <why>".
-    // Such a name is no day not loaded: the other logs of its day are loaded.
+    // be read or is over the day-log bound, a log that changed while it was read, and a log read
+    // whose counts are more than the history's columns hold (named once: it is noted): "user n:
+    // <why>". Such a name is no day not loaded: the other logs of its day are loaded.
     QStringList passedOverLogs;
     int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
     // The database engine's own words on the failures of failedDays where they give the system's
@@ -102,12 +103,13 @@ struct LoadReport
 // Each user-day is written in a savepoint of a transaction that holds several of them (committed
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
 // rolled back alone and listed in the report, and the job goes on. A day is loaded once, when it is
-// over; only a log that grew since its day was loaded, the part loaded unchanged, has its day
-// loaded again, all of the day's rows of that log kind replaced. Whether a day is loaded, and
+// over, and its logs noted with the rows each wrote; only a log that grew since its day was loaded,
+// the part loaded unchanged, or a new log of a noted day, has its day loaded again, the rows the
+// earlier loads of its logs wrote (whatever their dates) replaced and no other log's. Whether a day is loaded, and
 // the ids of new names, are decided under the transaction's write lock, so that a second job
 // writing to the same file at the same time adds no row twice and gives no id to two names. The
 // job waits (without holding a lock) while other programs read the file, and holds the write lock
-// about a second at a time. Loading a day again replaces that day's
+// about a second at a time. Loading a day again replaces its logs'
 // rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
 // changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
 // uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,

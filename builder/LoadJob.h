@@ -122,18 +122,30 @@ struct LoadJob
     bool claimHolds();
 };
 
-// Writes the rows of one day's log, read already, inside the walk's savepoint. Returns whether the
-// day wrote rows to the table whose rows mark a day as loaded.
-using DayLoad = std::function<qv::Expected<bool>(const qv::LogFileEntry& entry, const QStringList& lines)>;
+// What the load of one log did.
+struct LogRows
+{
+    bool marked = false; // it wrote rows to the table whose rows mark a day as loaded
+    // Why it wrote nothing although it was read ("holds 40000 keyboard work minutes in one hour
+    // (Key_Work_Mins), more than the history can hold"); empty when it was loaded.
+    QString notLoaded;
+};
+
+// Writes the rows of one day's log, read already, inside the walk's savepoint; a log it does not
+// load writes nothing.
+using DayLoad = std::function<qv::Expected<LogRows>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
 // Walks one user's listed logs of one kind (listed through folder, and read through it) under the
-// status text: leaves out the days that markTable holds for the user and days not over yet, loads
-// every other day (all its logs, in order) as a unit of the job's transaction, deciding inside it
-// whether the day is loaded, and shows the progress after every day. Each log is loaded under the
-// day placeLogs gives it; a loaded day whose log grew since is loaded again, its earlier rows
-// replaced; every log loaded is noted with its identity. A log that cannot be read is passed over
-// and named, and the other logs of its day are loaded. Stops at the first failure that finds the
-// database file damaged. `load` is kept with the units, to be run again.
+// status text: each log under the day placeLogs gives it, each day as dayFate decides from its
+// logs and the notes of what was loaded. A day to load (all its logs that could be read, in order)
+// is a unit of the job's transaction, which finds inside it that the day's notes are still as the
+// walk read them, removes the rows those logs' earlier loads wrote (and the day's rows that no log
+// wrote, kept from before the rows were noted), loads the logs and notes each with the rows it
+// wrote. A log after one that wrote rows of markTable is left out as that day's, and noted. A log
+// that cannot be read is passed over and named, and the other logs of its day are loaded; so is a
+// log whose counts are more than the history can hold, noted so that it is named once. The
+// progress is shown after every day. Stops at the first failure that finds the database file
+// damaged. `load` is kept with the units, to be run again.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
 

@@ -20,6 +20,14 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
 }
 
+DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over)
+{
+    const auto any = [&logs](LogFate fate) { return logs.contains(fate); };
+    if (any(LogFate::Changed) || (!any(LogFate::New) && !any(LogFate::Grown)) || (!noted && rowsWithoutNotes))
+        return DayFate::Kept;
+    return over ? DayFate::Load : DayFate::NotYet;
+}
+
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log)
 {
     const qv::LogFileEntry& listed = log.listed;
@@ -50,6 +58,7 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
     }
     ReadLog read;
     read.identity = {bytes->size(), opened.stamp.modifiedMs, qv::logChecksum(*bytes)};
+    read.path = opened.path;
     if (log.readAs && (read.identity.size != log.readAs->size || read.identity.checksum != log.readAs->checksum)) {
         passOver(job, user, listed,
                  u"%1 changed while it was read: it no longer holds what it held when it was first read, and "
@@ -129,18 +138,20 @@ void passOver(LoadJob& job, int user, const qv::LogFileEntry& log, const QString
 }
 
 PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv::UserFolderToRead& folder,
-                     const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays)
+                     const QList<qv::LogFileEntry>& entries)
 {
     PlacedLogs placed;
     placed.logs.reserve(entries.size());
     for (const qv::LogFileEntry& entry : entries)
-        placed.logs.append({entry, entry, false, std::nullopt});
+        placed.logs.append({entry, entry, false, std::nullopt, LogFate::New});
     const auto noted = notedLogs(job, user, table);
     if (!noted || noted->isEmpty())
         return placed;
     QHash<QString, QList<qv::LoadedLog>> notesOf;
-    for (const qv::LoadedLog& log : *noted)
+    for (const qv::LoadedLog& log : *noted) {
         notesOf[log.fileName].append(log);
+        placed.notes[log.date].append(log);
+    }
 
     QList<WalkLog> kept;
     kept.reserve(placed.logs.size());
@@ -157,16 +168,17 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         if (asNoted != notes.cend()) {
             placeUnder(log.entry, asNoted->date);
             log.asNoted = true;
+            log.fate = LogFate::Unchanged;
         }
-        // A day not loaded loads its new-form log whole, and a day not over yet waits.
-        if (notes.isEmpty() || log.asNoted ||
-            (listed.isNewForm() && (!loadedDays.contains(listedDate) || listed.day >= job.today))) {
+        // A log no note knows is loaded whole with its day, and a day not over yet waits.
+        if (notes.isEmpty() || log.asNoted || (listed.isNewForm() && listed.day >= job.today)) {
             kept.append(std::move(log));
             continue;
         }
         std::optional<ReadLog> now = readWalkLog(job, user, folder, log);
         if (!now)
             continue;
+        log.readAs = now->identity;
         const qv::LoadedLog* note = noteOf(notes, now->bytes, listedDate);
         if (!note) {
             // A log of a day loaded from it that no longer starts with what was loaded keeps that
@@ -174,23 +186,21 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
             const bool ownDayNoted = std::any_of(notes.cbegin(), notes.cend(), [listedDate](const qv::LoadedLog& n) {
                 return n.date == listedDate;
             });
-            if (!loadedDays.contains(listedDate))
-                log.readAs = now->identity;
-            else if (ownDayNoted)
+            if (ownDayNoted) {
+                log.fate = LogFate::Changed;
                 job.report.changedLogs.append(logName(user, listedDate, listed.fileName));
+            }
             kept.append(std::move(log));
             continue;
         }
         placeUnder(log.entry, note->date);
-        if (!loadedDays.contains(note->date)) {
-            log.readAs = now->identity;
-        } else if (compareWithLoaded(note->identity, now->bytes) == LogChange::Unchanged) {
+        if (compareWithLoaded(note->identity, now->bytes) == LogChange::Unchanged) {
+            log.fate = LogFate::Unchanged;
             noteNewTime(job, user, table, {note->date, listed.fileName, now->identity});
             if (job.stopped())
                 return placed;
-        } else if (log.entry.day < job.today) {
-            placed.grown[note->date].insert(listed.fileName, note->identity);
-            log.readAs = now->identity;
+        } else {
+            log.fate = LogFate::Grown;
         }
         kept.append(std::move(log));
     }

@@ -19,11 +19,12 @@ namespace tessaron {
 
 struct LoadJob;
 
-// A log as the loading job read it: its bytes and what identifies them.
+// A log as the loading job read it: its bytes, what identifies them and the path it was read at.
 struct ReadLog
 {
     QByteArray bytes;
     qv::LogIdentity identity;
+    QString path;
 };
 
 // How a log noted as loaded compares with what its file holds now.
@@ -35,6 +36,40 @@ enum class LogChange
 };
 LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now);
 
+// A listed log as the notes of what was loaded place it (see placeLogs).
+enum class LogFate
+{
+    New,       // no note is of it: loaded with its day
+    Unchanged, // a note's bytes (or its size and time): not read again
+    Grown,     // a note's bytes and more after them: its day is loaded again
+    Changed,   // its day was loaded from a note of its name, and it no longer starts with those bytes
+};
+
+// What the walk does with one user's day of one log kind: the one place that decides it.
+//
+//   the day's listed logs | notes of the day | the day                   | why
+//   ----------------------+------------------+---------------------------+-------------------------------
+//   one of them Changed   | some             | Kept: nothing loaded      | a log changed after it was
+//                         |                  |                           | loaded is named, not loaded
+//   all Unchanged         | some             | Kept: nothing read        | loaded as the logs stand
+//   New or Grown ones     | none, but the    | Kept: nothing loaded      | loaded before logs were noted,
+//                         | table has rows   |                           | from logs the job does not know
+//   New or Grown ones     | any              | NotYet, before it is over | the workstation may still write
+//   New or Grown ones     | any              | Load, once it is over     | its listed logs' earlier rows
+//                         |                  |                           | replaced, in the list's order
+//
+// A day is noted as soon as one of its logs is: a log that writes no row of the table (user
+// actions only), one left out because an earlier log of its day wrote rows of the table, and one
+// passed over as more than the history can hold are noted too, so that none is read again while
+// it stays as noted.
+enum class DayFate
+{
+    Kept,
+    NotYet,
+    Load,
+};
+DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over);
+
 // A listed log of one user and kind as the walk over its days takes it.
 struct WalkLog
 {
@@ -42,37 +77,38 @@ struct WalkLog
     qv::LogFileEntry entry;  // dated by the day it is loaded under
     // Placed under a noted day because its size and time are as noted there: it was not read.
     bool asNoted = false;
-    // What it held when it was read to compare it with what was loaded and is to be loaded: the
-    // walk reads it again when its day comes (one day's logs in memory at a time, not a user's
-    // whole backlog) and passes it over when it no longer holds those bytes.
+    // What it held when it was read to compare it with what was loaded: the walk reads it again
+    // when its day comes (one day's logs in memory at a time, not a user's whole backlog) and
+    // passes it over when it no longer holds those bytes.
     std::optional<qv::LogIdentity> readAs;
+    LogFate fate = LogFate::New;
 };
 
-// The logs of one user and kind, each under the day it is loaded under, and, by day, the logs
-// of loaded days that grew since, each with the note it grew from.
+// The logs of one user and kind, each under the day it is loaded under, and the notes of what was
+// loaded for the user, by day.
 struct PlacedLogs
 {
     QList<WalkLog> logs;
-    QHash<int, QHash<QString, qv::LogIdentity>> grown;
+    QHash<int, QList<qv::LoadedLog>> notes;
 };
 
 // Places the listed logs of a user (folder, opened for reading) by the notes of what was loaded:
 //   - a log whose size and time are as a note of its name gives them is that note's log, under
-//     the noted day, and is not read;
-//   - otherwise a log of a loaded day that the database notes (a new-form log: the note of its
-//     day; an old-form log: every note of its name, whatever day the time zone or a new stamp
-//     gives it now) is read and compared with the notes. One that starts with a note's bytes is
-//     that note's log and stays under the noted day: the same bytes have their new time noted (a
-//     network copied without its times is read once), more bytes have that day loaded again when
-//     it is over. An old-form log that starts with no note's bytes is a new day's log under a
-//     reused name and loads under the day its time gives it; the rows of the earlier day stay.
-//     A log that starts with no note's bytes while its own day was loaded from a note of its name
-//     changed after it was loaded: it is named, and the day keeps its rows.
+//     the noted day, Unchanged, and is not read;
+//   - a log no note of its name (a new-form log: of its day) knows is New, and so is a new-form
+//     log of a day not over yet; neither is read here;
+//   - any other log (a new-form log: compared with the note of its day; an old-form log: with
+//     every note of its name, whatever day the time zone or a new stamp gives it now) is read. One
+//     that starts with a note's bytes is that note's log and stays under the noted day: the same
+//     bytes are Unchanged and have their new time noted (a network copied without its times is
+//     read once), more bytes are Grown. An old-form log that starts with no note's bytes is a new
+//     day's log under a reused name: New under the day its time gives it; the rows of the earlier
+//     day stay. A log that starts with no note's bytes while its own day was loaded from a note of
+//     its name is Changed, and named.
 // An empty log, and a note of an empty log, match nothing by their bytes. A log that cannot be
-// read is passed over and named. A day without a note (loaded before the notes were kept) is taken
-// as loaded.
+// read is passed over and named, and is not placed.
 PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv::UserFolderToRead& folder,
-                     const QList<qv::LogFileEntry>& entries, const QSet<int>& loadedDays);
+                     const QList<qv::LogFileEntry>& entries);
 
 // Reads a placed log from the user's folder (opened for reading), taking its time from the open
 // file before its bytes, so that a write after the read shows in the time noted. A log that is no

@@ -18,6 +18,8 @@
 #include <bit>
 #include <limits>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -161,8 +163,9 @@ QList<HistoryReadIndex> makeReadIndexes()
     };
 }
 
-// LoadedLogs and its index. File_Name is compared exactly: names that differ in letter case are two
-// logs (see ListLogFiles).
+// LoadedLogs and LoadedLogRows with their indexes. File_Name is compared exactly: names that differ
+// in letter case are two logs (see ListLogFiles). A row id is in one run at most, so the run that
+// may hold a row is the one with the highest First_Row not above it.
 const QStringList& loadedLogsSql()
 {
     static const QStringList sql = {
@@ -172,8 +175,30 @@ const QStringList& loadedLogsSql()
         u"File_Size INTEGER NOT NULL, File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL)"_s,
         u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogs_Ix ON LoadedLogs (User_Num, Log_Kind, Data_Date, "
         u"File_Name)"_s,
+        u"CREATE TABLE IF NOT EXISTS LoadedLogRows (User_Num INTEGER NOT NULL, "
+        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
+        u"NULL, Table_Name TEXT(14) NOT NULL, First_Row INTEGER NOT NULL, Last_Row INTEGER NOT NULL)"_s,
+        u"CREATE INDEX IF NOT EXISTS LoadedLogRows_Log_Ix ON LoadedLogRows (User_Num, Log_Kind, Data_Date, "
+        u"File_Name)"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogRows_Row_Ix ON LoadedLogRows (Table_Name, First_Row)"_s,
     };
     return sql;
+}
+
+// The five tables a log's rows go to, in HistoryWriter::RowTable order.
+const std::array<QString, HistoryWriter::RowTableCount>& rowTableNames()
+{
+    static const std::array<QString, HistoryWriter::RowTableCount> names = {
+        u"AlertSystem"_s, u"ActivitySystem"_s, u"UserNotes"_s, u"ProjectNotes"_s, u"QVSystemUsage"_s};
+    return names;
+}
+
+// The tables a log of the kind writes to.
+QList<HistoryWriter::RowTable> rowTablesOf(HistoryDayTable table)
+{
+    if (table == HistoryDayTable::AlertSystem)
+        return {HistoryWriter::AlertRows, HistoryWriter::ToolRows, HistoryWriter::UserNoteRows};
+    return {HistoryWriter::ActivityRows, HistoryWriter::ProjectNoteRows};
 }
 
 Status createLoadedLogs(Database& db)
@@ -195,11 +220,12 @@ const QString& logKind(HistoryDayTable table)
 
 Expected<bool> hasLoadedLogsTable(Database& db)
 {
-    const auto found = db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"_s,
-                                {LoadedLogsTableName});
+    const auto found =
+        db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"_s,
+                 {LoadedLogsTableName, LoadedLogRowsTableName});
     if (!found)
         return found.status();
-    return found->toInt() > 0;
+    return found->toInt() == 2;
 }
 
 Status AddLoadedLogsTable(Database& db)
@@ -466,12 +492,15 @@ Expected<int> RowStatement::run(const RowValue* values, qsizetype count)
     return changed;
 }
 
+qint64 RowStatement::lastInsertRowid() const
+{
+    return m_statement ? sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement.get())) : 0;
+}
+
 Expected<HistoryWriter> HistoryWriter::open(Database& db)
 {
     HistoryWriter writer;
-    const auto removeDay = [](const QString& table) {
-        return u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ?"_s.arg(table);
-    };
+    const auto& tables = rowTableNames();
     const std::pair<QSqlQuery*, QString> queries[] = {
         {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
         {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
@@ -479,6 +508,9 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
          u"SELECT DISTINCT Data_Date FROM (SELECT User_Num, Data_Date FROM QVSystemUsage "
          u"UNION ALL SELECT User_Num, Data_Date FROM UserNotes) WHERE User_Num = ?"_s},
         {&writer.m_activitySideDays, u"SELECT DISTINCT Data_Date FROM ProjectNotes WHERE User_Num = ?"_s},
+        {&writer.m_alertDayRow, u"SELECT 1 FROM AlertSystem WHERE User_Num = ? AND Data_Date = ? LIMIT 1"_s},
+        {&writer.m_activityDayRow,
+         u"SELECT 1 FROM ActivitySystem WHERE User_Num = ? AND Data_Date = ? LIMIT 1"_s},
         {&writer.m_recountErrorKeys,
          u"UPDATE AlertSystem SET Error_Keys = counted.n "
          u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
@@ -494,47 +526,71 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             return prepared.status();
         *query = std::move(prepared).value();
     }
-    const std::pair<RowStatement*, QString> statements[] = {
-        {&writer.m_alert, insertSql(u"AlertSystem"_s)},
-        {&writer.m_activity, insertSql(u"ActivitySystem"_s)},
-        {&writer.m_userNote, insertSql(u"UserNotes"_s)},
-        {&writer.m_projectNote, insertSql(u"ProjectNotes"_s)},
-        {&writer.m_tool, insertSql(u"QVSystemUsage"_s)},
-        {&writer.m_removeUserNotes, removeDay(u"UserNotes"_s)},
-        {&writer.m_removeProjectNotes, removeDay(u"ProjectNotes"_s)},
-        {&writer.m_removeTools, removeDay(u"QVSystemUsage"_s)},
-        {&writer.m_removeAlertDay, removeDay(u"AlertSystem"_s)},
-        {&writer.m_removeActivityDay, removeDay(u"ActivitySystem"_s)},
-    };
+    const auto noted = hasLoadedLogsTable(db);
+    if (!noted)
+        return noted.status();
+    writer.m_notesLoadedLogs = *noted;
+
+    std::vector<std::pair<RowStatement*, QString>> statements;
+    for (int t = 0; t < RowTableCount; ++t) {
+        const QString& name = tables[size_t(t)];
+        statements.emplace_back(&writer.m_insert[size_t(t)], insertSql(name));
+        statements.emplace_back(&writer.m_removeDayRows[size_t(t)],
+                                u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ?"_s.arg(name));
+        if (!writer.m_notesLoadedLogs)
+            continue;
+        // Only the user's rows: a run that names another user's rows removes none of them.
+        statements.emplace_back(&writer.m_removeRun[size_t(t)],
+                                u"DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND User_Num = ?"_s.arg(name));
+        statements.emplace_back(
+            &writer.m_removeUnowned[size_t(t)],
+            u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND NOT COALESCE((SELECT r.Last_Row >= "
+            u"%1.rowid FROM LoadedLogRows r WHERE r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY "
+            u"r.First_Row DESC LIMIT 1), 0)"_s.arg(name));
+    }
+    if (writer.m_notesLoadedLogs) {
+        const QString ofLog = u"WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ? AND File_Name = ?"_s;
+        statements.insert(
+            statements.end(),
+            {{&writer.m_noteLoadedLog,
+              u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
+              u"File_Modified, Checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
+             {&writer.m_noteRun,
+              u"INSERT INTO LoadedLogRows (User_Num, Log_Kind, Data_Date, File_Name, Table_Name, First_Row, "
+              u"Last_Row) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
+             {&writer.m_removeRunsOf, u"DELETE FROM LoadedLogRows "_s + ofLog},
+             {&writer.m_removeNoteOf, u"DELETE FROM LoadedLogs "_s + ofLog}});
+        const std::pair<QSqlQuery*, QString> noteQueries[] = {
+            {&writer.m_loadedLogs,
+             u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
+             u"WHERE User_Num = ? AND Log_Kind = ?"_s},
+            {&writer.m_loadedLogsOfDay,
+             u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
+             u"WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
+            {&writer.m_logRunsOf, u"SELECT Table_Name, First_Row, Last_Row FROM LoadedLogRows "_s + ofLog},
+        };
+        for (const auto& [query, sql] : noteQueries) {
+            auto prepared = db.prepare(sql);
+            if (!prepared)
+                return prepared.status();
+            *query = std::move(prepared).value();
+        }
+    }
     for (const auto& [statement, sql] : statements) {
         auto prepared = RowStatement::prepare(db, sql);
         if (!prepared)
             return prepared.status();
         *statement = std::move(prepared).value();
     }
-    const auto noted = hasLoadedLogsTable(db);
-    if (!noted)
-        return noted.status();
-    writer.m_notesLoadedLogs = *noted;
     if (writer.m_notesLoadedLogs) {
-        auto query =
-            db.prepare(u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
-                       u"WHERE User_Num = ? AND Log_Kind = ?"_s);
-        if (!query)
-            return query.status();
-        writer.m_loadedLogs = std::move(query).value();
-        const std::pair<RowStatement*, QString> noting[] = {
-            {&writer.m_noteLoadedLog,
-             u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
-             u"File_Modified, Checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
-            {&writer.m_removeLoadedLogs,
-             u"DELETE FROM LoadedLogs WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
-        };
-        for (const auto& [statement, sql] : noting) {
-            auto prepared = RowStatement::prepare(db, sql);
-            if (!prepared)
-                return prepared.status();
-            *statement = std::move(prepared).value();
+        for (int t = 0; t < RowTableCount; ++t) {
+            const auto unowned = db.value(
+                u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + 1), 0) FROM "
+                u"LoadedLogRows WHERE Table_Name = ?)"_s.arg(tables[size_t(t)]),
+                {tables[size_t(t)]});
+            if (!unowned)
+                return unowned.status();
+            writer.m_mayHoldUnowned[size_t(t)] = unowned->toBool();
         }
     }
     return writer;
@@ -580,54 +636,151 @@ DbStatus HistoryWriter::write(RowStatement& statement, std::initializer_list<Row
     return write(statement, values.begin(), qsizetype(values.size()));
 }
 
-DbStatus HistoryWriter::removeSideRows(HistoryDayTable table, int userNum, int date)
+DbStatus HistoryWriter::insert(RowTable table, const RowValue* values, qsizetype count)
 {
-    const QList<RowStatement*> removals = table == HistoryDayTable::AlertSystem
-                                              ? QList<RowStatement*>{&m_removeTools, &m_removeUserNotes}
-                                              : QList<RowStatement*>{&m_removeProjectNotes};
-    for (RowStatement* remove : removals) {
-        if (DbStatus removed = write(*remove, {userNum, date}); !removed)
-            return removed;
-    }
+    RowStatement& statement = m_insert[size_t(table)];
+    if (DbStatus written = write(statement, values, count); !written)
+        return written;
+    const qint64 id = statement.lastInsertRowid();
+    const auto run = std::find_if(m_logRuns.rbegin(), m_logRuns.rend(),
+                                  [table](const RowRun& r) { return r.table == table; });
+    if (run != m_logRuns.rend() && run->last + 1 == id)
+        run->last = id;
+    else
+        m_logRuns.append({table, id, id});
     return {};
 }
 
-DbStatus HistoryWriter::removeDay(HistoryDayTable table, int userNum, int date)
+Expected<bool> HistoryWriter::hasDayRows(HistoryDayTable table, int userNum, int date)
 {
-    RowStatement& own = table == HistoryDayTable::AlertSystem ? m_removeAlertDay : m_removeActivityDay;
-    if (DbStatus removed = write(own, {userNum, date}); !removed)
-        return removed;
-    if (DbStatus removed = removeSideRows(table, userNum, date); !removed)
-        return removed;
-    if (!m_notesLoadedLogs)
-        return {};
-    return write(m_removeLoadedLogs, {userNum, RowValue(QVariant(logKind(table))), date});
+    QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDayRow : m_activityDayRow;
+    if (DbStatus ran = Database::run(query, {userNum, date}); !ran)
+        return Status(ran);
+    const bool found = query.next();
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        return Expected<bool>::failure(u"The database could not answer a request: "_s + error.text());
+    return found;
 }
+
+namespace {
+
+// The notes a query of LoadedLogs gives, read to their end.
+Expected<QList<LoadedLog>> notesOf(QSqlQuery& query, const QVariantList& params)
+{
+    if (DbStatus ran = Database::run(query, params); !ran)
+        return Status(ran);
+    QList<LoadedLog> logs;
+    while (query.next()) {
+        logs.append({query.value(0).toInt(),
+                     query.value(1).toString(),
+                     {query.value(2).toLongLong(), query.value(3).toLongLong(), quint64(query.value(4).toLongLong())}});
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        return Expected<QList<LoadedLog>>::failure(u"The notes of the logs loaded could not be read to their end: "_s +
+                                                   error.text());
+    return logs;
+}
+
+} // namespace
 
 Expected<QList<LoadedLog>> HistoryWriter::loadedLogs(HistoryDayTable table, int userNum)
 {
-    QList<LoadedLog> logs;
     if (!m_notesLoadedLogs)
-        return logs;
-    if (DbStatus ran = Database::run(m_loadedLogs, {userNum, logKind(table)}); !ran)
-        return Status(ran);
-    while (m_loadedLogs.next()) {
-        logs.append({m_loadedLogs.value(0).toInt(),
-                     m_loadedLogs.value(1).toString(),
-                     {m_loadedLogs.value(2).toLongLong(), m_loadedLogs.value(3).toLongLong(),
-                      quint64(m_loadedLogs.value(4).toLongLong())}});
-    }
-    m_loadedLogs.finish();
-    return logs;
+        return QList<LoadedLog>();
+    return notesOf(m_loadedLogs, {userNum, logKind(table)});
+}
+
+Expected<QList<LoadedLog>> HistoryWriter::loadedLogsOfDay(HistoryDayTable table, int userNum, int date)
+{
+    if (!m_notesLoadedLogs)
+        return QList<LoadedLog>();
+    return notesOf(m_loadedLogsOfDay, {userNum, logKind(table), date});
 }
 
 DbStatus HistoryWriter::noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
 {
+    const QList<RowRun> runs = std::exchange(m_logRuns, {});
     if (!m_notesLoadedLogs)
         return {};
-    return write(m_noteLoadedLog,
-                 {userNum, RowValue(QVariant(logKind(table))), log.date, RowValue(QVariant(log.fileName)),
-                  log.identity.size, log.identity.modifiedMs, qint64(log.identity.checksum)});
+    const RowValue kind(QVariant(logKind(table)));
+    const RowValue fileName(QVariant(log.fileName));
+    if (DbStatus noted = write(m_noteLoadedLog, {userNum, kind, log.date, fileName, log.identity.size,
+                                                 log.identity.modifiedMs, qint64(log.identity.checksum)});
+        !noted)
+        return noted;
+    for (const RowRun& run : runs) {
+        if (DbStatus noted = write(m_noteRun, {userNum, kind, log.date, fileName,
+                                               RowValue(QVariant(rowTableNames()[size_t(run.table)])), run.first,
+                                               run.last});
+            !noted)
+            return noted;
+    }
+    return {};
+}
+
+DbStatus HistoryWriter::removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
+{
+    if (!m_notesLoadedLogs)
+        return {};
+    const QVariantList ofLog{userNum, logKind(table), log.date, log.fileName};
+    if (DbStatus ran = Database::run(m_logRunsOf, ofLog); !ran)
+        return ran;
+    QList<RowRun> runs;
+    const QList<RowTable> tables = rowTablesOf(table);
+    QString foreign;
+    while (m_logRunsOf.next()) {
+        const QString name = m_logRunsOf.value(0).toString();
+        const auto found = std::find_if(tables.cbegin(), tables.cend(),
+                                        [&name](RowTable t) { return rowTableNames()[size_t(t)] == name; });
+        if (found == tables.cend())
+            foreign = name;
+        else
+            runs.append({*found, m_logRunsOf.value(1).toLongLong(), m_logRunsOf.value(2).toLongLong()});
+    }
+    const QSqlError error = m_logRunsOf.lastError();
+    m_logRunsOf.finish();
+    if (error.isValid())
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"The rows of %1 could not be read to their end: %2"_s.arg(log.fileName, error.text()));
+    // A run of a table a log of this kind does not write is no run this program noted.
+    if (!foreign.isEmpty())
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"%1 notes rows of %2 in %3, a table no log of its kind writes"_s.arg(
+                                     LoadedLogRowsTableName, log.fileName, foreign));
+    for (const RowRun& run : std::as_const(runs)) {
+        if (DbStatus removed = write(m_removeRun[size_t(run.table)], {run.first, run.last, userNum}); !removed)
+            return removed;
+    }
+    const RowValue kind(QVariant(logKind(table)));
+    const RowValue fileName(QVariant(log.fileName));
+    if (DbStatus removed = write(m_removeRunsOf, {userNum, kind, log.date, fileName}); !removed)
+        return removed;
+    return write(m_removeNoteOf, {userNum, kind, log.date, fileName});
+}
+
+void HistoryWriter::startLog()
+{
+    for (const RowRun& run : std::as_const(m_logRuns))
+        m_mayHoldUnowned[size_t(run.table)] = true;
+    m_logRuns.clear();
+}
+
+DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date)
+{
+    for (const RowRun& run : std::as_const(m_logRuns))
+        m_mayHoldUnowned[size_t(run.table)] = true;
+    for (const RowTable t : rowTablesOf(table)) {
+        if (!m_mayHoldUnowned[size_t(t)])
+            continue;
+        RowStatement& remove = m_notesLoadedLogs ? m_removeUnowned[size_t(t)] : m_removeDayRows[size_t(t)];
+        if (DbStatus removed = write(remove, {userNum, date}); !removed)
+            return removed;
+    }
+    return {};
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
@@ -638,31 +791,31 @@ DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const 
     row[2] = hourValue(hourIndex);
     for (std::size_t i = 0; i < values.size(); ++i)
         row[3 + i] = values[i];
-    return write(m_alert, row.data(), qsizetype(row.size()));
+    return insert(AlertRows, row.data(), qsizetype(row.size()));
 }
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return write(m_activity,
-                 {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
-                  int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
+    return insert(ActivityRows,
+                  {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
+                   int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    return write(m_userNote,
-                 {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
+    return insert(UserNoteRows,
+                  {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
 }
 
 DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return write(m_projectNote,
-                 {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
+    return insert(ProjectNoteRows,
+                  {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
 DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return write(m_tool, {row.userNum, row.date, row.hour, row.toolId});
+    return insert(ToolRows, {row.userNum, row.date, row.hour, row.toolId});
 }
 
 Expected<int> HistoryWriter::recountErrorKeys(int userNum)

@@ -62,10 +62,19 @@ Status AddHistoryReadIndexes(Database& db, const IndexProgress& progress = {});
 // loaded: one row per user, log kind (its extension, "QVL" or "QVT"), day and file.
 inline const QString LoadedLogsTableName = QStringLiteral("LoadedLogs");
 
-// Whether the open history database has LoadedLogs (a file made before it was part of it has not).
+// The table beside LoadedLogs in which the loading job notes the rows each noted log wrote: runs
+// of row ids (first to last, each id of the run a row of that log), by log and table. A log loaded
+// again has exactly these rows removed first, whatever their dates; a row no run holds was written
+// before the runs were kept. Row ids stay as long as rows are only added and removed (a VACUUM may
+// renumber them, and no program of the system runs one on this file).
+inline const QString LoadedLogRowsTableName = QStringLiteral("LoadedLogRows");
+
+// Whether the open history database has LoadedLogs and LoadedLogRows (a file made before they
+// were part of it has not).
 Expected<bool> hasLoadedLogsTable(Database& db);
-// Adds LoadedLogs to a file that lacks it, in a transaction of its own. The days the file holds
-// already have no note: the loading job takes them as loaded from logs it does not know.
+// Adds LoadedLogs and LoadedLogRows to a file that lacks either, in a transaction of its own. The
+// days the file holds already have no note, and their rows no run: the loading job takes them as
+// loaded from logs it does not know.
 Status AddLoadedLogsTable(Database& db);
 
 // Opens the history database at path for writing, as a history database (Database::openForWriting:
@@ -236,6 +245,8 @@ public:
     {
         return run(values.begin(), qsizetype(values.size()));
     }
+    // The row id of the row the statement's last run added.
+    qint64 lastInsertRowid() const;
 
 private:
     struct Finalize
@@ -258,19 +269,28 @@ public:
     Expected<QSet<int>> loadedDays(HistoryDayTable table, int userNum);
     // The days (yyyymmdd) a user has rows for in the side tables of the table's kind.
     Expected<QSet<int>> sideDays(HistoryDayTable table, int userNum);
-    // Removes the side-table rows of the table's kind that a user's day holds.
-    DbStatus removeSideRows(HistoryDayTable table, int userNum, int date);
-    // Removes every row that logs of the table's kind gave a user's day: the table's own, its
-    // side tables' and the notes of the logs in LoadedLogs.
-    DbStatus removeDay(HistoryDayTable table, int userNum, int date);
+    // Whether the table holds a row of the user's day.
+    Expected<bool> hasDayRows(HistoryDayTable table, int userNum, int date);
 
-    // Whether the file has LoadedLogs; without it nothing is noted and no log is known.
+    // Whether the file has LoadedLogs and LoadedLogRows; without them nothing is noted, no log is
+    // known and every row counts as written before the notes were kept.
     bool notesLoadedLogs() const { return m_notesLoadedLogs; }
-    // The logs of the table's kind noted as loaded for a user.
+    // The logs of the table's kind noted as loaded for a user, of every day or of one.
     Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
+    Expected<QList<LoadedLog>> loadedLogsOfDay(HistoryDayTable table, int userNum, int date);
+    // The rows added from here on are the rows of the log noted next (rows added before and not
+    // noted belong to no log).
+    void startLog();
     // Notes a log of the table's kind as loaded for a user, replacing the note of the same day and
-    // file.
+    // file, with the rows added since startLog() as rows it wrote (besides those noted already).
     DbStatus noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
+    // Removes a noted log: every row its loads wrote (whatever their dates; only rows of that user
+    // and of the tables of its kind), their runs and its note. Nothing another log wrote.
+    DbStatus removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
+    // Removes the rows of the table's kind (the table and its side tables) of a user's day that no
+    // noted log wrote: rows a history kept before the rows of each log were noted (all of the day's
+    // rows in a file without LoadedLogRows).
+    DbStatus removeUnownedRows(HistoryDayTable table, int userNum, int date);
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
@@ -288,16 +308,45 @@ public:
     // The rows added, removed or changed through this writer so far.
     qint64 rowsWritten() const { return m_rowsWritten; }
 
+    // The five tables a log's rows go to, in the order of the statements below.
+    enum RowTable
+    {
+        AlertRows,
+        ActivityRows,
+        UserNoteRows,
+        ProjectNoteRows,
+        ToolRows,
+        RowTableCount,
+    };
+
 private:
     HistoryWriter() = default;
     DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
     DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
+    // Adds a row to one of the five tables and keeps its row id for the log's runs.
+    DbStatus insert(RowTable table, const RowValue* values, qsizetype count);
+    DbStatus insert(RowTable table, std::initializer_list<RowValue> values)
+    {
+        return insert(table, values.begin(), qsizetype(values.size()));
+    }
+
+    // A run of row ids one log wrote into one table.
+    struct RowRun
+    {
+        RowTable table;
+        qint64 first;
+        qint64 last;
+    };
 
     QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys,
-        m_loadedLogs;
-    RowStatement m_alert, m_activity, m_userNote, m_projectNote, m_tool, m_removeUserNotes,
-        m_removeProjectNotes, m_removeTools, m_removeAlertDay, m_removeActivityDay, m_removeLoadedLogs,
-        m_noteLoadedLog;
+        m_loadedLogs, m_loadedLogsOfDay, m_logRunsOf, m_alertDayRow, m_activityDayRow;
+    std::array<RowStatement, RowTableCount> m_insert, m_removeRun, m_removeUnowned, m_removeDayRows;
+    RowStatement m_noteLoadedLog, m_noteRun, m_removeRunsOf, m_removeNoteOf;
+    QList<RowRun> m_logRuns; // the rows added since startLog()
+    // Whether a table may hold rows no run holds: it has more rows than its runs when the writer
+    // is opened (rows are removed only with their run, or as rows no run holds, so a table without
+    // them gets none).
+    std::array<bool, RowTableCount> m_mayHoldUnowned{true, true, true, true, true};
     bool m_notesLoadedLogs = false;
     qint64 m_rowsWritten = 0;
 };

@@ -28,38 +28,16 @@ const QDate Today(2026, 3, 12);
 // gets another id when it is met in another order), each table's rows sorted.
 std::map<QString, QStringList> dayRows(const QString& netDir, int user, const QDate& day)
 {
-    const QString name = u"COALESCE((SELECT %1_Name FROM %2 WHERE %1_Id = t.%3), t.%3)"_s;
-    const auto named = [&name](const QString& stem, const QString& list, const QString& column) {
-        return name.arg(stem, list, column);
-    };
-    const std::map<QString, QString> selects = {
-        {u"AlertSystem"_s, u"SELECT * FROM AlertSystem t"_s},
-        {u"ActivitySystem"_s,
-         u"SELECT Data_Hour, %1, %2, %3, %4, Key_Num, Key_Count FROM ActivitySystem t"_s.arg(
-             named(u"App"_s, u"ApplicationsList"_s, u"App_Id"_s),
-             named(u"Window"_s, u"WindowsList"_s, u"Window_Id"_s),
-             named(u"Proj"_s, u"ProjectsList"_s, u"Proj_Id"_s),
-             named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s))},
-        {u"UserNotes"_s, u"SELECT Data_Hour, Data_Minute, %1, %2, %3 FROM UserNotes t"_s.arg(
-                             named(u"BodyPart"_s, u"BodyPartsList"_s, u"BodyPart_Id"_s),
-                             named(u"Discomfort"_s, u"DiscomfortsList"_s, u"Discomfort_Id"_s),
-                             named(u"Note"_s, u"NotesList"_s, u"Note_Id"_s))},
-        {u"ProjectNotes"_s, u"SELECT Data_Hour, Data_Minute, %1, %2, %3 FROM ProjectNotes t"_s.arg(
-                                named(u"Proj"_s, u"ProjectsList"_s, u"Project_Id"_s),
-                                named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s),
-                                named(u"Note"_s, u"NotesList"_s, u"Note_Id"_s))},
-        {u"QVSystemUsage"_s, u"SELECT Data_Hour, %1 FROM QVSystemUsage t"_s.arg(
-                                 named(u"Tool"_s, u"QVToolsList"_s, u"Tool_Id"_s))},
-    };
     std::map<QString, QStringList> tables;
     auto db = qv::Database::openReadOnly(netDir + qv::HistoryDbFileName);
     EXPECT_TRUE(db.ok()) << db.error().toStdString();
     if (!db)
         return tables;
     const int date = day.year() * 10000 + day.month() * 100 + day.day();
-    for (const auto& [table, select] : selects) {
-        auto rows =
-            qv::sortedRows(db.value(), select + u" WHERE t.User_Num = ? AND t.Data_Date = ?"_s, {user, date});
+    for (const auto& [table, columns] : logRowColumns()) {
+        auto rows = qv::sortedRows(db.value(),
+                                   u"SELECT %1 FROM %2 t WHERE t.User_Num = ? AND t.Data_Date = ?"_s.arg(columns, table),
+                                   {user, date});
         EXPECT_TRUE(rows.ok()) << table.toStdString() << ": " << rows.error().toStdString();
         tables[table] = rows ? *rows : QStringList();
     }
@@ -102,15 +80,7 @@ protected:
         writeDay(net, m_alert.size(), m_activity.size(), lastWrite);
     }
 
-    JobResult update(const QString& net) const
-    {
-        const JobRequest request = updateJobRequest(net, m_root.path() + u"/prog/"_s, Today, 60000);
-        RecordingProgress progress;
-        JobResult result = RunBuilderJob(request, progress);
-        EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
-        EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
-        return result;
-    }
+    JobResult update(const QString& net) const { return runUpdate(net, m_root.path() + u"/prog/"_s, Today); }
 
     QTemporaryDir m_root;
     qv::test::DayGenerator m_generator{5};

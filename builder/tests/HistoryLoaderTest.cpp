@@ -284,8 +284,10 @@ TEST_F(HistoryLoaderTest, ASecondRunChangesNothing)
     EXPECT_GE(counts.at(u"QVSystemUsage"_s), 1);
     EXPECT_GE(counts.at(u"ProjectNotes"_s), 1);
 
+    // Every log is noted as loaded, those of user lines only too: none is read or loaded again.
     const auto second = load();
-    EXPECT_EQ(second.daysSkipped, 12);
+    EXPECT_EQ(second.daysSkipped, 14);
+    EXPECT_EQ(second.logsRead, 0);
     EXPECT_EQ(tableCounts(), counts);
     EXPECT_EQ(rows(u"SELECT User_Num, Data_Date, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s),
               errorKeys);
@@ -295,14 +297,10 @@ TEST_F(HistoryLoaderTest, AFailingDayIsRolledBackAndTheJobGoesOn)
 {
     // The three days share a transaction: the failing day in the middle goes alone, with its name.
     user(1).writeAlertLog(QDate(2001, 3, 4), {keyMinute(9, 0), u"User Entry: Ache -- Neck"_s});
-    // 40000 level-5 warnings overflow the 16-bit Key_L5_Given column: the store refuses the row.
-    QStringList flood{keyMinute(9, 0), u"User Entry: Ache -- Elbow"_s};
-    AlertMinute atFive;
-    atFive.keyLevel = 5;
-    flood.append(alertDataLine(9, 1, atFive));
-    for (int i = 0; i < 40000; ++i)
-        flood.append(u"Keyboard Warning at level 5"_s);
-    user(1).writeAlertLog(QDate(2001, 3, 5), flood);
+    // The store refuses the day's UserNotes row, written after its AlertSystem rows and the name.
+    user(1).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 0), u"User Entry: Ache -- Elbow"_s});
+    ASSERT_TRUE(open().exec(u"CREATE TRIGGER Refused BEFORE INSERT ON UserNotes WHEN NEW.Data_Date = 20010305 "
+                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
     user(1).writeAlertLog(QDate(2001, 3, 6), {keyMinute(9, 0), u"User Entry: Ache -- Knee"_s});
 
     const auto report = load();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuilderFixture.h"
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
@@ -34,6 +35,88 @@ inline std::map<QString, QStringList> tableRows(const QString& path)
         EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
         tables[name] = rows ? *rows : QStringList();
     }
+    return tables;
+}
+
+// The columns of each table that carries the rows of logs, its rows aliased t, with every id as
+// its name (a name gets another id when it is met in another order).
+inline const std::map<QString, QString>& logRowColumns()
+{
+    const auto named = [](const QString& stem, const QString& list, const QString& column) {
+        return u"COALESCE((SELECT %1_Name FROM %2 WHERE %1_Id = t.%3), t.%3)"_s.arg(stem, list, column);
+    };
+    static const std::map<QString, QString> columns = {
+        {u"AlertSystem"_s, u"t.*"_s},
+        {u"ActivitySystem"_s,
+         u"t.User_Num, t.Data_Date, t.Data_Hour, %1, %2, %3, %4, t.Key_Num, t.Key_Count"_s.arg(
+             named(u"App"_s, u"ApplicationsList"_s, u"App_Id"_s), named(u"Window"_s, u"WindowsList"_s, u"Window_Id"_s),
+             named(u"Proj"_s, u"ProjectsList"_s, u"Proj_Id"_s), named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s))},
+        {u"UserNotes"_s, u"t.User_Num, t.Data_Date, t.Data_Hour, t.Data_Minute, %1, %2, %3"_s.arg(
+                             named(u"BodyPart"_s, u"BodyPartsList"_s, u"BodyPart_Id"_s),
+                             named(u"Discomfort"_s, u"DiscomfortsList"_s, u"Discomfort_Id"_s),
+                             named(u"Note"_s, u"NotesList"_s, u"Note_Id"_s))},
+        {u"ProjectNotes"_s, u"t.User_Num, t.Data_Date, t.Data_Hour, t.Data_Minute, %1, %2, %3"_s.arg(
+                                named(u"Proj"_s, u"ProjectsList"_s, u"Project_Id"_s),
+                                named(u"Task"_s, u"ProjectTasksList"_s, u"Task_Id"_s),
+                                named(u"Note"_s, u"NotesList"_s, u"Note_Id"_s))},
+        {u"QVSystemUsage"_s,
+         u"t.User_Num, t.Data_Date, t.Data_Hour, %1"_s.arg(named(u"Tool"_s, u"QVToolsList"_s, u"Tool_Id"_s))},
+    };
+    return columns;
+}
+
+// Every table of a history database as text, sorted, in a form that two loads of the same logs
+// give alike whatever order they met the names in: each name list as the names rows use (and the
+// names it holds twice), each id in a row as its name, LoadedLogs as it is, and LoadedLogRows as the rows each noted log owns (its user,
+// kind, day and file before each owned row), with "unowned" listing the rows no run holds.
+inline std::map<QString, QStringList> historyContents(const QString& path)
+{
+    std::map<QString, QStringList> tables;
+    auto db = qv::Database::openReadOnly(path);
+    EXPECT_TRUE(db.ok()) << db.error().toStdString();
+    if (!db)
+        return tables;
+    const std::map<QString, QString>& columns = logRowColumns();
+    const auto read = [&](const QString& name, const QString& sql) {
+        auto rows = qv::sortedRows(db.value(), sql);
+        EXPECT_TRUE(rows.ok()) << name.toStdString() << ": " << rows.error().toStdString();
+        tables[name] = rows ? *rows : QStringList();
+    };
+    const QString owned = u"FROM LoadedLogRows r JOIN %1 t ON t.rowid BETWEEN r.First_Row AND r.Last_Row "
+                          u"WHERE r.Table_Name = '%1'"_s;
+    // The columns that hold each name list's ids.
+    const std::map<QString, QStringList> uses = {
+        {u"ApplicationsList"_s, {u"SELECT App_Id FROM ActivitySystem"_s}},
+        {u"WindowsList"_s, {u"SELECT Window_Id FROM ActivitySystem"_s}},
+        {u"ProjectsList"_s, {u"SELECT Proj_Id FROM ActivitySystem"_s, u"SELECT Project_Id FROM ProjectNotes"_s}},
+        {u"ProjectTasksList"_s, {u"SELECT Task_Id FROM ActivitySystem"_s, u"SELECT Task_Id FROM ProjectNotes"_s}},
+        {u"BodyPartsList"_s, {u"SELECT BodyPart_Id FROM UserNotes"_s}},
+        {u"DiscomfortsList"_s, {u"SELECT Discomfort_Id FROM UserNotes"_s}},
+        {u"NotesList"_s, {u"SELECT Note_Id FROM UserNotes"_s, u"SELECT Note_Id FROM ProjectNotes"_s}},
+        {u"QVToolsList"_s, {u"SELECT Tool_Id FROM QVSystemUsage"_s}},
+    };
+    for (const qv::HistoryTable& table : qv::historyTables()) {
+        const auto logColumns = columns.find(table.name);
+        if (logColumns == columns.end()) {
+            // A name list: the names rows use (a list keeps the names earlier loads met, used or
+            // not), and any name it holds twice.
+            const QString id = table.fields.at(0).name;
+            const QString name = table.fields.at(1).name;
+            read(table.name, u"SELECT %1 FROM %2 WHERE %3 IN (%4)"_s.arg(name, table.name, id,
+                                                                       uses.at(table.name).join(u" UNION "_s)));
+            read(table.name + u" twice"_s,
+                 u"SELECT %1 FROM %2 GROUP BY %1 HAVING count(*) > 1"_s.arg(name, table.name));
+            continue;
+        }
+        read(table.name, u"SELECT %1 FROM %2 t"_s.arg(logColumns->second, table.name));
+        read(u"owned "_s + table.name,
+             u"SELECT r.User_Num, r.Log_Kind, r.Data_Date, r.File_Name, %1 "_s.arg(logColumns->second) +
+                 owned.arg(table.name));
+        read(u"unowned "_s + table.name,
+             u"SELECT %1 FROM %2 t WHERE NOT EXISTS (SELECT 1 FROM LoadedLogRows r WHERE r.Table_Name = '%2' "
+             u"AND t.rowid BETWEEN r.First_Row AND r.Last_Row)"_s.arg(logColumns->second, table.name));
+    }
+    read(qv::LoadedLogsTableName, u"SELECT * FROM "_s + qv::LoadedLogsTableName);
     return tables;
 }
 
@@ -84,6 +167,18 @@ inline JobRequest updateJobRequest(const QString& netDir, const QString& program
     request.claimTimes.staleAfterMs = staleAfterMs;
     request.claimTimes.watchPauseMs = 10;
     return request;
+}
+
+// Runs an update of the history database in netDir (see updateJobRequest), which must end
+// "Updated" with nothing left out.
+inline JobResult runUpdate(const QString& netDir, const QString& programDir, const QDate& today)
+{
+    const JobRequest request = updateJobRequest(netDir, programDir, today, 60000);
+    RecordingProgress progress;
+    JobResult result = RunBuilderJob(request, progress);
+    EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
+    return result;
 }
 
 } // namespace tessaron::test

@@ -10,6 +10,7 @@
 #include "tests/support/PipeDeadline.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -473,3 +474,59 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
 }
 
 } // namespace
+
+// A log whose counts go past what the history's columns hold (an ordinary day repeated thousands of
+// times) is no day's log: it is passed over within its day and named with the figure and the
+// column, the day's other log loads, the job ends "Database Updated." with UPDATED.DAT written, and
+// the log is not read or named again until it changes.
+TEST(LogReads, ALogPastTheHistorysColumnsIsPassedOverAndNamedOnce)
+{
+    QTemporaryDir root;
+    const Network network(root.path(), 1);
+    const QDate day(2027, 1, 12);
+    // A work minute in each of 33,000 lines of one hour (the minute repeats, as in copies of one day).
+    const auto workMinutes = [](int count) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i) {
+            qv::test::AlertMinute minute;
+            minute.keyWork = i;
+            lines << alertDataLine(10, i % 60, minute);
+        }
+        return lines;
+    };
+    const QStringList copies = workMinutes(33000) + QStringList{u"User Action: Eye Rest*270112 10"_s};
+    const QString path = network.logs(1).write(u"QVL"_s, day, copies);
+    qv::test::AlertMinute typed;
+    typed.keystrokes = 40;
+    network.logs(1).write(u"QVL"_s, day, {alertDataLine(11, 5, typed)}, LogNameForm::Old);
+    network.writeDay(1, day.addDays(1));
+    const QString named =
+        u"user 1, %1 (%2): %3 holds 33000 keyboard work minutes in one hour (Key_Work_Mins), more than the "
+        u"history can hold: it is not loaded."_s.arg(day.toString(u"yyyyMMdd"_s), QFileInfo(path).fileName(), path);
+
+    const JobResult fresh = network.run();
+    EXPECT_EQ(fresh.finalStatus().toStdString(), "Database Updated.") << fresh.problemMessage().toStdString();
+    EXPECT_EQ(fresh.load.passedOverLogs, QStringList{named});
+    EXPECT_TRUE(fresh.problemMessage().contains(named)) << fresh.problemMessage().toStdString();
+    EXPECT_TRUE(fresh.load.failedDays.isEmpty()) << fresh.load.failedDays.join(u'\n').toStdString();
+    EXPECT_TRUE(network.stampsWritten());
+    // Nothing of it is written; the day's other log is loaded, and so is the next day.
+    EXPECT_EQ(network.count(u"SELECT count(*) FROM QVSystemUsage"_s), 0);
+    EXPECT_EQ(network.rows(u"SELECT DISTINCT Data_Date, Data_Hour FROM AlertSystem WHERE Data_Date = 20270112"_s),
+              (QStringList{u"20270112|00"_s, u"20270112|12"_s}));
+    EXPECT_EQ(network.count(u"SELECT count(*) FROM AlertSystem WHERE Data_Date = 20270113"_s), 2);
+
+    QFile::remove(network.netDir() + u"UPDATED.DAT"_s);
+    const JobResult again = network.run({}, false);
+    EXPECT_EQ(again.finalStatus().toStdString(), "Database Updated.");
+    EXPECT_TRUE(again.load.passedOverLogs.isEmpty()) << again.load.passedOverLogs.join(u'\n').toStdString();
+    EXPECT_EQ(again.load.logsRead, 0);
+    EXPECT_TRUE(network.stampsWritten());
+
+    // Grown, it is read again, and named again.
+    qv::test::AlertMinute more;
+    more.keyWork = 33001;
+    network.logs(1).write(u"QVL"_s, day, copies + QStringList{alertDataLine(10, 59, more)});
+    EXPECT_EQ(network.run({}, false).load.passedOverLogs,
+              QStringList{QString(named).replace(u"33000"_s, u"33001"_s)});
+}

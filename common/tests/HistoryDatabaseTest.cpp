@@ -145,8 +145,9 @@ void expectSchema(Database& db)
     QStringList expectedNames;
     for (const auto& t : expectedTables())
         expectedNames << t.name;
-    // The builder's own notes of the logs it loaded come last, one per user, kind, day and file.
-    expectedNames << qv::LoadedLogsTableName;
+    // The builder's own notes of the logs it loaded come last, one per user, kind, day and file,
+    // and the runs of rows each wrote.
+    expectedNames << qv::LoadedLogsTableName << qv::LoadedLogRowsTableName;
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
                        u"pragma_index_info(il.name) ii WHERE il.\"unique\""_s)
@@ -335,7 +336,9 @@ QStringList sideRows(Database& db)
     return seen;
 }
 
-TEST_F(HistoryWriterTest, SideRowsKeepNullsAndAreRemovedPerUserDayAndKind)
+// Rows no log is noted to have written (a history from before the rows were noted) are removed by
+// user, day and kind.
+TEST_F(HistoryWriterTest, SideRowsKeepNullsAndUnownedOnesAreRemovedPerUserDayAndKind)
 {
     for (int user : {7, 8}) {
         for (int date : {20240105, 20240106}) {
@@ -352,8 +355,8 @@ TEST_F(HistoryWriterTest, SideRowsKeepNullsAndAreRemovedPerUserDayAndKind)
                   .toInt(),
               1);
 
-    ASSERT_TRUE(m_writer->removeSideRows(qv::HistoryDayTable::AlertSystem, 7, 20240105));
-    ASSERT_TRUE(m_writer->removeSideRows(qv::HistoryDayTable::ActivitySystem, 8, 20240106));
+    ASSERT_TRUE(m_writer->removeUnownedRows(qv::HistoryDayTable::AlertSystem, 7, 20240105));
+    ASSERT_TRUE(m_writer->removeUnownedRows(qv::HistoryDayTable::ActivitySystem, 8, 20240106));
     EXPECT_EQ(sideRows(*m_db), (QStringList{
                                    u"QVSystemUsage 7 20240106 11 5"_s,
                                    u"QVSystemUsage 8 20240105 11 5"_s,
@@ -368,44 +371,52 @@ TEST_F(HistoryWriterTest, SideRowsKeepNullsAndAreRemovedPerUserDayAndKind)
                                }));
 }
 
-// Loading a grown log again first removes its day: every row its kind of log gave that user's day,
-// its note in LoadedLogs included, and nothing of another user, day or kind.
-TEST_F(HistoryWriterTest, ADayRemovedWholeTakesEveryRowOfItsKindAndNothingElse)
+// Loading a log again first removes what its earlier load wrote: exactly the rows added between its
+// start and its note, whatever their dates, its runs and its note; never a row of another log, even
+// one with the same values, of another user or kind.
+TEST_F(HistoryWriterTest, ALogRemovedTakesExactlyTheRowsItWrote)
 {
     using qv::HistoryDayTable;
+    const qv::LogIdentity identity{10, 20, 30};
+    // Alert logs of days 5 and 6 for users 7 and 8, each with a tool use dated day 6 (two alike in
+    // day 5's log), and an activity log of day 5; user 8's rows come between user 7's.
     for (int user : {7, 8}) {
         for (int date : {20240105, 20240106}) {
+            m_writer->startLog();
             ASSERT_TRUE(m_writer->addAlertRow(user, date, 0, {}));
-            ASSERT_TRUE(m_writer->addActivityRow({user, date, 0, -1, -1, -1, -1, 8, 3}));
-            ASSERT_TRUE(m_writer->addToolUsage({user, date, u"11"_s, 5}));
+            ASSERT_TRUE(m_writer->addToolUsage({user, 20240106, u"00"_s, 5}));
+            if (date == 20240105) {
+                ASSERT_TRUE(m_writer->addToolUsage({user, 20240106, u"00"_s, 5}));
+            }
             ASSERT_TRUE(m_writer->addUserNote({user, date, u" 9"_s, u"05"_s, 1, 2, 3}));
-            ASSERT_TRUE(m_writer->addProjectNote({user, date, u"10"_s, u"00"_s, 1, 1, 4}));
-            for (HistoryDayTable kind : {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem})
-                ASSERT_TRUE(m_writer->noteLoadedLog(kind, user, {date, u"%1.LOG"_s.arg(date), {10, 20, 30}}));
+            ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, user,
+                                                {date, u"%1.QVL"_s.arg(date), identity}));
         }
+        m_writer->startLog();
+        ASSERT_TRUE(m_writer->addActivityRow({user, 20240105, 0, -1, -1, -1, -1, 8, 3}));
+        ASSERT_TRUE(m_writer->addProjectNote({user, 20240105, u"10"_s, u"00"_s, 1, 1, 4}));
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::ActivitySystem, user,
+                                            {20240105, u"20240105.QVT"_s, identity}));
     }
-    ASSERT_TRUE(m_writer->removeDay(HistoryDayTable::AlertSystem, 7, 20240105));
-    ASSERT_TRUE(m_writer->removeDay(HistoryDayTable::ActivitySystem, 8, 20240106));
+    // A row no log wrote, of the day of the log removed.
+    ASSERT_TRUE(m_writer->addToolUsage({7, 20240105, u"00"_s, 9}));
 
-    const auto days = [this](const QString& table, int user) {
+    ASSERT_TRUE(m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 7, {20240105, u"20240105.QVL"_s, identity}));
+
+    const auto rows = [this](const QString& table, int user) {
         QStringList found;
-        auto rows = m_db->select(
-            u"SELECT Data_Date FROM %1 WHERE User_Num = ? ORDER BY Data_Date"_s.arg(table), {user});
-        while (rows.value().next())
-            found << rows.value().value(0).toString();
+        auto query = m_db->select(u"SELECT Data_Date FROM %1 WHERE User_Num = ? ORDER BY Data_Date"_s.arg(table), {user});
+        while (query.value().next())
+            found << query.value().value(0).toString();
         return found.join(u' ');
     };
-    const QString both = u"20240105 20240106"_s;
-    for (const QString& table : {u"AlertSystem"_s, u"QVSystemUsage"_s, u"UserNotes"_s}) {
-        SCOPED_TRACE(table.toStdString());
-        EXPECT_EQ(days(table, 7), u"20240106"_s);
-        EXPECT_EQ(days(table, 8), both);
-    }
-    for (const QString& table : {u"ActivitySystem"_s, u"ProjectNotes"_s}) {
-        SCOPED_TRACE(table.toStdString());
-        EXPECT_EQ(days(table, 7), both);
-        EXPECT_EQ(days(table, 8), u"20240105"_s);
-    }
+    EXPECT_EQ(rows(u"AlertSystem"_s, 7), u"20240106"_s);
+    EXPECT_EQ(rows(u"UserNotes"_s, 7), u"20240106"_s);
+    EXPECT_EQ(rows(u"QVSystemUsage"_s, 7), u"20240105 20240106"_s) << "day 6's own use and the row no log wrote";
+    EXPECT_EQ(rows(u"ActivitySystem"_s, 7), u"20240105"_s);
+    EXPECT_EQ(rows(u"ProjectNotes"_s, 7), u"20240105"_s);
+    EXPECT_EQ(rows(u"AlertSystem"_s, 8), u"20240105 20240106"_s);
+    EXPECT_EQ(rows(u"QVSystemUsage"_s, 8), u"20240106 20240106 20240106"_s);
     const auto noted = [this](HistoryDayTable kind, int user) {
         QStringList found;
         for (const qv::LoadedLog& log : m_writer->loadedLogs(kind, user).value())
@@ -414,16 +425,36 @@ TEST_F(HistoryWriterTest, ADayRemovedWholeTakesEveryRowOfItsKindAndNothingElse)
         return found.join(u' ');
     };
     EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 7), u"20240106"_s);
-    EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 7), both);
-    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), both);
-    EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 8), u"20240105"_s);
-    // A note read back is the note written; writing it again replaces it.
+    EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 7), u"20240105"_s);
+    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), u"20240105 20240106"_s);
+    EXPECT_EQ(m_db->value(u"SELECT count(*) FROM LoadedLogRows WHERE User_Num = 7 AND Data_Date = 20240105 AND "
+                          u"Log_Kind = 'QVL'"_s)
+                  .value()
+                  .toInt(),
+              0);
+
+    // The day's rows no log wrote go by date; the rows of day 6's log stay.
+    ASSERT_TRUE(m_writer->removeUnownedRows(HistoryDayTable::AlertSystem, 7, 20240105));
+    ASSERT_TRUE(m_writer->removeUnownedRows(HistoryDayTable::AlertSystem, 7, 20240106));
+    EXPECT_EQ(rows(u"QVSystemUsage"_s, 7), u"20240106"_s);
+    EXPECT_EQ(rows(u"AlertSystem"_s, 7), u"20240106"_s);
+
+    // A run that names another user's rows (a file changed by hand) removes none of them.
+    m_writer->startLog();
+    ASSERT_TRUE(m_db->exec(u"UPDATE LoadedLogRows SET User_Num = 7, Data_Date = 20240107 WHERE User_Num = 8 AND "
+                           u"Log_Kind = 'QVL' AND Data_Date = 20240105"_s));
+    ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 7, {20240107, u"20240105.QVL"_s, identity}));
+    ASSERT_TRUE(m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 7, {20240107, u"20240105.QVL"_s, identity}));
+    EXPECT_EQ(rows(u"AlertSystem"_s, 8), u"20240105 20240106"_s);
+
+    // A note read back is the note written; writing it again replaces it and keeps its rows.
     ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 8,
-                                        {20240105, u"20240105.LOG"_s, {11, 21, 0xF000000000000001ull}}));
+                                        {20240105, u"20240105.QVL"_s, {11, 21, 0xF000000000000001ull}}));
     EXPECT_TRUE(m_writer->loadedLogs(HistoryDayTable::AlertSystem, 8)
                     .value()
-                    .contains(qv::LoadedLog{20240105, u"20240105.LOG"_s, {11, 21, 0xF000000000000001ull}}));
-    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), both);
+                    .contains(qv::LoadedLog{20240105, u"20240105.QVL"_s, {11, 21, 0xF000000000000001ull}}));
+    EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), u"20240105 20240106"_s);
+    EXPECT_EQ(m_writer->loadedLogsOfDay(HistoryDayTable::AlertSystem, 8, 20240106).value().size(), 1);
 }
 
 TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)
