@@ -452,6 +452,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                     allRead = false;
                     continue;
                 }
+                nameNulRuns(job, user, *read);
                 dayLogs.append({log.entry, std::move(*read)});
                 files << log.entry.fileName;
             }

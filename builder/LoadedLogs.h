@@ -2,6 +2,7 @@
 
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
+#include "common/files/TextBytes.h"
 #include "common/Result.h"
 
 #include <QByteArray>
@@ -22,8 +23,10 @@ struct LoadJob;
 // A log as the loading job read it: its bytes and what identifies them.
 struct ReadLog
 {
-    QByteArray bytes;
-    qv::LogIdentity identity;
+    QByteArray bytes; // the log's text: its bytes, runs of NUL bytes left out (see TextBytes.h)
+    qv::LogIdentity identity; // of that text
+    QString path;
+    qv::NulRuns nulRuns; // what was left out
 };
 
 // How a log noted as loaded compares with what its file holds now.
@@ -81,6 +84,10 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
 // listing did, or one placed by its noted size and time is no longer so), is passed over and
 // named; nullopt then.
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log);
+
+// Names once in the report a log read to be loaded for the user that held runs of NUL bytes (left
+// out of what was read, see TextBytes.h); a log only compared with what was loaded is not named.
+void nameNulRuns(LoadJob& job, int user, const ReadLog& log);
 
 // Names a log not read for the user; why names the path.
 void passOver(LoadJob& job, int user, const QString& why);
