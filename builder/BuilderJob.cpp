@@ -336,6 +336,11 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(
             u"%1 log name(s) were passed over; what stands there was not read:"_s.arg(load.passedOverLogs.size()),
             load.passedOverLogs);
+    if (!load.logsWithNulRuns.isEmpty())
+        paragraphs << firstFew(u"%1 log(s) hold runs of NUL bytes, as a workstation that stopped while it wrote "
+                               u"leaves them; the NUL bytes were passed over and the lines around them "
+                               u"loaded:"_s.arg(load.logsWithNulRuns.size()),
+                               load.logsWithNulRuns);
     if (load.linesSkipped > 0)
         paragraphs << firstFew(
             u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),

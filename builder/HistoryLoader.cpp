@@ -496,6 +496,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 std::optional<ReadLog> read = readWalkLog(job, user, folder, log);
                 if (!read)
                     continue;
+                nameNulRuns(job, user, *read);
                 dayLogs.append({log.entry, std::move(*read)});
                 files << log.entry.fileName;
             }

@@ -80,6 +80,10 @@ struct LoadReport
     // whose counts are more than the history's columns hold (named once: it is noted): "user n:
     // <why>". Such a name is no day not loaded: the other logs of its day are loaded.
     QStringList passedOverLogs;
+    // The logs that hold runs of NUL bytes (a workstation stopped while it wrote them), each once:
+    // "user n: <path> holds 63 MB of NUL bytes in 1 run, which are no lines: ...". The NUL bytes
+    // were passed over and the lines around them loaded; not a failure.
+    QStringList logsWithNulRuns;
     int logsRead = 0; // logs read, to be loaded or to be compared with what was loaded
     // The database engine's own words on the failures of failedDays where they give the system's
     // reason instead (a full disk), each once, for the message's details.

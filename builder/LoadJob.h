@@ -79,6 +79,8 @@ struct LoadJob
     int namesGeneration = 0;
     // The users' days as last read, by table and user (a map: an entry stays where it is).
     std::map<std::pair<int, int>, UserDays> userDays{};
+    // The logs named in report.logsWithNulRuns: a log read twice (to compare, then to load) is named once.
+    QSet<QString> nulRunsNamed{};
 
     bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with

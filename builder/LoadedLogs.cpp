@@ -28,6 +28,14 @@ DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, b
     return over ? DayFate::Load : DayFate::NotYet;
 }
 
+void nameNulRuns(LoadJob& job, int user, const ReadLog& log)
+{
+    if (!log.nulRuns.any() || job.nulRunsNamed.contains(log.path))
+        return;
+    job.nulRunsNamed.insert(log.path);
+    job.report.logsWithNulRuns.append(u"user %1: %2"_s.arg(user).arg(qv::nulRunsText(log.path, log.nulRuns)));
+}
+
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log)
 {
     const qv::LogFileEntry& listed = log.listed;
@@ -49,7 +57,8 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
             return std::nullopt;
         }
     }
-    auto bytes = qv::readUserLog(opened);
+    qv::NulRuns nul;
+    auto bytes = qv::readUserLog(opened, &nul);
     if (!log.readAs)
         ++job.report.logsRead; // a log read again for its day was counted when it was placed
     if (!bytes) {
@@ -66,6 +75,8 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
         return std::nullopt;
     }
     read.bytes = std::move(bytes).value();
+    read.path = opened.path;
+    read.nulRuns = nul;
     return read;
 }
 

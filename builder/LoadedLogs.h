@@ -2,6 +2,7 @@
 
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
+#include "common/files/TextBytes.h"
 #include "common/Result.h"
 
 #include <QByteArray>
@@ -22,9 +23,10 @@ struct LoadJob;
 // A log as the loading job read it: its bytes, what identifies them and the path it was read at.
 struct ReadLog
 {
-    QByteArray bytes;
-    qv::LogIdentity identity;
+    QByteArray bytes; // the log's text: its bytes, runs of NUL bytes left out (see TextBytes.h)
+    qv::LogIdentity identity; // of that text
     QString path;
+    qv::NulRuns nulRuns; // what was left out
 };
 
 // How a log noted as loaded compares with what its file holds now.
@@ -121,5 +123,9 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
 // Names a log not read for the user as the job's other lists name a log ("user n, yyyymmdd
 // (file)"), followed by why, which names the path.
 void passOver(LoadJob& job, int user, const qv::LogFileEntry& log, const QString& why);
+
+// Names once in the report a log read to be loaded for the user that held runs of NUL bytes (left
+// out of what was read, see TextBytes.h); a log only compared with what was loaded is not named.
+void nameNulRuns(LoadJob& job, int user, const ReadLog& log);
 
 } // namespace tessaron

@@ -3,6 +3,7 @@
 #include "JobChecks.h"
 #include "JobClaim.h"
 #include "common/GroupFile.h"
+#include "common/files/FileCopy.h"
 #include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
@@ -50,7 +51,8 @@ QString describe(const qv::UserRecord& user)
 
 // Copies the ordinary files (not the sub-folders) of a user's old folder, opened for reading, into
 // the new one, each opened through that folder's handle; a link, pipe, device or socket there is a
-// problem of the merge, named, and nothing of it is copied.
+// problem of the merge, named, and nothing of it is copied. So is a file over the bound of its kind
+// (userFileBound); the holes of a sparse file stay holes in its copy.
 void copyUserFiles(const qv::UserFolderToRead& old, const QString& newFolder, const qv::UserRecord& user,
                    QStringList& problems)
 {
@@ -62,7 +64,8 @@ void copyUserFiles(const qv::UserFolderToRead& old, const QString& newFolder, co
             continue;
         const QString name = QFile::decodeName(entry);
         const qv::Status copied =
-            qv::copyFileKeepTimeAt(old.fd(), entry, old.folder + u'/' + name, newFolder + name);
+            qv::copyFileKeepTimeAt(old.fd(), entry, old.folder + u'/' + name, newFolder + name,
+                                   qv::userFileBound(name));
         if (!copied)
             problems << u"%1: %2 not copied: %3"_s.arg(describe(user), name, copied.error());
     }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -308,16 +309,24 @@ Status logThere(const QString& path)
     return {};
 }
 
-Expected<QStringList> readLogLines(const QString& path)
+Expected<QStringList> readLogLines(const QString& path, NulRuns* nul)
 {
     if (const Status there = logThere(path); !there)
         return there;
-    return readTextLines(path, DayLogBound);
+    const QString resolved = resolvePath(path);
+    const OpenedFile opened = openFileForReading(resolved);
+    if (opened.fd < 0)
+        return opened.status;
+    const Expected<QByteArray> bytes = readTextBounded(opened.fd, resolved, DayLogBound, nul);
+    ::close(opened.fd);
+    if (!bytes)
+        return bytes.status();
+    return textLines(*bytes);
 }
 
-Expected<QStringList> readLogLines(const OpenedLog& log)
+Expected<QStringList> readLogLines(const OpenedLog& log, NulRuns* nul)
 {
-    const Expected<QByteArray> bytes = readUserLog(log);
+    const Expected<QByteArray> bytes = readUserLog(log, nul);
     if (!bytes)
         return bytes.status();
     return textLines(*bytes);

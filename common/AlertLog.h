@@ -134,8 +134,9 @@ Expected<AlertDay> ParseAlertLog(const QString& path);
 // Reads a daily log's lines (windows-1252, CR LF or CR) up to the day-log bound; fails when the
 // file is missing, cannot be read or is over the bound, naming it. A log of a user's folder is read
 // through the log opened there (see openUserLog); the path form is for a folder chosen by hand.
-Expected<QStringList> readLogLines(const QString& path);
-Expected<QStringList> readLogLines(const OpenedLog& log);
+// Runs of NUL bytes are no lines (see TextBytes.h); nul, when given, gets what was left out.
+Expected<QStringList> readLogLines(const QString& path, NulRuns* nul = nullptr);
+Expected<QStringList> readLogLines(const OpenedLog& log, NulRuns* nul = nullptr);
 // Fails, naming the log, when it is not there (hidden files count) or something else than a file
 // stands at its name ("<path>: the log is a named pipe, not a file", a folder, a socket: see
 // notAFileKind): what the readers below say.

@@ -5,6 +5,7 @@
 #include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/files/ReadBounds.h"
+#include "common/files/TextBytes.h"
 #include "common/files/UserFolders.h"
 
 #include <QFile>
@@ -308,11 +309,11 @@ OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name)
     return log;
 }
 
-Expected<QByteArray> readUserLog(const OpenedLog& log)
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul)
 {
     if (!log.ok())
         return log.status;
-    return readBounded(log.fd(), log.path, DayLogBound);
+    return readTextBounded(log.fd(), log.path, DayLogBound, nul);
 }
 
 } // namespace qv

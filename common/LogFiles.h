@@ -17,6 +17,7 @@ class QFileInfo;
 namespace qv {
 
 struct UserFolderToRead;
+struct NulRuns;
 
 // Extensions of the two daily logs of a user.
 inline const QString AlertLogExtension = QStringLiteral("QVL");
@@ -125,8 +126,9 @@ struct OpenedLog
 // listing) of a user's folder opened for reading, without following a link at the name.
 OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name);
 
-// The bytes of an opened log, up to the day-log bound (see ReadBounds.h).
-Expected<QByteArray> readUserLog(const OpenedLog& log);
+// The text of an opened log, up to the day-log bound (see ReadBounds.h): its bytes with runs of
+// NUL bytes left out (see TextBytes.h); nul, when given, gets what was left out.
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul = nullptr);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

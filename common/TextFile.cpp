@@ -254,14 +254,18 @@ TextLineReader::TextLineReader(int fd, const QString& path, const ReadBound& bou
 
 void TextLineReader::start(int fd)
 {
-    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_path, m_file.errorString()));
+    m_fd = FolderHandle(fd);
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) {
+        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_path, qt_error_string(errno)));
         return;
     }
-    m_size = m_file.size();
-    if (m_size > m_bound.bytes)
+    m_size = qint64(info.st_size);
+    if (m_size > m_bound.bytes) {
         m_status = Status::failure(tooLargeText(m_path, m_size, m_bound) + u"; it is not read."_s);
+        return;
+    }
+    m_text = std::make_unique<TextBytesReader>(fd, m_path, m_bound);
 }
 
 bool TextLineReader::fill()
@@ -274,23 +278,18 @@ bool TextLineReader::fill()
     const qsizetype kept = m_buffer.size();
     // A line longer than a block is read on in larger blocks, as long as what it holds already
     // up to 1 MiB: a damaged line of millions of bytes costs a read per MiB, not one per 64 KiB.
-    // Never past one byte beyond the bound.
-    const qint64 block = std::min<qint64>(std::clamp<qint64>(kept, Block, 16 * Block), m_bound.bytes + 1 - m_read);
+    // The text reader leaves out runs of NUL bytes and reads no more than one byte past the bound.
+    const qint64 block = std::clamp<qint64>(kept, Block, 16 * Block);
     m_buffer.resize(kept + block);
-    const qint64 got = m_file.read(m_buffer.data() + kept, block);
-    if (got < 0) {
-        m_buffer.resize(kept);
-        m_status = Status::failure(u"Cannot read %1: %2"_s.arg(m_path, m_file.errorString()));
-        return false;
-    }
+    const qint64 got = m_text->read(m_buffer.data() + kept, block);
     m_buffer.resize(kept + got);
-    m_read += got;
-    countBytesRead(got);
-    if (m_read > m_bound.bytes) {
-        // The file grew past the bound while it was read: no more of it is given.
+    m_textRead += got;
+    m_read = m_text->position();
+    if (!m_text->status()) {
+        // A failed read, or a file that grew past the bound while it was read: no more of it is
+        // given.
         m_buffer.resize(kept);
-        m_status = Status::failure(tooLargeText(m_path, std::max(m_read, m_file.size()), m_bound) +
-                                   u"; it is not read further."_s);
+        m_status = m_text->status();
         return false;
     }
     m_atEnd = got == 0;
@@ -379,21 +378,17 @@ Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bo
     if (::fstat(fd, &info) == 0 && info.st_size > bound.bytes)
         return Expected<qint64>::failure(tooLargeText(path, info.st_size, bound) + u"; it is not read."_s);
     // CR, LF and CR LF each end a line; a CR at the end of one block may pair with an LF at the
-    // start of the next. Bytes after the last line end make one more line.
+    // start of the next. Bytes after the last line end make one more line. Runs of NUL bytes are
+    // left out as the line reader leaves them out.
+    TextBytesReader text(fd, path, bound);
     qint64 lines = 0;
-    qint64 read = 0;
     bool afterCr = false;
     bool open = false;
     char block[1 << 16];
     for (;;) {
-        const qint64 want = std::min<qint64>(sizeof block, bound.bytes + 1 - read);
-        int failed = 0;
-        const qint64 got = readAt(fd, block, want, read, &failed);
-        if (failed != 0)
-            return Expected<qint64>::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(failed)));
-        read += got;
-        if (read > bound.bytes)
-            return Expected<qint64>::failure(tooLargeText(path, read, bound) + u"; it is not read."_s);
+        const qint64 got = text.read(block, sizeof block);
+        if (!text.status())
+            return text.status();
         if (got == 0)
             break;
         lines += countLineEnds(block, block + got, afterCr);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Result.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/ReadBounds.h"
+#include "common/files/TextBytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <bit>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -55,7 +58,8 @@ Expected<qint64> countTextLines(const QString& path, const ReadBound& bound);
 Expected<qint64> countTextLines(int fd, const QString& path, const ReadBound& bound);
 
 // Reads a windows-1252 text file line by line, holding one block of it at a time: the lines
-// readTextLines gives, for files too large to hold whole.
+// readTextLines gives, for files too large to hold whole. Runs of NUL bytes are no lines: they are
+// passed over fast and reading goes on after them (see TextBytes.h).
 class TextLineReader
 {
 public:
@@ -91,14 +95,18 @@ public:
     // line next() gives is then one with text, or none at the end of the file.
     qint64 skipEmptyLines();
     const Status& status() const { return m_status; }
-    // The file's size and the bytes read of it so far.
+    // The runs of NUL bytes left out so far: they are no lines, and each ends the line before it
+    // (see TextBytes.h).
+    NulRuns nulRuns() const { return m_text ? m_text->nulRuns() : NulRuns(); }
+    // The file's size and the bytes read of it so far (runs of NUL bytes passed over count).
     qint64 size() const { return m_size; }
     qint64 bytesRead() const { return m_read; }
     // Whether the line next() or nextBytes() gave last ended with a line end: false only for the
     // last line of a file that does not end with one (a line its writer may not have finished).
     bool lineEnded() const { return !m_lastLineOpen; }
-    // Where the line next() or nextBytes() gave last begins in the file, and its length in bytes
-    // without its line end: enough to read it again later without holding it.
+    // Where the line next() or nextBytes() gave last begins in the file's text (its offset in the
+    // file when the file holds no NUL bytes), and its length in bytes without its line end: enough
+    // to find it again later without holding it.
     qint64 lineStart() const { return m_lineStart; }
     qsizetype lineBytes() const { return m_lineBytes; }
 
@@ -124,7 +132,7 @@ private:
     void giveLine(QByteArrayView& line, qsizetype end)
     {
         line = QByteArrayView(m_buffer.constData() + m_at, end - m_at);
-        m_lineStart = m_read - m_buffer.size() + m_at;
+        m_lineStart = m_textRead - m_buffer.size() + m_at;
         m_lineBytes = end - m_at;
         m_at = end;
     }
@@ -145,7 +153,8 @@ private:
 
     QString m_path;
     ReadBound m_bound;
-    QFile m_file;
+    FolderHandle m_fd;
+    std::unique_ptr<TextBytesReader> m_text; // none when the file could not be read at all
     QByteArray m_buffer;
     qsizetype m_at = 0; // the first byte of the buffer not yet given out
     // The buffer up to here holds no line end after m_at: the part of an unfinished line scanned
@@ -161,7 +170,8 @@ private:
     quint64 m_windowEnds = 0;
     bool m_atEnd = false; // the file has been read to its end
     qint64 m_size = 0;
-    qint64 m_read = 0;
+    qint64 m_read = 0;     // the file's bytes passed
+    qint64 m_textRead = 0; // the text bytes read into the buffer
     Status m_status;
     bool m_lastLineOpen = false; // the last line given had no line end
     qint64 m_lineStart = 0;

@@ -2,6 +2,7 @@
 
 #include "DiskPath.h"
 #include "common/Dates.h"
+#include "common/files/FileCopy.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/ListInput.h"
@@ -19,7 +20,9 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,28 +44,32 @@ struct LogFile
     QString what;
 };
 
-// The logs of one user folder with their dates, listed before any of them is touched. Names of
-// logs that are links, named pipes or folders are listed too, with what they are and the date of
-// the name itself; nothing is followed or opened.
-QList<LogFile> logsOf(const QString& folder)
+// The logs of the user folder open at fd with their dates, listed through its handle before any of
+// them is touched. Names of logs that are links, named pipes or folders are listed too, with what
+// they are and the date of the name itself; nothing is followed or opened.
+QList<LogFile> logsOf(int fd)
 {
     QList<LogFile> logs;
-    if (folder.isEmpty())
+    if (fd < 0)
         return logs;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
+    QList<QByteArray> entries = qv::folderEntries(fd);
+    std::stable_sort(entries.begin(), entries.end(), [](const QByteArray& a, const QByteArray& b) {
+        return QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive) < 0;
+    });
+    for (const QByteArray& entry : entries) {
+        const QString name = QFile::decodeName(entry);
         if (!isArchivableLogName(name))
             continue;
-        const QString path = folder + u'/' + name;
         struct stat info{};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        if (::fstatat(fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         const QDate day = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec)).date();
         LogFile log{name, archiveDateText(day), std::nullopt, {}};
         if (S_ISLNK(info.st_mode)) {
             log.notAFile = LeftInPlace::Kind::Link;
-            log.what = u"a link to "_s + QFile::symLinkTarget(path);
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlinkat(fd, entry.constData(), target.data(), size_t(target.size()));
+            log.what = u"a link to "_s + (n < 0 ? QString() : QFile::decodeName(target.left(n)));
         } else if (!S_ISREG(info.st_mode)) {
             log.notAFile = S_ISFIFO(info.st_mode)  ? LeftInPlace::Kind::Pipe
                            : S_ISDIR(info.st_mode) ? LeftInPlace::Kind::Folder
@@ -72,6 +79,15 @@ QList<LogFile> logsOf(const QString& folder)
         logs.append(log);
     }
     return logs;
+}
+
+// The same for the folder at path, links followed: the dates a reader finds there.
+QList<LogFile> logsOf(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    const qv::FolderHandle handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return logsOf(handle.fd());
 }
 
 // The year a backup name carries: the year of the day the log covers (an old-form log closed
@@ -197,8 +213,11 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
             readThrough.last() << netDir + relative;
         }
         const QString userFolder = folder.status ? folder.path : QString();
+        const int folderFd = folder.status ? folder.handle.fd() : -1;
         const QString backupUserFolder = qv::localPath(outcome.backupFolder) + relative + u'/';
-        for (const LogFile& log : logsOf(userFolder)) {
+        // Listed, dated and read through the handle of the folder judged above, never by a path
+        // looked up again.
+        for (const LogFile& log : logsOf(folderFd)) {
             if (!due(log))
                 continue;
             const QString logPath = netDir + relative + u'/' + log.name;
@@ -212,13 +231,15 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
                 qv::makeFolders(backupUserFolder); // only users with something to keep get one
                 const int year = backupYear(userFolder, log.name);
                 const QString target = backupUserFolder + freeBackupName(backupUserFolder, log.name, year);
-                if (const qv::Status copied =
-                        qv::copyFileKeepTime(sourcePath, target, qv::CopySource::OrdinaryOnly);
+                // A log over its bound is not copied, and so stays: the line after the failure says why.
+                if (const qv::Status copied = qv::copyFileKeepTimeAt(folderFd, QFile::encodeName(log.name), sourcePath,
+                                                                     target, qv::userFileBound(log.name));
                     !copied) {
                     outcome.failure = u"Could not copy files."_s;
                     outcome.failureCause = copied.error();
                     outcome.notMoved << relative + u'/' + log.name;
                     logLines << u"Failure:  Attempt to copy from"_s + logPath + u" -> "_s + target;
+                    logLines << u"Not copied: "_s + copied.error();
                     continue;
                 }
                 ++outcome.copied;

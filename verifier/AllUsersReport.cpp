@@ -22,6 +22,12 @@ constexpr int FirstUserRow = 6;
 // The details of a day whose log holds no data line: it counts as genuine, having no line that
 // could fail, but an emptied or garbage log must not read like a checked one.
 const QString NoDataLinesText = u"no data lines"_s;
+
+// What a day's row says of a log that held runs of NUL bytes.
+QString nulRunsNote(const qv::NulRuns& nul)
+{
+    return u"The log "_s + qv::nulRunsWords(nul);
+}
 const QString LogChangedText = u"The log changed after the check: run the report again."_s;
 
 // Why a user's logs are not read when the user's folder is no longer the one listed.
@@ -247,13 +253,17 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
         for (const CheckedDay& day : user.days) {
             const LogOutcome& outcome = day.outcome;
             const bool failed = outcome.failed();
+            // A log that held runs of NUL bytes is named on its day's row, whatever the options.
+            const QString nulNote = outcome.nulRuns.any() ? nulRunsNote(outcome.nulRuns) : QString();
             // Failures only hides genuine days, unless the version option lists every day.
-            if (!failed && options.failuresOnly && !options.version)
+            if (!failed && options.failuresOnly && !options.version && nulNote.isEmpty())
                 continue;
             rows.write(row, day.entry, failed, !outcome.error.isEmpty());
             const bool noDataLines = outcome.error.isEmpty() && outcome.dataLines == 0;
             if (!failed && !options.version) {
-                if (outcome.lastLineBeingWritten)
+                if (!nulNote.isEmpty())
+                    grid.setText(4, row, nulNote);
+                else if (outcome.lastLineBeingWritten)
                     grid.setText(4, row, lastLineBeingWrittenText());
                 else if (noDataLines)
                     grid.setText(4, row, NoDataLinesText);
@@ -262,15 +272,17 @@ bool BuildAllUserReport(qv::ReportGrid& grid, const AllUsersCheck& check, const 
             }
             // A failing day, or every day with the version option: its detail lines (or why the
             // log could not be read) from its own row on; a day without any still takes its row.
-            // The day's own row holds the first; the others are read from the log when shown.
+            // The day's own row holds the first (or the note on the log as a whole, the lines then
+            // following it); the others are read from the log when shown.
             if (!outcome.error.isEmpty()) {
                 grid.setText(4, row++, outcome.error);
                 continue;
             }
-            const int lineCount = outcome.detailCount + (noDataLines ? 1 : 0);
+            const QString lead = !nulNote.isEmpty() ? nulNote : noDataLines ? NoDataLinesText : QString();
+            const int lineCount = outcome.detailCount + (lead.isEmpty() ? 0 : 1);
             if (lineCount > 0)
-                grid.setText(4, row, noDataLines ? NoDataLinesText : outcome.details.constFirst());
-            const int firstLater = noDataLines ? 0 : 1;
+                grid.setText(4, row, lead.isEmpty() ? outcome.details.constFirst() : lead);
+            const int firstLater = lead.isEmpty() ? 1 : 0;
             if (lineCount > 1)
                 grid.appendLines(4, std::make_shared<DayDetailLines>(reader, user, day), firstLater,
                                  lineCount - 1);

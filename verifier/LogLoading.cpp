@@ -15,8 +15,10 @@ constexpr int LineEndSize = 2; // CR LF, as the workstation program writes them
 
 // Hands the lines of the opened log to visit in file order, each with whether it is a last line
 // without its line end, until visit returns false. Fails, naming the file, when the log was not
-// opened, cannot be read or holds more than the day-log bound.
-qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& line, bool open)>& visit)
+// opened, cannot be read or holds more than the day-log bound. Runs of NUL bytes are no lines:
+// nul, when given, gets what was passed over.
+qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& line, bool open)>& visit,
+                   qv::NulRuns* nul = nullptr)
 {
     if (!log.ok())
         return log.status;
@@ -26,6 +28,8 @@ qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& li
         if (!visit(line, !reader.lineEnded()))
             break;
     }
+    if (nul)
+        *nul = reader.nulRuns();
     return reader.status();
 }
 
@@ -130,6 +134,7 @@ LogOutcome CheckWholeLog(qv::OpenedLog log, const LogCheckKey& key, int keepDeta
             outcome.details.append(line);
         ++outcome.detailCount;
     };
+    qv::NulRuns nul;
     const qv::Status read = readLog(std::move(log), [&](const QString& line, bool open) {
         outcome.lastLineOpen = open;
         if (qv::isLogDataLine(line)) {
@@ -148,9 +153,11 @@ LogOutcome CheckWholeLog(qv::OpenedLog log, const LogCheckKey& key, int keepDeta
             addDetail(line);
         }
         return true;
-    });
+    }, &nul);
     if (!read)
         outcome = LogOutcome::unreadable(read.error());
+    else
+        outcome.nulRuns = nul;
     return outcome;
 }
 

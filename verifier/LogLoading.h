@@ -4,6 +4,7 @@
 #include "ReadFolder.h"
 #include "common/Result.h"
 #include "common/TextLines.h"
+#include "common/files/TextBytes.h"
 
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,9 @@ struct LogOutcome
     int dataLines = 0;         // data lines checked, RECOV lines included: none means nothing was checked
     bool lastLineOpen = false; // the last line read had no line end
     bool lastLineBeingWritten = false; // ... and was therefore not judged
+    // The runs of NUL bytes passed over (no lines; the lines after them are checked): the report
+    // names such a log on its day's row.
+    qv::NulRuns nulRuns;
 
     bool failed() const { return !genuine || !error.isEmpty(); }
     static LogOutcome unreadable(const QString& why)

@@ -147,7 +147,8 @@ qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LinePro
     return passedOver;
 }
 
-qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress)
+qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress,
+                                         qv::NulRuns* nul)
 {
     if (!log.ok())
         return log.status;
@@ -165,6 +166,8 @@ qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& coun
     if (!lines.status())
         return lines.status();
     counts = std::move(day);
+    if (nul)
+        *nul = lines.nulRuns();
     return passedOver;
 }
 

@@ -34,7 +34,9 @@ qint64 countAlertLevels(const QStringList& lines, SummaryCounts& counts, LinePro
 // ParseAlertLogLevels: reads the opened alert log line by line (it takes the log over), up to the
 // day-log bound, holding one block of it at a time, and counts it as countAlertLevels does. Fails,
 // naming the file, when it is not open, cannot be read or is (or grows) over the bound; nothing is
-// counted then.
-qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress);
+// counted then. Runs of NUL bytes are no lines (see TextBytes.h): nul, when given, gets what was
+// passed over.
+qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& counts, LineProgress& progress,
+                                         qv::NulRuns* nul = nullptr);
 
 } // namespace pellaxis

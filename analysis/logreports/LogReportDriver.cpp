@@ -96,10 +96,13 @@ qv::Status readChosenDays(const LogReportRequest& r, const qv::UserFolderToRead&
                 state.notices << emptyCounterNotice(r, r.chosenDays[k]);
         } else if (levels && databaseDay[k] == 0 && !logs[k].isEmpty()) {
             qv::OpenedLog log = qv::openUserLog(folder, logs[k]);
-            const auto passedOver = ParseAlertLogLevels(log, state.summaryCounts, progress);
+            qv::NulRuns nul;
+            const auto passedOver = ParseAlertLogLevels(log, state.summaryCounts, progress, &nul);
             if (!passedOver)
                 state.notices << passedOverLog(passedOver.status());
-            else if (*passedOver > 0)
+            else if (nul.any())
+                state.notices << qv::nulRunsText(QDir::toNativeSeparators(log.path), nul);
+            if (passedOver && *passedOver > 0)
                 state.notices
                     << u"%1: %2 line(s) with an alert level that is not a whole number from 0 to 5; "
                        u"those levels were passed over."_s.arg(QDir::toNativeSeparators(log.path))

@@ -6,6 +6,8 @@
 #include "BuilderJob.h"
 #include "HistoryTables.h"
 #include "tests/support/Accounts.h"
+#include "common/files/ReadBounds.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/PipeDeadline.h"
 
@@ -470,6 +472,74 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
         EXPECT_TRUE(result.problemMessage().contains(named)) << result.problemMessage().toStdString();
         const QString differences = tableDifferences(expected, network.tables());
         EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
+    }
+}
+
+// A log with a block of NUL bytes before good lines, as a workstation that stopped while it wrote
+// and then wrote on leaves it (or a sparse file of 63 MB): the NUL bytes are no lines, the lines
+// around them load as the same lines without them do, the log is named once, and the job completes.
+// An Update over the same log loads nothing again and names nothing.
+TEST(LogReads, ALogWithANulBlockBeforeGoodLinesLoadsThemAndIsNamedOnce)
+{
+    const QDate day(2026, 12, 11);
+    qv::test::AlertMinute morning;
+    morning.keystrokes = 40;
+    morning.keyLevel = 1;
+    qv::test::AlertMinute later;
+    later.keystrokes = 7;
+    const QByteArray before = (alertDataLine(9, 0, morning) + u"\r\nUser Entry: Ache -- Neck\r\n"_s).toLatin1();
+    const QByteArray cut = alertDataLine(9, 1, morning).left(12).toLatin1();
+    const QByteArray after = (u"STA 2.1\r\n"_s + alertDataLine(10, 5, later) + u"\r\n"_s).toLatin1();
+    const qint64 hole = 63 * qv::MegaByte - before.size() - after.size();
+    const struct
+    {
+        const char* name;
+        QList<qv::test::FilePiece> pieces;
+        QByteArray lines; // what the log holds without its NUL bytes
+        QString nul;      // how the report names them
+    } cases[] = {
+        {"a hole of 63 MB", {{before}, {{}, hole}, {after}}, before + after,
+         u"holds %1 of NUL bytes in 1 run"_s.arg(qv::fileSizeText(hole))},
+        {"written NUL bytes that cut a data line", {{before + cut + QByteArray(70000, '\0') + after}},
+         before + cut + "\n" + after, u"holds 68.4 KB of NUL bytes in 1 run"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const Network plain(root.path() + u"/plain"_s, 2);
+        const Network damaged(root.path() + u"/damaged"_s, 2);
+        const QDateTime written(day, QTime(23, 0));
+        for (const Network* network : {&plain, &damaged}) {
+            network->writeDay(2, day);
+            const QString log = network->userFolder(1) + u"/20261211.QVL"_s;
+            if (network == &plain)
+                writeBytes(log, c.lines);
+            else
+                qv::test::writePieces(log, c.pieces);
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        ASSERT_EQ(plain.run().finalStatus().toStdString(), "Database Updated.");
+
+        const JobResult result = damaged.run();
+        EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
+        EXPECT_TRUE(damaged.stampsWritten());
+        const QString named = u"user 1: "_s + damaged.userFolder(1) + u"/20261211.QVL "_s + c.nul +
+                              u", which are no lines: they were passed over and the lines around them read."_s;
+        EXPECT_EQ(result.load.logsWithNulRuns, QStringList{named});
+        EXPECT_TRUE(result.problemMessage().contains(named)) << result.problemMessage().toStdString();
+        EXPECT_TRUE(result.load.passedOverLogs.isEmpty());
+        const QString differences = tableDifferences(plain.tables(), damaged.tables());
+        EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
+        EXPECT_EQ(damaged.count(u"SELECT COUNT(*) FROM UserNotes WHERE User_Num = 1"_s), 1);
+
+        const JobResult again = damaged.run({}, false);
+        EXPECT_EQ(again.finalStatus().toStdString(), "Database Updated.") << again.problemMessage().toStdString();
+        EXPECT_TRUE(again.load.logsWithNulRuns.isEmpty()) << again.load.logsWithNulRuns.join(u'\n').toStdString();
+        EXPECT_EQ(again.load.daysLoaded, 0);
+        const QString afterUpdate = tableDifferences(plain.tables(), damaged.tables());
+        EXPECT_TRUE(afterUpdate.isEmpty()) << afterUpdate.toStdString();
     }
 }
 

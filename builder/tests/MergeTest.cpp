@@ -2,12 +2,15 @@
 #include "NetworkMerge.h"
 
 #include "common/files/FolderWalk.h"
+#include "common/files/ReadBounds.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -265,6 +268,38 @@ TEST_F(MergeTest, NothingIsWrittenThroughALinkNorCopiedButOrdinaryFiles)
     EXPECT_EQ(qv::test::snapshotTree(path(u"outside/"_s)), outsideBefore);
     EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000004.DIR/linked.QVL"_s)));
     EXPECT_FALSE(QFileInfo::exists(path(u"merged/QV000004.DIR/pipe.QVL"_s)));
+}
+
+// A file of a merged user's folder over the bound of its kind is not copied and is a problem of the
+// merge, named with its size and the bound; the other files are copied, and the holes of a sparse
+// file under its bound stay holes, so its copy takes the disk of its data, not of its size.
+TEST_F(MergeTest, AFileOverItsBoundIsNotCopiedAndASparseFileKeepsItsHoles)
+{
+    makeTwoNetworks();
+    const QString planted = qv::test::writeSparse(path(u"net1/QV000003.DIR/20250103.QVL"_s), qint64(12) << 30);
+    const QString sparse = qv::test::writePieces(path(u"net1/QV000003.DIR/20250104.QVT"_s),
+                                                 {{"001 0900 first\r\n"}, {{}, 60 * qv::MegaByte}, {"001 0901 last\r\n"}});
+    const QString settings = qv::test::writeSparse(path(u"net1/QV000003.DIR/LAST.INI"_s), 16 * qv::MegaByte + 1);
+
+    const auto merged = MergeNetworks(netDir(), twoNetworks(), m_progress);
+    ASSERT_TRUE(merged.ok()) << merged.error().toStdString();
+    EXPECT_EQ(merged->problems,
+              (QStringList{u"Baker, Bob (QV000003.DIR): 20250103.QVL not copied: "_s + planted +
+                               u" is 12 GB, more than the 64 MB a day log may hold here; it is not copied."_s,
+                           u"Baker, Bob (QV000003.DIR): LAST.INI not copied: "_s + settings +
+                               u" is 16777217 bytes, more than the 16 MB a settings file may hold here; it is not "
+                               u"copied."_s}));
+    const QString folder = path(u"merged/QV000002.DIR/"_s);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"20250103.QVL"_s));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"LAST.INI"_s));
+    EXPECT_EQ(readBytes(folder + u"20250104.QVT"_s), readBytes(sparse));
+    struct stat source{}, copy{};
+    ASSERT_EQ(::stat(QFile::encodeName(sparse).constData(), &source), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(folder + u"20250104.QVT"_s).constData(), &copy), 0);
+    EXPECT_LE(copy.st_blocks, source.st_blocks);
+    EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+    // The merge goes on: every user is merged.
+    EXPECT_EQ(merged->usersMerged, 5);
 }
 
 } // namespace

@@ -386,6 +386,24 @@ Status FileReplacement::write(QByteArrayView bytes)
     return {};
 }
 
+Status FileReplacement::leaveHole(qint64 bytes)
+{
+    if (!m_status)
+        return m_status;
+    if (m_fd < 0)
+        return Status::failure(u"Cannot write %1: the file was not opened"_s.arg(m_path));
+    if (bytes <= 0)
+        return {};
+    if (!m_buffer.isEmpty()) {
+        if (const Status written = writeOut(m_buffer, WriteStep::Write); !written)
+            return written;
+        m_buffer.clear();
+    }
+    if (const int error = checked(WriteStep::Write, m_path, [&] { return ::lseek(m_fd, off_t(bytes), SEEK_CUR) < 0 ? -1 : 0; }))
+        return fail(error);
+    return {};
+}
+
 Status FileReplacement::takeAttributesOf(const QString& source)
 {
     struct stat info{};
@@ -419,6 +437,15 @@ Status FileReplacement::commit()
     if (const Status flushed = writeOut(m_buffer, WriteStep::Flush); !flushed)
         return flushed;
     m_buffer.clear();
+    // A hole left at the end is no byte written: the file is given its length.
+    if (const int error = checked(WriteStep::Flush, m_path, [&] {
+            const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+            struct stat now{};
+            if (end < 0 || ::fstat(m_fd, &now) != 0)
+                return -1;
+            return now.st_size < end ? ::ftruncate(m_fd, end) : 0;
+        }))
+        return fail(error);
 
     // The old file's group and permission bits (a copy's bits: its source's); a new file keeps
     // what the folder and the creation mask gave it.

@@ -79,6 +79,9 @@ public:
     Status open();
     // Writes through a buffer; a failure is kept, and every later write and commit() return it.
     Status write(QByteArrayView bytes);
+    // Leaves the next bytes of the file a hole (NUL bytes that take no disk): what a copy does for
+    // the holes of its source and for blocks of NUL bytes, so that a sparse file stays sparse.
+    Status leaveHole(qint64 bytes);
     // A device over write(), for writers that stream into a QIODevice. Its errorString() gives the
     // reason of a failed write.
     QIODevice& device();

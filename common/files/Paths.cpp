@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include "FileCopy.h"
 #include "FileOpen.h"
 #include "FileReplacement.h"
 
@@ -148,43 +149,7 @@ bool folderExists(const QString& path)
     return QFileInfo(resolvePath(path)).isDir();
 }
 
-namespace {
-
-// Copies the file open at fd (the copy closes it) to the file at to, giving it the source's last
-// write time and permission bits; from names the source in messages.
-Status copyOpenFile(int fd, const QString& from, const QString& to)
-{
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
-    }
-    struct stat source{};
-    if (::fstat(fd, &source) != 0)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, qt_error_string(errno)));
-    // A link at the target is replaced itself, never the file it points to.
-    FileReplacement out(to, FileReplacement::LinkAtName::Replace);
-    out.takeAttributesOf(source);
-    if (const Status made = out.open(); !made)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, made.error()));
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(block.data(), block.size());
-        if (got < 0)
-            return Status::failure(u"Cannot copy %1: %2"_s.arg(from, in.errorString()));
-        if (got == 0)
-            break;
-        if (const Status written = out.write(QByteArrayView(block.constData(), got)); !written)
-            return Status::failure(u"Cannot copy %1: %2"_s.arg(from, written.error()));
-    }
-    if (const Status done = out.commit(); !done)
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, done.error()));
-    return {};
-}
-
-} // namespace
-
-Status copyFileKeepTime(const QString& source, const QString& target, CopySource rule)
+Status copyFileKeepTime(const QString& source, const QString& target, CopySource rule, const ReadBound& bound)
 {
     const QString from = resolvePath(source);
     const QString to = resolvePath(target);
@@ -204,10 +169,11 @@ Status copyFileKeepTime(const QString& source, const QString& target, CopySource
         ::close(opened.fd);
         return Status::failure(u"Cannot copy %1 onto itself"_s.arg(from));
     }
-    return copyOpenFile(opened.fd, from, to);
+    return copyOpenFile(opened.fd, from, to, bound);
 }
 
-Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target)
+Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target,
+                          const ReadBound& bound)
 {
     const QString to = resolvePath(target);
     const OpenedFile opened = openFileForReadingAt(dirFd, name, path, false);
@@ -233,7 +199,7 @@ Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path
         ::close(opened.fd);
         return Status::failure(u"Cannot copy %1 onto itself"_s.arg(path));
     }
-    return copyOpenFile(opened.fd, path, to);
+    return copyOpenFile(opened.fd, path, to, bound);
 }
 
 QStringList listFiles(const QString& folder)

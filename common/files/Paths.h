@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "ReadBounds.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -47,12 +48,17 @@ enum class CopySource
 // through a FileReplacement: a copy that fails leaves the target as it was. A link at the target
 // is replaced itself, never the file it leads to. Fails when source and target are the same file.
 // A source that is not there is "Cannot copy <path>: the file does not exist"; one that is there
-// but no file is named for what it is.
-Status copyFileKeepTime(const QString& source, const QString& target, CopySource from = CopySource::AnyFile);
+// but no file is named for what it is. The copy is copyOpenFile's (FileCopy.h): holes stay holes,
+// and a file over bound is not copied, named. A copy of a file that a workstation can put where it
+// is read passes the bound of its kind; without one (the files an administrator's install disk or
+// network brings) the file is taken whole.
+Status copyFileKeepTime(const QString& source, const QString& target, CopySource from = CopySource::AnyFile,
+                        const ReadBound& bound = WholeFile);
 // The same for the entry name of the folder open at dirFd (path names it in messages), an ordinary
 // file only, as CopySource::OrdinaryOnly takes it: what is copied is that folder's file, never what
-// a link at the name, or the path looked up again, leads to.
-Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target);
+// a link at the name, or the path looked up again, leads to. bound: see userFileBound (FileCopy.h).
+Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path, const QString& target,
+                          const ReadBound& bound);
 
 // The names of a folder's entries: ordinary files (hidden ones too), or sub-folders, sorted by
 // name without regard to case.

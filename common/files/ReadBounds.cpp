@@ -1,5 +1,7 @@
 #include "ReadBounds.h"
 
+#include "SizeCheck.h"
+
 #include <QFile>
 #include <algorithm>
 #include <atomic>
@@ -53,19 +55,27 @@ QString tooLargeText(const QString& path, qint64 size, const ReadBound& bound)
                                                                    fileSizeText(bound.bytes), bound.what);
 }
 
+Status refuseOverBound(int fd, const QString& path, const ReadBound& bound, qint64& told, int* error)
+{
+    struct stat info{};
+    told = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    if (told <= bound.bytes)
+        return {};
+    if (error)
+        *error = EFBIG;
+    return Status::failure(tooLargeText(path, told, bound) + u"; it is not read."_s);
+}
+
 Expected<QByteArray> readBounded(int fd, const QString& path, const ReadBound& bound, int* error)
 {
     if (error)
         *error = 0;
     const qint64 most = bound.bytes + 1;
-    struct stat info{};
-    const qint64 told = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    qint64 told = 0;
     // A file that says it holds more is refused without a byte read.
-    if (told > bound.bytes) {
-        if (error)
-            *error = EFBIG;
-        return Expected<QByteArray>::failure(tooLargeText(path, told, bound) + u"; it is not read."_s);
-    }
+    if (const Status refused = refuseOverBound(fd, path, bound, told, error); !refused)
+        return refused;
+    struct stat info{};
     afterSizeLookedAt(path);
     // Room for what the file said it holds and one byte more, to see its end: a file that grows
     // meanwhile is read on into a larger array, up to one byte past the bound.

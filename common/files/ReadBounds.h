@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <limits>
 
 namespace qv {
 
@@ -66,6 +67,10 @@ inline constexpr ReadBound GraphFileBound{128 * MegaByte, u"a graph settings fil
 // bound: 384 MB at the most rows a report file holds (2^24, each a line of the log whose bytes take
 // three bytes each as UTF-8), 196 MB for one a report file can show whole; a logo adds at most 64 MB.
 inline constexpr ReadBound ReportFileBound{512 * MegaByte, u"a report file"};
+
+// No bound: a copy of a file that no workstation puts where it is read (an install disk's files, a
+// network's user database the administrator lists), taken whole (see copyFileKeepTime).
+inline constexpr ReadBound WholeFile{std::numeric_limits<qint64>::max() - 1, u"a file"};
 
 // A file size as refusals give it: "70 MB", "12 GB", "512 KB", "900 bytes"; in bytes when the
 // rounded figure would read the same as bound's (64 MB and one byte).

@@ -131,13 +131,13 @@ TEST(Paths, ACopyFromAnOpenFolderCopiesThatFoldersFile)
     ASSERT_TRUE(QFile::link(dir.path(u"other"_s), dir.path(u"user"_s)));
 
     const qv::Status copied = qv::copyFileKeepTimeAt(user.fd(), "LOG.QVL", dir.path(u"user/LOG.QVL"_s),
-                                                     dir.path(u"copy/LOG.QVL"_s));
+                                                     dir.path(u"copy/LOG.QVL"_s), qv::DayLogBound);
     ASSERT_TRUE(copied.ok()) << copied.error().toStdString();
     EXPECT_EQ(dir.read(u"copy/LOG.QVL"_s), QByteArray("own"));
 
     ASSERT_EQ(::symlink("../other/LOG.QVL", QFile::encodeName(dir.path(u"aside/LINK.QVL"_s)).constData()), 0);
     const qv::Status link = qv::copyFileKeepTimeAt(user.fd(), "LINK.QVL", dir.path(u"user/LINK.QVL"_s),
-                                                   dir.path(u"copy/LINK.QVL"_s));
+                                                   dir.path(u"copy/LINK.QVL"_s), qv::DayLogBound);
     EXPECT_EQ(link.error().toStdString(),
               u"Cannot copy %1: it is a link to ../other/LOG.QVL"_s.arg(dir.path(u"user/LINK.QVL"_s)).toStdString());
     EXPECT_FALSE(QFileInfo::exists(dir.path(u"copy/LINK.QVL"_s)));

@@ -1,3 +1,4 @@
+#include "common/AlertLog.h"
 #include "common/TextFile.h"
 
 #include "TempFolder.h"
@@ -282,11 +283,13 @@ TEST(TextFile, TheLineReaderReadsALineOfManyBlocksWhole)
         qv::Status status;
         const QStringList lines = readByLines(file, &status);
         EXPECT_TRUE(status.ok()) << c.name;
-        EXPECT_EQ(lines, *qv::readTextLines(file, qv::DayLogBound)) << c.name;
+        // The lines of the file's text, runs of NUL bytes left out, as the day-log readers cut it.
+        EXPECT_EQ(lines, *qv::readLogLines(file)) << c.name;
     }
-    const QStringList whole = readByLines(dir.write(u"t.txt"_s, nuls));
-    ASSERT_EQ(whole.size(), 1);
-    EXPECT_EQ(whole.first(), QString(nuls.size(), QChar(0)));
+    // NUL bytes are no line (see TextBytes.h).
+    EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, nuls)), QStringList());
+    EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, QByteArray(3 * Block + 7, 'a') + '\0' + run)),
+              (QStringList{QString(3 * Block + 7, u'a'), QString(run.size(), u'x')}));
     EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, run + "\r\nafter")),
               (QStringList{QString(run.size(), u'x'), u"after"_s}));
 }
@@ -366,7 +369,7 @@ TEST(TextFile, EveryReaderCutsTheLinesAByteByByteSplitCuts)
         {"a long line's CR ends a larger block, its LF starts the next",
          QByteArray(4 * Block - 1, 'x') + "\r\nafter"},
         {"a long line's LF starts a larger block", QByteArray(8 * Block, 'x') + "\nafter\r\n"},
-        {"a line longer than the largest block", QByteArray(40 * Block + 3, '\0') + "\r\r\nz"},
+        {"a line longer than the largest block", QByteArray(40 * Block + 3, 'x') + "\r\r\nz"},
         {"a run of line ends to the end of the file", "a" + QByteArray(2 * Block, '\r')},
         {"text, line ends and windows-1252 mixed", mixed},
         // Short lines have their ends taken from a mask of the 64 bytes after a line end: lines

@@ -590,4 +590,48 @@ TEST_F(ArchiveTest, WindowRefusesALocationThatCannotBeWritten)
     EXPECT_TRUE(QFile::exists(user(1001) + u"20251231.QVL"_s));
 }
 
+// A log over its bound (a sparse file of 12 GB a workstation planted) is not copied into the backup,
+// so it stays in its user folder, and Archive.log names it with its size after the failure's line;
+// a sparse log under the bound is copied with its holes, taking the disk of its data, and moved.
+TEST_F(ArchiveTest, ALogOverItsBoundIsNotCopiedAndASparseLogKeepsItsHoles)
+{
+    writeNetwork();
+    const auto dated = [](const QString& path, const QDate& day) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(QDateTime(day, QTime(12, 0)), QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString planted = dated(qv::test::writeSparse(user(2) + u"20251230.QVT"_s, qint64(12) << 30), QDate(2025, 12, 30));
+    const QString sparse = dated(qv::test::writePieces(user(1) + u"20251229.QVL"_s, {{"001 0900 first\r\n"},
+                                                                                    {{}, 60 * qv::MegaByte},
+                                                                                    {"001 0901 last\r\n"}}),
+                                 QDate(2025, 12, 29));
+    const QByteArray sparseBytes = readBytes(sparse);
+    struct stat source{};
+    ASSERT_EQ(::stat(QFile::encodeName(sparse).constData(), &source), 0);
+
+    const ArchiveOutcome outcome = runArchive(request(u"2026/01/01"_s, root() + u"backup"_s));
+    const QString refusal = planted + u" is 12 GB, more than the 64 MB a day log may hold here; it is not copied."_s;
+    EXPECT_EQ(outcome.failure, u"Could not copy files."_s);
+    EXPECT_EQ(outcome.failureCause, refusal);
+    EXPECT_EQ(outcome.notMoved, QStringList{u"QV000002.DIR/20251230.QVT"_s});
+    EXPECT_EQ(QFileInfo(planted).size(), qint64(12) << 30);
+    const QString backup = root() + u"backup/QVBackup/"_s;
+    EXPECT_FALSE(QFileInfo::exists(backup + u"QV000002.DIR/20251230.QVT"_s));
+    const QStringList log = archiveLog();
+    const qsizetype failed = log.indexOf(u"Failure:  Attempt to copy from"_s + netDir() +
+                                         u"QV000002.DIR/20251230.QVT -> "_s + backup + u"QV000002.DIR/20251230.QVT"_s);
+    ASSERT_GE(failed, 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.value(failed + 1), u"Not copied: "_s + refusal);
+
+    const QString copy = backup + u"QV000001.DIR/20251229.QVL"_s;
+    EXPECT_FALSE(QFileInfo::exists(sparse));
+    EXPECT_EQ(readBytes(copy), sparseBytes);
+    struct stat copied{};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+    EXPECT_LE(copied.st_blocks, source.st_blocks);
+    EXPECT_EQ(QFileInfo(copy).lastModified(), QDateTime(QDate(2025, 12, 29), QTime(12, 0)));
+}
+
 } // namespace

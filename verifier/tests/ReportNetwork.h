@@ -80,6 +80,26 @@ protected:
         return exported(m_grid);
     }
 
+    // The day rows under "User <user>" of the all-users report in the view of the two options, up
+    // to the first without details: date | verdict | details.
+    QStringList allUsersRows(int user, bool failuresOnly, bool version)
+    {
+        ReportRequest r = request(1, ReportStyle::AllUsers);
+        r.failuresOnly = failuresOnly;
+        r.version = version;
+        run(r);
+        int row = 6;
+        while (row <= m_grid.maxRows() && m_grid.text(1, row) != QStringLiteral("User %1").arg(user))
+            ++row;
+        EXPECT_LE(row, m_grid.maxRows());
+        QStringList rows;
+        for (++row; row <= m_grid.maxRows() && !m_grid.text(4, row).isEmpty(); ++row)
+            rows.append(m_grid.text(2, row) + QLatin1Char('|') +
+                        (m_grid.text(3, row).isEmpty() ? QStringLiteral("  ") : m_grid.text(3, row)) +
+                        QLatin1Char('|') + m_grid.text(4, row));
+        return rows;
+    }
+
     QTemporaryDir m_root;
     qv::NetworkBuilder m_network{m_root.path()};
     qv::ReportGrid m_grid;

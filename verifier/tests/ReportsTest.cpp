@@ -333,6 +333,15 @@ TEST_F(ReportNetwork, SummaryOfEightDaysWithOneLogGone)
 
 namespace {
 
+// One view of the all-users report and the rows it shows under user 3: date | verdict | details.
+struct AllUsersView
+{
+    const char* name;
+    bool failuresOnly;
+    bool version;
+    QStringList user3Rows;
+};
+
 // User 1: two genuine days, one with two restart lines; user 2: a day whose fourth data line was
 // altered, with an altered RECOV line that does not count; user 3: no logs.
 void writeTwoUsers(const QString& user1, const QString& user2)
@@ -437,13 +446,7 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
     const LogWriter third(userFolder(3));
     third.writeAlertLog(QDate(2026, 12, 7), {u"STARTED 5.00"_s, u"garbage"_s});
     third.writeAlertLog(QDate(2026, 12, 8), {});
-    const struct
-    {
-        const char* name;
-        bool failuresOnly;
-        bool version;
-        QStringList user3Rows; // the rows under "User 3": date | verdict | details
-    } cases[] = {
+    const AllUsersView cases[] = {
         {"every day",
          false,
          false,
@@ -455,27 +458,51 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
           u"26-12-08, Tuesday,| Yes  |no data lines"_s}},
         {"failures only", true, false, {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = request(1, ReportStyle::AllUsers);
-        r.failuresOnly = c.failuresOnly;
-        r.version = c.version;
-        run(r);
-        int row = 6;
-        while (row <= m_grid.maxRows() && m_grid.text(1, row) != u"User 3"_s)
-            ++row;
-        ASSERT_LE(row, m_grid.maxRows());
-        QStringList rows;
-        for (++row; row <= m_grid.maxRows() && !m_grid.text(4, row).isEmpty(); ++row)
-            rows.append(m_grid.text(2, row) + u'|' +
-                        (m_grid.text(3, row).isEmpty() ? u"  "_s : m_grid.text(3, row)) + u'|' +
-                        m_grid.text(4, row));
-        EXPECT_EQ(rows, c.user3Rows);
-    }
+    for (const AllUsersView& c : cases)
+        EXPECT_EQ(allUsersRows(3, c.failuresOnly, c.version), c.user3Rows) << c.name;
     // A day with data lines says nothing of the kind.
     auto r = request(1, ReportStyle::AllUsers);
     run(r);
     EXPECT_EQ(m_grid.text(4, 7), QString());
+}
+
+// A log with a block of NUL bytes before good lines (a workstation that stopped while it wrote and
+// then wrote on, or a sparse file of 63 MB): the NUL bytes are no lines, the lines after them are
+// checked, and the log is named once, on its day's row, in every view.
+TEST_F(ReportNetwork, AllUsersChecksTheLinesAfterANulBlockAndNamesTheLog)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    const LogWriter third(userFolder(3));
+    const auto bytes = [](const QStringList& lines) { return (lines.join(u"\r\n"_s) + u"\r\n"_s).toLatin1(); };
+    const QByteArray before = bytes({genuineLine(9, 0, busyMinute())});
+    const QByteArray after = bytes({u"STARTED 5.01"_s, genuineLine(10, 0, busyMinute())});
+    const qint64 hole = 63 * qv::MegaByte - before.size() - after.size();
+    qv::test::writePieces(third.writeAlertLog(QDate(2026, 12, 7), {}), {{before}, {{}, hole}, {after}});
+    qv::test::writePieces(third.writeAlertLog(QDate(2026, 12, 8), {}),
+                          {{before + QByteArray(5000, '\0') + bytes({alteredLine(9, 3)})}});
+    const QString holeNote = u"The log holds "_s + qv::fileSizeText(hole) +
+                             u" of NUL bytes in 1 run, which are no lines: they were passed over and the lines "
+                             u"around them read."_s;
+    const QString blockNote = u"The log holds 4.9 KB of NUL bytes in 1 run, which are no lines: they were passed "
+                              u"over and the lines around them read."_s;
+    const QString altered = alteredLine(9, 3);
+    const AllUsersView cases[] = {
+        {"every day",
+         false,
+         false,
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered}},
+        {"failures only",
+         true,
+         false,
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered}},
+        {"with versions",
+         false,
+         true,
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"|  |STARTED 5.01"_s, u"26-12-08, Tuesday,|* NO *|"_s + blockNote,
+          u"|  |"_s + altered}},
+    };
+    for (const AllUsersView& c : cases)
+        EXPECT_EQ(allUsersRows(3, c.failuresOnly, c.version), c.user3Rows) << c.name;
 }
 
 // A site that keeps a user folder, or a whole thousand folder, on another disk and links it back

@@ -309,6 +309,25 @@ TEST_F(SummaryReportTest, ALogThatCannotBeReadIsPassedOverNamedAndTheOtherDaysRe
     }
 }
 
+// A log with a hole of NUL bytes before good lines, as a workstation that stopped while it wrote
+// leaves it: the lines after the hole are counted, the hole is not read, and the log is named once.
+TEST_F(SummaryReportTest, TheLinesAfterANulBlockAreCountedAndTheLogNamed)
+{
+    const QString log = userFolder() + u"/20240301.QVL"_s;
+    const QByteArray before = (qv::test::alertDataLine(8, 0, {5000, 5}) + u"\r\n"_s).toLatin1();
+    const QByteArray after = (qv::test::alertDataLine(9, 0, {10, 2}) + u"\r\n"_s).toLatin1();
+    qv::test::writePieces(log, {{before}, {{}, 40 * qv::MegaByte}, {after}});
+    LogReportRequest r = summary({March1}, {0});
+    r.alertLevelStyle = true;
+    const qint64 read = qv::bytesReadFromFiles();
+    run(r);
+    EXPECT_LT(qv::bytesReadFromFiles() - read, 64 * 1024);
+    EXPECT_EQ(state.notices,
+              QStringList{QString(log + u" holds 40 MB of NUL bytes in 1 run, which are no lines: they were passed "
+                                        u"over and the lines around them read."_s)});
+    EXPECT_EQ(state.summaryCounts.at(0, qv::AlertCounters::Keystrokes), 5010);
+}
+
 TEST_F(SummaryReportTest, AnEmptyCounterReadsZeroAndNamesTheDay)
 {
     for (bool alertLevel : {false, true}) {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ReadBounds.h"
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+
+// The text of a file, runs of NUL bytes left out.
+//
+// A workstation that stops while it writes its log (a crash, a power cut) can leave a block of NUL
+// bytes where the file system had made room for lines never written, and then write on after it;
+// and anyone can make a sparse file of NUL bytes up to a reader's bound in a second. NUL bytes are
+// no text and no line: a reader that takes them as part of a line reads a 63 MB line of nothing
+// from a log that holds a few lines. So the text readers take a file as the text it holds:
+//   - a run of NUL bytes, of any length, is left out, and it ends the line before it (a line cut
+//     short by the crash is not joined to the first line written after it): where the text before
+//     the run does not end with CR or LF, one LF stands for the run; at the start of the file, or
+//     after a line end, it leaves nothing;
+//   - what the file system answers as a hole (SEEK_DATA, SEEK_HOLE) is passed over without being
+//     read; where it does not answer (a network mount often does not), the NUL bytes are read and
+//     passed over a word at a time. Either way a file costs the time and memory of the text it
+//     holds, not of its size;
+//   - the bound is on the file's bytes, NUL bytes and holes included: a file over it is refused as
+//     every reader refuses it (ReadBounds.h).
+// A file without NUL bytes reads as its bytes, byte for byte.
+
+// How much a reader left out: the readers' callers name a file that held NUL bytes, once.
+struct NulRuns
+{
+    qint64 bytes = 0; // NUL bytes left out, holes included
+    qint64 runs = 0;  // runs of them
+
+    bool any() const { return bytes > 0; }
+};
+
+// "<path> holds 63 MB of NUL bytes in 2 runs, which are no lines: they were passed over and the
+// lines around them read." The words a reader names such a file with; nulRunsWords gives them
+// from "holds" on, for a place that names the file already.
+QString nulRunsText(const QString& path, const NulRuns& nul);
+QString nulRunsWords(const NulRuns& nul);
+
+// Reads the text of the file open at fd (not owned) from its start, block by block.
+class TextBytesReader
+{
+public:
+    TextBytesReader(int fd, const QString& path, const ReadBound& bound);
+
+    // Appends up to want bytes of text to into; gives how many, 0 at the end of the file. A read
+    // the system failed, or a file that grows past the bound while it is read, ends the text:
+    // status() then names the file (and its size and the bound), and *error, when given, is the
+    // system's error number (EFBIG for the bound).
+    qint64 read(char* into, qint64 want, int* error = nullptr);
+
+    const Status& status() const { return m_status; }
+    const NulRuns& nulRuns() const { return m_nul; }
+    // The bytes of the file passed so far, read or passed over as holes.
+    qint64 position() const { return m_position; }
+
+private:
+    // Fills the raw block from the file at m_position, passing over holes; false at the end of
+    // the file or on a failure.
+    bool fill(int* error);
+    void startRun();
+
+    int m_fd;
+    QString m_path;
+    ReadBound m_bound;
+    Status m_status;
+    NulRuns m_nul;
+    qint64 m_position = 0; // the file's bytes passed: read into m_raw or passed as a hole
+    qint64 m_dataEnd = -1; // where the data the file system answered ends; -1 not known yet
+    bool m_asksHoles = true; // the file system answers SEEK_DATA
+    QByteArray m_raw;
+    qsizetype m_rawAt = 0;
+    qsizetype m_rawSize = 0;
+    bool m_inRun = false;       // the last byte passed was a NUL
+    bool m_breakOwed = false;   // a run ended a line that had no line end: an LF is to be given
+    char m_lastGiven = '\n';    // the last byte given; a line end before the first
+};
+
+// The text of the file open at fd as one array, up to the bound (see readBounded): its bytes with
+// the NUL runs left out. nul, when given, gets what was left out.
+Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul = nullptr,
+                                     int* error = nullptr);
+
+} // namespace qv
