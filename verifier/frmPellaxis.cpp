@@ -126,7 +126,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
     auto running = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!running || !running.value())
+    if (!running)
+        return LoadResult::Failed;
+    if (!running.value())
         return LoadResult::Ended;
     m_instance = std::move(running.value());
     SetUpInProgress = true;
@@ -134,7 +136,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     const auto setup = readNetworkSetup(m_context.programDir);
     if (!setup) {
         startUpFailure(setup.error());
-        return LoadResult::Ended;
+        return LoadResult::Failed;
     }
     m_network = *setup;
     if (!m_network.iniPathUnread.isEmpty())
@@ -148,7 +150,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         const QString master = qv::resolvePath(m_network.netFolder() + qv::MasterDbFileName);
         if (const qv::Status loaded = m_users->load(master); !loaded) {
             startUpFailure(networkFailureMessage(m_network.NetDir) + QChar(13) + QChar(13) + loaded.error());
-            return LoadResult::Ended;
+            return LoadResult::Failed;
         }
         showUserRow();
     } else {
