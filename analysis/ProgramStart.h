@@ -24,6 +24,8 @@ public:
     // Main(): the report editor once its start-up has shown the first window; null when
     // start-up ended the program.
     std::unique_ptr<frmPellaxis> start(const QString& runtimeFolder);
+    // Whether start-up ended the program on a failure it said (its lock, the user database).
+    bool failed() const { return m_state.StartFailed; }
     const ManagerHost& manager() const { return m_manager; }
 
 private:

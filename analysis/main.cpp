@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     pellaxis::ProgramStart program(context);
     std::unique_ptr<pellaxis::frmPellaxis> editor = program.start(pellaxis::runtimeFolder());
     if (!editor)
-        return 0;
+        return program.failed() ? 1 : 0; // a second start, or the builder started, has done its work
     prompter.setParent(editor.get());
     return QApplication::exec();
 }

@@ -63,14 +63,12 @@ frmPellaxis::frmPellaxis(const qv::AppContext& context, JobRunner runner, QWidge
 {
     buildLayout();
     connect(cmdExecute, &QPushButton::clicked, this, &frmPellaxis::cmdExecute_Click);
-    connect(m_progress, &JobProgressSignals::statusChanged, this, &frmPellaxis::ShowStatus,
-            Qt::QueuedConnection);
-    connect(m_progress, &JobProgressSignals::databaseProgressChanged, this, &frmPellaxis::setDatabaseProgress,
-            Qt::QueuedConnection);
-    connect(m_progress, &JobProgressSignals::executeProgressChanged, this, &frmPellaxis::setExecuteProgress,
-            Qt::QueuedConnection);
-    connect(m_progress, &JobProgressSignals::loadingChanged, lblLoading, &QLabel::setText,
-            Qt::QueuedConnection);
+    // The job's progress reaches these in the window's thread, at most every
+    // qv::ProgressIntervalMs.
+    connect(m_progress, &JobProgressSignals::statusChanged, this, &frmPellaxis::ShowStatus);
+    connect(m_progress, &JobProgressSignals::databaseProgressChanged, this, &frmPellaxis::setDatabaseProgress);
+    connect(m_progress, &JobProgressSignals::executeProgressChanged, this, &frmPellaxis::setExecuteProgress);
+    connect(m_progress, &JobProgressSignals::loadingChanged, lblLoading, &QLabel::setText);
     Form_Load();
 }
 
@@ -398,6 +396,7 @@ void frmPellaxis::jobDone()
 {
     m_thread->deleteLater();
     m_thread = nullptr;
+    m_progress->flush(); // the job's last progress, before the result replaces it
     if (m_result.outcome != JobResult::Outcome::Failed) {
         setDatabaseProgress(100);
         setExecuteProgress(100);

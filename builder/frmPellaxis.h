@@ -4,6 +4,7 @@
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
 #include "common/AppContext.h"
+#include "common/ProgressThrottle.h"
 
 #include <QObject>
 #include <QString>
@@ -24,24 +25,48 @@ class QThread;
 
 namespace tessaron {
 
-// Passes a job's progress from the worker thread to the window: every call becomes a signal,
-// delivered queued to receivers in the window's thread.
+// Passes a job's progress from the worker thread to the window: the latest of each kind becomes
+// a signal, emitted in the window's thread at most every qv::ProgressIntervalMs (see
+// qv::ThrottledProgress); flush() emits what waits at once, when the job has ended.
 class JobProgressSignals : public QObject, public LoadProgress
 {
     Q_OBJECT
 
 public:
     using QObject::QObject;
-    void status(const QString& text) override { Q_EMIT statusChanged(text); }
-    void databaseProgress(int percent) override { Q_EMIT databaseProgressChanged(percent); }
-    void executeProgress(int percent) override { Q_EMIT executeProgressChanged(percent); }
-    void loadingLabel(const QString& text) override { Q_EMIT loadingChanged(text); }
+    void status(const QString& text) override
+    {
+        m_throttle.post(Status, [this, text] { Q_EMIT statusChanged(text); });
+    }
+    void databaseProgress(int percent) override
+    {
+        m_throttle.post(Database, [this, percent] { Q_EMIT databaseProgressChanged(percent); });
+    }
+    void executeProgress(int percent) override
+    {
+        m_throttle.post(Execute, [this, percent] { Q_EMIT executeProgressChanged(percent); });
+    }
+    void loadingLabel(const QString& text) override
+    {
+        m_throttle.post(Loading, [this, text] { Q_EMIT loadingChanged(text); });
+    }
+    void flush() { m_throttle.flush(); }
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
     void databaseProgressChanged(int percent);
     void executeProgressChanged(int percent);
     void loadingChanged(const QString& text);
+
+private:
+    enum Channel
+    {
+        Loading,
+        Status,
+        Database,
+        Execute,
+    };
+    qv::ThrottledProgress m_throttle;
 };
 
 // Runs the job; the window runs it on a worker thread. Tests pass their own.

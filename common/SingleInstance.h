@@ -39,6 +39,13 @@ private:
 // false when none listens (none runs, or one that cannot be asked).
 bool showRunningInstance(const QString& runtimeFolder, const QString& lockName);
 
+// The socket through which the copy holding lockName in runtimeFolder is asked to come to the
+// front: beside the lock ("pellaxis.lock" listens on "pellaxis.socket"); for a runtime folder too
+// deep for a unix socket's name (106 bytes as Qt listens), a name of that folder's own in a short folder of this
+// account's alone, /tmp/qv-<account number>. Never an abstract socket, which any account could
+// answer.
+QString instanceSocketPath(const QString& runtimeFolder, const QString& lockName);
+
 // What a start of a program that already runs says when the running copy could not be asked to
 // come to the front.
 QString alreadyRunningMessage(const QString& programTitle);

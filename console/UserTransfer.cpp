@@ -5,7 +5,6 @@
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QStringEncoder>
 #include <optional>
@@ -135,7 +134,7 @@ qv::Expected<qv::UserRecord> fillSlot(qv::UserRecord slot, const ImportRecord& r
 // Stores the record in the first of the free slots from nextSlot on that is still free, passing
 // over the slots taken on another workstation since they were read; returns the record's status.
 QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& slots, qsizetype& nextSlot,
-                        const ImportRecord& record)
+                        const ImportRecord& record, qv::UserRecord& storedAs)
 {
     for (; nextSlot < slots.size(); ++nextSlot) {
         auto filled = fillSlot(slots[nextSlot], record);
@@ -144,6 +143,7 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
         const qv::DbStatus stored = users.fillFreeSlot(filled.value());
         if (stored) {
             ++nextSlot;
+            storedAs = std::move(filled).value();
             return ImportedStatus;
         }
         if (stored.kind() != qv::DbErrorKind::RowChanged)
@@ -154,51 +154,47 @@ QString storeInFreeSlot(qv::UserDatabase& users, const QList<qv::UserRecord>& sl
     return noFreeSlotStatus();
 }
 
-// The import's report lines, appended to the report as the import goes (see
-// ImportReportBlockSize): a record stored is named in the report before the next record is read,
-// and the lines gathered for records that changed nothing go in with it. Every append is a checked
-// one, which leaves the file as it stood when it fails; after a failure nothing more is written.
+// The import's report lines, each appended to the report before the next record is read; the line
+// of a record stored is on the disk before the import goes on. When a line cannot be appended, the
+// report keeps the lines before it, whole, and nothing more is written.
 class ReportAppender
 {
 public:
-    // How long the lines of records that changed nothing are gathered before they go in.
-    static constexpr qint64 GatheredMs = 100;
+    explicit ReportAppender(qv::FileAppender file) : m_file(std::move(file)) {}
 
-    explicit ReportAppender(QString path) : m_path(std::move(path)) { m_sinceAppend.start(); }
-
-    // Adds a record's line: its status and its values as read, each in double quotes, separated
+    // Appends a record's line: its status and its values as read, each in double quotes, separated
     // by commas. The list input ends a quoted field at the next double quote (doubling one is no
     // escape there), so the status, which quotes values in single quotes, holds none: one that
-    // came with a value is written as a single quote. False when the report could not take it.
-    bool add(const QString& status, const ImportRecord& record, bool stored)
+    // came with a value is written as a single quote. storedAs is the slot a stored record went
+    // into, null for a record that changed nothing. False when the report could not take it.
+    bool add(const QString& status, const ImportRecord& record, const qv::UserRecord* storedAs)
     {
         if (!m_error.isEmpty())
             return false;
-        m_block += '"';
+        m_line.truncate(0); // keeps its capacity for the next line
+        m_line += '"';
         put(status.contains(u'"') ? QString(status).replace(u'"', u'\'') : status);
         for (const QString* value : {&record.lastName, &record.firstName, &record.middleInit, &record.userId}) {
-            m_block += "\",\"";
+            m_line += "\",\"";
             put(*value);
         }
-        m_block += "\"\r\n";
-        ++m_gathered;
-        if (stored || m_block.size() >= ImportReportBlockSize || m_sinceAppend.elapsed() >= GatheredMs)
-            return append();
-        return true;
+        m_line += "\"\r\n";
+        m_unsynced.append({m_file.length() + m_line.size(), storedAs ? std::optional(*storedAs) : std::nullopt});
+        return append(m_line, storedAs != nullptr);
     }
 
-    // Appends the lines left and the empty line that ends the report; false when they could not
-    // be appended.
+    // Appends the empty line that ends the report; false when it could not be appended.
     bool finish()
     {
         if (!m_error.isEmpty())
             return false;
-        m_block += "\r\n";
-        return append();
+        return append("\r\n", true);
     }
 
     // How many records' lines are in the report.
     int linesWritten() const { return m_written; }
+    // The records stored whose lines are not in the report (the report could not take them).
+    const QList<qv::UserRecord>& storedUnreported() const { return m_storedUnreported; }
     // Why the report could not take its lines; empty while it could.
     const QString& error() const { return m_error; }
 
@@ -208,37 +204,50 @@ private:
     {
         // Most values are plain ASCII, one byte a character in every code page: copied as they
         // stand, they cost a small part of what the code page's encoder costs value by value.
-        const qsizetype at = m_block.size();
-        m_block.resize(at + text.size());
-        char* out = m_block.data() + at;
+        const qsizetype at = m_line.size();
+        m_line.resize(at + text.size());
+        char* out = m_line.data() + at;
         char16_t seen = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             seen |= text[i].unicode();
             out[i] = char(text[i].unicode());
         }
         if (seen >= 0x80) {
-            m_block.truncate(at);
-            m_block += m_encoder.encode(text);
+            m_line.truncate(at);
+            m_line += m_encoder.encode(text);
         }
     }
 
-    bool append()
+    // The lines appended since the last sync are counted once they are on the disk, or, when the
+    // append fails, as far as the file was cut back: a line past that is not in the report.
+    bool append(QByteArrayView bytes, bool sync)
     {
-        if (const qv::Status written = qv::appendFileBytes(m_path, m_block); !written) {
-            m_error = written.error();
-            return false;
+        const qv::Status written = m_file.append(bytes, sync);
+        if (written && !sync)
+            return true;
+        const qint64 kept = m_file.length();
+        for (const Line& line : std::as_const(m_unsynced)) {
+            if (line.end <= kept)
+                ++m_written;
+            else if (line.stored)
+                m_storedUnreported.append(*line.stored);
         }
-        m_written += std::exchange(m_gathered, 0);
-        m_block.truncate(0); // keeps its capacity for the next lines
-        m_sinceAppend.restart();
-        return true;
+        m_unsynced.clear();
+        if (!written)
+            m_error = written.error();
+        return written.ok();
     }
 
-    QString m_path;
-    QByteArray m_block; // the lines not yet appended
-    int m_gathered = 0; // how many records they are
+    struct Line
+    {
+        qint64 end; // where the line ends in the report
+        std::optional<qv::UserRecord> stored;
+    };
+    qv::FileAppender m_file;
+    QByteArray m_line;
+    QList<Line> m_unsynced; // the lines appended since the last sync
     int m_written = 0;
-    QElapsedTimer m_sinceAppend;
+    QList<qv::UserRecord> m_storedUnreported;
     QStringEncoder m_encoder{"windows-1252", QStringConverter::Flag::Stateless};
     QString m_error;
 };
@@ -265,32 +274,37 @@ qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QStri
     };
     // The heading goes in before any slot is filled, so that a report that cannot be written
     // stops the import before it starts.
-    if (qv::Status opened = qv::appendTextLines(reportPath, heading); !opened)
+    auto file = qv::FileAppender::open(reportPath);
+    const qv::Status opened = file ? file.value().append(qv::textLinesBytes(heading), true) : file.status();
+    if (!opened)
         return Result::failure(u"The report %1 could not be written: %2"_s.arg(reportPath, opened.error()));
 
     ImportSummary summary;
-    ReportAppender report(reportPath);
+    ReportAppender report(std::move(file).value());
     qsizetype nextSlot = 0;
     QString problem;
     bool reported = true;
     while (auto record = readRecord(reader.value(), problem)) {
+        qv::UserRecord storedAs;
         const QString status = problem.isEmpty()
-                                   ? storeInFreeSlot(users.value(), slots.value(), nextSlot, *record)
+                                   ? storeInFreeSlot(users.value(), slots.value(), nextSlot, *record, storedAs)
                                    : FailedPrefix + problem;
         const bool stored = status.startsWith(u' ');
         if (stored)
             ++summary.imported;
         else
             ++summary.failed;
-        reported = report.add(status, *record, stored);
+        reported = report.add(status, *record, stored ? &storedAs : nullptr);
         if (step)
             step(summary.handled(), reader.value().percentRead());
         if (!reported || !problem.isEmpty())
             break; // no record goes in without its line; the rest of the input cannot be told apart
     }
+    summary.readToEnd = reported;
     if (reported)
         report.finish();
     summary.reported = report.linesWritten();
+    summary.storedUnreported = report.storedUnreported();
     summary.reportError = report.error();
     return summary;
 }
@@ -344,15 +358,27 @@ QString UserTransferTexts::importDone(const ImportSummary& summary, const QStrin
     if (!summary.hasErrors())
         return u"All records were imported without error."_s;
     if (!summary.reportError.isEmpty()) {
-        // The records stored are the ones the report names, and those after them that it could
-        // not take.
         const QString named = summary.reported == 0 ? u"names none of them"_s
-                                                    : u"names the first %1 of them"_s.arg(summary.reported);
-        return u"The import stopped after %1 records (%2 imported), because the report could not be "
-               u"written: %3"_s.arg(summary.handled())
-                   .arg(summary.imported)
-                   .arg(summary.reportError) +
-               u"\r\r"_s + u"The report %1 %2."_s.arg(reportPath, named);
+                              : summary.reported == summary.handled()
+                                  ? u"names all of them"_s
+                                  : u"names the first %1 of them"_s.arg(summary.reported);
+        QString text = (summary.readToEnd ? u"The import read all %1 records (%2 imported), but the report could "
+                                            u"not be finished: %3"_s
+                                          : u"The import stopped after %1 records (%2 imported), because the "
+                                            u"report could not be written: %3"_s)
+                           .arg(summary.handled())
+                           .arg(summary.imported)
+                           .arg(summary.reportError) +
+                       u"\r\r"_s + u"The report %1 %2."_s.arg(reportPath, named);
+        // Every record stored is named: those the report could not take, here.
+        if (!summary.storedUnreported.isEmpty()) {
+            text += u"\r\r"_s + u"Stored, but not in the report:"_s;
+            for (const qv::UserRecord& user : summary.storedUnreported)
+                text += u"\r"_s + u"%1, %2 %3 (user id %4) in %5"_s.arg(user.lastName, user.firstName,
+                                                                      user.middleInit, user.userId, user.subDir)
+                                      .simplified();
+        }
+        return text;
     }
     return u"Errors were encountered in the import operation."_s + u"\r\r"_s +
            u"Details of the import operation can be found in the file: "_s + reportPath;

@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/UserDatabase.h"
 
 #include <QDateTime>
 #include <QString>
@@ -37,11 +38,6 @@ inline const QString ImportedStatus = QStringLiteral("   Imported");
 inline const QString FailedPrefix = QStringLiteral("-> Failed: ");
 QString noFreeSlotStatus();
 
-// The import appends a record's report line as soon as the record is stored. The lines of
-// records that changed nothing are gathered and go in with the next stored record's line, once a
-// tenth of a second has passed since the last append, or once this many bytes are gathered.
-inline constexpr qsizetype ImportReportBlockSize = 4 << 20;
-
 // One record of an import file as it was read, before trimming.
 struct ImportRecord
 {
@@ -59,6 +55,10 @@ struct ImportSummary
     int reported = 0;
     // Set when a line could not be appended to the report: the import stopped there.
     QString reportError;
+    // Whether the input was read to its end (a report that could not take its last, empty line).
+    bool readToEnd = false;
+    // The records stored whose lines the report could not take, as stored (their slots).
+    QList<qv::UserRecord> storedUnreported;
 
     int handled() const { return imported + failed; }
     bool hasErrors() const { return failed > 0 || !reportError.isEmpty(); }
@@ -77,11 +77,12 @@ using ImportStep = std::function<void(int handled, int percentRead)>;
 // slot as it was, and the slot stays the next one to fill. Every record is reported in
 // reportPath, which is appended to and opened by a hyphen line and the "Import of: " line
 // stamped with `now`: a line a record of its status and its values as read, each in double
-// quotes, separated by commas, and an empty line at the end. The lines go in as the import goes
-// (see ImportReportBlockSize), so an import cut short leaves a report naming, in order, every
-// record stored. When a line cannot be appended the import stops there: the report keeps the
-// lines before it, whole, and reportError says why. Fails before changing anything when the input
-// file, the report or the user database cannot be opened.
+// quotes, separated by commas, and an empty line at the end. Each line goes in before the next
+// record is read, a stored record's line on the disk (synced), so an import cut short leaves a
+// report naming, in order, every record stored. When a line cannot be appended the import stops
+// there: the report keeps the lines before it, whole, reportError says why and storedUnreported
+// names the records stored that it does not. Fails before changing anything when the input file,
+// the report or the user database cannot be opened.
 qv::Expected<ImportSummary> importUsers(const QString& masterDbPath, const QString& inputPath,
                                         const QString& reportPath, const QDateTime& now,
                                         const ImportStep& step = {});

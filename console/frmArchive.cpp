@@ -2,6 +2,7 @@
 
 #include "DiskPath.h"
 #include "LogArchive.h"
+#include "common/ProgressThrottle.h"
 #include "common/Prompter.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/frmMessage.h"
@@ -35,13 +36,16 @@ QLabel* stepLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// The wait window's progress after user n of count, letting the window repaint every fifth user.
+// The wait window's progress after every fifth user n of count, letting the window repaint at
+// most every qv::ProgressIntervalMs.
 void showProgress(int n, int count)
 {
+    static qv::ProgressThrottle throttle;
     if (n % 5 != 0 || count <= 0)
         return;
     qv::SetWaitProgress(n * 100 / count);
-    QCoreApplication::processEvents();
+    if (throttle.due())
+        QCoreApplication::processEvents();
 }
 
 } // namespace

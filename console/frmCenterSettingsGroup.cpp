@@ -2,6 +2,7 @@
 #include "Corvanta1.h"
 #include "GroupSettingsSave.h"
 #include "common/GroupFile.h"
+#include "common/ProgressThrottle.h"
 #include "common/files/Paths.h"
 #include "common/ui/frmMessage.h"
 #include "frmCenter.h"
@@ -40,10 +41,12 @@ void frmCenter::cmdSaveGroup_Click()
     setEnabled(false);
     qv::ShowWaitMessage(m_module.text(215, u"Saving settings to group members..."_s), state.language);
     QCoreApplication::processEvents();
+    qv::ProgressThrottle throttle;
     const GroupSaveReport report = saveSettingsToGroup(members.value(), m_module.netDirPath(), settings,
-                                                       siteDatabases(state), [](int percent) {
+                                                       siteDatabases(state), [&throttle](int percent) {
                                                            qv::SetWaitProgress(percent);
-                                                           QCoreApplication::processEvents();
+                                                           if (throttle.due())
+                                                               QCoreApplication::processEvents();
                                                        });
     qv::HideWaitMessage();
     setEnabled(true);

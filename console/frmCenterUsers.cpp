@@ -2,6 +2,7 @@
 #include "Corvanta1.h"
 #include "RosterQueries.h"
 #include "UserTransfer.h"
+#include "common/ProgressThrottle.h"
 #include "common/files/SaveTarget.h"
 #include "common/ui/DisabledWhileInScope.h"
 #include "common/ui/frmMessage.h"
@@ -53,9 +54,11 @@ void frmCenter::cmdExportUsers_Click()
     const QString path = target(chosen);
 
     qv::ShowWaitMessage(UserTransferTexts::exporting(state.language), state.language);
-    auto exported = exportUsers(MasterDbPath(state), path, [](int done, int total) {
+    qv::ProgressThrottle throttle;
+    auto exported = exportUsers(MasterDbPath(state), path, [&throttle](int done, int total) {
         qv::SetWaitProgress(done * 100 / total);
-        QCoreApplication::processEvents();
+        if (throttle.due())
+            QCoreApplication::processEvents();
     });
     qv::HideWaitMessage();
 
@@ -92,10 +95,12 @@ void frmCenter::cmdImport_Click()
         // commands wait until the import is over.
         const qv::DisabledWhileInScope waiting(this);
         qv::ShowWaitMessage(UserTransferTexts::importing(), state.language);
+        qv::ProgressThrottle throttle;
         imported = importUsers(MasterDbPath(state), inProgramFolder(programDir, chosen), report,
-                               m_module.context().now(), [](int, int percentRead) {
+                               m_module.context().now(), [&throttle](int, int percentRead) {
                                    qv::SetWaitProgress(percentRead);
-                                   QCoreApplication::processEvents();
+                                   if (throttle.due())
+                                       QCoreApplication::processEvents();
                                });
         qv::HideWaitMessage();
     }

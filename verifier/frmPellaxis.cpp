@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/files/Paths.h"
 #include "common/Programs.h"
+#include "common/ProgressThrottle.h"
 #include "common/RestoreMarker.h"
 #include "common/files/UserFolders.h"
 #include "common/UserList.h"
@@ -126,7 +127,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
     auto running = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!running || !running.value())
+    if (!running)
+        return LoadResult::Failed;
+    if (!running.value())
         return LoadResult::Ended;
     m_instance = std::move(running.value());
     SetUpInProgress = true;
@@ -134,7 +137,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     const auto setup = readNetworkSetup(m_context.programDir);
     if (!setup) {
         startUpFailure(setup.error());
-        return LoadResult::Ended;
+        return LoadResult::Failed;
     }
     m_network = *setup;
     if (!m_network.iniPathUnread.isEmpty())
@@ -148,7 +151,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         const QString master = qv::resolvePath(m_network.netFolder() + qv::MasterDbFileName);
         if (const qv::Status loaded = m_users->load(master); !loaded) {
             startUpFailure(networkFailureMessage(m_network.NetDir) + QChar(13) + QChar(13) + loaded.error());
-            return LoadResult::Ended;
+            return LoadResult::Failed;
         }
         showUserRow();
     } else {
@@ -519,13 +522,15 @@ bool frmPellaxis::buildReport(int tab)
                 QTimer::singleShot(RereadPause, &loop, &QEventLoop::quit);
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
             };
+            qv::ProgressThrottle throttle;
             const ReportProgress progress{[this](const QString& text) {
                                               QString shown = text;
                                               ShowStatusWindow(shown);
                                           },
-                                          [](int percent) {
+                                          [&throttle](int percent) {
                                               qv::SetWaitProgress(percent);
-                                              QCoreApplication::processEvents();
+                                              if (throttle.due())
+                                                  QCoreApplication::processEvents();
                                           }};
             result = RunReport(*m_grid, request, progress);
         }
@@ -549,22 +554,24 @@ qv::Expected<ReportResult> frmPellaxis::runAllUsers(const ReportRequest& request
     if (!job)
         return job.status();
 
-    // The check runs on a worker thread; its progress comes back to this thread as queued calls,
-    // and the window stays responsive behind the status window.
+    // The check runs on a worker thread; its progress comes back to this thread at most every
+    // qv::ProgressIntervalMs, and the window stays responsive behind the status window.
     AllUsersCheck check;
     AllUsersProgress progress;
-    progress.checking = [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                QString building = buildingStatusText(m_language);
-                ShowStatusWindow(building);
-            },
-            Qt::QueuedConnection);
+    qv::ThrottledProgress posted;
+    enum
+    {
+        Checking,
+        Percent,
     };
-    progress.percent = [this](int percent) {
-        QMetaObject::invokeMethod(
-            this, [percent] { qv::SetWaitProgress(percent); }, Qt::QueuedConnection);
+    progress.checking = [this, &posted] {
+        posted.post(Checking, [this] {
+            QString building = buildingStatusText(m_language);
+            ShowStatusWindow(building);
+        });
+    };
+    progress.percent = [&posted](int percent) {
+        posted.post(Percent, [percent] { qv::SetWaitProgress(percent); });
     };
     const AllUsersJob prepared = *job;
     QThread* worker =
@@ -577,8 +584,6 @@ qv::Expected<ReportResult> frmPellaxis::runAllUsers(const ReportRequest& request
     worker->wait();
     delete worker;
     m_running = false;
-    // Progress calls still queued are of no use now.
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     return finishAllUsersReport(*m_grid, request, check);
 }
 

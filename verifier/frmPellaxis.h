@@ -43,7 +43,8 @@ public:
     enum class LoadResult
     {
         Ready, // the window is shown
-        Ended, // the program ends (second instance, start-up failure)
+        Ended,  // the program ends: another copy runs
+        Failed, // the program cannot start: the user has been told why
     };
     // The start-up; runtimeFolder holds the lock of the one running verifier.
     LoadResult Form_Load(const QString& runtimeFolder);

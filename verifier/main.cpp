@@ -25,7 +25,13 @@ int main(int argc, char** argv)
     context.prompter = &prompter;
     vexlor::frmPellaxis window(context);
     prompter.setParent(&window);
-    if (window.Form_Load(qv::runtimeFolder()) == vexlor::frmPellaxis::LoadResult::Ended)
-        return 0;
+    switch (window.Form_Load(qv::runtimeFolder())) {
+    case vexlor::frmPellaxis::LoadResult::Ended:
+        return 0; // a second start has done its work
+    case vexlor::frmPellaxis::LoadResult::Failed:
+        return 1;
+    case vexlor::frmPellaxis::LoadResult::Ready:
+        break;
+    }
     return QApplication::exec();
 }

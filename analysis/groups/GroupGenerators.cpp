@@ -4,6 +4,7 @@
 #include "GroupReportFrame.h"
 #include "GroupTimeSeries.h"
 #include "common/Dates.h"
+#include "common/ProgressThrottle.h"
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
@@ -154,11 +155,11 @@ GroupReportOutcome RunGroupBuild(GroupBuilder builder, const GroupReportRequest&
                                  qv::ReportGrid& grid, qv::ReportGraph& graph, const GroupProgress& progress)
 {
     GroupReportOutcome outcome;
-    QObject receiver; // lives on this thread: progress reaches the window through its queue
+    // Lives on this thread: progress reaches the window at most every qv::ProgressIntervalMs.
+    qv::ThrottledProgress receiver;
     const GroupProgress report = [&receiver, progress](int percent) {
         if (progress)
-            QMetaObject::invokeMethod(
-                &receiver, [progress, percent] { progress(percent); }, Qt::QueuedConnection);
+            receiver.post(0, [progress, percent] { progress(percent); });
     };
     std::unique_ptr<QThread> worker(
         QThread::create([&] { outcome = builder(request, grid, graph, report); }));
@@ -167,7 +168,7 @@ GroupReportOutcome RunGroupBuild(GroupBuilder builder, const GroupReportRequest&
     worker->start();
     loop.exec();
     worker->wait();
-    QCoreApplication::sendPostedEvents(&receiver);
+    receiver.flush();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "CurrentUser.h"
 #include "LogReportDriver.h"
 #include "common/Dates.h"
+#include "common/ProgressThrottle.h"
 #include "common/ui/frmMessage.h"
 #include "shell/BusyMessage.h"
 #include "shell/DateNames.h"
@@ -142,13 +143,12 @@ BusyReport editorBusy(frmPellaxis& editor)
         QString shown = text;
         editor.ShowBusyMessage(shown);
     };
-    // The bar is painted when it moves; clicks wait until the report is built.
-    busy.progress = [last = -1](int percent) mutable {
+    // The bar takes every step; events run at most every qv::ProgressIntervalMs, and clicks wait
+    // until the report is built.
+    busy.progress = [throttle = qv::ProgressThrottle()](int percent) mutable {
         qv::SetWaitProgress(percent);
-        if (percent != last) {
-            last = percent;
+        if (throttle.due())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
     };
     return busy;
 }

@@ -29,9 +29,16 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
         return nullptr;
     }
     auto editor = std::make_unique<frmPellaxis>(context, state, services);
-    if (editor->Form_Load(runtimeFolder) == frmPellaxis::LoadResult::Ended)
+    switch (editor->Form_Load(runtimeFolder)) {
+    case frmPellaxis::LoadResult::Ready:
+        return editor;
+    case frmPellaxis::LoadResult::Failed:
+        state.StartFailed = true;
         return nullptr;
-    return editor;
+    case frmPellaxis::LoadResult::Ended:
+        return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace pellaxis

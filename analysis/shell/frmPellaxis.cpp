@@ -160,7 +160,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 {
     // A second instance ends at once, before anything is read.
     auto running = qv::runOnce(runtimeFolder, qv::AnalysisInstanceLock, ProgramTitle, *m_context.prompter);
-    if (!running || !running.value())
+    if (!running)
+        return LoadResult::Failed;
+    if (!running.value())
         return LoadResult::Ended;
     m_instance = std::move(running.value());
     const QString& programDir = m_context.programDir;
@@ -184,7 +186,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
                                               u" cannot be opened. Pellaxis will now close."_s + QChar(13) +
                                               loaded.error());
         qv::writeRestoreMarker(programDir);
-        return LoadResult::Ended;
+        return LoadResult::Failed;
     }
     showUserRow();
 

@@ -54,7 +54,8 @@ public:
     enum class LoadResult
     {
         Ready, // the first window is shown
-        Ended, // the program ends (second instance, missing database, builder started)
+        Ended,  // the program ends: another copy runs, or the builder was started in its place
+        Failed, // the program cannot start (its lock, the user database): the user has been told why
     };
     // The editor's start-up, run once after construction. runtimeFolder holds the lock of the one
     // running instance.

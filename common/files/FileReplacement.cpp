@@ -537,22 +537,39 @@ Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
     return appendToFile(placeForWriting(target), bytes, openFlags, accept);
 }
 
-Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
-                    const std::function<Status(const struct stat&)>& accept)
+FileAppender::~FileAppender()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileAppender::FileAppender(FileAppender&& other) noexcept
+    : m_path(std::move(other.m_path)), m_place(std::move(other.m_place)), m_fd(std::exchange(other.m_fd, -1)),
+      m_existed(other.m_existed), m_oldLength(other.m_oldLength), m_length(other.m_length),
+      m_synced(other.m_synced)
+{
+}
+
+Status FileAppender::failure(int error, const QString& more) const
+{
+    return Status::failure(u"Cannot append to %1: %2"_s.arg(m_path, reason(error)) + more);
+}
+
+Expected<FileAppender> FileAppender::open(const WritePlace& place, int openFlags,
+                                          const std::function<Status(const struct stat&)>& accept)
+{
+    FileAppender file;
+    file.m_path = place.path;
     const QString& path = place.path;
-    const auto failure = [&path](int error, const QString& more = QString()) {
-        return Status::failure(u"Cannot append to %1: %2"_s.arg(path, reason(error)) + more);
-    };
     if (!place.ok())
-        return place.folder.refusedAt.isEmpty() ? failure(place.folder.error) : place.status();
+        return place.folder.refusedAt.isEmpty() ? file.failure(place.folder.error) : place.status();
     const int folder = place.dirFd();
     const QByteArray& name = place.name;
     if (place.folder.belowNetwork)
         openFlags |= O_NOFOLLOW;
 
     struct stat there{};
-    const bool existed = ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    file.m_existed = ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     int fd = -1;
     // Without waiting: a named pipe at the name would otherwise hold the open until a reader came.
     if (const int error = checked(WriteStep::Create, path, [&] {
@@ -565,63 +582,110 @@ Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags
         // A pipe without a reader (ENXIO) or a folder (EISDIR) is named for what it is.
         if (::fstatat(folder, name.constData(), &there, 0) == 0 && !S_ISREG(there.st_mode))
             return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
-        return failure(error);
+        return file.failure(error);
     }
     struct stat before{};
     if (::fstat(fd, &before) != 0) {
         const int error = errno;
         ::close(fd);
-        return failure(error);
+        return file.failure(error);
     }
     if (!S_ISREG(before.st_mode)) {
         ::close(fd);
         return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(before.st_mode)));
     }
     // A file without any write bit is read-only even for the super-user, as for a replacement.
-    if (existed && !(before.st_mode & 0222)) {
+    if (file.m_existed && !(before.st_mode & 0222)) {
         ::close(fd);
-        return failure(EACCES);
+        return file.failure(EACCES);
     }
     if (const Status accepted = accept(before); !accepted) {
         ::close(fd);
-        if (!existed)
+        if (!file.m_existed)
             ::unlinkat(folder, name.constData(), 0);
         return accepted;
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     clearStaleTemporaries(folder, place.folder.path);
+    file.m_place.folder = duplicateFolder(place.folder);
+    file.m_place.name = place.name;
+    file.m_place.path = place.path;
+    file.m_fd = fd;
+    file.m_oldLength = file.m_length = file.m_synced = before.st_size;
+    return file;
+}
 
-    int error = checked(WriteStep::Write, path, [&] { return writeAll(fd, bytes); });
-    if (!error)
-        error = checked(WriteStep::Sync, path, [&] { return ::fsync(fd); });
-    if (!error) {
-        error = checked(WriteStep::Close, path, [&] { return ::close(fd); });
-        if (!error)
-            return {};
-        if (injectedError(WriteStep::Close, path))
+Expected<FileAppender> FileAppender::open(const QString& path)
+{
+    return open(placeForWriting(targetOf(path)));
+}
+
+Status FileAppender::append(QByteArrayView bytes, bool sync)
+{
+    if (m_fd < 0)
+        return failure(EBADF);
+    // A piece the system did not take whole goes again; the pieces before it stay.
+    if (const int error = checked(WriteStep::Write, m_path, [&] { return writeAll(m_fd, bytes); }))
+        return cutBack(error, m_length);
+    m_length += bytes.size();
+    if (!sync)
+        return {};
+    // What a failed sync left unwritten cannot be told: the file goes back to its last sync.
+    if (const int error = checked(WriteStep::Sync, m_path, [&] { return ::fsync(m_fd); }))
+        return cutBack(error, m_synced);
+    m_synced = m_length;
+    return {};
+}
+
+Status FileAppender::close()
+{
+    if (m_fd < 0)
+        return {};
+    if (m_length > m_synced)
+        if (const int error = checked(WriteStep::Sync, m_path, [&] { return ::fsync(m_fd); }))
+            return cutBack(error, m_oldLength);
+    const int fd = std::exchange(m_fd, -1);
+    if (const int error = checked(WriteStep::Close, m_path, [&] { return ::close(fd); })) {
+        if (injectedError(WriteStep::Close, m_path))
             ::close(fd);
-        fd = -1;
+        return cutBack(error, m_oldLength);
     }
+    return {};
+}
 
-    // Cut the file back to what it held before (a file this append made goes again).
-    if (!existed) {
-        if (fd >= 0)
-            ::close(fd);
+Status FileAppender::cutBack(int error, qint64 length)
+{
+    const int folder = m_place.dirFd();
+    const QByteArray& name = m_place.name;
+    m_length = m_synced = length;
+    // A file the appender made, and that holds nothing of it, goes again.
+    if (!m_existed && length == m_oldLength) {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
         ::unlinkat(folder, name.constData(), 0);
         return failure(error);
     }
-    const int cut = checked(WriteStep::Truncate, path, [&] {
-        if (fd < 0)
-            fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        return fd >= 0 ? ::ftruncate(fd, before.st_size) : -1;
+    const int cut = checked(WriteStep::Truncate, m_path, [&] {
+        if (m_fd < 0)
+            m_fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        return m_fd >= 0 ? ::ftruncate(m_fd, length) : -1;
     });
-    if (fd >= 0)
-        ::close(fd);
     if (cut)
         return failure(error, u"; the file could not be cut back to its old length of %1 bytes: %2"_s.arg(
-                                  QString::number(before.st_size), reason(cut)));
+                                  QString::number(length), reason(cut)));
     return failure(error);
+}
+
+Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
+                    const std::function<Status(const struct stat&)>& accept)
+{
+    auto file = FileAppender::open(place, openFlags, accept);
+    if (!file)
+        return file.status();
+    if (const Status appended = file.value().append(bytes, true); !appended)
+        return appended;
+    return file.value().close();
 }
 
 AppendPoint appendPoint(const QString& path)

@@ -142,6 +142,49 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 // followed.
 Status appendFileBytes(const QString& path, QByteArrayView bytes);
 
+// A file appended to piece by piece through one open descriptor, with appendFileBytes's checks at
+// the open. Each piece is handed to the system whole, or the file is cut back to where it stood
+// before it; a piece appended with sync is on the disk before append returns (a full disk that a
+// network folder reports only then is found there), and when that sync fails the file goes back
+// to its length at the last sync. A failure names the file and the system's reason, as
+// appendFileBytes's do.
+class FileAppender
+{
+public:
+    // The file at path, found as appendFileBytes finds it.
+    static Expected<FileAppender> open(const QString& path);
+    static Expected<FileAppender> open(const WritePlace& place, int openFlags = 0,
+                                       const std::function<Status(const struct stat&)>& accept =
+                                           [](const struct stat&) { return Status(); });
+    ~FileAppender();
+    FileAppender(FileAppender&& other) noexcept;
+    FileAppender& operator=(FileAppender&&) = delete;
+    FileAppender(const FileAppender&) = delete;
+    FileAppender& operator=(const FileAppender&) = delete;
+
+    Status append(QByteArrayView bytes, bool sync);
+    // Syncs what is not yet and closes the file; when either fails, the file goes back to its
+    // length when it was opened (a file the appender made is removed), as for one append.
+    // Dropping the appender instead closes it unchecked, keeping what was synced.
+    Status close();
+    // The file's length as it was opened, and now.
+    qint64 oldLength() const { return m_oldLength; }
+    qint64 length() const { return m_length; }
+
+private:
+    FileAppender() = default;
+    Status failure(int error, const QString& more = QString()) const;
+    Status cutBack(int error, qint64 length);
+
+    QString m_path;
+    WritePlace m_place;
+    int m_fd = -1;
+    bool m_existed = false;
+    qint64 m_oldLength = 0;
+    qint64 m_length = 0;
+    qint64 m_synced = 0;
+};
+
 // appendFileBytes's append on the file at target (no link at the name followed for it; letter
 // case resolved as a write resolves it), opened with openFlags added (O_NOFOLLOW, say). accept, given the status of
 // the open file, may refuse it before anything is written; a file the open created is then

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,56 @@ TEST_F(SingleInstanceTest, LeftoversOfAnEndedCopyAndACopyThatCannotBeAsked)
     ASSERT_TRUE(held.tryLock(0));
     EXPECT_EQ(acquire(u"c.lock"_s), nullptr);
     EXPECT_FALSE(qv::showRunningInstance(folder(), u"c.lock"_s));
+}
+
+// However deep the runtime folder a desktop gives, a later start reaches the running copy: the
+// socket's name stays within the 106 bytes a unix socket's name holds as Qt listens (past them
+// the socket cannot be listened on), and copies of two deep runtime folders do not answer for each
+// other.
+TEST_F(SingleInstanceTest, ALaterStartReachesTheCopyWhateverTheRuntimeFolderDepth)
+{
+    const QString base = m_dir.path() + u"/"_s;
+    // The folder's path length, then the socket's name beside the lock ("<folder>/a.socket").
+    const auto folderOf = [&base](int length, QChar fill) {
+        return base + QString(std::max<qsizetype>(1, length - base.size()), fill);
+    };
+    const struct
+    {
+        const char* name;
+        QString folder;
+    } cases[] = {
+        {"a short folder", base + u"run"_s},
+        {"the socket's name at 106 bytes", folderOf(106 - 9, u'a')},
+        {"the socket's name at 107 bytes", folderOf(107 - 9, u'b')},
+        {"the socket's name at 108 bytes", folderOf(108 - 9, u'e')},
+        {"a folder of 200 characters", folderOf(200, u'c')},
+        {"another folder of 200 characters", folderOf(200, u'd')},
+    };
+    std::vector<std::unique_ptr<qv::SingleInstance>> running;
+    std::vector<int> shown(std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        const QString socket = qv::instanceSocketPath(c.folder, u"a.lock"_s);
+        EXPECT_LE(QFile::encodeName(socket).size(), 106) << socket.toStdString();
+        auto acquired = qv::SingleInstance::acquire(c.folder, u"a.lock"_s);
+        ASSERT_TRUE(acquired.ok()) << acquired.error().toStdString();
+        ASSERT_NE(acquired.value(), nullptr) << "a lock of another runtime folder is another copy's";
+        acquired.value()->setOnShow([&shown, i] { ++shown[i]; });
+        running.push_back(std::move(acquired).value());
+        EXPECT_TRUE(QFileInfo::exists(socket));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(qv::showRunningInstance(cases[i].folder, u"a.lock"_s));
+        std::vector<int> expected(std::size(cases), 0);
+        std::fill_n(expected.begin(), i + 1, 1);
+        EXPECT_EQ(shown, expected);
+    }
+    running.clear();
+    for (const auto& c : cases)
+        EXPECT_FALSE(qv::showRunningInstance(c.folder, u"a.lock"_s)) << c.name;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/FileSizeLimit.h"
+#include "common/files/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -301,73 +302,90 @@ QByteArray reportHeading(const QString& inputPath, const QDateTime& now)
                                  QLocale::system().toString(now, QLocale::ShortFormat) + u"\r\n"_s);
 }
 
-// An input of `count` short records, each of its own user id.
-QByteArray shortRecords(int count)
+// The report's disk fills part-way (a write or a sync that a full disk or a network folder makes
+// fail, from the record after failAfter on): the import stops at the record whose line did not go
+// in, nothing after it is stored, the report keeps the lines before it whole (a failed sync takes
+// back every line since the last record stored), and the message names every record stored that
+// the report does not.
+TEST_F(UserImportTest, AReportThatCannotTakeALineStopsTheImportAndEveryStoredRecordIsNamed)
 {
-    QByteArray input;
-    for (int i = 0; i < count; ++i)
-        input += "\"Doe\",\"Jo\",\"Q\",\"J" + QByteArray::number(i) + "\"\r\n";
-    return input;
-}
-
-// The report's disk takes the heading but not every record's line (not the first record's, or
-// not all of a block of refused records' after the first three stored): the import stops at the
-// record whose line did not go in, nothing after it is stored, the report keeps the lines before
-// it whole, and the message says how far the import got and which records the report names.
-TEST_F(UserImportTest, AReportThatCannotTakeALineStopsTheImportThere)
-{
+    // The free slots are QV000005, QV000009 and QV000012; TAKEN1 is another user's id.
+    const QByteArray input = "\"Ann\",\"A\",\"\",\"J0\"\r\n"
+                             "\"Dupe\",\"D\",\"\",\"taken1\"\r\n"
+                             "\"Ben\",\"B\",\"Q\",\"J1\"\r\n"
+                             "\"Cy\",\"C\",\"\",\"J2\"\r\n"
+                             "\"Dan\",\"D\",\"\",\"J3\"\r\n";
+    const QByteArray lines[] = {
+        "\"   Imported\",\"Ann\",\"A\",\"\",\"J0\"\r\n",
+        "\"-> Failed: the user id 'taken1' is held by another user\",\"Dupe\",\"D\",\"\",\"taken1\"\r\n",
+        "\"   Imported\",\"Ben\",\"B\",\"Q\",\"J1\"\r\n",
+        "\"   Imported\",\"Cy\",\"C\",\"\",\"J2\"\r\n",
+        "\"" + noFreeSlotStatus().toLatin1() + "\",\"Dan\",\"D\",\"\",\"J3\"\r\n",
+    };
     const struct
     {
         const char* name;
-        int records;
-        qsizetype room; // past the heading
+        int failAfter; // records whose lines go in before the fault
+        qv::WriteStep step;
+        int error;
+        int handled;
+        int imported;
+        int reported;
+        QString unreported; // the message's list of records stored and not in the report
     } cases[] = {
-        {"no line", 1, 5},
-        // A report line is far shorter than 1,000 bytes: a block of them does not fit.
-        {"a block of lines", int(3 * ImportReportBlockSize / 70), ImportReportBlockSize / 2},
+        {"a refused record's line is not written", 1, qv::WriteStep::Write, ENOSPC, 2, 1, 1, {}},
+        {"a stored record's line is not written", 2, qv::WriteStep::Write, ENOSPC, 3, 2, 2,
+         u"Ben, B Q (user id J1) in QV000009.DIR"_s},
+        // The refused record's line before it was not synced either.
+        {"a stored record's line is not synced", 2, qv::WriteStep::Sync, EIO, 3, 2, 1,
+         u"Ben, B Q (user id J1) in QV000009.DIR"_s},
+        {"the report's end is not written", 5, qv::WriteStep::Write, ENOSPC, 5, 3, 5, {}},
+        {"the report's end is not synced", 5, qv::WriteStep::Sync, ENOSPC, 5, 3, 4, {}},
     };
     const QDateTime now({2024, 3, 14}, {9, 5});
     const QByteArray heading = reportHeading(path(u"in.prn"_s), now);
-    const QByteArray before = QByteArray("earlier import\r\n").repeated(16000);
+    const QByteArray before = "earlier import\r\n";
     const QByteArray database = readBytes(m_db);
+    qv::test::writeBytes(path(u"in.prn"_s), input);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qv::test::writeBytes(m_db, database);
-        qv::test::writeBytes(path(u"in.prn"_s), shortRecords(c.records));
         qv::test::writeBytes(m_report, before);
-        // Well above the user database, which is written under the same limit.
-        ASSERT_LT(database.size() * 2, before.size());
 
-        const QString said =
-            qv::test::runWithFileSizeLimit(rlim_t(before.size() + heading.size() + c.room), [&] {
-                auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now);
-                if (!summary)
-                    return summary.error();
-                return u"%1 %2 %3 %4"_s.arg(summary->handled())
-                    .arg(summary->imported)
-                    .arg(summary->reported)
-                    .arg(UserTransferTexts::importDone(summary.value(), m_report));
-            });
-        const QStringList counts = said.section(u' ', 0, 2).split(u' ');
-        ASSERT_EQ(counts.size(), 3) << said.toStdString();
-        const int handled = counts[0].toInt();
-        const int imported = counts[1].toInt();
-        const int reported = counts[2].toInt();
-        EXPECT_LT(reported, handled) << "the record whose line did not go in is not named";
-        EXPECT_LE(handled, c.records);
-        EXPECT_EQ(imported, std::min(handled, 3));
-        EXPECT_EQ(said.section(u' ', 3),
-                  u"The import stopped after %1 records (%2 imported), because the report could not be "
-                  u"written: Cannot append to %3: File too large\r\rThe report %3 %4."_s.arg(handled)
-                      .arg(imported)
-                      .arg(m_report, reported == 0 ? u"names none of them"_s
-                                                   : u"names the first %1 of them"_s.arg(reported)));
+        std::optional<qv::test::WriteFault> full;
+        auto summary = importUsers(m_db, path(u"in.prn"_s), m_report, now, [&](int handled, int) {
+            if (handled == c.failAfter)
+                full.emplace(c.step, c.error, ImportReportFileName);
+        });
+        full.reset();
+        ASSERT_TRUE(summary.ok()) << summary.error().toStdString();
+        EXPECT_EQ(summary->handled(), c.handled);
+        EXPECT_EQ(summary->imported, c.imported);
+        EXPECT_EQ(summary->reported, c.reported);
+        const bool readToEnd = c.handled == 5;
+        QString says = (readToEnd ? u"The import read all %1 records (%2 imported), but the report could not be "
+                                    u"finished: Cannot append to %3: %4"_s
+                                  : u"The import stopped after %1 records (%2 imported), because the report could "
+                                    u"not be written: Cannot append to %3: %4"_s)
+                           .arg(c.handled)
+                           .arg(c.imported)
+                           .arg(m_report, qt_error_string(c.error)) +
+                       u"\r\rThe report %1 %2."_s.arg(m_report, c.reported == c.handled
+                                                                  ? u"names all of them"_s
+                                                                  : u"names the first %1 of them"_s.arg(c.reported));
+        if (!c.unreported.isEmpty())
+            says += u"\r\rStored, but not in the report:\r"_s + c.unreported;
+        EXPECT_EQ(UserTransferTexts::importDone(summary.value(), m_report).toStdString(), says.toStdString());
+
         QByteArray named = before + heading;
-        for (int i = 0; i < reported; ++i)
-            named += "\"" + (i < 3 ? ImportedStatus : noFreeSlotStatus()).toLatin1() +
-                     "\",\"Doe\",\"Jo\",\"Q\",\"J" + QByteArray::number(i) + "\"\r\n";
-        EXPECT_TRUE(readBytes(m_report) == named);
-        EXPECT_EQ(rowsBySubDir()[1].lastName, u"Doe"_s);
+        for (int i = 0; i < c.reported; ++i)
+            named += lines[i];
+        EXPECT_EQ(readBytes(m_report).toStdString(), named.toStdString());
+        // Every record stored is in the report or in the message; none after the stop.
+        const QList<qv::UserRecord> rows = rowsBySubDir();
+        EXPECT_EQ(rows[1].lastName, u"Ann"_s);
+        EXPECT_EQ(rows[3].lastName, c.imported >= 2 ? u"Ben"_s : qv::FreeSlotLastName);
+        EXPECT_EQ(rows[4].lastName, c.imported >= 3 ? u"Cy"_s : qv::FreeSlotLastName);
     }
 }
 
@@ -406,10 +424,10 @@ TEST_F(UserImportTest, AnImportStoppedPartWayLeavesAReportNamingEachRecordDone)
     }
 }
 
-// The report is appended a block at a time as the import goes, a line of plain ASCII copied as it
-// stands and any other encoded: whatever its characters, and wherever a block ends, it holds every
-// line as the text writer writes the same lines.
-TEST_F(UserImportTest, TheReportHoldsEveryLineAsTheTextWriterWritesItAcrossItsBlocks)
+// The report is appended a line at a time as the import goes, a line of plain ASCII copied as it
+// stands and any other encoded: whatever its characters, it holds every line as the text writer
+// writes the same lines.
+TEST_F(UserImportTest, TheReportHoldsEveryLineAsTheTextWriterWritesIt)
 {
     // Last names in windows-1252: ASCII, letters and signs above it (the euro sign's byte is a
     // control character in Latin-1), the bytes the code page leaves undefined, none, blanks kept.
@@ -419,15 +437,13 @@ TEST_F(UserImportTest, TheReportHoldsEveryLineAsTheTextWriterWritesItAcrossItsBl
     QByteArray input;
     QStringList lines = {QString(48, u'-'), u"Import of: "_s + path(u"in.prn"_s) + u" , Date: "_s +
                                                 QLocale::system().toString(now, QLocale::ShortFormat)};
-    qsizetype reportSize = 0;
-    for (int i = 0; reportSize < 2 * ImportReportBlockSize + ImportReportBlockSize / 2; ++i) {
+    for (int i = 0; i < 3 * int(std::size(lastNames)); ++i) {
         const QByteArray lastName = lastNames[i % std::size(lastNames)];
         input += "\"" + lastName + "\",\"F" + QByteArray::number(i) + "\",\"Q\",\"U" + QByteArray::number(i) +
                  "\"\r\n";
         // The three free slots take the first three records.
         lines.append(u'"' + (i < 3 ? ImportedStatus : noFreeSlotStatus()) + u"\",\""_s +
                      qv::decodeWindows1252(lastName) + u"\",\"F%1\",\"Q\",\"U%1\""_s.arg(i));
-        reportSize += lines.last().size() + 2;
     }
     lines.append(QString());
     ASSERT_TRUE(qv::writeTextLines(path(u"expected.txt"_s), lines).ok());

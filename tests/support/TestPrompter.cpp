@@ -143,4 +143,15 @@ bool TestPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options, 
     }
 }
 
+void expectOneMessageStartingWith(const TestPrompter& prompter, const QString& start)
+{
+    const QStringList texts = prompter.messageTexts();
+    if (start.isEmpty()) {
+        EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+        return;
+    }
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.first().startsWith(start)) << texts.first().toStdString();
+}
+
 } // namespace qv

@@ -91,4 +91,8 @@ private:
     QList<RecordedPrompt> m_prompts;
 };
 
+// Fails the running test unless the prompter showed exactly one message and it begins with
+// start; with start empty, unless it showed none.
+void expectOneMessageStartingWith(const TestPrompter& prompter, const QString& start);
+
 } // namespace qv

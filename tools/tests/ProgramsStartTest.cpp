@@ -2,6 +2,7 @@
 // TMPDIR and XDG_RUNTIME_DIR say: each reaches its first window, and the three that run once per
 // desktop user take their lock, which a second start finds.
 #include "common/HistoryDatabase.h"
+#include "common/SingleInstance.h"
 #include "tests/support/Accounts.h"
 #include "tests/support/NetworkBuilder.h"
 
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -86,10 +88,11 @@ protected:
         ASSERT_TRUE(m_network->writeUsers(qv::NetworkBuilder::demoUsers()).ok());
         ASSERT_TRUE(m_network->writeDemoLogCheck().ok()); // Vexlor's key, without which it says it has none
         ASSERT_TRUE(qv::CreateHistoryDatabase(m_network->netDir() + u"TALYDATA.MDB"_s).ok());
-        for (const QString& folder : {home(), session(), locked()})
+        for (const QString& folder : {home(), session(), deepSession(), locked()})
             ASSERT_TRUE(QDir().mkpath(folder));
         giveTree(m_root.path(), qv::test::OrdinaryAccount::user(), qv::test::OrdinaryAccount::group());
-        ASSERT_EQ(::chmod(QFile::encodeName(session()).constData(), 0700), 0);
+        for (const QString& folder : {session(), deepSession()})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
         // A folder the account may not write: the super-user's, or its own without a write bit.
         ASSERT_EQ(::chown(QFile::encodeName(locked()).constData(), ::geteuid(), ::getegid()), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(locked()).constData(), 0555), 0);
@@ -113,6 +116,12 @@ protected:
     QString path(const QString& name) const { return m_root.path() + u'/' + name; }
     QString home() const { return path(u"home"_s); }
     QString session() const { return path(u"session"_s); }
+    // A runtime folder whose path is 200 characters long.
+    QString deepSession() const
+    {
+        const QString deep = path(u"deep/"_s);
+        return deep + QString(std::max<qsizetype>(1, 200 - deep.size()), u's');
+    }
     QString locked() const { return path(u"locked"_s); }
 
     // The program started as the ordinary account in the environment env.
@@ -159,21 +168,38 @@ protected:
             {"TMPDIR names a folder the account may not write", locked()},
             {"TMPDIR is empty", QString()},
         };
+        // The session's runtime folder: none, a short one, one as deep as a path of 200 characters
+        // (too deep for a socket's name beside the lock), the last with one temporary folder only.
+        const struct
+        {
+            const char* name;
+            QString folder;
+        } sessions[] = {
+            {", outside a session", QString()},
+            {", in a session", session()},
+            {", in a session of a deep folder", deepSession()},
+        };
         for (const auto& temporary : temporaryFolders) {
-            for (const bool inSession : {false, true}) {
-                SCOPED_TRACE(std::string(temporary.name) +
-                             (inSession ? ", in a session" : ", outside a session"));
+            for (const auto& runtime : sessions) {
+                if (runtime.folder == deepSession() && !temporary.tmpdir.isEmpty())
+                    continue;
+                const bool inSession = !runtime.folder.isEmpty();
+                SCOPED_TRACE(std::string(temporary.name) + runtime.name);
                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
                 env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
                 env.insert(u"HOME"_s, home());
                 env.insert(u"XDG_CONFIG_HOME"_s, home() + u"/.config"_s);
                 env.insert(u"TMPDIR"_s, temporary.tmpdir);
                 if (inSession)
-                    env.insert(u"XDG_RUNTIME_DIR"_s, session());
+                    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.folder);
                 else
                     env.remove(u"XDG_RUNTIME_DIR"_s);
-                const QString socket =
-                    (inSession ? session() : ownFolder) + u'/' + lockName + u".socket"_s;
+                // Where the account's copy listens (a deep folder's socket lies in a folder of the
+                // account's own).
+                const QString socket = [&] {
+                    const qv::test::OrdinaryAccount ordinary;
+                    return qv::instanceSocketPath(inSession ? runtime.folder : ownFolder, lockName + u".lock"_s);
+                }();
                 if (!lockName.isEmpty())
                     QFile::remove(socket); // a killed run's
                 QProcessEnvironment logged = env;
@@ -205,8 +231,9 @@ protected:
         }
     }
 
-    // Inside the build folder, so that the built programs can be linked into the program folder.
-    QTemporaryDir m_root{QStringLiteral(QV_BUILD_DIR "/programs-start-XXXXXX")};
+    // A short temporary folder of the test's own, wherever the project lies: the built programs
+    // are linked into it when it is on the build's file system, else copied.
+    QTemporaryDir m_root;
     std::unique_ptr<qv::NetworkBuilder> m_network;
     QString m_setpriv;
 };

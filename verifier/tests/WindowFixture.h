@@ -116,7 +116,7 @@ protected:
     frmPellaxis* start()
     {
         window = std::make_unique<frmPellaxis>(context);
-        const bool ended = window->Form_Load(runtimeFolder) == frmPellaxis::LoadResult::Ended;
+        const bool ended = window->Form_Load(runtimeFolder) != frmPellaxis::LoadResult::Ready;
         qv::test::expectNoOpenStatement();
         return ended ? nullptr : window.get();
     }

@@ -182,6 +182,40 @@ TEST_F(VerifierWindow, ASecondVerifierBringsTheFirstToTheFrontAndEnds)
     window = std::move(first);
 }
 
+// The start tells main() how the program ends: a start that could not be made (its lock, its
+// network) as a failure, whose exit status is not 0; a second start that brought the running copy
+// to the front as work done.
+TEST_F(VerifierWindow, AStartThatCannotBeMadeEndsAsAFailureAndASecondStartDoesNot)
+{
+    writeFile(m_dir.path() + u"/a file"_s, "not a folder");
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // what makes the start end
+        QString runtime;
+        frmPellaxis::LoadResult result;
+        QString said; // the start of the one message, empty for none
+    } cases[] = {
+        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, frmPellaxis::LoadResult::Failed,
+         u"Dalvento Vexlor cannot start. "_s},
+        {"no NETDIR",
+         [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
+         runtimeFolder, frmPellaxis::LoadResult::Failed, u"The network folder (NETDIR"_s},
+        {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder,
+         frmPellaxis::LoadResult::Ended, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(network.writeIniFiles().ok());
+        c.before();
+        std::unique_ptr<frmPellaxis> first = std::move(window);
+        prompter.clear();
+        frmPellaxis next(context);
+        EXPECT_EQ(next.Form_Load(c.runtime), c.result);
+        qv::expectOneMessageStartingWith(prompter, c.said);
+    }
+}
+
 TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
 {
     struct Case

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -336,7 +337,9 @@ GroupReportOutcome recordingBuilder(const GroupReportRequest&, qv::ReportGrid& g
     return outcome;
 }
 
-TEST(GroupBuildRun, BuildsOnAWorkerAndReportsProgressOnTheCallersThread)
+// The progress reaches the caller's thread, the latest at most every interval (the 50 that the 100
+// follows at once may be left out), and the last one always.
+TEST(GroupBuildRun, BuildsOnAWorkerAndReportsItsLatestProgressOnTheCallersThread)
 {
     qv::ReportGrid grid;
     qv::ReportGraph graph;
@@ -348,8 +351,10 @@ TEST(GroupBuildRun, BuildsOnAWorkerAndReportsProgressOnTheCallersThread)
             threads << QThread::currentThread();
         });
     EXPECT_NE(builderThread, QThread::currentThread());
-    EXPECT_EQ(seen, (QList<int>{50, 100}));
-    EXPECT_EQ(threads, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(threads, QList<QThread*>(seen.size(), QThread::currentThread()));
     EXPECT_EQ(grid.text(2, 1), u"built"_s);
     EXPECT_EQ(outcome.warnings, QStringList{u"named"_s});
 }

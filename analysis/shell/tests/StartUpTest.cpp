@@ -9,6 +9,9 @@
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/NetDirSpellings.h"
+#include "tests/support/FileBytes.h"
+
+#include <functional>
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -214,6 +217,39 @@ TEST_F(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndEnds)
     // Once the first has ended, the next start runs.
     keep.reset();
     EXPECT_NE(start(), nullptr);
+}
+
+// The start tells main() how the program ends: a start that could not be made (its lock, its user
+// database) as a failure, whose exit status is not 0; a second start that brought the running
+// copy to the front, and a start without a history database that starts the builder in its place,
+// as work done.
+TEST_F(StartUp, AStartThatCannotBeMadeEndsAsAFailureAndNoOtherDoes)
+{
+    qv::test::writeBytes(m_dir.path() + u"/a file"_s, "not a folder");
+    const struct
+    {
+        const char* name;
+        std::function<void()> before; // what makes the start end
+        QString runtime;
+        bool failed;
+        QString said; // the start of the one message, empty for none
+    } cases[] = {
+        {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder, false, QString()},
+        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, true, u"Pellaxis cannot start. "_s},
+        // Last: the network stays without it.
+        {"no user database", [this] { QFile::remove(network->masterPath()); }, runtimeFolder, true,
+         u"The user database "_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        std::unique_ptr<frmPellaxis> first = std::move(editor);
+        prompter.clear();
+        ProgramState next;
+        EXPECT_EQ(Main(context, next, services, c.runtime), nullptr);
+        EXPECT_EQ(next.StartFailed, c.failed);
+        qv::expectOneMessageStartingWith(prompter, c.said);
+    }
 }
 
 TEST_F(StartUp, LanguageFilePresentMissingOrBroken)

@@ -144,20 +144,34 @@ TEST_F(ProgramStartTest, ALockThatCannotBeMadeIsSaidAsSuch)
 {
     qv::test::writeBytes(path(u"a file"_s), "not a folder");
     makeFolder(path(u"locked"_s), ::geteuid(), ::getegid(), 0555);
+    // Another account's folder closed to others (as the super-user: its own, entered as nobody).
+    makeFolder(path(u"other's"_s), ::geteuid(), ::getegid(), 0700);
     if (HasFatalFailure())
         return;
+    // Where the folder is the super-user's, the account below is another one.
+    const QString whose = qv::test::asSuperUser() ? u" (it is account %1's)"_s.arg(accountName(::geteuid()))
+                                                  : QString();
     const struct
     {
         const char* name;
         QString folder;
         QString reason;
+        bool asAnotherAccount;
     } cases[] = {
-        {"a folder below a file", path(u"a file/run"_s), path(u"a file/run"_s) + u": Not a directory"_s},
+        {"a folder below a file", path(u"a file/run"_s), path(u"a file/run"_s) + u": Not a directory"_s, false},
         {"a folder the account may not write", path(u"locked"_s),
-         path(u"locked"_s) + u": Permission denied"_s},
+         path(u"locked"_s) + u": Permission denied"_s + whose, false},
+        {"a missing folder in a folder the account may not write", path(u"locked/run/deeper"_s),
+         path(u"locked/run/deeper"_s) + u" is missing and cannot be made: "_s + path(u"locked"_s) +
+             u": Permission denied"_s + whose,
+         false},
+        {"another account's folder", path(u"other's"_s), path(u"other's"_s) + u": Permission denied"_s + whose,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asAnotherAccount && !qv::test::asSuperUser())
+            continue; // no other account's folder can be made
         const qv::test::OrdinaryAccount ordinary;
         qv::TestPrompter prompter;
         auto started = qv::runOnce(c.folder, u"vexlor.lock"_s, u"Vexlor"_s, prompter);
