@@ -1,4 +1,5 @@
 #include "HistoryDatabase.h"
+#include "QueryRows.h"
 
 #include "ActivityLog.h"
 #include "LogFiles.h"
@@ -246,12 +247,11 @@ const QList<HistoryReadIndex>& historyReadIndexes()
 
 Expected<QStringList> missingHistoryReadIndexes(Database& db)
 {
-    auto query = db.select(u"SELECT name FROM sqlite_master WHERE type = 'index'"_s);
-    if (!query)
-        return query.status();
     QSet<QString> present;
-    while (query.value().next())
-        present.insert(query.value().value(0).toString());
+    if (const DbStatus read = selectRows(db, u"SELECT name FROM sqlite_master WHERE type = 'index'"_s, {},
+                                            [&](const QSqlQuery& q) { present.insert(q.value(0).toString()); });
+        !read)
+        return Status(read);
     QStringList missing;
     for (const HistoryReadIndex& index : historyReadIndexes()) {
         if (!present.contains(index.name))
@@ -548,9 +548,10 @@ Expected<QSet<int>> daysOf(QSqlQuery& query, int userNum)
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QSet<int> result;
-    while (query.next())
-        result.insert(query.value(0).toInt());
-    query.finish();
+    if (const DbStatus read =
+            readRows(query, [&](const QSqlQuery& q) { result.insert(q.value(0).toInt()); });
+        !read)
+        return Status(read);
     return result;
 }
 
@@ -611,13 +612,13 @@ Expected<QList<LoadedLog>> HistoryWriter::loadedLogs(HistoryDayTable table, int 
         return logs;
     if (DbStatus ran = Database::run(m_loadedLogs, {userNum, logKind(table)}); !ran)
         return Status(ran);
-    while (m_loadedLogs.next()) {
-        logs.append({m_loadedLogs.value(0).toInt(),
-                     m_loadedLogs.value(1).toString(),
-                     {m_loadedLogs.value(2).toLongLong(), m_loadedLogs.value(3).toLongLong(),
-                      quint64(m_loadedLogs.value(4).toLongLong())}});
-    }
-    m_loadedLogs.finish();
+    const DbStatus read = readRows(m_loadedLogs, [&](const QSqlQuery& q) {
+        logs.append({q.value(0).toInt(),
+                     q.value(1).toString(),
+                     {q.value(2).toLongLong(), q.value(3).toLongLong(), quint64(q.value(4).toLongLong())}});
+    });
+    if (!read)
+        return Status(read);
     return logs;
 }
 
@@ -710,9 +711,10 @@ Expected<QList<int>> HistoryReader::userDays(int userNum)
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QList<int> days;
-    while (query.next())
-        days.append(query.value(0).toInt());
-    query.finish();
+    if (const DbStatus read =
+            readRows(query, [&](const QSqlQuery& q) { days.append(q.value(0).toInt()); });
+        !read)
+        return Status(read);
     return days;
 }
 
@@ -741,24 +743,21 @@ Expected<QHash<int, DayTotals>> HistoryReader::dayTotals(int userNum, const QLis
     if (DbStatus ran = Database::run(query, {userNum, list}); !ran)
         return Status::failure(u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), ran.error()));
     rows.reserve(days.size());
-    while (query.next()) {
-        const int day = query.value(0).toInt();
+    const DbStatus read = readRows(query, [&](const QSqlQuery& q) {
+        const int day = q.value(0).toInt();
         if (rows.contains(day))
-            continue;
+            return;
         DayTotals& row = rows[day];
         for (int i = 0; i < AlertValueCount; ++i) {
-            const QVariant v = query.value(i + 1);
+            const QVariant v = q.value(i + 1);
             if (v.isNull())
                 row.nullValues |= quint64(1) << i;
             else
                 row.values[size_t(i)] = v.toLongLong();
         }
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        return Status::failure(
-            u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), error.text().trimmed()));
+    });
+    if (!read)
+        return Status(read);
     return rows;
 }
 
@@ -809,18 +808,15 @@ Status CreateHistoryDatabase(const QString& path)
 
 Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table)
 {
-    auto query = db.select(table == HistoryDayTable::AlertSystem
-                               ? u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s
-                               : u"SELECT DISTINCT User_Num, Data_Date FROM ActivitySystem"_s);
-    if (!query)
-        return query.status();
     QHash<int, QSet<int>> days;
-    while (query.value().next())
-        days[query.value().value(0).toInt()].insert(query.value().value(1).toInt());
-    if (query.value().lastError().isValid())
-        return Expected<QHash<int, QSet<int>>>::failure(u"Cannot read %1: %2"_s.arg(
-            QDir::toNativeSeparators(db.path()), query.value().lastError().text()));
-    query.value().finish();
+    const DbStatus read = selectRows(db, table == HistoryDayTable::AlertSystem
+                                            ? u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s
+                                            : u"SELECT DISTINCT User_Num, Data_Date FROM ActivitySystem"_s,
+                                        {}, [&](const QSqlQuery& q) {
+                                            days[q.value(0).toInt()].insert(q.value(1).toInt());
+                                        });
+    if (!read)
+        return Status(read);
     return days;
 }
 
