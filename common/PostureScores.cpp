@@ -30,6 +30,10 @@ Expected<PostureScores> PostureScores::open(const QString& path)
     auto db = Database::open(path, Database::Access::ReadOnly);
     if (!db)
         return db.status();
+    // A damaged page of an index can end a search early without an error, which would read as a
+    // subject without a score; the file is small, so it is checked whole before it is read.
+    if (const DbStatus intact = db.value().checkIntact(); !intact)
+        return Status(intact);
     return PostureScores(std::move(db).value());
 }
 

@@ -73,6 +73,7 @@ Status writeSurveyDatabase(const QString& path, const QList<SurveyRow>& rows)
 Status writePostureDatabase(const QString& path, const QList<PostureRow>& rows)
 {
     return replaceWith(path, [&rows](Database& db) -> Status {
+        Transaction t(db);
         if (const DbStatus made = db.exec(PostureScores::createTableSql()); !made)
             return made;
         for (const PostureRow& row : rows) {
@@ -82,7 +83,7 @@ Status writePostureDatabase(const QString& path, const QList<PostureRow>& rows)
             if (!added)
                 return added;
         }
-        return {};
+        return t.commit();
     });
 }
 
