@@ -1,4 +1,5 @@
 #include "DayBatch.h"
+#include "common/QueryRows.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -49,8 +50,11 @@ qv::DbStatus DayBatch::lookForOtherCommits()
 {
     if (qv::DbStatus read = qv::Database::run(m_dataVersion); !read)
         return read;
-    const qint64 version = m_dataVersion.next() ? m_dataVersion.value(0).toLongLong() : -1;
-    m_dataVersion.finish();
+    qint64 version = -1;
+    if (qv::DbStatus read =
+            qv::readRows(m_dataVersion, [&](const QSqlQuery& q) { version = q.value(0).toLongLong(); });
+        !read)
+        return read;
     if (version != m_seenVersion) {
         m_seenVersion = version;
         ++m_generation;

@@ -50,8 +50,10 @@ qv::Status CheckUserDatabase(const QString& path, qv::Database::Access access)
     }
     if (const qv::DbStatus kind = qv::checkDatabaseKind(db, qv::DatabaseKind::User); !kind)
         return nothingChanged(kind);
-    if (const auto rows = users.value().rowCount(); !rows)
-        return nothingChanged(rows.status());
+    // Every page is read: a damaged one could end a list of the users early without an error, and
+    // the job would then load, or the merge take, fewer users than there are.
+    if (const qv::DbStatus intact = db.checkIntact(); !intact)
+        return nothingChanged(intact);
     return {};
 }
 

@@ -15,7 +15,7 @@ qv::Status nothingChanged(const qv::Status& failure);
 
 // The user database at path opens (for writing with ReadWrite: the engine grants writing, and the
 // file is a file of its own, see qv::UserDatabase::open), is the user database and not another
-// kind of database, and its Users table can be read.
+// kind of database, and every page of it can be read (PRAGMA quick_check).
 qv::Status CheckUserDatabase(const QString& path, qv::Database::Access access);
 
 // The history database of netDir that an update loads into: there, opening for writing, and

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "OpenStatements.h"
+#include "QueryRows.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/Paths.h"
@@ -14,6 +15,7 @@
 #include <QSqlResult>
 #include <QUrl>
 #include <atomic>
+#include <utility>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -151,7 +153,9 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
         const QString words = error.text().trimmed();
         const QSqlDriver* driver = query.driver();
         return statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
-                                u"The database could not carry out a request: %1"_s.arg(words), words);
+                                u"The database %1 could not carry out a request: %2"_s.arg(
+                                    QDir::toNativeSeparators(pathOf(driver)), words),
+                                words);
     }
     return {};
 }
@@ -596,8 +600,13 @@ DbStatus Database::checkIntact()
     if (!query)
         return DbStatus::failure(isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error());
     // One row "ok" when the file is sound, else one row per problem found.
-    const QString verdict = query.value().next() ? query.value().value(0).toString() : QString();
-    query.value().finish();
+    QString verdict;
+    const DbStatus read = readRows(query.value(), [&](const QSqlQuery& q) {
+        if (verdict.isEmpty())
+            verdict = q.value(0).toString();
+    });
+    if (!read)
+        return read;
     if (verdict == u"ok"_s)
         return {};
     noteDamage(connection().driver(), DbErrorKind::Damaged);
@@ -699,13 +708,44 @@ Expected<QSqlQuery> Database::select(const QString& sql, const QVariantList& par
     return query;
 }
 
+DbStatus readRows(QSqlQuery& query, const RowFunction& row)
+{
+    while (query.next())
+        row(query);
+    // next() is false at the end of the rows and at a step that failed: only the error tells them
+    // apart.
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (!error.isValid())
+        return {};
+    const QSqlDriver* driver = query.driver();
+    noteDamage(driver, Database::classify(error));
+    const QString words = error.text().trimmed();
+    return statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
+                            u"The rows of %1 could not be read: %2"_s.arg(
+                                QDir::toNativeSeparators(pathOf(driver)), words),
+                            words);
+}
+
+DbStatus selectRows(Database& db, const QString& sql, const QVariantList& params, const RowFunction& row)
+{
+    auto query = db.select(sql, params);
+    if (!query)
+        return DbStatus::failure(db.isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error(),
+                                 query.status().details());
+    return readRows(query.value(), row);
+}
+
 Expected<QVariant> Database::value(const QString& sql, const QVariantList& params)
 {
-    auto query = select(sql, params);
-    if (!query)
-        return query.status();
-    QVariant result = query.value().next() ? query.value().value(0) : QVariant();
-    query.value().finish();
+    QVariant result;
+    bool first = true;
+    const DbStatus read = selectRows(*this, sql, params, [&](const QSqlQuery& q) {
+        if (std::exchange(first, false))
+            result = q.value(0);
+    });
+    if (!read)
+        return Status(read);
     return result;
 }
 
@@ -713,8 +753,11 @@ qint64 Database::lastInsertId() const
 {
     // The driver keeps it per connection.
     QSqlQuery query(connection());
-    if (query.exec(u"SELECT last_insert_rowid()"_s) && query.next())
-        return query.value(0).toLongLong();
+    query.setForwardOnly(true);
+    qint64 id = 0;
+    if (query.exec(u"SELECT last_insert_rowid()"_s) &&
+        readRows(query, [&](const QSqlQuery& q) { id = q.value(0).toLongLong(); }))
+        return id;
     return 0;
 }
 
@@ -731,9 +774,11 @@ Expected<QList<Database::ColumnInfo>> Database::columns(const QString& table)
     if (!query)
         return query.status();
     QList<ColumnInfo> result;
-    while (query.value().next())
-        result.append({query.value().value(0).toString(), query.value().value(1).toString(),
-                       query.value().value(2).toBool()});
+    const DbStatus read = readRows(query.value(), [&](const QSqlQuery& q) {
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toBool()});
+    });
+    if (!read)
+        return Status(read);
     return result;
 }
 
@@ -787,8 +832,9 @@ Expected<QStringList> tablesOf(const QSqlDatabase& c)
     if (const DbStatus ran = runQuery(query, {}); !ran)
         return Status(ran);
     QStringList tables;
-    while (query.next())
-        tables << query.value(0).toString();
+    if (const DbStatus read = readRows(query, [&](const QSqlQuery& q) { tables << q.value(0).toString(); });
+        !read)
+        return Status(read);
     return tables;
 }
 
@@ -875,10 +921,15 @@ Expected<std::optional<int>> firstRowAtOrAfter(Database& db, const QString& tabl
         db.select(u"SELECT COUNT(*), SUM(%1 < ? OR %1 IS NULL) FROM %2"_s.arg(column, table), {text});
     if (!query)
         return query.status();
-    if (!query.value().next())
-        return Status::failure(query.value().lastError().text());
-    const int total = query.value().value(0).toInt();
-    const int before = query.value().value(1).toInt();
+    std::optional<std::pair<int, int>> counts;
+    if (const DbStatus read = readRows(query.value(), [&](const QSqlQuery& q) {
+            counts = {q.value(0).toInt(), q.value(1).toInt()};
+        });
+        !read)
+        return Status(read);
+    if (!counts)
+        return Status::failure(u"%1 gave no count of its rows."_s.arg(QDir::toNativeSeparators(db.path())));
+    const auto [total, before] = *counts;
     if (before >= total)
         return std::optional<int>();
     return std::optional<int>(before);

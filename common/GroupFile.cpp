@@ -1,4 +1,5 @@
 #include "GroupFile.h"
+#include "QueryRows.h"
 
 #include "UserDatabase.h"
 #include "common/files/UserFolders.h"
@@ -69,15 +70,15 @@ Status createMembersTable(Database& db)
 // Every member, in the order the ORDER BY terms give.
 Expected<QList<GroupMember>> selectMembers(Database& db, const QString& orderBy)
 {
-    auto query = db.select(
-        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY "_s + orderBy);
-    if (!query)
-        return query.status();
     QList<GroupMember> result;
-    QSqlQuery& q = query.value();
-    while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toString(), q.value(4).toString()});
+    const DbStatus read = selectRows(db, 
+        u"SELECT Last_Name, Middle_Init, First_Name, Sub_Dir, User_Id FROM Members ORDER BY "_s + orderBy, {},
+        [&](const QSqlQuery& q) {
+            result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString(), q.value(4).toString()});
+        });
+    if (!read)
+        return Status(read);
     return result;
 }
 

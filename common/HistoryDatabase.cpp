@@ -1,4 +1,5 @@
 #include "HistoryDatabase.h"
+#include "QueryRows.h"
 
 #include "ActivityLog.h"
 #include "LogFiles.h"
@@ -272,12 +273,11 @@ const QList<HistoryReadIndex>& historyReadIndexes()
 
 Expected<QStringList> missingHistoryReadIndexes(Database& db)
 {
-    auto query = db.select(u"SELECT name FROM sqlite_master WHERE type = 'index'"_s);
-    if (!query)
-        return query.status();
     QSet<QString> present;
-    while (query.value().next())
-        present.insert(query.value().value(0).toString());
+    if (const DbStatus read = selectRows(db, u"SELECT name FROM sqlite_master WHERE type = 'index'"_s, {},
+                                            [&](const QSqlQuery& q) { present.insert(q.value(0).toString()); });
+        !read)
+        return Status(read);
     QStringList missing;
     for (const HistoryReadIndex& index : historyReadIndexes()) {
         if (!present.contains(index.name))
@@ -604,9 +604,10 @@ Expected<QSet<int>> daysOf(QSqlQuery& query, int userNum)
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QSet<int> result;
-    while (query.next())
-        result.insert(query.value(0).toInt());
-    query.finish();
+    if (const DbStatus read =
+            readRows(query, [&](const QSqlQuery& q) { result.insert(q.value(0).toInt()); });
+        !read)
+        return Status(read);
     return result;
 }
 
@@ -656,11 +657,9 @@ Expected<bool> HistoryWriter::hasDayRows(HistoryDayTable table, int userNum, int
     QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDayRow : m_activityDayRow;
     if (DbStatus ran = Database::run(query, {userNum, date}); !ran)
         return Status(ran);
-    const bool found = query.next();
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        return Expected<bool>::failure(u"The database could not answer a request: "_s + error.text());
+    bool found = false;
+    if (const DbStatus read = readRows(query, [&found](const QSqlQuery&) { found = true; }); !read)
+        return Status(read);
     return found;
 }
 
@@ -672,16 +671,13 @@ Expected<QList<LoadedLog>> notesOf(QSqlQuery& query, const QVariantList& params)
     if (DbStatus ran = Database::run(query, params); !ran)
         return Status(ran);
     QList<LoadedLog> logs;
-    while (query.next()) {
-        logs.append({query.value(0).toInt(),
-                     query.value(1).toString(),
-                     {query.value(2).toLongLong(), query.value(3).toLongLong(), quint64(query.value(4).toLongLong())}});
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        return Expected<QList<LoadedLog>>::failure(u"The notes of the logs loaded could not be read to their end: "_s +
-                                                   error.text());
+    const DbStatus read = readRows(query, [&](const QSqlQuery& q) {
+        logs.append({q.value(0).toInt(),
+                     q.value(1).toString(),
+                     {q.value(2).toLongLong(), q.value(3).toLongLong(), quint64(q.value(4).toLongLong())}});
+    });
+    if (!read)
+        return Status(read);
     return logs;
 }
 
@@ -732,20 +728,17 @@ DbStatus HistoryWriter::removeLoadedLog(HistoryDayTable table, int userNum, cons
     QList<RowRun> runs;
     const QList<RowTable> tables = rowTablesOf(table);
     QString foreign;
-    while (m_logRunsOf.next()) {
-        const QString name = m_logRunsOf.value(0).toString();
+    const DbStatus read = readRows(m_logRunsOf, [&](const QSqlQuery& q) {
+        const QString name = q.value(0).toString();
         const auto found = std::find_if(tables.cbegin(), tables.cend(),
                                         [&name](RowTable t) { return rowTableNames()[size_t(t)] == name; });
         if (found == tables.cend())
             foreign = name;
         else
-            runs.append({*found, m_logRunsOf.value(1).toLongLong(), m_logRunsOf.value(2).toLongLong()});
-    }
-    const QSqlError error = m_logRunsOf.lastError();
-    m_logRunsOf.finish();
-    if (error.isValid())
-        return DbStatus::failure(DbErrorKind::Failed,
-                                 u"The rows of %1 could not be read to their end: %2"_s.arg(log.fileName, error.text()));
+            runs.append({*found, q.value(1).toLongLong(), q.value(2).toLongLong()});
+    });
+    if (!read)
+        return read;
     // A run of a table a log of this kind does not write is no run this program noted.
     if (!foreign.isEmpty())
         return DbStatus::failure(DbErrorKind::Failed,
@@ -863,9 +856,10 @@ Expected<QList<int>> HistoryReader::userDays(int userNum)
     if (DbStatus ran = Database::run(query, {userNum}); !ran)
         return Status(ran);
     QList<int> days;
-    while (query.next())
-        days.append(query.value(0).toInt());
-    query.finish();
+    if (const DbStatus read =
+            readRows(query, [&](const QSqlQuery& q) { days.append(q.value(0).toInt()); });
+        !read)
+        return Status(read);
     return days;
 }
 
@@ -894,24 +888,21 @@ Expected<QHash<int, DayTotals>> HistoryReader::dayTotals(int userNum, const QLis
     if (DbStatus ran = Database::run(query, {userNum, list}); !ran)
         return Status::failure(u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), ran.error()));
     rows.reserve(days.size());
-    while (query.next()) {
-        const int day = query.value(0).toInt();
+    const DbStatus read = readRows(query, [&](const QSqlQuery& q) {
+        const int day = q.value(0).toInt();
         if (rows.contains(day))
-            continue;
+            return;
         DayTotals& row = rows[day];
         for (int i = 0; i < AlertValueCount; ++i) {
-            const QVariant v = query.value(i + 1);
+            const QVariant v = q.value(i + 1);
             if (v.isNull())
                 row.nullValues |= quint64(1) << i;
             else
                 row.values[size_t(i)] = v.toLongLong();
         }
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        return Status::failure(
-            u"%1: %2"_s.arg(QDir::toNativeSeparators(m_db.path()), error.text().trimmed()));
+    });
+    if (!read)
+        return Status(read);
     return rows;
 }
 
@@ -962,18 +953,15 @@ Status CreateHistoryDatabase(const QString& path)
 
 Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table)
 {
-    auto query = db.select(table == HistoryDayTable::AlertSystem
-                               ? u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s
-                               : u"SELECT DISTINCT User_Num, Data_Date FROM ActivitySystem"_s);
-    if (!query)
-        return query.status();
     QHash<int, QSet<int>> days;
-    while (query.value().next())
-        days[query.value().value(0).toInt()].insert(query.value().value(1).toInt());
-    if (query.value().lastError().isValid())
-        return Expected<QHash<int, QSet<int>>>::failure(u"Cannot read %1: %2"_s.arg(
-            QDir::toNativeSeparators(db.path()), query.value().lastError().text()));
-    query.value().finish();
+    const DbStatus read = selectRows(db, table == HistoryDayTable::AlertSystem
+                                            ? u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s
+                                            : u"SELECT DISTINCT User_Num, Data_Date FROM ActivitySystem"_s,
+                                        {}, [&](const QSqlQuery& q) {
+                                            days[q.value(0).toInt()].insert(q.value(1).toInt());
+                                        });
+    if (!read)
+        return Status(read);
     return days;
 }
 

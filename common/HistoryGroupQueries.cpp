@@ -1,4 +1,5 @@
 #include "HistoryGroupQueries.h"
+#include "QueryRows.h"
 
 #include "HistoryDatabase.h"
 
@@ -288,9 +289,9 @@ Expected<QList<int>> HistoryReader::allDays()
     if (DbStatus ran = Database::run(q); !ran)
         return Status(ran);
     QList<int> days;
-    while (q.next())
-        days.append(q.value(0).toInt());
-    q.finish();
+    if (const DbStatus read = readRows(q, [&](const QSqlQuery& row) { days.append(row.value(0).toInt()); });
+        !read)
+        return Status(read);
     return days;
 }
 
@@ -407,16 +408,14 @@ Status HistoryReader::readGroupColumns(const QList<int>& userNums, const QList<G
     QSqlQuery& q = statement.query;
     if (DbStatus ran = Database::run(q, params); !ran)
         return Status(ran);
-    while (q.next()) {
-        QList<GroupColumnValue>& row = values[q.value(0).toInt()];
+    return readRows(q, [&](const QSqlQuery& read) {
+        QList<GroupColumnValue>& row = values[read.value(0).toInt()];
         row.resize(columns.size());
         for (int i = 0; i < positions.size(); ++i) {
-            const bool hasRows = q.value(1 + 2 * i).toLongLong() > 0;
-            row[positions[i]] = {hasRows, hasRows ? q.value(2 + 2 * i) : QVariant()};
+            const bool hasRows = read.value(1 + 2 * i).toLongLong() > 0;
+            row[positions[i]] = {hasRows, hasRows ? read.value(2 + 2 * i) : QVariant()};
         }
-    }
-    q.finish();
-    return {};
+    });
 }
 
 Expected<QHash<int, double>> HistoryReader::seriesDaySums(const QList<int>& userNums,
@@ -448,15 +447,13 @@ Expected<QHash<int, double>> HistoryReader::seriesDaySums(const QList<int>& user
     if (!item->qualifier.isEmpty())
         sql += u" AND "_s + item->qualifier + u" > 0"_s;
     sql += u" GROUP BY Data_Date"_s;
-    auto query = m_db.select(sql, params);
-    if (!query)
-        return query.status();
     QHash<int, double> sums;
-    QSqlQuery& q = query.value();
-    while (q.next()) {
+    const DbStatus read = selectRows(m_db, sql, params, [&](const QSqlQuery& q) {
         if (!q.value(1).isNull())
             sums.insert(q.value(0).toInt(), q.value(1).toDouble());
-    }
+    });
+    if (!read)
+        return Status(read);
     return sums;
 }
 

@@ -1,6 +1,6 @@
 #include "ListModel.h"
+#include "QueryRows.h"
 
-#include <QDir>
 #include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
@@ -21,19 +21,13 @@ DbStatus ListModel::load(Database& db, const QString& sql, const QVariantList& p
         const int columns = record.count();
         for (int c = 0; c < columns; ++c)
             fields.append(record.fieldName(c));
-        while (q.next()) {
+        read = readRows(q, [&](const QSqlQuery& r) {
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                row.append(q.value(c));
+                row.append(r.value(c));
             rows.append(std::move(row));
-        }
-        // A step that failed part-way (the file locked or damaged) ends the rows early.
-        if (const QSqlError error = q.lastError(); error.isValid())
-            read = DbStatus::failure(Database::classify(error),
-                                     u"The rows of %1 could not be read: %2"_s.arg(
-                                         QDir::toNativeSeparators(db.path()), error.text().trimmed()));
-        q.finish();
+        });
     }
     if (!read) {
         fields.clear();

@@ -1,4 +1,5 @@
 #include "NameLists.h"
+#include "QueryRows.h"
 
 #include "Strings.h"
 
@@ -68,17 +69,20 @@ struct NameLookup::State
                 u"%1 holds the id %2, outside 0 to %3."_s.arg(def.table).arg(value).arg(HighestId));
         counter = qint16(value);
 
-        auto rows = db->select(
-            u"SELECT %1, %2 FROM %3 ORDER BY rowid"_s.arg(def.idColumn, def.nameColumn, def.table));
-        if (!rows)
-            return rows.status();
         ids.clear();
-        while (rows.value().next()) {
-            if (rows.value().value(1).isNull())
-                continue;
-            const QString key = comparisonKey(rows.value().value(1).toString());
-            if (!ids.contains(key))
-                ids.insert(key, qint16(rows.value().value(0).toInt()));
+        const DbStatus read =
+            selectRows(*db, u"SELECT %1, %2 FROM %3 ORDER BY rowid"_s.arg(def.idColumn, def.nameColumn, def.table),
+                           {}, [&](const QSqlQuery& row) {
+                               if (row.value(1).isNull())
+                                   return;
+                               const QString key = comparisonKey(row.value(1).toString());
+                               if (!ids.contains(key))
+                                   ids.insert(key, qint16(row.value(0).toInt()));
+                           });
+        if (!read) {
+            // A part of the list is no list: a name it misses would be added again with a new id.
+            ids.clear();
+            return read;
         }
         return {};
     }

@@ -1,4 +1,5 @@
 #include "SurveyDatabase.h"
+#include "QueryRows.h"
 
 #include "Numbers.h"
 
@@ -38,24 +39,27 @@ Expected<SurveyDatabase> SurveyDatabase::open(const QString& path)
     auto db = Database::open(path, Database::Access::ReadOnly);
     if (!db)
         return db.status();
+    // A damaged page of an index can end a search early without an error; the file is small and a
+    // report reads most of it, so it is checked whole before it is read.
+    if (const DbStatus intact = db.value().checkIntact(); !intact)
+        return Status(intact);
     return SurveyDatabase(std::move(db).value());
 }
 
 Expected<QList<SurveyResponse>> SurveyDatabase::responses(const QString& userName)
 {
-    auto query = m_db.select(u"SELECT UserName, Date, Time, Total, Other_Task_1_Name, Other_Task_1_Time, "
-                             u"Other_Task_2_Name, Other_Task_2_Time FROM Responses "
-                             u"WHERE UserName = ? COLLATE NOCASE ORDER BY rowid"_s,
-                             {userName});
-    if (!query)
-        return query.status();
     QList<SurveyResponse> rows;
-    QSqlQuery& q = query.value();
-    while (q.next()) {
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                     q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                     q.value(6).toString(), q.value(7).toString()});
-    }
+    const DbStatus read =
+        selectRows(m_db, u"SELECT UserName, Date, Time, Total, Other_Task_1_Name, Other_Task_1_Time, "
+                        u"Other_Task_2_Name, Other_Task_2_Time FROM Responses "
+                        u"WHERE UserName = ? COLLATE NOCASE ORDER BY rowid"_s,
+                        {userName}, [&](const QSqlQuery& q) {
+                            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                         q.value(6).toString(), q.value(7).toString()});
+                        });
+    if (!read)
+        return Status(read);
     return rows;
 }
 

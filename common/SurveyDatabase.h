@@ -47,7 +47,8 @@ public:
     static const QList<FieldDef>& responseFields();
     static QString userNameIndexSql();
 
-    // Opens the survey file read-only; fails, naming it, when it is missing or no database.
+    // Opens the survey file read-only; fails, naming it, when it is missing, no database or damaged
+    // (the file is checked whole).
     static Expected<SurveyDatabase> open(const QString& path);
 
     // The rows of the subject named userName ("First Last", letter case ignored), in the

@@ -1,4 +1,5 @@
 #include "UserDatabase.h"
+#include "QueryRows.h"
 
 #include "NameLists.h"
 #include "common/files/OwnFiles.h"
@@ -177,15 +178,13 @@ QString UserDatabase::allUsersSql()
 
 Expected<QList<UserRecord>> UserDatabase::list(const QString& sql, const QVariantList& params)
 {
-    auto query = m_db.select(sql, params);
-    if (!query)
-        return query.status();
-    QSqlQuery& q = query.value();
     QList<UserRecord> result;
-    while (q.next()) {
+    const DbStatus read = selectRows(m_db, sql, params, [&](const QSqlQuery& q) {
         result.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
-    }
+    });
+    if (!read)
+        return Status(read);
     return result;
 }
 
@@ -236,25 +235,25 @@ Expected<QList<QStringList>> UserDatabase::columnValues(const QStringList& colum
     for (const QString& column : columns)
         fieldIndex.append(record.indexOf(column));
     QList<QStringList> rows;
-    while (q.next()) {
+    const DbStatus read = readRows(q, [&](const QSqlQuery& row) {
         QStringList values;
         for (int index : std::as_const(fieldIndex))
-            values.append(index < 0 ? QString() : q.value(index).toString());
+            values.append(index < 0 ? QString() : row.value(index).toString());
         rows.append(values);
-    }
-    if (q.lastError().isValid())
-        return Status::failure(q.lastError().text());
+    });
+    if (!read)
+        return Status(read);
     return rows;
 }
 
 Expected<int> UserDatabase::highestUserNumber()
 {
-    auto query = m_db.select(u"SELECT Sub_Dir FROM Users"_s);
-    if (!query)
-        return query.status();
     int highest = 0;
-    while (query.value().next())
-        highest = std::max(highest, userNumberOfSubDir(query.value().value(0).toString()));
+    const DbStatus read = selectRows(m_db, u"SELECT Sub_Dir FROM Users"_s, {}, [&](const QSqlQuery& q) {
+        highest = std::max(highest, userNumberOfSubDir(q.value(0).toString()));
+    });
+    if (!read)
+        return Status(read);
     return highest;
 }
 

@@ -84,10 +84,14 @@ std::array<double, Columns> floorTotals(const QString& path, int users, int wind
     sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
     sqlite3_bind_int(statement, 1, windowFrom);
     sqlite3_bind_int(statement, 2, windowTo);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int k = 0; k < Columns; ++k)
             totals[size_t(k)] += sqlite3_column_double(statement, k + 1);
     }
+    // A floor read part-way is no floor: its totals then match no report.
+    if (step != SQLITE_DONE)
+        totals.fill(std::nan(""));
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return totals;

@@ -20,6 +20,7 @@
 #include "common/LogFiles.h"
 #include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
+#include "common/QueryRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -263,9 +264,9 @@ public:
             QSqlQuery& count = m_rowsOfPiece[std::size_t(piece.first - 1)];
             const QVariantList params(m_countParams[std::size_t(piece.first - 1)], piece.second);
             qint64 rows = -1;
-            if (m_history && qv::Database::run(count, params) && count.next())
-                rows = count.value(0).toLongLong();
-            count.finish();
+            if (m_history && qv::Database::run(count, params) &&
+                !qv::readRows(count, [&](const QSqlQuery& q) { rows = q.value(0).toLongLong(); }))
+                rows = -1;
             if (rows < 0)
                 m_failure = u"the rows of user %1 cannot be counted"_s.arg(piece.second);
             else if (!m_floors.measureInsert(piece, rows, m_times))

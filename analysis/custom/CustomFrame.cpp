@@ -6,6 +6,7 @@
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 
+#include <QDir>
 #include <QImage>
 
 using namespace Qt::StringLiterals;
@@ -18,19 +19,19 @@ const QColor Navy(0, 0, 128);
 
 } // namespace
 
-QList<ChosenGroup> readChosenGroups(const QString& netDir, const QStringList& names)
+qv::Expected<QList<ChosenGroup>> readChosenGroups(const QString& netDir, const QStringList& names)
 {
     QList<ChosenGroup> groups;
     for (const QString& name : names) {
         ChosenGroup group{name, std::nullopt};
         const auto path = qv::resultGroupPath(netDir, name);
-        if (path) {
+        if (path && qv::fileExists(*path)) {
             auto file = qv::GroupFile::open(*path, qv::Database::Access::ReadOnly);
-            if (file) {
-                auto members = file.value().membersInTableOrder();
-                if (members)
-                    group.members = std::move(members).value();
-            }
+            auto members = file ? file.value().membersInTableOrder() : file.status();
+            if (!members)
+                return qv::Status::failure(u"The group file %1 cannot be read, so no report is built.\r%2"_s.arg(
+                    QDir::toNativeSeparators(*path), members.error()));
+            group.members = std::move(members).value();
         }
         groups.append(std::move(group));
     }

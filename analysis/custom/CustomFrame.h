@@ -58,8 +58,8 @@ struct CustomFrameOptions
     bool logo() const { return showLogo && !logoPath.isEmpty(); }
 };
 
-// One chosen group as the build reads it: its members in the file's order, or nothing when its
-// file cannot be opened or read (its "Group:" line stands alone).
+// One chosen group as the build reads it: its members in the file's order, or nothing when there
+// is no file of its name (its "Group:" line stands alone).
 struct ChosenGroup
 {
     QString name;
@@ -68,8 +68,10 @@ struct ChosenGroup
 
 // Reads every chosen group once, read-only, before anything is written (so a result group of
 // the same name replaces the file only after its members were read). A name that is no plain
-// file name in NETDIR is not opened.
-QList<ChosenGroup> readChosenGroups(const QString& netDir, const QStringList& names);
+// file name in NETDIR is not opened. A group file that is there but cannot be opened or read to its
+// end fails the read, naming it: a report is never built (nor a result group written) from part of
+// a group.
+qv::Expected<QList<ChosenGroup>> readChosenGroups(const QString& netDir, const QStringList& names);
 int memberTotal(const QList<ChosenGroup>& groups);
 
 // The result group's name checked before a build writes anything: empty when none is wanted,

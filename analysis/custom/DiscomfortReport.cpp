@@ -265,7 +265,10 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
     const int headRow = row;
     grid.setFrozenRows(headRow);
 
-    const QList<ChosenGroup> groups = readChosenGroups(options.netDir, options.groups);
+    const auto chosen = readChosenGroups(options.netDir, options.groups);
+    if (!chosen)
+        return chosen.status();
+    const QList<ChosenGroup>& groups = chosen.value();
     const int total = memberTotal(groups);
     if (progress)
         progress(0);

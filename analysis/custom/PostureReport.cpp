@@ -116,7 +116,10 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
 
     std::optional<qv::PostureScores> subjects = std::move(subjectScores).value();
     std::optional<qv::PostureScores> evaluator = std::move(evaluatorScores).value();
-    const QList<ChosenGroup> groups = readChosenGroups(options.netDir, options.groups);
+    const auto chosen = readChosenGroups(options.netDir, options.groups);
+    if (!chosen)
+        return chosen.status();
+    const QList<ChosenGroup>& groups = chosen.value();
     const int total = memberTotal(groups);
     if (progress)
         progress(0);

@@ -27,13 +27,13 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const q
     dates.firstDay = dates.lastDay;
     const int lowerBound = dates.lastDay - DayBound;
 
-    int highest = 0;
-    if (auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName),
-                                            qv::Database::Access::ReadOnly)) {
-        highest = users.value().highestUserNumber().ok() ? users.value().highestUserNumber().value() : 0;
-    }
+    // Users that cannot be read to the end give no first day: Master.Dat is then left as it was.
+    auto users =
+        qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName), qv::Database::Access::ReadOnly);
+    const qv::Expected<int> highest =
+        users ? users.value().highestUserNumber() : qv::Expected<int>(users.status());
     const qv::UserFolders folders(netDir);
-    for (int n = 1; n <= highest; ++n) {
+    for (int n = 1; n <= (highest ? *highest : 0); ++n) {
         // Listed through the folder's handle, one user's folder open at a time.
         const qv::UserFolderToRead folder = folders.toRead(n);
         for (const qv::LogFileEntry& log : qv::listUserLogs(folder, qv::AlertLogExtension).logs) {
@@ -46,7 +46,9 @@ SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const q
     const QDate first = qv::fromDateSerial(dates.firstDay).date();
     // Written at every start without asking.
     dates.masterDat =
-        qv::writeOwnTextLines(netDir + u"Master.Dat"_s, {u'"' + qv::formatShortDate(first) + u'"'}, site);
+        highest
+            ? qv::writeOwnTextLines(netDir + u"Master.Dat"_s, {u'"' + qv::formatShortDate(first) + u'"'}, site)
+            : qv::Status::failure(u"Master.Dat was not written: "_s + highest.error());
 
     const QString blanks(KeyBlanks, u' ');
     for (int day = dates.firstDay; day <= dates.lastDay; ++day)

@@ -26,7 +26,8 @@ struct SystemDates
 // the listing found, as everywhere else) and the first day is written to
 // NETDIR/Master.Dat as a quoted short date, by the rules of OwnFiles.h with the site's databases
 // (a link, what is not an ordinary file and the site's databases at the name are refused and left
-// as they are). Safe to run off the window's thread.
+// as they are). Users that cannot be read to their end give no first day: Master.Dat is then left
+// as it was and masterDat says why. Safe to run off the window's thread.
 SystemDates LoadSystemDates(const QString& netDir, const QDateTime& now, const qv::SiteDatabases& site);
 
 // The date serial at the end of a date-list entry (its last ten characters); 0 for none.

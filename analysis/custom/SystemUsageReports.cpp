@@ -73,8 +73,8 @@ bool shownBy(ActiveFilter filter, bool active)
     return active;
 }
 
-void buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid, const CustomProgress& progress,
-                      const SystemLayout& layout, CustomRun* run)
+qv::Status buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid, const CustomProgress& progress,
+                            const SystemLayout& layout, CustomRun* run)
 {
     CustomFrame frame(grid, request.options, progress);
     qv::ReportGrid::Batch batch(grid);
@@ -91,7 +91,10 @@ void buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid, c
     grid.setFrozenRows(headRow);
     grid.setFrozenCols(3);
 
-    const QList<ChosenGroup> groups = readChosenGroups(request.options.netDir, request.options.groups);
+    const auto chosen = readChosenGroups(request.options.netDir, request.options.groups);
+    if (!chosen)
+        return chosen.status();
+    const QList<ChosenGroup>& groups = chosen.value();
     const int total = memberTotal(groups);
     if (progress)
         progress(0);
@@ -129,6 +132,7 @@ void buildSystemFrame(const SystemUsageRequest& request, qv::ReportGrid& grid, c
     if (run)
         run->preview = preview;
     frame.endLogos();
+    return {};
 }
 
 QString dateSeparator()
@@ -230,7 +234,8 @@ qv::Status BuildCustomSystem(const SystemUsageRequest& request, qv::ReportGrid& 
     };
     layout.less = byColumn(3);
     layout.widths = {3, 15, 15};
-    buildSystemFrame(request, grid, progress, layout, run);
+    if (const qv::Status built = buildSystemFrame(request, grid, progress, layout, run); !built)
+        return built;
     if (run) {
         passedOver.removeDuplicates(); // a member of two groups is read twice
         run->notice = passedOverNotice(u"The report shows nothing of these folders and logs:"_s, passedOver);
@@ -330,8 +335,7 @@ qv::Status BuildCustomSystemNew(const SystemUsageRequest& request, qv::ReportGri
         break;
     }
     layout.widths = {3, 13, 15, 15, 15, 10, 10};
-    buildSystemFrame(request, grid, progress, layout, run);
-    return {};
+    return buildSystemFrame(request, grid, progress, layout, run);
 }
 
 } // namespace pellaxis

@@ -5,6 +5,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TreeSnapshot.h"
 
@@ -354,6 +355,17 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
         ASSERT_TRUE(db.ok());
         addAlertDays(db.value(), 30, 2);
     };
+    const auto damagedUsers = [](const QString& folder) {
+        QDir().mkpath(folder);
+        qv::test::writeDamagedUsers(folder + u"MASTER.MDB"_s);
+    };
+    // A merge of the one network `other`.
+    const auto mergeOfOther = [&](JobRequest& r, const Folders& f) {
+        historyWithRows(f.net);
+        writeBytes(f.net + u"Networks.Lst"_s, "\"" + f.other.toUtf8() + "\",\"AB\",\"Other\"\r\n");
+        r.universe = Universe::MultipleNetworks;
+        r.networks = {{f.other, u"AB"_s, u"Other"_s}};
+    };
     const struct
     {
         const char* name;
@@ -418,14 +430,32 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
          true},
         {"merge of a network whose MASTER.MDB cannot be opened",
          [&](JobRequest& r, const Folders& f) {
-             historyWithRows(f.net);
              writeBytes(f.other + u"MASTER.MDB"_s, QByteArray(4096, 'x'));
-             writeBytes(f.net + u"Networks.Lst"_s, "\"" + f.other.toUtf8() + "\",\"AB\",\"Other\"\r\n");
-             r.universe = Universe::MultipleNetworks;
-             r.networks = {{f.other, u"AB"_s, u"Other"_s}};
+             mergeOfOther(r, f);
          },
          [](const Folders& f) -> QString {
              return u"Checking the job: The network folder \""_s + f.other + u"\" of Networks.Lst: "_s;
+         },
+         false},
+        // A list of 2,000 users whose later pages are damaged gives the users before the damage
+        // before it fails, or ends early without a failure where an index page is damaged.
+        {"merge of a network whose user list is damaged past its first pages",
+         [&](JobRequest& r, const Folders& f) {
+             damagedUsers(f.other);
+             mergeOfOther(r, f);
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: The network folder \""_s + f.other + u"\" of Networks.Lst: "_s;
+         },
+         false},
+        {"update over a user list damaged past its first pages",
+         [&](JobRequest& r, const Folders& f) {
+             r.createFresh = false;
+             historyWithRows(f.net);
+             damagedUsers(f.net);
+         },
+         [](const Folders& f) -> QString {
+             return u"Checking the job: "_s + f.net + u"MASTER.MDB is damaged: "_s;
          },
          false},
     };
@@ -451,7 +481,8 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
             EXPECT_EQ(result.error.toStdString(), says.toStdString());
         } else {
             EXPECT_TRUE(result.error.startsWith(says)) << result.error.toStdString();
-            EXPECT_TRUE(result.error.contains(folders.other + u"MASTER.MDB"_s)) << result.error.toStdString();
+            EXPECT_TRUE(says.contains(u"MASTER.MDB"_s) || result.error.contains(folders.other + u"MASTER.MDB"_s))
+                << result.error.toStdString();
             EXPECT_TRUE(result.error.endsWith(u" Nothing was changed."_s)) << result.error.toStdString();
         }
         EXPECT_TRUE(qv::test::snapshotTree(base) == before);

@@ -3,6 +3,7 @@
 
 #include "common/files/FolderWalk.h"
 #include "common/files/ReadBounds.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TreeSnapshot.h"
@@ -165,6 +166,11 @@ TEST_F(MergeTest, AnUnsoundListIsRefusedBeforeAnythingIsTouched)
     QDir().mkpath(path(u"empty"_s));
     makeNetwork(path(u"merged/inner/"_s), {person(u"Inner"_s, u"Ian"_s)});
     writeBytes(path(u"merged/MASTER.MDB"_s), "the merged network's current user database");
+    // 2,000 users whose later pages are damaged: a list of them ends at the damage.
+    QDir().mkpath(path(u"damaged"_s));
+    qv::test::writeDamagedUsers(path(u"damaged/MASTER.MDB"_s));
+    if (HasFatalFailure())
+        return;
 
     struct Case
     {
@@ -177,6 +183,8 @@ TEST_F(MergeTest, AnUnsoundListIsRefusedBeforeAnythingIsTouched)
         {"inside the merged folder", {path(u"merged/inner"_s), u"AB"_s, u"G"_s}, u"lies inside it"_s},
         {"missing folder", {path(u"nowhere/"_s), u"AB"_s, u"G"_s}, u"does not exist"_s},
         {"no user database", {path(u"empty/"_s), u"AB"_s, u"G"_s}, u"holds no MASTER.MDB"_s},
+        {"users past the first pages damaged", {path(u"damaged/"_s), u"AB"_s, u"G"_s},
+         path(u"damaged/MASTER.MDB"_s) + u" is damaged: "_s},
         {"parent in group name", {path(u"net1/"_s), u"AB"_s, u"../Sales"_s}, u"not a plain file name"_s},
         {"separator in group name", {path(u"net1/"_s), u"AB"_s, u"a\\b"_s}, u"not a plain file name"_s},
         {"dot-dot group name", {path(u"net1/"_s), u"AB"_s, u".."_s}, u"not a plain file name"_s},

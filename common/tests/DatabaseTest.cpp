@@ -298,7 +298,7 @@ TEST_F(DatabaseTest, AWriteTheDiskRefusesNamesTheFileAndTheSystemsReason)
         {"a full disk found at the sync", qv::WriteStep::Sync, ENOSPC,
          u"Cannot write %1: No space left on device"_s, u"disk I/O error"_s},
         {"another I/O error", qv::WriteStep::Sync, EIO,
-         u"The database could not carry out a request: disk I/O error"_s, u"disk I/O error"_s},
+         u"The database %1 could not carry out a request: disk I/O error"_s, u"disk I/O error"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +316,7 @@ TEST_F(DatabaseTest, AWriteTheDiskRefusesNamesTheFileAndTheSystemsReason)
             const qv::DbStatus added = db.value().exec(u"INSERT INTO T (Id, N) VALUES ('a', 1)"_s);
             ASSERT_FALSE(added.ok());
             EXPECT_GT(full.failed(), 0);
-            const QString message = c.error == ENOSPC ? c.message.arg(path) : c.message;
+            const QString message = c.message.arg(path);
             EXPECT_TRUE(added.error().startsWith(message)) << added.error().toStdString();
             EXPECT_TRUE(added.error().contains(c.engine) != (c.error == ENOSPC))
                 << added.error().toStdString();

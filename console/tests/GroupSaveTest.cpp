@@ -4,7 +4,9 @@
 #include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/files/UserFolders.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TreeSnapshot.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -408,20 +410,46 @@ TEST_F(GroupSaveFromPane, ALastIniHoldingNulBytesIsNamedAndLeftAlone)
     EXPECT_EQ(readFile(lastIni(2)), binary);
 }
 
+// A group that cannot be read whole writes no member's settings: a file that is no database, and
+// a group of 2,000 members whose later pages are damaged (the members before the damage, users
+// 1 to 4 among them, are read before the read fails).
 TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)
 {
-    const QByteArray before = readFile(lastIni(1));
-    prompter.queuePath(QString());
-    window->cmdSaveGroup_Click();
-    EXPECT_TRUE(prompter.messages().isEmpty());
-
-    writeFile(network->netDir() + u"BROKEN.GRP"_s, {u"not a database"_s});
-    prompter.queuePath(network->netDir() + u"BROKEN.GRP"_s);
-    window->cmdSaveGroup_Click();
-    ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages().first().text.startsWith(u"No settings were saved: the group file "_s));
-    EXPECT_EQ(readFile(lastIni(1)), before);
-    EXPECT_FALSE(QFileInfo::exists(lastIni(2)));
+    const QString broken = network->netDir() + u"BROKEN.GRP"_s;
+    writeFile(broken, {u"not a database"_s});
+    const QString damaged = network->netDir() + u"DAMAGED.GRP"_s;
+    qv::test::writeDamagedMembers(damaged);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        QString reason; // in the message; empty: nothing is said
+    } cases[] = {
+        {"the dialog cancelled", QString(), QString()},
+        {"no database", broken, u"file is not a database"_s},
+        {"members past the first pages damaged", damaged, u"The rows of "_s + damaged + u" could not be read"_s},
+    };
+    window->checks[chkBattery]->click();
+    const auto before = qv::test::snapshotTree(network->netDir());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        prompter.queuePath(c.chosen);
+        window->cmdSaveGroup_Click();
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(prompter.messages().isEmpty());
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1);
+            const QString said = prompter.messages().first().text;
+            EXPECT_TRUE(said.startsWith(u"No settings were saved: the group file "_s + c.chosen +
+                                        u" could not be read."_s))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+        }
+        EXPECT_EQ(qv::test::snapshotTree(network->netDir()), before);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@ Status replaceWith(const QString& path, const std::function<Status(Database&)>& 
 Status writeSurveyDatabase(const QString& path, const QList<SurveyRow>& rows)
 {
     return replaceWith(path, [&rows](Database& db) -> Status {
+        Transaction t(db);
         const QList<FieldDef>& fields = SurveyDatabase::responseFields();
         QStringList columns, names, marks;
         for (const FieldDef& field : fields) {
@@ -65,13 +66,14 @@ Status writeSurveyDatabase(const QString& path, const QList<SurveyRow>& rows)
             if (const DbStatus added = db.exec(insert, values); !added)
                 return added;
         }
-        return {};
+        return t.commit();
     }, DatabaseKind::Survey);
 }
 
 Status writePostureDatabase(const QString& path, const QList<PostureRow>& rows)
 {
     return replaceWith(path, [&rows](Database& db) -> Status {
+        Transaction t(db);
         if (const DbStatus made = db.exec(PostureScores::createTableSql()); !made)
             return made;
         for (const PostureRow& row : rows) {
@@ -81,7 +83,7 @@ Status writePostureDatabase(const QString& path, const QList<PostureRow>& rows)
             if (!added)
                 return added;
         }
-        return {};
+        return t.commit();
     });
 }
 

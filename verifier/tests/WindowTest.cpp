@@ -6,6 +6,7 @@
 #include "common/report/GridView.h"
 #include "common/report/ReportGrid.h"
 #include "common/ui/frmDiskOp.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/SiteFiles.h"
@@ -223,11 +224,13 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         const char* name;
         std::function<void()> damage;
         QString expected; // the start of the message
+        QString reason;   // in the message after it; empty: none checked
     } cases[] = {
         {"no NETDIR",
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
          u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
-             u"QVNET.INI."_s},
+             u"QVNET.INI."_s,
+         QString()},
         // A user database in the working folder is never opened in place of NETDIR's.
         {"no user database",
          [this] {
@@ -237,7 +240,11 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
              QFile::remove(network.masterPath());
              QDir::setCurrent(work);
          },
-         u"Cannot find network at: "_s + network.netDir()},
+         u"Cannot find network at: "_s + network.netDir(), QString()},
+        // 2,000 users whose later pages are damaged: the users before the damage are no list.
+        {"users past the first pages damaged", [this] { qv::test::writeDamagedUsers(network.masterPath()); },
+         u"Cannot find network at: "_s + network.netDir(),
+         u"The rows of "_s + network.masterPath() + u" could not be read"_s},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(network.writeIniFiles().ok());
@@ -248,6 +255,7 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         ASSERT_EQ(prompter.messages().size(), 1) << c.name;
         const qv::RecordedPrompt& shown = prompter.messages().first();
         EXPECT_TRUE(shown.text.startsWith(c.expected)) << c.name << ": " << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(c.reason)) << c.name << ": " << shown.text.toStdString();
         EXPECT_EQ(shown.buttons, qv::PromptButtons::Ok);
         EXPECT_EQ(shown.kind, qv::PromptKind::Critical);
         EXPECT_FALSE(window->isVisible());

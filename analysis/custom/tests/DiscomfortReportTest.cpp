@@ -5,10 +5,12 @@
 #include "common/SurveyDatabase.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SurveyFixtures.h"
 
 #include <QFileInfo>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pellaxis;
@@ -228,13 +230,28 @@ TEST_F(DiscomfortReportTest, SurveyThatCannotBeReadStopsTheRunAndKeepsTheResultG
     const struct
     {
         const char* what;
-        QByteArray bytes; // empty: no file
-    } cases[] = {{"missing", {}}, {"no database", "this is no database at all"}};
+        std::function<void()> make; // empty: no file
+    } cases[] = {
+        {"missing", {}},
+        {"no database", [&] { qv::test::writeBytes(path, "this is no database at all"); }},
+        // 2,000 surveys of the team: a damaged page of an index ends a search early without an
+        // error, one of the table fails it part-way.
+        {"damaged past its first pages",
+         [&] {
+             QList<SurveyRow> rows;
+             for (int k = 0; k < 2000; ++k)
+                 rows.append({k % 2 ? u"Ann Able"_s : u"Pat O'Brien"_s, u"03/02/26"_s, u"16:45"_s, u" 5"_s});
+             writeSurvey(rows);
+             qv::test::overwriteLaterPages(path);
+         }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(QFile::rename(path, path + u".kept"_s));
-        if (!c.bytes.isEmpty())
-            qv::test::writeBytes(path, c.bytes);
+        if (c.make)
+            c.make();
+        if (HasFatalFailure())
+            return;
         CustomRun run;
         expectStoppedNaming(BuildCustomDiscomfort(filtered(u">="_s, u"0"_s), m_grid, m_graph, {}, &run), run,
                             qv::SurveyDbFileName, u"Comfort2"_s);
@@ -245,6 +262,47 @@ TEST_F(DiscomfortReportTest, SurveyThatCannotBeReadStopsTheRunAndKeepsTheResultG
     // On a sound survey a filter nobody passes still replaces the group.
     ASSERT_TRUE(BuildCustomDiscomfort(filtered(u">"_s, u"100"_s), m_grid, m_graph).ok());
     EXPECT_EQ(resultMembers(u"Passed"_s), QStringList());
+}
+
+// A chosen group of 2,000 members whose later pages are damaged (the members before the damage are
+// read before the read fails) stops the run naming it, and no result group is written: not one of
+// another name, not one named after a sound chosen group, not the damaged group itself.
+TEST_F(DiscomfortReportTest, AChosenGroupThatCannotBeReadStopsTheRunAndKeepsTheResultGroup)
+{
+    ASSERT_TRUE(m_net->writeGroup(u"Passed"_s, {2}).ok());
+    const QString damaged = netDir() + u"Big.Grp"_s;
+    qv::test::writeDamagedMembers(damaged);
+    if (HasFatalFailure())
+        return;
+    const struct
+    {
+        const char* name;
+        QStringList groups;
+        QString resultGroup;
+    } cases[] = {
+        {"a result group of another name", {u"Team"_s, u"Big"_s}, u"Passed"_s},
+        {"a result group named after a sound chosen group", {u"Passed"_s, u"Big"_s}, u"Passed"_s},
+        {"a result group named after the damaged group", {u"Big"_s}, u"Big"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString resultPath = netDir() + c.resultGroup + u".Grp"_s;
+        const QByteArray before = qv::test::readBytes(resultPath);
+        DiscomfortRequest r = request(DiscomfortStyle::Scores, c.groups);
+        r.filter = true;
+        r.filterType = u"anytime in shift"_s;
+        r.filterOp = u">="_s;
+        r.filterValue = u"0"_s;
+        r.options.resultGroup = c.resultGroup;
+        r.options.reportName = u"Comfort2"_s;
+        CustomRun run;
+        const qv::Status built = BuildCustomDiscomfort(r, m_grid, m_graph, {}, &run);
+        ASSERT_FALSE(built.ok());
+        EXPECT_TRUE(built.error().contains(damaged)) << built.error().toStdString();
+        EXPECT_FALSE(run.resultGroupWritten);
+        EXPECT_EQ(qv::test::readBytes(resultPath), before);
+        EXPECT_FALSE(QFileInfo::exists(qv::previewPath(netDir(), u"Comfort2"_s)));
+    }
 }
 
 TEST(SurveyTimeTest, PartsOfTheWorkingDay)

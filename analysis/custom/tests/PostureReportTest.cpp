@@ -6,6 +6,7 @@
 #include "common/report/GraphPreview.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/SurveyFixtures.h"
 
@@ -185,22 +186,38 @@ TEST_F(PostureReportTest, DatabaseThatCannotBeReadStopsTheRunAndKeepsTheResultGr
 {
     ASSERT_TRUE(m_net->writeGroup(u"Passed"_s, {2}).ok());
     const QString folder = qv::PostureScores::folder(netDir());
+    enum class Spoilt
+    {
+        Missing,
+        Garbage,
+        // 2,000 scores whose later pages are damaged: a damaged index page can end a search early
+        // without an error.
+        Damaged,
+    };
     const struct
     {
         QString file;
-        bool garbage; // else missing
+        Spoilt how;
     } cases[] = {
-        {qv::PostureSubjectsFileName, false},
-        {qv::PostureSubjectsFileName, true},
-        {qv::PostureEvaluatorFileName, false},
-        {qv::PostureEvaluatorFileName, true},
+        {qv::PostureSubjectsFileName, Spoilt::Missing},  {qv::PostureSubjectsFileName, Spoilt::Garbage},
+        {qv::PostureSubjectsFileName, Spoilt::Damaged},  {qv::PostureEvaluatorFileName, Spoilt::Missing},
+        {qv::PostureEvaluatorFileName, Spoilt::Garbage}, {qv::PostureEvaluatorFileName, Spoilt::Damaged},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString(c.file + (c.garbage ? u" garbage"_s : u" missing"_s)).toStdString());
+        SCOPED_TRACE(QString(c.file + u" %1"_s.arg(int(c.how))).toStdString());
         const QString path = folder + c.file;
         ASSERT_TRUE(QFile::rename(path, path + u".kept"_s));
-        if (c.garbage)
+        if (c.how == Spoilt::Garbage)
             qv::test::writeBytes(path, "this is no database at all");
+        if (c.how == Spoilt::Damaged) {
+            QList<qv::test::PostureRow> rows;
+            for (int k = 0; k < 2000; ++k)
+                rows.append({u"ID%1"_s.arg(k % 4 + 1), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 5});
+            ASSERT_TRUE(qv::test::writePostureDatabase(path, rows).ok());
+            qv::test::overwriteLaterPages(path);
+            if (HasFatalFailure())
+                return;
+        }
         PostureRequest r = request(6);
         r.filter = true;
         r.filterOp = u">="_s;

@@ -1,6 +1,7 @@
 #include "custom/SystemDates.h"
 
 #include "CustomFixture.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedFolders.h"
@@ -74,6 +75,22 @@ TEST_F(SystemDatesTest, AFullNetworkFolderLeavesMasterDatAsItWas)
         return dates.entries.isEmpty() ? u"no dates"_s : dates.masterDat.error();
     });
     EXPECT_EQ(said, u"Cannot write "_s + file + u": File too large"_s);
+    EXPECT_EQ(qv::test::readBytes(file), QByteArray("\"01/02/2024\"\r\n"));
+}
+
+// Users past the first pages of MASTER.MDB damaged (2,000 of them, the first ones read before the
+// damage) give no first day: Master.Dat keeps the date it held.
+TEST_F(SystemDatesTest, UsersThatCannotBeReadLeaveMasterDatAsItWas)
+{
+    writeLog(2, QDate(2025, 5, 12));
+    const QString file = qv::test::writeBytes(netDir() + u"Master.Dat"_s, "\"01/02/2024\"\r\n");
+    qv::test::writeDamagedUsers(m_net->masterPath());
+    if (HasFatalFailure())
+        return;
+    const SystemDates dates = LoadSystemDates(netDir(), m_now, m_net->site());
+    EXPECT_TRUE(dates.masterDat.error().startsWith(u"Master.Dat was not written: The rows of "_s +
+                                                   m_net->masterPath() + u" could not be read"_s))
+        << dates.masterDat.error().toStdString();
     EXPECT_EQ(qv::test::readBytes(file), QByteArray("\"01/02/2024\"\r\n"));
 }
 

@@ -115,23 +115,7 @@ TEST_F(frmGroupsTest, NewGroupInADottedFolderGetsItsExtensionAndIsListedAtOnce)
 TEST_F(frmGroupsTest, AMemberListThatCannotBeReadIsSaid)
 {
     const QString path = network->netDir() + u"Design.GRP"_s;
-    {
-        auto group = qv::GroupFile::create(path);
-        ASSERT_TRUE(group.ok());
-        auto db = qv::Database::open(path);
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(db.value().exec(u"BEGIN"_s).ok());
-        for (int n = 1; n <= 2000; ++n) {
-            const QString id = u"%1"_s.arg(n, 6, 10, QChar(u'0'));
-            ASSERT_TRUE(db.value()
-                            .exec(u"INSERT INTO Members (Last_Name, First_Name, Middle_Init, Sub_Dir, User_Id) "
-                                  u"VALUES (?, 'Ann', ' ', ?, ?)"_s,
-                                  QVariantList{QString(u"Member "_s + id + QString(12, u'x')), QString(u"QV"_s + id + u".DIR"_s), id})
-                            .ok());
-        }
-        ASSERT_TRUE(db.value().exec(u"COMMIT"_s).ok());
-    }
-    qv::test::overwriteLaterPages(path);
+    qv::test::writeDamagedMembers(path);
     if (HasFatalFailure())
         return;
     prompter.queuePath(path);

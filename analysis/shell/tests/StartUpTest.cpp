@@ -5,6 +5,7 @@
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
 #include "shell/frmOptions.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
@@ -176,13 +177,36 @@ TEST_F(StartUp, AMissingUserDatabaseEndsInOrder)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// A user database that is no database, or whose list of users ends at damaged pages after the
+// users before them were read, ends the start naming it: no part of the users is shown as all.
 TEST_F(StartUp, AnUnreadableUserDatabaseEndsInOrder)
 {
-    writeFile(network->masterPath(), "this is no database");
-    EXPECT_EQ(start(), nullptr);
-    ASSERT_EQ(prompter.messageTexts().size(), 1);
-    EXPECT_TRUE(prompter.messageTexts().at(0).contains(u"MASTER.MDB"_s));
-    EXPECT_TRUE(restoreMarker());
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        QString says;
+    } cases[] = {
+        {"no database", [](const QString& path) { writeFile(path, "this is no database"); },
+         u"file is not a database"_s},
+        {"users past the first pages damaged",
+         [](const QString& path) { qv::test::writeDamagedUsers(path); },
+         u"The rows of "_s + network->masterPath() + u" could not be read"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        prompter.clear();
+        QFile::remove(network->programDir() + qv::RestoreMarkerName);
+        c.spoil(network->masterPath());
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(start(), nullptr);
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts().at(0).contains(network->masterPath())) << prompter.messageTexts().at(0).toStdString();
+        EXPECT_TRUE(prompter.messageTexts().at(0).contains(c.says)) << prompter.messageTexts().at(0).toStdString();
+        EXPECT_TRUE(restoreMarker());
+    }
 }
 
 TEST_F(StartUp, AUserDatabaseInTheWorkingFolderIsNeverOpened)
