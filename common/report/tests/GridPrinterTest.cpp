@@ -2,11 +2,13 @@
 
 #include "DemoReport.h"
 #include "common/files/FileReplacement.h"
+#include "common/report/GridPaint.h"
 #include "common/report/GridView.h"
 #include "common/tests/TempFolder.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QPaintEngine>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -592,4 +594,77 @@ TEST(GridPrinter, TheProposedPdfIsNamedAfterTheAnalysisInTheLastFolderUsed)
     ASSERT_TRUE(GridPrinter(grid).print(printer, {u"Job"_s, {}}).ok());
     EXPECT_EQ(QFileInfo(qv::proposedPdfPath(u"Weekly"_s, dir.path(QString()))).absoluteFilePath(),
               QFileInfo(dir.path(u"chosen/Weekly.pdf"_s)).absoluteFilePath());
+}
+
+// On paper a text that runs on to the report's last column and still does not fit (a log passed
+// over, with why and two paths) is wrapped onto further lines within the columns it runs over, at
+// its blanks or inside a path wider than they are, and its row prints as tall as its lines: every
+// word reaches the page, and the rows below move down. A text cut by a neighbour's content, or in a
+// grid that lets nothing run on, keeps to one line as on screen.
+TEST(GridPrinter, ATextRunningPastTheLastColumnIsWrappedNotCut)
+{
+    const QString reason =
+        u"/home/site/quorvane/network/000/QV000001.DIR/20261209.QVL is a link to "
+        u"/home/site/quorvane/network/000/QV000002.DIR/20261207.QVL; a user's logs are read only as files "
+        u"of the user's own folder"_s;
+    struct Case
+    {
+        const char* name;
+        bool overflow;
+        QString neighbour; // put in column 8 of the row
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"runs on to the last column", true, QString(), true},
+        {"stopped by a neighbour", true, u"x"_s, false},
+        {"a grid that lets nothing run on", false, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The all-users report's shape: 11 columns of 2, 16 and 9 characters.
+        ReportGrid grid;
+        grid.setMaxCols(11);
+        grid.setMaxRows(6);
+        grid.setAllowOverflow(c.overflow);
+        grid.setColWidth(1, 2);
+        grid.setColWidth(2, 16);
+        for (int col = 3; col <= 11; ++col)
+            grid.setColWidth(col, 9);
+        grid.setText(2, 4, u"26-12-09, Wednesday,"_s);
+        grid.setText(3, 4, u"Cannot read"_s);
+        grid.setText(4, 4, reason);
+        if (!c.neighbour.isEmpty())
+            grid.setText(8, 4, c.neighbour);
+        grid.setText(2, 5, u"26-12-10, Thursday,"_s);
+
+        RecordingDevice device;
+        qv::Status status;
+        printOn(grid, device, status);
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
+        const GridPrinter::Plan plan = GridPrinter(grid).plan(QSizeF(device.width(), device.height()), device.Dpi);
+        ASSERT_EQ(plan.pages.size(), 1);
+
+        // The reason's lines by their place down the page (each cell of its span paints its part).
+        QMap<double, QString> reasonLines;
+        double nextRow = 0;
+        const QStringList labels = {u"26-12-09, Wednesday,"_s, u"Cannot read"_s, u"x"_s};
+        for (const auto& text : device.engine.texts) {
+            if (text.text == u"26-12-10, Thursday,"_s)
+                nextRow = text.at.y();
+            else if (!labels.contains(text.text))
+                reasonLines.insert(text.at.y(), text.text);
+        }
+        const QStringList lines = reasonLines.values();
+        if (c.wrapped) {
+            ASSERT_GT(lines.size(), 1) << lines.join(u" | "_s).toStdString();
+            EXPECT_LE(lines.size(), qv::GridPainter::MaxWrappedLines);
+            EXPECT_EQ(lines.join(QString()).remove(u' '), QString(reason).remove(u' '));
+            EXPECT_EQ(plan.rowLines.value(4), lines.size());
+            // The next day prints below the reason's last line.
+            EXPECT_LT(reasonLines.lastKey(), nextRow);
+        } else {
+            EXPECT_EQ(lines.size(), 1) << lines.join(u" | "_s).toStdString();
+            EXPECT_TRUE(plan.rowLines.isEmpty());
+        }
+    }
 }
