@@ -1,6 +1,7 @@
 // The disk-operation window and its cores: installation diskettes, upgrade and customisation
 // disks, and the search by last name.
 #include "InstallDisk.h"
+#include "tests/support/ReadValue.h"
 #include "SystemUpgrade.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
@@ -60,7 +61,7 @@ protected:
         return s;
     }
 
-    QString diskLoc() const { return qv::IniFile(iniPath()).read(u"MAIN"_s, u"DISKLOC"_s, QString()); }
+    QString diskLoc() const { return qv::test::valueOf(qv::IniFile(iniPath()).read(u"MAIN"_s, u"DISKLOC"_s, QString())); }
 
     void SetUp() override
     {

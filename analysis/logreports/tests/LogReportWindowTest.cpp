@@ -1,5 +1,6 @@
 // The log-file reports and the current-user set-up in the running report editor.
 #include "common/Database.h"
+#include "tests/support/ReadValue.h"
 #include "common/Dates.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
@@ -85,7 +86,7 @@ protected:
     }
     QString lastUser() const
     {
-        return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+        return qv::test::valueOf(qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s));
     }
 
     // Anna's Sub_Dir becomes "QV7.DIR", which is no user folder name.
