@@ -1,5 +1,6 @@
 #include "DayLists.h"
 #include "tests/support/RefusedFiles.h"
+#include "common/report/tests/RecordingDevice.h"
 #include "ReportNetwork.h"
 #include "common/IniFile.h"
 #include "common/UserDatabase.h"
@@ -706,6 +707,19 @@ TEST_F(ReportNetwork, AllUsersAndDayListsPassOverAndNameWhatIsNoLogOfTheUser)
         const QString passed = u"26-12-09, Wednesday,|Cannot read|"_s;
         EXPECT_TRUE(rows.at(2).startsWith(passed) && rows.at(2).endsWith(c.says)) << rows.at(2).toStdString();
         expectStyle(m_grid, 3, 9, DarkRed, true);
+        if (QString::fromLatin1(c.name).startsWith(u"a link"_s)) {
+            // On paper the reason is whole, wrapped within the report's columns, not cut at the
+            // page edge.
+            const QString reason = QString(rows.at(2).mid(passed.size())).remove(u' ');
+            QString printed;
+            int lines = 0;
+            for (QString line : qv::test::printedLines(m_grid)) {
+                if (reason.contains(line.remove(u' ')))
+                    printed += line, ++lines;
+            }
+            EXPECT_EQ(printed.toStdString(), reason.toStdString());
+            EXPECT_GT(lines, 1) << "on lines of its own, each within the page";
+        }
         // User 2's day is its own, and there once.
         EXPECT_EQ(userRows(m_grid, 2).size(), 2);
 
