@@ -11,6 +11,7 @@
 #include "frmDiskOp.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -375,6 +376,25 @@ TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheRemovableMedia)
     qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/mnt/usb/"_s);
     frmDiskOp again(setup(DiskOpInstallDisks));
     EXPECT_EQ(again.txtSearch->text(), u"/mnt/usb/"_s);
+}
+
+// A QVNET.INI that cannot be read is said as the dialog opens, in the reader's words, and the
+// removable media are proposed in place of the folder used last, which is not known.
+TEST_F(DiskOpTest, AQvnetIniThatCannotBeReadIsSaidAndTheRemovableMediaProposed)
+{
+    const QString media = root() + u"media/ann/"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(iniPath(), qv::SettingsBound);
+        m_prompter.clear();
+        DiskOpSetup s = setup(DiskOpUpgrade);
+        s.removableMedia = media;
+        frmDiskOp dialog(std::move(s));
+        EXPECT_EQ(dialog.txtSearch->text(), media);
+        EXPECT_EQ(m_prompter.messageTexts(),
+                  QStringList{refusal + u"\r\rThe folder last used is not known; "_s + media + u" is proposed."_s});
+        qv::test::RefusedFile::remove(iniPath());
+    }
 }
 
 TEST_F(DiskOpTest, TheRemovableMediaFolderOfTheUserThenOfAllThenHome)
