@@ -284,6 +284,26 @@ TEST_F(VerifierWindow, AnAbsentCompanyIsEmpty)
     EXPECT_EQ(window->reportGrid().text(1, 2), u"Printed Saturday, 12 December 2026 for Pat J. Able"_s);
 }
 
+// The company is read again at each change of user: a QVNET.INI that cannot be read then is said in
+// the reader's words, and the reports name no company; the window goes on with the user.
+TEST_F(VerifierWindow, ACompanyThatCannotBeReadAtAChangeOfUserIsSaid)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_FALSE(window->currentCompany().isEmpty());
+    const QString ini = network.iniDir() + u"QVNET.INI"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(ini, qv::SettingsBound);
+        prompter.clear();
+        window->cmdChgUser_Click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{refusal + QString(2, QChar(13)) + u"The reports name no company."_s});
+        EXPECT_TRUE(window->currentCompany().isEmpty());
+        EXPECT_GT(window->listLogs[0]->count(), 0);
+        qv::test::RefusedFile::remove(ini);
+    }
+}
+
 TEST_F(VerifierWindow, TheWindowKeepsItsDesignSizeAtTheLeast)
 {
     ASSERT_NE(start(), nullptr);
