@@ -93,14 +93,15 @@ QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDi
 {
     const qv::Expected<QString> named = qv::LoadLanguageName(qvnetIniPath);
     QString code = named ? *named : QString();
-    if (!named && unread)
-        *unread = named.error() + u" Corvanta is shown in English."_s;
     const QString set = inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s);
     if (!netDir.isEmpty() && qv::fileExists(set, true)) {
+        // LANGUAGE.SET decides, whatever QVNET.INI held.
         const auto line = qv::readFirstLine(set, qv::SettingsBound);
         code = line ? qv::StripNull(*line) : QString();
         if (!line && unread)
             *unread = line.error() + u" Corvanta is shown in English."_s;
+    } else if (!named && unread) {
+        *unread = named.error() + u" Corvanta is shown in English."_s;
     }
     return acceptedLanguageCode(code);
 }
