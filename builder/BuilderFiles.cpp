@@ -5,6 +5,8 @@
 #include "common/Numbers.h"
 #include "common/files/Paths.h"
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace tessaron {
@@ -30,31 +32,49 @@ QString LocalFolder(const QString& stored)
     return folder;
 }
 
-std::optional<JobSettings> ReadJobSettings(const QString& path)
+namespace {
+
+// The reader of a settings file of Tessaron's; nullopt when nothing is at path, refused when the
+// file is there and cannot be read.
+qv::Expected<std::optional<qv::ListReader>> openSettingsFile(const QString& path)
 {
-    if (!qv::fileExists(path))
-        return std::nullopt;
-    auto opened = qv::ListReader::open(path, qv::SettingsBound);
+    int error = 0;
+    auto opened = qv::ListReader::open(path, qv::SettingsBound, &error);
+    if (!opened && error == ENOENT)
+        return std::optional<qv::ListReader>();
     if (!opened)
-        return std::nullopt;
-    qv::ListReader& reader = opened.value();
+        return opened.status();
+    return std::optional<qv::ListReader>(std::move(opened).value());
+}
+
+} // namespace
+
+qv::Expected<std::optional<JobSettings>> ReadJobSettings(const QString& path)
+{
+    auto opened = openSettingsFile(path);
+    if (!opened)
+        return opened.status();
+    const std::optional<JobSettings> none;
+    if (!opened.value())
+        return none;
+    qv::ListReader& reader = *opened.value();
     const auto format = reader.nextNumber();
     if (!format || *format != JobSettingsFormat)
-        return std::nullopt;
+        return none;
     const auto universe = reader.nextNumber();
     const auto start = reader.nextText();
     const auto end = reader.nextText();
     const auto fresh = reader.nextNumber();
     const auto master = reader.nextNumber();
     if (!universe || !start || !end || !fresh || !master)
-        return std::nullopt;
+        return none;
     JobSettings settings;
     settings.universe = optionIndex(*universe, 3, settings.universe);
     settings.startText = *start;
     settings.endText = *end;
     settings.fresh = optionIndex(*fresh, 2, settings.fresh);
     settings.updateMaster = *master != 0;
-    return settings;
+    return std::optional<JobSettings>(settings);
 }
 
 qv::Status WriteJobSettings(const QString& path, const JobSettings& settings)
@@ -94,27 +114,27 @@ qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const
     return updatedStamp(moment).save(path, site);
 }
 
-std::optional<QString> ReadUpdatedStamp(const QString& path)
+qv::Expected<std::optional<QString>> ReadUpdatedStamp(const QString& path)
 {
-    if (!qv::fileExists(path))
-        return std::nullopt;
-    auto reader = qv::ListReader::open(path, qv::SettingsBound);
-    if (!reader)
-        return std::nullopt;
-    auto text = reader.value().nextText();
+    auto opened = openSettingsFile(path);
+    if (!opened)
+        return opened.status();
+    if (!opened.value())
+        return std::optional<QString>();
+    const qv::Expected<QString> text = opened.value()->nextText();
     if (!text)
-        return std::nullopt;
-    return *text;
+        return std::optional<QString>();
+    return std::optional<QString>(*text);
 }
 
-int ReadKeyCodeLimit(const QString& path)
+qv::Expected<int> ReadKeyCodeLimit(const QString& path)
 {
-    if (!qv::fileExists(path))
+    auto opened = openSettingsFile(path);
+    if (!opened)
+        return opened.status();
+    if (!opened.value())
         return qv::DefaultKeyCodeLimit;
-    auto reader = qv::ListReader::open(path, qv::SettingsBound);
-    if (!reader)
-        return qv::DefaultKeyCodeLimit;
-    const auto value = reader.value().nextNumber();
+    const auto value = opened.value()->nextNumber();
     const auto limit = value ? qv::toInt16(*value) : std::nullopt;
     return limit ? int(*limit) : qv::DefaultKeyCodeLimit;
 }

@@ -32,8 +32,9 @@ struct JobSettings
 };
 
 // Reads Tessaron.SET. nullopt when the file is missing, its format number is not 2, or it ends
-// before its last value; an option index outside its group keeps the default of that group.
-std::optional<JobSettings> ReadJobSettings(const QString& path);
+// before its last value; an option index outside its group keeps the default of that group. A file
+// that is there and cannot be read (over its bound, not a file, not readable) is refused, naming it.
+qv::Expected<std::optional<JobSettings>> ReadJobSettings(const QString& path);
 // Writes Tessaron.SET afresh. The next start always selects "update existing database", so the
 // fresh index of settings is not written.
 qv::Status WriteJobSettings(const QString& path, const JobSettings& settings);
@@ -45,11 +46,12 @@ qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment);
 // NETDIR's copy, a file Tessaron writes there on its own: a link, a folder, a named pipe or one of
 // the site's databases at path is refused, named, and left as it is (see replaceOwnFile).
 qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const qv::SiteDatabases& site);
-// The stamp's text, or nullopt when the file is missing or empty.
-std::optional<QString> ReadUpdatedStamp(const QString& path);
+// The stamp's text, or nullopt when the file is missing or empty; refused as ReadJobSettings refuses.
+qv::Expected<std::optional<QString>> ReadUpdatedStamp(const QString& path);
 
-// The number in KEYS.MAX, qv::DefaultKeyCodeLimit when the file is missing or holds no 16-bit number.
-int ReadKeyCodeLimit(const QString& path);
+// The number in KEYS.MAX, qv::DefaultKeyCodeLimit when the file is missing or holds no 16-bit number;
+// refused as ReadJobSettings refuses.
+qv::Expected<int> ReadKeyCodeLimit(const QString& path);
 
 // One record of Networks.Lst: a network to merge.
 struct NetworkEntry

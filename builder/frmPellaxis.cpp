@@ -175,7 +175,16 @@ QString frmPellaxis::qvnetIniPath() const
 
 void frmPellaxis::readNetDir()
 {
-    m_netDir = qv::netDirSetting(qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s));
+    const qv::Expected<QString> netDir = qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s);
+    m_netDir = netDir ? qv::netDirSetting(*netDir) : QString();
+    m_netDirRefusal = netDir ? QString() : netDir.error() + u" Tessaron can run no job without the network folder (NETDIR) that file sets."_s;
+}
+
+qv::Expected<QString> frmPellaxis::netDirFolder() const
+{
+    if (!m_netDirRefusal.isEmpty())
+        return qv::Expected<QString>::failure(m_netDirRefusal);
+    return NetDirFolder(m_netDir, qvnetIniPath());
 }
 
 void frmPellaxis::Form_Load()
@@ -206,6 +215,8 @@ void frmPellaxis::Form_Load()
     }
 
     readNetDir();
+    if (!m_netDirRefusal.isEmpty())
+        m_context.prompter->message(qv::PromptKind::Critical, ProgramTitle, m_netDirRefusal);
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(programDir, m_iniDir, m_netDir));
     loadNetworkList();
@@ -216,22 +227,32 @@ void frmPellaxis::Form_Load()
     // There is something to update when this program folder's job stamped it or when NETDIR holds
     // the history database (another program folder's job made it). With the history database there
     // the update is chosen, whatever the settings say: its erasing create is only ever chosen by hand.
-    const auto stamp = ReadUpdatedStamp(qv::resolvePath(programDir + UpdatedStampFileName));
+    const QString stampPath = qv::resolvePath(programDir + UpdatedStampFileName);
+    const qv::Expected<std::optional<QString>> stamped = ReadUpdatedStamp(stampPath);
+    if (!stamped)
+        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                    stamped.error() + u" The time of the last update is not shown."_s);
+    const std::optional<QString> stamp = stamped ? *stamped : std::nullopt;
     if (stamp)
         setWindowTitle(ProgramTitle + *stamp);
-    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    const auto netDir = netDirFolder();
     const bool history = netDir && qv::HistoryReader::exists(*netDir);
     if (!stamp && !history)
         optFresh[1]->setEnabled(false);
     if (history)
         optFresh[1]->setChecked(true);
     m_useAppNames = !qv::fileExists(qv::resolvePath(programDir + NoAppNamesFileName));
-    m_keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
+    const qv::Expected<int> keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
+    if (!keyCodeLimit)
+        m_context.prompter->message(
+            qv::PromptKind::Exclamation, ProgramTitle,
+            keyCodeLimit.error() + u" Key codes up to %1 are loaded."_s.arg(qv::DefaultKeyCodeLimit));
+    m_keyCodeLimit = keyCodeLimit ? *keyCodeLimit : qv::DefaultKeyCodeLimit;
 }
 
 void frmPellaxis::loadNetworkList()
 {
-    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    const auto netDir = netDirFolder();
     const QString path = netDir ? qv::resolvePath(*netDir + NetworkListFileName) : QString();
     if (netDir && qv::fileExists(path, true)) {
         auto entries = tessaron::ReadNetworkList(path);
@@ -253,7 +274,14 @@ void frmPellaxis::loadNetworkList()
 
 void frmPellaxis::ReadJobSettings()
 {
-    const auto settings = tessaron::ReadJobSettings(m_context.programDir + JobSettingsFileName);
+    const QString path = m_context.programDir + JobSettingsFileName;
+    const qv::Expected<std::optional<JobSettings>> read = tessaron::ReadJobSettings(path);
+    if (!read) {
+        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                    read.error() + u" The window starts with its own choices."_s);
+        return;
+    }
+    const std::optional<JobSettings>& settings = *read;
     if (!settings)
         return;
     optUniverse[std::size_t(settings->universe)]->setChecked(true);
@@ -343,7 +371,7 @@ void frmPellaxis::cmdExecute_Click()
 
     // Nothing is touched, nor the erase asked about, before the job is known to be able to run.
     JobRequest request = jobRequest();
-    const auto netDir = NetDirFolder(m_netDir, qvnetIniPath());
+    const auto netDir = netDirFolder();
     if (!netDir) {
         prompter.message(qv::PromptKind::Critical, ProgramTitle, netDir.error());
         return;

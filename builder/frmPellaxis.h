@@ -134,6 +134,8 @@ private:
     void buildLayout();
     void Form_Load();
     void readNetDir();
+    // NETDIR as a job takes it (NetDirFolder), or why there is none.
+    qv::Expected<QString> netDirFolder() const;
     void loadNetworkList();
     JobRequest jobRequest() const;
     // What a fresh create would lose, counted on a worker thread.
@@ -152,6 +154,7 @@ private:
 
     QString m_iniDir;
     QString m_netDir; // [MAIN] NETDIR as stored, cleaned
+    QString m_netDirRefusal; // why QVNET.INI could not be read for it; empty when it was
     int m_keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool m_useAppNames = true;
     QList<NetworkEntry> m_networks;

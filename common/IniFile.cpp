@@ -244,15 +244,29 @@ IniFile::IniFile(QString path, const ReadBound& bound) : m_path(std::move(path))
         m_path = iniFilePath(QString(), m_path);
 }
 
-QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
+Expected<std::optional<QByteArray>> IniFile::bytesIfThere() const
 {
+    if (m_folder)
+        return readOwnTextFile(ownPlace(), *m_own, m_bound);
+    int error = 0;
+    Expected<QByteArray> bytes = readFileBytes(m_path, m_bound, &error);
+    if (!bytes && error == ENOENT)
+        return std::optional<QByteArray>();
+    if (!bytes)
+        return bytes.status();
+    return std::optional<QByteArray>(std::move(bytes).value());
+}
+
+Expected<QString> IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const Expected<std::optional<QByteArray>> bytes = bytesIfThere();
+    if (!bytes)
+        return bytes.status();
+    if (!bytes.value())
+        return defaultValue;
     // One pass over views of the text: a file of millions of lines costs no line of its own.
-    std::optional<QString> value;
-    const Status visited = visitSection(section, [&](QStringView name, QStringView found) {
-        if (!value && name.compare(key, Qt::CaseInsensitive) == 0)
-            value = found.toString();
-    });
-    return visited && value ? *value : defaultValue;
+    const std::optional<QString> value = iniValuesIn(**bytes, {{section, key}}).constFirst();
+    return value.value_or(defaultValue);
 }
 
 Status IniFile::write(const QString& section, const QString& key, const QString& value) const
@@ -571,9 +585,12 @@ Status IniFile::replaceWithSection(const QString& section, const QList<IniEntry>
     return m_own ? replaceOwnFile(ownPlace(), out, *m_own) : writeFileBytes(resolvePath(m_path), out);
 }
 
-QString readIniValue(const IniFile& file, const QString& section, const QString& key)
+Expected<QString> readIniValue(const IniFile& file, const QString& section, const QString& key)
 {
-    return iniValueOrEmpty(file.read(section, key, IniFile::NotUsed));
+    const Expected<QString> value = file.read(section, key, IniFile::NotUsed);
+    if (!value)
+        return value;
+    return iniValueOrEmpty(*value);
 }
 
 QString iniValueOrEmpty(const QString& value)

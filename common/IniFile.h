@@ -38,8 +38,8 @@ public:
     // The default every read of the suite passes; callers turn it into an empty value.
     static inline const QString NotUsed = QStringLiteral("Not Used");
 
-    // Reads at most bound (see ReadBounds.h): a file over it reads as missing for read(), and
-    // every other step fails naming its size; a write never replaces a file it could not read.
+    // Reads at most bound (see ReadBounds.h): a file over it is refused by every step, naming its
+    // size and the bound; a write never replaces a file it could not read.
     explicit IniFile(QString path, const ReadBound& bound = SettingsBound);
 
     const QString& path() const { return m_path; }
@@ -59,7 +59,10 @@ public:
     // the folder's path meanwhile.
     IniFile& ownFileIn(const WriteFolder& folder, SiteDatabases site);
 
-    QString read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
+    // The key's value; defaultValue when the file, its section or the key is missing. A file that is
+    // there and cannot be read (over its bound, not an ordinary file, not readable) is refused: the
+    // failure names it and why, for the caller to say. A refusal is never read as the default.
+    Expected<QString> read(const QString& section, const QString& key, const QString& defaultValue = NotUsed) const;
     // Fails for a section, key or value holding CR or LF, for an empty section or key name, for
     // names that no read could find again (blanks around a name, a ']' in a section, a '=' in a
     // key, a key beginning with ';' or '['), for a character windows-1252 has no byte for (named in
@@ -88,6 +91,8 @@ public:
     Status replaceWithSection(const QString& section, const QList<IniEntry>& entries) const;
 
 private:
+    // The file's bytes; nullopt when nothing is at its name (nor its folder).
+    Expected<std::optional<QByteArray>> bytesIfThere() const;
     // The place of the file for a write of the program's own: in the folder given to ownFileIn,
     // else in its folder opened now.
     WritePlace ownPlace() const;
@@ -118,8 +123,8 @@ struct IniKey
 QList<std::optional<QString>> iniValuesIn(QByteArrayView bytes, const QList<IniKey>& keys);
 
 // The console's reading rule: an empty value, a missing key and a value that begins
-// with "Not Used" all read as "".
-QString readIniValue(const IniFile& file, const QString& section, const QString& key);
+// with "Not Used" all read as ""; a file that cannot be read is refused as IniFile::read() refuses it.
+Expected<QString> readIniValue(const IniFile& file, const QString& section, const QString& key);
 // The same rule for a value already read (a missing one passed as empty).
 QString iniValueOrEmpty(const QString& value);
 

@@ -27,6 +27,16 @@ QString iniFolder(const QString& programDir, const QString& fallback, QString* u
     return folder;
 }
 
+QString netDirUnreadText(const QString& refusal, const QString& programName)
+{
+    return refusal + u' ' + programName + u" cannot start without the network folder (NETDIR) that file sets."_s;
+}
+
+QString lastUserUnreadText(const QString& refusal)
+{
+    return refusal + u"\r\rThe user current last time is not known; the first user is shown."_s;
+}
+
 QString defaultIniFolder()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");

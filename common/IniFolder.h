@@ -18,6 +18,14 @@ inline const QString LogCheckIniName = QStringLiteral("LOGCHECK.INI");
 // with neither '/' nor '\') unless it is empty.
 QString iniFolder(const QString& programDir, const QString& fallback, QString* unread = nullptr);
 
+// What a program says when the QVNET.INI that sets NETDIR cannot be read: the refusal as the
+// reader gave it (naming the file, and its size and the bound when it is too large), then that
+// programName cannot start without it.
+QString netDirUnreadText(const QString& refusal, const QString& programName);
+
+// What a program says when the QVNET.INI that keeps [MAIN] LASTUSER cannot be read at its start.
+QString lastUserUnreadText(const QString& refusal);
+
 // $XDG_CONFIG_HOME/Quorvane/ (default ~/.config/Quorvane/), ending with '/'.
 QString defaultIniFolder();
 

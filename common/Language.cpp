@@ -93,9 +93,12 @@ QString languageFilePath(const QString& programDir, const QString& stem, const Q
     return dir + stem + u'.' + code;
 }
 
-QString LoadLanguageName(const QString& qvnetIniPath)
+Expected<QString> LoadLanguageName(const QString& qvnetIniPath)
 {
-    const QString code = StripNull(IniFile(qvnetIniPath).read(u"MAIN"_s, u"LANGUAGE"_s));
+    const Expected<QString> value = IniFile(qvnetIniPath).read(u"MAIN"_s, u"LANGUAGE"_s);
+    if (!value)
+        return value;
+    const QString code = StripNull(*value);
     return isLanguageCode(code) ? code : QString();
 }
 
@@ -137,6 +140,16 @@ ProgramLanguage loadLanguageFor(const QString& programName, const QString& progr
     }
     loaded.language = language;
     return loaded;
+}
+
+ProgramLanguage loadLanguageFor(const QString& programName, const QString& programDir, const QString& stem,
+                                const Expected<QString>& code)
+{
+    if (code)
+        return loadLanguageFor(programName, programDir, stem, *code);
+    ProgramLanguage english;
+    english.warning = code.error() + u" %1 is shown in English."_s.arg(programName);
+    return english;
 }
 
 } // namespace qv

@@ -27,8 +27,8 @@ bool isLanguageCode(const QString& code);
 QString languageFilePath(const QString& programDir, const QString& stem, const QString& code);
 
 // The language code from [MAIN] LANGUAGE of the given QVNET.INI: the value when it is exactly
-// three letters, else empty.
-QString LoadLanguageName(const QString& qvnetIniPath);
+// three letters, else empty. A QVNET.INI that cannot be read is refused (see IniFile::read).
+Expected<QString> LoadLanguageName(const QString& qvnetIniPath);
 
 // Loads the language file at path (see languageFilePath) into language (font, title, table)
 // when a language is set. Records: font; number, text, title; then text number (0..32767),
@@ -55,5 +55,9 @@ struct ProgramLanguage
 // "could not be read (<why>)" when its content is broken.
 ProgramLanguage loadLanguageFor(const QString& programName, const QString& programDir, const QString& stem,
                                 const QString& code);
+// The same for the code [MAIN] LANGUAGE of qvnetIniPath gives (LoadLanguageName); a QVNET.INI that
+// cannot be read leaves the program in English, the warning naming the refusal.
+ProgramLanguage loadLanguageFor(const QString& programName, const QString& programDir, const QString& stem,
+                                const Expected<QString>& code);
 
 } // namespace qv

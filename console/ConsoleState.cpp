@@ -66,9 +66,12 @@ StartupFiles readStartupFiles(const QString& programDir, const QString& fallback
     return files;
 }
 
-QString readNetDir(const QString& qvnetIniPath)
+qv::Expected<QString> readNetDir(const QString& qvnetIniPath)
 {
-    return qv::netDirSetting(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"NETDIR"_s));
+    const qv::Expected<QString> value = qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"NETDIR"_s);
+    if (!value)
+        return value;
+    return qv::netDirSetting(*value);
 }
 
 QString netDirPath(const QString& netDir)
@@ -88,13 +91,17 @@ QString acceptedLanguageCode(const QString& code)
 
 QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir, QString* unread)
 {
-    QString code = qv::LoadLanguageName(qvnetIniPath);
+    const qv::Expected<QString> named = qv::LoadLanguageName(qvnetIniPath);
+    QString code = named ? *named : QString();
     const QString set = inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s);
     if (!netDir.isEmpty() && qv::fileExists(set, true)) {
+        // LANGUAGE.SET decides, whatever QVNET.INI held.
         const auto line = qv::readFirstLine(set, qv::SettingsBound);
         code = line ? qv::StripNull(*line) : QString();
         if (!line && unread)
             *unread = line.error() + u" Corvanta is shown in English."_s;
+    } else if (!named && unread) {
+        *unread = named.error() + u" Corvanta is shown in English."_s;
     }
     return acceptedLanguageCode(code);
 }

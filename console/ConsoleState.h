@@ -48,8 +48,9 @@ struct StartupFiles
 // bound too) is named in a warning.
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir);
 
-// NETDIR from QVNET.INI, cleaned by StripNullAndColon; empty when missing.
-QString readNetDir(const QString& qvnetIniPath);
+// NETDIR from QVNET.INI, cleaned by StripNullAndColon; empty when missing. A QVNET.INI that is
+// there and cannot be read (over its bound, not a file, not readable) is refused, naming it.
+qv::Expected<QString> readNetDir(const QString& qvnetIniPath);
 
 // NETDIR as the file system takes it: '\' as '/', ending with '/'; empty stays empty.
 QString netDirPath(const QString& netDir);
@@ -58,8 +59,8 @@ QString netDirPath(const QString& netDir);
 QString acceptedLanguageCode(const QString& code);
 
 // The code the main window uses: [MAIN] LANGUAGE, replaced by the first line of NETDIR's
-// LANGUAGE.SET when that file exists; both pass the three-letter test. A LANGUAGE.SET that
-// cannot be read (one over its bound too) gives no code, and *unread says why.
+// LANGUAGE.SET when that file exists; both pass the three-letter test. A QVNET.INI or LANGUAGE.SET
+// that cannot be read (one over its bound too) gives no code, and *unread says why.
 QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir, QString* unread = nullptr);
 
 // Loads Center.<code> from the program folder into state.language. A missing file, or one that

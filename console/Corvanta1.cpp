@@ -3,6 +3,7 @@
 #include "Roster.h"
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
+#include "common/IniFolder.h"
 #include "common/Programs.h"
 #include "common/ui/RunOnce.h"
 #include "frmCenter.h"
@@ -17,7 +18,7 @@ namespace corvanta {
 
 namespace {
 
-QString readValue(const QString& path, const QString& section, const QString& key)
+qv::Expected<QString> readValue(const QString& path, const QString& section, const QString& key)
 {
     return qv::readIniValue(qv::IniFile(path), section, key);
 }
@@ -44,12 +45,12 @@ int Corvanta1::plainMessage(const QString& text) const
     return message(qv::PromptKind::Plain, text);
 }
 
-QString Corvanta1::ReadIniValue(const QString& section, const QString& key) const
+qv::Expected<QString> Corvanta1::ReadIniValue(const QString& section, const QString& key) const
 {
     return readValue(state.CurrentIniPath, section, key);
 }
 
-QString Corvanta1::ReadProfileValue(const QString& section, const QString& key) const
+qv::Expected<QString> Corvanta1::ReadProfileValue(const QString& section, const QString& key) const
 {
     return readValue(state.ProfilePath, section, key);
 }
@@ -105,7 +106,16 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
     auto splash = std::make_unique<frmSignOn>(module);
     splash->Form_Load();
     state.CurrentIniPath = state.qvnetIniPath();
-    state.NetDir = readNetDir(state.CurrentIniPath);
+    const qv::Expected<QString> netDir = readNetDir(state.CurrentIniPath);
+    if (!netDir) {
+        // Without the file that names NETDIR there is nothing to open: its refusal is said as it is.
+        splash.reset();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        module.plainMessage(qv::netDirUnreadText(netDir.error(), u"Corvanta"_s));
+        return nullptr;
+    }
+    state.NetDir = *netDir;
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(module.context().programDir, state.IniDir, state.NetDir));
     QCoreApplication::processEvents();

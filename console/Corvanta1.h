@@ -37,9 +37,10 @@ public:
     int plainMessage(const QString& text) const;
 
     // The INI procedures: CurrentIniPath and ProfilePath name the file; a missing file, section
-    // or key reads as "". A failed write shows its message and returns false.
-    QString ReadIniValue(const QString& section, const QString& key) const;
-    QString ReadProfileValue(const QString& section, const QString& key) const;
+    // or key reads as "", a file that cannot be read is refused (see IniFile::read) for the caller
+    // to say. A failed write shows its message and returns false.
+    qv::Expected<QString> ReadIniValue(const QString& section, const QString& key) const;
+    qv::Expected<QString> ReadProfileValue(const QString& section, const QString& key) const;
     bool WriteIniValue(const QString& section, const QString& key, const QString& value) const;
     bool WriteProfileValue(const QString& section, const QString& key, const QString& value) const;
 

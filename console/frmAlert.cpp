@@ -93,7 +93,10 @@ void frmAlert::Form_Load()
 
 void frmAlert::cmdEntry_Click()
 {
-    const QString userName = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"USERNAME"_s);
+    const qv::Expected<QString> named = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"USERNAME"_s);
+    if (!named)
+        say(named.error() + u"\r\rThe entry is stamped without a user name."_s);
+    const QString userName = named ? *named : QString();
     txtNotes->moveCursor(QTextCursor::End);
     // The stamp starts an empty box; otherwise it goes on a line of its own.
     const QString before = txtNotes->toPlainText().isEmpty() ? QString() : u"\n"_s;

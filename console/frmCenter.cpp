@@ -3,6 +3,7 @@
 #include "Corvanta1.h"
 #include "EventHook.h"
 #include "RosterQueries.h"
+#include "common/IniFolder.h"
 #include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
@@ -627,7 +628,12 @@ qv::Status frmCenter::bindData()
 
 void frmCenter::positionLastUser()
 {
-    const QString lastUser = m_module.ReadIniValue(u"MAIN"_s, u"LASTUSER"_s).toUpper().trimmed();
+    const qv::Expected<QString> saved = m_module.ReadIniValue(u"MAIN"_s, u"LASTUSER"_s);
+    if (!saved) {
+        m_module.message(qv::PromptKind::Exclamation, qv::lastUserUnreadText(saved.error()));
+        return;
+    }
+    const QString lastUser = saved->toUpper().trimmed();
     if (lastUser.isEmpty())
         return;
     const int row = Data1->findSubDir(lastUser);

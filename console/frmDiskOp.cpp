@@ -156,7 +156,8 @@ void frmDiskOp::Form_Load()
     const qv::Language& language = m_setup.language;
     qv::TranslateForm(this, language);
 
-    QString location = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"DISKLOC"_s);
+    const qv::Expected<QString> saved = qv::readIniValue(qv::IniFile(m_setup.qvnetIniPath), u"MAIN"_s, u"DISKLOC"_s);
+    QString location = saved ? *saved : QString();
     if (location.trimmed().isEmpty())
         location = m_setup.removableMedia;
     txtSearch->setText(location);
@@ -164,6 +165,10 @@ void frmDiskOp::Form_Load()
 
     const ModeTexts texts = modeTexts(m_setup.mode, language);
     setWindowTitle(texts.title);
+    if (!saved && m_setup.prompter)
+        m_setup.prompter->message(qv::PromptKind::Exclamation, windowTitle(),
+                                  saved.error() + u"\r\rThe folder last used is not known; "_s +
+                                      (location.isEmpty() ? u"none is proposed."_s : location + u" is proposed."_s));
     if (!texts.prompt.isEmpty())
         Label4->setText(texts.prompt);
     cmdOp->setText(texts.button);

@@ -63,10 +63,11 @@ void frmSignOn::Form_Load()
         move(screen->availableGeometry().center() - rect().center());
     }
     // NETDIR is not known yet: the splash follows [MAIN] LANGUAGE alone. A language file that
-    // cannot be used leaves the splash in English; the main window reports it.
+    // cannot be used leaves the splash in English; the main window reports it. A QVNET.INI that
+    // cannot be read does the same: the read of NETDIR that follows says why, and ends the console.
     qv::Language language;
-    loadConsoleLanguage(language, m_module.context().programDir, qv::LoadLanguageName(state.qvnetIniPath()),
-                        {172});
+    const qv::Expected<QString> code = qv::LoadLanguageName(state.qvnetIniPath());
+    loadConsoleLanguage(language, m_module.context().programDir, code ? *code : QString(), {172});
     state.language = language;
     if (language.active())
         setWindowTitle(language.title);

@@ -540,7 +540,8 @@ int main(int argc, char** argv)
         {u"readTextLines, 64 MB"_s, text64,
          [](const QString& p) { return qv::readTextLines(p, qv::DayLogBound).ok(); }},
         {u"IniFile, a key after 16 MB"_s, ini16,
-         [](const QString& p) { return qv::IniFile(p, qv::SettingsBound).read(u"MAIN"_s, u"LEVELS"_s) == u"5"_s; }},
+         [](const QString& p) { const auto levels = qv::IniFile(p, qv::SettingsBound).read(u"MAIN"_s, u"LEVELS"_s);
+             return levels && *levels == u"5"_s; }},
         {u"ListReader, a list of 16 MB"_s, list16,
          [](const QString& p) {
              auto reader = qv::ListReader::open(p, qv::ListFileBound);

@@ -331,7 +331,8 @@ std::vector<Reader> readers()
                        return onlyLineEnds(size - key.size()) + key;
                    },
                    [](const Fixture&, const QString& path) {
-                       return qv::IniFile(path).read(u"MAIN"_s, u"LASTUSER"_s) == u"QV000001.DIR"_s;
+                       const auto lastUser = qv::IniFile(path).read(u"MAIN"_s, u"LASTUSER"_s);
+                       return lastUser && *lastUser == u"QV000001.DIR"_s;
                    }});
     // LOGCHECK.INI with its eight keys after a section of comment lines.
     all.push_back({u"LOGCHECK.INI (comment lines)"_s,

@@ -73,6 +73,16 @@ LogList logList(const ReadFolder& folder, const qv::Language& language, const QS
 
 } // namespace
 
+QString passedOverText(const LogList& list)
+{
+    QStringList lines;
+    if (!list.refusal.isEmpty())
+        lines << list.refusal;
+    if (!list.passedOver.isEmpty())
+        lines << u"Not listed:"_s << list.passedOver;
+    return lines.join(u'\n');
+}
+
 LogList LoadLogList(const LogPlace& place, const qv::Language& language)
 {
     return logList(ReadFolder(place), language, QString());

@@ -54,6 +54,10 @@ struct LogList
     QStringList passedOver; // each name of a log's form that is not read, with why, in date order
 };
 
+// What a day list leaves out, for the window to show under it: why its folder is read for no user,
+// then "Not listed:" and each name passed over with why, one a line; empty when it leaves nothing out.
+QString passedOverText(const LogList& list);
+
 // The day list of the alert logs at place, its last (newest) entry selected. A missing folder,
 // or none given, gives an empty list.
 LogList LoadLogList(const LogPlace& place, const qv::Language& language);

@@ -32,12 +32,19 @@ ReportHeader windowHeader(const ReportRequest& request)
     return {request.today, request.userName, request.company, request.language};
 }
 
-// The all-users report names the administrator and company of QVNET.INI, read afresh.
-ReportHeader networkHeader(const ReportRequest& request)
+// The all-users report names the administrator and company of QVNET.INI, read afresh; a file that
+// cannot be read is refused, naming it.
+qv::Expected<ReportHeader> networkHeader(const ReportRequest& request)
 {
-    const qv::IniFile ini(qv::iniFilePath(request.iniDir, u"QVNET.INI"_s));
-    return {request.today, qv::readIniValue(ini, u"MAIN"_s, u"USERNAME"_s),
-            qv::readIniValue(ini, u"MAIN"_s, u"USERCOMPANY"_s), request.language};
+    const qv::IniFile ini(qv::iniFilePath(request.iniDir, qv::QvnetIniName));
+    const qv::Expected<QString> userName = qv::readIniValue(ini, u"MAIN"_s, u"USERNAME"_s);
+    const qv::Expected<QString> company = qv::readIniValue(ini, u"MAIN"_s, u"USERCOMPANY"_s);
+    for (const qv::Expected<QString>* read : {&userName, &company}) {
+        if (!*read)
+            return qv::Expected<ReportHeader>::failure(
+                read->error() + u" The 'All Users' report names the administrator and the company it sets, so it is not shown."_s);
+    }
+    return ReportHeader{request.today, *userName, *company, request.language};
 }
 
 // The tab's folder opened for one report; fails when a user's folder is read for no user.
@@ -166,13 +173,16 @@ qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
     return job;
 }
 
-ReportResult finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
-                                  const AllUsersCheck& check)
+qv::Expected<ReportResult> finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                                const AllUsersCheck& check)
 {
+    const qv::Expected<ReportHeader> header = networkHeader(request);
+    if (!header)
+        return header.status();
     qv::ReportGrid::Batch batch(grid);
     ResetReportGrid(grid);
     const AllUsersOptions options{request.failuresOnly, request.version, int(request.entries.size())};
-    const ReportResult result{BuildAllUserReport(grid, check, options, networkHeader(request))};
+    const ReportResult result{BuildAllUserReport(grid, check, options, *header)};
     activateTop(grid);
     return result;
 }

@@ -88,10 +88,12 @@ qv::Expected<ReportResult> RunDetailReport(qv::ReportGrid& grid, const ReadFolde
 
 // The all-users report in three steps, so a window can run the check on a worker thread:
 // prepare (the key, the highest user number of MASTER.MDB, the date window) on its own thread,
-// CheckAllUsers on the worker, finish (the grid in one batch) back on its own thread.
+// CheckAllUsers on the worker, finish (the grid in one batch) back on its own thread. Finishing
+// reads the administrator and company from QVNET.INI afresh: a file that cannot be read fails it,
+// naming the file, and leaves the grid as it was.
 qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request);
-ReportResult finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
-                                  const AllUsersCheck& check);
+qv::Expected<ReportResult> finishAllUsersReport(qv::ReportGrid& grid, const ReportRequest& request,
+                                                const AllUsersCheck& check);
 
 // The status texts of a run.
 QString loadingStatusText(const qv::Language& language);

@@ -36,7 +36,12 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     if (!setup.NetworkMode)
         return setup;
     const qv::IniFile ini(setup.qvnetIniPath());
-    const QString netDir = ini.read(u"MAIN"_s, u"NETDIR"_s);
+    const qv::Expected<QString> read = ini.read(u"MAIN"_s, u"NETDIR"_s);
+    if (!read)
+        return qv::Expected<NetworkSetup>::failure(
+            (setup.iniPathUnread.isEmpty() ? QString() : setup.iniPathUnread + QChar(13)) +
+            qv::netDirUnreadText(read.error(), ProgramTitle));
+    const QString& netDir = *read;
     if (netDir == qv::IniFile::NotUsed)
         return qv::Expected<NetworkSetup>::failure(
             (setup.iniPathUnread.isEmpty() ? QString() : setup.iniPathUnread + QChar(13)) +
@@ -62,14 +67,14 @@ qv::SiteDatabases siteDatabases(const NetworkSetup& network)
     return qv::SiteDatabases::inNetwork(network.netFolder(), qv::MasterDbFileName);
 }
 
-QString readCurrentCompany(const QString& qvnetIniPath)
+qv::Expected<QString> readCurrentCompany(const QString& qvnetIniPath)
 {
-    return qv::StripNull(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"USERCOMPANY"_s));
+    return qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"USERCOMPANY"_s);
 }
 
-QString readLastUser(const QString& qvnetIniPath)
+qv::Expected<QString> readLastUser(const QString& qvnetIniPath)
 {
-    return qv::StripNull(qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"LASTUSER"_s));
+    return qv::readIniValue(qv::IniFile(qvnetIniPath), u"MAIN"_s, u"LASTUSER"_s);
 }
 
 QString statusTitleLine(const QDate& today)

@@ -55,8 +55,8 @@ using LanguageChoice = qv::ProgramLanguage;
 LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qvnetIniPath);
 
 // [MAIN] USERCOMPANY and LASTUSER; a missing key reads as empty.
-QString readCurrentCompany(const QString& qvnetIniPath);
-QString readLastUser(const QString& qvnetIniPath);
+qv::Expected<QString> readCurrentCompany(const QString& qvnetIniPath);
+qv::Expected<QString> readLastUser(const QString& qvnetIniPath);
 
 // The title line of the status window: the verifier's title and a notice ending in the year.
 QString statusTitleLine(const QDate& today);

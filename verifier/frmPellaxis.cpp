@@ -4,6 +4,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/HourEntries.h"
 #include "common/IniFile.h"
+#include "common/IniFolder.h"
 #include "common/files/Paths.h"
 #include "common/Programs.h"
 #include "common/ProgressThrottle.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,7 +175,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     if (m_network.NetworkMode) {
         // The last user, compared as a value; no match leaves the first row.
-        if (const auto row = m_users->rowOfSubDir(readLastUser(m_network.qvnetIniPath())))
+        if (const qv::Expected<QString> lastUser = readLastUser(m_network.qvnetIniPath()); !lastUser)
+            message(qv::PromptKind::Exclamation, qv::lastUserUnreadText(lastUser.error()));
+        else if (const auto row = m_users->rowOfSubDir(*lastUser))
             m_users->setCurrentRow(*row);
     }
     SetUpUserSession();
@@ -251,7 +255,11 @@ void frmPellaxis::showUserRow()
 void frmPellaxis::SetUpUserSession()
 {
     SetUpInProgress = true;
-    CurrentCompany = readCurrentCompany(m_network.qvnetIniPath());
+    const qv::Expected<QString> company = readCurrentCompany(m_network.qvnetIniPath());
+    if (!company)
+        message(qv::PromptKind::Exclamation,
+                company.error() + QString(2, QChar(13)) + u"The reports name no company."_s);
+    CurrentCompany = company ? *company : QString();
     QStringList notes;
     if (m_network.NetworkMode) {
         const std::optional<qv::UserRecord> user = m_users->currentUser();
@@ -318,6 +326,10 @@ void frmPellaxis::fillDayList(int index, const LogList& list)
         days->setCurrentRow(list.selected);
         days->scrollToItem(days->item(list.selected));
     }
+    // What the list leaves out is named under it, whichever way the folder was chosen.
+    const QString passedOver = passedOverText(list);
+    txtPassedOver[std::size_t(index)]->setPlainText(passedOver);
+    txtPassedOver[std::size_t(index)]->setVisible(!passedOver.isEmpty());
 }
 
 void frmPellaxis::showPlaceholder(const QStringList& notes)

@@ -17,6 +17,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -67,6 +68,9 @@ public:
     std::array<QListWidget*, 3> listLogs{};
     std::array<QListWidget*, 2> listTimeRange{};
     std::array<QLabel*, 2> pnlLocation{};
+    // Under each criteria tab's day list: what its folder holds at a log's name and does not list,
+    // with why (passedOverText); hidden when the list leaves nothing out.
+    std::array<QPlainTextEdit*, 2> txtPassedOver{};
     std::array<QPushButton*, 2> cmdSelLoc{};
     std::array<QFrame*, 2> Panel3D3{};
     std::array<QPushButton*, 3> cmdView{};

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -45,6 +46,18 @@ QLabel* locationPanel()
     panel->setMinimumWidth(200);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return panel;
+}
+
+// Read-only lines under a day list, a few lines high and scrolled beyond: a folder may leave out
+// any number of logs.
+QPlainTextEdit* passedOverPane()
+{
+    auto* pane = new QPlainTextEdit;
+    pane->setReadOnly(true);
+    pane->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    pane->setMaximumHeight(pane->fontMetrics().lineSpacing() * 4 + 2 * pane->frameWidth() + 8);
+    pane->hide();
+    return pane;
 }
 
 QListWidget* dayList(QAbstractItemView::SelectionMode mode)
@@ -146,6 +159,8 @@ QWidget* frmPellaxis::buildDetailPage()
     location->addWidget(pnlLocation[0], 1);
     location->addWidget(cmdSelLoc[0]);
     grid->addLayout(location, 2, 0, 1, 3);
+    txtPassedOver[0] = passedOverPane();
+    grid->addWidget(txtPassedOver[0], 3, 0, 1, 3);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
@@ -191,6 +206,8 @@ QWidget* frmPellaxis::buildSummaryPage()
     location->addWidget(pnlLocation[1], 1);
     location->addWidget(cmdSelLoc[1]);
     grid->addLayout(location, 2, 0, 1, 3);
+    txtPassedOver[1] = passedOverPane();
+    grid->addWidget(txtPassedOver[1], 3, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
     boldTitleOnly(frameStep[4]);

@@ -70,8 +70,11 @@ qv::Status LoadCurrentUser(const CurrentUserInput& input, CurrentUser& user, qv:
     user = {};
     user.selectedUserName = displayName(input.firstName, input.middleInitial, input.lastName);
     const qv::IniFile qvnet(input.qvnetIni);
-    user.reportCompany = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
-    user.reportUserName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
+    const qv::Expected<QString> company = qv::readIniValue(qvnet, u"MAIN"_s, u"USERCOMPANY"_s);
+    const qv::Expected<QString> userName = qv::readIniValue(qvnet, u"MAIN"_s, u"USERNAME"_s);
+    user.reportCompany = company ? *company : QString();
+    user.reportUserName = userName ? *userName : QString();
+    user.settingsRefusal = !company ? company.error() : !userName ? userName.error() : QString();
     const QString subDir = input.subDir.trimmed();
     if (window.showBusy)
         window.showBusy(input.language.text(179, u"Loading last settings, please wait..."_s) + u'*');

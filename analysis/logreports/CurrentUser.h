@@ -35,6 +35,7 @@ struct CurrentUser
     QString selectedUserName;    // SelectedUserName, also the caption of lblUser..lblUser4
     QString reportCompany;       // ReportCompany: [MAIN] USERCOMPANY, empty when missing
     QString reportUserName;      // ReportUserName: [MAIN] USERNAME, empty when missing
+    QString settingsRefusal;     // why QVNET.INI could not be read for those two; empty when it was
     // The user's Sub_Dir, trimmed, from which every report opens the user's folder again; empty
     // when it is no user folder name or the folder is read for no user. No folder is kept open
     // or named by path between two user actions.

@@ -249,6 +249,9 @@ void LoadEditorUser(frmPellaxis& editor)
     // An empty user list has no user to name.
     if (!loaded && editor.users().currentUser())
         problems.append(loaded.error());
+    if (!user.settingsRefusal.isEmpty())
+        problems.append(user.settingsRefusal + QChar(13) + QChar(13) +
+                        u"The reports name neither the company nor the administrator."_s);
     if (const qv::Status& days = user.databaseDates.status; !days)
         problems.append(u"The days of %1 in the history database cannot be listed."_s.arg(
                             user.selectedUserName.trimmed()) +

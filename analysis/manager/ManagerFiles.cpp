@@ -24,11 +24,10 @@ QStringList savedNames(const QString& netFolder, const QString& extension)
 std::optional<QString> readUpdatedStamp(const QString& netFolder, QString* refused)
 {
     const QString path = qv::resolvePath(netFolder + u"UPDATED.DAT"_s);
-    if (!qv::fileExists(path, true))
-        return std::nullopt;
+    // Whatever stands at the name and cannot be read (too large, not a file, not readable) is said.
     int error = 0;
     qv::Expected<qv::ListReader> reader = qv::ListReader::open(path, qv::SettingsBound, &error);
-    if (!reader && error == EFBIG && refused)
+    if (!reader && error != ENOENT && refused)
         *refused = reader.error();
     if (!reader || reader.value().atEnd())
         return std::nullopt;

@@ -17,7 +17,8 @@ QStringList savedNames(const QString& netFolder, const QString& extension);
 
 // The history-database stamp: the first value of NETDIR's UPDATED.DAT ("        DB Updated
 // Last: " and the time of the last build). None when the file is missing or holds no value, and
-// when it is over its bound, which *refused then says, naming its size.
+// when it is there and cannot be read, which *refused then says, naming the file (and its size and
+// the bound when it is over its bound).
 std::optional<QString> readUpdatedStamp(const QString& netFolder, QString* refused = nullptr);
 
 // A name that can stand for a file of the network folder: not empty, no folder separator, no

@@ -45,10 +45,11 @@ QString kindProblem(const QString& name, const FileResult<AnalysisKind>& kind)
         return OlderVersionMessage;
     case FileFault::Missing:
         return name + u" cannot be found."_s;
-    case FileFault::BadName:
-        return name + u" cannot be read."_s + QChar(13) + kind.error();
     default:
-        return name + u" cannot be read."_s;
+        // Why, as the reader said it: the file's size and the bound of one too large.
+        if (kind.error().isEmpty())
+            return name + u" cannot be read."_s;
+        return name + u" cannot be read."_s + QChar(13) + kind.error();
     }
 }
 

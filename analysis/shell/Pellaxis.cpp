@@ -2,6 +2,7 @@
 
 #include "StartUp.h"
 #include "common/files/FileReplacement.h"
+#include "common/IniFolder.h"
 #include "common/Prompter.h"
 #include "frmPellaxis.h"
 
@@ -12,8 +13,17 @@ namespace pellaxis {
 std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
                                   AnalysisServices& services, const QString& runtimeFolder)
 {
-    if (const QString unread = readNetworkFolders(state, context.programDir); !unread.isEmpty())
+    QString unread;
+    const qv::Status folders = readNetworkFolders(state, context.programDir, &unread);
+    if (!unread.isEmpty())
         context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, unread);
+    // Without the file that sets NETDIR there is no history database to look for, nor a builder to
+    // send the user to: the refusal is said as it is.
+    if (!folders) {
+        context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
+                                  qv::netDirUnreadText(folders.error(), ProgramTitle));
+        return nullptr;
+    }
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(context.programDir, state.IniDir, state.NetDir,
                                                        {QStringLiteral("Samples")}));

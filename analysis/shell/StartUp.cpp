@@ -12,15 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace pellaxis {
 
-namespace {
-
-QString readMain(const ProgramState& state, const QString& key)
-{
-    return qv::IniFile(state.qvnetIniPath()).read(u"MAIN"_s, key);
-}
-
-} // namespace
-
 QString historyDatabaseMessage(const QString& netDir)
 {
     const QChar cr(13);
@@ -37,12 +28,12 @@ QString builderNotStartedMessage(const QString& programDir, const QString& reaso
            reason;
 }
 
-QString readNetworkFolders(ProgramState& state, const QString& programDir)
+qv::Status readNetworkFolders(ProgramState& state, const QString& programDir, QString* iniPathUnread)
 {
-    QString unread;
-    state.IniDir = qv::iniFolder(programDir, QString(), &unread);
-    state.NetDir = qv::netDirSetting(readMain(state, u"NETDIR"_s));
-    return unread;
+    state.IniDir = qv::iniFolder(programDir, QString(), iniPathUnread);
+    const qv::Expected<QString> netDir = qv::IniFile(state.qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s);
+    state.NetDir = netDir ? qv::netDirSetting(*netDir) : QString();
+    return netDir.status();
 }
 
 bool historyDatabaseExists(const ProgramState& state)
@@ -60,14 +51,14 @@ qv::SiteDatabases siteDatabases(const ProgramState& state)
     return qv::SiteDatabases::inNetwork(state.netFolder(), qv::MasterDbFileName);
 }
 
-QString readReportCompany(const ProgramState& state)
+qv::Expected<QString> readReportCompany(const ProgramState& state)
 {
-    return qv::StripNull(qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"USERCOMPANY"_s));
+    return qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"USERCOMPANY"_s);
 }
 
-QString readLastUser(const ProgramState& state)
+qv::Expected<QString> readLastUser(const ProgramState& state)
 {
-    return qv::StripNull(qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"LASTUSER"_s));
+    return qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"LASTUSER"_s);
 }
 
 QString findDefaultLogo(const ProgramState& state, const QString& programDir)

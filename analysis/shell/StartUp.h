@@ -18,10 +18,11 @@ QString historyDatabaseMessage(const QString& netDir);
 // The message when the builder then cannot be started.
 QString builderNotStartedMessage(const QString& programDir, const QString& reason);
 
-// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. Returns why
-// an INIPATH.TXT that is there was not read (one over its bound too), for the program to show;
-// empty when it was read or is missing.
-QString readNetworkFolders(ProgramState& state, const QString& programDir);
+// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. *iniPathUnread,
+// when given, says why an INIPATH.TXT that is there was not read (one over its bound too), for the
+// program to show; empty when it was read or is missing. Fails, naming the file (and its size and
+// the bound when it is too large), when QVNET.INI is there and cannot be read; NetDir is then empty.
+qv::Status readNetworkFolders(ProgramState& state, const QString& programDir, QString* iniPathUnread = nullptr);
 // Whether NETDIR holds TALYDATA.MDB (hidden files count).
 bool historyDatabaseExists(const ProgramState& state);
 
@@ -31,10 +32,11 @@ QString masterDatabasePath(const ProgramState& state);
 // save dialog may write over.
 qv::SiteDatabases siteDatabases(const ProgramState& state);
 
-// [MAIN] USERCOMPANY; a missing key reads as empty (never as "Not Used").
-QString readReportCompany(const ProgramState& state);
-// [MAIN] LASTUSER, blanks removed; empty when missing.
-QString readLastUser(const ProgramState& state);
+// [MAIN] USERCOMPANY; a missing key reads as empty (never as "Not Used"). A QVNET.INI that cannot
+// be read is refused, naming it.
+qv::Expected<QString> readReportCompany(const ProgramState& state);
+// [MAIN] LASTUSER, blanks removed; empty when missing; refused as readReportCompany is.
+qv::Expected<QString> readLastUser(const ProgramState& state);
 
 // The first existing logo file: NETDIR's Logo.Bmp, Logo.Gif, then the program folder's.
 QString findDefaultLogo(const ProgramState& state, const QString& programDir);

@@ -7,6 +7,7 @@
 #include "HourLists.h"
 #include "StartUp.h"
 #include "common/IniFile.h"
+#include "common/IniFolder.h"
 #include "common/files/Paths.h"
 #include "common/files/FolderWalk.h"
 #include "common/Programs.h"
@@ -175,7 +176,13 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     m_editor.LoadingUser = true;
     m_state.AnalysisFileVersion = 1;
     m_state.LastAnalysisName = {};
-    readNetworkFolders(m_state, programDir);
+    if (const qv::Status folders = readNetworkFolders(m_state, programDir); !folders) {
+        m_state.KeepBusyMessage = false;
+        pellaxis::HideBusyMessage(m_state);
+        message(qv::PromptKind::Critical, qv::netDirUnreadText(folders.error(), ProgramTitle));
+        qv::writeRestoreMarker(programDir);
+        return LoadResult::Ended;
+    }
 
     // The user list: NETDIR's MASTER.MDB, read-only. One in the working folder is never used.
     const QString master = masterDatabasePath(m_state);
@@ -203,7 +210,11 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
 
     busy = ergonomicDataBusyText(m_state);
     ShowBusyMessage(busy);
-    m_state.ReportCompany = readReportCompany(m_state);
+    const qv::Expected<QString> company = readReportCompany(m_state);
+    if (!company)
+        message(qv::PromptKind::Exclamation,
+                company.error() + QChar(13) + QChar(13) + u"The reports name no company."_s);
+    m_state.ReportCompany = company ? *company : QString();
     if (m_options->txtFootNote->text().isEmpty())
         m_options->txtFootNote->setText(m_state.ReportCompany);
 
@@ -231,7 +242,9 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     }
 
     // Back to the last user, compared as a value; no match stays silent.
-    if (const auto row = m_users->rowOfSubDir(readLastUser(m_state)))
+    if (const qv::Expected<QString> lastUser = readLastUser(m_state); !lastUser)
+        message(qv::PromptKind::Exclamation, qv::lastUserUnreadText(lastUser.error()));
+    else if (const auto row = m_users->rowOfSubDir(*lastUser))
         m_users->setCurrentRow(*row);
 
     SetTimeBoxes(0, 1);

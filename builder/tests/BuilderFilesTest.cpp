@@ -1,4 +1,5 @@
 #include "BuilderFiles.h"
+#include "tests/support/ReadValue.h"
 
 #include "BuilderFixture.h"
 #include "common/Dates.h"
@@ -30,8 +31,9 @@ TEST_F(BuilderFilesTest, JobSettingsAreWrittenLineByLineAndReadBack)
     ASSERT_TRUE(WriteJobSettings(path(JobSettingsFileName), settings).ok());
     EXPECT_EQ(readBytes(path(JobSettingsFileName)), QByteArray("2\r\n1\r\n\"5\",\"12, east\"\r\n1\r\n0\r\n"));
 
-    const auto read = ReadJobSettings(path(JobSettingsFileName));
-    ASSERT_TRUE(read.has_value());
+    const auto settingsRead = ReadJobSettings(path(JobSettingsFileName));
+    ASSERT_TRUE(settingsRead.ok() && settingsRead->has_value()) << settingsRead.error().toStdString();
+    const std::optional<JobSettings>& read = *settingsRead;
     EXPECT_EQ(read->universe, 1);
     EXPECT_EQ(read->startText, u"5"_s);
     EXPECT_EQ(read->endText, u"12, east"_s);
@@ -77,13 +79,16 @@ TEST_F(BuilderFilesTest, JobSettingsThatCannotBeUsedLeaveTheDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(path(JobSettingsFileName), c.bytes);
-        const auto read = ReadJobSettings(path(JobSettingsFileName));
+        const auto settingsRead = ReadJobSettings(path(JobSettingsFileName));
+        ASSERT_TRUE(settingsRead.ok()) << settingsRead.error().toStdString();
+        const std::optional<JobSettings>& read = *settingsRead;
         ASSERT_EQ(read.has_value(), c.used);
         if (read) {
             EXPECT_EQ(read->universe, c.universe);
         }
     }
-    EXPECT_FALSE(ReadJobSettings(path(u"missing.SET"_s)).has_value());
+    const auto missing = ReadJobSettings(path(u"missing.SET"_s));
+    EXPECT_TRUE(missing.ok() && !missing->has_value());
 }
 
 TEST_F(BuilderFilesTest, TheTimeStampIsOneQuotedTextAndReadsBackWithoutQuotes)
@@ -92,8 +97,8 @@ TEST_F(BuilderFilesTest, TheTimeStampIsOneQuotedTextAndReadsBackWithoutQuotes)
     ASSERT_TRUE(WriteUpdatedStamp(path(UpdatedStampFileName), moment).ok());
     const QString expected = u"        DB Updated Last: "_s + qv::formatGeneralDate(moment);
     EXPECT_EQ(readBytes(path(UpdatedStampFileName)), u"\"%1\"\r\n"_s.arg(expected).toLatin1());
-    EXPECT_EQ(ReadUpdatedStamp(path(UpdatedStampFileName)), expected);
-    EXPECT_FALSE(ReadUpdatedStamp(path(u"missing.DAT"_s)).has_value());
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(path(UpdatedStampFileName))), expected);
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(path(u"missing.DAT"_s))), u"(none)"_s);
 }
 
 TEST_F(BuilderFilesTest, KeyCodeLimit)
@@ -115,7 +120,9 @@ TEST_F(BuilderFilesTest, KeyCodeLimit)
         QFile::remove(path(KeyLimitFileName));
         if (c.bytes)
             writeBytes(path(KeyLimitFileName), *c.bytes);
-        EXPECT_EQ(ReadKeyCodeLimit(path(KeyLimitFileName)), c.limit);
+        const qv::Expected<int> limit = ReadKeyCodeLimit(path(KeyLimitFileName));
+        ASSERT_TRUE(limit.ok()) << limit.error().toStdString();
+        EXPECT_EQ(*limit, c.limit);
     }
 }
 

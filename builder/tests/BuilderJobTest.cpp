@@ -1,4 +1,5 @@
 #include "BuilderJob.h"
+#include "tests/support/ReadValue.h"
 
 #include "BuilderFixture.h"
 #include "common/Database.h"
@@ -251,8 +252,8 @@ TEST_F(BuilderJobTest, AFreshJobCreatesUpgradesImportsLoadsAndStampsBothFolders)
     EXPECT_EQ(m_loads[0].today, QDate(2026, 5, 6));
 
     // NETDIR's copy first, each with its own time.
-    const QString netStamp = *ReadUpdatedStamp(netDir() + u"UPDATED.DAT"_s);
-    const QString programStamp = *ReadUpdatedStamp(programDir() + u"UPDATED.DAT"_s);
+    const QString netStamp = qv::test::valueOf(ReadUpdatedStamp(netDir() + u"UPDATED.DAT"_s));
+    const QString programStamp = qv::test::valueOf(ReadUpdatedStamp(programDir() + u"UPDATED.DAT"_s));
     EXPECT_EQ(netStamp, UpdatedStampText(QDateTime(QDate(2026, 5, 6), QTime(9, 0, 1))));
     EXPECT_EQ(programStamp, UpdatedStampText(QDateTime(QDate(2026, 5, 6), QTime(9, 0, 2))));
 }
@@ -725,7 +726,7 @@ TEST_F(BuilderJobOnSiteTest, WhatStandsAtTheJobsOwnFilesIsNamedAndLeftAsItIs)
             EXPECT_FALSE(QFileInfo::exists(net + u"UPDATED.DAT"_s));
         } else {
             EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
-            EXPECT_TRUE(ReadUpdatedStamp(programDir() + u"UPDATED.DAT"_s).has_value());
+            EXPECT_TRUE(qv::test::valueOf(ReadUpdatedStamp(programDir() + u"UPDATED.DAT"_s)).contains(u"DB Updated Last"_s));
         }
         ASSERT_TRUE(QFile::remove(path));
         QFile::remove(programDir() + u"UPDATED.DAT"_s);

@@ -1,5 +1,6 @@
 // The job and the window with the real loading of the history.
 #include "BuilderFixture.h"
+#include "tests/support/ReadValue.h"
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "frmPellaxis.h"
@@ -89,7 +90,7 @@ TEST_F(BuilderLoadTest, AMergedNetworkLoadsEachUsersLogsUnderTheNewNumber)
     // Baker (old 3) is user 2, Davis user 4, Evans (old 1001) user 5.
     EXPECT_EQ(alertDays(request.netDir),
               (std::set<std::pair<int, int>>{{2, 20260401}, {4, 20260402}, {5, 20260403}}));
-    EXPECT_TRUE(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s).has_value());
+    EXPECT_TRUE(qv::test::valueOf(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s)).contains(u"DB Updated Last"_s));
 }
 
 // A user whose last name merely begins with "z-" is merged, but group files keep such names for
@@ -116,8 +117,8 @@ TEST_F(BuilderLoadTest, AMergedUserKeptOutOfTheGroupFilesIsANoticeAndTheStampIsW
                                 u"QV000002.DIR"_s, u"Everyone.grp and One.Grp"_s})
         EXPECT_TRUE(message.contains(part)) << message.toStdString();
     EXPECT_FALSE(message.contains(u"UPDATED.DAT"_s)) << message.toStdString();
-    EXPECT_EQ(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s), UpdatedStampText(Now));
-    EXPECT_EQ(ReadUpdatedStamp(request.programDir + u"UPDATED.DAT"_s), UpdatedStampText(Now));
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(request.netDir + u"UPDATED.DAT"_s)), UpdatedStampText(Now));
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(request.programDir + u"UPDATED.DAT"_s)), UpdatedStampText(Now));
     EXPECT_EQ(memberIds(groupMembers(request.netDir + u"Everyone.grp"_s)),
               QStringList({u"QV000001.DIR=AB000001"_s}));
     // The user's logs are loaded under the new number all the same.
@@ -152,8 +153,8 @@ TEST_F(BuilderLoadTest, TheWindowCreatesAndLoadsThenShowsTheStampAtTheNextStart)
     }
     EXPECT_EQ(alertDays(netDir), (std::set<std::pair<int, int>>{{1, 20260401}, {2, 20260402}}));
     const QString stamp = UpdatedStampText(Now);
-    EXPECT_EQ(ReadUpdatedStamp(netDir + u"UPDATED.DAT"_s), stamp);
-    EXPECT_EQ(ReadUpdatedStamp(programDir + u"UPDATED.DAT"_s), stamp);
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(netDir + u"UPDATED.DAT"_s)), stamp);
+    EXPECT_EQ(qv::test::valueOf(ReadUpdatedStamp(programDir + u"UPDATED.DAT"_s)), stamp);
 
     frmPellaxis next(context);
     EXPECT_EQ(next.windowTitle(), u"Tessaron"_s + stamp);

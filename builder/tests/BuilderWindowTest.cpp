@@ -5,6 +5,7 @@
 #include "common/report/tests/Screenshots.h"
 #include "common/ui/QtPrompter.h"
 #include "frmPellaxis.h"
+#include "tests/support/RefusedFiles.h"
 #include "tests/support/DatabaseWriteFault.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
@@ -167,6 +168,55 @@ TEST_F(BuilderWindowTest, ALogoOverItsBoundIsNamedAndTheWindowOpensWithoutIt)
         EXPECT_FALSE(window->imgLogo->isVisible());
         EXPECT_EQ(m_prompter.messageTexts(),
                   QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) + u"; it is not read."_s});
+    }
+}
+
+// A settings file of Tessaron's that is there and cannot be read (too large, a folder at its name)
+// is said in the reader's words, with what the window does without it, never read as missing. Without
+// QVNET.INI's NETDIR, Execute says the same refusal and changes nothing.
+TEST_F(BuilderWindowTest, ASettingsFileThatCannotBeReadIsSaidWithWhatTheWindowDoesWithoutIt)
+{
+    const QString qvnetIni = m_network.iniDir() + u"QVNET.INI"_s;
+    const struct
+    {
+        const char* name;
+        QString path;
+        QString then; // what the message says after the refusal
+        std::function<void(frmPellaxis&)> check;
+    } files[] = {
+        {"QVNET.INI", qvnetIni, u" Tessaron can run no job without the network folder (NETDIR) that file sets."_s,
+         [&](frmPellaxis& window) {
+             window.optFresh[0]->setChecked(true);
+             m_prompter.clear();
+             window.cmdExecute_Click();
+             ASSERT_EQ(m_prompter.messages().size(), 1);
+             EXPECT_TRUE(m_prompter.messages().at(0).text.startsWith(qvnetIni + u" is "_s) ||
+                         m_prompter.messages().at(0).text.startsWith(u"Cannot read "_s + qvnetIni))
+                 << m_prompter.messages().at(0).text.toStdString();
+             EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s)) << "nothing was changed";
+         }},
+        {"Tessaron.SET", programDir() + u"Tessaron.SET"_s, u" The window starts with its own choices."_s,
+         [](frmPellaxis& window) {
+             EXPECT_TRUE(window.optUniverse[0]->isChecked());
+             EXPECT_TRUE(window.chkMaster->isChecked());
+         }},
+        {"UPDATED.DAT", programDir() + u"UPDATED.DAT"_s, u" The time of the last update is not shown."_s,
+         [](frmPellaxis& window) { EXPECT_EQ(window.windowTitle(), u"Tessaron"_s); }},
+        {"KEYS.MAX", programDir() + u"KEYS.MAX"_s, u" Key codes up to 260 are loaded."_s,
+         [](frmPellaxis& window) { EXPECT_EQ(window.KeyCodeLimit(), 260); }},
+    };
+    for (const auto& file : files) {
+        for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+            SCOPED_TRACE(std::string(file.name) + ", " + shape.name);
+            const QString refusal = shape.plant(file.path, qv::SettingsBound);
+            m_prompter.clear();
+            auto window = openWindow();
+            EXPECT_EQ(m_prompter.messageTexts(), QStringList{refusal + file.then});
+            file.check(*window);
+            window.reset();
+            qv::test::RefusedFile::remove(file.path);
+            ASSERT_TRUE(m_network.writeIniFiles().ok());
+        }
     }
 }
 

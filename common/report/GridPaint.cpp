@@ -4,6 +4,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace qv {
 
@@ -11,6 +13,9 @@ namespace {
 
 // Room left of and right of a cell's text, in grid pixels.
 constexpr double TextPadding = 2.0;
+// A wrapped text is laid out up to this many characters: more than MaxWrappedLines lines of any
+// printed width hold.
+constexpr qsizetype WrappedText = 8192;
 // A text up to this long is measured and drawn whole; a longer one only as far as it can show.
 constexpr qsizetype ShortText = 512;
 
@@ -243,6 +248,22 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
     const CellStyle& style = m_grid.style(col, row);
     const bool number = m_grid.kind(col, row) == CellKind::Number;
     const QFont font = cellFont(style);
+    const double padding = TextPadding * m_scale;
+    if (const QStringList lines = wrapped(col, row); !lines.isEmpty()) {
+        // A line each of the row's lines, from its top.
+        const double lineHeight = textRect.height() / double(lines.size());
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        painter.setFont(font);
+        painter.setPen(style.foreground.value_or(Qt::black));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF line(textRect.left() + padding, textRect.top() + double(i) * lineHeight,
+                              textRect.width() - 2 * padding, lineHeight);
+            painter.drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, lines[i]);
+        }
+        painter.restore();
+        return;
+    }
     QString text = number ? m_grid.text(col, row)
                           : shownText(QFontMetricsF(font, m_device), m_grid.textView(col, row)).toString();
     if (text.isEmpty())
@@ -262,7 +283,6 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
         align |= Qt::AlignRight;
         break;
     }
-    const double padding = TextPadding * m_scale;
     if (textRect.width() < textWidth(col, row)) {
         if (number) {
             // Never a part of a number: the cell is filled with "#" instead, as spreadsheets do.
@@ -281,6 +301,40 @@ void GridPainter::paintText(QPainter& painter, int col, int row, const QRectF& t
     painter.setPen(style.foreground.value_or(Qt::black));
     painter.drawText(textRect.adjusted(padding, 0, -padding, 0), int(align) | Qt::TextSingleLine, text);
     painter.restore();
+}
+
+QStringList GridPainter::wrapped(int col, int row) const
+{
+    if (!m_wrap || m_grid.kind(col, row) != CellKind::Text || !m_grid.allowOverflow() ||
+        flowOf(m_grid, col, row) != Flow::Right)
+        return {};
+    const auto [first, last] = overflowSpan(col, row);
+    if (last != m_grid.maxCols())
+        return {};
+    double width = 0;
+    for (int c = first; c <= last; ++c)
+        width += m_colWidth(c);
+    if (width >= textWidth(col, row))
+        return {};
+    const QString text = m_grid.textView(col, row).left(WrappedText).toString();
+    QTextLayout layout(text, cellFont(m_grid.style(col, row)), m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < MaxWrappedLines;
+         line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width - 2 * TextPadding * m_scale));
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.size() > 1 ? lines : QStringList();
+}
+
+int GridPainter::wrappedLines(int col, int row) const
+{
+    return std::max<int>(1, int(wrapped(col, row).size()));
 }
 
 void GridPainter::paintGridLines(QPainter& painter, const QRectF& rect) const

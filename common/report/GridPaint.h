@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <utility>
@@ -41,6 +42,15 @@ public:
     // The column whose text runs into the empty cell (col, row), or 0.
     int overflowSource(int col, int row) const;
 
+    // On paper a text that runs on to the grid's last column and still does not fit is not cut
+    // there: it is wrapped onto further lines within the columns it runs over (at a blank, or
+    // anywhere in a word wider than they are), at most MaxWrappedLines, and the printer gives its
+    // row the height of that many lines. Off unless the printer asks for it.
+    static constexpr int MaxWrappedLines = 12;
+    void setWrapAtGridEnd(bool wrap) { m_wrap = wrap; }
+    // The lines the content of (col, row) takes: 1 unless it is wrapped as above.
+    int wrappedLines(int col, int row) const;
+
     // Paints cell (col, row) into rect: its background, its borders, and what it shows inside rect
     // (its own content, or the part of a neighbour's text that runs into it). Text is clipped to
     // rect, so cells may be painted in any order.
@@ -56,12 +66,15 @@ private:
     std::pair<int, int> grownSpan(int col, int row, bool yieldToOthers) const;
     QRectF spanRect(int source, int col, int row, const QRectF& rect) const;
     void paintText(QPainter& painter, int col, int row, const QRectF& textRect, const QRectF& clip) const;
+    // The lines of the text of (col, row) as wrapping gives them; empty when it is not wrapped.
+    QStringList wrapped(int col, int row) const;
 
     const ReportGrid& m_grid;
     QPaintDevice* m_device;
     double m_scale;
     std::function<double(int)> m_colWidth;
     mutable double m_gridWidth = -1; // the sum of every column's width, once asked for
+    bool m_wrap = false;
 };
 
 } // namespace qv

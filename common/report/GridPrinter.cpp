@@ -78,10 +78,30 @@ std::pair<int, int> GridPrinter::usedExtent() const
 
 GridPrinter::Plan GridPrinter::plan(const QSizeF& area, double dpi) const
 {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(3780); // 96 dots per inch, the grid's own unit
+    probe.setDotsPerMeterY(3780);
+    GridPainter measure(m_grid, &probe, 1.0, [this](int col) { return double(m_grid.colWidthPixels(col)); });
+    measure.setWrapAtGridEnd(true);
+    return planWith(area, dpi, measure);
+}
+
+GridPrinter::Plan GridPrinter::planWith(const QSizeF& area, double dpi, const GridPainter& measure) const
+{
     Plan plan;
     const auto [cols, rows] = usedExtent();
     if (rows == 0 || cols == 0)
         return plan;
+    // Only the last content of a row can run on to the last column.
+    for (int row = 1; row <= rows; ++row) {
+        int content = std::min(m_grid.usedCols(row), m_grid.maxCols());
+        while (content > 0 && m_grid.kind(content, row) == CellKind::Empty)
+            --content;
+        if (content == 0 || m_grid.rowHeightPixels(row) <= 0)
+            continue;
+        if (const int lines = measure.wrappedLines(content, row); lines > 1)
+            plan.rowLines.insert(row, lines);
+    }
     const double toDevice = dpi / 96.0;
     double width = 0;
     for (int col = 1; col <= cols; ++col)
@@ -90,7 +110,9 @@ GridPrinter::Plan GridPrinter::plan(const QSizeF& area, double dpi) const
         plan.scale = std::max(MinimumScale, area.width() / width);
 
     const auto colWidth = [&](int col) { return m_grid.colWidthPixels(col) * toDevice * plan.scale; };
-    const auto rowHeight = [&](int row) { return m_grid.rowHeightPixels(row) * toDevice * plan.scale; };
+    const auto rowHeight = [&](int row) {
+        return m_grid.rowHeightPixels(row) * toDevice * plan.scale * plan.rowLines.value(row, 1);
+    };
     // A hair of room, so that columns that fit exactly are not pushed onto the next page by
     // rounding.
     const auto across = runs(1, cols, area.width() + 0.5, colWidth);
@@ -106,16 +128,16 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
                           const PrintProgress& progress) const
 {
     const double dpi = device.logicalDpiX();
-    const Plan pages = plan(QSizeF(device.width(), device.height()), dpi);
+    const double toDevice = dpi / 96.0;
+    // Painted in the device's pixels before scaling, so that fonts keep their size relative to
+    // the columns; the lines of a wrapped text are counted as they are painted.
+    GridPainter cells(m_grid, &device, toDevice, [&](int col) { return m_grid.colWidthPixels(col) * toDevice; });
+    cells.setWrapAtGridEnd(true);
     QPainter painter;
     if (!painter.begin(&device))
         return Status::failure(u"the printer cannot be painted on"_s);
+    const Plan pages = planWith(QSizeF(device.width(), device.height()), dpi, cells);
 
-    const double toDevice = dpi / 96.0;
-    // Painted in the device's pixels before scaling, so that fonts keep their size relative to
-    // the columns.
-    const GridPainter cells(m_grid, &device, toDevice,
-                            [&](int col) { return m_grid.colWidthPixels(col) * toDevice; });
     for (int i = 0; i < pages.pages.size(); ++i) {
         if (progress && !progress(i + 1, int(pages.pages.size()))) {
             painter.end();
@@ -130,7 +152,7 @@ Status GridPrinter::paint(QPaintDevice& device, const std::function<bool()>& new
         painter.scale(pages.scale, pages.scale);
         double y = 0;
         for (int row = page.row; row <= page.row2; ++row) {
-            const double height = m_grid.rowHeightPixels(row) * toDevice;
+            const double height = m_grid.rowHeightPixels(row) * toDevice * pages.rowLines.value(row, 1);
             if (height <= 0)
                 continue;
             double x = 0;

@@ -3,12 +3,15 @@
 #include "PrintOptions.h"
 #include "ReportGrid.h"
 
+#include <QHash>
 #include <QList>
 #include <QSizeF>
 
 class QPaintDevice;
 
 namespace qv {
+
+class GridPainter;
 
 // Prints a ReportGrid page by page: the rows and columns that show something on paper (content,
 // a fill or a border; up to the grid's size, hidden rows left out), cut into pages down, then across, and painted as the view paints them. When the
@@ -25,10 +28,14 @@ public:
     {
         double scale = 1.0;     // the share of its size each column and row is printed at
         QList<GridBlock> pages; // in printing order
+        // The rows printed on more than one line, and on how many: a text that runs on to the last
+        // column and still does not fit is wrapped there instead of cut (see GridPainter).
+        QHash<int, int> rowLines;
     };
 
     explicit GridPrinter(const ReportGrid& grid);
 
+    // Measured as the grid is at 96 dots per inch; a printout measures on its own device.
     Plan plan(const QSizeF& area, double dpi) const;
 
     // Prints on a printer (one chosen in the print dialog) or a PDF file, with the caller's job
@@ -45,6 +52,7 @@ public:
 private:
     bool showsOnPaper(int col, int row) const;
     std::pair<int, int> usedExtent() const;
+    Plan planWith(const QSizeF& area, double dpi, const GridPainter& measure) const;
 
     const ReportGrid& m_grid;
 };

@@ -1,7 +1,11 @@
 #include "common/IniFile.h"
+#include "tests/support/ReadValue.h"
+#include "tests/support/Accounts.h"
+#include "tests/support/RefusedFiles.h"
 
 #include "TempFolder.h"
 #include "common/IniFolder.h"
+#include "common/Language.h"
 #include "common/TextFile.h"
 
 #include <QFileInfo>
@@ -55,9 +59,37 @@ TEST(IniFile, ReadsWithTheProfileRules)
         {u"MAIN"_s, u"; network settings"_s, u"Not Used"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.key.toStdString();
-    EXPECT_EQ(qv::IniFile(dir.path(u"missing.ini"_s)).read(u"MAIN"_s, u"NETDIR"_s, u"dflt"_s), u"dflt"_s);
-    EXPECT_EQ(qv::IniFile(dir.path(u"qvnet.ini"_s)).read(u"MAIN"_s, u"LASTUSER"_s), u"QV000012.DIR"_s);
+        EXPECT_EQ(qv::test::valueOf(ini.read(c.section, c.key)), c.value) << c.key.toStdString();
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(dir.path(u"missing.ini"_s)).read(u"MAIN"_s, u"NETDIR"_s, u"dflt"_s)), u"dflt"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(dir.path(u"qvnet.ini"_s)).read(u"MAIN"_s, u"LASTUSER"_s)), u"QV000012.DIR"_s);
+}
+
+// A file that is there and cannot be read (over its bound, a folder at its name, one the account
+// may not read) is refused in the reader's words by every read, never read as the default; a
+// missing file keeps the default.
+TEST(IniFile, AFileThatCannotBeReadIsRefusedNeverReadAsTheDefault)
+{
+    TempFolder dir;
+    const QString path = dir.path(u"QVNET.INI"_s);
+    const auto expectRefused = [&path](const QString& refusal) {
+        const QString refused = u"refused: "_s + refusal;
+        EXPECT_EQ(qv::test::valueOf(qv::IniFile(path).read(u"MAIN"_s, u"NETDIR"_s, u"dflt"_s)), refused);
+        EXPECT_EQ(qv::test::valueOf(qv::readIniValue(qv::IniFile(path), u"MAIN"_s, u"LASTUSER"_s)), refused);
+        EXPECT_EQ(qv::test::valueOf(qv::LoadLanguageName(path)), refused);
+    };
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        expectRefused(shape.plant(path, qv::SettingsBound));
+        qv::test::RefusedFile::remove(path);
+    }
+    dir.write(u"QVNET.INI"_s, sample);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    if (!qv::test::asSuperUser())
+        expectRefused(u"Cannot read "_s + path + u": Permission denied"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(dir.path(u"none.ini"_s)).read(u"MAIN"_s, u"NETDIR"_s, u"dflt"_s)),
+              u"dflt"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(dir.path(u"none/QVNET.INI"_s)).read(u"MAIN"_s, u"NETDIR"_s)),
+              u"Not Used"_s);
 }
 
 TEST(IniFile, ReadsAtMost254Characters)
@@ -65,8 +97,8 @@ TEST(IniFile, ReadsAtMost254Characters)
     TempFolder dir;
     const QByteArray value(300, 'x');
     const qv::IniFile ini(dir.write(u"A.INI"_s, "[MAIN]\r\nKEY=" + value + "\r\n"));
-    EXPECT_EQ(ini.read(u"MAIN"_s, u"KEY"_s), QString(254, u'x'));
-    EXPECT_EQ(qv::readIniValue(ini, u"MAIN"_s, u"KEY"_s), QString(254, u'x'));
+    EXPECT_EQ(qv::test::valueOf(ini.read(u"MAIN"_s, u"KEY"_s)), QString(254, u'x'));
+    EXPECT_EQ(qv::test::valueOf(qv::readIniValue(ini, u"MAIN"_s, u"KEY"_s)), QString(254, u'x'));
 }
 
 TEST(IniFile, NotUsedReadsAsEmpty)
@@ -79,8 +111,8 @@ TEST(IniFile, NotUsedReadsAsEmpty)
         {u"MAIN"_s, u"PADDED"_s, u"two words"_s}, {u"MAIN"_s, u"LASTUSER"_s, u"QV000012.DIR"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qv::readIniValue(ini, c.section, c.key), c.value) << c.key.toStdString();
-    EXPECT_EQ(qv::readIniValue(qv::IniFile(dir.path(u"none.ini"_s)), u"MAIN"_s, u"NETDIR"_s), QString());
+        EXPECT_EQ(qv::test::valueOf(qv::readIniValue(ini, c.section, c.key)), c.value) << c.key.toStdString();
+    EXPECT_EQ(qv::test::valueOf(qv::readIniValue(qv::IniFile(dir.path(u"none.ini"_s)), u"MAIN"_s, u"NETDIR"_s)), QString());
 }
 
 TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
@@ -117,7 +149,7 @@ TEST(IniFile, WriteKeepsEveryOtherLineByteForByte)
         const qv::Status written = ini.write(c.section, c.key, c.value);
         ASSERT_TRUE(written.ok()) << c.name << ": " << written.error().toStdString();
         EXPECT_EQ(dir.read(u"QVNET.INI"_s), c.result) << c.name;
-        EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.name;
+        EXPECT_EQ(qv::test::valueOf(ini.read(c.section, c.key)), c.value) << c.name;
     }
 }
 
@@ -174,7 +206,7 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone)
     for (const auto& [section, key] : {std::pair{u"MA[IN"_s, u"NET]DIR"_s}, {u"MAIN"_s, u"NET;DIR"_s}}) {
         ASSERT_TRUE(ini.write(section, key, u"v"_s).ok()) << key.toStdString();
         ASSERT_TRUE(ini.write(section, key, u"w"_s).ok()) << key.toStdString();
-        EXPECT_EQ(ini.read(section, key), u"w"_s) << key.toStdString();
+        EXPECT_EQ(qv::test::valueOf(ini.read(section, key)), u"w"_s) << key.toStdString();
     }
     EXPECT_EQ(dir.read(u"QVNET.INI"_s), original + "NET;DIR=w\r\n[MA[IN]\r\nNET]DIR=w\r\n");
 }
@@ -428,7 +460,7 @@ TEST(IniFile, ManyKeysReadInOnePassAsEachReadReadsThem)
         const QList<std::optional<QString>> values = qv::iniValuesIn(bytes, keys);
         ASSERT_EQ(values.size(), keys.size());
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            const QString read = file.read(keys[i].section, keys[i].key, missing);
+            const QString read = qv::test::valueOf(file.read(keys[i].section, keys[i].key, missing));
             EXPECT_EQ(values[i].value_or(missing), read)
                 << "[" << keys[i].section.toStdString() << "] " << keys[i].key.toStdString() << " in "
                 << bytes.toStdString();

@@ -1,4 +1,5 @@
 #include "common/Language.h"
+#include "tests/support/ReadValue.h"
 
 #include "TempFolder.h"
 #include "tests/support/PipeDeadline.h"
@@ -37,8 +38,8 @@ TEST(LoadLanguageName, OnlyThreeLettersSelectALanguage)
     };
     TempFolder dir;
     for (const auto& c : cases)
-        EXPECT_EQ(qv::LoadLanguageName(dir.write(u"QVNET.INI"_s, c.ini)), c.code) << c.ini.toStdString();
-    EXPECT_EQ(qv::LoadLanguageName(dir.path(u"missing.ini"_s)), QString());
+        EXPECT_EQ(qv::test::valueOf(qv::LoadLanguageName(dir.write(u"QVNET.INI"_s, c.ini))), c.code) << c.ini.toStdString();
+    EXPECT_EQ(qv::test::valueOf(qv::LoadLanguageName(dir.path(u"missing.ini"_s))), QString());
 }
 
 TEST(LanguageFilePath, IsBuiltOnlyFromALanguageCode)

@@ -1,4 +1,5 @@
 #include "tests/support/NetworkBuilder.h"
+#include "tests/support/ReadValue.h"
 
 #include "common/GroupFile.h"
 #include "common/IniFile.h"
@@ -28,7 +29,7 @@ TEST(NetworkBuilder, WritesIniFilesUsersFoldersAndGroups)
     ASSERT_TRUE(network.writeGroup(u"Team"_s, {1, 1001}));
 
     EXPECT_EQ(qv::readFirstLine(network.programDir() + u"INIPATH.TXT"_s, qv::SettingsBound).value(), network.iniDir());
-    EXPECT_EQ(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"NETDIR"_s), network.netDir());
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"NETDIR"_s)), network.netDir());
 
     EXPECT_EQ(network.userFolder(1001), network.netDir() + u"001000/QV001001.DIR/"_s);
     EXPECT_TRUE(QFileInfo(network.userFolder(1001)).isDir());
@@ -70,7 +71,7 @@ TEST(NetworkBuilder, DemoNetworkIsUpgradedAndRefusesToOverwrite)
     const qv::Status again = network.writeDemoNetwork(QString(), lastDay);
     EXPECT_FALSE(again.ok());
     EXPECT_TRUE(again.error().contains(u"master.mdb"_s)) << again.error().toStdString();
-    EXPECT_EQ(qv::IniFile(qvnet).read(u"MAIN"_s, u"NETDIR"_s), u"/srv/real/"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(qvnet).read(u"MAIN"_s, u"NETDIR"_s)), u"/srv/real/"_s);
 }
 
 TEST(NetworkBuilder, DemoUsersHaveWeeksOfLogsInBothNameFormsAndTheirSettings)
@@ -108,8 +109,8 @@ TEST(NetworkBuilder, DemoUsersHaveWeeksOfLogsInBothNameFormsAndTheirSettings)
         EXPECT_GT(lines->size(), 400);
 
         const qv::IniFile settings(folder + u"LAST.INI"_s);
-        EXPECT_EQ(settings.read(u"MAIN"_s, u"LEVELS"_s), u"5"_s);
-        EXPECT_EQ(settings.read(u"MOUSE"_s, u"WARN5"_s), u"110"_s);
+        EXPECT_EQ(qv::test::valueOf(settings.read(u"MAIN"_s, u"LEVELS"_s)), u"5"_s);
+        EXPECT_EQ(qv::test::valueOf(settings.read(u"MOUSE"_s, u"WARN5"_s)), u"110"_s);
     }
     EXPECT_TRUE(oldForm);
     EXPECT_TRUE(newForm);

@@ -1,4 +1,5 @@
 #include "common/files/OwnFiles.h"
+#include "tests/support/ReadValue.h"
 
 #include "TempFolder.h"
 #include "common/files/FileReplacement.h"
@@ -189,7 +190,7 @@ TEST_F(OwnFiles, AFolderOpenedOnceIsTheFolderReadAndWrittenWhateverItsPathLeadsT
               QByteArray("[MAIN]\r\nLEVELS=5\r\nOWNER=1\r\n"));
     qv::IniFile settings(lastIni.path);
     settings.ownFileIn(folder, site());
-    EXPECT_EQ(settings.read(u"MAIN"_s, u"OWNER"_s), u"1"_s);
+    EXPECT_EQ(qv::test::valueOf(settings.read(u"MAIN"_s, u"OWNER"_s)), u"1"_s);
     ASSERT_TRUE(settings.write(u"MAIN"_s, u"LOG"_s, u"YES"_s).ok());
     const qv::WritePlace setupDef = qv::placeIn(folder, u"QVSETUP.DEF"_s);
     ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"first"_s}, site()).ok());
@@ -282,7 +283,7 @@ TEST_F(OwnFiles, EveryReaderNamesAPipeInsteadOfWaitingOnIt)
     EXPECT_EQ(qv::countTextLines(pipe, qv::DayLogBound).error(), named);
     qv::TextLineReader reader(pipe, qv::DayLogBound);
     EXPECT_EQ(reader.status().error(), named);
-    EXPECT_EQ(qv::IniFile(pipe).read(u"MAIN"_s, u"LEVELS"_s, u"none"_s), u"none"_s);
+    EXPECT_EQ(qv::IniFile(pipe).read(u"MAIN"_s, u"LEVELS"_s, u"none"_s).error(), named);
     EXPECT_EQ(qv::appendFileBytes(pipe, "x").error(),
               u"Cannot append to "_s + pipe + u": it is a named pipe, not a file"_s);
     EXPECT_EQ(qv::IniFile(pipe).write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).error(),

@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "tests/support/ReadValue.h"
 #include "common/IniFile.h"
 
 #include <QDir>
@@ -21,13 +22,13 @@ TEST_F(Corvanta1Test, IniProceduresReadTheirFileAndReportFailedWrites)
     console.state.ProfilePath = tempPath() + u"/office.qvp"_s;
     writeFile(console.state.ProfilePath, {u"[MAIN]"_s, u"LOG=Not Used here"_s, u"LEVELS= 5 "_s});
 
-    EXPECT_EQ(console.ReadIniValue(u"main"_s, u"netdir"_s), network->netDir());
-    EXPECT_EQ(console.ReadIniValue(u"MAIN"_s, u"NOSUCHKEY"_s), QString());
-    EXPECT_EQ(console.ReadProfileValue(u"MAIN"_s, u"LOG"_s), QString());
-    EXPECT_EQ(console.ReadProfileValue(u"MAIN"_s, u"LEVELS"_s), u"5"_s);
+    EXPECT_EQ(qv::test::valueOf(console.ReadIniValue(u"main"_s, u"netdir"_s)), network->netDir());
+    EXPECT_EQ(qv::test::valueOf(console.ReadIniValue(u"MAIN"_s, u"NOSUCHKEY"_s)), QString());
+    EXPECT_EQ(qv::test::valueOf(console.ReadProfileValue(u"MAIN"_s, u"LOG"_s)), QString());
+    EXPECT_EQ(qv::test::valueOf(console.ReadProfileValue(u"MAIN"_s, u"LEVELS"_s)), u"5"_s);
 
     EXPECT_TRUE(console.WriteIniValue(u"MAIN"_s, u"LASTUSER"_s, u"QV000002.DIR"_s));
-    EXPECT_EQ(console.ReadIniValue(u"MAIN"_s, u"LASTUSER"_s), u"QV000002.DIR"_s);
+    EXPECT_EQ(qv::test::valueOf(console.ReadIniValue(u"MAIN"_s, u"LASTUSER"_s)), u"QV000002.DIR"_s);
     EXPECT_TRUE(prompter.prompts().isEmpty());
 
     // A folder that does not exist cannot take the file.

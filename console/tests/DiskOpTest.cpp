@@ -1,6 +1,7 @@
 // The disk-operation window and its cores: installation diskettes, upgrade and customisation
 // disks, and the search by last name.
 #include "InstallDisk.h"
+#include "tests/support/ReadValue.h"
 #include "SystemUpgrade.h"
 #include "common/IniFile.h"
 #include "common/TextFile.h"
@@ -10,6 +11,7 @@
 #include "frmDiskOp.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -60,7 +62,7 @@ protected:
         return s;
     }
 
-    QString diskLoc() const { return qv::IniFile(iniPath()).read(u"MAIN"_s, u"DISKLOC"_s, QString()); }
+    QString diskLoc() const { return qv::test::valueOf(qv::IniFile(iniPath()).read(u"MAIN"_s, u"DISKLOC"_s, QString())); }
 
     void SetUp() override
     {
@@ -374,6 +376,25 @@ TEST_F(DiskOpTest, WithoutStoredLocationThePathBoxOffersTheRemovableMedia)
     qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/mnt/usb/"_s);
     frmDiskOp again(setup(DiskOpInstallDisks));
     EXPECT_EQ(again.txtSearch->text(), u"/mnt/usb/"_s);
+}
+
+// A QVNET.INI that cannot be read is said as the dialog opens, in the reader's words, and the
+// removable media are proposed in place of the folder used last, which is not known.
+TEST_F(DiskOpTest, AQvnetIniThatCannotBeReadIsSaidAndTheRemovableMediaProposed)
+{
+    const QString media = root() + u"media/ann/"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(iniPath(), qv::SettingsBound);
+        m_prompter.clear();
+        DiskOpSetup s = setup(DiskOpUpgrade);
+        s.removableMedia = media;
+        frmDiskOp dialog(std::move(s));
+        EXPECT_EQ(dialog.txtSearch->text(), media);
+        EXPECT_EQ(m_prompter.messageTexts(),
+                  QStringList{refusal + u"\r\rThe folder last used is not known; "_s + media + u" is proposed."_s});
+        qv::test::RefusedFile::remove(iniPath());
+    }
 }
 
 TEST_F(DiskOpTest, TheRemovableMediaFolderOfTheUserThenOfAllThenHome)

@@ -1,4 +1,5 @@
 #include "NetworkList.h"
+#include "tests/support/ReadValue.h"
 
 #include "common/IniFile.h"
 #include "common/TextFile.h"
@@ -97,10 +98,10 @@ TEST_F(NetworkListTest, SwitchWritesTheThreeKeysAndCopiesTheLogo)
     const NetworkEntry east{u"F:\\EAST\\"_s, u"East"_s, u"Acme"_s, u"J Doe"_s, u"East.bmp"_s};
     ASSERT_TRUE(switchNetwork(east, m_programDir, m_ini).ok());
     const qv::IniFile ini(m_ini);
-    EXPECT_EQ(ini.read(u"MAIN"_s, u"NETDIR"_s), u"F:\\EAST\\"_s);
-    EXPECT_EQ(ini.read(u"MAIN"_s, u"USERNAME"_s), u"J Doe"_s);
-    EXPECT_EQ(ini.read(u"MAIN"_s, u"USERCOMPANY"_s), u"Acme"_s);
-    EXPECT_EQ(ini.read(u"MAIN"_s, u"LASTUSER"_s), u"QV000001.DIR"_s);
+    EXPECT_EQ(qv::test::valueOf(ini.read(u"MAIN"_s, u"NETDIR"_s)), u"F:\\EAST\\"_s);
+    EXPECT_EQ(qv::test::valueOf(ini.read(u"MAIN"_s, u"USERNAME"_s)), u"J Doe"_s);
+    EXPECT_EQ(qv::test::valueOf(ini.read(u"MAIN"_s, u"USERCOMPANY"_s)), u"Acme"_s);
+    EXPECT_EQ(qv::test::valueOf(ini.read(u"MAIN"_s, u"LASTUSER"_s)), u"QV000001.DIR"_s);
     EXPECT_EQ(readFile(m_programDir + LogoFileName), u"east logo\r\n"_s);
     EXPECT_EQ(QDir(m_programDir).entryList(QDir::Files).size(), 2);
 
@@ -141,8 +142,8 @@ TEST_F(NetworkListTest, ASwitchThatCannotCompleteChangesNothing)
         QFile::setPermissions(m_ini, writable);
         EXPECT_FALSE(switched.ok()) << c.name;
         EXPECT_FALSE(switched.error().isEmpty()) << c.name;
-        EXPECT_EQ(qv::IniFile(m_ini).read(u"MAIN"_s, u"NETDIR"_s), u"F:\\OLD\\"_s) << c.name;
-        EXPECT_EQ(qv::IniFile(m_ini).read(u"MAIN"_s, u"USERNAME"_s), qv::IniFile::NotUsed) << c.name;
+        EXPECT_EQ(qv::test::valueOf(qv::IniFile(m_ini).read(u"MAIN"_s, u"NETDIR"_s)), u"F:\\OLD\\"_s) << c.name;
+        EXPECT_EQ(qv::test::valueOf(qv::IniFile(m_ini).read(u"MAIN"_s, u"USERNAME"_s)), qv::IniFile::NotUsed) << c.name;
         EXPECT_EQ(readFile(m_programDir + LogoFileName), u"old logo\r\n"_s) << c.name;
     }
     EXPECT_EQ(QDir(m_programDir).entryList(QDir::Files).size(), 2);

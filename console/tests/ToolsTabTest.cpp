@@ -1,5 +1,6 @@
 // The main window's tools: the notes commands, the guide and the disk-operation commands.
 #include "ConsoleFixture.h"
+#include "tests/support/ReadValue.h"
 #include "RosterQueries.h"
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
@@ -281,7 +282,7 @@ TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
               QStringList{u"The notes log "_s + qv::resolvePath(allNotes()) +
                           u" does not exist. Do you want to create it with these notes?"_s});
     const QString stamp =
-        notesStampLine(context.now(), qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s));
+        notesStampLine(context.now(), qv::test::valueOf(qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s)));
     EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
 }
 

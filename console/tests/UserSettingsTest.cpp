@@ -1,4 +1,5 @@
 #include "UserSettings.h"
+#include "tests/support/ReadValue.h"
 
 #include "ConsoleFixture.h"
 #include "SettingsFixture.h"
@@ -31,7 +32,7 @@ protected:
     }
     QString value(const QString& section, const QString& key) const
     {
-        return qv::IniFile(lastIni()).read(section, key, u"<missing>"_s);
+        return qv::test::valueOf(qv::IniFile(lastIni()).read(section, key, u"<missing>"_s));
     }
 
     QTemporaryDir m_dir;

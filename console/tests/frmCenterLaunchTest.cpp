@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "tests/support/ReadValue.h"
 #include "RosterQueries.h"
 #include "common/IniFile.h"
 #include "tests/support/StandInProgram.h"
@@ -22,7 +23,7 @@ protected:
     {
         ConsoleFixture::SetUp();
         ASSERT_TRUE(network->writeUsers(users(3)).ok());
-        m_netDir = qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"NETDIR"_s);
+        m_netDir = qv::test::valueOf(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"NETDIR"_s));
     }
 
     void startConsole()
@@ -54,7 +55,7 @@ protected:
                    u"\"G:\\WEST\\\",\"West\",\"Widgets\",\"A Roe\",\"West.bmp\""_s});
     }
 
-    QString iniValue(const QString& key) const { return qv::IniFile(qvnetIni()).read(u"MAIN"_s, key); }
+    QString iniValue(const QString& key) const { return qv::test::valueOf(qv::IniFile(qvnetIni()).read(u"MAIN"_s, key)); }
 
     QString m_netDir;
     QStringList m_started;

@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "tests/support/ReadValue.h"
 #include "RosterQueries.h"
 #include "common/Database.h"
 #include "common/files/FileIdentity.h"
@@ -15,6 +16,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/NetDirSpellings.h"
 
@@ -61,7 +63,7 @@ protected:
 
     QString iniValue(const QString& path, const QString& section, const QString& key) const
     {
-        return qv::IniFile(path).read(section, key, u"<missing>"_s);
+        return qv::test::valueOf(qv::IniFile(path).read(section, key, u"<missing>"_s));
     }
     QString lastUser() const { return iniValue(qvnetIni(), u"MAIN"_s, u"LASTUSER"_s); }
     QString rosterText(int row, const QString& field) const { return window->Data1->text(row, field); }
@@ -143,6 +145,26 @@ TEST_F(frmCenterTest, AJournalThatCannotBeSetAsideEndsTheStartInItsOwnWords)
 }
 
 // NETDIR written with empty steps, with or without its final separator, is the same network.
+// A QVNET.INI the console cannot read ends the start in the reader's own words (the file, its size
+// and the bound for one too large; what stands there for what is no file), never as a NETDIR that
+// is not set or a network connection to check.
+TEST_F(frmCenterTest, AQvnetIniThatCannotBeReadEndsTheStartNamingIt)
+{
+    const QString ini = qvnetIni();
+    const QByteArray kept = qv::test::readBytes(ini);
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(ini, qv::SettingsBound);
+        prompter.clear();
+        EXPECT_EQ(start(), nullptr);
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{refusal + u" Corvanta cannot start without the network folder (NETDIR) that file sets."_s});
+        qv::test::RefusedFile::remove(ini);
+        qv::test::writeBytes(ini, kept);
+    }
+    ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+}
+
 TEST_F(frmCenterTest, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)
 {
     for (const QString& spelt : qv::test::netDirSpellings(network->netDir())) {

@@ -171,6 +171,14 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
          }},
         {"a user's LAST.INI", qv::SettingsBound, net + u"QV000001.DIR/LAST.INI"_s,
          [&] { return corvanta::loadUserSettings(net + u"QV000001.DIR/LAST.INI"_s, site).why; }},
+        {"QVNET.INI", qv::SettingsBound, ini + u"QVNET.INI"_s,
+         [&] { return corvanta::readNetDir(qv::qvnetIniPath(ini)).error(); }},
+        {"Tessaron.SET", qv::SettingsBound, program + tessaron::JobSettingsFileName,
+         [&] { return tessaron::ReadJobSettings(program + tessaron::JobSettingsFileName).error(); }},
+        {"Tessaron's UPDATED.DAT", qv::SettingsBound, program + tessaron::UpdatedStampFileName,
+         [&] { return tessaron::ReadUpdatedStamp(program + tessaron::UpdatedStampFileName).error(); }},
+        {"KEYS.MAX", qv::SettingsBound, program + tessaron::KeyLimitFileName,
+         [&] { return tessaron::ReadKeyCodeLimit(program + tessaron::KeyLimitFileName).error(); }},
         {"NETDIR's UPDATED.DAT", qv::SettingsBound, net + u"UPDATED.DAT"_s,
          [&] {
              QString refused;

@@ -1,4 +1,6 @@
 #include "DayLists.h"
+#include "tests/support/RefusedFiles.h"
+#include "common/report/tests/RecordingDevice.h"
 #include "ReportNetwork.h"
 #include "common/IniFile.h"
 #include "common/UserDatabase.h"
@@ -592,8 +594,9 @@ TEST_F(ReportNetwork, AllUsersShowsALogThatVanishedAndNoNamesWhenTheyAreNotSet)
     EXPECT_EQ(job->userSlotCount, 3);
     // The log goes between the listing and the check.
     const AllUsersCheck check = CheckAllUsers(*job, {[&] { QFile::remove(gone); }, {}});
-    const ReportResult result = finishAllUsersReport(m_grid, r, check);
-    EXPECT_TRUE(result.anyFailed);
+    const qv::Expected<ReportResult> result = finishAllUsersReport(m_grid, r, check);
+    ASSERT_TRUE(result.ok()) << result.error().toStdString();
+    EXPECT_TRUE(result->anyFailed);
     // The message names the log; the network's folder differs from run to run.
     const QString text = QString::fromStdString(exported(m_grid)).replace(m_network.netDir(), u"NETDIR/"_s);
     EXPECT_EQ(text.toStdString(), golden(R"(
@@ -662,6 +665,28 @@ QStringList foldersHeldBelow(const QString& netDir)
 // over: the all-users report shows it under the user, in date order, as "Cannot read" with why, and
 // every other log of the user is reported; the day lists leave it out and name it. Nothing of what
 // a link leads to is read, nor more than the bound of any file.
+// The all-users report names the administrator and the company of QVNET.INI, read as it is shown:
+// a file that cannot be read then fails it in the reader's words, and the grid stays as it was.
+TEST_F(ReportNetwork, AllUsersReportSaysAQvnetIniThatCannotBeRead)
+{
+    writeTwoUsers(userFolder(1), userFolder(2));
+    const auto r = request(1, ReportStyle::AllUsers);
+    const auto job = prepareAllUsersJob(r);
+    ASSERT_TRUE(job.ok()) << job.error().toStdString();
+    const AllUsersCheck check = CheckAllUsers(*job, {});
+    const QString ini = m_network.iniDir() + u"QVNET.INI"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(ini, qv::SettingsBound);
+        m_grid.setText(1, 1, u"previous report"_s);
+        const qv::Expected<ReportResult> finished = finishAllUsersReport(m_grid, r, check);
+        EXPECT_EQ(finished.error(),
+                  QString(refusal + u" The 'All Users' report names the administrator and the company it sets, so it is not shown."_s));
+        EXPECT_EQ(m_grid.text(1, 1), u"previous report"_s);
+        qv::test::RefusedFile::remove(ini);
+    }
+}
+
 TEST_F(ReportNetwork, AllUsersAndDayListsPassOverAndNameWhatIsNoLogOfTheUser)
 {
     const QString name = userFolder(1) + u"/20261209.QVL"_s;
@@ -710,6 +735,19 @@ TEST_F(ReportNetwork, AllUsersAndDayListsPassOverAndNameWhatIsNoLogOfTheUser)
         const QString passed = u"26-12-09, Wednesday,|Cannot read|"_s;
         EXPECT_TRUE(rows.at(2).startsWith(passed) && rows.at(2).endsWith(c.says)) << rows.at(2).toStdString();
         expectStyle(m_grid, 3, 9, DarkRed, true);
+        if (QString::fromLatin1(c.name).startsWith(u"a link"_s)) {
+            // On paper the reason is whole, wrapped within the report's columns, not cut at the
+            // page edge.
+            const QString reason = QString(rows.at(2).mid(passed.size())).remove(u' ');
+            QString printed;
+            int lines = 0;
+            for (QString line : qv::test::printedLines(m_grid)) {
+                if (reason.contains(line.remove(u' ')))
+                    printed += line, ++lines;
+            }
+            EXPECT_EQ(printed.toStdString(), reason.toStdString());
+            EXPECT_GT(lines, 1) << "on lines of its own, each within the page";
+        }
         // User 2's day is its own, and there once.
         EXPECT_EQ(userRows(m_grid, 2).size(), 2);
 
@@ -1004,7 +1042,9 @@ TEST_F(ReportNetwork, EveryReportReadsADayLogOnlyAsAFileOfTheUsersFolder)
                 const auto job = prepareAllUsersJob(r);
                 ASSERT_TRUE(job.ok()) << job.error().toStdString();
                 const AllUsersCheck check = CheckAllUsers(*job, {c.change, {}});
-                EXPECT_TRUE(finishAllUsersReport(m_grid, r, check).anyFailed);
+                const qv::Expected<ReportResult> finished = finishAllUsersReport(m_grid, r, check);
+                ASSERT_TRUE(finished.ok()) << finished.error().toStdString();
+                EXPECT_TRUE(finished->anyFailed);
                 EXPECT_EQ(m_grid.text(3, 7), u"Cannot read"_s);
                 EXPECT_EQ(m_grid.text(4, 7), c.allUsersSays.isEmpty() ? c.says : c.allUsersSays);
             } else {

@@ -1,4 +1,9 @@
 #include "WindowFixture.h"
+#include "tests/support/ReadValue.h"
+#include "tests/support/RefusedFiles.h"
+#include <QPlainTextEdit>
+#include "common/files/ReadBounds.h"
+#include "tests/support/FileBytes.h"
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/UserList.h"
@@ -46,7 +51,7 @@ QStringList texts(const QListWidget* list)
 
 QString lastUser(const qv::NetworkBuilder& network)
 {
-    return qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+    return qv::test::valueOf(qv::IniFile(network.iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s));
 }
 
 // The tab captions, in order.
@@ -225,7 +230,9 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         std::function<void()> damage;
         QString expected; // the start of the message
         QString reason;   // in the message after it; empty: none checked
-    } cases[] = {
+    };
+    const QString qvnetIni = network.iniDir() + u"QVNET.INI"_s;
+    std::vector<Case> cases = {
         {"no NETDIR",
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
          u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
@@ -246,7 +253,16 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
          u"Cannot find network at: "_s + network.netDir(),
          u"The rows of "_s + network.masterPath() + u" could not be read"_s},
     };
+    // A QVNET.INI that cannot be read is said in the reader's words, never as a NETDIR missing.
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        const QString refusal = shape.plant(qvnetIni, qv::SettingsBound);
+        qv::test::RefusedFile::remove(qvnetIni);
+        cases.push_back({shape.name, [&shape, qvnetIni] { shape.plant(qvnetIni, qv::SettingsBound); },
+                         refusal + u" Dalvento Vexlor cannot start without the network folder (NETDIR) that file sets."_s,
+                         QString()});
+    }
     for (const Case& c : cases) {
+        qv::test::RefusedFile::remove(qvnetIni);
         ASSERT_TRUE(network.writeIniFiles().ok());
         QFile::remove(network.programDir() + u"Restore.CVT"_s);
         c.damage();
@@ -309,6 +325,26 @@ TEST_F(VerifierWindow, AnAbsentCompanyIsEmpty)
     EXPECT_TRUE(window->currentCompany().isEmpty());
     ASSERT_TRUE(window->cmdView_Click(0));
     EXPECT_EQ(window->reportGrid().text(1, 2), u"Printed Saturday, 12 December 2026 for Pat J. Able"_s);
+}
+
+// The company is read again at each change of user: a QVNET.INI that cannot be read then is said in
+// the reader's words, and the reports name no company; the window goes on with the user.
+TEST_F(VerifierWindow, ACompanyThatCannotBeReadAtAChangeOfUserIsSaid)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_FALSE(window->currentCompany().isEmpty());
+    const QString ini = network.iniDir() + u"QVNET.INI"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(ini, qv::SettingsBound);
+        prompter.clear();
+        window->cmdChgUser_Click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{refusal + QString(2, QChar(13)) + u"The reports name no company."_s});
+        EXPECT_TRUE(window->currentCompany().isEmpty());
+        EXPECT_GT(window->listLogs[0]->count(), 0);
+        qv::test::RefusedFile::remove(ini);
+    }
 }
 
 TEST_F(VerifierWindow, TheWindowKeepsItsDesignSizeAtTheLeast)
@@ -488,6 +524,43 @@ TEST_F(VerifierWindow, DayListsLeaveOutALinkAtALogsNameAndNameIt)
     ASSERT_TRUE(w->cmdView_Click(0));
     EXPECT_TRUE(w->reportGrid().text(1, 1).contains(u"1 December 2026"_s))
         << w->reportGrid().text(1, 1).toStdString();
+}
+
+// A log over its bound is left out of the day lists and named under each list, whichever way its
+// folder came: the user's folder at the start, or a folder chosen with Select.
+TEST_F(VerifierWindow, DayListsNameALogOverItsBoundUnderTheList)
+{
+    constexpr qint64 size = qint64(12) << 30;
+    const auto says = [](const QString& log) -> QString {
+        return u"Not listed:\n"_s + qv::tooLargeText(log, size, qv::DayLogBound) + u"; it is not read."_s;
+    };
+    const QString huge = qv::test::writeSparse(folderOf(2) + u"/20261205.QVL"_s, size);
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr);
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(w->listLogs[tab]->count(), 3);
+        EXPECT_EQ(w->txtPassedOver[tab]->toPlainText(), says(huge));
+        EXPECT_FALSE(w->txtPassedOver[tab]->isHidden());
+    }
+    qv::test::saveScreenshot(w->grab().toImage(), u"vexlor-day-list-names-a-log-over-its-bound"_s);
+
+    const QString other = m_dir.path() + u"/elsewhere"_s;
+    const QString chosen = qv::test::LogWriter(other).writeAlertLog(QDate(2025, 5, 6), {genuineLine(9, 0)});
+    const QString otherHuge = qv::test::writeSparse(other + u"/20250507.QVL"_s, size);
+    prompter.queuePath(chosen);
+    w->cmdSelLoc[1]->click();
+    EXPECT_EQ(w->listLogs[1]->count(), 1);
+    EXPECT_EQ(w->txtPassedOver[1]->toPlainText(), says(otherHuge));
+    EXPECT_EQ(w->txtPassedOver[0]->toPlainText(), says(huge)) << "the detail tab's list is its own";
+
+    // A folder that leaves nothing out says nothing.
+    ASSERT_TRUE(QFile::remove(otherHuge));
+    prompter.queuePath(chosen);
+    w->cmdSelLoc[0]->click();
+    EXPECT_EQ(w->listLogs[0]->count(), 1);
+    EXPECT_TRUE(w->txtPassedOver[0]->isHidden());
+    EXPECT_TRUE(w->txtPassedOver[0]->toPlainText().isEmpty());
 }
 
 TEST_F(VerifierWindow, SearchComparesTheTypedNameAsAValue)

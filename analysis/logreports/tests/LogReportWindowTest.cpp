@@ -1,5 +1,7 @@
 // The log-file reports and the current-user set-up in the running report editor.
 #include "common/Database.h"
+#include "tests/support/ReadValue.h"
+#include "tests/support/RefusedFiles.h"
 #include "common/Dates.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
@@ -85,7 +87,7 @@ protected:
     }
     QString lastUser() const
     {
-        return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+        return qv::test::valueOf(qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s));
     }
 
     // Anna's Sub_Dir becomes "QV7.DIR", which is no user folder name.
@@ -578,6 +580,25 @@ TEST_F(LogReportWindow, AnUnreadableHistoryDatabaseIsNamedAndTheLogsStillList)
     EXPECT_EQ(editor->listLogs[1]->count(), 0);
     EXPECT_EQ(editor->listLogs[0]->count(), 2);
     EXPECT_EQ(editor->listLogs[3]->count(), 1);
+}
+
+// The company and administrator the reports name are read again for each user: a QVNET.INI that
+// cannot be read then is said in the reader's words, and the user's logs still list.
+TEST_F(LogReportWindow, AQvnetIniThatCannotBeReadForAUserIsSaidAndTheLogsStillList)
+{
+    ASSERT_NE(start(), nullptr);
+    const QString ini = network->iniDir() + u"QVNET.INI"_s;
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(ini, qv::SettingsBound);
+        prompter.clear();
+        editor->cmdChgUser[0]->click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{refusal + QString(2, QChar(13)) +
+                              u"The reports name neither the company nor the administrator."_s});
+        EXPECT_EQ(editor->listLogs[0]->count(), 2);
+        qv::test::RefusedFile::remove(ini);
+    }
 }
 
 TEST_F(LogReportWindow, TheLanguageWritesTheListsPromptsAndReports)

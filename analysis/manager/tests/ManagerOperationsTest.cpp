@@ -5,6 +5,7 @@
 #include "common/report/GraphView.h"
 #include "common/report/GridView.h"
 #include "shell/ExportName.h"
+#include "common/files/ReadBounds.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/StaleTemporary.h"
@@ -241,6 +242,7 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
     writeFile(network->netDir() + u"locked.RPT"_s, "1\r\n2,0\r\n");
     writeFile(network->netDir() + u"nokind.RPT"_s, "1\r\n");
     writeFile(network->netDir() + u"strange.RPT"_s, "1\r\n9,9\r\n");
+    const QString huge = qv::test::writeSparse(network->netDir() + u"huge.RPT"_s, qint64(12) << 30);
     QFile::setPermissions(network->netDir() + u"locked.RPT"_s, QFileDevice::Permissions());
     const bool lockable = !QFile(network->netDir() + u"locked.RPT"_s).open(QIODevice::ReadOnly);
     const struct
@@ -255,6 +257,10 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
         {"no kind line", u"nokind"_s, u"nokind cannot be read."_s},
         {"unknown kind", u"strange"_s, u""_s},
         {"unreadable", u"locked"_s, u"locked cannot be read."_s},
+        // The reader's own words: the file, its size and the bound.
+        {"over its bound", u"huge"_s,
+         u"huge cannot be read."_s + QChar(13) + huge + u" cannot be read: "_s +
+             qv::tooLargeText(huge, qint64(12) << 30, qv::AnalysisFileBound) + u"; it is not read."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "tests/support/ReadValue.h"
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/files/Paths.h"
@@ -49,7 +50,7 @@ protected:
     }
     QString lastUser() const
     {
-        return qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s);
+        return qv::test::valueOf(qv::IniFile(network->iniDir() + u"QVNET.INI"_s).read(u"MAIN"_s, u"LASTUSER"_s));
     }
     // A group generator that writes a small grid and graph, or fails.
     void registerGroupReport(bool fails = false)

@@ -1,4 +1,5 @@
 #include "shell/StartUp.h"
+#include "tests/support/ReadValue.h"
 
 #include "ShellFixture.h"
 #include "common/IniFile.h"
@@ -7,6 +8,7 @@
 #include "shell/frmOptions.h"
 #include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/NetDirSpellings.h"
@@ -77,7 +79,7 @@ TEST_F(StartUp, OpensTheEditorOnTheFirstUserWithoutAManager)
     EXPECT_EQ(window->users().currentRow(), 0);
     EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
     EXPECT_EQ(window->lblUser1->text(), u"Mary J. Anderson"_s);
-    EXPECT_EQ(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s), u"QV999999"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s)), u"QV999999"_s);
     // Free slots are left out of the list.
     for (const qv::UserRecord& user : window->users().users())
         EXPECT_FALSE(user.isFree()) << user.lastName.toStdString();
@@ -133,7 +135,7 @@ TEST_F(StartUp, GoesBackToTheLastUserByValue)
         ASSERT_NE(window, nullptr) << c.lastUser.toStdString();
         EXPECT_EQ(window->lblUser->text(), c.name) << c.lastUser.toStdString();
         EXPECT_TRUE(prompter.messages().isEmpty());
-        EXPECT_EQ(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s), c.lastUser);
+        EXPECT_EQ(qv::test::valueOf(qv::IniFile(qvnetIni()).read(u"MAIN"_s, u"LASTUSER"_s)), c.lastUser);
         editor.reset();
     }
 }
@@ -154,6 +156,28 @@ TEST_F(StartUp, WithoutAHistoryDatabaseTheBuilderStarts)
     EXPECT_EQ(prompter.messages().at(0).title, u"Pellaxis"_s);
     EXPECT_EQ(started, QStringList{network->programDir() + u"tessaron in "_s + network->programDir()});
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+// A QVNET.INI Pellaxis cannot read ends the start in the reader's own words (the file, its size and
+// the bound; what stands there for what is no file): no history database is looked for under a
+// NETDIR of "Not Used", and no builder is started.
+TEST_F(StartUp, AQvnetIniThatCannotBeReadEndsTheStartNamingIt)
+{
+    ASSERT_TRUE(qv::writeStandInProgram(network->programDir() + u"tessaron"_s, ""));
+    const QByteArray kept = qv::test::readBytes(qvnetIni());
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(qvnetIni(), qv::SettingsBound);
+        prompter.clear();
+        EXPECT_EQ(start(), nullptr);
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{refusal + u" Pellaxis cannot start without the network folder (NETDIR) that file sets."_s});
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+        qv::test::RefusedFile::remove(qvnetIni());
+        qv::test::writeBytes(qvnetIni(), kept);
+    }
+    ASSERT_NE(start(), nullptr);
 }
 
 TEST_F(StartUp, ABuilderThatCannotStartIsReported)

@@ -1,12 +1,15 @@
 #include "common/report/GridPrinter.h"
 
 #include "DemoReport.h"
+#include "RecordingDevice.h"
 #include "common/files/FileReplacement.h"
+#include "common/report/GridPaint.h"
 #include "common/report/GridView.h"
 #include "common/tests/TempFolder.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QPaintEngine>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -19,111 +22,10 @@
 using namespace Qt::StringLiterals;
 using qv::GridPrinter;
 using qv::ReportGrid;
+using qv::test::RecordingDevice;
+using qv::test::RecordingEngine;
 
 namespace {
-
-// A paint engine that keeps what a printout draws: every text with its page, place, colour and
-// weight, and every filled rectangle's colour.
-class RecordingEngine : public QPaintEngine
-{
-public:
-    struct Text
-    {
-        int page;
-        QString text;
-        QPointF at; // on the device
-        QColor colour;
-        bool bold;
-        QFont font;
-    };
-
-    RecordingEngine() : QPaintEngine(AllFeatures) {}
-
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    Type type() const override { return User; }
-    void updateState(const QPaintEngineState& changed) override
-    {
-        if (changed.state() & DirtyTransform)
-            m_transform = changed.transform();
-        if (changed.state() & DirtyPen)
-            m_pen = changed.pen();
-        if (changed.state() & DirtyBrush)
-            m_brush = changed.brush();
-    }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++images; }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        ++images;
-    }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override
-    {
-        texts.append({page, item.text(), m_transform.map(p), m_pen.color(), item.font().bold(), item.font()});
-    }
-    void drawRects(const QRectF*, int) override { fills.insert(m_brush.color().rgb()); }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-
-    QList<Text> texts;
-    QSet<QRgb> fills;
-    int images = 0;
-    int page = 1;
-
-private:
-    QTransform m_transform;
-    QPen m_pen;
-    QBrush m_brush;
-};
-
-// A device the size of a letter page's printable area at 300 dots per inch, inside margins of one
-// inch at the top and bottom and a quarter inch at the sides; at 96 dots per inch it takes what a
-// view paints on screen.
-class RecordingDevice : public QPaintDevice
-{
-public:
-    explicit RecordingDevice(int dpi = 300) : Dpi(dpi), Width(int(8.0 * dpi)), Height(int(9.0 * dpi)) {}
-
-    const int Dpi;
-    const int Width;
-    const int Height;
-
-    QPaintEngine* paintEngine() const override { return &engine; }
-    bool newPage()
-    {
-        ++engine.page;
-        return true;
-    }
-
-    mutable RecordingEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return Width;
-        case PdmHeight:
-            return Height;
-        case PdmWidthMM:
-            return int(Width * 25.4 / Dpi);
-        case PdmHeightMM:
-            return int(Height * 25.4 / Dpi);
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return Dpi;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
-};
 
 struct Printout
 {
@@ -592,4 +494,77 @@ TEST(GridPrinter, TheProposedPdfIsNamedAfterTheAnalysisInTheLastFolderUsed)
     ASSERT_TRUE(GridPrinter(grid).print(printer, {u"Job"_s, {}}).ok());
     EXPECT_EQ(QFileInfo(qv::proposedPdfPath(u"Weekly"_s, dir.path(QString()))).absoluteFilePath(),
               QFileInfo(dir.path(u"chosen/Weekly.pdf"_s)).absoluteFilePath());
+}
+
+// On paper a text that runs on to the report's last column and still does not fit (a log passed
+// over, with why and two paths) is wrapped onto further lines within the columns it runs over, at
+// its blanks or inside a path wider than they are, and its row prints as tall as its lines: every
+// word reaches the page, and the rows below move down. A text cut by a neighbour's content, or in a
+// grid that lets nothing run on, keeps to one line as on screen.
+TEST(GridPrinter, ATextRunningPastTheLastColumnIsWrappedNotCut)
+{
+    const QString reason =
+        u"/home/site/quorvane/network/000/QV000001.DIR/20261209.QVL is a link to "
+        u"/home/site/quorvane/network/000/QV000002.DIR/20261207.QVL; a user's logs are read only as files "
+        u"of the user's own folder"_s;
+    struct Case
+    {
+        const char* name;
+        bool overflow;
+        QString neighbour; // put in column 8 of the row
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"runs on to the last column", true, QString(), true},
+        {"stopped by a neighbour", true, u"x"_s, false},
+        {"a grid that lets nothing run on", false, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The all-users report's shape: 11 columns of 2, 16 and 9 characters.
+        ReportGrid grid;
+        grid.setMaxCols(11);
+        grid.setMaxRows(6);
+        grid.setAllowOverflow(c.overflow);
+        grid.setColWidth(1, 2);
+        grid.setColWidth(2, 16);
+        for (int col = 3; col <= 11; ++col)
+            grid.setColWidth(col, 9);
+        grid.setText(2, 4, u"26-12-09, Wednesday,"_s);
+        grid.setText(3, 4, u"Cannot read"_s);
+        grid.setText(4, 4, reason);
+        if (!c.neighbour.isEmpty())
+            grid.setText(8, 4, c.neighbour);
+        grid.setText(2, 5, u"26-12-10, Thursday,"_s);
+
+        RecordingDevice device;
+        qv::Status status;
+        printOn(grid, device, status);
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
+        const GridPrinter::Plan plan = GridPrinter(grid).plan(QSizeF(device.width(), device.height()), device.Dpi);
+        ASSERT_EQ(plan.pages.size(), 1);
+
+        // The reason's lines by their place down the page (each cell of its span paints its part).
+        QMap<double, QString> reasonLines;
+        double nextRow = 0;
+        const QStringList labels = {u"26-12-09, Wednesday,"_s, u"Cannot read"_s, u"x"_s};
+        for (const auto& text : device.engine.texts) {
+            if (text.text == u"26-12-10, Thursday,"_s)
+                nextRow = text.at.y();
+            else if (!labels.contains(text.text))
+                reasonLines.insert(text.at.y(), text.text);
+        }
+        const QStringList lines = reasonLines.values();
+        if (c.wrapped) {
+            ASSERT_GT(lines.size(), 1) << lines.join(u" | "_s).toStdString();
+            EXPECT_LE(lines.size(), qv::GridPainter::MaxWrappedLines);
+            EXPECT_EQ(lines.join(QString()).remove(u' '), QString(reason).remove(u' '));
+            EXPECT_EQ(plan.rowLines.value(4), lines.size());
+            // The next day prints below the reason's last line.
+            EXPECT_LT(reasonLines.lastKey(), nextRow);
+        } else {
+            EXPECT_EQ(lines.size(), 1) << lines.join(u" | "_s).toStdString();
+            EXPECT_TRUE(plan.rowLines.isEmpty());
+        }
+    }
 }
