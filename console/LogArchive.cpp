@@ -62,7 +62,7 @@ QList<LogFile> logsOf(const QString& folder)
         LogFile log{name, archiveDateText(day), std::nullopt, {}};
         if (S_ISLNK(info.st_mode)) {
             log.notAFile = LeftInPlace::Kind::Link;
-            log.what = u"a link to "_s + QFile::symLinkTarget(path);
+            log.what = qv::linkKind(path);
         } else if (!S_ISREG(info.st_mode)) {
             log.notAFile = S_ISFIFO(info.st_mode)  ? LeftInPlace::Kind::Pipe
                            : S_ISDIR(info.st_mode) ? LeftInPlace::Kind::Folder

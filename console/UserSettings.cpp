@@ -269,11 +269,11 @@ QString noLevelsText()
            u"when the workstation program runs for this user."_s;
 }
 
-SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabases& site)
+SettingsLoad loadUserSettings(const qv::WritePlace& lastIni, const qv::SiteDatabases& site)
 {
     // Shown only where a save could write it back, and read once: a LAST.INI the workstation has
     // grown to many megabytes costs one read at every selection of the user, not one per key.
-    const auto bytes = qv::readOwnTextFile(lastIniPath, site, qv::SettingsBound);
+    const auto bytes = qv::readOwnTextFile(lastIni, site, qv::SettingsBound);
     if (!bytes)
         return {std::nullopt, u"The settings cannot be shown: "_s + bytes.error()};
     if (!bytes.value())
@@ -339,7 +339,7 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     if (startWindows != oldStartWindows) {
         recordPoint = qv::ownAppendPoint(setupDef);
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site);
+        result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site, qv::SettingsBound);
         if (!result.changeRecord)
             return result;
     }

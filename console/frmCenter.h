@@ -137,7 +137,9 @@ public:
     void DistributeCustomization();
     // Shows the notes window on NotesFilePath as a file of the given kind; a window that shows
     // that file already is raised.
-    void ShowNotesWindow(NotesKind kind);
+    // Shows the notes file NotesFilePath; file, when given, is that file opened in its folder, read
+    // through that folder (a user's log: the folder as the reading rule judged it).
+    void ShowNotesWindow(NotesKind kind, std::shared_ptr<const qv::WritePlace> file = {});
     frmAlert* notesWindow() const;
     // Opens the administrator's guide; tests replace it.
     DocumentOpener openDocument = desktopOpener();

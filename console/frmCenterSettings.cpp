@@ -394,13 +394,13 @@ void frmCenter::LoadUserSettings()
     state.LoadingSettings = true;
     const QString subDir = lblSubDir->text().trimmed();
     // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
-    // another user's folder.
+    // another user's folder; LAST.INI is read through the folder so judged, never by its path.
     const qv::UserFolderToRead folder = qv::userFolderToRead(m_module.netDirPath(), subDir);
-    const QString path = folder.readable() ? QDir(folder.folder).filePath(LastIniName) : QString();
-    CurrentIniScope scope(state, path);
+    const qv::WritePlace lastIni = qv::userFilePlace(folder, LastIniName);
+    CurrentIniScope scope(state, folder.readable() ? lastIni.path : QString());
     SettingsLoad loaded;
     if (folder.readable())
-        loaded = loadUserSettings(path, siteDatabases(state));
+        loaded = loadUserSettings(lastIni, siteDatabases(state));
     else if (folder.use == qv::UserFolderUse::ReadForNoUser)
         loaded.why = folder.refusal;
     else if (!subDir.isEmpty())

@@ -204,9 +204,45 @@ QString networkFolderOf(const QString& path)
     return root ? root->open : QString();
 }
 
+namespace {
+
+// A link as messages name it once where it leads has been read: empty when it could not be, the
+// link being gone again (or no link any more) a moment after it was seen.
+QString linkKindOf(const QString& target)
+{
+    if (target.isEmpty())
+        return u"a link that was gone again a moment later, when where it led was read (something is "
+               u"changing it)"_s;
+    return u"a link to %1"_s.arg(target);
+}
+
+} // namespace
+
+QString linkKind(const QString& path)
+{
+    return linkKindOf(QFile::symLinkTarget(path));
+}
+
+QString linkKindAt(int fd, const QByteArray& name, const QString& path)
+{
+    QByteArray read(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, name.constData(), read.data(), size_t(read.size()));
+    if (n <= 0)
+        return linkKindOf(QString());
+    // A relative target is named from the link's folder, as QFile::symLinkTarget names it.
+    const QString target = QFile::decodeName(read.left(n));
+    return linkKindOf(QDir::isAbsolutePath(target) ? QDir::cleanPath(target)
+                                                   : QDir::cleanPath(QFileInfo(path).path() + u'/' + target));
+}
+
 QString linkMessage(const QString& path)
 {
-    return u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path));
+    return path + u" is "_s + linkKind(path);
+}
+
+QString linkMessageAt(int fd, const QByteArray& name, const QString& path)
+{
+    return path + u" is "_s + linkKindAt(fd, name, path);
 }
 
 FolderHandle::~FolderHandle()
@@ -284,7 +320,7 @@ WriteFolder openFolderBelow(const QString& networkFolder, const QString& relativ
             struct stat info{};
             if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
                 if (S_ISLNK(info.st_mode))
-                    return refused(std::move(out), levelPath, linkMessage(levelPath), ELOOP);
+                    return refused(std::move(out), levelPath, linkMessageAt(fd, name, levelPath), ELOOP);
                 const QString what = S_ISREG(info.st_mode) ? u"a file, not a folder"_s : notAFileKind(info.st_mode);
                 return refused(std::move(out), levelPath, u"%1 is %2"_s.arg(levelPath, what), ENOTDIR);
             }
