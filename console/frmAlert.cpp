@@ -87,8 +87,10 @@ void frmAlert::Form_Load()
     txtNotes->setPlainText(m_notes.text);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
-    lblStatus->setText(m_notes.readOnly);
-    lblStatus->setVisible(!m_notes.readOnly.isEmpty());
+    // The status line says why the box is read-only, or why it shows nothing of the file.
+    const QString status = shown ? m_notes.readOnly : m_notes.writable.error();
+    lblStatus->setText(status);
+    lblStatus->setVisible(!status.isEmpty());
     if (!shown)
         say(m_notes.writable.error() + u"\r\rThe notes window shows nothing of it and leaves it as it is."_s);
 }

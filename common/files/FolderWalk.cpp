@@ -223,16 +223,12 @@ QString linkKind(const QString& path)
     return linkKindOf(QFile::symLinkTarget(path));
 }
 
-QString linkKindAt(int fd, const QByteArray& name, const QString& path)
+QString linkKindAt(int fd, const QByteArray& name)
 {
     QByteArray read(4096, '\0');
     const ssize_t n = ::readlinkat(fd, name.constData(), read.data(), size_t(read.size()));
-    if (n <= 0)
-        return linkKindOf(QString());
-    // A relative target is named from the link's folder, as QFile::symLinkTarget names it.
-    const QString target = QFile::decodeName(read.left(n));
-    return linkKindOf(QDir::isAbsolutePath(target) ? QDir::cleanPath(target)
-                                                   : QDir::cleanPath(QFileInfo(path).path() + u'/' + target));
+    // As the link holds it: a relative target is named as it stands.
+    return linkKindOf(n <= 0 ? QString() : QFile::decodeName(read.left(n)));
 }
 
 QString linkMessage(const QString& path)
@@ -242,7 +238,7 @@ QString linkMessage(const QString& path)
 
 QString linkMessageAt(int fd, const QByteArray& name, const QString& path)
 {
-    return path + u" is "_s + linkKindAt(fd, name, path);
+    return path + u" is "_s + linkKindAt(fd, name);
 }
 
 FolderHandle::~FolderHandle()

@@ -46,9 +46,9 @@ QString networkFolderOf(const QString& path);
 // was gone again a moment later, when where it led was read (something is changing it)", never
 // "a link to " with nothing after it. Where a link's target is named, it is named through these.
 QString linkKind(const QString& path);
-// The same for the entry name of the folder open at fd (path naming it), where it leads read
-// through that folder.
-QString linkKindAt(int fd, const QByteArray& name, const QString& path);
+// The same for the entry name of the folder open at fd, where it leads read through that folder
+// and named as the link holds it (a relative target as it stands).
+QString linkKindAt(int fd, const QByteArray& name);
 
 // "<path> is a link to <target>", as every refusal of a link words it (see linkKind).
 QString linkMessage(const QString& path);

@@ -192,7 +192,7 @@ Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
     if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Status() : cannot(qt_error_string(errno));
     if (S_ISLNK(there.st_mode))
-        return cannot(u"it is "_s + linkKindAt(folder, name, point.path));
+        return cannot(u"it is "_s + linkKindAt(folder, name));
     if (!S_ISREG(there.st_mode))
         return cannot(u"it is %1"_s.arg(notAFileKind(there.st_mode)));
     if (!point.length) {
@@ -203,7 +203,7 @@ Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
     }
     const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return cannot(errno == ELOOP ? u"it is "_s + linkKindAt(folder, name, point.path) : qt_error_string(errno));
+        return cannot(errno == ELOOP ? u"it is "_s + linkKindAt(folder, name) : qt_error_string(errno));
     struct stat opened{};
     if (::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != point.device ||
         quint64(opened.st_ino) != point.inode) {

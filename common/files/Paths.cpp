@@ -218,7 +218,7 @@ Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path
         if (!found && opened.error == ENOENT)
             return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(path));
         if (found && S_ISLNK(there.st_mode))
-            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, linkKindAt(dirFd, name, path)));
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, linkKindAt(dirFd, name)));
         if (found && !S_ISREG(there.st_mode))
             return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
         return Status::failure(u"Cannot copy %1: %2"_s.arg(path, opened.status.error()));

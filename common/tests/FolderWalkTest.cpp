@@ -198,20 +198,22 @@ TEST(LinkWords, ALinkGoneAgainIsSaidAsSeen)
         const char* name;
         std::function<void()> make;
         QString said;
+        QString saidAt; // where it leads read through the folder: as the link holds it
     } cases[] = {
-        {"a link, absolute", [&] { ASSERT_TRUE(QFile::link(target, at)); }, at + u" is a link to "_s + target},
+        {"a link, absolute", [&] { ASSERT_TRUE(QFile::link(target, at)); }, at + u" is a link to "_s + target,
+         at + u" is a link to "_s + target},
         {"a link, relative",
          [&] { ASSERT_EQ(::symlink("target.txt", QFile::encodeName(at).constData()), 0); },
-         at + u" is a link to "_s + target},
-        {"gone again", [] {}, gone},
-        {"a folder again", [&] { dir.mkdir(u"name"_s); }, gone},
+         at + u" is a link to "_s + target, at + u" is a link to target.txt"_s},
+        {"gone again", [] {}, gone, gone},
+        {"a folder again", [&] { dir.mkdir(u"name"_s); }, gone, gone},
     };
     const qv::FolderHandle folder(::open(QFile::encodeName(dir.root()).constData(), O_RDONLY | O_DIRECTORY));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
         EXPECT_EQ(qv::linkMessage(at), c.said);
-        EXPECT_EQ(qv::linkMessageAt(folder.fd(), "name", at), c.said);
+        EXPECT_EQ(qv::linkMessageAt(folder.fd(), "name", at), c.saidAt);
         ASSERT_TRUE(QFile::remove(at) || QDir(at).removeRecursively() || !QFileInfo::exists(at));
     }
 }

@@ -139,8 +139,7 @@ TEST(Paths, ACopyFromAnOpenFolderCopiesThatFoldersFile)
     const qv::Status link = qv::copyFileKeepTimeAt(user.fd(), "LINK.QVL", dir.path(u"user/LINK.QVL"_s),
                                                    dir.path(u"copy/LINK.QVL"_s));
     EXPECT_EQ(link.error().toStdString(),
-              u"Cannot copy %1: it is a link to %2"_s.arg(dir.path(u"user/LINK.QVL"_s), dir.path(u"other/LOG.QVL"_s))
-                  .toStdString());
+              u"Cannot copy %1: it is a link to ../other/LOG.QVL"_s.arg(dir.path(u"user/LINK.QVL"_s)).toStdString());
     EXPECT_FALSE(QFileInfo::exists(dir.path(u"copy/LINK.QVL"_s)));
 }
 

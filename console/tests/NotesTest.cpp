@@ -705,8 +705,8 @@ TEST_F(NotesTest, EachShapeOfALogIsShownAsFarAsTheWindowCanShowIt)
         std::function<void(QFile&)> make;
         QString firstLine; // of the text shown; empty: nothing is shown
         QString lastLine;
-        std::function<QString(const QString&)> status; // empty when the window says it in a box instead
-        std::function<QString(const QString&)> said;
+        std::function<QString(const QString&)> status;
+        std::function<QString(const QString&)> said; // in a box, then the status line says it too
     } shapes[] = {
         {"a sparse file of 12 GB", [&](QFile& f) { ASSERT_TRUE(f.resize(twelveGb)); }, {}, {}, nullptr,
          [&](const QString& p) -> QString {
@@ -774,8 +774,9 @@ TEST_F(NotesTest, EachShapeOfALogIsShownAsFarAsTheWindowCanShowIt)
             }
             EXPECT_TRUE(window->txtNotes->isReadOnly());
             EXPECT_FALSE(window->cmdEntry->isEnabled());
+            const QString box = shape.said ? shape.said(path) : QString();
             EXPECT_EQ(window->lblStatus->text().toStdString(),
-                      (shape.status ? shape.status(path) : QString()).toStdString());
+                      (shape.status ? shape.status(path) : box.section(u"\r\r"_s, 0, 0)).toStdString());
             EXPECT_EQ(m_prompter.messageTexts().join(u'|').toStdString(),
                       (shape.said ? shape.said(path) : QString()).toStdString());
             if (kind == NotesKind::UserLog) {
