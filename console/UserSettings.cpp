@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -294,7 +295,7 @@ SettingsLoad loadUserSettings(const qv::WritePlace& lastIni, const qv::SiteDatab
 }
 
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s,
-                                    const qv::SiteDatabases& site)
+                                    const qv::SiteDatabases& site, std::optional<qv::FileIdentity> readFrom)
 {
     SettingsSaveResult result;
     // The folder is opened once, as the writes reach it: LAST.INI is read and replaced, and
@@ -307,6 +308,12 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
             result.folderMissing = true;
         else
             result.folder = target.status;
+        return result;
+    }
+    if (struct stat info{}; readFrom && (::fstat(target.handle.fd(), &info) != 0 ||
+                                         qv::FileIdentity{quint64(info.st_dev), quint64(info.st_ino)} != *readFrom)) {
+        result.folder = qv::Status::failure(target.path + u" is no longer the folder the settings were read from: it "
+                                                          u"was replaced since"_s);
         return result;
     }
     // LAST.INI is looked at before anything is written, so that a file the save must not rewrite

@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/files/FileIdentity.h"
 #include "common/files/FolderWalk.h"
 #include "common/files/SiteDatabases.h"
 
@@ -130,8 +131,12 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // LAST.INI holding a NUL byte or over the settings bound is refused and named, and neither file is
 // changed. The folder is opened once and both files are read and written through it, so that what
 // is written into LAST.INI is made from what that folder's LAST.INI held.
+// readFrom, when given, is the folder (device and inode) the settings were read from: a folder put
+// at userFolder's name since (another user's, renamed there) is refused as folder, "<folder> is no
+// longer the folder the settings were read from: it was replaced since", and gets nothing.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings,
-                                    const qv::SiteDatabases& site);
+                                    const qv::SiteDatabases& site,
+                                    std::optional<qv::FileIdentity> readFrom = std::nullopt);
 
 // One key of LAST.INI and the setting behind it.
 struct SettingKey

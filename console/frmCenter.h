@@ -292,6 +292,8 @@ private:
     std::unique_ptr<qv::SingleInstance> m_instance; // the one console of this desktop user
     std::optional<qv::UserDatabase> m_userDb;       // Data1Db and Data2Db: one connection
     UserSettings m_settings;
+    // The folder m_settings were read from: a save of them goes only there.
+    std::optional<qv::FileIdentity> m_settingsFolder;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
     QPointer<frmAlert> m_notesWindow;
 };

@@ -316,7 +316,7 @@ WriteFolder openFolderBelow(const QString& networkFolder, const QString& relativ
             struct stat info{};
             if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
                 if (S_ISLNK(info.st_mode))
-                    return refused(std::move(out), levelPath, linkMessageAt(fd, name, levelPath), ELOOP);
+                    return refused(std::move(out), levelPath, linkMessage(levelPath), ELOOP);
                 const QString what = S_ISREG(info.st_mode) ? u"a file, not a folder"_s : notAFileKind(info.st_mode);
                 return refused(std::move(out), levelPath, u"%1 is %2"_s.arg(levelPath, what), ENOTDIR);
             }

@@ -103,6 +103,29 @@ TEST_F(JudgedFolderReadTest, LastIniIsTheOwnUsersAndGoesBackOnlyThere)
     }
 }
 
+// Another folder renamed in at the user's name after the settings were read (the other user's
+// folder, as an account that may rename folders can do) gets nothing of them on leaving.
+TEST_F(JudgedFolderReadTest, SettingsAreNotSavedIntoAFolderPutInTheirPlace)
+{
+    ASSERT_NE(start(), nullptr);
+    window->setCurrentUserRow(Own - 1);
+    ASSERT_EQ(window->txtEntry4->text(), u"of user 2"_s);
+    ASSERT_TRUE(QDir().rename(folder(Own), aside()));
+    ASSERT_TRUE(QDir().rename(folder(Other), folder(Own)));
+    const QByteArray before = qv::test::readBytes(lastIni(Own));
+    window->txtEntry4->setText(u"edited"_s);
+    prompter.clear();
+    prompter.queueAnswer(qv::AnswerYes); // save the changes of the user left
+    window->setCurrentUserRow(0);
+
+    ASSERT_EQ(prompter.messageTexts().size(), 2);
+    EXPECT_EQ(prompter.messageTexts().last(),
+              folder(Own) + u" is no longer the folder the settings were read from: it was replaced since; "
+                            u"nothing was saved."_s);
+    EXPECT_EQ(qv::test::readBytes(lastIni(Own)), before) << "user 3's LAST.INI, now at user 2's name";
+    EXPECT_EQ(qv::IniFile(aside() + u"/LAST.INI"_s).read(u"MAIN"_s, u"PWVER"_s), u"of user 2"_s);
+}
+
 // User Notes Log opens on the user's own PRNOTES.TXT, read-only while a link stands at the folder's
 // name, and Close writes into neither folder.
 TEST_F(JudgedFolderReadTest, PrNotesIsTheOwnUsersAndIsNotWrittenThroughTheLink)
