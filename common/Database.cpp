@@ -6,6 +6,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/files/Paths.h"
 #include "common/files/DatabaseFiles.h"
+#include "common/files/FolderWalk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -453,14 +454,14 @@ Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> 
     if (!siteDatabase || ::lstat(encoded.constData(), &at) != 0 || !S_ISLNK(at.st_mode))
         return name;
     const QString shownName = QDir::toNativeSeparators(name);
-    const QString linkTarget = QDir::toNativeSeparators(QFile::symLinkTarget(name));
+    const QString link = linkKind(name);
     char* real = ::realpath(encoded.constData(), nullptr);
     struct stat file{};
     if (!real || ::stat(real, &file) != 0) {
         const int error = errno;
         std::free(real);
-        return Expected<QString>::failure(u"Cannot create %1: it is a link to %2, which cannot be reached: %3"_s.arg(
-            shownName, linkTarget, qt_error_string(error)));
+        return Expected<QString>::failure(u"Cannot create %1: it is %2, which cannot be reached: %3"_s.arg(
+            shownName, link, qt_error_string(error)));
     }
     const QString target = QFile::decodeName(real);
     std::free(real);

@@ -226,17 +226,9 @@ QList<LogFileEntry> ListLogFiles(const QString& folder, const QString& extension
 
 namespace {
 
-QString linkTarget(int fd, const QByteArray& name)
-{
-    QByteArray target(4096, '\0');
-    const ssize_t n = ::readlinkat(fd, name.constData(), target.data(), size_t(target.size()));
-    return n < 0 ? QString() : QFile::decodeName(target.left(n));
-}
-
 QString notALogOfTheFolder(const QString& path, int fd, const QByteArray& name)
 {
-    return u"%1 is a link to %2; a user's logs are read only as files of the user's own folder"_s.arg(
-        path, linkTarget(fd, name));
+    return linkMessageAt(fd, name, path) + u"; a user's logs are read only as files of the user's own folder"_s;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "InstallDisk.h"
 
 #include "common/files/FileOpen.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/Paths.h"
 
 #include <QChar>
@@ -31,7 +32,7 @@ SourceKind sourceKind(const QString& path, QString* what = nullptr)
     if (S_ISREG(info.st_mode))
         return SourceKind::File;
     if (what)
-        *what = S_ISLNK(info.st_mode) ? u"a link to "_s + QFile::symLinkTarget(path) : qv::notAFileKind(info.st_mode);
+        *what = S_ISLNK(info.st_mode) ? qv::linkKind(path) : qv::notAFileKind(info.st_mode);
     return SourceKind::Other;
 }
 

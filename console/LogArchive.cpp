@@ -67,9 +67,7 @@ QList<LogFile> logsOf(int fd)
         LogFile log{name, archiveDateText(day), std::nullopt, {}};
         if (S_ISLNK(info.st_mode)) {
             log.notAFile = LeftInPlace::Kind::Link;
-            QByteArray target(4096, '\0');
-            const ssize_t n = ::readlinkat(fd, entry.constData(), target.data(), size_t(target.size()));
-            log.what = u"a link to "_s + (n < 0 ? QString() : QFile::decodeName(target.left(n)));
+            log.what = qv::linkKindAt(fd, entry);
         } else if (!S_ISREG(info.st_mode)) {
             log.notAFile = S_ISFIFO(info.st_mode)  ? LeftInPlace::Kind::Pipe
                            : S_ISDIR(info.st_mode) ? LeftInPlace::Kind::Folder

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -56,28 +57,58 @@ QStringList addedLines(const QStringList& before, const QStringList& now)
 }
 
 // The bytes of a file over the notes bound that the window shows: its newest notes, the last
-// NotesLogPartShown bytes from the first line that begins within them. At most that much is read,
-// whatever the file's size.
-qv::Expected<QByteArray> lastPartOf(const QString& path, bool followLink)
+// NotesLogPartShown bytes from the first line that begins within them (all of them when none
+// does). At most that much is read, whatever the file's size. fd stays open.
+qv::Expected<QByteArray> lastPartOf(int fd, const QString& path)
 {
-    const qv::OpenedFile opened = qv::openFileForReading(path, followLink);
-    if (opened.fd < 0)
-        return opened.status;
     struct stat info{};
-    if (::fstat(opened.fd, &info) != 0) {
-        const int error = errno;
-        ::close(opened.fd);
-        return qv::Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(error)));
-    }
+    if (::fstat(fd, &info) != 0)
+        return qv::Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(errno)));
     const qint64 part = qv::NotesLogPartShown.bytes;
     const qint64 from = std::max<qint64>(0, qint64(info.st_size) - part);
     QByteArray bytes(std::min<qint64>(qint64(info.st_size), part), Qt::Uninitialized);
-    const qint64 got = qv::readAt(opened.fd, bytes.data(), bytes.size(), from);
-    ::close(opened.fd);
+    int error = 0;
+    const qint64 got = qv::readAt(fd, bytes.data(), bytes.size(), from, &error);
+    if (error != 0)
+        return qv::Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(error)));
     bytes.truncate(got);
     if (from > 0) // a line cut by the start of the part is left out
         bytes.remove(0, bytes.indexOf('\n') + 1);
     return bytes;
+}
+
+// What the window lays out of the bytes it read: at most NotesLinesShown lines and
+// NotesLogPartShown bytes, the newest, each line cut at NotesLineShown characters.
+struct ShownLines
+{
+    QStringList lines;
+    qsizetype cut = 0;         // lines cut at NotesLineShown characters
+    bool olderLeftOut = false; // older lines are not shown
+};
+
+ShownLines shownLines(const QByteArray& bytes)
+{
+    ShownLines shown;
+    QByteArrayView view(bytes);
+    if (view.size() > qv::NotesLogPartShown.bytes) {
+        view = view.last(qv::NotesLogPartShown.bytes);
+        const qsizetype end = view.indexOf('\n');
+        if (end >= 0)
+            view = view.sliced(end + 1);
+        shown.olderLeftOut = true;
+    }
+    shown.lines = qv::textLines(view.toByteArray());
+    if (shown.lines.size() > NotesLinesShown) {
+        shown.lines.remove(0, shown.lines.size() - NotesLinesShown);
+        shown.olderLeftOut = true;
+    }
+    for (QString& line : shown.lines) {
+        if (line.size() > NotesLineShown) {
+            line.truncate(NotesLineShown);
+            ++shown.cut;
+        }
+    }
+    return shown;
 }
 
 // Why the window never writes back a log it shows from path: a level of its folder below NETDIR
@@ -91,18 +122,42 @@ QString linkedFolderOf(const QString& path)
                                      u"is written through a link."_s;
 }
 
+// The identity of the folder open at fd.
+std::optional<qv::FileIdentity> folderIdentityOf(int fd)
+{
+    struct stat info{};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return qv::FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// 20,000: the figure with thousands separated, whatever the desktop's language.
+QString thousands(qsizetype n)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(qint64(n));
+}
+
 } // namespace
 
 NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDatabases& site)
 {
-    NotesFile notes;
+    NotesFile notes = load(qv::placeForWriting(qv::resolvePath(qv::localPath(path))), kind, site);
     notes.path = path;
+    return notes;
+}
+
+NotesFile NotesFile::load(const qv::WritePlace& place, NotesKind kind, const qv::SiteDatabases& site)
+{
+    NotesFile notes;
+    notes.path = place.path;
     notes.kind = kind;
-    const QString local = qv::resolvePath(qv::localPath(path));
+    notes.folderIdentity = folderIdentityOf(place.dirFd());
     int error = 0;
     std::optional<QByteArray> read;
     if (isNotesLog(kind)) {
-        auto own = qv::readOwnTextFile(path, site, qv::NotesLogBound, &error);
+        auto own = qv::readOwnTextFile(place, site, qv::NotesLogBound, &error);
         if (!own && error != EFBIG) {
             notes.existed = true; // something is there, and it stays as it is
             notes.writable = own.status();
@@ -110,25 +165,61 @@ NotesFile NotesFile::load(const QString& path, NotesKind kind, const qv::SiteDat
         }
         if (own)
             read = std::move(own).value();
-        notes.readOnly = linkedFolderOf(local);
-    } else if (qv::fileExists(local, true)) {
+        notes.readOnly = linkedFolderOf(place.path);
+    } else if (place.ok()) {
         // The new notes are the workstations' file, read wherever a link at the name leads.
-        const auto bytes = qv::readFileBytes(local, qv::NotesLogBound, &error);
-        read = bytes ? bytes.value() : QByteArray();
+        const qv::OpenedFile opened = qv::openFileForReadingAt(place.dirFd(), place.name, place.path, true);
+        if (opened.fd >= 0) {
+            const auto bytes = qv::readBounded(opened.fd, place.path, qv::NotesLogBound, &error);
+            ::close(opened.fd);
+            read = bytes ? bytes.value() : QByteArray();
+        }
     }
+    qint64 size = 0;
     if (error == EFBIG) {
         // Too large to be written back: its newest part is shown, read-only.
-        const qint64 size = QFileInfo(local).size();
-        notes.readOnly = qv::tooLargeText(local, size, qv::NotesLogBound) +
+        const qv::OpenedFile opened = qv::openFileForReadingAt(place.dirFd(), place.name, place.path, !isNotesLog(kind));
+        auto part = opened.fd >= 0 ? lastPartOf(opened.fd, place.path) : qv::Expected<QByteArray>(opened.status);
+        struct stat info{};
+        size = opened.fd >= 0 && ::fstat(opened.fd, &info) == 0 ? qint64(info.st_size) : 0;
+        if (opened.fd >= 0)
+            ::close(opened.fd);
+        notes.readOnly = qv::tooLargeText(place.path, size, qv::NotesLogBound) +
                          u"; it is shown read-only. Move its older part aside to add notes."_s;
-        auto part = lastPartOf(local, !isNotesLog(kind));
         read = part ? part.value() : QByteArray();
     }
     notes.existed = read.has_value();
     if (!notes.existed)
         return notes;
+    // The part shown passes the checks of a whole log: one holding a NUL byte (a sparse file's
+    // hole reads as NULs) is no text, and nothing of it is shown.
+    if (read->contains('\0')) {
+        notes.writable = qv::Status::failure(
+            error == EFBIG ? qv::tooLargeText(place.path, size, qv::NotesLogBound) +
+                                 u", and its newest part holds NUL bytes: it is not a text file"_s
+                           : qv::notTextMessage(place.path));
+        notes.readOnly.clear();
+        return notes;
+    }
     notes.bytes = std::move(*read);
-    notes.lines = qv::textLines(notes.bytes);
+    ShownLines shown = shownLines(notes.bytes);
+    QStringList why;
+    if (!notes.readOnly.isEmpty())
+        why << notes.readOnly;
+    else if (shown.olderLeftOut)
+        why << u"%1 holds more than the notes window shows at once (the newest %2 lines, %3 at most); its "
+               u"newest part is shown, read-only. Move its older part aside to add notes."_s.arg(
+                   place.path, thousands(NotesLinesShown), qv::fileSizeText(qv::NotesLogPartShown.bytes));
+    if (shown.cut > 0) {
+        const bool one = shown.cut == 1;
+        const QString lines = why.isEmpty() ? u"%1 line%2 of %3"_s.arg(thousands(shown.cut), one ? u""_s : u"s"_s, place.path)
+                                            : u"%1 of its lines"_s.arg(thousands(shown.cut));
+        why << u"%1 %2 longer than the %3 characters the notes window shows of a line and %4 shown cut there%5"_s.arg(
+            lines, one ? u"is"_s : u"are"_s, thousands(NotesLineShown), one ? u"is"_s : u"are"_s,
+            why.isEmpty() ? u"; the notes are shown read-only, so that nothing of them is lost."_s : u"."_s);
+    }
+    notes.readOnly = why.join(u' ');
+    notes.lines = std::move(shown.lines);
     notes.text = withoutTrailingSpace(notes.lines.join(u'\n'));
     return notes;
 }
@@ -160,8 +251,11 @@ qv::Status NotesFile::creationRefusal() const
     const qv::WriteFolder there = qv::openFolderForWriting(folder);
     if (!there.status && there.error != ENOENT)
         return qv::Status::failure(there.status.error() + u"; the notes were not saved."_s);
-    if (!there.status || (ownerStillHere && !ownerStillHere()))
+    if (!there.status)
         return qv::Status::failure(folder + u" no longer exists; the notes were not saved."_s);
+    if (ownerStillHere && !ownerStillHere())
+        return qv::Status::failure(u"The user of "_s + folder +
+                                   u" was deleted while the notes were shown; the notes were not saved."_s);
     return {};
 }
 
@@ -179,6 +273,12 @@ NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, con
             return {qv::Status::failure(path + u" no longer exists."_s), false, true};
         return {place.status(), !place.folder.refusedAt.isEmpty()};
     }
+    // A user's log is written only into the folder it was read from: a folder put at its name since
+    // (another user's, renamed there) gets nothing of these notes.
+    if (kind == NotesKind::UserLog && folderIdentity && folderIdentityOf(place.dirFd()) != folderIdentity)
+        return {qv::Status::failure(place.folder.path + u" is no longer the folder the notes were read from: it "
+                                                        u"was replaced since"_s),
+                true};
     if (const qv::Status refusedNow = qv::checkOwnFile(place, site); !refusedNow)
         return {refusedNow, true};
     const auto current = qv::readOwnTextFile(place, site, qv::NotesLogBound);
@@ -206,7 +306,7 @@ NotesFile::Saved NotesFile::writeLog(const QString& editedText, bool create, con
 
 bool NotesFile::deleteNewNotes() const
 {
-    if (kind != NotesKind::NewNotes || !existed || !readOnly.isEmpty() ||
+    if (kind != NotesKind::NewNotes || !existed || !writable || !readOnly.isEmpty() ||
         QFileInfo(path).fileName().compare(u"NOTES.LOG"_s, Qt::CaseInsensitive) != 0)
         return false;
     auto current = qv::readFileBytes(path, qv::NotesLogBound);

@@ -2,6 +2,8 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/SiteDatabases.h"
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QPagedPaintDevice;
 
@@ -31,6 +34,14 @@ inline bool isNotesLog(NotesKind kind)
 // Shown, greyed, in the empty box of a notes file that does not exist; never part of the notes.
 inline const QString NoNotesText = QStringLiteral("No user notes have been written yet.");
 
+// How much of a notes file the window lays out, whatever the file holds: laying out one line of
+// megabytes, or a million lines, would freeze the console for minutes. A line is shown up to
+// NotesLineShown characters (some fifty lines of the window), and of a file with more than
+// NotesLinesShown lines or qv::NotesLogPartShown bytes the newest lines within both are shown.
+// A file not shown whole is shown read-only, its status line saying why.
+inline constexpr qsizetype NotesLineShown = 4000;
+inline constexpr qsizetype NotesLinesShown = 20000;
+
 // A notes file as the window loaded it: what it shows, and what the file held then, so that
 // closing can tell what others changed meanwhile.
 struct NotesFile
@@ -48,16 +59,25 @@ struct NotesFile
     // thousand folder that is a link is read where the link leads and never written through it; a
     // notes file over the notes bound shows its newest part, as much as NotesLogPartShown ("<path>
     // is 70 MB, more than the 64 MB a notes log may hold here; it is shown read-only. Move its older
-    // part aside to add notes.").
+    // part aside to add notes."); one not shown whole (see NotesLineShown) says which part is shown.
+    // The part shown passes the checks of a whole log: one holding a NUL byte shows nothing and
+    // makes writable fail, naming the file.
     QString readOnly;
-    QStringList lines; // the file's lines as loaded
+    QStringList lines; // the file's lines as shown (the newest part, long lines cut, when read-only)
     QByteArray bytes;  // the file's content as loaded
     QString text;      // the lines joined by '\n', trailing blanks and line ends removed; empty for a
                        // file that does not exist
     // For a user's log: whether the user's slot still holds the user the log was opened for. A
     // user's log that is not there is created only while it does; unset, it is taken to.
     std::function<bool()> ownerStillHere;
+    // The folder the file was read from; a user's log is written back only into that folder.
+    std::optional<qv::FileIdentity> folderIdentity;
 
+    // The one reader of a notes file: the file at place, read through its folder's handle. A user's
+    // log is read at the place of PRNOTES.TXT in the user's folder as the reading rule judged it
+    // (qv::userFilePlace on qv::userFolderToRead), never at a path looked up again.
+    static NotesFile load(const qv::WritePlace& place, NotesKind kind, const qv::SiteDatabases& site);
+    // NETDIR's own notes files (NOTES.LOG, QVNOTES.TXT) read in the folder of path.
     static NotesFile load(const QString& path, NotesKind kind, const qv::SiteDatabases& site);
 
     // A log the window may write: shown, and kept from writing by nothing.
@@ -97,9 +117,10 @@ struct NotesFile
     // written to the file since (a deletion's note appended to QVNOTES.TXT meanwhile creates it).
     // A user's log is created only while creationRefusal() lets it.
     Saved createLog(const QString& editedText, const qv::SiteDatabases& site);
-    // Why a log that is not there may not be created now: a user's log only while the user's slot
-    // still holds the user and the user's folder is there ("<folder> no longer exists; the notes
-    // were not saved."); ok otherwise.
+    // Why a log that is not there may not be created now: a user's log only while the user's folder
+    // is there ("<folder> no longer exists; the notes were not saved.") and its slot still holds the
+    // user ("The user of <folder> was deleted while the notes were shown; the notes were not
+    // saved.": a deletion empties the folder and leaves it); ok otherwise.
     qv::Status creationRefusal() const;
 
     // Deletes the new-notes file NOTES.LOG, but only when it still holds what was loaded (notes

@@ -67,7 +67,7 @@ QString deletionChangedElsewhereText()
 
 qv::Status AddNoteLine(const QString& netDirPath, const QStringList& lines, const qv::SiteDatabases& site)
 {
-    return qv::appendOwnTextLines(netDirPath + u"QVNOTES.TXT"_s, lines, site);
+    return qv::appendOwnTextLines(netDirPath + u"QVNOTES.TXT"_s, lines, site, qv::NotesLogBound);
 }
 
 std::optional<QString> FindUserSubDir(const QString& masterDbPath, const QString& userId)

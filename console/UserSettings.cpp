@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -269,11 +270,11 @@ QString noLevelsText()
            u"when the workstation program runs for this user."_s;
 }
 
-SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabases& site)
+SettingsLoad loadUserSettings(const qv::WritePlace& lastIni, const qv::SiteDatabases& site)
 {
     // Shown only where a save could write it back, and read once: a LAST.INI the workstation has
     // grown to many megabytes costs one read at every selection of the user, not one per key.
-    const auto bytes = qv::readOwnTextFile(lastIniPath, site, qv::SettingsBound);
+    const auto bytes = qv::readOwnTextFile(lastIni, site, qv::SettingsBound);
     if (!bytes)
         return {std::nullopt, u"The settings cannot be shown: "_s + bytes.error()};
     if (!bytes.value())
@@ -294,7 +295,7 @@ SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabase
 }
 
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& s,
-                                    const qv::SiteDatabases& site)
+                                    const qv::SiteDatabases& site, std::optional<qv::FileIdentity> readFrom)
 {
     SettingsSaveResult result;
     // The folder is opened once, as the writes reach it: LAST.INI is read and replaced, and
@@ -307,6 +308,12 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
             result.folderMissing = true;
         else
             result.folder = target.status;
+        return result;
+    }
+    if (struct stat info{}; readFrom && (::fstat(target.handle.fd(), &info) != 0 ||
+                                         qv::FileIdentity{quint64(info.st_dev), quint64(info.st_ino)} != *readFrom)) {
+        result.folder = qv::Status::failure(target.path + u" is no longer the folder the settings were read from: it "
+                                                          u"was replaced since"_s);
         return result;
     }
     // LAST.INI is looked at before anything is written, so that a file the save must not rewrite
@@ -339,7 +346,7 @@ SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSetting
     if (startWindows != oldStartWindows) {
         recordPoint = qv::ownAppendPoint(setupDef);
         const QString record = u"\"MAIN\",\"STARTWINDOWS\",\""_s + startWindows + u'"';
-        result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site);
+        result.changeRecord = qv::appendOwnTextLines(setupDef, {record}, site, qv::SettingsBound);
         if (!result.changeRecord)
             return result;
     }

@@ -2,6 +2,8 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/files/FileIdentity.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/SiteDatabases.h"
 
 #include <QString>
@@ -91,11 +93,14 @@ struct SettingsLoad
     QString why;                          // when there are none: why, as the pane says it
 };
 
-// Reads the settings of a user's LAST.INI, reading the file once. There are none when the file is
-// missing or its [MAIN] LEVELS is empty, and when it is no file the console could write back (see
-// OwnFiles.h: a link, a named pipe, a folder, one of the site's databases, a file holding a NUL
-// byte) or cannot be read; why then names the file and the reason.
-SettingsLoad loadUserSettings(const QString& lastIniPath, const qv::SiteDatabases& site);
+// Reads the settings of a user's LAST.INI, reading the file once, through the folder of lastIni:
+// the user's folder as the reading rule judged it (qv::userFilePlace on qv::userFolderToRead), so
+// that a folder swapped for a link to another user's folder after the judgement never lends its
+// LAST.INI. There are none when the file is missing or its [MAIN] LEVELS is empty, and when it is
+// no file the console could write back (see OwnFiles.h: a link, a named pipe, a folder, one of the
+// site's databases, a file holding a NUL byte, one over the settings bound) or cannot be read; why
+// then names the file and the reason.
+SettingsLoad loadUserSettings(const qv::WritePlace& lastIni, const qv::SiteDatabases& site);
 
 // What a save could not do.
 struct SettingsSaveResult
@@ -126,8 +131,12 @@ inline const QString SetupDefName = QStringLiteral("QVSETUP.DEF");
 // LAST.INI holding a NUL byte or over the settings bound is refused and named, and neither file is
 // changed. The folder is opened once and both files are read and written through it, so that what
 // is written into LAST.INI is made from what that folder's LAST.INI held.
+// readFrom, when given, is the folder (device and inode) the settings were read from: a folder put
+// at userFolder's name since (another user's, renamed there) is refused as folder, "<folder> is no
+// longer the folder the settings were read from: it was replaced since", and gets nothing.
 SettingsSaveResult saveUserSettings(const QString& userFolder, const UserSettings& settings,
-                                    const qv::SiteDatabases& site);
+                                    const qv::SiteDatabases& site,
+                                    std::optional<qv::FileIdentity> readFrom = std::nullopt);
 
 // One key of LAST.INI and the setting behind it.
 struct SettingKey

@@ -65,7 +65,9 @@ frmAlert::frmAlert(NotesSetup setup, QWidget* parent)
 void frmAlert::Form_Load()
 {
     qv::TranslateForm(this, m_setup.language);
-    m_notes = NotesFile::load(m_setup.path, m_setup.kind, m_setup.site);
+    m_notes = m_setup.file ? NotesFile::load(*m_setup.file, m_setup.kind, m_setup.site)
+                           : NotesFile::load(m_setup.path, m_setup.kind, m_setup.site);
+    m_setup.file.reset(); // read: the folder is not held open while the window shows it
     m_notes.ownerStillHere = m_setup.ownerStillHere;
     setWindowTitle(notesCaption(m_notes.kind, m_setup.userName, m_setup.language));
     const bool shown = m_notes.writable.ok();
@@ -85,8 +87,10 @@ void frmAlert::Form_Load()
     txtNotes->setPlainText(m_notes.text);
     txtNotes->moveCursor(QTextCursor::End);
     txtNotes->setFocus();
-    lblStatus->setText(m_notes.readOnly);
-    lblStatus->setVisible(!m_notes.readOnly.isEmpty());
+    // The status line says why the box is read-only, or why it shows nothing of the file.
+    const QString status = shown ? m_notes.readOnly : m_notes.writable.error();
+    lblStatus->setText(status);
+    lblStatus->setVisible(!status.isEmpty());
     if (!shown)
         say(m_notes.writable.error() + u"\r\rThe notes window shows nothing of it and leaves it as it is."_s);
 }
@@ -162,6 +166,8 @@ void frmAlert::say(const QString& text)
 void frmAlert::cmdPrint_Click()
 {
     const QString notPrinted = u"\r\rThe notes were not printed."_s;
+    // Whether the user's log now holds what the window shows (m_notes.lines), written just now.
+    bool written = false;
     if (m_notes.kind == NotesKind::UserLog && m_notes.editable()) {
         // The user's log is written first, as Close writes it: one that cannot be saved is not
         // printed; edits of one that is not there are offered to create it, and printed from the
@@ -173,22 +179,28 @@ void frmAlert::cmdPrint_Click()
                 const Creation created = offerToCreateLog(!missing);
                 if (created == Creation::Cancelled || created == Creation::Failed)
                     return;
+                written = created == Creation::Created;
             }
         } else if (!saved.status) {
             say(saved.status.error() + notPrinted);
             return;
+        } else {
+            written = true;
         }
     }
     // The file is read before the print dialog, so that an unreadable one is said before a
-    // printer is chosen. A log is printed only where it could be written back, as the window
-    // shows it; one shown read-only is printed as shown.
+    // printer is chosen. A file is printed only where it was shown, as the window shows it; one
+    // shown read-only is printed as shown, and a user's log as it was just written (never read
+    // again by its path, which another folder may have taken since).
     std::optional<QStringList> lines;
-    if (isNotesLog(m_notes.kind) && !m_notes.writable) {
+    if (!m_notes.writable) {
         say(m_notes.writable.error() + notPrinted);
         return;
     }
-    if (!m_notes.readOnly.isEmpty()) {
+    if (!m_notes.readOnly.isEmpty() || written) {
         lines = m_notes.lines;
+    } else if (m_notes.kind == NotesKind::UserLog) {
+        // Not there, or not written: what the box holds is printed below.
     } else if (isNotesLog(m_notes.kind)) {
         const auto read = qv::readOwnTextFile(m_notes.path, m_setup.site, qv::NotesLogBound);
         if (!read) {

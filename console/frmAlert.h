@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,6 +25,10 @@ struct NotesSetup
 {
     QString path; // NotesFilePath
     NotesKind kind = NotesKind::NewNotes;
+    // The file opened in its folder, read through that folder's handle when the window loads (see
+    // NotesFile::load): for a user's log, the place of PRNOTES.TXT in the user's folder as the
+    // reading rule judged it. Unset, path is read in its folder (NETDIR's own notes files).
+    std::shared_ptr<const qv::WritePlace> file;
     QString qvnetIniPath; // holds [MAIN] USERNAME for the stamp
     QString userName;     // the current user's name, for PRNOTES.TXT
     qv::Language language;

@@ -137,7 +137,9 @@ public:
     void DistributeCustomization();
     // Shows the notes window on NotesFilePath as a file of the given kind; a window that shows
     // that file already is raised.
-    void ShowNotesWindow(NotesKind kind);
+    // Shows the notes file NotesFilePath; file, when given, is that file opened in its folder, read
+    // through that folder (a user's log: the folder as the reading rule judged it).
+    void ShowNotesWindow(NotesKind kind, std::shared_ptr<const qv::WritePlace> file = {});
     frmAlert* notesWindow() const;
     // Opens the administrator's guide; tests replace it.
     DocumentOpener openDocument = desktopOpener();
@@ -290,6 +292,8 @@ private:
     std::unique_ptr<qv::SingleInstance> m_instance; // the one console of this desktop user
     std::optional<qv::UserDatabase> m_userDb;       // Data1Db and Data2Db: one connection
     UserSettings m_settings;
+    // The folder m_settings were read from: a save of them goes only there.
+    std::optional<qv::FileIdentity> m_settingsFolder;
     std::array<QButtonGroup*, MandatoryLevels> m_levelGroups{};
     QPointer<frmAlert> m_notesWindow;
 };

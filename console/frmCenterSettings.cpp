@@ -392,15 +392,16 @@ void frmCenter::LoadUserSettings()
 {
     ConsoleState& state = m_module.state;
     state.LoadingSettings = true;
+    m_settingsFolder.reset();
     const QString subDir = lblSubDir->text().trimmed();
     // The user's folder is read wherever a link there leads, unless it leads to NETDIR or to
-    // another user's folder.
+    // another user's folder; LAST.INI is read through the folder so judged, never by its path.
     const qv::UserFolderToRead folder = qv::userFolderToRead(m_module.netDirPath(), subDir);
-    const QString path = folder.readable() ? QDir(folder.folder).filePath(LastIniName) : QString();
-    CurrentIniScope scope(state, path);
+    const qv::WritePlace lastIni = qv::userFilePlace(folder, LastIniName);
+    CurrentIniScope scope(state, folder.readable() ? lastIni.path : QString());
     SettingsLoad loaded;
     if (folder.readable())
-        loaded = loadUserSettings(path, siteDatabases(state));
+        loaded = loadUserSettings(lastIni, siteDatabases(state));
     else if (folder.use == qv::UserFolderUse::ReadForNoUser)
         loaded.why = folder.refusal;
     else if (!subDir.isEmpty())
@@ -414,6 +415,7 @@ void frmCenter::LoadUserSettings()
     }
     SetSettingsEnabled(true);
     m_settings = *loaded.settings;
+    m_settingsFolder = folder.identity;
     showSettings(m_settings);
     state.LoadingSettings = false;
 }
@@ -435,7 +437,7 @@ bool frmCenter::SaveUserSettings(const QString& userDir)
                          cannot + CR + CR + u"\""_s + userDir + u"\" is not a user folder."_s);
         return false;
     }
-    const SettingsSaveResult result = saveUserSettings(folder, m_settings, siteDatabases(state));
+    const SettingsSaveResult result = saveUserSettings(folder, m_settings, siteDatabases(state), m_settingsFolder);
     if (result.folderMissing)
         m_module.message(qv::PromptKind::Critical,
                          cannot + CR + CR + u"The user's folder "_s + folder + u" does not exist."_s);

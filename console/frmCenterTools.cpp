@@ -5,6 +5,7 @@
 #include "RosterQueries.h"
 #include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
+#include "common/files/UserFolders.h"
 #include "common/UserSearch.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +65,7 @@ frmAlert* frmCenter::notesWindow() const
     return m_notesWindow;
 }
 
-void frmCenter::ShowNotesWindow(NotesKind kind)
+void frmCenter::ShowNotesWindow(NotesKind kind, std::shared_ptr<const qv::WritePlace> file)
 {
     const ConsoleState& state = m_module.state;
     if (m_notesWindow) {
@@ -80,6 +83,7 @@ void frmCenter::ShowNotesWindow(NotesKind kind)
     NotesSetup setup;
     setup.path = state.NotesFilePath;
     setup.kind = kind;
+    setup.file = std::move(file);
     setup.qvnetIniPath = state.qvnetIniPath();
     setup.userName = lblUser->text();
     setup.language = state.language;
@@ -129,17 +133,23 @@ void frmCenter::cmdReview_Click()
         m_module.message(qv::PromptKind::Exclamation, folder.refusal);
         return;
     }
-    const QString path = folder.readable() ? qv::resolvePath(folder.folder + u"/PRNOTES.TXT"_s) : QString();
-    if (path.isEmpty() || !qv::fileExists(path, true)) {
-        if (const QString notAFile = path.isEmpty() ? QString() : notAFileThere(path); !notAFile.isEmpty())
-            m_module.message(qv::PromptKind::Exclamation, notAFile);
-        else
-            m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText()));
+    // PRNOTES.TXT is looked at, and then read by the window, through the folder so judged, never
+    // by its path: a folder swapped for a link meanwhile never lends its notes to this user.
+    auto file = std::make_shared<qv::WritePlace>(qv::userFilePlace(folder, u"PRNOTES.TXT"_s));
+    struct stat info{};
+    const bool there = file->ok() && ::fstatat(file->dirFd(), file->name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there) {
+        m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText()));
+        return;
+    }
+    if (::fstatat(file->dirFd(), file->name.constData(), &info, 0) == 0 && !S_ISREG(info.st_mode)) {
+        m_module.message(qv::PromptKind::Exclamation,
+                         u"Cannot read %1: it is %2"_s.arg(file->path, qv::notAFileKind(info.st_mode)));
         return;
     }
     QApplication::beep();
-    state.NotesFilePath = path;
-    ShowNotesWindow(NotesKind::UserLog);
+    state.NotesFilePath = file->path;
+    ShowNotesWindow(NotesKind::UserLog, std::move(file));
 }
 
 void frmCenter::cmdNetKalimbo_Click()

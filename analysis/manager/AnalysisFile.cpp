@@ -2,6 +2,7 @@
 
 #include "AnalysisFields.h"
 #include "common/TextFile.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/Paths.h"
 #include "shell/ShellState.h"
 
@@ -37,7 +38,7 @@ const QString OutsideFolder = u"its file would lie outside the network folder"_s
 // A link at the name is never read or written through, wherever it leads.
 FileStatus refuseLink(const QString& name, const QString& path)
 {
-    return refuseName(name, u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path)));
+    return refuseName(name, qv::linkMessage(path));
 }
 
 // Whether a name may hold the character without a closer look: printable ASCII other than '/',

@@ -1,6 +1,7 @@
 #include "DatabaseFiles.h"
 
 #include "FileOpen.h"
+#include "FolderWalk.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
 #include "common/SystemAccount.h"
@@ -107,11 +108,8 @@ QString shown(const QByteArray& path)
 // What stands at a name that is no ordinary file: "a link to <target>", "a named pipe, not a file".
 QString whatStands(const QByteArray& path, const struct stat& at)
 {
-    if (S_ISLNK(at.st_mode)) {
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
-        return u"a link to %1"_s.arg(length > 0 ? shown(target.left(length)) : u"another file"_s);
-    }
+    if (S_ISLNK(at.st_mode))
+        return linkKind(shown(path));
     return notAFileKind(at.st_mode);
 }
 

@@ -204,9 +204,41 @@ QString networkFolderOf(const QString& path)
     return root ? root->open : QString();
 }
 
+namespace {
+
+// A link as messages name it once where it leads has been read: empty when it could not be, the
+// link being gone again (or no link any more) a moment after it was seen.
+QString linkKindOf(const QString& target)
+{
+    if (target.isEmpty())
+        return u"a link that was gone again a moment later, when where it led was read (something is "
+               u"changing it)"_s;
+    return u"a link to %1"_s.arg(target);
+}
+
+} // namespace
+
+QString linkKind(const QString& path)
+{
+    return linkKindOf(QFile::symLinkTarget(path));
+}
+
+QString linkKindAt(int fd, const QByteArray& name)
+{
+    QByteArray read(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, name.constData(), read.data(), size_t(read.size()));
+    // As the link holds it: a relative target is named as it stands.
+    return linkKindOf(n <= 0 ? QString() : QFile::decodeName(read.left(n)));
+}
+
 QString linkMessage(const QString& path)
 {
-    return u"%1 is a link to %2"_s.arg(path, QFile::symLinkTarget(path));
+    return path + u" is "_s + linkKind(path);
+}
+
+QString linkMessageAt(int fd, const QByteArray& name, const QString& path)
+{
+    return path + u" is "_s + linkKindAt(fd, name);
 }
 
 FolderHandle::~FolderHandle()

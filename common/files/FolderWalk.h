@@ -41,8 +41,18 @@ QString netDirSetting(const QString& iniValue);
 // or an empty text when it lies below none.
 QString networkFolderOf(const QString& path);
 
-// "<path> is a link to <target>", as every refusal of a link words it.
+// A link at path as every message names it: "a link to <target>". A link seen at a name may be
+// gone again (or be no link any more) by the time where it leads is read; then it is "a link that
+// was gone again a moment later, when where it led was read (something is changing it)", never
+// "a link to " with nothing after it. Where a link's target is named, it is named through these.
+QString linkKind(const QString& path);
+// The same for the entry name of the folder open at fd, where it leads read through that folder
+// and named as the link holds it (a relative target as it stands).
+QString linkKindAt(int fd, const QByteArray& name);
+
+// "<path> is a link to <target>", as every refusal of a link words it (see linkKind).
 QString linkMessage(const QString& path);
+QString linkMessageAt(int fd, const QByteArray& name, const QString& path);
 
 // A folder (or a file) held open by its descriptor, closed when the handle goes.
 class FolderHandle

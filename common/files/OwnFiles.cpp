@@ -107,12 +107,13 @@ Status writeOwnTextLines(const WritePlace& place, const QStringList& lines, cons
     return replaceOwnFile(place, textLinesBytes(lines), site);
 }
 
-Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site)
+Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site, const ReadBound& bound)
 {
-    return appendOwnFile(placeForWriting(localOf(path)), bytes, site);
+    return appendOwnFile(placeForWriting(localOf(path)), bytes, site, bound);
 }
 
-Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site)
+Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site,
+                     const ReadBound& bound)
 {
     if (const Status refused = checkOwnFile(place, site); !refused)
         return refused;
@@ -122,18 +123,28 @@ Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDa
         if (const QString database = siteDatabaseKind(quint64(open.st_dev), quint64(open.st_ino), site);
             !database.isEmpty())
             return Status::failure(u"%1 is %2"_s.arg(place.path, database));
+        // Its size as opened: a file its readers refuse is not grown further.
+        const qint64 size = qint64(open.st_size);
+        if (size > bound.bytes)
+            return Status::failure(tooLargeText(place.path, size, bound) + u"; nothing was added to it."_s);
+        if (size + bytes.size() > bound.bytes)
+            return Status::failure(u"%1 is %2; what is added would take it past the %3 %4 may hold here, so "
+                                   u"nothing was added to it."_s.arg(place.path, fileSizeText(size, bound.bytes),
+                                                                      fileSizeText(bound.bytes), bound.what));
         return Status();
     });
 }
 
-Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site)
+Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site,
+                          const ReadBound& bound)
 {
-    return appendOwnFile(path, textLinesBytes(lines), site);
+    return appendOwnFile(path, textLinesBytes(lines), site, bound);
 }
 
-Status appendOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site)
+Status appendOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site,
+                          const ReadBound& bound)
 {
-    return appendOwnFile(place, textLinesBytes(lines), site);
+    return appendOwnFile(place, textLinesBytes(lines), site, bound);
 }
 
 namespace {
@@ -181,7 +192,7 @@ Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
     if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Status() : cannot(qt_error_string(errno));
     if (S_ISLNK(there.st_mode))
-        return cannot(u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path)));
+        return cannot(u"it is "_s + linkKindAt(folder, name));
     if (!S_ISREG(there.st_mode))
         return cannot(u"it is %1"_s.arg(notAFileKind(there.st_mode)));
     if (!point.length) {
@@ -192,8 +203,7 @@ Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
     }
     const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return cannot(errno == ELOOP ? u"it is a link to %1"_s.arg(QFile::symLinkTarget(point.path))
-                                     : qt_error_string(errno));
+        return cannot(errno == ELOOP ? u"it is "_s + linkKindAt(folder, name) : qt_error_string(errno));
     struct stat opened{};
     if (::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != point.device ||
         quint64(opened.st_ino) != point.inode) {
@@ -257,8 +267,10 @@ Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const S
 }
 
 Expected<std::optional<QByteArray>> readOwnTextFile(const WritePlace& place, const SiteDatabases& site,
-                                                    const ReadBound& bound)
+                                                    const ReadBound& bound, int* error)
 {
+    if (error)
+        *error = 0;
     if (!place.ok()) {
         if (place.folder.error == ENOENT)
             return std::optional<QByteArray>();
@@ -266,7 +278,8 @@ Expected<std::optional<QByteArray>> readOwnTextFile(const WritePlace& place, con
     }
     if (const Status refused = checkOwnFile(place, site); !refused)
         return refused;
-    return readOpenedText(openFileForReadingAt(place.dirFd(), place.name, place.path, false), place.path, bound);
+    return readOpenedText(openFileForReadingAt(place.dirFd(), place.name, place.path, false), place.path, bound,
+                          error);
 }
 
 namespace test {

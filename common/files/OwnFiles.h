@@ -58,12 +58,19 @@ Status writeOwnTextLines(const WritePlace& place, const QStringList& lines, cons
 
 // Appends bytes, creating the file when missing (see appendFileBytes), once checkOwnFile lets it.
 // The file is opened without following a link and looked at again through the open descriptor,
-// so that nothing put at the name in between is written to.
-Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site);
-Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site);
+// so that nothing put at the name in between is written to. The size of the file so opened (not
+// of whatever the path names) is looked at first: a file that holds more than bound, or would
+// with the bytes added, is refused and left as it is, "<path> is 12 GB, more than the 64 MB a
+// notes log may hold here; nothing was added to it.", so that no append grows a file past what
+// its readers read.
+Status appendOwnFile(const QString& path, QByteArrayView bytes, const SiteDatabases& site, const ReadBound& bound);
+Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDatabases& site,
+                     const ReadBound& bound);
 // The lines in windows-1252, each ending with CR LF (see appendTextLines).
-Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site);
-Status appendOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site);
+Status appendOwnTextLines(const QString& path, const QStringList& lines, const SiteDatabases& site,
+                          const ReadBound& bound);
+Status appendOwnTextLines(const WritePlace& place, const QStringList& lines, const SiteDatabases& site,
+                          const ReadBound& bound);
 
 // Where a file of the program's own stood before an append to it, so that a later step of the same
 // save that fails can undo the append (as appendPoint does for other files). Taken without
@@ -100,7 +107,7 @@ Expected<std::optional<QByteArray>> readOwnTextFile(const QString& path, const S
 // The same through the place's folder, the file at the name opened relative to it without following
 // a link. A folder that did not open is refused with its status (a missing one holds nothing).
 Expected<std::optional<QByteArray>> readOwnTextFile(const WritePlace& place, const SiteDatabases& site,
-                                                    const ReadBound& bound);
+                                                    const ReadBound& bound, int* error = nullptr);
 
 // What readOwnTextFile says of a file holding a NUL byte.
 QString notTextMessage(const QString& path);

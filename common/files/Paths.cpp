@@ -3,6 +3,7 @@
 #include "FileCopy.h"
 #include "FileOpen.h"
 #include "FileReplacement.h"
+#include "FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +160,7 @@ Status copyFileKeepTime(const QString& source, const QString& target, CopySource
         if (opened.error == ENOENT)
             return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
         if (opened.error == ELOOP && !followLink)
-            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(from, QFile::symLinkTarget(from)));
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, linkKind(from)));
         struct stat there{};
         if (::stat(QFile::encodeName(from).constData(), &there) == 0 && !S_ISREG(there.st_mode))
             return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, notAFileKind(there.st_mode)));
@@ -182,12 +183,8 @@ Status copyFileKeepTimeAt(int dirFd, const QByteArray& name, const QString& path
         const bool found = ::fstatat(dirFd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
         if (!found && opened.error == ENOENT)
             return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(path));
-        if (found && S_ISLNK(there.st_mode)) {
-            QByteArray link(4096, '\0');
-            const ssize_t n = ::readlinkat(dirFd, name.constData(), link.data(), size_t(link.size()));
-            return Status::failure(u"Cannot copy %1: it is a link to %2"_s.arg(
-                path, n < 0 ? QString() : QFile::decodeName(link.left(n))));
-        }
+        if (found && S_ISLNK(there.st_mode))
+            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, linkKindAt(dirFd, name)));
         if (found && !S_ISREG(there.st_mode))
             return Status::failure(u"Cannot copy %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
         return Status::failure(u"Cannot copy %1: %2"_s.arg(path, opened.status.error()));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
+#include <QMutex>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -98,6 +99,21 @@ std::optional<QString> userFolder(const QString& netDir, const QString& subDir)
 }
 
 namespace {
+
+QMutex judgedMutex;
+std::function<void(const QString&)> judgedStep;
+
+// Runs the tests' step once a folder is judged its user's own and open.
+void folderJudged(const QString& folder)
+{
+    std::function<void(const QString&)> step;
+    {
+        const QMutexLocker lock(&judgedMutex);
+        step = judgedStep;
+    }
+    if (step)
+        step(folder);
+}
 
 // The thousand folder of a user number from 1001 on: "001000" to "999000".
 bool isThousandName(const QString& name)
@@ -522,6 +538,7 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     read.identity = identityOf(user.handle.fd()).value_or(FileIdentity{});
     read.exists = true;
     read.handle = std::move(user.handle);
+    folderJudged(read.folder);
     return read;
 }
 
@@ -564,6 +581,28 @@ UserFolderAgain againAsJudged(UserFolderToRead now, const FolderJudgement& judge
     return again;
 }
 
+WritePlace userFilePlace(const UserFolderToRead& folder, const QString& name)
+{
+    WriteFolder opened;
+    opened.path = folder.folder;
+    if (folder.use == UserFolderUse::ReadForNoUser) {
+        opened.error = ELOOP;
+        opened.status = Status::failure(folder.refusal);
+    } else if (!folder.readable()) {
+        opened.error = EINVAL;
+        opened.status = Status::failure(u"There is no user folder of that name."_s);
+    } else if (!folder.exists || !folder.handle.isOpen()) {
+        opened.error = ENOENT;
+        opened.status = Status::failure(u"%1 does not exist"_s.arg(folder.folder));
+    } else {
+        opened.handle = FolderHandle(folder.fd());
+        WritePlace place = placeIn(opened, name); // its own duplicate of the folder's descriptor
+        opened.handle.release();
+        return place;
+    }
+    return placeIn(opened, name);
+}
+
 UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)
 {
     UserFolderEmptying result;
@@ -596,5 +635,21 @@ UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir)
     }
     return result;
 }
+
+namespace test {
+
+AfterUserFolderJudged::AfterUserFolderJudged(std::function<void(const QString& folder)> step)
+{
+    const QMutexLocker lock(&judgedMutex);
+    judgedStep = std::move(step);
+}
+
+AfterUserFolderJudged::~AfterUserFolderJudged()
+{
+    const QMutexLocker lock(&judgedMutex);
+    judgedStep = nullptr;
+}
+
+} // namespace test
 
 } // namespace qv

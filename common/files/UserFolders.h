@@ -137,6 +137,15 @@ enum class LevelStep
 // programs leave it empty.
 using LevelStepHook = std::function<void(LevelStep step, const QString& levelPath)>;
 
+// The file name of a user's folder opened for reading, as a place in that very folder: the entry
+// found as spelt, else without regard to letter case, through the folder's handle, never a path
+// looked up again. A reader of a user's file other than a log (LAST.INI, PRNOTES.TXT) reads through
+// it (readOwnTextFile in OwnFiles.h, which refuses a link at the name). For reading only: the folder
+// may have been reached through a link, and writers reach a user's folder by their own rule. A
+// folder that is missing gives a place whose status is ENOENT (nothing to read); one read for no
+// user or of no valid name gives its refusal.
+WritePlace userFilePlace(const UserFolderToRead& folder, const QString& name);
+
 // The user folders of one network, each opened for reading by the rule above as it is asked for.
 // An ordinary site pays the opening of one or two levels per user. Where a link stands, the network
 // is looked at (every thousand folder and user folder followed to where it leads) once, and that
@@ -236,5 +245,21 @@ struct UserFolderEmptying
 // refusal says where the link leads. A missing folder, something else than a folder at its name,
 // or a Sub_Dir not of the valid form deletes nothing.
 UserFolderEmptying emptyUserFolder(const QString& netDir, const QString& subDir);
+
+namespace test {
+
+// While it lives, step is called with the folder's path each time the rule above has judged a
+// user's folder its user's own and opened it, before anything of it is read: a test swaps the
+// folder for a link there. For tests.
+class AfterUserFolderJudged
+{
+public:
+    explicit AfterUserFolderJudged(std::function<void(const QString& folder)> step);
+    ~AfterUserFolderJudged();
+    AfterUserFolderJudged(const AfterUserFolderJudged&) = delete;
+    AfterUserFolderJudged& operator=(const AfterUserFolderJudged&) = delete;
+};
+
+} // namespace test
 
 } // namespace qv

@@ -9,7 +9,10 @@
 #include "common/files/UserFolders.h"
 #include "tests/support/TreeSnapshot.h"
 
+#include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,7 +40,7 @@ const Write Writes[] = {
      }},
     {"append", [](const QString& path, const QString&) { return qv::appendFileBytes(path, "added\r\n"); }},
     {"own-file append",
-     [](const QString& path, const QString&) { return qv::appendOwnTextLines(path, {u"added"_s}, NoDatabases); }},
+     [](const QString& path, const QString&) { return qv::appendOwnTextLines(path, {u"added"_s}, NoDatabases, qv::SettingsBound); }},
     {"removal", [](const QString& path, const QString&) { return qv::removeFile(path); }},
     {"copy onto it",
      [](const QString& path, const QString& root) {
@@ -179,6 +182,40 @@ TEST_F(FolderWalk, AUserFolderLinkIsLeftWhenItsUserIsDeleted)
     EXPECT_EQ(emptied.refusedAt, net + u"QV000004.DIR"_s);
     EXPECT_TRUE(emptied.refusal.startsWith(net + u"QV000004.DIR is a link to "_s)) << emptied.refusal.toStdString();
     EXPECT_EQ(qv::test::snapshotTree(dir.root()), before);
+}
+
+// A link seen at a name is named with where it leads; one gone again (or no link any more) when
+// where it leads is read is said as it was seen, never as "is a link to " and nothing.
+TEST(LinkWords, ALinkGoneAgainIsSaidAsSeen)
+{
+    TempFolder dir;
+    const QString target = dir.write(u"target.txt"_s, "t");
+    const QString at = dir.path(u"name"_s);
+    const QString gone = at + u" is a link that was gone again a moment later, when where it led was read "
+                              u"(something is changing it)"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        QString said;
+        QString saidAt; // where it leads read through the folder: as the link holds it
+    } cases[] = {
+        {"a link, absolute", [&] { ASSERT_TRUE(QFile::link(target, at)); }, at + u" is a link to "_s + target,
+         at + u" is a link to "_s + target},
+        {"a link, relative",
+         [&] { ASSERT_EQ(::symlink("target.txt", QFile::encodeName(at).constData()), 0); },
+         at + u" is a link to "_s + target, at + u" is a link to target.txt"_s},
+        {"gone again", [] {}, gone, gone},
+        {"a folder again", [&] { dir.mkdir(u"name"_s); }, gone, gone},
+    };
+    const qv::FolderHandle folder(::open(QFile::encodeName(dir.root()).constData(), O_RDONLY | O_DIRECTORY));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        EXPECT_EQ(qv::linkMessage(at), c.said);
+        EXPECT_EQ(qv::linkMessageAt(folder.fd(), "name", at), c.saidAt);
+        ASSERT_TRUE(QFile::remove(at) || QDir(at).removeRecursively() || !QFileInfo::exists(at));
+    }
 }
 
 TEST(NetDirSpelling, EmptyStepsAreOneFolder)

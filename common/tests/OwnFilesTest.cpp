@@ -48,7 +48,7 @@ const Writer Writers[] = {
      }},
     {"append",
      [](const QString& path, const qv::SiteDatabases& site) {
-         return qv::appendOwnTextLines(path, {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site);
+         return qv::appendOwnTextLines(path, {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site, qv::SettingsBound);
      }},
     {"settings write",
      [](const QString& path, const qv::SiteDatabases& site) {
@@ -67,7 +67,7 @@ const Writer Writers[] = {
      [](const QString& path, const qv::SiteDatabases& site) {
          const QFileInfo info(path);
          return qv::appendOwnTextLines(qv::placeIn(qv::openFolderForWriting(info.path()), info.fileName()),
-                                       {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site);
+                                       {u"\"MAIN\",\"STARTWINDOWS\",\"YES\""_s}, site, qv::SettingsBound);
      }},
     {"settings write in a folder opened once",
      [](const QString& path, const qv::SiteDatabases& site) {
@@ -155,8 +155,8 @@ TEST_F(OwnFiles, AnOrdinaryFileIsWrittenAndAHardLinkedNameIsPartedFromItsOtherFi
     ASSERT_TRUE(qv::IniFile(own()).ownFile(site()).write(u"MAIN"_s, u"WINDOWCOLOR"_s, u"BLUE"_s).ok());
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/LAST.INI"_s), "[MAIN]\r\nLEVELS=5\r\nWINDOWCOLOR=BLUE\r\n");
 
-    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"one"_s}, site()).ok());
-    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"two"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"one"_s}, site(), qv::SettingsBound).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(own(u"QVSETUP.DEF"_s), {u"two"_s}, site(), qv::SettingsBound).ok());
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/QVSETUP.DEF"_s), "one\r\ntwo\r\n");
 
     const QString other = dir.path(u"net/notes.txt"_s);
@@ -193,9 +193,9 @@ TEST_F(OwnFiles, AFolderOpenedOnceIsTheFolderReadAndWrittenWhateverItsPathLeadsT
     EXPECT_EQ(qv::test::valueOf(settings.read(u"MAIN"_s, u"OWNER"_s)), u"1"_s);
     ASSERT_TRUE(settings.write(u"MAIN"_s, u"LOG"_s, u"YES"_s).ok());
     const qv::WritePlace setupDef = qv::placeIn(folder, u"QVSETUP.DEF"_s);
-    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"first"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"first"_s}, site(), qv::SettingsBound).ok());
     const qv::OwnAppendPoint point = qv::ownAppendPoint(setupDef);
-    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"second"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(setupDef, {u"second"_s}, site(), qv::SettingsBound).ok());
     ASSERT_TRUE(qv::cutBackOwnFile(point, setupDef).ok());
 
     EXPECT_EQ(qv::test::readBytes(aside + u"/LAST.INI"_s), "[MAIN]\r\nLEVELS=5\r\nOWNER=1\r\nLOG=YES\r\n");
@@ -212,13 +212,13 @@ TEST_F(OwnFiles, AnAppendIsCutBackOnlyOnTheFileItWentTo)
     const QString file = own(u"QVSETUP.DEF"_s);
     dir.write(u"net/QV000001.DIR/QVSETUP.DEF"_s, "one\r\n");
     qv::OwnAppendPoint point = qv::ownAppendPoint(file);
-    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site(), qv::SettingsBound).ok());
     ASSERT_TRUE(qv::cutBackOwnFile(point).ok());
     EXPECT_EQ(dir.read(u"net/QV000001.DIR/QVSETUP.DEF"_s), "one\r\n");
 
     ASSERT_TRUE(QFile::remove(file));
     point = qv::ownAppendPoint(file);
-    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+    ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site(), qv::SettingsBound).ok());
     ASSERT_TRUE(qv::cutBackOwnFile(point).ok());
     EXPECT_FALSE(QFileInfo::exists(file));
 
@@ -236,7 +236,7 @@ TEST_F(OwnFiles, AnAppendIsCutBackOnlyOnTheFileItWentTo)
         SCOPED_TRACE(c.name);
         dir.write(u"net/QV000001.DIR/QVSETUP.DEF"_s, "one\r\n");
         point = qv::ownAppendPoint(file);
-        ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site()).ok());
+        ASSERT_TRUE(qv::appendOwnTextLines(file, {u"two"_s}, site(), qv::SettingsBound).ok());
         // Moved aside, not removed: the file keeps its inode, which another file could reuse.
         ASSERT_TRUE(QFile::rename(file, file + u".old"_s));
         c.swap();

@@ -48,7 +48,7 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 
 corvanta::UserSettings settingsOf(const QString& path)
 {
-    std::optional<corvanta::UserSettings> loaded = corvanta::loadUserSettings(path, {}).settings;
+    std::optional<corvanta::UserSettings> loaded = corvanta::loadUserSettings(qv::placeForWriting(path), {}).settings;
     if (!loaded)
         qFatal("no settings in %s", qPrintable(path));
     loaded->colours[corvanta::TimerColour] = u"GREEN"_s;
@@ -79,7 +79,7 @@ void loadOneUserAtTheBound(benchmark::State& state)
         writeFile(dir.path() + u"/QV000001.DIR/LAST.INI"_s, grownLastIni(qv::SettingsBound.bytes));
     const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
     for (auto _ : state) {
-        if (!corvanta::loadUserSettings(path, site).settings)
+        if (!corvanta::loadUserSettings(qv::placeForWriting(path), site).settings)
             state.SkipWithError("the load failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
@@ -93,7 +93,7 @@ void refuseOneUserOf200Mb(benchmark::State& state)
     const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(dir.path(), u"MASTER.MDB"_s);
     for (auto _ : state) {
         const qint64 read = qv::bytesReadFromFiles();
-        if (corvanta::loadUserSettings(path, site).settings || qv::bytesReadFromFiles() != read)
+        if (corvanta::loadUserSettings(qv::placeForWriting(path), site).settings || qv::bytesReadFromFiles() != read)
             state.SkipWithError("a LAST.INI of 200 MB was read");
     }
 }

@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 #include "common/report/tests/Screenshots.h"
 #include "common/files/ReadBounds.h"
+#include "common/files/UserFolders.h"
 #include "frmAlert.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <optional>
 #include <utility>
@@ -55,6 +57,9 @@ protected:
         NotesSetup setup;
         setup.path = path;
         setup.kind = kind;
+        if (kind == NotesKind::UserLog) // read as the console reads it: through the judged folder
+            setup.file = std::make_shared<qv::WritePlace>(
+                qv::userFilePlace(qv::userFolderToRead(netDir(), u"QV000001.DIR"_s), QFileInfo(path).fileName()));
         setup.qvnetIniPath = iniPath();
         setup.userName = u"Ann A. Adams"_s;
         setup.prompter = &m_prompter;
@@ -525,7 +530,8 @@ TEST_F(NotesTest, ALogRemovedWhileShownIsWrittenOnlyWhenTheUserCreatesItAgain)
         CloseBox,
         Print,
     };
-    const QString folderGone = netDir() + u"QV000001.DIR no longer exists; the notes were not saved."_s;
+    const QString userDeleted =
+        u"The user of "_s + netDir() + u"QV000001.DIR was deleted while the notes were shown; the notes were not saved."_s;
     const struct
     {
         const char* name;
@@ -557,11 +563,11 @@ TEST_F(NotesTest, ALogRemovedWhileShownIsWrittenOnlyWhenTheUserCreatesItAgain)
          true, true},
         {"user, Print, No", NotesKind::UserLog, By::Print, true, false, qv::AnswerNo, std::nullopt, {}, true, true},
         {"user, Print, unchanged", NotesKind::UserLog, By::Print, false, false, 0, std::nullopt, {}, true, true},
-        {"user deleted, Close", NotesKind::UserLog, By::Close, true, true, 0, std::nullopt, folderGone, false,
+        {"user deleted, Close", NotesKind::UserLog, By::Close, true, true, 0, std::nullopt, userDeleted, false,
          false},
-        {"user deleted, close box", NotesKind::UserLog, By::CloseBox, true, true, 0, std::nullopt, folderGone, false,
+        {"user deleted, close box", NotesKind::UserLog, By::CloseBox, true, true, 0, std::nullopt, userDeleted, false,
          false},
-        {"user deleted, Print", NotesKind::UserLog, By::Print, true, true, 0, std::nullopt, folderGone, true, true},
+        {"user deleted, Print", NotesKind::UserLog, By::Print, true, true, 0, std::nullopt, userDeleted, true, true},
         {"user deleted, Close, unchanged", NotesKind::UserLog, By::Close, false, true, 0, std::nullopt, {}, false,
          false},
     };
@@ -679,6 +685,115 @@ TEST_F(NotesTest, ALogOverItsBoundIsShownReadOnly)
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(m_prompter.prompts().isEmpty());
     EXPECT_EQ(QFileInfo(userNotes()).size(), size);
+}
+
+// Every shape of a notes log a workstation can make in a second, as a user's log and as the log of
+// all users: the window lays out at most what it can show at once, long lines cut and only the
+// newest lines of a long log, and is then read-only, saying why; a part holding NUL bytes shows
+// nothing and says so. Close leaves each file as it was. (The opening time is in the notes
+// benchmark.)
+TEST_F(NotesTest, EachShapeOfALogIsShownAsFarAsTheWindowCanShowIt)
+{
+    const qint64 twelveGb = qint64(12) << 30;
+    const QString over = u", more than the 64 MB a notes log may hold here"_s;
+    const QString holdsMore = u" holds more than the notes window shows at once (the newest 20,000 lines, 1 MB at "
+                              u"most); its newest part is shown, read-only. Move its older part aside to add notes."_s;
+    const QString cutOne = u" is longer than the 4,000 characters the notes window shows of a line and is shown cut there"_s;
+    const struct
+    {
+        const char* name;
+        std::function<void(QFile&)> make;
+        QString firstLine; // of the text shown; empty: nothing is shown
+        QString lastLine;
+        std::function<QString(const QString&)> status;
+        std::function<QString(const QString&)> said; // in a box, then the status line says it too
+    } shapes[] = {
+        {"a sparse file of 12 GB", [&](QFile& f) { ASSERT_TRUE(f.resize(twelveGb)); }, {}, {}, nullptr,
+         [&](const QString& p) -> QString {
+             return p + u" is 12 GB"_s + over +
+                    u", and its newest part holds NUL bytes: it is not a text file\r\rThe notes window shows "
+                    u"nothing of it and leaves it as it is."_s;
+         }},
+        {"one line of 64 MB",
+         [](QFile& f) {
+             const QByteArray block(qv::MegaByte, 'x');
+             for (int i = 0; i < 64; ++i)
+                 ASSERT_EQ(f.write(block), block.size());
+         },
+         QString(NotesLineShown, u'x'), QString(NotesLineShown, u'x'),
+         [&](const QString& p) -> QString { return p + holdsMore + u" 1 of its lines"_s + cutOne + u"."_s; },
+         nullptr},
+        {"1.4 million lines",
+         [](QFile& f) {
+             QByteArray lines;
+             for (int i = 1; i <= 1400000; ++i)
+                 lines += "note " + QByteArray::number(i).rightJustified(7, '0') + "\r\n";
+             ASSERT_EQ(f.write(lines), lines.size());
+         },
+         u"note 1380001"_s, u"note 1400000"_s,
+         [&](const QString& p) -> QString { return p + holdsMore; },
+         nullptr},
+        {"a newest part without a line end",
+         [](QFile& f) {
+             ASSERT_TRUE(f.resize(69 * qv::MegaByte));
+             ASSERT_TRUE(f.seek(f.size()));
+             ASSERT_EQ(f.write(QByteArray(qv::MegaByte, 'y')), qv::MegaByte);
+         },
+         QString(NotesLineShown, u'y'), QString(NotesLineShown, u'y'),
+         [&](const QString& p) -> QString {
+             return p + u" is 70 MB"_s + over +
+                    u"; it is shown read-only. Move its older part aside to add notes. 1 of its lines"_s + cutOne +
+                    u"."_s;
+         },
+         nullptr},
+        {"NUL bytes among its notes", [](QFile& f) { ASSERT_EQ(f.write(QByteArray("note\r\n\0\0\r\n", 10)), 10); },
+         {}, {}, nullptr,
+         [](const QString& p) -> QString {
+             return p + u" is not a text file; it was not changed\r\rThe notes window shows nothing of it and "
+                        u"leaves it as it is."_s;
+         }},
+    };
+    for (const auto& shape : shapes) {
+        for (const auto& [path, kind] : {std::pair{userNotes(), NotesKind::UserLog},
+                                         std::pair{allNotes(), NotesKind::AllUsersLog}}) {
+            SCOPED_TRACE(std::string(shape.name) + " at " + path.toStdString());
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                shape.make(file);
+            }
+            const QFileInfo before(path);
+            m_prompter.clear();
+            QPointer<frmAlert> window = open(path, kind);
+            const QString text = window->txtNotes->toPlainText();
+            if (shape.firstLine.isEmpty()) {
+                EXPECT_EQ(text, QString());
+            } else {
+                EXPECT_EQ(text.section(u'\n', 0, 0), shape.firstLine);
+                EXPECT_EQ(text.section(u'\n', -1), shape.lastLine);
+            }
+            EXPECT_TRUE(window->txtNotes->isReadOnly());
+            EXPECT_FALSE(window->cmdEntry->isEnabled());
+            const QString box = shape.said ? shape.said(path) : QString();
+            EXPECT_EQ(window->lblStatus->text().toStdString(),
+                      (shape.status ? shape.status(path) : box.section(u"\r\r"_s, 0, 0)).toStdString());
+            EXPECT_EQ(m_prompter.messageTexts().join(u'|').toStdString(),
+                      (shape.said ? shape.said(path) : QString()).toStdString());
+            if (kind == NotesKind::UserLog) {
+                const QString name = QString::fromLatin1(shape.name).replace(u' ', u'-');
+                qv::test::saveScreenshot(window->grab().toImage(), u"notes-"_s + name);
+            }
+            m_prompter.clear();
+            window->cmdClose_Click();
+            settle();
+            EXPECT_TRUE(window.isNull());
+            EXPECT_TRUE(m_prompter.prompts().isEmpty());
+            const QFileInfo after(path);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_EQ(after.lastModified(), before.lastModified());
+            ASSERT_TRUE(QFile::remove(path));
+        }
+    }
 }
 
 TEST(NotesPrint, LongLinesAreCutByCharacters)

@@ -198,7 +198,7 @@ TEST_F(ProfileTest, YesNoKeysReadTheSameInSettingsFilesAndProfiles)
         // LAST.INI: LEVELS makes the file usable.
         QString lastIni = u"[MAIN]\r\nLEVELS=5\r\n"_s;
         lastIni += c.section == MAIN ? line : sectionLine + line;
-        const auto loaded = loadUserSettings(writeFile(path(u"LAST.INI"_s), lastIni.toUtf8()), {}).settings;
+        const auto loaded = loadUserSettings(qv::placeForWriting(writeFile(path(u"LAST.INI"_s), lastIni.toUtf8())), {}).settings;
         ASSERT_TRUE(loaded.has_value()) << what;
         EXPECT_EQ(isSet(*loaded, c.box), c.set) << "LAST.INI " << what;
 

@@ -316,7 +316,8 @@ TEST_F(ToolsTabTest, AUsersLogIsMadeAgainOnlyWhileTheSlotHoldsTheUser)
         settle();
         EXPECT_TRUE(notes.isNull());
         const QString said =
-            deleted ? QString(network->userFolder(1).chopped(1) + u" no longer exists; the notes were not saved."_s)
+            deleted ? QString(u"The user of "_s + network->userFolder(1).chopped(1) +
+                              u" was deleted while the notes were shown; the notes were not saved."_s)
                     : QString(u"The notes log "_s + userNotes(1) +
                               u" no longer exists. Do you want to create it with these notes?"_s);
         EXPECT_EQ(prompter.messageTexts(), QStringList{said});

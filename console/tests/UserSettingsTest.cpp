@@ -40,11 +40,11 @@ protected:
 
 TEST_F(UserSettingsTest, NoUsableSettingsWithoutFileOrLevels)
 {
-    EXPECT_FALSE(loadUserSettings(lastIni(), site()).settings.has_value());
+    EXPECT_FALSE(loadUserSettings(qv::placeForWriting(lastIni()), site()).settings.has_value());
     write({u"[MAIN]"_s, u"LEVELS="_s, u"LOG=YES"_s});
-    EXPECT_FALSE(loadUserSettings(lastIni(), site()).settings.has_value());
+    EXPECT_FALSE(loadUserSettings(qv::placeForWriting(lastIni()), site()).settings.has_value());
     write({u"[MAIN]"_s, u"LEVELS=5"_s});
-    EXPECT_TRUE(loadUserSettings(lastIni(), site()).settings.has_value());
+    EXPECT_TRUE(loadUserSettings(qv::placeForWriting(lastIni()), site()).settings.has_value());
 }
 
 // The reading rule of each yes/no key is in the table shared with profiles (ProfileTest).
@@ -52,7 +52,7 @@ TEST_F(UserSettingsTest, MissingKeysReadAsUncheckedButTheSignOnScreen)
 {
     // Missing keys: only the sign-on screen reads as checked.
     write({u"[MAIN]"_s, u"LEVELS=5"_s});
-    const auto empty = loadUserSettings(lastIni(), site()).settings;
+    const auto empty = loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     for (int i = 0; i < CheckBoxCount; ++i)
         EXPECT_EQ(empty->checks[i], i == chkWindowbar) << i;
     EXPECT_EQ(empty->mandatory, (std::array<bool, 5>{}));
@@ -63,7 +63,7 @@ TEST_F(UserSettingsTest, SlidersKeepValuesTheyCannotShow)
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STRETCHMINUTES= 45abc"_s, u"ALLOWANCESECONDS=12.5"_s,
            u"STRETCHIDLERESET=13.5"_s, u"[KEYBOARD]"_s, u"WORK=900"_s, u"REST=0"_s, u"[MOUSE]"_s,
            u"WORK=61"_s, u"REST=60"_s});
-    const auto s = loadUserSettings(lastIni(), site()).settings;
+    const auto s = loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->sliders[18], u"45"_s);
     EXPECT_EQ(s->sliders[17], u"12"_s); // halves go to the even neighbour
@@ -95,7 +95,7 @@ TEST_F(UserSettingsTest, ColourPositionByEnglishOrShownName)
 TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
 {
     write(test::sampleLastIni());
-    const auto s = loadUserSettings(lastIni(), site()).settings;
+    const auto s = loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     ASSERT_TRUE(s.has_value());
     const SettingsSaveResult saved = saveUserSettings(folder(), *s, site());
     ASSERT_TRUE(saved.ok());
@@ -117,14 +117,14 @@ TEST_F(UserSettingsTest, SaveKeepsEveryOtherLineAndUnreadableValues)
     EXPECT_EQ(value(u"MESSAGES"_s, u"BACKCOLOR"_s), u"YELLOW"_s);
 
     // A second save without changes leaves the file as it is.
-    ASSERT_TRUE(saveUserSettings(folder(), *loadUserSettings(lastIni(), site()).settings, site()).ok());
+    ASSERT_TRUE(saveUserSettings(folder(), *loadUserSettings(qv::placeForWriting(lastIni()), site()).settings, site()).ok());
     EXPECT_EQ(lines(), after);
 }
 
 TEST_F(UserSettingsTest, UnknownColourIsWrittenBackAsStored)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"WINDOWCOLOR=Teal"_s});
-    const auto s = loadUserSettings(lastIni(), site()).settings;
+    const auto s = loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     ASSERT_TRUE(saveUserSettings(folder(), *s, site()).ok());
     EXPECT_EQ(value(u"MAIN"_s, u"WINDOWCOLOR"_s), u"Teal"_s);
 }
@@ -132,7 +132,7 @@ TEST_F(UserSettingsTest, UnknownColourIsWrittenBackAsStored)
 TEST_F(UserSettingsTest, StartWindowsRecordOnlyWhenTheValueChanges)
 {
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=YES"_s});
-    UserSettings s = *loadUserSettings(lastIni(), site()).settings;
+    UserSettings s = *loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     ASSERT_TRUE(saveUserSettings(folder(), s, site()).ok());
     EXPECT_FALSE(QFileInfo::exists(folder() + u"QVSETUP.DEF"_s));
 
@@ -147,7 +147,7 @@ TEST_F(UserSettingsTest, AChangeRecordThatCannotBeAppendedLeavesLastIniAsItWas)
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
     const QByteArray before = qv::readFileBytes(lastIni(), qv::SettingsBound).value();
     ASSERT_TRUE(QDir().mkpath(folder() + u"QVSETUP.DEF"_s)); // cannot be appended to
-    UserSettings s = *loadUserSettings(lastIni(), site()).settings;
+    UserSettings s = *loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     s.checks[chkWinLoad] = true;
     s.pwver = u"8.0"_s;
     const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
@@ -208,7 +208,7 @@ TEST_F(UserSettingsTest, AFileThatCannotBeWrittenIsNamedOnceAndGetsNoChangeRecor
     write({u"[MAIN]"_s, u"LEVELS=5"_s, u"STARTWINDOWS=NO"_s});
     const QByteArray before = qv::readFileBytes(lastIni(), qv::SettingsBound).value();
     QFile::setPermissions(lastIni(), QFileDevice::ReadOwner);
-    UserSettings s = *loadUserSettings(lastIni(), site()).settings;
+    UserSettings s = *loadUserSettings(qv::placeForWriting(lastIni()), site()).settings;
     s.checks[chkWinLoad] = true;
     const SettingsSaveResult saved = saveUserSettings(folder(), s, site());
     EXPECT_FALSE(saved.ok());

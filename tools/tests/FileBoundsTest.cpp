@@ -9,6 +9,7 @@
 #include "common/MasterUpgrade.h"
 #include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
+#include "common/files/UserFolders.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
@@ -170,7 +171,10 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
              return corvanta::loadProfile(root + u"OFFICE.QVP"_s, {}, settings).file.error();
          }},
         {"a user's LAST.INI", qv::SettingsBound, net + u"QV000001.DIR/LAST.INI"_s,
-         [&] { return corvanta::loadUserSettings(net + u"QV000001.DIR/LAST.INI"_s, site).why; }},
+         [&] {
+             const qv::UserFolderToRead folder = qv::userFolderToRead(net, u"QV000001.DIR"_s);
+             return corvanta::loadUserSettings(qv::userFilePlace(folder, corvanta::LastIniName), site).why;
+         }},
         {"QVNET.INI", qv::SettingsBound, ini + u"QVNET.INI"_s,
          [&] { return corvanta::readNetDir(qv::qvnetIniPath(ini)).error(); }},
         {"Tessaron.SET", qv::SettingsBound, program + tessaron::JobSettingsFileName,
