@@ -8,11 +8,12 @@
 #include "common/files/UserFolders.h"
 #include "frmAlert.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ReadValue.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -91,7 +92,8 @@ TEST_F(JudgedFolderReadTest, LastIniIsTheOwnUsersAndGoesBackOnlyThere)
 
         EXPECT_EQ(qv::test::readBytes(lastIni(Other)), otherBefore) << "nothing written into user 3's folder";
         const QString ownLastIni = (linkStays ? aside() + u'/' : network->userFolder(Own)) + u"LAST.INI"_s;
-        EXPECT_EQ(qv::IniFile(ownLastIni).read(u"MAIN"_s, u"PWVER"_s), linkStays ? u"of user 2"_s : u"edited"_s);
+        EXPECT_EQ(qv::test::valueOf(qv::IniFile(ownLastIni).read(u"MAIN"_s, u"PWVER"_s)),
+                  linkStays ? u"of user 2"_s : u"edited"_s);
         if (linkStays) {
             ASSERT_EQ(prompter.messageTexts().size(), 2);
             EXPECT_EQ(prompter.messageTexts().last(),
@@ -123,7 +125,8 @@ TEST_F(JudgedFolderReadTest, SettingsAreNotSavedIntoAFolderPutInTheirPlace)
               folder(Own) + u" is no longer the folder the settings were read from: it was replaced since; "
                             u"nothing was saved."_s);
     EXPECT_EQ(qv::test::readBytes(lastIni(Own)), before) << "user 3's LAST.INI, now at user 2's name";
-    EXPECT_EQ(qv::IniFile(aside() + u"/LAST.INI"_s).read(u"MAIN"_s, u"PWVER"_s), u"of user 2"_s);
+    EXPECT_EQ(qv::test::valueOf(qv::IniFile(aside() + u"/LAST.INI"_s).read(u"MAIN"_s, u"PWVER"_s)),
+              u"of user 2"_s);
 }
 
 // User Notes Log opens on the user's own PRNOTES.TXT, read-only while a link stands at the folder's
