@@ -95,6 +95,7 @@ JobResult failed(JobResult result, const QString& step, const qv::Status& failur
 
 JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 {
+    const qv::WholeCheckProgress checking(wholeCheckShownAs(progress));
     JobResult result;
     // Nothing is changed, the claim included, before the job knows that it can run. A folder that
     // cannot be written is named as the claim names it.

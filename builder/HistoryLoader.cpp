@@ -584,9 +584,23 @@ qv::Status runPasses(LoadJob& job)
 
 } // namespace
 
+qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
+{
+    return [&progress](const QString& file, int percent) {
+        if (percent == 0) {
+            progress.status(u"Checking %1"_s.arg(file));
+            progress.loadingLabel(u"Checking the database:"_s);
+        }
+        progress.databaseProgress(percent);
+    };
+}
+
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress)
 {
     const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
+    // A history database whose save was cut short is checked whole before the job writes to it;
+    // on a large file that takes a while, shown as the job's progress.
+    const qv::WholeCheckProgress checking(wholeCheckShownAs(progress));
     qv::DbErrorKind openFailure = qv::DbErrorKind::None;
     auto db = qv::openHistoryForWriting(path, &openFailure);
     if (!db) {

@@ -121,4 +121,8 @@ struct LoadReport
 // more, and the message names the file and says to restore it or create it afresh.
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress);
 
+// How a job shows the whole check of a database whose save was cut short (qv::WholeCheckProgress):
+// the status "Checking <file>", the label "Checking the database:" and the database bar.
+qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress);
+
 } // namespace tessaron

@@ -377,6 +377,14 @@ void frmPellaxis::cmdExecute_Click()
         return;
     }
     request.netDir = *netDir;
+    // A database whose save was cut short is checked whole while the job is checked: the window
+    // shows how far that has come.
+    const qv::WholeCheckProgress checking([this](const QString& file, int percent) {
+        if (percent == 0)
+            ShowStatus(u"Checking "_s + file);
+        setDatabaseProgress(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     if (const qv::Status checked = CheckJob(request); !checked) {
         prompter.message(qv::PromptKind::Critical, ProgramTitle, checked.error());
         return;

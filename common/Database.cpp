@@ -1,30 +1,33 @@
 #include "Database.h"
 
+#include "Notices.h"
 #include "OpenStatements.h"
 #include "QueryRows.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
-#include "common/files/Paths.h"
-#include "common/files/DatabaseFiles.h"
 #include "common/files/FolderWalk.h"
+#include "common/files/Paths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QUrl>
 #include <atomic>
-#include <utility>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -114,9 +117,9 @@ DbStatus statementFailure(const QSqlDriver* driver, const QString& file, int cod
     if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty()) {
         if (driver)
             const_cast<QSqlDriver*>(driver)->setProperty(RefusedProperty, true);
-        return DbStatus::failure(DbErrorKind::Refused,
-                                 u"Cannot use the database %1: %2"_s.arg(QDir::toNativeSeparators(file), refused),
-                                 engineWords);
+        return DbStatus::failure(
+            DbErrorKind::Refused,
+            u"Cannot use the database %1: %2"_s.arg(QDir::toNativeSeparators(file), refused), engineWords);
     }
     const int error = refusedWrite(driver, code);
     if (error == 0)
@@ -143,20 +146,244 @@ QString pathOf(const QSqlDriver* driver)
     return driver ? driver->property(PathProperty).toString() : QString();
 }
 
+DbErrorKind kindOfCode(int code);
+
+thread_local const WholeCheckProgress* innermostProgress = nullptr;
+
+// What a whole check of a database found.
+struct WholeCheck
+{
+    bool damaged = false;
+    QString said; // the sentence added to the journal's notice
+};
+
+// Checks the database at path whole (PRAGMA integrity_check, which compares every index with its
+// rows) on a read-only connection of its own, telling the thread's WholeCheckProgress how far it
+// has come: the pages read against the pages of the file.
+WholeCheck checkWhole(const QString& path)
+{
+    constexpr int MostProblemsNamed = 10;
+    constexpr int StepsBetweenReports = 10000;
+    const QString file = QDir::toNativeSeparators(path);
+    const WholeCheckProgress* progress = WholeCheckProgress::current();
+    sqlite3* db = nullptr;
+    const QByteArray uri = fileUri(path, u"ro"_s).toUtf8();
+    int code = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    QStringList problems;
+    if (code == SQLITE_OK) {
+        sqlite3_busy_timeout(db, Database::BusyTimeoutMs);
+        struct Watch
+        {
+            sqlite3* db;
+            const WholeCheckProgress* progress;
+            QString file;
+            sqlite3_int64 pages = 0;
+            int shown = -1;
+        } watch{db, progress, file};
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            watch.pages = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        if (progress) {
+            progress->report(file, 0);
+            sqlite3_progress_handler(
+                db, StepsBetweenReports,
+                [](void* context) {
+                    auto* w = static_cast<Watch*>(context);
+                    int read = 0;
+                    int highest = 0;
+                    sqlite3_db_status(w->db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+                    const int percent =
+                        w->pages > 0 ? int(std::min<sqlite3_int64>(99, sqlite3_int64(read) * 100 / w->pages))
+                                     : 0;
+                    if (percent != w->shown) {
+                        w->shown = percent;
+                        w->progress->report(w->file, percent);
+                    }
+                    return 0;
+                },
+                &watch);
+        }
+        sqlite3_stmt* check = nullptr;
+        const QByteArray sql = "PRAGMA integrity_check(" + QByteArray::number(MostProblemsNamed) + ")";
+        code = sqlite3_prepare_v2(db, sql.constData(), -1, &check, nullptr);
+        while (code == SQLITE_OK && (code = sqlite3_step(check)) == SQLITE_ROW) {
+            const QString row =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            if (row != u"ok"_s)
+                problems << row;
+            code = SQLITE_OK;
+        }
+        sqlite3_finalize(check);
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        if (progress)
+            progress->report(file, 100);
+    }
+    const QString engineWords = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close(db);
+    const QString refused = takeDatabaseFileRefusal();
+    const bool damaged = !problems.isEmpty() || kindOfCode(code) == DbErrorKind::Damaged;
+    if (damaged) {
+        const QString found = problems.isEmpty() ? engineWords : problems.join(u"; "_s);
+        return {true,
+                u"A full check of %1 (PRAGMA integrity_check) found it damaged: %2. Nothing is written to "
+                u"it; restore it from a copy."_s.arg(file, found)};
+    }
+    if (code != SQLITE_DONE)
+        return {false,
+                u"%1 could not be checked whole: %2."_s.arg(file, refused.isEmpty() ? engineWords : refused)};
+    return {false, u"A full check of %1 (PRAGMA integrity_check) found no damage."_s.arg(file)};
+}
+
+// The databases a whole check found damaged, with what it found: this process writes none of them
+// while they are as they were checked. A file is known by its device and inode, and its change
+// time tells a file replaced (restored from a copy) at a reused inode, or changed since.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+size_t qHash(const FileId& id, size_t seed = 0)
+{
+    return qHashMulti(seed, quint64(id.device), quint64(id.inode));
+}
+
+struct Unwritten
+{
+    qint64 changed = 0; // the change time, in nanoseconds
+    QString found;
+};
+
+std::mutex unwrittenMutex;
+QHash<FileId, Unwritten> unwritten;
+std::atomic<bool> anyUnwritten{false};
+
+std::optional<std::pair<FileId, qint64>> fileIdOf(const QString& path)
+{
+    struct stat at
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &at) != 0)
+        return std::nullopt;
+    return std::pair{FileId{at.st_dev, at.st_ino},
+                     qint64(at.st_ctim.tv_sec) * 1000000000 + at.st_ctim.tv_nsec};
+}
+
+// Checks the databases whose journals of saves cut short were set aside on this thread, and says
+// each journal with the outcome.
+void checkCutShortSaves()
+{
+    for (std::vector<CutShortSave> saves = takeCutShortSaves(); !saves.empty(); saves = takeCutShortSaves()) {
+        for (const CutShortSave& save : saves) {
+            const WholeCheck check = checkWhole(save.database);
+            if (check.damaged) {
+                if (const auto id = fileIdOf(save.database)) {
+                    const std::lock_guard lock(unwrittenMutex);
+                    unwritten.insert(id->first, {id->second, check.said});
+                    anyUnwritten = true;
+                }
+            }
+            notice(save.notice + u' ' + check.said);
+        }
+    }
+}
+
+bool writesFile(const QSqlQuery& query); // below
+
+// The SQLite statement of a prepared query; nullptr when it has none.
+sqlite3_stmt* statementOf(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    const QVariant handle = result ? result->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// Whether the statement writes rows or takes the write lock for them (BEGIN IMMEDIATE and
+// EXCLUSIVE); a PRAGMA only sets how the connection works.
+bool takesWriteLock(const QSqlQuery& query)
+{
+    sqlite3_stmt* statement = statementOf(query);
+    if (!statement || sqlite3_stmt_readonly(statement))
+        return false;
+    const char* sql = sqlite3_sql(statement);
+    while (sql && std::isspace(static_cast<unsigned char>(*sql)))
+        ++sql;
+    return sql && qstrnicmp(sql, "PRAGMA", 6) != 0;
+}
+
+// A write into a database a whole check found damaged fails, saying so.
+DbStatus refusedAsDamaged(const QSqlDriver* driver)
+{
+    if (!anyUnwritten)
+        return {};
+    const QString path = pathOf(driver);
+    const auto id = fileIdOf(path);
+    if (!id)
+        return {};
+    QString found;
+    {
+        const std::lock_guard lock(unwrittenMutex);
+        const auto known = unwritten.constFind(id->first);
+        if (known != unwritten.cend() && known->changed == id->second)
+            found = known->found;
+    }
+    if (found.isEmpty())
+        return {};
+    noteDamage(driver, DbErrorKind::Damaged);
+    return DbStatus::failure(
+        DbErrorKind::Damaged,
+        u"Nothing was written to %1: a save was cut short, and a full check found the file "
+        u"damaged. Restore it from a copy."_s.arg(QDir::toNativeSeparators(path)),
+        found);
+}
+
 // Runs a prepared statement with its parameters; a failure says what the user is told (see
-// statementFailure), never the statement.
+// statementFailure), never the statement. A journal of a save cut short that the statement met is
+// set aside by the rules and its database checked whole before anything is written: a write
+// outside a transaction reads the file first, and a transaction that takes the write lock is
+// rolled back at once when the check finds the file damaged. A damaged database is not written.
 DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
 {
+    const QSqlDriver* driver = query.driver();
+    const bool locks = takesWriteLock(query);
+    sqlite3* handle = handleOf(driver);
+    if (locks) {
+        if (handle && sqlite3_get_autocommit(handle) && writesFile(query)) {
+            QSqlQuery look(connectionOf(driver));
+            look.setForwardOnly(true);
+            look.exec(u"SELECT count(*) FROM sqlite_master"_s);
+            look.finish();
+            checkCutShortSaves();
+        }
+        if (DbStatus kept = refusedAsDamaged(driver); !kept)
+            return kept;
+    }
     bindAll(query, params);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
-        noteDamage(query.driver(), Database::classify(error));
+        noteDamage(driver, Database::classify(error));
         const QString words = error.text().trimmed();
-        const QSqlDriver* driver = query.driver();
-        return statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
-                                u"The database %1 could not carry out a request: %2"_s.arg(
-                                    QDir::toNativeSeparators(pathOf(driver)), words),
-                                words);
+        const DbStatus failed =
+            statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
+                             u"The database %1 could not carry out a request: %2"_s.arg(
+                                 QDir::toNativeSeparators(pathOf(driver)), words),
+                             words);
+        checkCutShortSaves();
+        return failed;
+    }
+    checkCutShortSaves();
+    if (locks) {
+        if (DbStatus kept = refusedAsDamaged(driver); !kept) {
+            query.finish();
+            if (handle && !sqlite3_get_autocommit(handle))
+                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            return kept;
+        }
     }
     return {};
 }
@@ -179,11 +406,7 @@ DbStatus execOn(const QSqlDatabase& c, const QString& sql)
 // write lock but writes nothing: a transaction begins before its kind is proved.
 bool writesFile(const QSqlQuery& query)
 {
-    const QSqlResult* result = query.result();
-    const QVariant handle = result ? result->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return true;
-    sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    sqlite3_stmt* statement = statementOf(query);
     if (!statement)
         return true;
     if (sqlite3_stmt_readonly(statement))
@@ -391,12 +614,13 @@ Expected<Database> Database::open(const QString& path, Access access, DbErrorKin
 {
     const QString resolved = resolvePath(localPath(path));
     // The engine opens the file itself and would wait on a named pipe put in its place.
-    if (struct stat there{}; ::stat(QFile::encodeName(resolved).constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    if (struct stat there{};
+        ::stat(QFile::encodeName(resolved).constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
         if (failureKind)
             *failureKind = DbErrorKind::Failed;
         return Expected<Database>(Status(DbStatus::failure(
-            DbErrorKind::Failed, u"Cannot open the database %1: it is %2."_s.arg(QDir::toNativeSeparators(resolved),
-                                                                                 notAFileKind(there.st_mode)))));
+            DbErrorKind::Failed, u"Cannot open the database %1: it is %2."_s.arg(
+                                     QDir::toNativeSeparators(resolved), notAFileKind(there.st_mode)))));
     }
     if (!QFileInfo(resolved).isFile()) {
         if (failureKind)
@@ -450,13 +674,17 @@ bool looksLikeDatabase(const QString& path)
 Expected<QString> replacedFile(const QString& name, std::optional<DatabaseKind> siteDatabase)
 {
     const QByteArray encoded = QFile::encodeName(name);
-    struct stat at{};
+    struct stat at
+    {
+    };
     if (!siteDatabase || ::lstat(encoded.constData(), &at) != 0 || !S_ISLNK(at.st_mode))
         return name;
     const QString shownName = QDir::toNativeSeparators(name);
     const QString link = linkKind(name);
     char* real = ::realpath(encoded.constData(), nullptr);
-    struct stat file{};
+    struct stat file
+    {
+    };
     if (!real || ::stat(real, &file) != 0) {
         const int error = errno;
         std::free(real);
@@ -505,8 +733,8 @@ Status Database::createReplacing(const QString& path, const std::function<Status
     int made = -1;
     do {
         temp = temporaryPathFor(*target);
-        made = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
+        made = ::open(QFile::encodeName(temp).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (made < 0 && errno == EEXIST);
     if (made < 0)
         return Status::failure(u"Cannot create %1: %2"_s.arg(named, qt_error_string(errno)));
@@ -525,7 +753,8 @@ Status Database::createReplacing(const QString& path, const std::function<Status
             removeBuiltFile(temp);
             // The file built aside is, to the user, the file it replaces.
             if (refused != 0)
-                return Status::failure(writeFailure(QDir::toNativeSeparators(named), refused), built.details());
+                return Status::failure(writeFailure(QDir::toNativeSeparators(named), refused),
+                                       built.details());
             return Status::failure(u"Cannot create %1: %2"_s.arg(named, built.error()));
         }
     }
@@ -648,7 +877,8 @@ DbStatus Database::exec(const QString& sql, const QVariantList& params)
 Expected<QSqlQuery> Database::prepare(const QString& sql)
 {
     if (!isOpen())
-        return Expected<QSqlQuery>::failure(u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(m_path)));
+        return Expected<QSqlQuery>::failure(
+            u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(m_path)));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -687,6 +917,9 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
 DbStatus Database::proveKindBeforeWrite()
 {
     const QSqlDriver* driver = isOpen() ? connection().driver() : nullptr;
+    checkCutShortSaves();
+    if (DbStatus kept = refusedAsDamaged(driver); !kept)
+        return kept;
     const auto kind = kindToProve(driver);
     if (!kind)
         return {};
@@ -722,10 +955,10 @@ DbStatus readRows(QSqlQuery& query, const RowFunction& row)
     const QSqlDriver* driver = query.driver();
     noteDamage(driver, Database::classify(error));
     const QString words = error.text().trimmed();
-    return statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
-                            u"The rows of %1 could not be read: %2"_s.arg(
-                                QDir::toNativeSeparators(pathOf(driver)), words),
-                            words);
+    return statementFailure(
+        driver, pathOf(driver), resultCode(error), Database::classify(error),
+        u"The rows of %1 could not be read: %2"_s.arg(QDir::toNativeSeparators(pathOf(driver)), words),
+        words);
 }
 
 DbStatus selectRows(Database& db, const QString& sql, const QVariantList& params, const RowFunction& row)
@@ -815,6 +1048,28 @@ QString kindTable(DatabaseKind kind)
 }
 
 } // namespace
+
+WholeCheckProgress::WholeCheckProgress(Report report)
+    : m_report(std::move(report)), m_outer(innermostProgress)
+{
+    innermostProgress = this;
+}
+
+WholeCheckProgress::~WholeCheckProgress()
+{
+    innermostProgress = m_outer;
+}
+
+const WholeCheckProgress* WholeCheckProgress::current()
+{
+    return innermostProgress;
+}
+
+void WholeCheckProgress::report(const QString& file, int percent) const
+{
+    if (m_report)
+        m_report(file, percent);
+}
 
 QString databaseKindName(DatabaseKind kind)
 {
@@ -923,9 +1178,10 @@ Expected<std::optional<int>> firstRowAtOrAfter(Database& db, const QString& tabl
     if (!query)
         return query.status();
     std::optional<std::pair<int, int>> counts;
-    if (const DbStatus read = readRows(query.value(), [&](const QSqlQuery& q) {
-            counts = {q.value(0).toInt(), q.value(1).toInt()};
-        });
+    if (const DbStatus read = readRows(query.value(),
+                                       [&](const QSqlQuery& q) {
+                                           counts = {q.value(0).toInt(), q.value(1).toInt()};
+                                       });
         !read)
         return Status(read);
     if (!counts)

@@ -215,6 +215,32 @@ private:
     bool m_readOnly = false;
 };
 
+// While one lives on a thread, the whole check that the database layer runs on its own on that
+// thread tells it which file it checks and how far it has come, in whole percentages (100 at the
+// end), so that a long job shows it as its progress. The layer runs that check when the rules of
+// common/files/DatabaseFiles.h set aside the journal of a save cut short: before anything more is
+// written on the thread, the database is checked with PRAGMA integrity_check, which compares every
+// index with its rows, and the notice of the journal says the outcome. A database found damaged
+// is not written by the process from then on: every write to it fails (Damaged), saying to restore
+// it from a copy.
+class WholeCheckProgress
+{
+public:
+    using Report = std::function<void(const QString& file, int percent)>;
+    explicit WholeCheckProgress(Report report);
+    ~WholeCheckProgress();
+    WholeCheckProgress(const WholeCheckProgress&) = delete;
+    WholeCheckProgress& operator=(const WholeCheckProgress&) = delete;
+
+    // The innermost one of the calling thread; nullptr when none lives.
+    static const WholeCheckProgress* current();
+    void report(const QString& file, int percent) const;
+
+private:
+    Report m_report;
+    const WholeCheckProgress* m_outer = nullptr;
+};
+
 // "the user database", "a history database", "a group file", "a survey database".
 QString databaseKindName(DatabaseKind kind);
 

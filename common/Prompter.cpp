@@ -36,8 +36,11 @@ bool acceptSaveChoice(Prompter& prompter, const QString& dialogTitle, const QStr
     const QString path = check.finalName ? check.finalName(chosen) : chosen;
     if (!passes(prompter, path, check))
         return false;
-    if (overwrite == OverwriteQuestion::Ask && fileExists(localPath(path), true))
-        return prompter.message(PromptKind::Exclamation, dialogTitle, replaceQuestion(path),
+    // The file replaced is the one found without regard to letter case: it is named as it is
+    // spelled on disk ("site.qvp" for a name typed "SITE").
+    if (const QString existing = resolvePath(localPath(path));
+        overwrite == OverwriteQuestion::Ask && fileExists(existing, true))
+        return prompter.message(PromptKind::Exclamation, dialogTitle, replaceQuestion(existing),
                                 PromptButtons::YesNo) == AnswerYes;
     return true;
 }

@@ -1,10 +1,12 @@
 #include "NetworkList.h"
 
+#include "common/Database.h"
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
 #include "common/files/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
@@ -94,8 +96,14 @@ qv::Status replaceFile(const QString& source, const QString& target)
 
 } // namespace
 
-qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath)
+qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath,
+                         const QString& masterDbName)
 {
+    const QString database = qv::databasePath(entry.Folder, masterDbName);
+    if (!qv::fileExists(database, true))
+        return qv::Status::failure(
+            u"The network %1 cannot be chosen: its user database %2 does not exist. Nothing was changed."_s.arg(
+                entry.Folder, QDir::toNativeSeparators(database)));
     const QString logoName = entry.LogoFile.trimmed();
     const QString logoTarget = qv::resolvePath(programDir + LogoFileName);
     const QString logoCopy = programDir + LogoFileName + u".switch"_s;

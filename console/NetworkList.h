@@ -46,8 +46,10 @@ std::optional<QString> currentDatabaseText(const QList<NetworkEntry>& entries, c
 // Points QVNET.INI (qvnetIniPath) at the entry's network: its USERNAME, USERCOMPANY and NETDIR
 // in [MAIN], and its logo file of the program folder copied over Logo.Bmp (an entry without a
 // logo file removes Logo.Bmp). The logo is copied aside before anything changes; the three keys
-// are written together or not at all; a logo name that is not a plain file name of the program
-// folder is refused. On failure nothing has changed.
-qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath);
+// are written together or not at all. A network whose user database (masterDbName in its folder)
+// is not there is refused, naming the file, since the console could not start on it; so is a logo
+// name that is not a plain file name of the program folder. On failure nothing has changed.
+qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath,
+                         const QString& masterDbName);
 
 } // namespace corvanta

@@ -139,7 +139,8 @@ void frmCenter::cmdSwitch_Click()
         return;
     }
     if (const qv::Status switched =
-            switchNetwork(m_networkEntries[position], programDir, m_module.state.qvnetIniPath());
+            switchNetwork(m_networkEntries[position], programDir, m_module.state.qvnetIniPath(),
+                          m_module.state.MasterDbName);
         !switched) {
         m_module.message(qv::PromptKind::Exclamation, switched.error());
         return;

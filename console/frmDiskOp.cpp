@@ -283,6 +283,8 @@ void frmDiskOp::MakeInstallationDisk()
     if (!result.ok()) {
         lblStatus->setText(readyStatus(language));
         inform(installDiskFailureMessage(result, target, m_setup.netDir, language));
+        // The path is remembered whether the diskette was made or not.
+        saveDiskLocation();
         lblStatus->setText(readyStatus(language));
         cmdOp->setEnabled(true);
         cmdClose->setEnabled(true);
@@ -313,12 +315,15 @@ void frmDiskOp::applyDisk(DiskKind kind)
 {
     const UpgradeTexts texts = upgradeTexts(kind, m_setup.language);
     const QString ready = readyStatus(m_setup.language);
+    // An upgrade remembers its disk path however it ends; a customisation never does.
     const auto finish = [&](const QString& message) {
         lblStatus->setText(ready);
         EnableDiskOpControls(true);
         yield();
         if (!message.isEmpty())
             inform(message);
+        if (kind == DiskKind::Upgrade)
+            saveDiskLocation();
     };
 
     EnableDiskOpControls(false);
@@ -346,8 +351,6 @@ void frmDiskOp::applyDisk(DiskKind kind)
     const auto distributed = distributeToUsers(m_setup.netDir, m_setup.masterDbName, kind, allSlots);
     if (!distributed)
         return finish(texts.failed(path) + CR + CR + distributed.error());
-    if (kind == DiskKind::Upgrade)
-        saveDiskLocation();
     finish(distributionReport(texts.complete, distributed.value()));
 }
 

@@ -4,15 +4,19 @@
 #include "CheckedFile.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/NoticeRecorder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 #include <time.h>
 
 using namespace Qt::StringLiterals;
@@ -359,6 +363,37 @@ TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
     }
     EXPECT_FALSE(tessaron::LoadHistoryDatabase(options, progress).ok());
     EXPECT_FALSE(QFile::exists(netDir + tessaron::CheckedStateFileName));
+}
+
+// A journal of a save cut short beside the history database (here one that is also another file,
+// so it is set aside) leaves the database to be checked whole before the job writes: the check is
+// the job's progress (status, label, the database bar from 0 to 100), its outcome is said, and the
+// job goes on over a sound file.
+TEST_F(HistoryLoaderTest, AJournalOfASaveCutShortIsCheckedAsTheJobsProgress)
+{
+    const QString path = netDir + qv::HistoryDbFileName;
+    user(1).writeAlertLog(QDate(2001, 3, 5), {keyMinute(9, 0)});
+    load();
+    const QString journal = path + u"-journal"_s;
+    qv::test::writeBytes(journal, QByteArray::fromHex("d9d505f920a163d7ffffffff") + QByteArray(500, '\0'));
+    ASSERT_EQ(::link(QFile::encodeName(journal).constData(), QFile::encodeName(netDir + u"kept"_s).constData()), 0);
+    user(1).writeAlertLog(QDate(2001, 3, 6), {keyMinute(9, 0)});
+    progress = RecordingProgress();
+    qv::test::NoticeRecorder notices;
+    load();
+    EXPECT_EQ(progress.statuses.value(0), u"Checking "_s + path);
+    EXPECT_EQ(progress.labels.value(0), u"Checking the database:"_s);
+    ASSERT_GE(progress.database.size(), 2u);
+    EXPECT_EQ(progress.database.front(), 0);
+    const auto checked = std::find(progress.database.begin(), progress.database.end(), 100);
+    ASSERT_NE(checked, progress.database.end());
+    EXPECT_TRUE(std::is_sorted(progress.database.begin(), checked));
+    const QStringList said = notices.take();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().endsWith(u"A save was cut short; %1 may hold part of it. A full check of %1 (PRAGMA "
+                                      u"integrity_check) found no damage."_s.arg(path)))
+        << said.first().toStdString();
+    EXPECT_FALSE(hours(1, 20010306).isEmpty());
 }
 
 TEST_F(HistoryLoaderTest, DaysNotOverYetWait)

@@ -47,6 +47,10 @@ StatCall systemStat = nullptr;
 // What the rules refused on this thread, for the failure that SQLite reports next.
 thread_local QString lastRefusal;
 
+// The journals of saves cut short that the rules set aside on this thread, to be said once their
+// databases have been checked.
+thread_local std::vector<CutShortSave> cutShortSaves;
+
 // The start-up check: the path whose opening the rules are to see.
 std::mutex watchMutex;
 std::atomic<bool> watching{false};
@@ -254,6 +258,94 @@ QString whatTheDatabaseHolds(const QString& database, bool cutShort)
                     : u"%1 is as its last save left it."_s.arg(database);
 }
 
+quint32 bigEndianAt(const unsigned char* bytes)
+{
+    return qFromBigEndian<quint32>(bytes);
+}
+
+// SQLite's file change counter: bytes 24 to 27 of a database's first page, moved on by every save.
+constexpr off_t ChangeCounterAt = 24;
+
+// The change counter of the copy of the database's first page that the journal at path saved when
+// its save began; nullopt when it holds none or cannot be read. A journal is a series of segments:
+// a header (SQLite's magic, the number of records, a checksum seed, the database's size, the
+// sector size and the page size), padded to the sector size, then records of a page number, the
+// page and a checksum; a record count of 0xffffffff counts the records to the end of the file.
+std::optional<quint32> savedChangeCounter(const QByteArray& path, const struct stat& at)
+{
+    constexpr size_t HeaderSize = 28;
+    constexpr quint32 ToTheEnd = 0xffffffff;
+    constexpr int MostSegments = 1024;
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
+    if (fd < 0)
+        return std::nullopt;
+    const auto powerOfTwo = [](quint32 n, quint32 low, quint32 high) {
+        return n >= low && n <= high && (n & (n - 1)) == 0;
+    };
+    std::optional<quint32> counter;
+    off_t header = 0;
+    for (int segment = 0; segment < MostSegments && !counter; ++segment) {
+        unsigned char head[HeaderSize] = {};
+        if (::pread(fd, head, HeaderSize, header) != ssize_t(HeaderSize) ||
+            std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0)
+            break;
+        quint32 records = bigEndianAt(head + 8);
+        const quint32 sector = bigEndianAt(head + 20);
+        const quint32 pageSize = bigEndianAt(head + 24);
+        if (records == 0 || !powerOfTwo(sector, 32, 0x10000) || !powerOfTwo(pageSize, 512, 0x10000))
+            break;
+        const off_t recordSize = off_t(pageSize) + 8;
+        off_t record = header + off_t(sector);
+        if (records == ToTheEnd)
+            records = quint32(std::max<off_t>(0, (open.st_size - record) / recordSize));
+        for (quint32 n = 0; n < records && record + recordSize <= open.st_size; ++n, record += recordSize) {
+            unsigned char number[4] = {};
+            if (::pread(fd, number, sizeof number, record) != ssize_t(sizeof number))
+                break;
+            if (bigEndianAt(number) != 1)
+                continue;
+            unsigned char value[4] = {};
+            if (::pread(fd, value, sizeof value, record + 4 + ChangeCounterAt) == ssize_t(sizeof value))
+                counter = bigEndianAt(value);
+            break;
+        }
+        if (bigEndianAt(head + 8) == ToTheEnd)
+            break;
+        header = (record + off_t(sector) - 1) / off_t(sector) * off_t(sector);
+    }
+    ::close(fd);
+    return counter;
+}
+
+// The change counter of the database at path as it is now (a link to it is followed).
+std::optional<quint32> currentChangeCounter(const QByteArray& database)
+{
+    const int fd = ::open(database.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat open{};
+    unsigned char value[4] = {};
+    const bool read = ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) &&
+                      ::pread(fd, value, sizeof value, ChangeCounterAt) == ssize_t(sizeof value);
+    ::close(fd);
+    return read ? std::optional<quint32>(bigEndianAt(value)) : std::nullopt;
+}
+
+// Whether the journal was written before the database's last save, so that played back it would
+// put pages of an older state among the later save's: its copy of the first page holds a change
+// counter that is neither the database's now (the save had not yet written the database) nor one
+// less (it had begun to, first page first). A journal without a copy of that page, or one that
+// cannot be read, cannot be told so.
+bool olderThanTheDatabase(const QByteArray& path, const SideFile& file, const struct stat& at)
+{
+    const std::optional<quint32> saved = savedChangeCounter(path, at);
+    if (!saved)
+        return false;
+    const std::optional<quint32> now = currentChangeCounter(file.database);
+    return now && *now != *saved && *now != quint32(*saved + 1);
+}
+
 // Why a file at a side name may not be used, if it may not.
 enum class Fault
 {
@@ -262,6 +354,7 @@ enum class Fault
     WriteAheadLog,    // an ordinary -wal: never the programs'
     HardLink,         // one of several names of a file
     SeveralDatabases, // a journal naming a journal of several databases
+    Stale,            // a journal older than the database's last save
     Owner,            // a journal of an account that may not write the database
 };
 
@@ -304,6 +397,8 @@ Fault journalFault(const QByteArray& path, const SideFile& file, const struct st
         return Fault::None; // SQLite takes an empty journal for none
     if (namesSeveralDatabases(path, at))
         return Fault::SeveralDatabases;
+    if (olderThanTheDatabase(path, file, at))
+        return Fault::Stale;
     struct stat database{};
     if (::stat(file.database.constData(), &database) != 0)
         return Fault::Owner; // gone meanwhile: there is nothing it could have been written into
@@ -335,6 +430,8 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
         return u"it has %1 names (it is a hard link), so it is not a file of its own"_s.arg(at.st_nlink);
     case Fault::SeveralDatabases:
         return u"it names a journal of several databases, which the programs never write"_s;
+    case Fault::Stale:
+        return u"it was written before the last save of %1"_s.arg(shown(file.database));
     case Fault::Owner:
         return u"%1 may not write %2"_s.arg(owner, shown(file.database));
     case Fault::None:
@@ -344,19 +441,20 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
 }
 
 // What the program says of a file it set aside while opening or writing the database; stands is
-// what stood at the name (whatStands), looked at before it was renamed.
+// what stood at the name (whatStands), looked at before it was renamed. It says what the database
+// holds without the file, and never that the file be put back: once the program has written the
+// database, a journal played back would mix an older state into the later saves.
 QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file, const struct stat& at,
                        const QString& stands, const QByteArray& newName, bool cutShort)
 {
     const QString name = shown(path);
     const QString moved = shown(newName);
     const QString database = shown(file.database);
+    const QString holds = whatTheDatabaseHolds(database, cutShort);
     switch (fault) {
-    case Fault::Owner: {
-        const QString owner = accountOf(at.st_uid).name;
-        return u"%1, owned by %2, was set aside as %3: %2 may not write %4. If that was a save cut short, %4 may "
-               u"be incomplete; give %2 write access and put the file back."_s.arg(name, owner, moved, database);
-    }
+    case Fault::Owner:
+        return u"%1, owned by %2, was set aside as %3: %2 may not write %4, so it is not played back. %5"_s.arg(
+            name, accountOf(at.st_uid).name, moved, database, holds);
     case Fault::NotAFile:
         return u"%1 is %2; it was set aside as %3, and %4 is as its last save left it."_s.arg(name, stands, moved,
                                                                                           database);
@@ -366,14 +464,16 @@ QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file
                                                                                                     database);
     case Fault::HardLink:
         return u"%1 has %2 names (it is a hard link) and was set aside as %3: a journal that is also another file "
-               u"is not played back into %4. If that was a save cut short, %4 may be incomplete; put a copy of the "
-               u"file back as %1."_s.arg(name)
+               u"is not played back into %4. %5"_s.arg(name)
             .arg(at.st_nlink)
-            .arg(moved, database);
+            .arg(moved, database, holds);
     case Fault::SeveralDatabases:
         return u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
-               u"databases, so it is not theirs. %3"_s.arg(name, moved,
-                                                           whatTheDatabaseHolds(database, cutShort));
+               u"databases, so it is not theirs. %3"_s.arg(name, moved, holds);
+    case Fault::Stale:
+        return u"%1 was set aside as %2: it was written before the last save of %3, and played back it would mix "
+               u"an older state into that save. %4"_s.arg(name, moved, database,
+                                                          whatTheDatabaseHolds(database, false));
     case Fault::None:
         break;
     }
@@ -451,16 +551,32 @@ Outcome examine(const QByteArray& path, const SideFile& file, const struct stat&
         return Outcome::Refused;
     }
     const QString stands = fault == Fault::NotAFile ? whatStands(path, at) : QString();
-    const bool cutShort =
-        file.side == Side::Journal && fault != Fault::NotAFile && leftByACutShortSave(path, at);
+    const bool cutShort = file.side == Side::Journal && fault != Fault::NotAFile && fault != Fault::Stale &&
+                          leftByACutShortSave(path, at);
     const auto moved = setAside(path);
     const int error = errno;
     if (moved) {
-        notice(setAsideNotice(fault, path, file, at, stands, *moved, cutShort));
+        const QString said = setAsideNotice(fault, path, file, at, stands, *moved, cutShort);
+        // What a save cut short left in the database is said once the database has been checked.
+        if (cutShort)
+            cutShortSaves.push_back({QFile::decodeName(file.database), said});
+        else
+            notice(said);
         return Outcome::SetAside;
     }
     lastRefusal = notMovedRefusal(fault, path, file, at, error, cutShort);
     return Outcome::Refused;
+}
+
+// The refusal of a journal this account may not open: played back only by an account that can,
+// it keeps the database unopened.
+QString unopenedJournal(const char* path, const struct stat& at, int error)
+{
+    const QString journal = shown(path);
+    const QString database = shown(QByteArray(path).chopped(qsizetype(endingOf(Side::Journal).size())));
+    return u"%1, owned by %2, cannot be opened by %3 to be played back: %4. It may hold a save cut short, so %5 "
+           u"is not opened while it is there."_s.arg(journal, accountOf(at.st_uid).name, accountOf(::geteuid()).name,
+                                       qt_error_string(error), database);
 }
 
 void noteWatched(const char* path)
@@ -482,6 +598,11 @@ int openChecked(const char* path, int flags, int mode, Side side)
         struct stat at{};
         if (error == ELOOP && side != Side::None && ::lstat(path, &at) == 0 && S_ISLNK(at.st_mode))
             lastRefusal = u"%1 is %2"_s.arg(shown(path), whatStands(path, at));
+        // A journal that is there but that this account may not open: SQLite would say only that
+        // it cannot open the database.
+        if ((error == EACCES || error == EPERM) && side == Side::Journal && ::lstat(path, &at) == 0 &&
+            S_ISREG(at.st_mode))
+            lastRefusal = unopenedJournal(path, at, error);
         errno = error;
         return fd;
     }
@@ -602,6 +723,11 @@ void clearDatabaseFileRefusal()
 QString takeDatabaseFileRefusal()
 {
     return std::exchange(lastRefusal, QString());
+}
+
+std::vector<CutShortSave> takeCutShortSaves()
+{
+    return std::exchange(cutShortSaves, {});
 }
 
 Status checkDatabaseFileRules()

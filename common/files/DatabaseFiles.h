@@ -3,6 +3,7 @@
 #include "common/Result.h"
 
 #include <QString>
+#include <vector>
 
 namespace qv {
 
@@ -26,13 +27,21 @@ class Prompter;
 //   an account its access list lets write, or anyone when it is world-writable. A journal beside a
 //   database on which another process holds SQLite's write lock belongs to a save in progress, not
 //   to one cut short: SQLite leaves it alone, and so do the rules.
+// - A journal written before the database's last save is never played back, whoever wrote it: put
+//   back after a later save, it would mix an older state into that save. It is told by the copy of
+//   the database's first page it saved: its change counter (bytes 24 to 27) must be the database's
+//   now (the save had not written the database yet) or one less (it had, first page first).
+// - A journal this account may not open keeps the database unopened; the failure names the journal,
+//   its owner and the system's reason.
 // - The programs never keep a write-ahead log, so a "-wal" beside a database is never theirs.
 // - Every other journal, every "-wal", and anything at those names that is no ordinary file is
 //   renamed to "<name>.refused-<yyyyMMdd-HHmmss>" (a name SQLite never reads) before SQLite looks
 //   for it, and the database is read as its last save left it; the program says so through its
-//   notice channel (Notices.h), naming the file, what it is and what to do. When the rename is
-//   refused (a folder with the sticky bit, of another owner), the database is not opened and the
-//   failure says who may remove the file.
+//   notice channel (Notices.h), naming the file, what it is and what the database holds without it;
+//   no notice asks that a file be put back. A journal left by a save cut short after it had begun
+//   to write the database is said only once the database has been checked whole (see
+//   takeCutShortSaves). When the rename is refused (a folder with the sticky bit, of another
+//   owner), the database is not opened and the failure says who may remove the file.
 
 // Puts the rules into SQLite's file layer. Done once per process, before any database opens
 // (Database does it before its first connection); later calls give the first one's outcome.
@@ -44,6 +53,18 @@ Status installDatabaseFileRules();
 // in place of SQLite's words, which name no file.
 void clearDatabaseFileRefusal();
 QString takeDatabaseFileRefusal();
+
+// A journal of a save cut short that the rules set aside on this thread: the database it lay
+// beside (as SQLite named it) and what the program says of it, "... A save was cut short;
+// <database> may hold part of it.", to which the outcome of a whole check of the database is added
+// before it is said. The database layer takes them after each statement, checks each database
+// before anything is written to it, and gives the notice.
+struct CutShortSave
+{
+    QString database;
+    QString notice;
+};
+std::vector<CutShortSave> takeCutShortSaves();
 
 // Whether the rules stand in the file layer that the Qt driver's connections use: a database
 // that does not exist is opened read-only through the Qt driver, and the rules must have seen

@@ -72,21 +72,54 @@ QString rowOf(const QString& path)
     return value ? value->toString() : u"(not read: %1)"_s.arg(value.error());
 }
 
-// A database whose last save changed the one row of T from 'before' to 'after', and beside it that
-// save's journal as a kill would have left it: played back, the row reads 'before' again.
-void makeCutShortSave(const QString& path)
+constexpr int AllPages = 3;
+constexpr qsizetype PageSize = 4096;
+
+// A database whose last save changed the one row of T (and its index T_V) from 'before' to
+// 'after', and beside it that save's journal as a kill during the save would have left it, its
+// copy of the first page included: played back, the row reads 'before' again. pagesWritten is how
+// many of the save's pages (the first page, the table's, the index's, in that order) had reached
+// the database when it was cut short; with fewer than all, the table and its index disagree.
+void makeCutShortSave(const QString& path, int pagesWritten = AllPages)
 {
+    const QString journal = path + u"-journal"_s;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    runSql(db, "PRAGMA journal_mode=DELETE; CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('before');");
-    // Unsynced, a journal is whole from its first page on.
+    runSql(db, "PRAGMA page_size=4096; PRAGMA journal_mode=PERSIST; CREATE TABLE T (V TEXT); "
+               "CREATE INDEX T_V ON T (V); INSERT INTO T VALUES ('before');");
+    const QByteArray before = readBytes(path);
+    // Unsynced, a journal is whole from its first page on; its header (with the seed of its
+    // checksums) is written first, and wiped when the save ends.
     runSql(db, "PRAGMA synchronous=OFF; BEGIN; UPDATE T SET V = 'after';");
-    ASSERT_TRUE(QFile::copy(path + u"-journal"_s, path + u".cut"_s));
+    const QByteArray header = readBytes(journal).left(28);
     runSql(db, "COMMIT;");
     sqlite3_close(db);
-    ASSERT_EQ(::rename(QFile::encodeName(path + u".cut"_s).constData(),
-                       QFile::encodeName(path + u"-journal"_s).constData()),
-              0);
+    QByteArray kept = readBytes(journal);
+    ASSERT_GT(kept.size(), header.size());
+    kept.replace(0, header.size(), header);
+    writeBytes(journal, kept);
+    if (pagesWritten < AllPages) {
+        const QByteArray after = readBytes(path);
+        ASSERT_EQ(after.size(), before.size());
+        writeBytes(path, after.left(pagesWritten * PageSize) + before.mid(pagesWritten * PageSize));
+    }
+}
+
+// What PRAGMA integrity_check says of the database at path, read by SQLite alone.
+QString integrityOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QStringList rows;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(check) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return rows.join(u"; "_s);
 }
 
 // Appends to the journal at path the record SQLite ends a journal with when it names a journal of
@@ -426,9 +459,9 @@ TEST_F(JournalTest, AJournalIsPlayedBackOnlyWhenItsOwnerMayWriteTheDatabase)
         }
         const QString setAside = expectSetAside(QString::fromLatin1(c.name));
         EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
-                  u"%1, owned by %2, was set aside as %3: %2 may not write %4. If that was a save cut short, %4 may "
-                  u"be incomplete; give %2 write access and put the file back."_s
-                      .arg(journal(), c.owner, setAside, path())
+                  u"%1, owned by %2, was set aside as %3: %2 may not write %4, so it is not played back. A save "
+                  u"was cut short; %4 may hold part of it. A full check of %4 (PRAGMA integrity_check) found no "
+                  u"damage."_s.arg(journal(), c.owner, setAside, path())
                       .toStdString());
         QFile::remove(setAside);
     }
@@ -517,12 +550,13 @@ TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetA
                        0);
          },
          u"%1 has 2 names (it is a hard link) and was set aside as %2: a journal that is also another file is not "
-         u"played back into %3. If that was a save cut short, %3 may be incomplete; put a copy of the file back as "
-         u"%1."_s},
+         u"played back into %3. A save was cut short; %3 may hold part of it. A full check of %3 (PRAGMA "
+         u"integrity_check) found no damage."_s},
         {"a journal naming a journal of several databases", u"-journal"_s,
          [](const QString& path) { nameJournalOfSeveralDatabases(path + u"-journal"_s); },
          u"%1 names a journal of several databases and was set aside as %2: the programs never save across "
-         u"databases, so it is not theirs. A save was cut short; %3 may hold part of it."_s},
+         u"databases, so it is not theirs. A save was cut short; %3 may hold part of it. A full check of %3 "
+         u"(PRAGMA integrity_check) found no damage."_s},
         {"a write-ahead log of the database", u"-wal"_s,
          [](const QString& path) {
              // The same database in another program's hands, keeping a log its last change is in.
@@ -568,9 +602,11 @@ TEST_F(JournalTest, AJournalSetAsideSaysWhetherASaveWasCutShort)
         QString says; // %1 the database
     } cases[] = {
         {"every page to the end of the file", magic + QByteArray::fromHex("ffffffff"),
-         u"A save was cut short; %1 may hold part of it."_s},
+         u"A save was cut short; %1 may hold part of it. A full check of %1 (PRAGMA integrity_check) found no "
+         u"damage."_s},
         {"one page", magic + QByteArray::fromHex("00000001"),
-         u"A save was cut short; %1 may hold part of it."_s},
+         u"A save was cut short; %1 may hold part of it. A full check of %1 (PRAGMA integrity_check) found no "
+         u"damage."_s},
         {"no page", magic + QByteArray::fromHex("00000000"), u"%1 is as its last save left it."_s},
         {"a header never written", QByteArray(12, '\0'), u"%1 is as its last save left it."_s},
     };
@@ -591,6 +627,208 @@ TEST_F(JournalTest, AJournalSetAsideSaysWhetherASaveWasCutShort)
                              c.says.arg(path());
         EXPECT_EQ(m_notices.take().join(u'\n').toStdString(), says.toStdString());
         QFile::remove(setAside);
+    }
+}
+
+// A journal of a save cut short that is set aside leaves in the database whatever of the save had
+// reached it: before anything is written, the database is checked whole (PRAGMA integrity_check,
+// which compares the index with the table) and the notice says what the check found. A database
+// found damaged is not written, in a transaction or outside one, and the notice and the refusal
+// say to restore it from a copy. The journal may be met at the open or before a later write.
+TEST_F(JournalTest, AJournalOfASaveCutShortSetAsideIsCheckedWholeBeforeAnythingIsWritten)
+{
+    const QString secondName = m_dir.filePath(u"second name"_s);
+    const QString setAsideSays = u"%1 has 2 names (it is a hard link) and was set aside as %2: a journal that is also "
+                                 u"another file is not played back into %3. A save was cut short; %3 may hold part "
+                                 u"of it. "_s;
+    const QString sound = u"A full check of %1 (PRAGMA integrity_check) found no damage."_s;
+    const QString refused = u"Nothing was written to %1: a save was cut short, and a full check found the file "
+                            u"damaged. Restore it from a copy."_s;
+    const struct
+    {
+        const char* name;
+        int pagesWritten;
+        bool metBeforeALaterWrite; // else at the open
+        bool inATransaction;
+        bool damaged;
+    } cases[] = {
+        {"every page written, met at the open", AllPages, false, false, false},
+        {"no page written, met at the open", 0, false, false, false},
+        {"the table written but not its index, met at the open", 2, false, false, true},
+        {"the table written but not its index, met before a transaction", 2, true, true, true},
+        {"the table written but not its index, met before a write of its own", 2, true, false, true},
+        {"every page written, met before a write of its own", AllPages, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(secondName);
+        makeCutShortSave(path(), c.pagesWritten);
+        ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(secondName).constData()), 0);
+        const QString held = journal() + u".held"_s;
+        if (c.metBeforeALaterWrite) {
+            ASSERT_TRUE(QFile::rename(journal(), held));
+        }
+
+        auto db = Database::open(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        if (c.metBeforeALaterWrite) {
+            EXPECT_TRUE(m_notices.take().isEmpty());
+            ASSERT_TRUE(QFile::rename(held, journal()));
+        }
+        const QByteArray before = readBytes(path());
+        qv::DbStatus wrote;
+        if (c.inATransaction) {
+            qv::Transaction t(db.value());
+            wrote = t.begun();
+            if (wrote)
+                wrote = db.value().exec(u"INSERT INTO T VALUES ('later')"_s);
+            if (wrote)
+                wrote = t.commit();
+        } else {
+            wrote = db.value().exec(u"INSERT INTO T VALUES ('later')"_s);
+        }
+        db.value().close();
+
+        const QStringList setAside = setAsideNames(path(), u"-journal"_s);
+        ASSERT_EQ(setAside.size(), 1);
+        const QStringList notices = m_notices.take();
+        ASSERT_EQ(notices.size(), 1);
+        const QString lead = setAsideSays.arg(journal(), setAside.first(), path());
+        if (c.damaged) {
+            EXPECT_TRUE(notices.first().startsWith(
+                lead + u"A full check of %1 (PRAGMA integrity_check) found it damaged: "_s.arg(path())))
+                << notices.first().toStdString();
+            EXPECT_TRUE(notices.first().contains(u"missing from index T_V"_s)) << notices.first().toStdString();
+            EXPECT_TRUE(notices.first().endsWith(u". Nothing is written to it; restore it from a copy."_s));
+            EXPECT_EQ(wrote.kind(), qv::DbErrorKind::Damaged);
+            EXPECT_EQ(wrote.error(), refused.arg(path()));
+            EXPECT_EQ(readBytes(path()), before);
+        } else {
+            EXPECT_EQ(notices.first(), lead + sound.arg(path()));
+            EXPECT_TRUE(wrote.ok()) << wrote.error().toStdString();
+            EXPECT_EQ(integrityOf(path()), u"ok"_s);
+        }
+        QFile::remove(setAside.first());
+    }
+}
+
+// A journal set aside and put back by anyone after the database has been saved again is never
+// played back, whoever owns it and whatever its rights: its copy of the first page is older than
+// the database. It is set aside and named, and the database keeps the later save, undamaged. (Put
+// back, the journal of the issue cut the database short and lost the later save's row.)
+TEST_F(JournalTest, AJournalPutBackAfterALaterSaveIsNotPlayedBack)
+{
+    const QString secondName = m_dir.filePath(u"second name"_s);
+    const struct
+    {
+        const char* name;
+        bool anotherAccount; // else: a journal with a second name, put back with one
+    } cases[] = {
+        {"a journal with a second name, put back with one name", false},
+        {"another account's journal, put back and that account given write access", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherAccount && !asSuperUser())
+            continue; // files of other accounts are made by the super-user
+        QFile::remove(path());
+        QFile::remove(secondName);
+        makeCutShortSave(path());
+        if (c.anotherAccount) {
+            own(path(), 0, 0);
+            mode(path(), 0644);
+            own(journal(), Nobody, NoGroup);
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(secondName).constData()),
+                      0);
+        }
+        // The program sets the journal aside, says so, and saves a row.
+        {
+            auto db = Database::open(path());
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            EXPECT_EQ(db.value().exec(u"INSERT INTO T VALUES ('later')"_s).error(), QString());
+        }
+        const QStringList firstSetAside = setAsideNames(path(), u"-journal"_s);
+        ASSERT_EQ(firstSetAside.size(), 1);
+        const QStringList said = m_notices.take();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_FALSE(said.first().contains(u"put"_s)) << said.first().toStdString();
+        EXPECT_FALSE(said.first().contains(u"write access"_s)) << said.first().toStdString();
+
+        // Someone puts it back, as the old advice said.
+        ASSERT_TRUE(QFile::rename(firstSetAside.first(), journal()));
+        if (c.anotherAccount) {
+            mode(path(), 0666);
+        } else {
+            ASSERT_TRUE(QFile::remove(secondName));
+        }
+
+        auto db = Database::open(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        auto rows = db.value().select(u"SELECT V FROM T ORDER BY rowid"_s);
+        ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+        QStringList values;
+        while (rows.value().next())
+            values << rows.value().value(0).toString();
+        rows.value().finish();
+        db.value().close();
+        EXPECT_EQ(values, (QStringList{u"after"_s, u"later"_s}));
+        EXPECT_EQ(integrityOf(path()), u"ok"_s);
+        EXPECT_TRUE(nothingAt(journal()));
+        QStringList setAside = setAsideNames(path(), u"-journal"_s);
+        setAside.removeAll(firstSetAside.first()); // the same name again when within the second
+        const QString now = setAside.isEmpty() ? firstSetAside.first() : setAside.first();
+        EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
+                  u"%1 was set aside as %2: it was written before the last save of %3, and played back it would "
+                  u"mix an older state into that save. %3 is as its last save left it."_s.arg(journal(), now, path())
+                      .toStdString());
+        for (const QString& name : setAsideNames(path(), u"-journal"_s))
+            QFile::remove(name);
+    }
+}
+
+// A journal of an account that may write the database, but that this account may not open, keeps
+// the database unopened; the failure names the journal, its owner, this account and the reason,
+// not the network, and nothing is changed.
+TEST_F(JournalTest, AJournalThisAccountCannotOpenIsNamedWithTheReason)
+{
+    if (!asSuperUser())
+        GTEST_SKIP() << "a file of another account that this one cannot open is made by the super-user";
+    mode(m_dir.path(), 0755);
+    const struct
+    {
+        const char* name;
+        mode_t journalMode;
+    } cases[] = {
+        {"neither read nor written by others", 0600},
+        {"read but not written by others", 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        makeCutShortSave(path());
+        own(path(), Nobody, NoGroup);
+        mode(journal(), c.journalMode); // the super-user's: it may write the database
+        const QByteArray before = readBytes(path());
+        qv::DbErrorKind kind = qv::DbErrorKind::None;
+        qv::Status opened;
+        {
+            const EffectiveAccount nobody(Nobody, NoGroup);
+            opened = Database::open(path(), Database::Access::ReadWrite, &kind).status();
+        }
+        EXPECT_EQ(kind, qv::DbErrorKind::Refused);
+        EXPECT_EQ(opened.error().toStdString(),
+                  u"Cannot use the database %1: %2, owned by root, cannot be opened by nobody to be played back: "
+                  u"Permission denied. It may hold a save cut short, so %1 is not opened while it is there."_s
+                      .arg(path(), journal())
+                      .toStdString());
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_FALSE(nothingAt(journal()));
+        EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+        EXPECT_TRUE(m_notices.take().isEmpty());
+        // The account that can open it plays it back.
+        EXPECT_EQ(rowOf(path()), u"before"_s);
     }
 }
 

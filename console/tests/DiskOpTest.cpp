@@ -148,7 +148,7 @@ TEST_F(InstallDiskTest, EnterInThePathBoxWritesTheNextDisk)
     EXPECT_EQ(dialog.InstallDiskNumber, 2);
 }
 
-TEST_F(InstallDiskTest, FailuresKeepTheDiskNumberAndTheStoredLocation)
+TEST_F(InstallDiskTest, FailuresKeepTheDiskNumberAndStoreTheLocationTried)
 {
     qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/old/place/"_s);
     frmDiskOp dialog(setup(DiskOpInstallDisks));
@@ -170,7 +170,7 @@ TEST_F(InstallDiskTest, FailuresKeepTheDiskNumberAndTheStoredLocation)
     EXPECT_EQ(dialog.cmdOp->text(), u"Make Disk 3"_s);
     EXPECT_EQ(dialog.InstallDiskNumber, 3);
     EXPECT_EQ(dialog.lblStatus->text(), u"Ready"_s);
-    EXPECT_EQ(diskLoc(), u"/old/place/"_s);
+    EXPECT_EQ(diskLoc(), target + u'/');
 
     // A target that is no folder.
     m_prompter.clear();
@@ -179,7 +179,7 @@ TEST_F(InstallDiskTest, FailuresKeepTheDiskNumberAndTheStoredLocation)
     EXPECT_EQ(m_prompter.messageTexts(),
               QStringList{u"Could not find a disk at "_s + root() + u"nowhere/."_s});
     EXPECT_EQ(dialog.InstallDiskNumber, 3);
-    EXPECT_EQ(diskLoc(), u"/old/place/"_s);
+    EXPECT_EQ(diskLoc(), root() + u"nowhere/"_s);
 
     // Once the set is complete in NETDIR, the same press writes diskette 3 from its first file.
     writeBytes(netDir() + u"SETUP.A03"_s, "A03");
@@ -735,26 +735,30 @@ TEST_F(UpgradeTest, DecliningTheFileListCopiesNothing)
 
 TEST_F(UpgradeTest, ADiskWithoutItsMarkerIsRefusedBeforeAnythingIsCopied)
 {
+    // The upgrade remembers the path it was given all the same; the customisation never does.
     struct Case
     {
         int mode;
         DiskKind wrongMarker;
         QString lead;
+        bool remembered;
     };
     const Case cases[] = {
-        {DiskOpUpgrade, DiskKind::Customize, u"Could not find an upgrade disk at "_s},
-        {DiskOpCustomize, DiskKind::Upgrade, u"Could not find an Dalvento Customization Disk at "_s},
+        {DiskOpUpgrade, DiskKind::Customize, u"Could not find an upgrade disk at "_s, true},
+        {DiskOpCustomize, DiskKind::Upgrade, u"Could not find an Dalvento Customization Disk at "_s, false},
     };
     for (const Case& c : cases) {
         m_prompter.clear();
+        qv::IniFile(iniPath()).write(u"MAIN"_s, u"DISKLOC"_s, u"/old/place/"_s);
         const QString disk = makeDisk(c.wrongMarker, u"wrong"_s + QString::number(c.mode));
         const QStringList before = filesIn(netDir());
         frmDiskOp dialog(setup(c.mode, qv::AnswerYes));
-        dialog.txtSearch->setText(disk);
+        dialog.txtSearch->setText(disk.chopped(1));
         dialog.cmdOp_Click();
         EXPECT_EQ(m_prompter.messageTexts(), QStringList{c.lead + disk + u'.'});
         EXPECT_EQ(filesIn(netDir()), before);
         EXPECT_TRUE(dialog.cmdOp->isEnabled());
+        EXPECT_EQ(diskLoc(), c.remembered ? disk : u"/old/place/"_s) << c.mode;
     }
 }
 
@@ -769,7 +773,7 @@ TEST_F(UpgradeTest, AnUnreadableUserDatabaseIsReportedAfterTheCopy)
     ASSERT_EQ(m_prompter.messageTexts().size(), 2);
     EXPECT_TRUE(m_prompter.messageTexts().at(1).startsWith(u"Could not find an upgrade disk at "_s + disk +
                                                            u'.' + CR + CR));
-    EXPECT_EQ(diskLoc(), QString());
+    EXPECT_EQ(diskLoc(), disk);
 }
 
 // --- Search ----------------------------------------------------------------------------------

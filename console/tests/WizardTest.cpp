@@ -380,6 +380,23 @@ TEST_F(WizardFromPane, AProfileNeverReplacesAFileOfTheSite)
     EXPECT_TRUE(saved.contains("NOTE=kept\r\n"));
 }
 
+// A profile saved as "SITE" over site.qvp replaces that file, and the question names it as it is
+// spelled on disk; no second file of another letter case is made.
+TEST_F(WizardFromPane, ReplacingAProfileNamesTheFileAsItIsOnDisk)
+{
+    const QString profile = network->netDir() + u"site.qvp"_s;
+    writeFile(profile, {u"[MAIN]"_s, u"WINDOWCOLOR=GRAY"_s});
+    runWizard([&](frmQuickSet& wizard) {
+        prompter.queuePath(network->netDir() + u"SITE"_s);
+        prompter.queueAnswer(qv::AnswerYes);
+        wizard.cmdSaveProfile[0]->click();
+        EXPECT_EQ(prompter.messageTexts(), (QStringList{profile + u" already exists.\rDo you want to replace it?"_s,
+                                                        u"Your profile was saved."_s}));
+    });
+    EXPECT_TRUE(readFile(profile).contains("WINDOWCOLOR=DARK BLUE\r\n"));
+    EXPECT_EQ(QDir(network->netDir()).entryList({u"*.qvp"_s}, QDir::Files), QStringList{u"site.qvp"_s});
+}
+
 // A file that holds none of a profile's keys is no profile: loading it is refused, naming it, and
 // no control of the wizard changes. A user's LAST.INI copied as a profile loads fully.
 TEST_F(WizardFromPane, AFileThatIsNoProfileLoadsNothing)

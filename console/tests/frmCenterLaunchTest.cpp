@@ -2,8 +2,10 @@
 #include "tests/support/ReadValue.h"
 #include "RosterQueries.h"
 #include "common/IniFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/StandInProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -47,13 +49,23 @@ protected:
                                5000);
     }
 
+    // Four networks: East and West with their user databases, this one, and one whose folder is
+    // gone.
     void writeNetworkList()
     {
+        for (const QString& folder : {eastDir(), westDir()}) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(network->masterPath(), folder + u"Master.Mdb"_s));
+        }
         writeFile(network->iniDir() + u"QVNET.LST"_s,
-                  {u"\"F:\\EAST\\\",\"East\",\"Acme\",\"J Doe\",\"East.bmp\""_s,
+                  {u"\""_s + eastDir() + u"\",\"East\",\"Acme\",\"J Doe\",\"East.bmp\""_s,
                    u"\""_s + m_netDir + u"\",\"Here\",\"Home Co\",\"H User\",\"\""_s,
-                   u"\"G:\\WEST\\\",\"West\",\"Widgets\",\"A Roe\",\"West.bmp\""_s});
+                   u"\""_s + westDir() + u"\",\"West\",\"Widgets\",\"A Roe\",\"West.bmp\""_s,
+                   u"\""_s + goneDir() + u"\",\"Gone\",\"Lost Co\",\"G One\",\"\""_s});
     }
+    QString eastDir() const { return tempPath() + u"/east/"_s; }
+    QString westDir() const { return tempPath() + u"/west/"_s; }
+    QString goneDir() const { return tempPath() + u"/gone/"_s; }
 
     QString iniValue(const QString& key) const { return qv::test::valueOf(qv::IniFile(qvnetIni()).read(u"MAIN"_s, key)); }
 
@@ -66,7 +78,7 @@ TEST_F(frmCenterLaunchTest, TheNetworkListFillsTheSelector)
     writeNetworkList();
     startConsole();
     EXPECT_FALSE(window->cmdDatabase->isHidden());
-    ASSERT_EQ(window->listSwitch->count(), 3);
+    ASSERT_EQ(window->listSwitch->count(), 4);
     EXPECT_EQ(window->listSwitch->item(0)->text(), u"J Doe   Acme   East"_s);
     EXPECT_EQ(window->lblDatabase->text(), u"Current database: Home Co"_s);
     EXPECT_TRUE(window->panelSwitch->isHidden());
@@ -189,7 +201,7 @@ TEST_F(frmCenterLaunchTest, SwitchRewritesTheNetworkSettingsAndStartsTheConsoleA
     window->listSwitch->setCurrentRow(2);
     window->listSwitch_DblClick();
     EXPECT_TRUE(startedFile(ConsoleProgram));
-    EXPECT_EQ(iniValue(u"NETDIR"_s), u"G:\\WEST\\"_s);
+    EXPECT_EQ(iniValue(u"NETDIR"_s), westDir());
     EXPECT_EQ(iniValue(u"USERNAME"_s), u"A Roe"_s);
     EXPECT_EQ(iniValue(u"USERCOMPANY"_s), u"Widgets"_s);
     EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s, qv::ListFileBound).value(), u"west\r\n"_s);
@@ -213,6 +225,26 @@ TEST_F(frmCenterLaunchTest, ASwitchThatCannotBeMadeLeavesEverythingAsItWas)
     EXPECT_TRUE(prompter.messages()[0].text.contains(u"East.bmp"_s));
     EXPECT_EQ(iniValue(u"NETDIR"_s), m_netDir);
     EXPECT_NE(iniValue(u"USERNAME"_s), u"J Doe"_s);
+    EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s, qv::ListFileBound).value(), u"old\r\n"_s);
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// Choosing a listed network whose folder (and so its user database) is gone is refused, naming the
+// database: the console would not start on it again, and the way back would be QVNET.INI by hand.
+TEST_F(frmCenterLaunchTest, ANetworkWithoutItsUserDatabaseIsRefusedAndNothingChanges)
+{
+    writeNetworkList();
+    writeFile(network->programDir() + u"Logo.Bmp"_s, {u"old"_s});
+    standIn(ConsoleProgram);
+    startConsole();
+    const QByteArray iniBefore = qv::test::readBytes(qvnetIni());
+    window->listSwitch->setCurrentRow(3);
+    window->listSwitch_DblClick();
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList{u"The network %1 cannot be chosen: its user database %1Master.Mdb does not exist. "
+                          u"Nothing was changed."_s.arg(goneDir())});
+    EXPECT_EQ(qv::test::readBytes(qvnetIni()), iniBefore);
     EXPECT_EQ(qv::readTextFile(network->programDir() + u"Logo.Bmp"_s, qv::ListFileBound).value(), u"old\r\n"_s);
     EXPECT_TRUE(m_started.isEmpty());
     EXPECT_TRUE(window->isVisible());

@@ -105,43 +105,63 @@ TEST_F(frmCenterTest, StartsOnTheFirstUserWithoutWritingLastUser)
     EXPECT_LE(window->height(), 768);
 }
 
-// A journal of another account beside the user database, in a folder with the sticky bit: the
-// console's account may neither play it back nor set it aside, so the database stays unopened and
-// the start ends with the refusal's own words (whose file, who can remove it), not as a network
-// connection to check.
-TEST_F(frmCenterTest, AJournalThatCannotBeSetAsideEndsTheStartInItsOwnWords)
+// A journal beside the user database that the console's account can use neither way, so that the
+// database stays unopened: the start ends with the refusal's own words (whose file, who can remove
+// it or why it cannot be opened), not as a network connection to check, and the journal stays.
+// - Another account's, in a folder with the sticky bit: it may neither be played back nor set aside.
+// - The super-user's (who may write the database), which the console's account may not open.
+TEST_F(frmCenterTest, AJournalTheConsoleCannotUseEndsTheStartInItsOwnWords)
 {
     if (!qv::test::asSuperUser())
         GTEST_SKIP() << "another account's file in a shared folder is made by the super-user";
     const QString journal = network->masterPath() + u"-journal"_s;
-    qv::test::writeBytes(journal, QByteArray(512, 'j'));
+    const struct
+    {
+        const char* name;
+        uid_t journalOwner;
+        mode_t journalMode;
+        mode_t folderMode;
+        QString says; // %1 the database, %2 the journal
+    } cases[] = {
+        {"another account's, in a folder with the sticky bit", 54321, 0644, 01777,
+         u"Cannot use the database %1: %2, owned by user 54321, is not used: user 54321 may not write %1. It "
+         u"cannot be set aside: only its owner, the owner of the folder or the super-user can remove it. %1 "
+         u"is not opened while it is there; it is as its last save left it."_s},
+        {"the super-user's, which the account may not open", 0, 0600, 0755,
+         u"Cannot use the database %1: %2, owned by root, cannot be opened by nobody to be played back: "
+         u"Permission denied. It may hold a save cut short, so %1 is not opened while it is there."_s},
+    };
     const auto own = [](const QString& path, uid_t user, gid_t group, mode_t mode) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
     };
-    own(tempPath(), 0, 0, 0755);
-    own(network->netDir(), 0, 0, 01777);
-    own(network->masterPath(), qv::test::Nobody, qv::test::NoGroup, 0644);
-    own(journal, 54321, qv::test::NoGroup, 0644);
-    ASSERT_TRUE(QDir().mkpath(context.runtimeFolder));
-    own(context.runtimeFolder, qv::test::Nobody, qv::test::NoGroup, 0700);
-    if (HasFatalFailure())
-        return;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        module.reset();
+        prompter.clear();
+        qv::test::writeBytes(journal, QByteArray(512, 'j'));
+        own(tempPath(), 0, 0, 0755);
+        own(network->netDir(), 0, 0, c.folderMode);
+        own(network->masterPath(), qv::test::Nobody, qv::test::NoGroup, 0644);
+        own(journal, c.journalOwner, qv::test::NoGroup, c.journalMode);
+        ASSERT_TRUE(QDir().mkpath(context.runtimeFolder));
+        own(context.runtimeFolder, qv::test::Nobody, qv::test::NoGroup, 0700);
+        if (HasFatalFailure())
+            return;
 
-    {
-        const qv::test::OrdinaryAccount nobody;
-        EXPECT_EQ(start(), nullptr);
+        {
+            const qv::test::OrdinaryAccount nobody;
+            EXPECT_EQ(start(), nullptr);
+        }
+        ASSERT_FALSE(prompter.messages().isEmpty());
+        EXPECT_EQ(prompter.messages().last().text.toStdString(),
+                  c.says.arg(network->masterPath(), journal).toStdString());
+        for (const QString& text : prompter.messageTexts())
+            EXPECT_FALSE(text.contains(u"check your network connection"_s)) << text.toStdString();
+        EXPECT_EQ(qv::test::readBytes(journal), QByteArray(512, 'j'));
+        QFile::remove(journal);
     }
-    const QString refusal =
-        u"Cannot use the database %1: %2, owned by user 54321, is not used: user 54321 may not write %1. It "
-        u"cannot be set aside: only its owner, the owner of the folder or the super-user can remove it. %1 "
-        u"is not opened while it is there; it is as its last save left it."_s.arg(network->masterPath(),
-                                                                                 journal);
-    ASSERT_FALSE(prompter.messages().isEmpty());
-    EXPECT_EQ(prompter.messages().last().text.toStdString(), refusal.toStdString());
-    for (const QString& text : prompter.messageTexts())
-        EXPECT_FALSE(text.contains(u"check your network connection"_s)) << text.toStdString();
-    EXPECT_EQ(qv::test::readBytes(journal), QByteArray(512, 'j'));
 }
 
 // NETDIR written with empty steps, with or without its final separator, is the same network.
