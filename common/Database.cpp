@@ -180,9 +180,13 @@ WholeCheck checkWhole(const QString& path)
             sqlite3_int64 pages = 0;
             int shown = -1;
         } watch{db, progress, file};
+        // The page count only scales the progress shown; a count that fails leaves it at 0 %
+        // until the check ends, and the check itself says what it met.
         sqlite3_stmt* count = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_step(count) == SQLITE_ROW)
+        int counted = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr);
+        if (counted == SQLITE_OK)
+            counted = sqlite3_step(count);
+        if (counted == SQLITE_ROW)
             watch.pages = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);
         if (progress) {
@@ -591,6 +595,11 @@ Expected<Database> Database::connect(const QString& path, Access access, bool ma
         c.driver()->setProperty(ConnectionProperty, db.m_connectionName);
         noteConnectionOpened(db.m_connectionName, handleOf(c.driver()), path);
     }
+    // A damaged page of an index can otherwise end a search early without an error, so that a
+    // list read from a damaged file comes back shorter as if whole: every page is checked as it
+    // is read.
+    if (DbStatus checked = db.exec(u"PRAGMA cell_size_check=ON"_s); !checked)
+        return failed(checked);
     // SQLite reads the file only on the first statement: this one tells a database from any
     // other file.
     const auto kindOf = [&db] {

@@ -39,7 +39,9 @@ struct Reader
     QString sql;
     QVariantList params;
     std::function<qv::Status(const QString& path)> read;
-    bool sorts = false;
+    // The statement meets the damage before its first row: a sorted or grouped one reads every row
+    // first, and a search through an index may start on a damaged page.
+    bool failsAtFirstStep = false;
 };
 
 void makeGroup(const QString& dir)
@@ -204,7 +206,8 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
              return historyWriter(path, [](qv::HistoryWriter& w) {
                  return statusOf(w.loadedDays(qv::HistoryDayTable::AlertSystem, 1));
              });
-         }},
+         },
+         true},
         {"every user's days", u"TALYDATA.MDB"_s, makeHistory,
          u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s, {},
          [](const QString& path) -> qv::Status {
@@ -212,7 +215,8 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
              if (!db)
                  return db.status();
              return statusOf(qv::historyUserDays(db.value(), qv::HistoryDayTable::AlertSystem));
-         }},
+         },
+         true},
         {"the logs noted as loaded", u"TALYDATA.MDB"_s, makeNotedHistory,
          u"SELECT Data_Date FROM LoadedLogs WHERE User_Num = ?"_s, {1},
          [](const QString& path) {
@@ -249,7 +253,7 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
         // The reader's own statement meets the damage part-way: rows before it, then a failed step
         // or an end too early.
         const qv::test::StatementRead part = qv::test::readStatement(path, reader.sql, reader.params);
-        if (reader.sorts) {
+        if (reader.failsAtFirstStep) {
             EXPECT_TRUE(part.failed);
         } else {
             EXPECT_GT(part.rows, 0);
