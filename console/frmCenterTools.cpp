@@ -162,11 +162,20 @@ void frmCenter::cmdArchive_Click()
     ArchiveSetup setup;
     setup.programDir = m_module.context().programDir;
     setup.netDir = m_module.netDirPath();
-    // Every user folder is walked: the highest user number of Users, read now.
+    // Every user folder is walked: the highest user number of Users, read now. A count that
+    // cannot be read would leave users out of the archive without a word: it is said instead.
     if (m_userDb) {
         const auto highest = m_userDb->highestUserNumber();
+        if (!highest) {
+            m_module.message(qv::PromptKind::Exclamation, highest.error());
+            return;
+        }
         const auto rows = m_userDb->rowCount();
-        setup.userCount = std::max(highest ? *highest : 0, rows ? *rows : 0);
+        if (!rows) {
+            m_module.message(qv::PromptKind::Exclamation, rows.error());
+            return;
+        }
+        setup.userCount = std::max(*highest, *rows);
     }
     setup.language = m_module.state.language;
     setup.prompter = m_module.context().prompter;

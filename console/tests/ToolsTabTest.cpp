@@ -1,16 +1,17 @@
 // The main window's tools: the notes commands, the guide and the disk-operation commands.
 #include "ConsoleFixture.h"
-#include "tests/support/ReadValue.h"
 #include "RosterQueries.h"
-#include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
+#include "common/files/FileReplacement.h"
 #include "common/files/Paths.h"
 #include "common/report/tests/Screenshots.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
 #include "frmDiskOp.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/ReadValue.h"
 #include "tests/support/SiteFiles.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,7 +180,10 @@ TEST_F(ToolsTabTest, NotesThatCannotBePrintedSayWhyAndKeepAnEarlierPdf)
         bool dialog;      // the print dialog came before it
     } cases[] = {
         {"a full disk", [] {}, {pdf, u"No space left on device"_s}, true},
-        {"the notes file gone", [this] { QFile::remove(allNotes()); }, {pdf, u"No space left on device"_s}, true},
+        {"the notes file gone",
+         [this] { QFile::remove(allNotes()); },
+         {pdf, u"No space left on device"_s},
+         true},
     };
     ASSERT_NE(start(), nullptr);
     for (const auto& c : cases) {
@@ -281,9 +286,11 @@ TEST_F(ToolsTabTest, ANoteTypedWhereThereWasNoLogIsWrittenWhenTheUserCreatesIt)
     EXPECT_EQ(prompter.messageTexts(),
               QStringList{u"The notes log "_s + qv::resolvePath(allNotes()) +
                           u" does not exist. Do you want to create it with these notes?"_s});
-    const QString stamp =
-        notesStampLine(context.now(), qv::test::valueOf(qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s)));
-    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(), (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
+    const QString stamp = notesStampLine(
+        context.now(),
+        qv::test::valueOf(qv::readIniValue(qv::IniFile(qvnetIni()), u"MAIN"_s, u"USERNAME"_s)));
+    EXPECT_EQ(qv::readTextLines(allNotes(), qv::NotesLogBound).value(),
+              (QStringList{stamp, u"Chair for Ann ordered"_s} + deletion));
 }
 
 // User Notes Log is open on a user whom the administrator then deletes, and so the user's log
@@ -340,9 +347,9 @@ TEST_F(ToolsTabTest, ANotesFileThatIsNoFileIsNamedForWhatItIs)
 
     window->cmdNotes->click();
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messages()[0].text, u"Cannot read "_s + qv::resolvePath(newNotes()) + u": it is a folder"_s +
-                                               CR + CR +
-                                               u"Click OK and you will be presented with the full User Notes Log."_s);
+    EXPECT_EQ(prompter.messages()[0].text,
+              u"Cannot read "_s + qv::resolvePath(newNotes()) + u": it is a folder"_s + CR + CR +
+                  u"Click OK and you will be presented with the full User Notes Log."_s);
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
     window->notesWindow()->cmdClose_Click();
@@ -372,7 +379,8 @@ TEST_F(ToolsTabTest, AUserLogWrittenInLowerCaseOpensAsTheUsersNotesHistory)
     EXPECT_TRUE(notes->Label1->isHidden());
     notes->txtNotes->setPlainText(u"my note\nedited"_s);
     notes->cmdClose_Click();
-    EXPECT_EQ(qv::readTextLines(lowerCase, qv::NotesLogBound).value(), (QStringList{u"my note"_s, u"edited"_s}));
+    EXPECT_EQ(qv::readTextLines(lowerCase, qv::NotesLogBound).value(),
+              (QStringList{u"my note"_s, u"edited"_s}));
 }
 
 TEST_F(ToolsTabTest, SearchAfterADeletionPassesOverTheFreeSlot)
@@ -506,6 +514,43 @@ TEST_F(ToolsTabTest, ArchiveWalksEveryUserFolder)
     log.close();
     window->cmdArchive->click();
     EXPECT_EQ(dates, QStringList{u"2002/01/01"_s});
+}
+
+// A user count that cannot be read would leave users out of the archive without a word: the
+// archive is not offered, and the reason is said.
+TEST_F(ToolsTabTest, ArchiveIsNotOfferedOverAUserDatabaseThatCannotBeRead)
+{
+    ASSERT_NE(start(), nullptr);
+    // The damaged database takes the place of the open one in the same file, as a disk would damage it.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    qv::test::writeDamagedUsers(other.filePath(u"MASTER.MDB"_s));
+    if (HasFatalFailure())
+        return;
+    QFile damaged(other.filePath(u"MASTER.MDB"_s));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    QFile master(network->masterPath());
+    ASSERT_TRUE(master.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(master.write(damaged.readAll()) > 0);
+    master.close();
+
+    // Closes the archive window should it come (it is modal), for the whole of this test only.
+    bool archiveShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&archiveShown] {
+        if (auto* archive = qobject_cast<frmArchive*>(QApplication::activeModalWidget())) {
+            archiveShown = true;
+            archive->reject();
+        }
+    });
+    watch.start(10);
+    prompter.clear();
+    window->cmdArchive->click();
+    EXPECT_FALSE(archiveShown);
+    const QStringList said = prompter.messageTexts();
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QDir::toNativeSeparators(network->masterPath())))
+        << said.first().toStdString();
 }
 
 TEST_F(ToolsTabTest, GuideOpensOnlyWhenPresent)
