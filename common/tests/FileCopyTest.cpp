@@ -1,13 +1,13 @@
 // The file layer's copy: a file over the bound of its kind is not copied and is named, and what is
 // copied takes the disk of the data it holds, its holes and blocks of NUL bytes kept as holes.
 #include "common/files/FileCopy.h"
-#include "common/files/FolderWalk.h"
-#include "common/files/Paths.h"
 
 #include "TempFolder.h"
+#include "common/files/FolderWalk.h"
+#include "common/files/Paths.h"
+#include "tests/support/ProgramSources.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ constexpr qint64 MB = qv::MegaByte;
 
 struct stat statOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info;
 }
@@ -54,7 +56,8 @@ TEST(FileCopy, HolesAndNulBlocksStayHolesInTheCopy)
         SCOPED_TRACE(c.name);
         const QString source = qv::test::writePieces(dir.path(u"from/%1.QVL"_s.arg(++round)), c.pieces);
         const QString target = dir.mkdir(u"to"_s) + u"/%1.QVL"_s.arg(round);
-        const qv::Status copied = qv::copyFileKeepTime(source, target, qv::CopySource::OrdinaryOnly, qv::DayLogBound);
+        const qv::Status copied =
+            qv::copyFileKeepTime(source, target, qv::CopySource::OrdinaryOnly, qv::DayLogBound);
         ASSERT_TRUE(copied.ok()) << copied.error().toStdString();
         EXPECT_EQ(qv::test::readBytes(target), qv::test::readBytes(source));
         EXPECT_EQ(statOf(target).st_mtim.tv_sec, statOf(source).st_mtim.tv_sec);
@@ -109,24 +112,17 @@ TEST(FileCopy, AFileOverItsBoundIsNotCopiedAndNamed)
 // way (which would take a planted file of any size whole, and write every byte of its holes).
 TEST(FileCopy, NoOtherCopyOfAFilesBytesInThePrograms)
 {
-    const QString root = QStringLiteral(QV_SOURCE_DIR);
     const QStringList calls{u"QFile::copy("_s, u"copy_file_range("_s, u"sendfile("_s, u"FICLONE"_s};
+    const QList<qv::test::SourceFile> sources =
+        qv::test::programSources(QStringLiteral(QV_SOURCE_DIR), qv::test::SourceFolders::Programs, true);
+    ASSERT_GT(sources.size(), 100) << "the sources were not found under " << QV_SOURCE_DIR;
     QStringList found;
-    int files = 0;
-    for (const QString& folder : {u"analysis"_s, u"builder"_s, u"common"_s, u"console"_s, u"verifier"_s}) {
-        QDirIterator it(root + u'/' + folder, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.contains(u"/tests/"_s))
-                continue;
-            ++files;
-            const QString text = QString::fromUtf8(qv::test::readBytes(path));
-            for (const QString& call : calls) {
-                if (text.contains(call) && !path.endsWith(u"common/files/FileCopy.cpp"_s))
-                    found << path.mid(root.size() + 1) + u": "_s + call;
-            }
+    for (const qv::test::SourceFile& source : sources) {
+        EXPECT_TRUE(source.read) << source.path.toStdString();
+        for (const QString& call : calls) {
+            if (source.text.contains(call) && source.path != u"common/files/FileCopy.cpp"_s)
+                found << source.path + u": "_s + call;
         }
     }
-    ASSERT_GT(files, 100) << root.toStdString();
     EXPECT_EQ(found, QStringList());
 }

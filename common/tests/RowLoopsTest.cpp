@@ -1,7 +1,7 @@
-// Every loop over a query's rows is qv::readRows (common/QueryRows.h): a scan of the sources finds one that is not.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+// Every loop over a query's rows is qv::readRows (common/QueryRows.h): a scan of the sources finds one that
+// is not.
+#include "tests/support/ProgramSources.h"
+
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ QStringList rowLoopsOutsideTheHelper(const QString& file, const QString& source)
     for (auto it = step.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString receiver = m.captured(1);
-        const QRegularExpression iterator(u"\\b%1\\s*(?:\\.|->)\\s*hasNext\\s*\\("_s.arg(
-            QRegularExpression::escape(receiver)));
+        const QRegularExpression iterator(
+            u"\\b%1\\s*(?:\\.|->)\\s*hasNext\\s*\\("_s.arg(QRegularExpression::escape(receiver)));
         if (!text.contains(iterator))
             note(m.capturedStart());
     }
@@ -76,7 +76,8 @@ TEST(RowLoops, TheScanFindsALoopOverRowsOutsideTheHelper)
         {"a list", u"common/Groups.cpp"_s, u"while (q.next())\n    rows << q.value(0);\n"_s, true},
         {"through an Expected", u"common/Users.cpp"_s, u"while (query.value().next()) {}\n"_s, true},
         {"through a pointer", u"builder/Job.cpp"_s, u"while (m_query->next()) {}\n"_s, true},
-        {"one row read as no row", u"analysis/custom/Scores.cpp"_s, u"if (!q.next())\n    return {};\n"_s, true},
+        {"one row read as no row", u"analysis/custom/Scores.cpp"_s, u"if (!q.next())\n    return {};\n"_s,
+         true},
         {"a raw loop that keeps no step code", u"tools/Bench.cpp"_s,
          u"while (sqlite3_step(statement) == SQLITE_ROW)\n    ++rows;\n"_s, true},
         {"a query model", u"console/frmList.cpp"_s, u"auto* model = new QSqlQueryModel(this);\n"_s, true},
@@ -90,10 +91,10 @@ TEST(RowLoops, TheScanFindsALoopOverRowsOutsideTheHelper)
          true},
         {"an iterator", u"tools/Bench.cpp"_s, u"while (it.hasNext()) {\n    it.next();\n}\n"_s, false},
         {"a raw loop that checks its end", u"tools/Bench.cpp"_s,
-         u"while ((step = sqlite3_step(s)) == SQLITE_ROW)\n    row(s);\nreturn step == SQLITE_DONE;\n"_s, false},
-        {"a comment", u"common/Groups.h"_s, u"// read with q.next() /* or q.next() */\n"_s, false},
-        {"the helper", u"common/Groups.cpp"_s, u"readRows(q, [&](const QSqlQuery& r) { n++; });\n"_s,
+         u"while ((step = sqlite3_step(s)) == SQLITE_ROW)\n    row(s);\nreturn step == SQLITE_DONE;\n"_s,
          false},
+        {"a comment", u"common/Groups.h"_s, u"// read with q.next() /* or q.next() */\n"_s, false},
+        {"the helper", u"common/Groups.cpp"_s, u"readRows(q, [&](const QSqlQuery& r) { n++; });\n"_s, false},
     };
     for (const Case& c : cases) {
         const QStringList found = rowLoopsOutsideTheHelper(c.file, c.source);
@@ -103,23 +104,14 @@ TEST(RowLoops, TheScanFindsALoopOverRowsOutsideTheHelper)
 
 TEST(RowLoops, EveryLoopOverAQuerysRowsOutsideTestsIsTheHelper)
 {
-    const QString root = QStringLiteral(QV_SOURCE_DIR "/");
+    const QList<qv::test::SourceFile> sources = qv::test::programSources(
+        QStringLiteral(QV_SOURCE_DIR), qv::test::SourceFolders::ProgramsAndTools, true);
+    ASSERT_GT(sources.size(), 100) << "the sources were not found under " << QV_SOURCE_DIR;
     QStringList found;
-    int files = 0;
-    for (const QString& folder : {u"common"_s, u"console"_s, u"builder"_s, u"analysis"_s, u"verifier"_s, u"tools"_s}) {
-        QDirIterator it(root + folder, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(root.size());
-            if (relative.contains(u"/tests/"_s))
-                continue;
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            found << rowLoopsOutsideTheHelper(relative, QString::fromUtf8(file.readAll()));
-            ++files;
-        }
+    for (const qv::test::SourceFile& source : sources) {
+        EXPECT_TRUE(source.read) << source.path.toStdString();
+        found << rowLoopsOutsideTheHelper(source.path, source.text);
     }
-    ASSERT_GT(files, 0) << "no sources under " << root.toStdString();
     EXPECT_TRUE(found.isEmpty()) << "read the rows with qv::readRows (common/QueryRows.h):\n"
                                  << found.join(u'\n').toStdString();
 }

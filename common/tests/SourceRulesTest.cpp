@@ -1,7 +1,7 @@
 // Rules of the file layer that a reading of the sources can hold: where a fault was mended in every
 // place of its kind, a new place of the same kind fails here, named with its file and line.
-#include <QDirIterator>
-#include <QFile>
+#include "tests/support/ProgramSources.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -14,25 +14,15 @@ namespace {
 // except in the files allowed.
 QStringList linesMatching(const QRegularExpression& pattern, const QStringList& allowed)
 {
-    const QString root = QStringLiteral(QV_SOURCE_DIR "/");
     QStringList found;
-    for (const QString& folder : {u"common"_s, u"console"_s, u"analysis"_s, u"verifier"_s, u"builder"_s}) {
-        QDirIterator it(root + folder, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(root.size());
-            if (relative.contains(u"/tests/"_s) || relative.contains(u"/bench/"_s) || allowed.contains(relative))
-                continue;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            int number = 0;
-            while (!file.atEnd()) {
-                const QString line = QString::fromUtf8(file.readLine());
-                ++number;
-                if (pattern.match(line).hasMatch())
-                    found << u"%1:%2: %3"_s.arg(relative).arg(number).arg(line.trimmed());
-            }
+    for (const qv::test::SourceFile& source : qv::test::programSources(QStringLiteral(QV_SOURCE_DIR))) {
+        if (allowed.contains(source.path))
+            continue;
+        EXPECT_TRUE(source.read) << source.path.toStdString();
+        const QStringList lines = source.text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (pattern.match(lines[i]).hasMatch())
+                found << u"%1:%2: %3"_s.arg(source.path).arg(i + 1).arg(lines[i].trimmed());
         }
     }
     return found;

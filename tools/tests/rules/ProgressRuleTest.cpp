@@ -2,9 +2,8 @@
 // never per line, log or record: these checks read the programs' sources and name each place that
 // posts progress to the window's thread as a queued call of its own, or lets events run for a bar
 // without asking the throttle first.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "tests/support/ProgramSources.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -23,17 +22,9 @@ struct Source
 QList<Source> programSources()
 {
     QList<Source> sources;
-    const QDir root(QStringLiteral(QV_SOURCE_DIR));
-    for (const QString& folder : {u"common"_s, u"console"_s, u"builder"_s, u"analysis"_s, u"verifier"_s}) {
-        QDirIterator it(root.filePath(folder), {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = root.relativeFilePath(it.next());
-            if (path.contains(u"/tests/"_s) || path.contains(u"/bench/"_s))
-                continue;
-            QFile file(it.filePath());
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            sources.append({path, QString::fromUtf8(file.readAll()).split(u'\n')});
-        }
+    for (const qv::test::SourceFile& file : qv::test::programSources(QStringLiteral(QV_SOURCE_DIR))) {
+        EXPECT_TRUE(file.read) << file.path.toStdString();
+        sources.append({file.path, file.text.split(u'\n')});
     }
     return sources;
 }
@@ -60,7 +51,8 @@ TEST(ProgressRule, ProgressReachesTheWindowOnlyThroughTheThrottle)
             if (line.contains(u"QueuedConnection"_s) && around(source.lines, i, 4).contains(progress))
                 found << where + u": progress posted as a queued call of its own"_s;
             // Letting events run for a bar at every step repaints far more often than anyone sees.
-            if (line.contains(u"processEvents("_s) && around(source.lines, i, 4).contains(u"SetWaitProgress("_s) &&
+            if (line.contains(u"processEvents("_s) &&
+                around(source.lines, i, 4).contains(u"SetWaitProgress("_s) &&
                 !around(source.lines, i, 8).contains(u"due()"_s))
                 found << where + u": events run for a bar without ProgressThrottle::due()"_s;
         }

@@ -4,9 +4,8 @@
 // the later saves; and the account whose planted file was set aside is the one the advice would let
 // write. The texts are the string literals of the programs' sources, pieces written one after the
 // other read as one.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "tests/support/ProgramSources.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -52,8 +51,9 @@ const QList<Advice>& advice()
          QRegularExpression(uR"(\b(put|rename|move|copy|restore)\b[^.;:]{0,40}\bback\b)"_s,
                             QRegularExpression::CaseInsensitiveOption)},
         {"to give an account write access",
-         QRegularExpression(uR"(\b(give|grant|allow)\b[^.;:]{0,40}\b(write|writing)\b[^.;:]{0,10}\baccess\b)"_s,
-                            QRegularExpression::CaseInsensitiveOption)},
+         QRegularExpression(
+             uR"(\b(give|grant|allow)\b[^.;:]{0,40}\b(write|writing)\b[^.;:]{0,10}\baccess\b)"_s,
+             QRegularExpression::CaseInsensitiveOption)},
     };
     return list;
 }
@@ -83,23 +83,16 @@ TEST(MessageAdvice, TheTextsThatFindAdviceFindIt)
 
 TEST(MessageAdvice, NoMessageAdvisesPuttingAFileBackOrGivingWriteAccess)
 {
-    const QDir root(QStringLiteral(QV_SOURCE_DIR));
+    const QList<qv::test::SourceFile> sources = qv::test::programSources(
+        QStringLiteral(QV_SOURCE_DIR), qv::test::SourceFolders::ProgramsAndTools, true);
+    ASSERT_GT(sources.size(), 100) << "the sources were not found under " << QV_SOURCE_DIR;
     QStringList found;
-    for (const char* folder : {"common", "console", "builder", "analysis", "verifier", "tools"}) {
-        QDirIterator it(root.filePath(QString::fromLatin1(folder)), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            if (relative.contains(u"/tests/"_s))
-                continue;
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-            for (const QString& text : textsOf(QString::fromUtf8(file.readAll()))) {
-                for (const Advice& a : advice()) {
-                    if (a.pattern.match(text).hasMatch())
-                        found << u"%1: advises %2: \"%3\""_s.arg(relative, QString::fromLatin1(a.what), text);
-                }
+    for (const qv::test::SourceFile& source : sources) {
+        EXPECT_TRUE(source.read) << source.path.toStdString();
+        for (const QString& text : textsOf(source.text)) {
+            for (const Advice& a : advice()) {
+                if (a.pattern.match(text).hasMatch())
+                    found << u"%1: advises %2: \"%3\""_s.arg(source.path, QString::fromLatin1(a.what), text);
             }
         }
     }
