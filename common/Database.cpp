@@ -405,16 +405,16 @@ DbStatus refusedAsDamaged(const QSqlDriver* driver)
 // --- Journals played back and set aside ---
 
 // Whether the journal the rules let SQLite play back was played back: it is gone, and the
-// database's change counter is the one the journal saved (when it saved one).
+// database's change counter is the one the journal saved, or, when it saved none, the one the
+// database had when the journal was judged (a save that ended meanwhile, of another connection of
+// this process, moved it on).
 bool playedBack(const JournalEvent& event)
 {
     struct stat there{};
     if (::lstat(QFile::encodeName(event.journal).constData(), &there) == 0 || errno != ENOENT)
         return false;
-    if (!event.mark.savedCounter)
-        return true;
     const auto state = databaseFileState(event.database);
-    return state && state->changeCounter == *event.mark.savedCounter;
+    return state && state->changeCounter == event.mark.savedCounter.value_or(event.mark.databaseCounter);
 }
 
 // The journals of this thread to be noted in their databases once no connection of the thread

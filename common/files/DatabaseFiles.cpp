@@ -445,7 +445,7 @@ std::optional<JournalMark> markOf(const QByteArray& path, const struct stat& at,
     std::optional<JournalMark> mark;
     if (const std::optional<JournalHead> head = headAt(fd, 0))
         mark = JournalMark{head->nonce, head->pages, qint64(open.st_size),
-                           savedChangeCounter(fd, open.st_size, database.pages)};
+                           savedChangeCounter(fd, open.st_size, database.pages), database.changeCounter};
     ::close(fd);
     return mark;
 }

@@ -72,13 +72,15 @@ bool hasDatabaseFileRefusal();
 
 // A journal as the rules know it again: the random seed of its records' checksums, which SQLite draws
 // anew for every journal, and the database's page count its first header gives; its size, and the
-// change counter of its copy of the database's first page, when the rules found one.
+// change counter of its copy of the database's first page, when the rules found one; and the
+// database's change counter when the journal was judged.
 struct JournalMark
 {
     quint32 nonce = 0;
     quint32 pages = 0;
     qint64 size = 0;
     std::optional<quint32> savedCounter;
+    quint32 databaseCounter = 0;
 };
 
 // The table in which a database remembers the journals played back into it or set aside from it:
