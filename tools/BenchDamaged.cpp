@@ -517,7 +517,7 @@ double startUpWithDictionary(const QString& folder, qint64 size, int rounds)
         pellaxis::ProgramStart program(context);
         std::unique_ptr<pellaxis::frmPellaxis> editor;
         const bool shown = qv::bench::timed(best, [&] {
-            editor = program.start(folder + u"/run"_s);
+            editor = program.start(QString(folder + u"/run"_s));
             QCoreApplication::processEvents();
             return editor && program.manager().window() && program.manager().window()->isVisible();
         });

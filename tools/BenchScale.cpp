@@ -580,7 +580,7 @@ bool startUp(const qv::NetworkBuilder& network, int lastUser, double& secondsTak
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<pellaxis::frmPellaxis> editor =
-        pellaxis::Main(context, state, services, network.iniDir() + u"../run"_s);
+        pellaxis::Main(context, state, services, QString(network.iniDir() + u"../run"_s));
     QCoreApplication::processEvents();
     secondsTaken = seconds(timer);
     if (!editor)

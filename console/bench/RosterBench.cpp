@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     context.programDir = network.programDir();
     context.prompter = &prompter;
     context.fallbackIniDir = root.path() + u"/fallback/"_s;
-    context.runtimeFolder = root.path() + u"/run"_s;
+    context.runtimeFolder = QString(root.path() + u"/run"_s);
     corvanta::Corvanta1 module(context);
 
     timer.restart();

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     pellaxis::ManagerHost host(context, state);
     services.manager = &host;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
-        pellaxis::Main(context, state, services, dir.path() + u"/run"_s);
+        pellaxis::Main(context, state, services, QString(dir.path() + u"/run"_s));
     pellaxis::frmManager* manager = host.window();
     if (!editor || !manager) {
         std::fprintf(stderr, "start-up ended: %s\n", qPrintable(prompter.messageTexts().join(u" | "_s)));
