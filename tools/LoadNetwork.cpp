@@ -38,28 +38,31 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const bool generate = args.removeAll(u"--generate"_s) > 0;
-    const bool update = args.removeAll(u"--update"_s) > 0;
-    if (args.size() < 2 || args[1].startsWith(u"--"_s))
-        return fail(u"usage: qv-load-network [--generate | --update] NETDIR [--users N] [--days N] [--lines N] "
-                    "[--today yyyy-MM-dd]"_s);
-    const QString netDir = QDir(args[1]).absolutePath() + u'/';
-    args.removeAt(1);
-    const qsizetype todayAt = args.indexOf(u"--today"_s);
-    QDate today;
-    if (todayAt > 0 && todayAt + 1 < args.size()) {
-        today = QDate::fromString(args[todayAt + 1], Qt::ISODate);
-        args.remove(todayAt, 2);
-    }
+    qv::bench::CommandLine line(
+        u"qv-load-network"_s,
+        u"Loads NETDIR's logs into a history database created afresh there (or, with --update, into the one it "
+        u"holds) with the history builder's loading job; with --generate, writes the loader benchmark's "
+        u"generated network into NETDIR instead."_s,
+        {{u"--generate"_s, QString(), u"write the generated network"_s},
+         {u"--update"_s, QString(), u"load into the history database NETDIR holds"_s},
+         {u"--users"_s, u"N"_s, u"users (default: the highest user number of NETDIR's user database)"_s},
+         qv::bench::DaysOption, qv::bench::LinesOption,
+         {u"--today"_s, u"yyyy-MM-dd"_s, u"the day taken for today (default: after the generated days)"_s}},
+        u"NETDIR"_s, 1, 1);
     qv::bench::Settings s;
-    s.users = 0;
-    const bool usersGiven = args.contains(u"--users"_s);
-    if (usersGiven && !qv::bench::readSettings(args, "qv-load-network", s))
+    s.users = 1;
+    if (const std::optional<int> end = qv::bench::readSettings(line, argc, argv, s))
+        return *end;
+    const bool generate = line.isSet(u"--generate"_s);
+    const bool update = line.isSet(u"--update"_s);
+    const bool usersGiven = line.isSet(u"--users"_s);
+    const QDate today = QDate::fromString(line.text(u"--today"_s), Qt::ISODate);
+    if (line.isSet(u"--today"_s) && !today.isValid()) {
+        std::fprintf(stderr, "qv-load-network: --today needs a date yyyy-MM-dd\n%s", qPrintable(line.usage()));
         return 2;
-    if (!usersGiven)
-        qv::bench::readSettings(args + QStringList{u"--users"_s, u"1"_s}, "qv-load-network", s);
+    }
+    QCoreApplication app(argc, argv);
+    const QString netDir = QDir(line.arguments().constFirst()).absolutePath() + u'/';
 
     if (generate) {
         QDir().mkpath(netDir);
