@@ -52,6 +52,15 @@ const Writer Writers[] = {
          return qv::IniFile(path).replaceWithSection(u"Main"_s, {{u"Main"_s, u"Type"_s, u"3"_s}});
      }},
     {"copy", [](const QString& path, const QString& source) { return qv::copyFileKeepTime(source, path); }},
+    {"move onto it",
+     [](const QString& path, const QString& source) {
+         const QString moved = source + u".moved"_s;
+         if (!QFile::copy(source, moved))
+             return qv::Status::failure(u"the test could not copy "_s + source);
+         const qv::Status done = qv::moveFile(moved, path);
+         QFile::remove(moved);
+         return done;
+     }},
     {"append", [](const QString& path, const QString&) { return qv::appendFileBytes(path, "added\r\n"); }},
     {"append lines", [](const QString& path, const QString&) { return qv::appendTextLines(path, {u"added"_s}); }},
     {"appender",
