@@ -14,6 +14,8 @@
 #include "tests/support/DamagedPages.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedFolders.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/NetDirSpellings.h"
@@ -1106,6 +1108,30 @@ TEST_F(VerifierWindow, ARestoredTabWithoutAReportFallsBackToTheFirst)
         ASSERT_NE(start(), nullptr);
         EXPECT_EQ(window->tabViewer->currentIndex(), shown) << stored;
         EXPECT_EQ(window->cmdView[0]->isVisible(), shown == 0) << stored;
+    }
+}
+
+// Vexlor.SET is written only as the rule of saves lets it be: what it refuses at the name (a link
+// to another account's file, to a pipe, a device or nothing; a pipe, a socket or a device) is
+// named once in the box as the window closes, and left as it stood with all it leads to.
+TEST_F(VerifierWindow, SettingsTheRuleOfSavesRefusesAreNamedOnceAsTheWindowCloses)
+{
+    const QString elsewhere = m_dir.path() + u"/elsewhere"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        window->show();
+        const qv::test::StandingAtName standing(c.at, network.programDir() + u"Vexlor.SET"_s, elsewhere);
+        const qv::test::PipeDeadline deadline(standing.pipes());
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"The verifier's settings were not saved: "_s));
+        EXPECT_TRUE(prompter.messageTexts().first().contains(standing.refusal()))
+            << prompter.messageTexts().first().toStdString();
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
     }
 }
 
