@@ -116,8 +116,8 @@ public:
     qsizetype lineBytes() const { return m_lineBytes; }
     // Whether the line given last began right after a run of NUL bytes (its start may be lost in
     // it), and whether a run ended it (a line cut short: the LF the reader gives for the run ended
-    // it). A line that crashed writing leaves behind ends at a run; what follows a run may be the
-    // rest of a line whose middle is lost, or a whole line written after it.
+    // it). The line a workstation was writing when it stopped ends at a run; what follows a run may
+    // be the rest of a line whose middle is lost, or a whole line written after it.
     bool lineBeganAfterNul() const { return m_lineNul.beganAfter; }
     bool lineEndedAtNul() const { return m_lineNul.endedAt; }
 

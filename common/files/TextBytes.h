@@ -50,7 +50,6 @@ struct NulMark
 
     // Where the text after the run begins.
     qint64 after() const { return cut ? at + 1 : at; }
-    bool operator==(const NulMark&) const = default;
 };
 
 // What runs of NUL bytes did to the line of the text from start to end (where its line end
