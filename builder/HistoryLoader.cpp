@@ -5,6 +5,7 @@
 #include "CheckedFile.h"
 #include "LoadJob.h"
 #include "LoadedLogs.h"
+#include "common/DayLogLines.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
@@ -461,7 +462,10 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
         if (marked) {
             ++counts.skipped;
         } else {
-            const qv::Expected<LogRows> rows = load(log.entry, qv::textLines(log.read.bytes));
+            const qv::DayLogKind kind =
+                table == qv::HistoryDayTable::AlertSystem ? qv::DayLogKind::Alert : qv::DayLogKind::Activity;
+            const qv::Expected<LogRows> rows =
+                load(log.entry, qv::dayLogLines(log.read.bytes, log.read.nulMarks, kind));
             if (!rows)
                 return rows.status();
             if (rows->notLoaded.isEmpty()) {

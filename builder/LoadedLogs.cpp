@@ -58,7 +58,8 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
         }
     }
     qv::NulRuns nul;
-    auto bytes = qv::readUserLog(opened, &nul);
+    QList<qv::NulMark> marks;
+    auto bytes = qv::readUserLog(opened, &nul, &marks);
     if (!log.readAs)
         ++job.report.logsRead; // a log read again for its day was counted when it was placed
     if (!bytes) {
@@ -77,6 +78,7 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
     read.bytes = std::move(bytes).value();
     read.path = opened.path;
     read.nulRuns = nul;
+    read.nulMarks = std::move(marks);
     return read;
 }
 

@@ -301,11 +301,11 @@ OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name)
     return log;
 }
 
-Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul)
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul, QList<NulMark>* marks)
 {
     if (!log.ok())
         return log.status;
-    return readTextBounded(log.fd(), log.path, DayLogBound, nul);
+    return readTextBounded(log.fd(), log.path, DayLogBound, nul, nullptr, marks);
 }
 
 } // namespace qv

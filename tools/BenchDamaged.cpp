@@ -230,12 +230,15 @@ std::vector<Reader> readers()
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
          }});
-    // The verifier's check of a day (the summary and all-users reports), streamed too.
+    // The verifier's check of a day (the summary and all-users reports), streamed too: the line the
+    // NUL bytes cut is no line as written and fails no day.
     all.push_back(
         {u"alert log, streamed (verifier's day check)"_s, alertLogPath,
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
          [](const Fixture& f, const QString& path) {
-             return vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key).failed();
+             const vexlor::DayVerdict verdict =
+                 vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key);
+             return verdict.error.isEmpty() && !verdict.failed();
          }});
     // The verifier's detail report: one genuine data line as long as the file, judged whole and
     // shown cut in its cell.

@@ -70,7 +70,9 @@ qint64 readAndSplit(const qv::UserFolders& folders, int user, const QString& ext
     qint64 fields = 0;
     const qv::UserFolderToRead folder = folders.toRead(user);
     for (const qv::LogFileEntry& entry : qv::listUserLogs(folder, extension).logs) {
-        const auto lines = qv::readLogLines(qv::openUserLog(folder, entry.fileName));
+        const auto lines =
+            qv::readLogLines(qv::openUserLog(folder, entry.fileName),
+                             extension == qv::AlertLogExtension ? qv::DayLogKind::Alert : qv::DayLogKind::Activity);
         for (const QString& line : *lines) {
             std::array<QStringView, 12> split;
             qv::splitAlertFields(line, split);

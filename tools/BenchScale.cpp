@@ -617,7 +617,7 @@ bool readEveryLog(const Network& n, qint64& characters)
     for (int user = 1; user <= n.s.users; ++user) {
         const QString folder = n.builder.userFolder(user);
         for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
-            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
+            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension), qv::DayLogKind::Alert);
             if (!lines)
                 return failed(lines.error());
             for (const QString& line : *lines)

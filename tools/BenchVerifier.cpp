@@ -111,7 +111,7 @@ qint64 readEveryLine(const Network& network, const QString& netDir)
     for (int user : network.userNumbers) {
         const QString folder = *qv::userFolder(netDir, qv::subDirForNumber(user));
         for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
-            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
+            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension), qv::DayLogKind::Alert);
             for (const QString& line : *lines)
                 characters += line.size();
         }
