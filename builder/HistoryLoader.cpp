@@ -471,18 +471,11 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     return counts;
 }
 
-} // namespace
-
-void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+// The walk of walkDays once its user's rows that belong to no log are known.
+void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const qv::UserFolderToRead& folder,
+                    const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
-    // A user of a history whose rows belong to no log has every log loaded again, once.
     const bool reloadAll = job.history.reloadsAll(markTable, user);
-    const qsizetype failuresBefore = job.report.failedDays.size() + job.logsNotRead;
-    job.say(reloadAll
-                ? u"Loading every log of user %1 again, once: the history holds rows of an earlier version "
-                  u"that belong to no log..."_s.arg(user)
-                : statusText);
     PlacedLogs placed = placeLogs(job, user, markTable, folder, entries);
     reachPoint(job.options.readPoint, ReadPoint::BeforeLoading, user);
     if (job.stopped())
@@ -557,9 +550,35 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         }
         job.progress.executeProgress(percentOf(walked, placed.logs.size()));
     }
-    if (reloadAll && job.report.failedDays.size() + job.logsNotRead == failuresBefore)
+}
+
+
+} // namespace
+
+void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
+              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+{
+    // A user of a history whose rows belong to no log has every log loaded again, once.
+    const bool reloadAll = job.history.reloadsAll(markTable, user);
+    const qsizetype failuresBefore = job.report.failedDays.size() + job.logsNotRead;
+    job.say(reloadAll
+                ? u"Loading every log of user %1 again, once: the history holds rows of an earlier version "
+                  u"that belong to no log..."_s.arg(user)
+                : statusText);
+    if (reloadAll) {
+        // Its rows that belong to no log are removed day by day: read once, not for every day.
+        if (const qv::DbStatus read = job.history.readUnownedRows(markTable, user); !read) {
+            if (!job.stopIfDamaged(read.error()))
+                job.failDay(u"user %1"_s.arg(user), qv::Status(read));
+            return;
+        }
+    }
+    walkPlacedDays(job, user, markTable, folder, entries, load);
+    job.history.forgetUnownedRows();
+    if (reloadAll && !job.stopped() && job.report.failedDays.size() + job.logsNotRead == failuresBefore)
         doneReloading(job, user, markTable);
 }
+
 
 void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table)
 {

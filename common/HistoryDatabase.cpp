@@ -656,11 +656,18 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         // Only the user's rows: a run that names another user's rows removes none of them.
         statements.emplace_back(&writer.m_removeRun[size_t(t)],
                                 u"DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND User_Num = ?"_s.arg(name));
-        statements.emplace_back(
-            &writer.m_removeUnowned[size_t(t)],
-            u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND NOT COALESCE((SELECT r.Last_Row >= "
-            u"%1.rowid FROM LoadedLogRows r WHERE r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY "
-            u"r.First_Row DESC LIMIT 1), 0)"_s.arg(name));
+        const QString unowned = u"NOT COALESCE((SELECT r.Last_Row >= %1.rowid FROM LoadedLogRows r WHERE "
+                                u"r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY r.First_Row DESC "
+                                u"LIMIT 1), 0)"_s.arg(name);
+        statements.emplace_back(&writer.m_removeUnowned[size_t(t)],
+                                u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND "_s.arg(name) + unowned);
+        statements.emplace_back(&writer.m_removeUnownedRow[size_t(t)],
+                                u"DELETE FROM %1 WHERE rowid = ? AND User_Num = ? AND Data_Date = ? AND "_s.arg(name) +
+                                    unowned);
+        auto ofUser = db.prepare(u"SELECT rowid, Data_Date FROM %1 WHERE User_Num = ? AND "_s.arg(name) + unowned);
+        if (!ofUser)
+            return ofUser.status();
+        writer.m_unownedOfUser[size_t(t)] = std::move(ofUser).value();
     }
     if (writer.m_notesLoadedLogs) {
         // Spelling: one note, and its runs, by the spelling it is stored under.
@@ -942,9 +949,46 @@ DbStatus HistoryWriter::removeUnownedRows(TableDate at, int userNum)
         m_mayHoldUnowned[size_t(run.table)] = true;
     if (!m_mayHoldUnowned[size_t(at.table)])
         return {};
-    RowStatement& remove =
-        m_notesLoadedLogs ? m_removeUnowned[size_t(at.table)] : m_removeDayRows[size_t(at.table)];
-    return write(remove, {userNum, at.date});
+    if (!m_notesLoadedLogs)
+        return write(m_removeDayRows[size_t(at.table)], {userNum, at.date});
+    if (userNum != m_unownedUser || !m_unownedTables.contains(at.table))
+        return write(m_removeUnowned[size_t(at.table)], {userNum, at.date});
+    for (const qint64 id : m_unownedRows.value({int(at.table), at.date})) {
+        if (DbStatus removed = write(m_removeUnownedRow[size_t(at.table)], {id, userNum, at.date}); !removed)
+            return removed;
+    }
+    return {};
+}
+
+DbStatus HistoryWriter::readUnownedRows(HistoryDayTable table, int userNum)
+{
+    forgetUnownedRows();
+    if (!m_notesLoadedLogs)
+        return {};
+    QHash<std::pair<int, int>, QList<qint64>> rows;
+    for (const RowTable t : rowTablesOf(table)) {
+        if (!m_mayHoldUnowned[size_t(t)])
+            continue;
+        QSqlQuery& query = m_unownedOfUser[size_t(t)];
+        if (DbStatus ran = Database::run(query, {userNum}); !ran)
+            return ran;
+        if (const DbStatus read = readRows(query, [&rows, t](const QSqlQuery& q) {
+                rows[{int(t), q.value(1).toInt()}].append(q.value(0).toLongLong());
+            });
+            !read)
+            return read;
+    }
+    m_unownedRows = std::move(rows);
+    m_unownedTables = rowTablesOf(table);
+    m_unownedUser = userNum;
+    return {};
+}
+
+void HistoryWriter::forgetUnownedRows()
+{
+    m_unownedUser = -1;
+    m_unownedTables.clear();
+    m_unownedRows.clear();
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)

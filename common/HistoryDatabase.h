@@ -312,6 +312,12 @@ public:
     // in LogsToReload), and taking the user off that list.
     bool reloadsAll(HistoryDayTable table, int userNum) const;
     DbStatus reloadedAll(HistoryDayTable table, int userNum);
+    // Reads which rows of the user in the tables of the table's kind no noted log wrote, by table
+    // and date, in one pass over the user's rows: removeUnownedRows then removes those of a date by
+    // their row ids, where it would otherwise read all the user's rows of the table for each date.
+    // For a user whose every log is loaded again; the next call, or forgetUnownedRows, forgets them.
+    DbStatus readUnownedRows(HistoryDayTable table, int userNum);
+    void forgetUnownedRows();
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
@@ -379,6 +385,13 @@ private:
     QList<TableDate> m_logDates; // the tables and dates of those rows
     std::array<QSet<int>, 2> m_reloadsAll; // the users in LogsToReload, by HistoryDayTable
     RowStatement m_renameNote, m_renameRuns, m_reloaded;
+    // The rows of one user and kind no noted log wrote, as readUnownedRows read them, by table and
+    // date (a row removed since stays listed: its removal is made again only while no log owns it).
+    std::array<QSqlQuery, RowTableCount> m_unownedOfUser;
+    std::array<RowStatement, RowTableCount> m_removeUnownedRow;
+    int m_unownedUser = -1;
+    QList<RowTable> m_unownedTables;
+    QHash<std::pair<int, int>, QList<qint64>> m_unownedRows; // (RowTable, date) -> row ids
     // Whether a table may hold rows no run holds: it has more rows than its runs when the writer
     // is opened (rows are removed only with their run, or as rows no run holds, so a table without
     // them gets none).
