@@ -57,10 +57,23 @@ int said(const tessaron::LoadReport& loaded, int users, double seconds, bool com
         int(loaded.passedOverLogs.size()), loaded.logsRead, users, seconds);
     for (const QString& name : loaded.passedOverLogs)
         std::printf("passed over: %s\n", qPrintable(name));
+    // A user left out is said, as the window's closing box says it.
     for (const QString& folder : loaded.foldersNotRead)
         std::printf("folder not read: %s\n", qPrintable(folder));
+#ifdef QV_LOADER_RUNS_THE_JOB
+    for (const QString& folder : loaded.thousandFoldersNotRead)
+        std::printf("thousand folder not read: %s\n", qPrintable(folder));
+#endif
     for (const QString& folder : loaded.foldersChanged)
         std::printf("folder changed: %s\n", qPrintable(folder));
+#ifdef QV_LOADER_RUNS_THE_JOB
+    for (const QString& folder : loaded.foldersCome)
+        std::printf("folder made during the load, left to the next: %s\n", qPrintable(folder));
+    for (const QString& user : loaded.usersDeleted)
+        std::printf("user deleted during the load: %s\n", qPrintable(user));
+    for (const QString& log : loaded.logsAhead)
+        std::printf("dated after tomorrow, not loaded: %s\n", qPrintable(log));
+#endif
     return completed ? 0 : 1;
 }
 
