@@ -46,36 +46,33 @@ int fail(const QString& message)
     return 1;
 }
 
+#ifdef QV_LOADER_RUNS_THE_JOB
 // What a load did, and the names it passed over and the users it left out, as the window's closing
 // box says them; 0 when nothing was left out.
 int said(const tessaron::LoadReport& loaded, int users, double seconds, bool completed)
 {
-    std::printf(
-        "loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
-        "users in %.2f s\n",
-        loaded.daysLoaded, int(loaded.failedDays.size()), loaded.linesSkipped,
-        int(loaded.passedOverLogs.size()), loaded.logsRead, users, seconds);
+    std::printf("loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
+                "users in %.2f s\n",
+                loaded.daysLoaded, int(loaded.failedDays.size()), loaded.linesSkipped,
+                int(loaded.passedOverLogs.size()), loaded.logsRead, users, seconds);
     for (const QString& name : loaded.passedOverLogs)
         std::printf("passed over: %s\n", qPrintable(name));
     // A user left out is said, as the window's closing box says it.
     for (const QString& folder : loaded.foldersNotRead)
         std::printf("folder not read: %s\n", qPrintable(folder));
-#ifdef QV_LOADER_RUNS_THE_JOB
     for (const QString& folder : loaded.thousandFoldersNotRead)
         std::printf("thousand folder not read: %s\n", qPrintable(folder));
-#endif
     for (const QString& folder : loaded.foldersChanged)
         std::printf("folder changed: %s\n", qPrintable(folder));
-#ifdef QV_LOADER_RUNS_THE_JOB
     for (const QString& folder : loaded.foldersCome)
         std::printf("folder made during the load, left to the next: %s\n", qPrintable(folder));
     for (const QString& user : loaded.usersDeleted)
         std::printf("user deleted during the load: %s\n", qPrintable(user));
     for (const QString& log : loaded.logsAhead)
         std::printf("dated after tomorrow, not loaded: %s\n", qPrintable(log));
-#endif
     return completed ? 0 : 1;
 }
+#endif
 
 } // namespace
 
@@ -173,8 +170,10 @@ int main(int argc, char** argv)
     const auto loaded = tessaron::LoadHistoryDatabase(options, progress);
     if (!loaded)
         return fail(loaded.error());
-    return said(*loaded, options.userSlotCount, clock.nsecsElapsed() / 1e9,
-                loaded->failedDays.isEmpty() && loaded->foldersNotRead.isEmpty() &&
-                    loaded->foldersChanged.isEmpty());
+    // What every older loading job reports.
+    std::printf("loaded %d days (%d failed, %d lines passed over) of %d users in %.2f s\n", loaded->daysLoaded,
+                int(loaded->failedDays.size()), loaded->linesSkipped, options.userSlotCount,
+                clock.nsecsElapsed() / 1e9);
+    return loaded->failedDays.isEmpty() ? 0 : 1;
 #endif
 }
