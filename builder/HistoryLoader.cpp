@@ -431,7 +431,7 @@ bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 // the rows it wrote.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
-                                 const QList<qv::LoadedLog>& walkedNotes)
+                                 const QList<qv::LoadedLog>& walkedNotes, bool reloadAll)
 {
     UnitCounts counts;
     auto noted = job.history.loadedLogsOfDay(table, user, day);
@@ -441,7 +441,8 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     if (!days)
         return days.status();
     const UserDays& known = *days.value();
-    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day))) {
+    // A day of rows and no notes was loaded before logs were noted, unless every log is loaded again.
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day) && !reloadAll)) {
         counts.skipped = int(logs.size());
         return counts;
     }
@@ -588,8 +589,8 @@ void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const
                          day,
                          markTable,
                          u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                         [&job, user, markTable, day, dayLogs, load, notes] {
-                             return loadDay(job, user, markTable, day, dayLogs, load, notes);
+                         [&job, user, markTable, day, dayLogs, load, notes, reloadAll] {
+                             return loadDay(job, user, markTable, day, dayLogs, load, notes, reloadAll);
                          },
                          {}});
             if (job.stopped())
