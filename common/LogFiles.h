@@ -49,6 +49,11 @@ struct LogFileEntry
     QString fileNameFor(const QString& extension) const;
 };
 
+// The name a log is known by wherever logs' names are compared or noted: its name upper-cased, as
+// the workstations' file system, blind to letter case, knows it. Its spelling tells apart only two
+// names of one log that are both in a folder (two logs, see ListLogFiles).
+QString logNameKey(const QString& fileName);
+
 // The log that a file is, by its name (any letter case, any extension: callers pick the kind),
 // or nothing when the name is of neither form, a new-form name is no real date, or an old-form
 // file has no last-write time (it does not exist). This is the one place that dates a log;
