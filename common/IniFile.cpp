@@ -248,13 +248,7 @@ Expected<std::optional<QByteArray>> IniFile::bytesIfThere() const
 {
     if (m_folder)
         return readOwnTextFile(ownPlace(), *m_own, m_bound);
-    int error = 0;
-    Expected<QByteArray> bytes = readFileBytes(m_path, m_bound, &error);
-    if (!bytes && error == ENOENT)
-        return std::optional<QByteArray>();
-    if (!bytes)
-        return bytes.status();
-    return std::optional<QByteArray>(std::move(bytes).value());
+    return readFileIfThere(m_path, m_bound);
 }
 
 Expected<QString> IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
@@ -285,14 +279,15 @@ QString readOnlyMessage(const QString& path)
 Expected<QByteArray> bytesToRewrite(const QString& path, const ReadBound& bound)
 {
     const QFileInfo info(path);
-    if (!info.exists()) {
+    // Only nothing at the name is a new file: what stands there and is no file (a link that leads
+    // nowhere too) is said as the readers say it.
+    if (const NameLook there = lookAtName(path); there.nothing()) {
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
             QDir().mkpath(info.absolutePath());
         return QByteArray();
+    } else if (!there.file() && there.error != EACCES) {
+        return Expected<QByteArray>::failure(u"Cannot write to %1: %2"_s.arg(path, there.why));
     }
-    if (struct stat there{}; ::stat(QFile::encodeName(path).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-        return Expected<QByteArray>::failure(
-            u"Cannot write to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
     // A file without any write bit is read-only even for the super-user, as the
     // read-only attribute was for everyone.
     const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;

@@ -179,7 +179,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     if (const qv::Status folders = readNetworkFolders(m_state, programDir); !folders) {
         m_state.KeepBusyMessage = false;
         pellaxis::HideBusyMessage(m_state);
-        message(qv::PromptKind::Critical, qv::netDirUnreadText(folders.error(), ProgramTitle));
+        message(qv::PromptKind::Critical, folders.error());
         qv::writeRestoreMarker(programDir);
         return LoadResult::Ended;
     }
@@ -197,9 +197,14 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     }
     showUserRow();
 
-    if (!historyDatabaseExists(m_state)) {
+    if (const qv::Expected<bool> history = historyDatabaseExists(m_state); !history || !*history) {
         m_state.KeepBusyMessage = false;
         pellaxis::HideBusyMessage(m_state);
+        if (!history) {
+            message(qv::PromptKind::Critical, history.error());
+            qv::writeRestoreMarker(programDir);
+            return LoadResult::Failed;
+        }
         startBuilder();
         return LoadResult::Ended;
     }
@@ -226,7 +231,10 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
 
-    m_state.DefaultLogoPath = findDefaultLogo(m_state, programDir);
+    QStringList logosRefused;
+    m_state.DefaultLogoPath = findDefaultLogo(m_state, programDir, &logosRefused);
+    for (const QString& refused : logosRefused)
+        message(qv::PromptKind::Exclamation, refused);
 
     fillFixedLists();
     if (m_services.loadSystemDates)
