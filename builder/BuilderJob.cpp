@@ -257,7 +257,7 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
                               lost.userDays);
         if (!lost.foldersNotRead.isEmpty())
             paragraphs << firstFew(
-                u"%1 user folder(s) are read for no user: their days are not counted, and "
+                u"%1 folder(s) are read for no user: their users' days are not counted, and "
                 u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
                 lost.foldersNotRead);
         if (request.universe == Universe::Range)
@@ -273,7 +273,8 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
 bool JobResult::completed() const
 {
     return outcome != Outcome::Failed && load.failedDays.isEmpty() && load.foldersNotRead.isEmpty() &&
-           load.foldersChanged.isEmpty() && merge.problems.isEmpty() && userDefsFailures.isEmpty();
+           load.thousandFoldersNotRead.isEmpty() && load.foldersChanged.isEmpty() && merge.problems.isEmpty() &&
+           userDefsFailures.isEmpty();
 }
 
 QString JobResult::finalStatus() const
@@ -293,6 +294,8 @@ QString JobResult::finalStatus() const
         parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
     if (!load.foldersNotRead.isEmpty())
         parts << u"%1 user folder(s) read for no user"_s.arg(load.foldersNotRead.size());
+    if (!load.thousandFoldersNotRead.isEmpty())
+        parts << u"%1 thousand folder(s) read for no user"_s.arg(load.thousandFoldersNotRead.size());
     if (!load.foldersChanged.isEmpty())
         parts << u"%1 user folder(s) changed while read"_s.arg(load.foldersChanged.size());
     if (!merge.problems.isEmpty())
@@ -324,10 +327,27 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(u"%1 user folder(s) are read for no user; their logs were not loaded:"_s.arg(
                                    load.foldersNotRead.size()),
                                load.foldersNotRead);
+    if (!load.thousandFoldersNotRead.isEmpty())
+        paragraphs << firstFew(u"%1 thousand folder(s) are read for no user; the logs of the users whose folders "
+                               u"lie in them were not loaded:"_s.arg(load.thousandFoldersNotRead.size()),
+                               load.thousandFoldersNotRead);
     if (!load.foldersChanged.isEmpty())
         paragraphs << firstFew(u"%1 user folder(s) changed while the job read them; the logs each names were not "
                                u"loaded:"_s.arg(load.foldersChanged.size()),
                                load.foldersChanged);
+    if (!load.foldersCome.isEmpty())
+        paragraphs << firstFew(u"%1 user folder(s) were made while the job ran (a new user's first login); their "
+                               u"logs are loaded by the next update:"_s.arg(load.foldersCome.size()),
+                               load.foldersCome);
+    if (!load.usersDeleted.isEmpty())
+        paragraphs << firstFew(u"%1 user(s) were deleted from the roster while the job ran; what was loaded of them "
+                               u"stays, and what the job could no longer read of them was not loaded:"_s.arg(
+                                   load.usersDeleted.size()),
+                               load.usersDeleted);
+    if (!load.logsAhead.isEmpty())
+        paragraphs << firstFew(u"%1 log(s) are dated after tomorrow, so they are loaded only once that day is over; "
+                               u"check the clock of the workstation that wrote them:"_s.arg(load.logsAhead.size()),
+                               load.logsAhead);
     if (!load.changedLogs.isEmpty())
         paragraphs << firstFew(
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "

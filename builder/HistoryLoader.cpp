@@ -7,6 +7,7 @@
 #include "LoadedLogs.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
+#include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
 
 #include <QDir>
@@ -36,22 +37,57 @@ int percentOf(qint64 part, qint64 whole)
 using UserUpdate = std::function<void(int user, const qv::UserFolderToRead& folder,
                                       const QList<qv::LogFileEntry>& entries)>;
 
+// The thousand folder a user's folder lies in (1000, 2000, ...), 0 for a user in NETDIR itself.
+int thousandOf(int user)
+{
+    return user >= 1001 ? user / 1000 * 1000 : 0;
+}
+
+// Whether a folder opened for reading lists a log of either kind.
+bool holdsLogs(const qv::UserFolderToRead& folder)
+{
+    return !qv::listUserLogs(folder, qv::AlertLogExtension).logs.isEmpty() ||
+           !qv::listUserLogs(folder, qv::ActivityLogExtension).logs.isEmpty();
+}
+
 // The user's folder for a pass, judged once for the job: the first pass notes what it finds and
-// names a folder read for no user; a later pass reads the folder only while it is the one judged
-// (see FolderJudgement) and names one that is not, with the logs of the pass that were not loaded.
+// names a folder read for no user (a thousand folder once, its other users not opened); a later
+// pass reads the folder only while it is the one judged (see FolderJudgement) and names one that
+// is not, with the logs of the pass that were not loaded. A folder not there at the first look is
+// no folder of the job's: one that came since is not read, only said when it holds logs.
 qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const QString& extension)
 {
+    const auto judged = job.judgedFolders.constFind(user);
+    if (!firstPass && judged != job.judgedFolders.constEnd() && judged->use != qv::UserFolderUse::Own)
+        return qv::againAsJudged({}, *judged).read; // read for no user for the whole job
+    if (const auto thousand = job.thousandsNotRead.find(thousandOf(user));
+        firstPass && thousand != job.thousandsNotRead.end()) {
+        qv::UserFolderToRead refused;
+        refused.use = qv::UserFolderUse::ReadForNoUser;
+        refused.refusal = refused.thousandRefusal = thousand->second.refusal;
+        thousand->second.users << user;
+        job.judgedFolders.insert(user, qv::judgementOf(refused));
+        return refused;
+    }
     qv::UserFolderToRead folder = job.folders.toRead(user);
     if (firstPass) {
         // A missing folder is noted by its absence: a site of many free slots keeps nothing for them.
         if (folder.exists || folder.use != qv::UserFolderUse::Own)
             job.judgedFolders.insert(user, qv::judgementOf(folder));
-        if (folder.use == qv::UserFolderUse::ReadForNoUser)
-            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
+        if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+            if (!folder.thousandRefusal.isEmpty())
+                job.thousandsNotRead.emplace(thousandOf(user), LoadJob::ThousandNotRead{folder.thousandRefusal, {user}});
+            else
+                job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
+        }
         return folder;
     }
-    const qv::FolderJudgement missing{qv::UserFolderUse::Own, {}, false, {}, {}};
-    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), job.judgedFolders.value(user, missing));
+    if (judged == job.judgedFolders.constEnd()) {
+        if (folder.handle.isOpen() && holdsLogs(folder))
+            job.report.foldersCome << u"user %1: %2"_s.arg(user).arg(folder.folder);
+        return {};
+    }
+    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), *judged);
     if (again.change != qv::FolderChange::None) {
         const QString logs = extension.compare(qv::AlertLogExtension, Qt::CaseInsensitive) == 0
                                  ? u"alert logs (QVL)"_s
@@ -447,6 +483,24 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
 
 } // namespace
 
+namespace {
+
+// Names the logs of a day not over yet that are dated after tomorrow: a workstation's clock a year
+// ahead would keep them out of the history for a year without a word.
+void nameLogsAhead(LoadJob& job, int user, const qv::UserFolderToRead& folder, const PlacedLogs& placed,
+                   const QList<qsizetype>& logs)
+{
+    for (const qsizetype i : logs) {
+        const qv::LogFileEntry& log = placed.logs[i].entry;
+        if (log.day > job.today.addDays(1))
+            job.report.logsAhead << u"user %1: %2/%3 is dated %4 (by its %5)"_s.arg(user).arg(
+                folder.folder, log.fileName, log.day.toString(Qt::ISODate),
+                log.isNewForm() ? u"name"_s : u"last-write time"_s);
+    }
+}
+
+} // namespace
+
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
@@ -485,6 +539,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             break;
         case DayFate::NotYet:
             job.report.daysNotYet += int(logs.size());
+            nameLogsAhead(job, user, folder, placed, logs);
             break;
         case DayFate::Load: {
             // Read before the unit, which may be run again once the folder is closed; a log that
@@ -582,7 +637,97 @@ qv::Status runPasses(LoadJob& job)
     return {};
 }
 
+// The roster's users: the user numbers of the Users rows that hold a user (free slots left out);
+// nullopt when the user database cannot be read.
+std::optional<QSet<int>> rosterUsers(const QString& netDir)
+{
+    auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName), qv::Database::Access::ReadOnly);
+    auto rows = users ? users.value().users(qv::UserOrder::SubDir) : qv::Expected<QList<qv::UserRecord>>(users.status());
+    if (!rows)
+        return std::nullopt;
+    QSet<int> numbers;
+    for (const qv::UserRecord& row : std::as_const(*rows)) {
+        if (qv::isValidSubDir(row.subDir) && !row.isFree())
+            numbers.insert(row.userNumber());
+    }
+    return numbers;
+}
+
+// Whether the history holds rows of the user, of either kind.
+bool hasHistory(LoadJob& job, int user)
+{
+    for (const qv::HistoryDayTable table : {qv::HistoryDayTable::AlertSystem, qv::HistoryDayTable::ActivitySystem}) {
+        const auto days = job.daysOf(table, user);
+        if (days && (!days.value()->loaded.isEmpty() || !days.value()->side.isEmpty()))
+            return true;
+    }
+    return false;
+}
+
+// What the job says of the users once it has run: each thousand folder read for no user once, with
+// the roster's users it kept from being read; and, for each user of the range deleted from the
+// roster meanwhile, one line in place of what the job could not read of that user.
+void finishReport(LoadJob& job, int first, int last)
+{
+    for (const auto& entry : job.thousandsNotRead) {
+        const LoadJob::ThousandNotRead& notRead = entry.second;
+        std::optional<QList<int>> users;
+        if (job.roster) {
+            QList<int> withDays;
+            QList<int> others;
+            for (const int user : notRead.users) {
+                if (job.roster->contains(user))
+                    (hasHistory(job, user) ? withDays : others) << user;
+            }
+            users = withDays + others;
+        }
+        job.report.thousandFoldersNotRead << ThousandFolderNotRead(notRead.refusal, users);
+    }
+
+    const std::optional<QSet<int>> rosterNow = job.roster ? rosterUsers(job.options.netDir) : std::nullopt;
+    if (!rosterNow)
+        return;
+    QList<int> deleted;
+    for (const int user : std::as_const(*job.roster)) {
+        if (user >= first && user <= last && !rosterNow->contains(user))
+            deleted << user;
+    }
+    std::sort(deleted.begin(), deleted.end());
+    LoadReport& report = job.report;
+    for (const int user : std::as_const(deleted)) {
+        const QString named = u"user %1:"_s.arg(user);
+        const QString logNamed = u"user %1,"_s.arg(user);
+        qsizetype removed = 0;
+        for (QStringList* lines : {&report.foldersChanged, &report.passedOverLogs, &report.foldersCome,
+                                   &report.foldersNotRead, &report.logsAhead}) {
+            removed += lines->removeIf([&](const QString& line) {
+                return line.startsWith(named) || line.startsWith(logNamed);
+            });
+        }
+        if (removed > 0)
+            report.usersDeleted << u"user %1: %2"_s.arg(user).arg(
+                job.options.netDir + qv::UserDirPath(qv::subDirForNumber(user)).replace(u'\\', u'/'));
+    }
+}
+
 } // namespace
+
+QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users)
+{
+    if (!users)
+        return refusal + u" The user database could not be read to name the users whose folders lie in it."_s;
+    if (users->isEmpty())
+        return refusal + u" No user of the roster has a folder in it."_s;
+    constexpr qsizetype Named = 5;
+    QStringList numbers;
+    for (qsizetype i = 0; i < users->size() && i < Named; ++i)
+        numbers << QString::number(users->at(i));
+    QString list = numbers.join(u", "_s);
+    if (users->size() > Named)
+        list += u" and %1 more"_s.arg(users->size() - Named);
+    return refusal + u" The roster's users whose folders lie in it (those with days in the history first): "_s +
+           list + u'.';
+}
 
 qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
 {
@@ -633,6 +778,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     LoadJob job{options, progress, db.value(), history.value(),
                 lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
                 folders};
+    job.roster = rosterUsers(options.netDir);
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())
@@ -641,6 +787,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     }
     if (!ran)
         return ran;
+    finishReport(job, options.allUsers ? 1 : options.firstUser, options.allUsers ? options.userSlotCount : options.lastUser);
     if (const qv::Status noted = NoteCheckedState(path); !noted)
         report.checkNoteError = noted.error();
     return report;

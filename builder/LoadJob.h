@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace tessaron {
@@ -81,6 +82,19 @@ struct LoadJob
     std::map<std::pair<int, int>, UserDays> userDays{};
     // The logs named in report.logsWithNulRuns: a log read twice (to compare, then to load) is named once.
     QSet<QString> nulRunsNamed{};
+    // A thousand folder the first pass found read for no user: the refusal said of the folder
+    // alone, and the user numbers read for no user by it.
+    struct ThousandNotRead
+    {
+        QString refusal;
+        QList<int> users;
+    };
+    // By their number (1000, 2000, ...): each judged once for the job, so that the folders of its
+    // later users are not opened.
+    std::map<int, ThousandNotRead> thousandsNotRead{};
+    // The roster's users (user numbers of the rows that hold a user) when the job began; nullopt
+    // when the user database could not be read.
+    std::optional<QSet<int>> roster{};
 
     bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with

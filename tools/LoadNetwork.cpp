@@ -102,7 +102,18 @@ int main(int argc, char** argv)
     // A user left out is said, as the window's closing box says it.
     for (const QString& folder : loaded->foldersNotRead)
         std::printf("folder not read: %s\n", qPrintable(folder));
+    for (const QString& folder : loaded->thousandFoldersNotRead)
+        std::printf("thousand folder not read: %s\n", qPrintable(folder));
     for (const QString& folder : loaded->foldersChanged)
         std::printf("folder changed: %s\n", qPrintable(folder));
-    return loaded->failedDays.isEmpty() && loaded->foldersNotRead.isEmpty() && loaded->foldersChanged.isEmpty() ? 0 : 1;
+    for (const QString& folder : loaded->foldersCome)
+        std::printf("folder made during the load, left to the next: %s\n", qPrintable(folder));
+    for (const QString& user : loaded->usersDeleted)
+        std::printf("user deleted during the load: %s\n", qPrintable(user));
+    for (const QString& log : loaded->logsAhead)
+        std::printf("dated after tomorrow, not loaded: %s\n", qPrintable(log));
+    return loaded->failedDays.isEmpty() && loaded->foldersNotRead.isEmpty() &&
+                   loaded->thousandFoldersNotRead.isEmpty() && loaded->foldersChanged.isEmpty()
+               ? 0
+               : 1;
 }
