@@ -230,7 +230,9 @@ QString RestoredLogoPath(const QString& logoPath, const QString& defaultLogoPath
     QString path = logoPath;
     if (path.isEmpty())
         path = defaultLogoPath;
-    if (!qv::lookAtNameToRead(path).file())
+    // Only nothing at the name takes the default; anything else there is said when a report
+    // would show it (logoSizeRefusals).
+    if (qv::lookAtName(path).nothing())
         path = defaultLogoPath;
     return path;
 }

@@ -11,6 +11,7 @@
 #include "common/files/Paths.h"
 #include "common/files/FolderWalk.h"
 #include "common/Programs.h"
+#include "common/Strings.h"
 #include "common/RestoreMarker.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"
@@ -646,12 +647,12 @@ RunResult frmPellaxis::runGenerator(Generator generator)
         CloseBusyMessage();
         return RunResult::cancelled();
     }
-    // A logo too large to read is left out of the report, which is built without it: said first,
-    // once the report is shown.
+    // A logo that cannot be read (too large, no file) is left out of the report, which is built
+    // without it: said first, once the report is shown.
     if (result.succeeded() && m_options->chksummary[4]->isChecked()) {
         QStringList logos = qv::logoSizeRefusals(m_state.LogoPath);
         for (QString& refused : logos)
-            refused += u" The report is shown without it."_s;
+            refused = qv::thenSentence(refused, u"The report is shown without it."_s);
         result.warnings = logos + result.warnings;
     }
     if (!result.succeeded()) {

@@ -28,7 +28,7 @@ const QRegularExpression& existenceQuestion()
 const QRegularExpression& joinedSentence()
 {
     static const QRegularExpression joined(
-        uR"(\b(error\(\)|refusal|refused|unread|why)\s*\+\s*(u|QStringLiteral\()?"\s+([A-Z]|%))"_s);
+        uR"(\b(error\(\)|refusal|refused|unread|why)\s*\+=?\s*(u|QStringLiteral\()?"\s+([A-Z]|%))"_s);
     return joined;
 }
 
@@ -109,6 +109,7 @@ TEST(FileReadRule, TheChecksFindAQuestionBeforeAReadAndARefusalRunOn)
         {R"(    const auto read = qv::readFileIfThere(path, qv::SettingsBound);)", false, false},
         {R"(        *unread = line.error() + u" Corvanta is shown in English."_s;)", false, true},
         {R"(    return refusal + u" Tessaron can run no job."_s;)", false, true},
+        {R"(            refused += u" The report is shown without it."_s;)", false, true},
         {R"(    english.warning = code.error() + u" %1 is shown in English."_s.arg(programName);)", false, true},
         {R"(        *unread = qv::thenSentence(line.error(), u"Corvanta is shown in English."_s);)", false, false},
         {R"(    return why.error() + u"; it is not read."_s;)", false, false},
