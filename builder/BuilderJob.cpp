@@ -1,6 +1,7 @@
 #include "BuilderJob.h"
 
 #include "JobChecks.h"
+#include "JobStart.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/MasterUpgrade.h"
@@ -47,42 +48,6 @@ qv::Expected<int> userSlotCount(const QString& netDir)
     if (!users)
         return users.status();
     return users.value().highestUserNumber();
-}
-
-// A history file made before LoadedLogs and the read indexes were part of it gains them before it
-// is loaded, each in a transaction of its own. A file that cannot be opened, or that is damaged,
-// is left to the loading job, which names what is wrong with it.
-qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
-{
-    auto db = qv::openHistoryForWriting(qv::databasePath(netDir, qv::HistoryDbFileName));
-    if (!db)
-        return {};
-    const auto noted = qv::hasLoadedLogsTable(db.value());
-    if (!noted)
-        return noted.status();
-    const auto missing = qv::missingHistoryReadIndexes(db.value());
-    if (!missing)
-        return missing.status();
-    if (*noted && missing->isEmpty())
-        return {};
-    // Nothing is written into a damaged file: the loading job checks it again and names it.
-    if (!db.value().checkIntact())
-        return {};
-    if (!*noted) {
-        if (const qv::Status added = qv::AddLoadedLogsTable(db.value()); !added)
-            return added;
-    }
-    if (missing->isEmpty())
-        return {};
-    int shown = 0;
-    return qv::AddHistoryReadIndexes(db.value(), [&progress, &shown](int done, int total, int percent) {
-        const int current = std::min(done + 1, total);
-        if (current != shown) {
-            shown = current;
-            progress.status(u"Adding indexes to the history database (%1 of %2)."_s.arg(current).arg(total));
-        }
-        progress.databaseProgress(percent);
-    });
 }
 
 JobResult failed(JobResult result, const QString& step, const qv::Status& failure)
@@ -168,7 +133,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 
     if (auto lost = claimLost())
         return *lost;
-    if (const qv::Status upgraded = upgradeHistoryFile(request.netDir, progress); !upgraded)
+    if (const qv::Status upgraded = UpgradeHistoryFile(request.netDir, progress); !upgraded)
         return failed(result, u"Upgrading the history database"_s, upgraded);
 
     LoadOptions options;
@@ -190,12 +155,12 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     if (auto lost = claimLost())
         return *lost;
     if (result.completed()) {
-        // Each copy takes its own time, NETDIR's first.
-        const qv::Status written[] = {
-            WriteUpdatedStamp(request.netDir + UpdatedStampFileName, request.now(), request.site()),
-            WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now()),
-        };
-        for (const qv::Status& stamp : written) {
+        // Each copy takes its own time, NETDIR's first; a job without a program folder writes NETDIR's.
+        QList<qv::Status> written{
+            WriteUpdatedStamp(request.netDir + UpdatedStampFileName, request.now(), request.site())};
+        if (!request.programDir.isEmpty())
+            written << WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now());
+        for (const qv::Status& stamp : std::as_const(written)) {
             if (!stamp && result.stampError.isEmpty())
                 result.stampError = stamp.error();
         }

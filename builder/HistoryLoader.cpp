@@ -5,6 +5,7 @@
 #include "CheckedFile.h"
 #include "LoadJob.h"
 #include "LoadedLogs.h"
+#include "common/DayLogLines.h"
 #include "common/HistoryDatabase.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
@@ -108,14 +109,21 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
 // stands at a log's name and is no log of the folder is passed over and named, and so is a folder
 // read for no user or not as the first pass judged it (folderOfPass). The folder is closed before
 // the next user's is opened. The pass's progress moves after every user.
-void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
+void forEachUser(LoadJob& job, int pass, int first, int last, qv::HistoryDayTable table,
                  const UserUpdate& update)
 {
+    const QString& extension =
+        table == qv::HistoryDayTable::AlertSystem ? qv::AlertLogExtension : qv::ActivityLogExtension;
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
         reachPoint(job.options.readPoint, ReadPoint::BeforeFolder, user);
+        const qsizetype comeBefore = job.report.foldersCome.size();
         const qv::UserFolderToRead folder = folderOfPass(job, pass == 1, user, extension);
+        // A user with no log of the kind left (none listed, or no folder for the job) has none to
+        // load again.
+        bool noLogs = pass == 1 ? folder.use == qv::UserFolderUse::Own && !folder.exists
+                                : !job.judgedFolders.contains(user) && job.report.foldersCome.size() == comeBefore;
         if (folder.handle.isOpen()) {
             reachPoint(job.options.readPoint, ReadPoint::BeforeListing, user);
             const qv::UserLogs listed = qv::listUserLogs(folder, extension);
@@ -124,7 +132,10 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
             reachPoint(job.options.readPoint, ReadPoint::BeforeReading, user);
             if (!listed.logs.isEmpty())
                 update(user, folder, listed.logs);
+            noLogs = listed.logs.isEmpty();
         }
+        if (noLogs && !job.stopped())
+            doneReloading(job, user, table);
         job.progress.databaseProgress(percentOf(user, whole));
     }
 }
@@ -394,12 +405,16 @@ struct DayLog
 {
     qv::LogFileEntry entry;
     ReadLog read;
+    // The spellings its notes of the day are stored under: its own, and those of another spelling
+    // of its name that are its notes too (see placeLogs).
+    QStringList notedAs;
 };
 
-// Whether two lists of a day's notes are of the same logs with the same bytes (a new time noted
-// since does not count).
+// Whether two lists of a day's notes, both as LoadedLogs stores them, are of the same logs with the
+// same bytes (a new time noted since does not count).
 bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 {
+    // Spelling: each note is kept apart by the spelling it is stored under.
     const auto key = [](const qv::LoadedLog& log) {
         return std::tuple(log.fileName, log.identity.size, log.identity.checksum);
     };
@@ -418,7 +433,7 @@ bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 // the rows it wrote.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
-                                 const QList<qv::LoadedLog>& walkedNotes)
+                                 const QList<qv::LoadedLog>& walkedNotes, bool reloadAll)
 {
     UnitCounts counts;
     auto noted = job.history.loadedLogsOfDay(table, user, day);
@@ -428,17 +443,19 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     if (!days)
         return days.status();
     const UserDays& known = *days.value();
-    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day))) {
+    // A day of rows and no notes was loaded before logs were noted, unless every log is loaded again.
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day) && !reloadAll)) {
         counts.skipped = int(logs.size());
         return counts;
     }
-    QSet<QString> files;
+    QSet<QString> notedAs;
     for (const DayLog& log : logs)
-        files.insert(log.entry.fileName);
+        notedAs.unite(QSet<QString>(log.notedAs.cbegin(), log.notedAs.cend()));
     bool again = false;
     bool others = false;
     for (const qv::LoadedLog& note : std::as_const(*noted)) {
-        if (!files.contains(note.fileName)) {
+        // Spelling: the notes of these logs as the walk found them stored.
+        if (!notedAs.contains(note.fileName)) {
             others = true;
             continue;
         }
@@ -457,12 +474,17 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
             return rows.status();
         marked = *rows;
     }
+    // The other days the logs' rows carry (a tool used after midnight), each table's once.
+    QList<qv::HistoryWriter::TableDate> otherDays;
     for (const DayLog& log : logs) {
         job.history.startLog();
         if (marked) {
             ++counts.skipped;
         } else {
-            const qv::Expected<LogRows> rows = load(log.entry, qv::textLines(log.read.bytes));
+            const qv::DayLogKind kind =
+                table == qv::HistoryDayTable::AlertSystem ? qv::DayLogKind::Alert : qv::DayLogKind::Activity;
+            const qv::Expected<LogRows> rows =
+                load(log.entry, qv::dayLogLines(log.read.bytes, log.read.nulMarks, kind));
             if (!rows)
                 return rows.status();
             if (rows->notLoaded.isEmpty()) {
@@ -472,19 +494,25 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
                 passOver(job, user, log.entry, u"%1 %2: it is not loaded."_s.arg(log.read.path, rows->notLoaded));
             }
         }
+        for (const qv::HistoryWriter::TableDate& at : job.history.takeLogDates()) {
+            if (at.date != day && !otherDays.contains(at))
+                otherDays.append(at);
+        }
         if (const qv::DbStatus written =
                 job.history.noteLoadedLog(table, user, {day, log.entry.fileName, log.read.identity});
             !written)
             return qv::Status(written);
     }
+    // Rows of those days that no log wrote (from before the rows of each log were noted) are the
+    // ones these logs wrote again, as the day's own were.
+    for (const qv::HistoryWriter::TableDate& at : std::as_const(otherDays)) {
+        if (const qv::DbStatus removed = job.history.removeUnownedRows(at, user); !removed)
+            return qv::Status(removed);
+    }
     if (again)
         counts.reloaded = counts.loaded;
     return counts;
 }
-
-} // namespace
-
-namespace {
 
 // Names the logs of a day not over yet that are dated after tomorrow: a workstation's clock a year
 // ahead would keep them out of the history for a year without a word.
@@ -500,12 +528,11 @@ void nameLogsAhead(LoadJob& job, int user, const qv::UserFolderToRead& folder, c
     }
 }
 
-} // namespace
-
-void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+// The walk of walkDays once its user's rows that belong to no log are known.
+void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const qv::UserFolderToRead& folder,
+                    const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
-    job.say(statusText);
+    const bool reloadAll = job.history.reloadsAll(markTable, user);
     PlacedLogs placed = placeLogs(job, user, markTable, folder, entries);
     reachPoint(job.options.readPoint, ReadPoint::BeforeLoading, user);
     if (job.stopped())
@@ -534,7 +561,7 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             fates.append(placed.logs[i].fate);
         const QList<qv::LoadedLog> notes = placed.notes.value(day);
         switch (dayFate(fates, !notes.isEmpty(), days.value()->loaded.contains(day),
-                        placed.logs[logs.first()].entry.day < job.today)) {
+                        placed.logs[logs.first()].entry.day < job.today, reloadAll)) {
         case DayFate::Kept:
             job.report.daysSkipped += int(logs.size());
             break;
@@ -553,7 +580,12 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 if (!read)
                     continue;
                 nameNulRuns(job, user, *read);
-                dayLogs.append({log.entry, std::move(*read)});
+                QStringList notedAs{log.entry.fileName};
+                for (const qv::LoadedLog& note : std::as_const(log.alsoNoted)) {
+                    if (note.date == day)
+                        notedAs << note.fileName;
+                }
+                dayLogs.append({log.entry, std::move(*read), notedAs});
                 files << log.entry.fileName;
             }
             if (dayLogs.isEmpty())
@@ -562,8 +594,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                          day,
                          markTable,
                          u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                         [&job, user, markTable, day, dayLogs, load, notes] {
-                             return loadDay(job, user, markTable, day, dayLogs, load, notes);
+                         [&job, user, markTable, day, dayLogs, load, notes, reloadAll] {
+                             return loadDay(job, user, markTable, day, dayLogs, load, notes, reloadAll);
                          },
                          {}});
             if (job.stopped())
@@ -576,6 +608,51 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         }
         job.progress.executeProgress(percentOf(walked, placed.logs.size()));
     }
+}
+
+} // namespace
+
+void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
+              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+{
+    // A user of a history whose rows belong to no log has every log loaded again, once.
+    const bool reloadAll = job.history.reloadsAll(markTable, user);
+    const qsizetype failuresBefore = job.report.failedDays.size() + job.logsNotRead;
+    job.say(reloadAll
+                ? u"Loading every log of user %1 again, once: the history holds rows of an earlier version "
+                  u"that belong to no log..."_s.arg(user)
+                : statusText);
+    if (reloadAll) {
+        // Its rows that belong to no log are removed day by day: read once, not for every day.
+        if (const qv::DbStatus read = job.history.readUnownedRows(markTable, user); !read) {
+            if (!job.stopIfDamaged(read.error()))
+                job.failDay(u"user %1"_s.arg(user), qv::Status(read));
+            return;
+        }
+    }
+    walkPlacedDays(job, user, markTable, folder, entries, load);
+    job.history.forgetUnownedRows();
+    if (reloadAll && !job.stopped() && job.report.failedDays.size() + job.logsNotRead == failuresBefore)
+        doneReloading(job, user, markTable);
+}
+
+
+void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table)
+{
+    if (!job.history.reloadsAll(table, user))
+        return;
+    job.runUnit({user,
+                 0,
+                 table,
+                 u"user %1, every log loaded again"_s.arg(user),
+                 [&job, user, table]() -> qv::Expected<UnitCounts> {
+                     if (const qv::DbStatus done = job.history.reloadedAll(table, user); !done)
+                         return qv::Status(done);
+                     return UnitCounts{};
+                 },
+                 {}});
+    if (!job.stopped())
+        job.commitUnits(false);
 }
 
 namespace {
@@ -597,7 +674,7 @@ qv::Status runPasses(LoadJob& job)
             {NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
         return stoppedOr(opened);
-    forEachUser(job, 1, first, last, qv::AlertLogExtension,
+    forEachUser(job, 1, first, last, qv::HistoryDayTable::AlertSystem,
                 [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateAlertHistory(job, user, folder, entries);
                 });
@@ -609,7 +686,7 @@ qv::Status runPasses(LoadJob& job)
                                                    NameList::Projects, NameList::Tasks});
         !opened)
         return stoppedOr(opened);
-    forEachUser(job, 2, first, last, qv::ActivityLogExtension,
+    forEachUser(job, 2, first, last, qv::HistoryDayTable::ActivitySystem,
                 [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateActivityHistory(job, user, folder, entries);
                 });

@@ -165,21 +165,28 @@ QList<HistoryReadIndex> makeReadIndexes()
     };
 }
 
-// LoadedLogs and LoadedLogRows with their indexes. File_Name is compared exactly: names that differ
-// in letter case are two logs (see ListLogFiles). A row id is in one run at most, so the run that
-// may hold a row is the one with the highest First_Row not above it.
+// LoadedLogs and LoadedLogRows with their indexes. File_Name is a log's name as it was spelt when it
+// was noted, kept apart by its spelling (no COLLATE NOCASE): two logs whose names differ only in
+// letter case, both in the folder, are two logs, each with its own note. Which note is a listed
+// log's, a note of another spelling of its name included, is decided by the loading job alone (see
+// placeLogs); the statements here take a note's own spelling as it is stored. A row id is in one run
+// at most, so the run that may hold a row is the one with the highest First_Row not above it.
 const QStringList& loadedLogsSql()
 {
     static const QStringList sql = {
         u"CREATE TABLE IF NOT EXISTS LoadedLogs (User_Num INTEGER NOT NULL, "
+        // Spelling: a note's name as it was spelt (see above).
         u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
         u"NULL, "
         u"File_Size INTEGER NOT NULL, File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL)"_s,
+        // Spelling: one note per spelling of a day (see above).
         u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogs_Ix ON LoadedLogs (User_Num, Log_Kind, Data_Date, "
         u"File_Name)"_s,
         u"CREATE TABLE IF NOT EXISTS LoadedLogRows (User_Num INTEGER NOT NULL, "
+        // Spelling: the note's spelling.
         u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
         u"NULL, Table_Name TEXT(14) NOT NULL, First_Row INTEGER NOT NULL, Last_Row INTEGER NOT NULL)"_s,
+        // Spelling: the runs of one note.
         u"CREATE INDEX IF NOT EXISTS LoadedLogRows_Log_Ix ON LoadedLogRows (User_Num, Log_Kind, Data_Date, "
         u"File_Name)"_s,
         u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogRows_Row_Ix ON LoadedLogRows (Table_Name, First_Row)"_s,
@@ -212,6 +219,14 @@ Status createLoadedLogs(Database& db)
     return {};
 }
 
+const QString& logsToReloadSql()
+{
+    static const QString sql =
+        u"CREATE TABLE IF NOT EXISTS %1 (User_Num INTEGER NOT NULL, Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, "
+        u"PRIMARY KEY (User_Num, Log_Kind))"_s.arg(LogsToReloadTableName);
+    return sql;
+}
+
 // The extension of the logs whose rows a table's days hold.
 const QString& logKind(HistoryDayTable table)
 {
@@ -228,6 +243,105 @@ Expected<bool> hasLoadedLogsTable(Database& db)
     if (!found)
         return found.status();
     return found->toInt() == 2;
+}
+
+namespace {
+
+Expected<bool> hasTable(Database& db, const QString& name)
+{
+    const auto found = db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"_s, {name});
+    if (!found)
+        return found.status();
+    return found->toInt() > 0;
+}
+
+// Whether the tables of a kind hold rows no noted log wrote: every row, in a file without
+// LoadedLogRows; otherwise rows beyond those the runs hold.
+Expected<bool> holdsUnownedRows(Database& db, HistoryDayTable table)
+{
+    const auto runs = hasTable(db, LoadedLogRowsTableName);
+    if (!runs)
+        return runs.status();
+    for (const HistoryWriter::RowTable t : rowTablesOf(table)) {
+        const QString& name = rowTableNames()[size_t(t)];
+        const auto unowned =
+            *runs ? db.value(u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + 1), 0) "
+                             u"FROM %2 WHERE Table_Name = ?)"_s.arg(name, LoadedLogRowsTableName),
+                             {name})
+                  : db.value(u"SELECT EXISTS (SELECT 1 FROM %1)"_s.arg(name));
+        if (!unowned)
+            return unowned.status();
+        if (unowned->toBool())
+            return true;
+    }
+    return false;
+}
+
+// The users with rows in the tables of a kind.
+Expected<QSet<int>> usersWithRows(Database& db, HistoryDayTable table)
+{
+    QStringList each;
+    for (const HistoryWriter::RowTable t : rowTablesOf(table))
+        each << u"SELECT DISTINCT User_Num FROM %1"_s.arg(rowTableNames()[size_t(t)]);
+    QSet<int> users;
+    if (const DbStatus read = selectRows(db, each.join(u" UNION "_s), {},
+                                         [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); });
+        !read)
+        return Status(read);
+    return users;
+}
+
+constexpr HistoryDayTable DayTables[] = {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem};
+
+} // namespace
+
+Expected<QSet<int>> usersToReload(Database& db, HistoryDayTable table)
+{
+    const auto listed = hasTable(db, LogsToReloadTableName);
+    if (!listed)
+        return listed.status();
+    if (!*listed) {
+        const auto unowned = holdsUnownedRows(db, table);
+        if (!unowned)
+            return unowned.status();
+        return *unowned ? usersWithRows(db, table) : Expected<QSet<int>>(QSet<int>());
+    }
+    QSet<int> users;
+    if (const DbStatus read =
+            selectRows(db, u"SELECT User_Num FROM %1 WHERE Log_Kind = ?"_s.arg(LogsToReloadTableName),
+                       {logKind(table)}, [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); });
+        !read)
+        return Status(read);
+    return users;
+}
+
+Status AddLogsToReload(Database& db)
+{
+    const auto failed = [](const QString& why) {
+        return Status::failure(u"The table %1 could not be added: %2"_s.arg(LogsToReloadTableName, why));
+    };
+    Transaction t(db);
+    QList<std::pair<HistoryDayTable, QSet<int>>> listed;
+    for (const HistoryDayTable table : DayTables) {
+        auto users = usersToReload(db, table);
+        if (!users)
+            return failed(users.error());
+        listed.append({table, std::move(users).value()});
+    }
+    if (DbStatus made = db.exec(logsToReloadSql()); !made)
+        return failed(made.error());
+    for (const auto& [table, users] : std::as_const(listed)) {
+        for (const int user : users) {
+            if (DbStatus added = db.exec(u"INSERT OR IGNORE INTO %1 (User_Num, Log_Kind) VALUES (?, ?)"_s.arg(
+                                             LogsToReloadTableName),
+                                         {user, logKind(table)});
+                !added)
+                return failed(added.error());
+        }
+    }
+    if (DbStatus committed = t.commit(); !committed)
+        return failed(committed.error());
+    return {};
 }
 
 Status AddLoadedLogsTable(Database& db)
@@ -543,13 +657,21 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         // Only the user's rows: a run that names another user's rows removes none of them.
         statements.emplace_back(&writer.m_removeRun[size_t(t)],
                                 u"DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND User_Num = ?"_s.arg(name));
-        statements.emplace_back(
-            &writer.m_removeUnowned[size_t(t)],
-            u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND NOT COALESCE((SELECT r.Last_Row >= "
-            u"%1.rowid FROM LoadedLogRows r WHERE r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY "
-            u"r.First_Row DESC LIMIT 1), 0)"_s.arg(name));
+        const QString unowned = u"NOT COALESCE((SELECT r.Last_Row >= %1.rowid FROM LoadedLogRows r WHERE "
+                                u"r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY r.First_Row DESC "
+                                u"LIMIT 1), 0)"_s.arg(name);
+        statements.emplace_back(&writer.m_removeUnowned[size_t(t)],
+                                u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND "_s.arg(name) + unowned);
+        statements.emplace_back(&writer.m_removeUnownedRow[size_t(t)],
+                                u"DELETE FROM %1 WHERE rowid = ? AND User_Num = ? AND Data_Date = ? AND "_s.arg(name) +
+                                    unowned);
+        auto ofUser = db.prepare(u"SELECT rowid, Data_Date FROM %1 WHERE User_Num = ? AND "_s.arg(name) + unowned);
+        if (!ofUser)
+            return ofUser.status();
+        writer.m_unownedOfUser[size_t(t)] = std::move(ofUser).value();
     }
     if (writer.m_notesLoadedLogs) {
+        // Spelling: one note, and its runs, by the spelling it is stored under.
         const QString ofLog = u"WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ? AND File_Name = ?"_s;
         statements.insert(
             statements.end(),
@@ -560,7 +682,10 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
               u"INSERT INTO LoadedLogRows (User_Num, Log_Kind, Data_Date, File_Name, Table_Name, First_Row, "
               u"Last_Row) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
              {&writer.m_removeRunsOf, u"DELETE FROM LoadedLogRows "_s + ofLog},
-             {&writer.m_removeNoteOf, u"DELETE FROM LoadedLogs "_s + ofLog}});
+             {&writer.m_removeNoteOf, u"DELETE FROM LoadedLogs "_s + ofLog},
+             // Spelling: a note renamed in letter case takes the new spelling.
+             {&writer.m_renameNote, u"UPDATE LoadedLogs SET File_Name = ? "_s + ofLog},
+             {&writer.m_renameRuns, u"UPDATE LoadedLogRows SET File_Name = ? "_s + ofLog}});
         const std::pair<QSqlQuery*, QString> noteQueries[] = {
             {&writer.m_loadedLogs,
              u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
@@ -575,6 +700,19 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             if (!prepared)
                 return prepared.status();
             *query = std::move(prepared).value();
+        }
+    }
+    const auto listed = hasTable(db, LogsToReloadTableName);
+    if (!listed)
+        return listed.status();
+    if (*listed) {
+        statements.emplace_back(&writer.m_reloaded, u"DELETE FROM %1 WHERE User_Num = ? AND Log_Kind = ?"_s.arg(
+                                                        LogsToReloadTableName));
+        for (const HistoryDayTable table : DayTables) {
+            auto users = usersToReload(db, table);
+            if (!users)
+                return users.status();
+            writer.m_reloadsAll[size_t(table)] = std::move(users).value();
         }
     }
     for (const auto& [statement, sql] : statements) {
@@ -638,11 +776,13 @@ DbStatus HistoryWriter::write(RowStatement& statement, std::initializer_list<Row
     return write(statement, values.begin(), qsizetype(values.size()));
 }
 
-DbStatus HistoryWriter::insert(RowTable table, const RowValue* values, qsizetype count)
+DbStatus HistoryWriter::insert(RowTable table, int date, const RowValue* values, qsizetype count)
 {
     RowStatement& statement = m_insert[size_t(table)];
     if (DbStatus written = write(statement, values, count); !written)
         return written;
+    if (const TableDate at{table, date}; !m_logDates.contains(at))
+        m_logDates.append(at);
     const qint64 id = statement.lastInsertRowid();
     const auto run = std::find_if(m_logRuns.rbegin(), m_logRuns.rend(),
                                   [table](const RowRun& r) { return r.table == table; });
@@ -761,20 +901,95 @@ void HistoryWriter::startLog()
     for (const RowRun& run : std::as_const(m_logRuns))
         m_mayHoldUnowned[size_t(run.table)] = true;
     m_logRuns.clear();
+    m_logDates.clear();
+}
+
+QList<HistoryWriter::TableDate> HistoryWriter::takeLogDates()
+{
+    return std::exchange(m_logDates, {});
+}
+
+DbStatus HistoryWriter::renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log,
+                                        const QString& spelling)
+{
+    if (!m_notesLoadedLogs)
+        return {};
+    const RowValue kind{QVariant(logKind(table))};
+    const RowValue to{QVariant(spelling)};
+    const RowValue from{QVariant(log.fileName)};
+    if (DbStatus renamed = write(m_renameNote, {to, userNum, kind, log.date, from}); !renamed)
+        return renamed;
+    return write(m_renameRuns, {to, userNum, kind, log.date, from});
+}
+
+bool HistoryWriter::reloadsAll(HistoryDayTable table, int userNum) const
+{
+    return m_reloadsAll[size_t(table)].contains(userNum);
+}
+
+DbStatus HistoryWriter::reloadedAll(HistoryDayTable table, int userNum)
+{
+    // The list as read stays so for the job: a unit rolled back and run again takes the user off again.
+    if (!reloadsAll(table, userNum))
+        return {};
+    return write(m_reloaded, {userNum, RowValue(QVariant(logKind(table)))});
 }
 
 DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date)
 {
-    for (const RowRun& run : std::as_const(m_logRuns))
-        m_mayHoldUnowned[size_t(run.table)] = true;
     for (const RowTable t : rowTablesOf(table)) {
-        if (!m_mayHoldUnowned[size_t(t)])
-            continue;
-        RowStatement& remove = m_notesLoadedLogs ? m_removeUnowned[size_t(t)] : m_removeDayRows[size_t(t)];
-        if (DbStatus removed = write(remove, {userNum, date}); !removed)
+        if (DbStatus removed = removeUnownedRows({t, date}, userNum); !removed)
             return removed;
     }
     return {};
+}
+
+DbStatus HistoryWriter::removeUnownedRows(TableDate at, int userNum)
+{
+    for (const RowRun& run : std::as_const(m_logRuns))
+        m_mayHoldUnowned[size_t(run.table)] = true;
+    if (!m_mayHoldUnowned[size_t(at.table)])
+        return {};
+    if (!m_notesLoadedLogs)
+        return write(m_removeDayRows[size_t(at.table)], {userNum, at.date});
+    if (userNum != m_unownedUser || !m_unownedTables.contains(at.table))
+        return write(m_removeUnowned[size_t(at.table)], {userNum, at.date});
+    for (const qint64 id : m_unownedRows.value({int(at.table), at.date})) {
+        if (DbStatus removed = write(m_removeUnownedRow[size_t(at.table)], {id, userNum, at.date}); !removed)
+            return removed;
+    }
+    return {};
+}
+
+DbStatus HistoryWriter::readUnownedRows(HistoryDayTable table, int userNum)
+{
+    forgetUnownedRows();
+    if (!m_notesLoadedLogs)
+        return {};
+    QHash<std::pair<int, int>, QList<qint64>> rows;
+    for (const RowTable t : rowTablesOf(table)) {
+        if (!m_mayHoldUnowned[size_t(t)])
+            continue;
+        QSqlQuery& query = m_unownedOfUser[size_t(t)];
+        if (DbStatus ran = Database::run(query, {userNum}); !ran)
+            return ran;
+        if (const DbStatus read = readRows(query, [&rows, t](const QSqlQuery& q) {
+                rows[{int(t), q.value(1).toInt()}].append(q.value(0).toLongLong());
+            });
+            !read)
+            return read;
+    }
+    m_unownedRows = std::move(rows);
+    m_unownedTables = rowTablesOf(table);
+    m_unownedUser = userNum;
+    return {};
+}
+
+void HistoryWriter::forgetUnownedRows()
+{
+    m_unownedUser = -1;
+    m_unownedTables.clear();
+    m_unownedRows.clear();
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
@@ -785,31 +1000,31 @@ DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const 
     row[2] = hourValue(hourIndex);
     for (std::size_t i = 0; i < values.size(); ++i)
         row[3 + i] = values[i];
-    return insert(AlertRows, row.data(), qsizetype(row.size()));
+    return insert(AlertRows, date, row.data(), qsizetype(row.size()));
 }
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return insert(ActivityRows,
+    return insert(ActivityRows, row.date,
                   {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
                    int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    return insert(UserNoteRows,
+    return insert(UserNoteRows, row.date,
                   {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
 }
 
 DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return insert(ProjectNoteRows,
+    return insert(ProjectNoteRows, row.date,
                   {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
 DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return insert(ToolRows, {row.userNum, row.date, row.hour, row.toolId});
+    return insert(ToolRows, row.date, {row.userNum, row.date, row.hour, row.toolId});
 }
 
 Expected<int> HistoryWriter::recountErrorKeys(int userNum)
@@ -947,6 +1162,8 @@ Status CreateHistoryDatabase(const QString& path)
                 return made;
         }
         if (Status made = createLoadedLogs(db); !made)
+            return made;
+        if (DbStatus made = db.exec(logsToReloadSql()); !made)
             return made;
         return t.commit();
     }, DatabaseKind::History);

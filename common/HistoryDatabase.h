@@ -178,6 +178,19 @@ enum class HistoryDayTable
 // Every user number with rows in the table, each with the days (yyyymmdd) it has rows for.
 Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table);
 
+// The table in which a history lists the users whose logs of a kind (Log_Kind "QVL" or "QVT") the
+// next update reads and loads again, every one still in the user's folder, once: rows written
+// before the rows of each log were noted belong to no log, and an earlier version counted some of
+// them twice. A user leaves the list once every log of theirs of that kind has been loaded again.
+inline const QString LogsToReloadTableName = QStringLiteral("LogsToReload");
+
+// The users whose logs of the table's kind the next update reads and loads again: those the file
+// lists, or, in a file without the list, those AddLogsToReload would list.
+Expected<QSet<int>> usersToReload(Database& db, HistoryDayTable table);
+// Adds the list to a file without it, in a transaction of its own, with every user who has rows of
+// a kind whose tables hold rows no noted log wrote (every row of a file without LoadedLogRows).
+Status AddLogsToReload(Database& db);
+
 // What identifies a log as the loading job read it: its size, its last-write time (ms since
 // 1970, UTC) and the checksum of its bytes (see logChecksum).
 struct LogIdentity
@@ -287,10 +300,24 @@ public:
     // Removes a noted log: every row its loads wrote (whatever their dates; only rows of that user
     // and of the tables of its kind), their runs and its note. Nothing another log wrote.
     DbStatus removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
+    // Notes a noted log under another spelling of its name (a log renamed in letter case): its
+    // note and the runs of its rows.
+    DbStatus renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log, const QString& spelling);
     // Removes the rows of the table's kind (the table and its side tables) of a user's day that no
     // noted log wrote: rows a history kept before the rows of each log were noted (all of the day's
     // rows in a file without LoadedLogRows).
     DbStatus removeUnownedRows(HistoryDayTable table, int userNum, int date);
+
+    // Whether every log of the user of the table's kind is to be read and loaded again (the user is
+    // in LogsToReload), and taking the user off that list.
+    bool reloadsAll(HistoryDayTable table, int userNum) const;
+    DbStatus reloadedAll(HistoryDayTable table, int userNum);
+    // Reads which rows of the user in the tables of the table's kind no noted log wrote, by table
+    // and date, in one pass over the user's rows: removeUnownedRows then removes those of a date by
+    // their row ids, where it would otherwise read all the user's rows of the table for each date.
+    // For a user whose every log is loaded again; the next call, or forgetUnownedRows, forgets them.
+    DbStatus readUnownedRows(HistoryDayTable table, int userNum);
+    void forgetUnownedRows();
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
@@ -319,15 +346,27 @@ public:
         RowTableCount,
     };
 
+    // A table and a date (yyyymmdd) that rows added carry.
+    struct TableDate
+    {
+        RowTable table;
+        int date;
+        bool operator==(const TableDate&) const = default;
+    };
+    // The tables and dates of the rows added since startLog() (or since the last call), each once.
+    QList<TableDate> takeLogDates();
+    // Removes the rows of one table and a user's date that no noted log wrote (see removeUnownedRows).
+    DbStatus removeUnownedRows(TableDate at, int userNum);
+
 private:
     HistoryWriter() = default;
     DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
     DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
     // Adds a row to one of the five tables and keeps its row id for the log's runs.
-    DbStatus insert(RowTable table, const RowValue* values, qsizetype count);
-    DbStatus insert(RowTable table, std::initializer_list<RowValue> values)
+    DbStatus insert(RowTable table, int date, const RowValue* values, qsizetype count);
+    DbStatus insert(RowTable table, int date, std::initializer_list<RowValue> values)
     {
-        return insert(table, values.begin(), qsizetype(values.size()));
+        return insert(table, date, values.begin(), qsizetype(values.size()));
     }
 
     // A run of row ids one log wrote into one table.
@@ -343,6 +382,16 @@ private:
     std::array<RowStatement, RowTableCount> m_insert, m_removeRun, m_removeUnowned, m_removeDayRows;
     RowStatement m_noteLoadedLog, m_noteRun, m_removeRunsOf, m_removeNoteOf;
     QList<RowRun> m_logRuns; // the rows added since startLog()
+    QList<TableDate> m_logDates; // the tables and dates of those rows
+    std::array<QSet<int>, 2> m_reloadsAll; // the users in LogsToReload, by HistoryDayTable
+    RowStatement m_renameNote, m_renameRuns, m_reloaded;
+    // The rows of one user and kind no noted log wrote, as readUnownedRows read them, by table and
+    // date (a row removed since stays listed: its removal is made again only while no log owns it).
+    std::array<QSqlQuery, RowTableCount> m_unownedOfUser;
+    std::array<RowStatement, RowTableCount> m_removeUnownedRow;
+    int m_unownedUser = -1;
+    QList<RowTable> m_unownedTables;
+    QHash<std::pair<int, int>, QList<qint64>> m_unownedRows; // (RowTable, date) -> row ids
     // Whether a table may hold rows no run holds: it has more rows than its runs when the writer
     // is opened (rows are removed only with their run, or as rows no run holds, so a table without
     // them gets none).

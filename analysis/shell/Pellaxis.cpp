@@ -11,14 +11,13 @@
 namespace pellaxis {
 
 std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
-                                  AnalysisServices& services, const QString& runtimeFolder)
+                                  AnalysisServices& services, const qv::RuntimeFolder& runtimeFolder)
 {
     const qv::Status folders = readNetworkFolders(state, context.programDir);
     // Without the files that name QVNET.INI and set NETDIR there is no history database to look
     // for, nor a builder to send the user to: the refusal is said as it is.
     if (!folders) {
         context.prompter->message(qv::PromptKind::Critical, ProgramTitle, folders.error());
-        state.StartFailed = true;
         return nullptr;
     }
     // Saves of an earlier run that was killed leave their temporary files behind.
@@ -27,18 +26,10 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
     const qv::Expected<bool> history = historyDatabaseExists(state);
     if (!history) {
         context.prompter->message(qv::PromptKind::Critical, ProgramTitle, history.error());
-        state.StartFailed = true;
         return nullptr;
     }
     if (!*history) {
-        context.prompter->message(qv::PromptKind::Information, ProgramTitle,
-                                  historyDatabaseMessage(state.NetDir));
-        if (const qv::Status started =
-                qv::startProgram(context.programDir, qv::BuilderProgram, context.startProgram);
-            !started)
-            context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
-                                      builderNotStartedMessage(context.programDir, started.error()));
-        QCoreApplication::processEvents();
+        state.StartHandedOver = handOverToBuilder(context, state.NetDir);
         return nullptr;
     }
     auto editor = std::make_unique<frmPellaxis>(context, state, services);
@@ -46,12 +37,17 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
     case frmPellaxis::LoadResult::Ready:
         return editor;
     case frmPellaxis::LoadResult::Failed:
-        state.StartFailed = true;
         return nullptr;
-    case frmPellaxis::LoadResult::Ended:
+    case frmPellaxis::LoadResult::HandedOver:
+        state.StartHandedOver = true;
         return nullptr;
     }
     return nullptr;
+}
+
+int startExitStatus(const ProgramState& state)
+{
+    return state.StartHandedOver ? 0 : 1;
 }
 
 } // namespace pellaxis

@@ -179,15 +179,16 @@ TEST_F(GrownLogTest, ALogThatShrankOrChangedKeepsItsRowsAndIsNamed)
 }
 
 // A history file from before the notes of loaded logs: the loader works on it and notes nothing;
-// the job adds the table, takes the days it holds as loaded from logs it does not know (even when
-// they grew), and notes the logs it loads from then on.
-TEST_F(GrownLogTest, AnOlderFileKeepsItsDaysAndNotesTheLogsLoadedFromThenOn)
+// the job adds the tables and loads every log still there once, as it stands (a grown one whole),
+// and from then on loads a log again only when it grew.
+TEST_F(GrownLogTest, AnOlderFileHasItsLogsLoadedOnceAndNotedFromThenOn)
 {
     const QString history = netDir() + qv::HistoryDbFileName;
     {
         auto db = qv::Database::open(history);
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LoadedLogsTableName));
+        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LogsToReloadTableName));
     }
     writeThirds(netDir());
     LoadOptions options;
@@ -198,7 +199,6 @@ TEST_F(GrownLogTest, AnOlderFileKeepsItsDaysAndNotesTheLogsLoadedFromThenOn)
     const auto older = LoadHistoryDatabase(options, progress);
     ASSERT_TRUE(older.ok()) << older.error().toStdString();
     EXPECT_EQ(older->daysLoaded, 2);
-    const auto third = dayRows(netDir(), 1, Day);
 
     writeWhole(netDir());
     const JobResult upgraded = update(netDir());
@@ -207,9 +207,13 @@ TEST_F(GrownLogTest, AnOlderFileKeepsItsDaysAndNotesTheLogsLoadedFromThenOn)
         ASSERT_TRUE(db.ok());
         EXPECT_TRUE(qv::hasLoadedLogsTable(db.value()).value());
     }
-    EXPECT_EQ(upgraded.load.logsRead, 0);
+    EXPECT_EQ(upgraded.load.logsRead, 2) << "both logs of the day read once";
     EXPECT_TRUE(upgraded.load.changedLogs.isEmpty());
-    EXPECT_EQ(dayRows(netDir(), 1, Day), third);
+    writeWhole(freshDir());
+    update(freshDir());
+    EXPECT_EQ(tableDifferences(dayRows(freshDir(), 1, Day), dayRows(netDir(), 1, Day)).toStdString(), "")
+        << "the grown log loaded whole";
+    EXPECT_EQ(update(netDir()).load.logsRead, 0);
 
     // A day loaded from now on is noted, so its growth is loaded.
     const QStringList otherLines = m_generator.alertLog(OtherDay);

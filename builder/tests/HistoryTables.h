@@ -5,7 +5,11 @@
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "tests/support/HistoryRows.h"
+#include "tests/support/LogWriter.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -16,6 +20,26 @@
 namespace tessaron::test {
 
 using namespace Qt::StringLiterals;
+
+// A use of a tool at the hour of a day, as the workstation writes it.
+inline QString action(const QString& tool, const QDate& day, int hour)
+{
+    return u"User Action: %1*%2 %3:05"_s.arg(tool, day.toString(u"yyMMdd"_s)).arg(hour, 2, 10, QChar(u'0'));
+}
+
+// Working minutes from hour:minute on, each with keystrokes and a work minute.
+inline QStringList minutes(int hour, int minute, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const int t = hour * 60 + minute + i;
+        qv::test::AlertMinute m;
+        m.keystrokes = 20 + i;
+        m.keyWork = i + 1;
+        lines << qv::test::alertDataLine(t / 60, t % 60, m, i + 1);
+    }
+    return lines;
+}
 
 // Every row of every table of a history database (LoadedLogs included) as text, sorted: two databases with
 // the same rows compare equal whatever order the rows were written in.
@@ -179,6 +203,32 @@ inline JobResult runUpdate(const QString& netDir, const QString& programDir, con
     EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
     EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
     return result;
+}
+
+// What a fresh create of the files netDir holds now writes: its user database and the files of
+// its user folders (QV*.DIR, below a thousand folder too) copied with their times into freshDir (made
+// anew), loaded into a new history by an update on today; every table as historyContents gives it.
+inline std::map<QString, QStringList> freshCreateOf(const QString& netDir, const QString& freshDir,
+                                                    const QString& programDir, const QDate& today)
+{
+    QDir(freshDir).removeRecursively();
+    QDir().mkpath(freshDir);
+    EXPECT_TRUE(QFile::copy(netDir + u"MASTER.MDB"_s, freshDir + u"MASTER.MDB"_s));
+    QDirIterator folders(netDir, {u"QV*.DIR"_s}, QDir::Dirs, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString from = folders.next() + u'/';
+        const QString to = freshDir + QDir(netDir).relativeFilePath(from) + u'/';
+        QDir().mkpath(to);
+        for (const QFileInfo& log : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
+            EXPECT_TRUE(QFile::copy(log.filePath(), to + log.fileName()));
+            QFile copy(to + log.fileName());
+            EXPECT_TRUE(copy.open(QIODevice::ReadWrite) &&
+                        copy.setFileTime(log.lastModified(), QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_TRUE(qv::CreateHistoryDatabase(freshDir + qv::HistoryDbFileName).ok());
+    runUpdate(freshDir, programDir, today);
+    return historyContents(freshDir + qv::HistoryDbFileName);
 }
 
 } // namespace tessaron::test
