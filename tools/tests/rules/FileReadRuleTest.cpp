@@ -42,6 +42,8 @@ struct Allowed
 
 const Allowed AllowedQuestions[] = {
     {"common/Prompter.cpp", "fileExists(existing, true)", "a save dialog's question before replacing a file"},
+    {"common/SingleInstance.cpp", "!QFileInfo::exists(above) && !QFileInfo(above).isSymLink()",
+     "the nearest folder above a lock's folder that is there, made below"},
     {"common/UserDatabase.cpp", "QFileInfo::exists(path)", "a create refuses a name that is taken"},
     {"common/report/PreviewFiles.cpp", "QFileInfo::exists(folder)", "the folder a preview is written into"},
     {"common/GroupPane.cpp", "::access(path.constData(), W_OK)", "whether a group file may be written"},
