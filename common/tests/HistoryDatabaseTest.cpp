@@ -146,8 +146,9 @@ void expectSchema(Database& db)
     for (const auto& t : expectedTables())
         expectedNames << t.name;
     // The builder's own notes of the logs it loaded come last, one per user, kind, day and file,
-    // and the runs of rows each wrote.
-    expectedNames << qv::LoadedLogsTableName << qv::LoadedLogRowsTableName;
+    // the runs of rows each wrote, and the users whose logs the next update loads again (none in a
+    // file made afresh).
+    expectedNames << qv::LoadedLogsTableName << qv::LoadedLogRowsTableName << qv::LogsToReloadTableName;
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
                        u"pragma_index_info(il.name) ii WHERE il.\"unique\""_s)
