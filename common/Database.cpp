@@ -4,6 +4,8 @@
 #include "OpenStatements.h"
 #include "QueryRows.h"
 #include "common/files/DatabaseFiles.h"
+#include "common/files/DatabaseState.h"
+#include "common/files/FileIdentity.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/FolderWalk.h"
@@ -47,6 +49,10 @@ constexpr int SqlitePrimaryCodeMask = 0xff;
 // Set on the driver of a connection that has met a damaged file, or a file beside the database
 // that the rules refused.
 const char* const DamagedProperty = "qvDamaged";
+const char* const DamageNotedProperty = "qvDamageNoted";
+// Set on the driver of a connection on which (or for which) SQLite played a journal back: the
+// journal's path.
+const char* const PlayedBackProperty = "qvPlayedBack";
 const char* const RefusedProperty = "qvRefused";
 // Set on the driver of a connection: its database file as the program named it, and the system
 // error of the last write the system refused.
@@ -106,6 +112,9 @@ int refusedWrite(const QSqlDriver* driver, int code)
     return 0;
 }
 
+void noteDamaged(const QString& path, const QString& found);
+QString afterPlayBack(const QSqlDriver* driver);
+
 // A failed statement on the database file as the user is told it: a write the system refused
 // names the file and the system's reason, as every checked write does, with the engine's words as
 // the details (and is noted on the connection); any other failure keeps its message.
@@ -120,6 +129,16 @@ DbStatus statementFailure(const QSqlDriver* driver, const QString& file, int cod
         return DbStatus::failure(
             DbErrorKind::Refused,
             u"Cannot use the database %1: %2"_s.arg(QDir::toNativeSeparators(file), refused), engineWords);
+    }
+    if (kind == DbErrorKind::Damaged) {
+        // A file SQLite finds malformed is noted as damaged, once a connection; one that is no
+        // database at all is refused as such, and nothing need be noted of it.
+        if ((code & SqlitePrimaryCodeMask) == SqliteCorrupt && driver &&
+            !driver->property(DamageNotedProperty).toBool()) {
+            const_cast<QSqlDriver*>(driver)->setProperty(DamageNotedProperty, true);
+            noteDamaged(file, engineWords);
+        }
+        return DbStatus::failure(kind, message + afterPlayBack(driver));
     }
     const int error = refusedWrite(driver, code);
     if (error == 0)
@@ -154,7 +173,8 @@ thread_local const WholeCheckProgress* innermostProgress = nullptr;
 struct WholeCheck
 {
     bool damaged = false;
-    QString said; // the sentence added to the journal's notice
+    QString said;  // the sentence added to the journal's notice
+    QString found; // what the check found wrong, when it found the file damaged
 };
 
 // Checks the database at path whole (PRAGMA integrity_check, which compares every index with its
@@ -232,67 +252,73 @@ WholeCheck checkWhole(const QString& path)
         const QString found = problems.isEmpty() ? engineWords : problems.join(u"; "_s);
         return {true,
                 u"A full check of %1 (PRAGMA integrity_check) found it damaged: %2. Nothing is written to "
-                u"it; restore it from a copy."_s.arg(file, found)};
+                u"it; restore it from a copy."_s.arg(file, found),
+                found};
     }
     if (code != SQLITE_DONE)
         return {false,
-                u"%1 could not be checked whole: %2."_s.arg(file, refused.isEmpty() ? engineWords : refused)};
-    return {false, u"A full check of %1 (PRAGMA integrity_check) found no damage."_s.arg(file)};
+                u"%1 could not be checked whole: %2."_s.arg(file, refused.isEmpty() ? engineWords : refused), {}};
+    return {false, u"A full check of %1 (PRAGMA integrity_check) found no damage."_s.arg(file), {}};
 }
 
-// The databases a whole check found damaged, with what it found: this process writes none of them
-// while they are as they were checked. A file is known by its device and inode, and its change
-// time tells a file replaced (restored from a copy) at a reused inode, or changed since.
-struct FileId
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId&) const = default;
-};
+// --- Databases found damaged ---
+//
+// A database a whole check or a statement found damaged is noted beside it, "<name>.damaged", with
+// the state it was found in (common/files/DatabaseState.h) and what was found: every program then
+// refuses to write it while it is in that state. A file in another state (restored by cp or mv,
+// created afresh) is checked whole once, at its first write, and the note goes when it is sound.
+// Where the note cannot be written (the folder, or an account that may not write the database),
+// this process remembers the state alone.
 
-size_t qHash(const FileId& id, size_t seed = 0)
+QString damageNotePath(const QString& database)
 {
-    return qHashMulti(seed, quint64(id.device), quint64(id.inode));
+    return database + u".damaged"_s;
 }
 
-struct Unwritten
-{
-    qint64 changed = 0; // the change time, in nanoseconds
-    QString found;
-};
+std::mutex damagedMutex;
+QHash<QString, QString> damagedHere; // what was found, by the state key of the file it was found in
+std::atomic<bool> anyDamagedHere{false};
 
-std::mutex unwrittenMutex;
-QHash<FileId, Unwritten> unwritten;
-std::atomic<bool> anyUnwritten{false};
-
-std::optional<std::pair<FileId, qint64>> fileIdOf(const QString& path)
+// "It was found so after <journal> was played back into it." when a journal was played back on the
+// connection of driver (or, for a read-only one, for it); empty otherwise.
+QString afterPlayBack(const QSqlDriver* driver)
 {
-    struct stat at
+    const QString journal = driver ? driver->property(PlayedBackProperty).toString() : QString();
+    if (journal.isEmpty())
+        return {};
+    return u" It was found so after %1 was played back into it."_s.arg(QDir::toNativeSeparators(journal));
+}
+
+// Notes that the database at path, in its present state, was found damaged.
+void noteDamaged(const QString& path, const QString& found)
+{
+    const auto state = databaseFileState(path);
+    if (!state)
+        return;
     {
-    };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &at) != 0)
-        return std::nullopt;
-    return std::pair{FileId{at.st_dev, at.st_ino},
-                     qint64(at.st_ctim.tv_sec) * 1000000000 + at.st_ctim.tv_nsec};
+        const std::lock_guard lock(damagedMutex);
+        damagedHere.insert(state->key(), found);
+        anyDamagedHere = true;
+    }
+    writeStateNote(damageNotePath(path), path, *state, {found}); // else this process remembers it alone
 }
 
 // Checks the databases whose journals of saves cut short were set aside on this thread, and says
-// each journal with the outcome.
-void checkCutShortSaves()
+// each journal with the outcome; whether a check found one damaged.
+bool checkCutShortSaves()
 {
+    bool foundDamaged = false;
     for (std::vector<CutShortSave> saves = takeCutShortSaves(); !saves.empty(); saves = takeCutShortSaves()) {
         for (const CutShortSave& save : saves) {
             const WholeCheck check = checkWhole(save.database);
             if (check.damaged) {
-                if (const auto id = fileIdOf(save.database)) {
-                    const std::lock_guard lock(unwrittenMutex);
-                    unwritten.insert(id->first, {id->second, check.said});
-                    anyUnwritten = true;
-                }
+                noteDamaged(save.database, check.found);
+                foundDamaged = true;
             }
             notice(save.notice + u' ' + check.said);
         }
     }
+    return foundDamaged;
 }
 
 bool writesFile(const QSqlQuery& query); // below
@@ -320,30 +346,140 @@ bool takesWriteLock(const QSqlQuery& query)
     return sql && qstrnicmp(sql, "PRAGMA", 6) != 0;
 }
 
-// A write into a database a whole check found damaged fails, saying so.
+DbStatus damagedRefusal(const QSqlDriver* driver, const QString& path, const QString& found, const QString& note)
+{
+    noteDamage(driver, DbErrorKind::Damaged);
+    const QString file = QDir::toNativeSeparators(path);
+    const QString noted = note.isEmpty() ? QString() : u", as %1 notes,"_s.arg(QDir::toNativeSeparators(note));
+    return DbStatus::failure(DbErrorKind::Damaged,
+                             u"Nothing was written to %1: it was found damaged%2 and has not changed since. Restore "
+                             u"it from a copy; a copy put in its place is checked whole before it is written."_s.arg(
+                                 file, noted),
+                             found);
+}
+
+// A write into a database found damaged fails, saying so. At the start of a write (no transaction
+// open on the connection), a note of damage beside the file is read: the file is refused while it
+// is in the state noted, and checked whole once when it is in another.
 DbStatus refusedAsDamaged(const QSqlDriver* driver)
 {
-    if (!anyUnwritten)
-        return {};
     const QString path = pathOf(driver);
-    const auto id = fileIdOf(path);
-    if (!id)
+    sqlite3* handle = handleOf(driver);
+    if (path.isEmpty() || !handle)
         return {};
-    QString found;
-    {
-        const std::lock_guard lock(unwrittenMutex);
-        const auto known = unwritten.constFind(id->first);
-        if (known != unwritten.cend() && known->changed == id->second)
-            found = known->found;
+    const bool startsWrite = sqlite3_get_autocommit(handle);
+    const QString notePath = damageNotePath(path);
+    struct stat there{};
+    const bool noteThere = ::lstat(QFile::encodeName(notePath).constData(), &there) == 0;
+    if (!anyDamagedHere && !(startsWrite && noteThere))
+        return {};
+    const auto state = databaseFileState(path);
+    if (!state)
+        return {};
+    if (anyDamagedHere) {
+        QString found;
+        {
+            const std::lock_guard lock(damagedMutex);
+            found = damagedHere.value(state->key());
+        }
+        if (!found.isEmpty())
+            return damagedRefusal(driver, path, found, noteThere ? notePath : QString());
     }
-    if (found.isEmpty())
+    if (!startsWrite || !noteThere)
         return {};
-    noteDamage(driver, DbErrorKind::Damaged);
-    return DbStatus::failure(
-        DbErrorKind::Damaged,
-        u"Nothing was written to %1: a save was cut short, and a full check found the file "
-        u"damaged. Restore it from a copy."_s.arg(QDir::toNativeSeparators(path)),
-        found);
+    const std::optional<StateNote> note = readStateNote(notePath, path);
+    if (!note)
+        return {}; // no note that counts
+    if (note->key == state->key())
+        return damagedRefusal(driver, path, note->lines.join(u' '), notePath);
+    // Another file at the name, or this one changed since: checked whole once, before it is written.
+    const WholeCheck check = checkWhole(path);
+    if (check.damaged) {
+        noteDamaged(path, check.found);
+        return damagedRefusal(driver, path, check.found, notePath);
+    }
+    removeStateNote(notePath);
+    return {};
+}
+
+// --- Journals played back and set aside ---
+
+// Whether the journal the rules let SQLite play back was played back: it is gone, and the
+// database's change counter is the one the journal saved, or, when it saved none, the one the
+// database had when the journal was judged (a save that ended meanwhile, of another connection of
+// this process, moved it on).
+bool playedBack(const JournalEvent& event)
+{
+    struct stat there{};
+    if (::lstat(QFile::encodeName(event.journal).constData(), &there) == 0 || errno != ENOENT)
+        return false;
+    const auto state = databaseFileState(event.database);
+    return state && state->changeCounter == event.mark.savedCounter.value_or(event.mark.databaseCounter);
+}
+
+// The journals of this thread to be noted in their databases once no connection of the thread
+// holds a lock that a connection of its own would wait for.
+thread_local std::vector<JournalEvent> journalsToNote;
+
+// Whether the database at path is, in its present state, one found damaged (noted beside it, or
+// by this process): nothing is written to it, not even a note of a journal.
+bool foundDamaged(const QString& path)
+{
+    const auto state = databaseFileState(path);
+    if (!state)
+        return false;
+    if (anyDamagedHere) {
+        const std::lock_guard lock(damagedMutex);
+        if (damagedHere.contains(state->key()))
+            return true;
+    }
+    const std::optional<StateNote> note = readStateNote(damageNotePath(path), path);
+    return note && note->key == state->key();
+}
+
+// After a statement (on the connection of driver, when there is one): each journal the rules let
+// SQLite play back that it did play back, and each journal they set aside that could be played back
+// once put back, is noted in its database, so that it is never played back (again). A journal
+// played back into the file of driver's connection is named if the file is found damaged later.
+// The notes are written once no connection of the thread holds a lock a connection of its own
+// would wait for; a database this account may not write, or one found damaged, keeps none.
+void settleJournals(const QSqlDriver* driver)
+{
+    for (JournalEvent& event : takeJournalEvents()) {
+        if (event.kind == JournalEvent::Kind::Accepted) {
+            if (!playedBack(event))
+                continue;
+            const auto own = driver ? fileIdentity(pathOf(driver)) : std::nullopt;
+            if (own && own->device == event.device && own->inode == event.inode)
+                const_cast<QSqlDriver*>(driver)->setProperty(PlayedBackProperty, event.journal);
+        }
+        journalsToNote.push_back(std::move(event));
+    }
+    if (journalsToNote.empty() || holdsDatabaseLocks())
+        return;
+    for (const JournalEvent& event : std::exchange(journalsToNote, {})) {
+        if (!foundDamaged(event.database))
+            rememberJournal(event);
+    }
+}
+
+// When the last step on the connection of driver failed because a read-only connection met a
+// journal to play back: plays it back on a connection of its own that may write (playBackJournal),
+// after the same rules, and gives ok, for the step to be made again; a journal that cannot be
+// played back gives that failure, which names it and who may play it back. nullopt for any other
+// failure.
+std::optional<DbStatus> playBackForReadOnly(const QSqlDriver* driver)
+{
+    sqlite3* handle = handleOf(driver);
+    // A journal the rules refused (one that cannot be set aside) is said as such.
+    if (!handle || sqlite3_extended_errcode(handle) != SQLITE_READONLY_ROLLBACK || hasDatabaseFileRefusal())
+        return std::nullopt;
+    const Status played = playBackJournal(QString::fromUtf8(sqlite3_db_filename(handle, "main")));
+    settleJournals(driver);
+    if (played)
+        return DbStatus();
+    const_cast<QSqlDriver*>(driver)->setProperty(RefusedProperty, true);
+    return DbStatus::failure(DbErrorKind::Refused, played.error(), played.details());
 }
 
 // Runs a prepared statement with its parameters; a failure says what the user is told (see
@@ -356,8 +492,9 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
     const QSqlDriver* driver = query.driver();
     const bool locks = takesWriteLock(query);
     sqlite3* handle = handleOf(driver);
-    if (locks) {
-        if (handle && sqlite3_get_autocommit(handle) && writesFile(query)) {
+    // A write is refused when it begins (outside a transaction) on a file found damaged.
+    if (locks && handle && sqlite3_get_autocommit(handle)) {
+        if (writesFile(query)) {
             QSqlQuery look(connectionOf(driver));
             look.setForwardOnly(true);
             look.exec(u"SELECT count(*) FROM sqlite_master"_s);
@@ -368,7 +505,15 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
             return kept;
     }
     bindAll(query, params);
-    if (!query.exec()) {
+    bool ran = query.exec();
+    if (!ran) {
+        if (const std::optional<DbStatus> replayed = playBackForReadOnly(driver)) {
+            if (!*replayed)
+                return *replayed;
+            ran = query.exec();
+        }
+    }
+    if (!ran) {
         const QSqlError error = query.lastError();
         noteDamage(driver, Database::classify(error));
         const QString words = error.text().trimmed();
@@ -378,10 +523,14 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
                                  QDir::toNativeSeparators(pathOf(driver)), words),
                              words);
         checkCutShortSaves();
+        settleJournals(driver);
         return failed;
     }
-    checkCutShortSaves();
-    if (locks) {
+    const bool damagedFound = checkCutShortSaves();
+    settleJournals(driver);
+    // A transaction that met a journal of a save cut short when it took the write lock ends at once
+    // when the check found the file damaged.
+    if (locks && damagedFound) {
         if (DbStatus kept = refusedAsDamaged(driver); !kept) {
             query.finish();
             if (handle && !sqlite3_get_autocommit(handle))
@@ -777,6 +926,8 @@ Status Database::createReplacing(const QString& path, const std::function<Status
         removeBuiltFile(temp);
         return Status::failure(u"Cannot replace %1: %2"_s.arg(named, qt_error_string(error)));
     }
+    // A note that the old file was found damaged is no note of the new one.
+    removeStateNote(damageNotePath(named));
     return {};
 }
 
@@ -819,6 +970,7 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_connectionName.clear();
+    settleJournals(nullptr);
 }
 
 bool Database::isDamaged() const
@@ -849,8 +1001,9 @@ DbStatus Database::checkIntact()
     if (verdict == u"ok"_s)
         return {};
     noteDamage(connection().driver(), DbErrorKind::Damaged);
-    return DbStatus::failure(DbErrorKind::Damaged,
-                             u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict));
+    noteDamaged(m_path, verdict);
+    return DbStatus::failure(DbErrorKind::Damaged, u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict) +
+                                                       afterPlayBack(connection().driver()));
 }
 
 DbStatus Database::sqliteFailure(int code, const QString& what, const QString& message) const
@@ -890,9 +1043,17 @@ Expected<QSqlQuery> Database::prepare(const QString& sql)
             u"The database %1 is not open"_s.arg(QDir::toNativeSeparators(m_path)));
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return Status(failure(query.lastError(), u"The database could not answer a request"_s));
-    return query;
+    if (query.prepare(sql))
+        return query;
+    // The first statement of a read-only connection reads the file, and may meet a journal to play
+    // back there.
+    if (const std::optional<DbStatus> replayed = playBackForReadOnly(connection().driver())) {
+        if (!*replayed)
+            return Status(*replayed);
+        if (query.prepare(sql))
+            return query;
+    }
+    return Status(failure(query.lastError(), u"The database could not answer a request"_s));
 }
 
 DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
@@ -959,6 +1120,8 @@ DbStatus readRows(QSqlQuery& query, const RowFunction& row)
     // apart.
     const QSqlError error = query.lastError();
     query.finish();
+    // The statement's lock is gone: what it met can be noted now.
+    settleJournals(query.driver());
     if (!error.isValid())
         return {};
     const QSqlDriver* driver = query.driver();
@@ -1176,6 +1339,13 @@ void Transaction::rollback()
         return;
     m_db.exec(u"ROLLBACK"_s);
     m_active = false;
+}
+
+void test::forgetWhatThisProcessFound()
+{
+    const std::lock_guard lock(damagedMutex);
+    damagedHere.clear();
+    anyDamagedHere = false;
 }
 
 Expected<std::optional<int>> firstRowAtOrAfter(Database& db, const QString& table, const QString& column,

@@ -221,8 +221,13 @@ private:
 // common/files/DatabaseFiles.h set aside the journal of a save cut short: before anything more is
 // written on the thread, the database is checked with PRAGMA integrity_check, which compares every
 // index with its rows, and the notice of the journal says the outcome. A database found damaged
-// is not written by the process from then on: every write to it fails (Damaged), saying to restore
-// it from a copy.
+// (by that check, by checkIntact or by a statement that met a malformed page) is noted beside it
+// ("<name>.damaged", with the file's state): every write to it, by any program and any later start,
+// fails (Damaged) while the file is in that state, naming the note and saying to restore it from a
+// copy. A file in another state is checked whole once, at its first write, and the note goes when
+// it is sound. A read-only connection that meets a journal to play back has it played back on a
+// connection of its own that may write (common/files/DatabaseFiles.h, playBackJournal), and goes
+// on.
 class WholeCheckProgress
 {
 public:
@@ -273,6 +278,12 @@ private:
     DbStatus m_begun;
     bool m_active = false;
 };
+
+namespace test {
+// Forgets the databases this process found damaged and the journals it played back, as the next
+// start of a program knows only what was noted beside the files.
+void forgetWhatThisProcessFound();
+} // namespace test
 
 // In a list of a table's rows ordered by a text column, the row (from 0) of the first value at
 // or after text in the column's own collation, a NULL sorting first; nullopt when every value

@@ -54,16 +54,38 @@ void noteConnectionClosed(const QString& connectionName)
     all.open.remove(connectionName);
 }
 
-QStringList busyStatements()
+namespace {
+
+// The connections this thread opened.
+QList<OpenConnection> ownConnections()
 {
     QList<OpenConnection> own;
-    {
-        Connections& all = connections();
-        const QMutexLocker lock(&all.mutex);
-        for (const OpenConnection& c : std::as_const(all.open))
-            if (c.thread == QThread::currentThread())
-                own.append(c);
+    Connections& all = connections();
+    const QMutexLocker lock(&all.mutex);
+    for (const OpenConnection& c : std::as_const(all.open))
+        if (c.thread == QThread::currentThread())
+            own.append(c);
+    return own;
+}
+
+} // namespace
+
+bool holdsDatabaseLocks()
+{
+    for (const OpenConnection& c : ownConnections()) {
+        if (!sqlite3_get_autocommit(c.handle))
+            return true;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle, nullptr); s; s = sqlite3_next_stmt(c.handle, s)) {
+            if (sqlite3_stmt_busy(s))
+                return true;
+        }
     }
+    return false;
+}
+
+QStringList busyStatements()
+{
+    const QList<OpenConnection> own = ownConnections();
     QStringList busy;
     for (const OpenConnection& c : std::as_const(own)) {
         for (sqlite3_stmt* s = sqlite3_next_stmt(c.handle, nullptr); s; s = sqlite3_next_stmt(c.handle, s)) {

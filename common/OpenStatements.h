@@ -21,6 +21,9 @@ void noteConnectionClosed(const QString& connectionName);
 
 // The busy statements on the connections this thread opened, each as "<database file>: <SQL>".
 QStringList busyStatements();
+// Whether a connection this thread opened holds a lock on its file that another connection of the
+// thread would wait for: an open transaction or a busy statement.
+bool holdsDatabaseLocks();
 
 // From now on, each time this thread's event loop is about to wait for events, calls report with
 // the busy statements when there are any; the same statements are reported once, again only

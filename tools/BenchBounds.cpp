@@ -11,6 +11,7 @@
 //   qv-bench-bounds [--folder DIR] [--only TEXT]
 #include "builder/HistoryLoader.h"
 #include "common/AlertLog.h"
+#include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/ListInput.h"
@@ -39,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -709,6 +711,37 @@ int main(int argc, char** argv)
                 }
             }
         }
+    }
+
+    // ------------------------------------------------------------ a sparse journal of 12 GB
+    // Beside a history database of 2 GB by its size, a journal of SQLite's header and nothing but a
+    // hole, as an account that may write the database can plant one: the open judges it and SQLite
+    // plays its no records back.
+    if (wanted(u"journal"_s)) {
+        const QString history = folder + u"/journal/TALYDATA.MDB"_s;
+        const QString journal = history + u"-journal"_s;
+        if (!QDir().mkpath(QFileInfo(history).absolutePath()) || !qv::CreateHistoryDatabase(history))
+            return fail(u"cannot make "_s + history), 1;
+        const qint64 pageSize = 4096;
+        QByteArray header = QByteArray::fromHex("d9d505f920a163d7ffffffff12345678");
+        header += QByteArray(4, '\0');
+        qToBigEndian<quint32>(quint32(sizeOf(history) / pageSize), header.data() + 16);
+        header += QByteArray::fromHex("0000020000001000");
+        if (!QFile::resize(history, qint64(2) << 30) || !writeFile(journal, header) ||
+            !QFile::resize(journal, qint64(12) << 30))
+            return fail(u"cannot make "_s + journal), 1;
+        const Measure m = measure([&] {
+            auto db = qv::Database::open(history);
+            return db && db.value().value(u"SELECT count(*) FROM AlertSystem"_s).ok() && !QFileInfo::exists(journal);
+        });
+        if (!m.ok)
+            return fail(u"the database beside a sparse journal of 12 GB was not opened, or the journal not played "
+                        u"back"_s),
+                   1;
+        std::printf("a sparse journal of 12 GB beside a history database of 2 GB: judged and played back in %.3f ms, "
+                    "%lld bytes of it read\n",
+                    m.seconds * 1000, static_cast<long long>(m.bytesRead));
+        slowestRefusal = std::max(slowestRefusal, m.seconds);
     }
 
     std::printf("readers at their bounds: slowest %.2f s (%s), largest peak %.0f MB (%s); a 12 GB file refused in at "

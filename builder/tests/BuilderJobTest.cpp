@@ -486,7 +486,14 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
                 << result.error.toStdString();
             EXPECT_TRUE(result.error.endsWith(u" Nothing was changed."_s)) << result.error.toStdString();
         }
-        EXPECT_TRUE(qv::test::snapshotTree(base) == before);
+        // A user database found damaged gains its note of damage (MASTER.MDB.damaged) alone.
+        auto after = qv::test::snapshotTree(base);
+        for (const QString& note : {u"net/MASTER.MDB.damaged"_s, u"other/MASTER.MDB.damaged"_s}) {
+            if (after.remove(note) > 0) {
+                EXPECT_FALSE(c.whole) << note.toStdString();
+            }
+        }
+        EXPECT_TRUE(after == before);
         EXPECT_TRUE(m_loads.isEmpty());
     }
 }

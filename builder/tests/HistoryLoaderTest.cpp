@@ -4,6 +4,7 @@
 #include "CheckedFile.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NoticeRecorder.h"
@@ -12,10 +13,12 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <time.h>
 
@@ -345,12 +348,72 @@ TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
          }},
         {"the note removed", [&] { QFile::remove(netDir + tessaron::CheckedStateFileName); }},
         {"another file's note", [&] { qv::CreateHistoryDatabase(path); }},
+        {"an older copy put back into it, its time of change kept (cp -p)",
+         [&] {
+             const QString older = netDir + u"older copy"_s;
+             ASSERT_TRUE(QFile::copy(path, older));
+             ASSERT_TRUE(open().exec(u"UPDATE AlertSystem SET Keystrokes = 4 WHERE Data_Hour = '00'"_s));
+             const QDateTime time = QFileInfo(path).lastModified();
+             qv::test::writeBytes(path, qv::test::readBytes(older));
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+             QFile::remove(older);
+         }},
+        {"a copy of it moved into its place (mv)",
+         [&] {
+             const QString copy = netDir + u"copy"_s;
+             ASSERT_TRUE(QFile::copy(path, copy));
+             QFile file(copy);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
+             file.close();
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load();
         ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
         c.change();
+        EXPECT_FALSE(tessaron::UnchangedSinceChecked(path));
+    }
+    // What leaves the file's bytes as they were spares the check: its mode or its owner set again
+    // (chmod, chown, a backup tool that sets attributes), which changes only its status time.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } attributes[] = {
+        {"its mode set again (chmod)",
+         [&] {
+             struct stat at{};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), at.st_mode & 07777), 0);
+         }},
+        {"its owner set again (chown)",
+         [&] {
+             struct stat at{};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
+             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), at.st_uid, at.st_gid), 0);
+         }},
+    };
+    for (const auto& c : attributes) {
+        SCOPED_TRACE(c.name);
+        load();
+        ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
+        QThread::msleep(10); // a status time of its own
+        c.change();
+        EXPECT_TRUE(tessaron::UnchangedSinceChecked(path));
+    }
+    // A note written by an account that may not write the database is no note.
+    if (qv::test::asSuperUser()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        load();
+        ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
+        ASSERT_EQ(::chown(QFile::encodeName(netDir + tessaron::CheckedStateFileName).constData(), qv::test::Nobody,
+                          qv::test::NoGroup),
+                  0);
         EXPECT_FALSE(tessaron::UnchangedSinceChecked(path));
     }
     // A load that finds the file damaged leaves no note.

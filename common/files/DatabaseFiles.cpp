@@ -2,6 +2,7 @@
 
 #include "FileOpen.h"
 #include "FolderWalk.h"
+#include "ReadBounds.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
 #include "common/SystemAccount.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QUrl>
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
@@ -225,7 +227,7 @@ bool namesSeveralDatabases(const QByteArray& path, const struct stat& at)
         return false; // what cannot be read is not played back either
     unsigned char tail[sizeof JournalMagic] = {};
     const off_t tailAt = open.st_size - off_t(sizeof tail);
-    const bool names = ::pread(fd, tail, sizeof tail, tailAt) == ssize_t(sizeof tail) &&
+    const bool names = readAt(fd, reinterpret_cast<char*>(tail), sizeof tail, tailAt) == qint64(sizeof tail) &&
                        std::memcmp(tail, JournalMagic, sizeof tail) == 0;
     ::close(fd);
     return names;
@@ -243,7 +245,7 @@ bool leftByACutShortSave(const QByteArray& path, const struct stat& at)
     if (fd < 0)
         return false;
     unsigned char header[HeaderSize] = {};
-    const bool cutShort = ::pread(fd, header, HeaderSize, 0) == ssize_t(HeaderSize) &&
+    const bool cutShort = readAt(fd, reinterpret_cast<char*>(header), HeaderSize, 0) == qint64(HeaderSize) &&
                           std::memcmp(header, JournalMagic, sizeof JournalMagic) == 0 &&
                           qFromBigEndian<quint32>(header + sizeof JournalMagic) != 0;
     ::close(fd);
@@ -263,87 +265,200 @@ quint32 bigEndianAt(const unsigned char* bytes)
     return qFromBigEndian<quint32>(bytes);
 }
 
-// SQLite's file change counter: bytes 24 to 27 of a database's first page, moved on by every save.
+// SQLite's file change counter: bytes 24 to 27 of a database's first page, moved on by every save;
+// and its page size, two bytes at 16 (1 stands for 65536).
 constexpr off_t ChangeCounterAt = 24;
+constexpr off_t PageSizeAt = 16;
 
-// The change counter of the copy of the database's first page that the journal at path saved when
-// its save began; nullopt when it holds none or cannot be read. A journal is a series of segments:
-// a header (SQLite's magic, the number of records, a checksum seed, the database's size, the
-// sector size and the page size), padded to the sector size, then records of a page number, the
-// page and a checksum; a record count of 0xffffffff counts the records to the end of the file.
-std::optional<quint32> savedChangeCounter(const QByteArray& path, const struct stat& at)
+// The descriptor this process has open on the file (device and inode) of file, or -1. Locks on a
+// file belong to the process, and closing any descriptor of it drops them all: a look at a
+// database while SQLite may hold locks on it goes through SQLite's own descriptor.
+int descriptorOn(const struct stat& file)
 {
-    constexpr size_t HeaderSize = 28;
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat open{};
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(descriptors) || ::fstat(int(fd), &open) != 0 ||
+            open.st_dev != file.st_dev || open.st_ino != file.st_ino)
+            continue;
+        found = int(fd);
+        break;
+    }
+    ::closedir(descriptors);
+    return found;
+}
+
+// What the rules read of a database: its change counter, and how many pages it holds (its size in
+// its own page size).
+struct DatabaseLook
+{
+    quint32 changeCounter = 0;
+    quint64 pages = 0;
+};
+
+// The look at the database at path as it is now (a link to it followed).
+std::optional<DatabaseLook> lookAtDatabase(const QByteArray& database)
+{
+    unsigned char header[ChangeCounterAt + 4] = {};
+    struct stat file{};
+    if (!readDatabaseBytes(QFile::decodeName(database), 0, reinterpret_cast<char*>(header), sizeof header, &file))
+        return std::nullopt;
+    const quint32 size = qFromBigEndian<quint16>(header + PageSizeAt);
+    const quint32 pageSize = size == 1 ? 65536 : size;
+    if (pageSize < 512)
+        return std::nullopt;
+    return DatabaseLook{bigEndianAt(header + ChangeCounterAt),
+                        (quint64(file.st_size) + pageSize - 1) / pageSize};
+}
+
+// A journal's first header: SQLite's magic, then the number of records (0xffffffff: every record to
+// the end of the file), the random seed of the records' checksums (drawn anew for every journal),
+// the database's page count when the save began, the sector size and the page size.
+struct JournalHead
+{
+    quint32 records = 0;
+    quint32 nonce = 0;
+    quint32 pages = 0;
+    quint32 sector = 0;
+    quint32 pageSize = 0;
+};
+constexpr qint64 JournalHeadSize = 28;
+
+std::optional<JournalHead> headAt(int fd, off_t at)
+{
+    unsigned char head[JournalHeadSize] = {};
+    if (readAt(fd, reinterpret_cast<char*>(head), JournalHeadSize, at) != JournalHeadSize ||
+        std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0)
+        return std::nullopt;
+    return JournalHead{bigEndianAt(head + 8), bigEndianAt(head + 12), bigEndianAt(head + 16), bigEndianAt(head + 20),
+                       bigEndianAt(head + 24)};
+}
+
+// Calls visit(from, to) for each part of [from, to) that the file system holds as data, in order,
+// while visit returns true: a hole (SEEK_DATA, SEEK_HOLE) reads as zeros and is passed over. A file
+// system that cannot tell gives the whole range.
+template <class Visit> void forEachDataPart(int fd, off_t from, off_t to, Visit visit)
+{
+    for (off_t at = from; at < to;) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO) // ENXIO: a hole to the end of the file
+                visit(at, to);
+            return;
+        }
+        if (data >= to)
+            return;
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        const off_t end = hole <= data ? to : std::min(hole, to);
+        if (!visit(data, end))
+            return;
+        at = end;
+    }
+}
+
+// The offset of the first of count records from first (each recordSize bytes, its page number
+// first) whose page number is 1. What the file system holds as data is read, in blocks of up to a
+// megabyte; a record in a hole has page number 0 and is passed over unread.
+std::optional<off_t> firstPageRecord(int fd, off_t first, quint64 count, off_t recordSize)
+{
+    constexpr off_t BlockBytes = off_t(1) << 20;
+    constexpr off_t NumberSize = 4;
+    const off_t perBlock = std::max<off_t>(1, BlockBytes / recordSize);
+    const off_t end = first + off_t(count) * recordSize;
+    QByteArray block;
+    std::optional<off_t> found;
+    forEachDataPart(fd, first, end, [&](off_t from, off_t to) {
+        // The records whose page number lies at least in part in [from, to).
+        const off_t lastRecord = (to - 1 - first) / recordSize;
+        for (off_t k = from - first >= NumberSize ? (from - first - NumberSize) / recordSize + 1 : 0;
+             k <= lastRecord; k += perBlock) {
+            const off_t n = std::min(perBlock, lastRecord - k + 1);
+            const qint64 want = qint64((n - 1) * recordSize + NumberSize);
+            block.resize(want);
+            const qint64 got = readAt(fd, block.data(), want, first + k * recordSize);
+            for (off_t j = 0; j < n && qint64(j * recordSize + NumberSize) <= got; ++j) {
+                if (bigEndianAt(reinterpret_cast<const unsigned char*>(block.constData() + j * recordSize)) == 1) {
+                    found = first + (k + j) * recordSize;
+                    return false;
+                }
+            }
+            if (got < want)
+                return false; // the file ended
+        }
+        return true;
+    });
+    return found;
+}
+
+// The change counter of the copy of the database's first page that the journal open at fd (size
+// bytes) saved when its save began; nullopt when it holds none or cannot be read. A journal is a
+// series of segments: a header, padded to the sector size, then records of a page number, the page
+// and a checksum. A save journals each page of the database once, so at most mostRecords records
+// (the database's page count) are looked through, whatever the journal's size or its header say.
+std::optional<quint32> savedChangeCounter(int fd, off_t size, quint64 mostRecords)
+{
     constexpr quint32 ToTheEnd = 0xffffffff;
     constexpr int MostSegments = 1024;
+    const auto powerOfTwo = [](quint32 n, quint32 low, quint32 high) {
+        return n >= low && n <= high && (n & (n - 1)) == 0;
+    };
+    off_t header = 0;
+    for (int segment = 0; segment < MostSegments && mostRecords > 0; ++segment) {
+        const std::optional<JournalHead> head = headAt(fd, header);
+        if (!head || head->records == 0 || !powerOfTwo(head->sector, 32, 0x10000) ||
+            !powerOfTwo(head->pageSize, 512, 0x10000))
+            break;
+        const off_t recordSize = off_t(head->pageSize) + 8;
+        const off_t first = header + off_t(head->sector);
+        const quint64 there = quint64(std::max<off_t>(0, (size - first) / recordSize));
+        const quint64 records =
+            std::min({head->records == ToTheEnd ? there : quint64(head->records), there, mostRecords});
+        if (const std::optional<off_t> record = firstPageRecord(fd, first, records, recordSize)) {
+            unsigned char value[4] = {};
+            if (readAt(fd, reinterpret_cast<char*>(value), sizeof value, *record + 4 + ChangeCounterAt) ==
+                qint64(sizeof value))
+                return bigEndianAt(value);
+            return std::nullopt;
+        }
+        if (head->records == ToTheEnd || records < quint64(head->records))
+            break;
+        mostRecords -= records;
+        const off_t end = first + off_t(records) * recordSize;
+        header = (end + off_t(head->sector) - 1) / off_t(head->sector) * off_t(head->sector);
+    }
+    return std::nullopt;
+}
+
+// The journal at path as the rules know it (its first header must be SQLite's), read through a
+// descriptor of the file that was looked at; database is what the rules read of the database.
+std::optional<JournalMark> markOf(const QByteArray& path, const struct stat& at, const DatabaseLook& database)
+{
     struct stat open{};
     const int fd = openLookedAt(path, at, open);
     if (fd < 0)
         return std::nullopt;
-    const auto powerOfTwo = [](quint32 n, quint32 low, quint32 high) {
-        return n >= low && n <= high && (n & (n - 1)) == 0;
-    };
-    std::optional<quint32> counter;
-    off_t header = 0;
-    for (int segment = 0; segment < MostSegments && !counter; ++segment) {
-        unsigned char head[HeaderSize] = {};
-        if (::pread(fd, head, HeaderSize, header) != ssize_t(HeaderSize) ||
-            std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0)
-            break;
-        quint32 records = bigEndianAt(head + 8);
-        const quint32 sector = bigEndianAt(head + 20);
-        const quint32 pageSize = bigEndianAt(head + 24);
-        if (records == 0 || !powerOfTwo(sector, 32, 0x10000) || !powerOfTwo(pageSize, 512, 0x10000))
-            break;
-        const off_t recordSize = off_t(pageSize) + 8;
-        off_t record = header + off_t(sector);
-        if (records == ToTheEnd)
-            records = quint32(std::max<off_t>(0, (open.st_size - record) / recordSize));
-        for (quint32 n = 0; n < records && record + recordSize <= open.st_size; ++n, record += recordSize) {
-            unsigned char number[4] = {};
-            if (::pread(fd, number, sizeof number, record) != ssize_t(sizeof number))
-                break;
-            if (bigEndianAt(number) != 1)
-                continue;
-            unsigned char value[4] = {};
-            if (::pread(fd, value, sizeof value, record + 4 + ChangeCounterAt) == ssize_t(sizeof value))
-                counter = bigEndianAt(value);
-            break;
-        }
-        if (bigEndianAt(head + 8) == ToTheEnd)
-            break;
-        header = (record + off_t(sector) - 1) / off_t(sector) * off_t(sector);
-    }
+    std::optional<JournalMark> mark;
+    if (const std::optional<JournalHead> head = headAt(fd, 0))
+        mark = JournalMark{head->nonce, head->pages, qint64(open.st_size),
+                           savedChangeCounter(fd, open.st_size, database.pages), database.changeCounter};
     ::close(fd);
-    return counter;
-}
-
-// The change counter of the database at path as it is now (a link to it is followed).
-std::optional<quint32> currentChangeCounter(const QByteArray& database)
-{
-    const int fd = ::open(database.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat open{};
-    unsigned char value[4] = {};
-    const bool read = ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) &&
-                      ::pread(fd, value, sizeof value, ChangeCounterAt) == ssize_t(sizeof value);
-    ::close(fd);
-    return read ? std::optional<quint32>(bigEndianAt(value)) : std::nullopt;
+    return mark;
 }
 
 // Whether the journal was written before the database's last save, so that played back it would
 // put pages of an older state among the later save's: its copy of the first page holds a change
 // counter that is neither the database's now (the save had not yet written the database) nor one
-// less (it had begun to, first page first). A journal without a copy of that page, or one that
-// cannot be read, cannot be told so.
-bool olderThanTheDatabase(const QByteArray& path, const SideFile& file, const struct stat& at)
+// less (it had begun to, first page first). A journal without a copy of that page cannot be told
+// so.
+bool olderThanTheDatabase(const JournalMark& journal, const DatabaseLook& database)
 {
-    const std::optional<quint32> saved = savedChangeCounter(path, at);
-    if (!saved)
-        return false;
-    const std::optional<quint32> now = currentChangeCounter(file.database);
-    return now && *now != *saved && *now != quint32(*saved + 1);
+    return journal.savedCounter && database.changeCounter != *journal.savedCounter &&
+           database.changeCounter != quint32(*journal.savedCounter + 1);
 }
 
 // Why a file at a side name may not be used, if it may not.
@@ -356,6 +471,7 @@ enum class Fault
     SeveralDatabases, // a journal naming a journal of several databases
     Stale,            // a journal older than the database's last save
     Owner,            // a journal of an account that may not write the database
+    Remembered,       // a journal the database notes as played back or set aside once already
 };
 
 // Whether another process holds SQLite's write lock on the database, so that a journal beside it
@@ -366,55 +482,67 @@ bool anotherProcessWrites(const QByteArray& database)
 {
     constexpr off_t ReservedByte = 0x40000001; // SQLite's write lock, one past its pending byte
     struct stat file{};
-    DIR* descriptors = nullptr;
-    if (::stat(database.constData(), &file) != 0 || !(descriptors = ::opendir("/proc/self/fd")))
+    if (::stat(database.constData(), &file) != 0)
         return false;
-    bool writes = false;
-    while (const dirent* entry = ::readdir(descriptors)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        struct stat open{};
-        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(descriptors) || ::fstat(int(fd), &open) != 0 ||
-            open.st_dev != file.st_dev || open.st_ino != file.st_ino)
-            continue;
-        struct flock lock{};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = ReservedByte;
-        lock.l_len = 1;
-        writes = ::fcntl(int(fd), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        break;
-    }
-    ::closedir(descriptors);
-    return writes;
+    const int fd = descriptorOn(file);
+    if (fd < 0)
+        return false;
+    struct flock lock{};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = ReservedByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+// What the last judgement of a journal on this thread knew of it: its mark, and what its database
+// remembers of it.
+thread_local std::optional<JournalMark> judgedMark;
+thread_local std::optional<RememberedJournal> judgedMemory;
+
+std::optional<RememberedJournal> rememberedIn(const QByteArray& database, const JournalMark& mark);
+
+// The journal's fault, cheapest test first: nothing past its header is read for a journal of an
+// account that may not write the database, and what is read of the rest is bounded by the
+// database's page count and passes over holes.
 Fault journalFault(const QByteArray& path, const SideFile& file, const struct stat& at)
 {
     if (at.st_nlink != 1)
         return Fault::HardLink;
     if (at.st_size == 0)
         return Fault::None; // SQLite takes an empty journal for none
+    struct stat database{};
+    // Gone meanwhile, there is nothing it could have been written into.
+    if (::stat(file.database.constData(), &database) != 0 || !mayWrite(at.st_uid, file.database, database))
+        return Fault::Owner;
     if (namesSeveralDatabases(path, at))
         return Fault::SeveralDatabases;
-    if (olderThanTheDatabase(path, file, at))
+    const std::optional<DatabaseLook> now = lookAtDatabase(file.database);
+    if (!now)
+        return Fault::None;
+    judgedMark = markOf(path, at, *now);
+    if (!judgedMark)
+        return Fault::None;
+    if (olderThanTheDatabase(*judgedMark, *now))
         return Fault::Stale;
-    struct stat database{};
-    if (::stat(file.database.constData(), &database) != 0)
-        return Fault::Owner; // gone meanwhile: there is nothing it could have been written into
-    return mayWrite(at.st_uid, file.database, database) ? Fault::None : Fault::Owner;
+    judgedMemory = rememberedIn(file.database, *judgedMark);
+    return judgedMemory ? Fault::Remembered : Fault::None;
 }
 
 Fault faultOf(const QByteArray& path, const SideFile& file, const struct stat& at)
 {
+    judgedMark.reset();
+    judgedMemory.reset();
     if (!S_ISREG(at.st_mode))
         return Fault::NotAFile;
     if (file.side == Side::Wal)
         return Fault::WriteAheadLog;
     if (file.side == Side::Shm)
         return at.st_nlink != 1 ? Fault::HardLink : Fault::None; // an index holds nothing to play back
-    const Fault fault = journalFault(path, file, at);
-    return fault != Fault::None && anotherProcessWrites(file.database) ? Fault::None : fault;
+    // A journal beside a database another process is writing belongs to that save in progress.
+    if (anotherProcessWrites(file.database))
+        return Fault::None;
+    return journalFault(path, file, at);
 }
 
 // What is wrong with the file, as a clause after its name and owner.
@@ -434,6 +562,9 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
         return u"it was written before the last save of %1"_s.arg(shown(file.database));
     case Fault::Owner:
         return u"%1 may not write %2"_s.arg(owner, shown(file.database));
+    case Fault::Remembered:
+        return u"%1 notes it as %2 once already"_s.arg(shown(file.database),
+                                                       judgedMemory ? judgedMemory->outcome : u"seen"_s);
     case Fault::None:
         break;
     }
@@ -474,6 +605,11 @@ QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file
         return u"%1 was set aside as %2: it was written before the last save of %3, and played back it would mix "
                u"an older state into that save. %4"_s.arg(name, moved, database,
                                                           whatTheDatabaseHolds(database, false));
+    case Fault::Remembered:
+        return u"%1 was set aside as %2: %3 notes that this journal was %4 on %5 already, and played back again "
+               u"it would mix an older state into the saves since. %6"_s.arg(
+                   name, moved, database, judgedMemory ? judgedMemory->outcome : u"seen"_s,
+                   judgedMemory ? judgedMemory->noted : u"an earlier day"_s, whatTheDatabaseHolds(database, false));
     case Fault::None:
         break;
     }
@@ -539,23 +675,63 @@ enum class Outcome
     Refused,  // it stays and may not be used (lastRefusal says why)
 };
 
+// The journals the rules let SQLite play back, and those they set aside that their databases are to
+// remember, on this thread since the database layer last took them.
+thread_local std::vector<JournalEvent> journalEvents;
+
+void noteJournal(JournalEvent::Kind kind, const SideFile& side, const QByteArray& path, const JournalMark& mark)
+{
+    const QString database = QFile::decodeName(side.database);
+    for (const JournalEvent& known : journalEvents) {
+        if (known.kind == kind && known.database == database && known.mark.nonce == mark.nonce &&
+            known.mark.pages == mark.pages)
+            return;
+    }
+    struct stat file{};
+    if (::stat(side.database.constData(), &file) != 0)
+        return;
+    journalEvents.push_back({kind, database, quint64(file.st_dev), quint64(file.st_ino), QFile::decodeName(path), mark});
+}
+
+// Whether the account may write the database at path as it is now.
+bool mayWriteNow(uid_t uid, const QByteArray& database)
+{
+    struct stat file{};
+    return ::stat(database.constData(), &file) == 0 && mayWrite(uid, database, file);
+}
+
 // Applies the rules to what stands at a side file's name (at: looked at without following a link).
 Outcome examine(const QByteArray& path, const SideFile& file, const struct stat& at)
 {
     const Fault fault = faultOf(path, file, at);
-    if (fault == Fault::None)
+    if (fault == Fault::None) {
+        if (judgedMark)
+            noteJournal(JournalEvent::Kind::Accepted, file, path, *judgedMark);
         return Outcome::Accepted;
+    }
     if (file.side == Side::Shm) {
         lastRefusal = u"%1 is %2"_s.arg(shown(path), S_ISREG(at.st_mode) ? u"a hard link, not a file of its own"_s
                                                                         : whatStands(path, at));
         return Outcome::Refused;
     }
     const QString stands = fault == Fault::NotAFile ? whatStands(path, at) : QString();
-    const bool cutShort = file.side == Side::Journal && fault != Fault::NotAFile && fault != Fault::Stale &&
+    // Only a journal of an account that may write the database can be a save of this site's; one
+    // older than the database's last save, or played back once already, is no save in progress.
+    const bool ofThisSite = fault == Fault::HardLink || fault == Fault::SeveralDatabases;
+    const bool cutShort = file.side == Side::Journal && ofThisSite && mayWriteNow(at.st_uid, file.database) &&
                           leftByACutShortSave(path, at);
+    // A journal with a second name is the one fault that may be gone when it is put back: its
+    // database remembers it, so that it is never played back then.
+    std::optional<JournalMark> mark;
+    if (cutShort && fault == Fault::HardLink) {
+        if (const std::optional<DatabaseLook> now = lookAtDatabase(file.database))
+            mark = markOf(path, at, *now);
+    }
     const auto moved = setAside(path);
     const int error = errno;
     if (moved) {
+        if (mark)
+            noteJournal(JournalEvent::Kind::SetAside, file, path, *mark);
         const QString said = setAsideNotice(fault, path, file, at, stands, *moved, cutShort);
         // What a save cut short left in the database is said once the database has been checked.
         if (cutShort)
@@ -628,6 +804,19 @@ int openChecked(const char* path, int flags, int mode, Side side)
     return -1;
 }
 
+// Whether the side file open at fd is the one the rules judged (judged: looked at, same device, inode
+// and owner), or, where nothing was judged (nothing stood at the name, or it was set aside), an
+// empty file, which SQLite takes for no journal and fills with its own.
+bool openedAsJudged(int fd, const struct stat* judged)
+{
+    struct stat open{};
+    if (::fstat(fd, &open) != 0)
+        return false;
+    if (!judged)
+        return open.st_size == 0;
+    return open.st_dev == judged->st_dev && open.st_ino == judged->st_ino && open.st_uid == judged->st_uid;
+}
+
 // SQLite's "open".
 int openFile(const char* path, int flags, int mode)
 {
@@ -643,11 +832,19 @@ int openFile(const char* path, int flags, int mode)
         // have a name that ends so.
         if (there && S_ISDIR(at.st_mode) && (flags & (O_ACCMODE | O_CREAT | O_NOFOLLOW)) == O_RDONLY)
             return openChecked(path, flags | O_NOFOLLOW | O_DIRECTORY, mode, Side::None);
-        if (there && examine(path, file, at) == Outcome::Refused) {
+        const Outcome outcome = there ? examine(path, file, at) : Outcome::SetAside;
+        if (outcome == Outcome::Refused) {
             errno = EPERM;
             return -1;
         }
-        return openChecked(path, flags | O_NOFOLLOW, mode, file.side);
+        const int fd = openChecked(path, flags | O_NOFOLLOW, mode, file.side);
+        if (fd >= 0 && !openedAsJudged(fd, outcome == Outcome::Accepted ? &at : nullptr)) {
+            ::close(fd);
+            lastRefusal = u"%1 changed between the look at it and its opening, so it is not used"_s.arg(shown(path));
+            errno = EPERM;
+            return -1;
+        }
+        return fd;
     }
     // A database is opened through a link; only an ordinary file or a folder is opened at all.
     if (::fstatat(AT_FDCWD, path, &at, 0) == 0 && !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode)) {
@@ -678,6 +875,73 @@ int statFile(const char* path, struct stat* result)
         }
     }
     return systemStat(path, result);
+}
+
+// A connection of the rules' own on the database at path, opened by URI with the given parameters;
+// nullptr when it does not open.
+sqlite3* openOwnConnection(const QByteArray& database, const char* parameters, int flags)
+{
+    constexpr int BusyTimeoutMs = 5000; // as the database layer's connections wait for a lock
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFile::decodeName(database)).toString(QUrl::FullyEncoded).toUtf8() + '?' + parameters;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &db, flags | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    return db;
+}
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+std::optional<RememberedJournal> rememberedIn(const QByteArray& database, const JournalMark& mark)
+{
+    // The file is read as it holds it, whatever lies beside it: an immutable connection looks for
+    // no journal and takes no lock, so it neither plays back the journal being judged nor calls
+    // these rules again.
+    thread_local bool reading = false;
+    if (reading)
+        return std::nullopt;
+    reading = true;
+    std::optional<RememberedJournal> found;
+    if (sqlite3* db = openOwnConnection(database, "mode=ro&immutable=1", SQLITE_OPEN_READONLY)) {
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql =
+            "SELECT Outcome, Noted FROM " + QByteArray(PastJournalsTable) + " WHERE Nonce = ? AND Pages = ?";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, mark.nonce);
+            sqlite3_bind_int64(statement, 2, mark.pages);
+            // One row or none: a step that failed (a damaged page) finds none.
+            const int step = sqlite3_step(statement);
+            if (step == SQLITE_ROW)
+                found = RememberedJournal{columnText(statement, 0), columnText(statement, 1)};
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    reading = false;
+    return found;
+}
+
+// Who may complete a save cut short of the database looked at as file: "its owner root, a member of
+// its group staff or the super-user".
+QString whoMayWrite(const struct stat& file)
+{
+    QStringList who{u"its owner %1"_s.arg(accountOf(file.st_uid).name)};
+    if (file.st_mode & S_IWGRP) {
+        struct group entry{};
+        struct group* found = nullptr;
+        std::vector<char> buffer(16384);
+        const bool named = ::getgrgid_r(file.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+        who << u"a member of its group %1"_s.arg(named ? QString::fromLocal8Bit(entry.gr_name)
+                                                       : QString::number(file.st_gid));
+    }
+    const QString last = u"the super-user"_s;
+    return who.join(u", "_s) + u" or "_s + last;
 }
 
 Status install()
@@ -725,9 +989,140 @@ QString takeDatabaseFileRefusal()
     return std::exchange(lastRefusal, QString());
 }
 
+bool hasDatabaseFileRefusal()
+{
+    return !lastRefusal.isEmpty();
+}
+
 std::vector<CutShortSave> takeCutShortSaves()
 {
     return std::exchange(cutShortSaves, {});
+}
+
+bool readDatabaseBytes(const QString& path, qint64 offset, char* into, qint64 size, struct stat* info)
+{
+    const QByteArray database = QFile::encodeName(path);
+    struct stat file{};
+    if (::stat(database.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return false;
+    int fd = descriptorOn(file);
+    const bool own = fd < 0;
+    if (own) {
+        fd = ::open(database.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat open{};
+        if (fd >= 0 && (::fstat(fd, &open) != 0 || open.st_ino != file.st_ino || open.st_dev != file.st_dev)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0)
+            return false;
+    }
+    const bool read = readAt(fd, into, size, offset) == size && (!info || ::fstat(fd, info) == 0);
+    if (own)
+        ::close(fd);
+    return read;
+}
+
+std::vector<JournalEvent> takeJournalEvents()
+{
+    return std::exchange(journalEvents, {});
+}
+
+bool accountMayWrite(uid_t account, const QString& database)
+{
+    return mayWriteNow(account, QFile::encodeName(database));
+}
+
+Status rememberJournal(const JournalEvent& event)
+{
+    const QByteArray database = QFile::encodeName(event.database);
+    const QString shownDatabase = shown(database);
+    struct stat file{};
+    if (::stat(database.constData(), &file) != 0 || quint64(file.st_dev) != event.device ||
+        quint64(file.st_ino) != event.inode)
+        return Status::failure(u"%1 is no longer the file %2 lay beside."_s.arg(shownDatabase, event.journal));
+    if (!mayWriteNow(::geteuid(), database))
+        return Status::failure(u"%1 cannot note %2: %3 may not write it."_s.arg(
+            shownDatabase, QDir::toNativeSeparators(event.journal), accountOf(::geteuid()).name));
+    sqlite3* db = openOwnConnection(database, "mode=rw", SQLITE_OPEN_READWRITE);
+    if (!db)
+        return Status::failure(u"%1 cannot be opened to note %2."_s.arg(shownDatabase, event.journal));
+    const QByteArray table(PastJournalsTable);
+    const QByteArray create = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS " + table +
+                              " (Nonce INTEGER, Pages INTEGER, Journal_Size INTEGER, Outcome TEXT, Noted TEXT)";
+    const QByteArray insert = "INSERT INTO " + table +
+                              " (Nonce, Pages, Journal_Size, Outcome, Noted) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT "
+                              "EXISTS (SELECT 1 FROM " +
+                              table + " WHERE Nonce = ?1 AND Pages = ?2)";
+    const QByteArray outcome = event.kind == JournalEvent::Kind::Accepted ? "played back" : "set aside";
+    const QByteArray noted = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s).toLatin1();
+    int code = sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(db, insert.constData(), -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+        sqlite3_bind_int64(statement, 1, event.mark.nonce);
+        sqlite3_bind_int64(statement, 2, event.mark.pages);
+        sqlite3_bind_int64(statement, 3, event.mark.size);
+        sqlite3_bind_text(statement, 4, outcome.constData(), int(outcome.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 5, noted.constData(), int(noted.size()), SQLITE_TRANSIENT);
+        code = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
+    sqlite3_finalize(statement);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const QString words = QString::fromUtf8(sqlite3_errmsg(db));
+    if (code != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (code != SQLITE_OK)
+        return Status::failure(
+            u"%1 could not note %2: %3"_s.arg(shownDatabase, QDir::toNativeSeparators(event.journal), words));
+    return {};
+}
+
+Status playBackJournal(const QString& path)
+{
+    const QByteArray database = QFile::encodeName(path);
+    const QString journal = shown(database + endingOf(Side::Journal));
+    const QString shownDatabase = shown(database);
+    struct stat file{};
+    if (::stat(database.constData(), &file) != 0)
+        return Status::failure(u"%1 cannot be looked at: %2"_s.arg(shownDatabase, qt_error_string(errno)));
+    const auto cannot = [&](const QString& why) {
+        return Status::failure(u"%1 cannot be read while %2 lies beside it: a save cut short left that journal, "
+                               u"which has to be played back into %1 first, and %3. A program started by an "
+                               u"account that may write %1 (%4) plays it back."_s.arg(shownDatabase, journal, why,
+                                                                                      whoMayWrite(file)));
+    };
+    const QString account = accountOf(::geteuid()).name;
+    if (!mayWrite(::geteuid(), database, file))
+        return cannot(u"%1 may not write it"_s.arg(account));
+    clearDatabaseFileRefusal();
+    sqlite3* db = openOwnConnection(database, "mode=rw", SQLITE_OPEN_READWRITE);
+    if (!db) {
+        const QString refused = takeDatabaseFileRefusal();
+        return Status::failure(refused.isEmpty() ? u"%1 cannot be opened to play back %2."_s.arg(shownDatabase, journal)
+                                                 : refused);
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        return cannot(u"the system lets %1 only read it"_s.arg(account));
+    }
+    // The first read takes SQLite's locks and plays the journal back under them, as any connection
+    // that may write does; the rules judge the journal first.
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    const QString words = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (code == SQLITE_ROW)
+        return {};
+    if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty())
+        return Status::failure(refused, words);
+    return Status::failure(u"%1 could not be played back into %2: %3"_s.arg(journal, shownDatabase, words), words);
 }
 
 Status checkDatabaseFileRules()

@@ -3,7 +3,11 @@
 #include "common/Result.h"
 
 #include <QString>
+#include <optional>
+#include <sys/types.h>
 #include <vector>
+
+struct stat;
 
 namespace qv {
 
@@ -31,16 +35,27 @@ class Prompter;
 //   back after a later save, it would mix an older state into that save. It is told by the copy of
 //   the database's first page it saved: its change counter (bytes 24 to 27) must be the database's
 //   now (the save had not written the database yet) or one less (it had, first page first).
+// - A journal played back once, or set aside once while it could otherwise have been played back (a
+//   second name of it removed since), is never played back again: the database remembers it, in its
+//   own table (PastJournalsTable), by the random seed of its checksums and the page count its header
+//   gives. It is looked up on a connection that reads the file as it holds it, taking no lock.
 // - A journal this account may not open keeps the database unopened; the failure names the journal,
 //   its owner and the system's reason.
+// - A journal is opened only while it is the file the rules judged (device, inode and owner); one
+//   that appeared where nothing stood (or where a file was set aside) is opened only when empty.
+// - What is read of a journal to judge it is bounded by the database: its header, its last eight
+//   bytes and, to find its copy of the database's first page, at most as many records as the
+//   database has pages, what the file system holds as a hole passed over unread. A journal of an
+//   account that may not write the database is judged by its owner alone.
 // - The programs never keep a write-ahead log, so a "-wal" beside a database is never theirs.
 // - Every other journal, every "-wal", and anything at those names that is no ordinary file is
 //   renamed to "<name>.refused-<yyyyMMdd-HHmmss>" (a name SQLite never reads) before SQLite looks
 //   for it, and the database is read as its last save left it; the program says so through its
 //   notice channel (Notices.h), naming the file, what it is and what the database holds without it;
-//   no notice asks that a file be put back. A journal left by a save cut short after it had begun
-//   to write the database is said only once the database has been checked whole (see
-//   takeCutShortSaves). When the rename is refused (a folder with the sticky bit, of another
+//   no notice asks that a file be put back. A journal of an account that may write the database
+//   left by a save cut short after it had begun to write the database is said only once the
+//   database has been checked whole (see takeCutShortSaves); another account's journal is no save
+//   of this site, and is said as such. When the rename is refused (a folder with the sticky bit, of another
 //   owner), the database is not opened and the failure says who may remove the file.
 
 // Puts the rules into SQLite's file layer. Done once per process, before any database opens
@@ -53,6 +68,77 @@ Status installDatabaseFileRules();
 // in place of SQLite's words, which name no file.
 void clearDatabaseFileRefusal();
 QString takeDatabaseFileRefusal();
+bool hasDatabaseFileRefusal();
+
+// A journal as the rules know it again: the random seed of its records' checksums, which SQLite draws
+// anew for every journal, and the database's page count its first header gives; its size, and the
+// change counter of its copy of the database's first page, when the rules found one; and the
+// database's change counter when the journal was judged.
+struct JournalMark
+{
+    quint32 nonce = 0;
+    quint32 pages = 0;
+    qint64 size = 0;
+    std::optional<quint32> savedCounter;
+    quint32 databaseCounter = 0;
+};
+
+// The table in which a database remembers the journals played back into it or set aside from it:
+// Nonce, Pages, Journal_Size, Outcome ("played back", "set aside") and Noted (when).
+inline constexpr char PastJournalsTable[] = "PastJournals";
+
+// What a database remembers of a journal.
+struct RememberedJournal
+{
+    QString outcome;
+    QString noted; // "yyyy-MM-dd HH:mm:ss"
+};
+
+// A journal the rules let SQLite play back on this thread (Accepted: whether it was is for the
+// caller to confirm: the journal gone, the database's change counter the one the journal saved), or
+// one they set aside that may otherwise have been played back once put back (SetAside).
+struct JournalEvent
+{
+    enum class Kind
+    {
+        Accepted,
+        SetAside,
+    };
+    Kind kind = Kind::Accepted;
+    QString database; // as SQLite named it
+    quint64 device = 0; // the database's file when the journal was judged
+    quint64 inode = 0;
+    QString journal;
+    JournalMark mark;
+};
+// The events of this thread since the last take.
+std::vector<JournalEvent> takeJournalEvents();
+
+// Notes the journal of the event in its database (PastJournalsTable), on a connection of its own
+// that may write it, once: from then on the rules never play it back. Fails, saying why, when this
+// account may not write the database, another file stands at its name by now, or the note cannot be
+// written.
+Status rememberJournal(const JournalEvent& event);
+
+// Plays back the journal beside the database at path, which a read-only connection cannot: on a
+// connection of its own that may write the database, under SQLite's locks and these rules, closed
+// again at once. An account that may not write the database fails, naming the journal and the
+// accounts that may complete it: "<database> cannot be read while <journal> lies beside it: a save
+// cut short left that journal, which has to be played back into <database> first, and <account> may
+// not write it. A program started by an account that may write <database> (its owner root or the
+// super-user) plays it back."
+Status playBackJournal(const QString& path);
+
+// Reads size bytes at offset of the database file at path (a link followed) into into, and what
+// fstat says of the file into info (when given). Locks on a file belong to the process, and closing
+// any descriptor of it drops them all, SQLite's included: a descriptor this process has open on the
+// file is read through when there is one. false when the bytes cannot all be read.
+bool readDatabaseBytes(const QString& path, qint64 offset, char* into, qint64 size, struct stat* info = nullptr);
+
+// Whether the account may write the database at path: its owner, the super-user, a member of its
+// group when it is group-writable (or one its access list lets write), or anyone when it is
+// world-writable.
+bool accountMayWrite(uid_t account, const QString& database);
 
 // A journal of a save cut short that the rules set aside on this thread: the database it lay
 // beside (as SQLite named it) and what the program says of it, "... A save was cut short;

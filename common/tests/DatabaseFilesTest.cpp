@@ -3,8 +3,10 @@
 #include "common/Database.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
+#include "common/QueryRows.h"
 #include "common/UserDatabase.h"
 #include "tests/support/Accounts.h"
+#include "tests/support/CutShortSave.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/NoticeRecorder.h"
 #include "tests/support/PipeDeadline.h"
@@ -79,30 +81,21 @@ constexpr qsizetype PageSize = 4096;
 // 'after', and beside it that save's journal as a kill during the save would have left it, its
 // copy of the first page included: played back, the row reads 'before' again. pagesWritten is how
 // many of the save's pages (the first page, the table's, the index's, in that order) had reached
-// the database when it was cut short; with fewer than all, the table and its index disagree.
+// the database when it was cut short; with two, the table and its index disagree; with none, only
+// the first page (the change counter) was written.
 void makeCutShortSave(const QString& path, int pagesWritten = AllPages)
 {
-    const QString journal = path + u"-journal"_s;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    runSql(db, "PRAGMA page_size=4096; PRAGMA journal_mode=PERSIST; CREATE TABLE T (V TEXT); "
-               "CREATE INDEX T_V ON T (V); INSERT INTO T VALUES ('before');");
-    const QByteArray before = readBytes(path);
-    // Unsynced, a journal is whole from its first page on; its header (with the seed of its
-    // checksums) is written first, and wiped when the save ends.
-    runSql(db, "PRAGMA synchronous=OFF; BEGIN; UPDATE T SET V = 'after';");
-    const QByteArray header = readBytes(journal).left(28);
-    runSql(db, "COMMIT;");
+    runSql(db, "PRAGMA page_size=4096; CREATE TABLE T (V TEXT); CREATE INDEX T_V ON T (V); "
+               "INSERT INTO T VALUES ('before');");
     sqlite3_close(db);
-    QByteArray kept = readBytes(journal);
-    ASSERT_GT(kept.size(), header.size());
-    kept.replace(0, header.size(), header);
-    writeBytes(journal, kept);
-    if (pagesWritten < AllPages) {
-        const QByteArray after = readBytes(path);
-        ASSERT_EQ(after.size(), before.size());
-        writeBytes(path, after.left(pagesWritten * PageSize) + before.mid(pagesWritten * PageSize));
-    }
+    QStringList unwritten;
+    if (pagesWritten < AllPages)
+        unwritten << u"T_V"_s;
+    if (pagesWritten < AllPages - 1)
+        unwritten << u"T"_s;
+    qv::test::cutShortSave(path, "UPDATE T SET V = 'after';", unwritten);
 }
 
 // What PRAGMA integrity_check says of the database at path, read by SQLite alone.
@@ -399,13 +392,26 @@ protected:
     }
 
     // The journal is not played back: the database reads as its last save left it, byte for byte,
-    // and the journal lies under its refused name, which the notice gives.
-    QString expectSetAside(const QString& why, const QString& ending = u"-journal"_s)
+    // and the journal lies under its refused name, which the notice gives. A journal that could
+    // otherwise be played back once put back (noted) is noted in the database, which gains that
+    // alone.
+    QString expectSetAside(const QString& why, const QString& ending = u"-journal"_s, bool noted = false)
     {
         SCOPED_TRACE(why.toStdString());
         const QByteArray before = readBytes(path());
         EXPECT_EQ(rowOf(path()), u"after"_s);
-        EXPECT_EQ(readBytes(path()), before);
+        if (noted) {
+            auto db = Database::openReadOnly(path());
+            EXPECT_TRUE(db.ok()) << db.error().toStdString();
+            if (!db)
+                return {};
+            const auto notes = db.value().value(u"SELECT count(*) FROM "_s + QLatin1String(qv::PastJournalsTable));
+            EXPECT_EQ(notes ? notes->toInt() : -1, 1);
+            const auto rows = db.value().value(u"SELECT group_concat(V) FROM T"_s);
+            EXPECT_EQ(rows ? rows->toString() : rows.error(), u"after"_s);
+        } else {
+            EXPECT_EQ(readBytes(path()), before);
+        }
         EXPECT_TRUE(nothingAt(path() + ending));
         const QStringList setAside = setAsideNames(path(), ending);
         EXPECT_EQ(setAside.size(), 1);
@@ -457,12 +463,17 @@ TEST_F(JournalTest, AJournalIsPlayedBackOnlyWhenItsOwnerMayWriteTheDatabase)
             expectPlayedBack(QString::fromLatin1(c.name));
             continue;
         }
+        // Another account's journal is no save of this site: not said to be one, nor checked for.
+        int wholeChecks = 0;
+        const qv::WholeCheckProgress counted([&wholeChecks](const QString&, int percent) {
+            wholeChecks += percent == 0 ? 1 : 0;
+        });
         const QString setAside = expectSetAside(QString::fromLatin1(c.name));
         EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
-                  u"%1, owned by %2, was set aside as %3: %2 may not write %4, so it is not played back. A save "
-                  u"was cut short; %4 may hold part of it. A full check of %4 (PRAGMA integrity_check) found no "
-                  u"damage."_s.arg(journal(), c.owner, setAside, path())
+                  u"%1, owned by %2, was set aside as %3: %2 may not write %4, so it is not played back. %4 is as "
+                  u"its last save left it."_s.arg(journal(), c.owner, setAside, path())
                       .toStdString());
+        EXPECT_EQ(wholeChecks, 0);
         QFile::remove(setAside);
     }
 }
@@ -578,7 +589,9 @@ TEST_F(JournalTest, AJournalWithOtherNamesOrOfSeveralDatabasesAndEveryLogAreSetA
         QFile::remove(copy);
         makeCutShortSave(path());
         c.make(path());
-        const QString setAside = expectSetAside(QString::fromLatin1(c.name), c.ending);
+        // A journal with a second name may have one again when it is put back.
+        const bool noted = QFileInfo::exists(copy);
+        const QString setAside = expectSetAside(QString::fromLatin1(c.name), c.ending, noted);
         EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
                   c.says.arg(path() + c.ending, setAside, path()).toStdString());
         // A second name keeps the journal's bytes.
@@ -642,8 +655,9 @@ TEST_F(JournalTest, AJournalOfASaveCutShortSetAsideIsCheckedWholeBeforeAnythingI
                                  u"another file is not played back into %3. A save was cut short; %3 may hold part "
                                  u"of it. "_s;
     const QString sound = u"A full check of %1 (PRAGMA integrity_check) found no damage."_s;
-    const QString refused = u"Nothing was written to %1: a save was cut short, and a full check found the file "
-                            u"damaged. Restore it from a copy."_s;
+    const QString refused = u"Nothing was written to %1: it was found damaged, as %1.damaged notes, and has not "
+                            u"changed since. Restore it from a copy; a copy put in its place is checked whole before "
+                            u"it is written."_s;
     const struct
     {
         const char* name;
@@ -662,6 +676,7 @@ TEST_F(JournalTest, AJournalOfASaveCutShortSetAsideIsCheckedWholeBeforeAnythingI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
+        QFile::remove(path() + u".damaged"_s);
         QFile::remove(secondName);
         makeCutShortSave(path(), c.pagesWritten);
         ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(secondName).constData()), 0);
@@ -879,7 +894,6 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
     const QString cannotBeSetAside = u"Cannot use the database %1: %2, owned by user 54321, is not used: %3. It "
                                      u"cannot be set aside: only its owner, the owner of the folder or the "
                                      u"super-user can remove it. %1 is not opened while it is there%4"_s;
-    const QString cutShort = u". A save was cut short; %1 may hold part of it."_s.arg(database);
     const QString asLeft = u"; it is as its last save left it."_s;
 
     // A cut-short save of another account, met when the database is opened.
@@ -892,7 +906,7 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
         opened = Database::openReadOnly(database).status();
     }
     EXPECT_EQ(opened.error().toStdString(),
-              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database, cutShort)
+              cannotBeSetAside.arg(database, journalName, u"user 54321 may not write "_s + database, asLeft)
                   .toStdString());
     EXPECT_EQ(readBytes(database), before);
     EXPECT_FALSE(nothingAt(journalName));
@@ -922,6 +936,240 @@ TEST_F(JournalTest, AJournalThatCannotBeSetAsideKeepsTheDatabaseUnopened)
     EXPECT_EQ(kindAt(journalName), S_IFIFO);
     EXPECT_TRUE(setAsideNames(database, u"-journal"_s).isEmpty());
     EXPECT_TRUE(m_notices.take().isEmpty());
+}
+
+
+// The bytes this process has read from files through the system since it started (what the system
+// counts as read, holes included).
+qint64 bytesReadByThisProcess()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// A journal is judged at the cost of what it holds, whatever its size says: its header, its last
+// bytes and, to find its copy of the database's first page, at most as many records as the database
+// has pages, what the file system holds as a hole passed over unread. A journal of 12 GB by its size
+// and 4 KB on disk, beside a database of 16,000 pages by its size, costs a few kilobytes read,
+// whoever may have planted it: the database's owner, anyone when the database is world-writable, or
+// an account that may not write it (judged by its owner alone). Before, every record over the 12 GB
+// was read, four bytes at a time: 37 s in the loader.
+TEST_F(JournalTest, ASparseJournalOfTwelveGigabytesIsJudgedFromTheBytesItHolds)
+{
+    constexpr qint64 Sparse = qint64(12) << 30;
+    constexpr qint64 DatabasePages = 16000;
+    constexpr qint64 MostRead = 1 << 20;
+    const struct
+    {
+        const char* name;
+        uid_t journalOwner;
+        uid_t databaseOwner;
+        mode_t databaseMode;
+        bool playedBack;
+    } cases[] = {
+        {"the database's owner", Nobody, Nobody, 0644, true},
+        {"anyone, the database world-writable", Nobody, 0, 0666, true},
+        {"an account that may not write the database", Nobody, 0, 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!asSuperUser() && c.journalOwner != c.databaseOwner)
+            continue; // files of other accounts are made by the super-user
+        QFile::remove(path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        runSql(db, "PRAGMA page_size=4096; CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('kept');");
+        sqlite3_close(db);
+        const qint64 pages = QFileInfo(path()).size() / PageSize;
+        // A database of 16,000 pages by its size; SQLite's header still counts the few it holds.
+        {
+            QFile grown(path());
+            ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(grown.resize(DatabasePages * PageSize));
+        }
+        // A header of SQLite's (every record to the end, a seed, the page count, 512-byte sectors
+        // of pages of 4 KB) and nothing but a hole after it.
+        QByteArray header = QByteArray::fromHex("d9d505f920a163d7ffffffff12345678");
+        header += QByteArray(4, '\0');
+        qToBigEndian<quint32>(quint32(pages), header.data() + 16);
+        header += QByteArray::fromHex("0000020000001000");
+        writeBytes(journal(), header);
+        {
+            QFile file(journal());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(Sparse));
+        }
+        if (asSuperUser()) {
+            own(path(), c.databaseOwner, NoGroup);
+            mode(path(), c.databaseMode);
+            own(journal(), c.journalOwner, NoGroup);
+        }
+
+        const qint64 before = bytesReadByThisProcess();
+        ASSERT_GE(before, 0) << "the system does not say what the process read";
+        EXPECT_EQ(rowOf(path()), u"kept"_s);
+        const qint64 read = bytesReadByThisProcess() - before;
+        EXPECT_LT(read, MostRead);
+        EXPECT_TRUE(nothingAt(journal()));
+        const QStringList setAside = setAsideNames(path(), u"-journal"_s);
+        EXPECT_EQ(setAside.size(), c.playedBack ? 0 : 1);
+        const QStringList said = m_notices.take();
+        EXPECT_EQ(said.size(), c.playedBack ? 0 : 1);
+        for (const QString& notice : said)
+            EXPECT_FALSE(notice.contains(u"cut short"_s)) << notice.toStdString();
+        for (const QString& name : setAside)
+            QFile::remove(name);
+    }
+}
+
+// A read-only connection cannot play back the journal of a save cut short: the database layer plays
+// it back on a connection of its own that may write, under SQLite's locks and the same rules, at the
+// open or at a later statement, and the read goes on with the database as it was before the cut
+// save. An account that may not write the database is told so, with the journal and the accounts
+// that may play it back; the database and the journal stay as they are.
+TEST_F(JournalTest, AReadOnlyOpeningPlaysBackTheJournalOfASaveCutShort)
+{
+    const auto makeDatabase = [this] {
+        QFile::remove(path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        runSql(db, "CREATE TABLE T (V TEXT); CREATE INDEX T_V ON T (V); INSERT INTO T VALUES ('before');");
+        sqlite3_close(db);
+    };
+    // Met at the open.
+    makeDatabase();
+    qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
+    {
+        auto db = Database::openReadOnly(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        const auto value = db.value().value(u"SELECT V FROM T"_s);
+        EXPECT_EQ(value ? value->toString() : value.error(), u"before"_s);
+    }
+    EXPECT_TRUE(nothingAt(journal()));
+    EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+    EXPECT_TRUE(m_notices.take().isEmpty());
+    EXPECT_EQ(integrityOf(path()), u"ok"_s);
+
+    // Met by a later statement of a connection opened before the save was cut short.
+    makeDatabase();
+    {
+        auto db = Database::openReadOnly(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
+        const auto value = db.value().value(u"SELECT V FROM T"_s);
+        EXPECT_EQ(value ? value->toString() : value.error(), u"before"_s);
+    }
+    EXPECT_TRUE(nothingAt(journal()));
+
+    // An account that may not write the database.
+    if (!asSuperUser())
+        return; // files of other accounts are made by the super-user
+    mode(m_dir.path(), 0755);
+    makeDatabase();
+    qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
+    mode(path(), 0644);
+    mode(journal(), 0644);
+    const QByteArray database = readBytes(path());
+    const QByteArray saved = readBytes(journal());
+    qv::Status opened;
+    qv::DbErrorKind kind = qv::DbErrorKind::None;
+    {
+        const EffectiveAccount nobody(Nobody, NoGroup);
+        opened = Database::open(path(), Database::Access::ReadOnly, &kind).status();
+    }
+    EXPECT_EQ(kind, qv::DbErrorKind::Refused);
+    EXPECT_EQ(opened.error().toStdString(),
+              u"%1 cannot be read while %2 lies beside it: a save cut short left that journal, which has to be "
+              u"played back into %1 first, and nobody may not write it. A program started by an account that may "
+              u"write %1 (its owner root or the super-user) plays it back."_s.arg(path(), journal())
+                  .toStdString());
+    EXPECT_EQ(readBytes(path()), database);
+    EXPECT_EQ(readBytes(journal()), saved);
+    EXPECT_TRUE(m_notices.take().isEmpty());
+    // The owner's program plays it back.
+    EXPECT_EQ(rowOf(path()), u"before"_s);
+}
+
+// A journal played back once, or set aside once, and put back is never played back (again): the
+// database notes each journal it met by the seed of its checksums, and a journal older than its
+// last save is told by its copy of the first page. A journal put back after one later save would
+// otherwise take that save away; one without a copy of the first page could not be told at all.
+// It is set aside and named, and the database keeps every save since.
+TEST_F(JournalTest, AJournalPlayedBackOrSetAsideOnceIsNeverPlayedBackAgain)
+{
+    const QString secondName = m_dir.filePath(u"second name"_s);
+    const QString kept = m_dir.filePath(u"kept"_s);
+    const struct
+    {
+        const char* name;
+        bool firstPageCopy;
+        bool secondName; // set aside for it the first time, else played back
+        bool laterSave;
+        QStringList rows;
+        QString says; // the start of the notice; %1 the journal, %2 its refused name, %3 the database
+    } cases[] = {
+        {"played back, put back after a later save", true, false, true, {u"before"_s, u"later"_s},
+         u"%1 was set aside as %2: it was written before the last save of %3"_s},
+        {"played back without a copy of the first page, put back after a later save", false, false, true,
+         {u"before"_s, u"later"_s}, u"%1 was set aside as %2: %3 notes that this journal was played back on "_s},
+        {"played back, put back at once", true, false, false, {u"before"_s},
+         u"%1 was set aside as %2: %3 notes that this journal was played back on "_s},
+        {"set aside for its second name, put back with one, without a copy of the first page", false, true, false,
+         {u"cut"_s},
+         u"%1 was set aside as %2: %3 notes that this journal was set aside on "_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(secondName);
+        sqlite3* made = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &made), SQLITE_OK);
+        runSql(made, "CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('before');");
+        sqlite3_close(made);
+        qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
+        if (!c.firstPageCopy)
+            qv::test::dropFirstPageCopy(journal());
+        writeBytes(kept, readBytes(journal()));
+        if (c.secondName) {
+            ASSERT_EQ(::link(QFile::encodeName(journal()).constData(), QFile::encodeName(secondName).constData()),
+                      0);
+        }
+        {
+            auto db = Database::open(path());
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            if (c.laterSave) {
+                EXPECT_EQ(db.value().exec(u"INSERT INTO T VALUES ('later')"_s).error(), QString());
+            }
+        }
+        for (const QString& name : setAsideNames(path(), u"-journal"_s))
+            QFile::remove(name);
+        m_notices.take();
+
+        // Someone puts it back.
+        writeBytes(journal(), readBytes(kept));
+        auto db = Database::open(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        QStringList values;
+        ASSERT_TRUE(qv::selectRows(db.value(), u"SELECT V FROM T ORDER BY rowid"_s, {},
+                                   [&](const QSqlQuery& q) { values << q.value(0).toString(); }));
+        db.value().close();
+        EXPECT_EQ(values, c.rows);
+        EXPECT_EQ(integrityOf(path()), u"ok"_s);
+        EXPECT_TRUE(nothingAt(journal()));
+        const QStringList setAside = setAsideNames(path(), u"-journal"_s);
+        ASSERT_EQ(setAside.size(), 1);
+        const QStringList said = m_notices.take();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.first().startsWith(c.says.arg(journal(), setAside.first(), path())))
+            << said.first().toStdString();
+        QFile::remove(setAside.first());
+    }
 }
 
 } // namespace

@@ -448,7 +448,10 @@ TEST_F(GroupSaveFromPane, ACancelledDialogOrAnUnreadableGroupWritesNothing)
                 << said.toStdString();
             EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
         }
-        EXPECT_EQ(qv::test::snapshotTree(network->netDir()), before);
+        // A group found damaged gains its note of damage alone.
+        auto after = qv::test::snapshotTree(network->netDir());
+        EXPECT_EQ(after.remove(u"DAMAGED.GRP.damaged"_s), c.chosen == damaged ? 1 : 0);
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -1,12 +1,15 @@
-// The command-line loader says what the job's closing box says of a log it leaves out: a log dated
-// a year ahead (a workstation whose clock is wrong) is named with its date, and nothing of it is
-// loaded.
+// The command-line loader as a site runs it. It says what the job's closing box says of a log it
+// leaves out: a log dated a year ahead (a workstation whose clock is wrong) is named with its date,
+// and nothing of it is loaded.
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
+#include "tests/support/CutShortSave.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/NetworkBuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,4 +51,32 @@ TEST(LoadNetwork, ALogDatedAYearAheadIsNamedWithItsDateAndNotLoaded)
     ASSERT_TRUE(history.ok()) << history.error().toStdString();
     EXPECT_EQ(history.value().value(u"SELECT COUNT(*) FROM AlertSystem WHERE User_Num = 2"_s)->toInt(), 0);
     EXPECT_GT(history.value().value(u"SELECT COUNT(*) FROM AlertSystem WHERE User_Num = 1"_s)->toInt(), 0);
+}
+
+// On a network whose user database has the journal of a save cut short beside it, the loader, which
+// only reads that database, has the journal played back before it loads.
+TEST(LoadNetwork, AJournalOfASaveCutShortBesideTheUserDatabaseIsPlayedBackFirst)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qv::NetworkBuilder network(root.path());
+    ASSERT_TRUE(network.writeIniFiles().ok());
+    ASSERT_TRUE(network.writeUsers(qv::NetworkBuilder::demoUsers()).ok());
+    ASSERT_TRUE(qv::CreateHistoryDatabase(network.netDir() + qv::HistoryDbFileName).ok());
+    qv::test::cutShortSave(network.masterPath(), "UPDATE Users SET Last_Name = 'Cut' WHERE Last_Name = 'Anderson';");
+    const QString journal = network.masterPath() + u"-journal"_s;
+    ASSERT_TRUE(QFileInfo::exists(journal));
+
+    QProcess loader;
+    loader.setProcessChannelMode(QProcess::MergedChannels);
+    loader.start(QStringLiteral(QV_LOAD_NETWORK), {network.netDir(), u"--update"_s});
+    ASSERT_TRUE(loader.waitForFinished(120000)) << loader.errorString().toStdString();
+    const QString said = QString::fromLocal8Bit(loader.readAll());
+    EXPECT_EQ(loader.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"loaded "_s)) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    auto users = qv::Database::openReadOnly(network.masterPath());
+    ASSERT_TRUE(users.ok()) << users.error().toStdString();
+    const auto cut = users.value().value(u"SELECT count(*) FROM Users WHERE Last_Name = 'Cut'"_s);
+    EXPECT_EQ(cut ? cut->toInt() : -1, 0);
 }

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include "common/files/ReadBounds.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/CutShortSave.h"
 #include "common/files/FileReplacement.h"
 #include "common/IniFile.h"
 #include "common/UserList.h"
@@ -113,6 +114,20 @@ TEST_F(VerifierWindow, NetworkStartUpSetsUpTheFirstUserByLastName)
     EXPECT_TRUE(grid.readOnly());
     EXPECT_FALSE(w->setUpInProgress());
     EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+}
+
+// A roster save of the console cut short (killed) leaves its journal beside the user database: the
+// verifier, which only reads the file, has it played back and starts on the users as they were
+// before that save.
+TEST_F(VerifierWindow, AStartAfterASaveCutShortPlaysItsJournalBack)
+{
+    qv::test::cutShortSave(network.masterPath(), "UPDATE Users SET Last_Name = 'Cut' WHERE Last_Name = 'Able';");
+    ASSERT_TRUE(QFileInfo::exists(network.masterPath() + u"-journal"_s));
+    frmPellaxis* w = start();
+    ASSERT_NE(w, nullptr) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(w->lblUser->text(), u"Pat J. Able"_s);
+    EXPECT_FALSE(QFileInfo::exists(network.masterPath() + u"-journal"_s));
 }
 
 // NETDIR written with empty steps, with or without its final separator, is the same network.

@@ -15,6 +15,7 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/NetDirSpellings.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/CutShortSave.h"
 
 #include <functional>
 
@@ -261,6 +262,21 @@ TEST_F(StartUp, AnUnreadableUserDatabaseEndsInOrder)
         EXPECT_TRUE(prompter.messageTexts().at(0).contains(c.says)) << prompter.messageTexts().at(0).toStdString();
         EXPECT_TRUE(restoreMarker());
     }
+}
+
+// A roster save of the console cut short (killed) leaves its journal beside the user database:
+// Pellaxis, which only reads the file, has it played back and starts on the users as they were
+// before that save.
+TEST_F(StartUp, AStartAfterASaveCutShortPlaysItsJournalBack)
+{
+    qv::test::cutShortSave(network->masterPath(),
+                           "UPDATE Users SET Last_Name = 'Cut' WHERE Last_Name = 'Anderson';");
+    ASSERT_TRUE(QFile::exists(network->masterPath() + u"-journal"_s));
+    frmPellaxis* window = start();
+    ASSERT_NE(window, nullptr) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(window->lblUser->text(), u"Mary J. Anderson"_s);
+    EXPECT_FALSE(QFile::exists(network->masterPath() + u"-journal"_s));
 }
 
 TEST_F(StartUp, AUserDatabaseInTheWorkingFolderIsNeverOpened)
