@@ -49,8 +49,8 @@ qv::Expected<int> userSlotCount(const QString& netDir)
     return users.value().highestUserNumber();
 }
 
-// A history file made before LoadedLogs and the read indexes were part of it gains them before it
-// is loaded, each in a transaction of its own. A file that cannot be opened, or that is damaged,
+// A history file made before LoadedLogs (in its present form) and the read indexes were part of it
+// gains them before it is loaded, each in a transaction of its own. A file that cannot be opened, or that is damaged,
 // is left to the loading job, which names what is wrong with it.
 qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
 {
@@ -69,7 +69,7 @@ qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
     if (!db.value().checkIntact())
         return {};
     if (!*noted) {
-        if (const qv::Status added = qv::AddLoadedLogsTable(db.value()); !added)
+        if (const qv::Status added = upgradeNotes(db.value(), progress); !added)
             return added;
     }
     if (missing->isEmpty())

@@ -155,21 +155,6 @@ void LoadJob::say(const QString& text)
     progress.status(text);
 }
 
-qv::Expected<UserDays*> LoadJob::daysOf(qv::HistoryDayTable table, int user)
-{
-    UserDays& days = userDays[{int(table), user}];
-    if (days.generation == batch.generation())
-        return &days;
-    auto loaded = history.loadedDays(table, user);
-    if (!loaded)
-        return loaded.status();
-    auto side = history.sideDays(table, user);
-    if (!side)
-        return side.status();
-    days = {batch.generation(), std::move(loaded).value(), std::move(side).value()};
-    return &days;
-}
-
 qv::Status LoadJob::runUnit(KeptUnit unit)
 {
     const auto failed = [this, &unit](const qv::Status& failure) {
@@ -378,7 +363,7 @@ bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 // earlier loads of these logs wrote go first, whatever their dates, and so do the day's rows no
 // log wrote; the notes of the day's other logs (not listed now, or not read) and their rows stay.
 // A log after one that marked the day as loaded is left out as that day's. Every log is noted with
-// the rows it wrote.
+// the rows it wrote, and the day's error keys are counted afresh.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
                                  const QList<qv::LoadedLog>& walkedNotes)
@@ -387,11 +372,10 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     auto noted = job.history.loadedLogsOfDay(table, user, day);
     if (!noted)
         return noted.status();
-    auto days = job.daysOf(table, user);
-    if (!days)
-        return days.status();
-    const UserDays& known = *days.value();
-    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day))) {
+    const auto unowned = job.history.unownedDay(table, user, day);
+    if (!unowned)
+        return unowned.status();
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && unowned->value_or(false))) {
         counts.skipped = int(logs.size());
         return counts;
     }
@@ -409,7 +393,7 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
             return qv::Status(removed);
         again = true;
     }
-    if (known.loaded.contains(day) || known.side.contains(day)) {
+    if (unowned->has_value()) {
         if (const qv::DbStatus removed = job.history.removeUnownedRows(table, user, day); !removed)
             return qv::Status(removed);
     }
@@ -442,6 +426,9 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     }
     if (again)
         counts.reloaded = counts.loaded;
+    // The day's error keys as its alert and activity rows now stand, kept with the rows.
+    if (const auto recounted = job.history.recountDayErrorKeys(user, day); !recounted)
+        return recounted.status();
     return counts;
 }
 
@@ -464,21 +451,22 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             order.append(placed.logs[i].entry.dataDate());
         logs.append(i);
     }
+    // The days whose rows no noted log wrote: loaded before the rows of each log were noted.
+    const auto unowned = job.history.unownedDays(markTable, user);
+    if (!unowned) {
+        if (!job.stopIfDamaged(unowned.error()))
+            job.failDay(u"user %1"_s.arg(user), unowned.status());
+        return;
+    }
     qsizetype walked = 0;
     for (const int day : order) {
         const QList<qsizetype> logs = logsOf.value(day);
         walked += logs.size();
-        const auto days = job.daysOf(markTable, user);
-        if (!days) {
-            if (!job.stopIfDamaged(days.error()))
-                job.failDay(u"user %1"_s.arg(user), days.status());
-            return;
-        }
         QList<LogFate> fates;
         for (const qsizetype i : logs)
             fates.append(placed.logs[i].fate);
         const QList<qv::LoadedLog> notes = placed.notes.value(day);
-        switch (dayFate(fates, !notes.isEmpty(), days.value()->loaded.contains(day),
+        switch (dayFate(fates, !notes.isEmpty(), unowned->value(day, false),
                         placed.logs[logs.first()].entry.day < job.today)) {
         case DayFate::Kept:
             job.report.daysSkipped += int(logs.size());
@@ -524,7 +512,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
 
 namespace {
 
-// The three passes over the users of the range; a failure that ends the job early is returned (or
+// The passes over the users of the range, alert logs then activity logs (each day's error keys are
+// counted by the unit that writes the day); a failure that ends the job early is returned (or
 // job.stopped() says so).
 qv::Status runPasses(LoadJob& job)
 {
@@ -558,31 +547,21 @@ qv::Status runPasses(LoadJob& job)
                     UpdateActivityHistory(job, user, folder, entries);
                 });
     job.commitUnits(true);
-    if (job.stopped())
-        return {};
-
-    // Error keys are set afresh for every user of the range, not only for those who got a day in
-    // this run: a run stopped before this pass, or a day whose alert log came after its activity
-    // log, leaves values that this pass puts right. Several users' counts share a transaction.
-    for (int user = first; user <= last && !job.stopped(); ++user) {
-        job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        job.runUnit({user,
-                     0,
-                     qv::HistoryDayTable::AlertSystem,
-                     u"user %1, error keys"_s.arg(user),
-                     [&job, user]() -> qv::Expected<UnitCounts> {
-                         if (const auto counted = job.history.recountErrorKeys(user); !counted)
-                             return counted.status();
-                         return UnitCounts{};
-                     },
-                     {}});
-        job.commitUnits(false);
-    }
-    job.commitUnits(true);
     return {};
 }
 
 } // namespace
+
+qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress)
+{
+    const auto present = qv::hasLoadedLogsTable(db);
+    if (!present)
+        return present.status();
+    if (*present)
+        return {};
+    progress.status(u"Upgrading the notes of loaded logs in the history database."_s);
+    return qv::AddLoadedLogsTable(db, [&progress](int percent) { progress.databaseProgress(percent); });
+}
 
 qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
 {
@@ -620,6 +599,15 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
                 return damaged(path, intact.error());
             return qv::Status(intact);
         }
+    }
+    // A file whose notes of loaded logs are of an earlier form gets them in the present one (the
+    // window's job has done so already; this load may be the command-line loader's).
+    if (const qv::Status upgraded = upgradeNotes(db.value(), progress); !upgraded) {
+        if (db.value().isDamaged()) {
+            ForgetCheckedState(path);
+            return damaged(path, upgraded.error());
+        }
+        return upgraded;
     }
     auto history = qv::HistoryWriter::open(db.value());
     if (!history)

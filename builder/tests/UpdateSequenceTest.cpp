@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -237,9 +238,10 @@ TEST_F(UpdateSequenceTest, TwoUsesOfOneToolInOneHourStayTwo)
     EXPECT_EQ(uses(), 4) << "the grown log replaced its own two, and only those";
 }
 
-// A history written before the rows of each log were noted: its rows belong to no log. An update
-// keeps them while their logs stay as noted; a day loaded again (a grown log) has its own date's
-// rows that no log wrote removed once, as before, and owns what it writes from then on.
+// A history written before the rows of each log were noted: its rows belong to no log, and the
+// upgrade gives them to the notes of no file of their user, day and kind. An update keeps them while
+// their logs stay as noted; a day loaded again (a grown log) has its own date's rows that no log
+// wrote removed once, as before, and owns what it writes from then on.
 TEST_F(UpdateSequenceTest, RowsFromBeforeTheRowsWereNotedAreReplacedByDateOnce)
 {
     newNetwork(netDir());
@@ -248,29 +250,33 @@ TEST_F(UpdateSequenceTest, RowsFromBeforeTheRowsWereNotedAreReplacedByDateOnce)
     folder.alert(Day2, minutes(9, 0, 20));
     update(netDir());
     const QString history = netDir() + qv::HistoryDbFileName;
-    {
-        auto db = qv::Database::open(history);
-        ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LoadedLogRowsTableName));
-    }
-    const auto unowned = [&history] {
+    ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::LogsOnly));
+    // The rows of a table held by notes of no file ("kind user date |row").
+    const QRegularExpression noLog(u"^\\S+ \\d+ \\d+ \\|"_s);
+    const auto ofNoLog = [&history, &noLog] {
         const auto contents = historyContents(history);
-        return contents.at(u"unowned AlertSystem"_s).size() + contents.at(u"unowned QVSystemUsage"_s).size();
+        return contents.at(u"owned AlertSystem"_s).filter(noLog).size() +
+               contents.at(u"owned QVSystemUsage"_s).filter(noLog).size();
     };
     const JobResult upgraded = update(netDir());
     EXPECT_EQ(upgraded.load.logsRead, 0) << "the logs noted are as noted";
-    EXPECT_GT(unowned(), 0);
+    EXPECT_GT(ofNoLog(), 0);
 
     folder.alert(Day1, minutes(9, 0, 20) + QStringList{action(u"Eye Rest"_s, Day1, 9)} + minutes(10, 0, 10));
     const JobResult grown = update(netDir());
     EXPECT_EQ(grown.load.daysReloaded, 1);
     auto contents = historyContents(history);
     EXPECT_EQ(contents.at(u"QVSystemUsage"_s).size(), 1) << "the old row of the day was replaced, not kept beside";
+    EXPECT_TRUE(contents.at(u"unowned AlertSystem"_s).isEmpty());
     EXPECT_TRUE(contents.at(u"unowned QVSystemUsage"_s).isEmpty());
-    EXPECT_FALSE(contents.at(u"unowned AlertSystem"_s).isEmpty()) << "the second day, unchanged, keeps its rows";
+    EXPECT_TRUE(contents.at(u"owned QVSystemUsage"_s).filter(noLog).isEmpty());
+    EXPECT_FALSE(contents.at(u"owned AlertSystem"_s).filter(noLog).isEmpty())
+        << "the second day, unchanged, keeps its rows";
     // The tables themselves are as a fresh create's; only who owns the second day's rows differs.
     auto fresh = freshCreate();
-    for (auto* tables : {&contents, &fresh})
+    for (auto* tables : {&contents, &fresh}) {
         std::erase_if(*tables, [](const auto& table) { return table.first.contains(u"owned "_s); });
+        tables->at(qv::LoadedLogsTableName).removeIf([](const QString& note) { return note.contains(u"||0|0|0"_s); });
+    }
     EXPECT_EQ(tableDifferences(fresh, contents).toStdString(), "");
 }
