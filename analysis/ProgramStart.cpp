@@ -34,7 +34,7 @@ ProgramStart::ProgramStart(const qv::AppContext& context) : m_context(context), 
     addCustomAnalyses(m_services);
 }
 
-std::unique_ptr<frmPellaxis> ProgramStart::start(const QString& runtimeFolder)
+std::unique_ptr<frmPellaxis> ProgramStart::start(const qv::RuntimeFolder& runtimeFolder)
 {
     return Main(m_context, m_state, m_services, runtimeFolder);
 }

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "manager/ManagerHost.h"
 #include "shell/AnalysisServices.h"
+#include "shell/Pellaxis.h"
 #include "shell/ShellState.h"
 
 #include <QString>
@@ -23,9 +24,9 @@ public:
 
     // Main(): the report editor once its start-up has shown the first window; null when
     // start-up ended the program.
-    std::unique_ptr<frmPellaxis> start(const QString& runtimeFolder);
-    // Whether start-up ended the program on a failure it said (its lock, the user database).
-    bool failed() const { return m_state.StartFailed; }
+    std::unique_ptr<frmPellaxis> start(const qv::RuntimeFolder& runtimeFolder);
+    // The exit status when start() returned null (startExitStatus).
+    int exitStatus() const { return startExitStatus(m_state); }
     const ManagerHost& manager() const { return m_manager; }
 
 private:

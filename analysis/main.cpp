@@ -2,9 +2,9 @@
 #include "ProgramStart.h"
 #include "common/AppContext.h"
 #include "common/OpenStatements.h"
+#include "common/SingleInstance.h"
 #include "common/files/DatabaseFiles.h"
 #include "common/ui/QtPrompter.h"
-#include "shell/StartUp.h"
 #include "shell/frmPellaxis.h"
 
 #include <QApplication>
@@ -26,9 +26,9 @@ int main(int argc, char** argv)
     context.prompter = &prompter;
 
     pellaxis::ProgramStart program(context);
-    std::unique_ptr<pellaxis::frmPellaxis> editor = program.start(pellaxis::runtimeFolder());
+    std::unique_ptr<pellaxis::frmPellaxis> editor = program.start(qv::runtimeFolder());
     if (!editor)
-        return program.failed() ? 1 : 0; // a second start, or the builder started, has done its work
+        return program.exitStatus();
     prompter.setParent(editor.get());
     return QApplication::exec();
 }

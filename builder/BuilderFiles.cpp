@@ -3,6 +3,7 @@
 #include "common/Dates.h"
 #include "common/ListInput.h"
 #include "common/Numbers.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/Paths.h"
 
 #include <cerrno>
@@ -116,6 +117,9 @@ qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const
 
 qv::Expected<std::optional<QString>> ReadUpdatedStamp(const QString& path)
 {
+    if (const qv::WriteTarget target = qv::writeTarget(path, qv::WriteAct::Replace); !target.link.isEmpty() && !target.ok())
+        return qv::Status::failure(u"%1, which no save follows%2."_s.arg(
+            target.link, target.why.isEmpty() ? QString() : u", as "_s + target.why));
     auto opened = openSettingsFile(path);
     if (!opened)
         return opened.status();

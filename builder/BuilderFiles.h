@@ -41,12 +41,15 @@ qv::Status WriteJobSettings(const QString& path, const JobSettings& settings);
 
 // The time stamp a completed job leaves: eight blanks, "DB Updated Last: " and the time.
 QString UpdatedStampText(const QDateTime& moment);
-// The program folder's copy is replaced whole.
+// The program folder's copy is replaced whole, by the rule of saves (qv::WriteTarget): a link
+// there is written through only when it and its file are the running account's own.
 qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment);
 // NETDIR's copy, a file Tessaron writes there on its own: a link, a folder, a named pipe or one of
 // the site's databases at path is refused, named, and left as it is (see replaceOwnFile).
 qv::Status WriteUpdatedStamp(const QString& path, const QDateTime& moment, const qv::SiteDatabases& site);
 // The stamp's text, or nullopt when the file is missing or empty; refused as ReadJobSettings refuses.
+// A link at path that the job's save would not write through holds no stamp of the job's: it is
+// refused, naming the link and why.
 qv::Expected<std::optional<QString>> ReadUpdatedStamp(const QString& path);
 
 // The number in KEYS.MAX, qv::DefaultKeyCodeLimit when the file is missing or holds no 16-bit number;

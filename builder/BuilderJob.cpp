@@ -1,6 +1,7 @@
 #include "BuilderJob.h"
 
 #include "JobChecks.h"
+#include "JobStart.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFile.h"
 #include "common/MasterUpgrade.h"
@@ -47,42 +48,6 @@ qv::Expected<int> userSlotCount(const QString& netDir)
     if (!users)
         return users.status();
     return users.value().highestUserNumber();
-}
-
-// A history file made before LoadedLogs (in its present form) and the read indexes were part of it
-// gains them before it is loaded, each in a transaction of its own. A file that cannot be opened, or that is damaged,
-// is left to the loading job, which names what is wrong with it.
-qv::Status upgradeHistoryFile(const QString& netDir, LoadProgress& progress)
-{
-    auto db = qv::openHistoryForWriting(qv::databasePath(netDir, qv::HistoryDbFileName));
-    if (!db)
-        return {};
-    const auto noted = qv::hasLoadedLogsTable(db.value());
-    if (!noted)
-        return noted.status();
-    const auto missing = qv::missingHistoryReadIndexes(db.value());
-    if (!missing)
-        return missing.status();
-    if (*noted && missing->isEmpty())
-        return {};
-    // Nothing is written into a damaged file: the loading job checks it again and names it.
-    if (!db.value().checkIntact())
-        return {};
-    if (!*noted) {
-        if (const qv::Status added = upgradeNotes(db.value(), progress); !added)
-            return added;
-    }
-    if (missing->isEmpty())
-        return {};
-    int shown = 0;
-    return qv::AddHistoryReadIndexes(db.value(), [&progress, &shown](int done, int total, int percent) {
-        const int current = std::min(done + 1, total);
-        if (current != shown) {
-            shown = current;
-            progress.status(u"Adding indexes to the history database (%1 of %2)."_s.arg(current).arg(total));
-        }
-        progress.databaseProgress(percent);
-    });
 }
 
 JobResult failed(JobResult result, const QString& step, const qv::Status& failure)
@@ -168,7 +133,7 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
 
     if (auto lost = claimLost())
         return *lost;
-    if (const qv::Status upgraded = upgradeHistoryFile(request.netDir, progress); !upgraded)
+    if (const qv::Status upgraded = UpgradeHistoryFile(request.netDir, progress); !upgraded)
         return failed(result, u"Upgrading the history database"_s, upgraded);
 
     LoadOptions options;
@@ -190,12 +155,12 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
     if (auto lost = claimLost())
         return *lost;
     if (result.completed()) {
-        // Each copy takes its own time, NETDIR's first.
-        const qv::Status written[] = {
-            WriteUpdatedStamp(request.netDir + UpdatedStampFileName, request.now(), request.site()),
-            WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now()),
-        };
-        for (const qv::Status& stamp : written) {
+        // Each copy takes its own time, NETDIR's first; a job without a program folder writes NETDIR's.
+        QList<qv::Status> written{
+            WriteUpdatedStamp(request.netDir + UpdatedStampFileName, request.now(), request.site())};
+        if (!request.programDir.isEmpty())
+            written << WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now());
+        for (const qv::Status& stamp : std::as_const(written)) {
             if (!stamp && result.stampError.isEmpty())
                 result.stampError = stamp.error();
         }
@@ -257,7 +222,7 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
                               lost.userDays);
         if (!lost.foldersNotRead.isEmpty())
             paragraphs << firstFew(
-                u"%1 user folder(s) are read for no user: their days are not counted, and "
+                u"%1 folder(s) are read for no user: their users' days are not counted, and "
                 u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
                 lost.foldersNotRead);
         if (request.universe == Universe::Range)
@@ -273,7 +238,8 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
 bool JobResult::completed() const
 {
     return outcome != Outcome::Failed && load.failedDays.isEmpty() && load.foldersNotRead.isEmpty() &&
-           load.foldersChanged.isEmpty() && merge.problems.isEmpty() && userDefsFailures.isEmpty();
+           load.thousandFoldersNotRead.isEmpty() && load.foldersChanged.isEmpty() && merge.problems.isEmpty() &&
+           userDefsFailures.isEmpty();
 }
 
 QString JobResult::finalStatus() const
@@ -293,6 +259,8 @@ QString JobResult::finalStatus() const
         parts << u"%1 day(s) not loaded"_s.arg(load.failedDays.size());
     if (!load.foldersNotRead.isEmpty())
         parts << u"%1 user folder(s) read for no user"_s.arg(load.foldersNotRead.size());
+    if (!load.thousandFoldersNotRead.isEmpty())
+        parts << u"%1 thousand folder(s) read for no user"_s.arg(load.thousandFoldersNotRead.size());
     if (!load.foldersChanged.isEmpty())
         parts << u"%1 user folder(s) changed while read"_s.arg(load.foldersChanged.size());
     if (!merge.problems.isEmpty())
@@ -324,10 +292,27 @@ QString JobResult::problemMessage() const
         paragraphs << firstFew(u"%1 user folder(s) are read for no user; their logs were not loaded:"_s.arg(
                                    load.foldersNotRead.size()),
                                load.foldersNotRead);
+    if (!load.thousandFoldersNotRead.isEmpty())
+        paragraphs << firstFew(u"%1 thousand folder(s) are read for no user; the logs of the users whose folders "
+                               u"lie in them were not loaded:"_s.arg(load.thousandFoldersNotRead.size()),
+                               load.thousandFoldersNotRead);
     if (!load.foldersChanged.isEmpty())
         paragraphs << firstFew(u"%1 user folder(s) changed while the job read them; the logs each names were not "
                                u"loaded:"_s.arg(load.foldersChanged.size()),
                                load.foldersChanged);
+    if (!load.foldersCome.isEmpty())
+        paragraphs << firstFew(u"%1 user folder(s) were made while the job ran (a new user's first login); their "
+                               u"logs are loaded by the next update:"_s.arg(load.foldersCome.size()),
+                               load.foldersCome);
+    if (!load.usersDeleted.isEmpty())
+        paragraphs << firstFew(u"%1 user(s) were deleted from the roster while the job ran; what was loaded of them "
+                               u"stays, and what the job could no longer read of them was not loaded:"_s.arg(
+                                   load.usersDeleted.size()),
+                               load.usersDeleted);
+    if (!load.logsAhead.isEmpty())
+        paragraphs << firstFew(u"%1 log(s) are dated after tomorrow, so they are loaded only once that day is over; "
+                               u"check the clock of the workstation that wrote them:"_s.arg(load.logsAhead.size()),
+                               load.logsAhead);
     if (!load.changedLogs.isEmpty())
         paragraphs << firstFew(
             u"%1 log(s) changed after their day was loaded; that day keeps the rows it was "

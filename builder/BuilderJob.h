@@ -35,7 +35,7 @@ qv::Expected<QString> NetDirFolder(const QString& setting, const QString& iniPat
 struct JobRequest
 {
     QString netDir;     // NETDIR, local form, ending with '/'
-    QString programDir; // ending with '/': the second copy of UPDATED.DAT goes here
+    QString programDir; // ending with '/': the second copy of UPDATED.DAT goes here (none when empty)
     Universe universe = Universe::Full;
     QString startText; // the range, read when universe is Range
     QString endText;
@@ -110,8 +110,10 @@ qv::Status CheckJob(const JobRequest& request);
 // when the claim is taken over from it; a folder that cannot be written is named before anything
 // else), the checks again under the claim, the merge (multiple networks with a fresh create),
 // the creation of TALYDATA.MDB (fresh create), the end for "Only Create", the upgrade of the user
-// database, the import of UserDefs.Prn (chkMaster), the loading of the history and, for a
-// completed job, UPDATED.DAT in NETDIR and then in the program folder.
+// database, the import of UserDefs.Prn (chkMaster), the upgrade of a history file of an earlier
+// version (UpgradeHistoryFile), the loading of the history and, for a completed job, UPDATED.DAT in
+// NETDIR and then in the program folder. Every door to a job runs it: Tessaron's window and the
+// command-line loader.
 JobResult RunBuilderJob(const JobRequest& request, LoadProgress& progress);
 
 } // namespace tessaron

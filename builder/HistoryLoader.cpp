@@ -5,8 +5,10 @@
 #include "CheckedFile.h"
 #include "LoadJob.h"
 #include "LoadedLogs.h"
+#include "common/DayLogLines.h"
 #include "common/HistoryDatabase.h"
 #include "common/TextFile.h"
+#include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
 
 #include <QDir>
@@ -36,22 +38,57 @@ int percentOf(qint64 part, qint64 whole)
 using UserUpdate = std::function<void(int user, const qv::UserFolderToRead& folder,
                                       const QList<qv::LogFileEntry>& entries)>;
 
+// The thousand folder a user's folder lies in (1000, 2000, ...), 0 for a user in NETDIR itself.
+int thousandOf(int user)
+{
+    return user >= 1001 ? user / 1000 * 1000 : 0;
+}
+
+// Whether a folder opened for reading lists a log of either kind.
+bool holdsLogs(const qv::UserFolderToRead& folder)
+{
+    return !qv::listUserLogs(folder, qv::AlertLogExtension).logs.isEmpty() ||
+           !qv::listUserLogs(folder, qv::ActivityLogExtension).logs.isEmpty();
+}
+
 // The user's folder for a pass, judged once for the job: the first pass notes what it finds and
-// names a folder read for no user; a later pass reads the folder only while it is the one judged
-// (see FolderJudgement) and names one that is not, with the logs of the pass that were not loaded.
+// names a folder read for no user (a thousand folder once, its other users not opened); a later
+// pass reads the folder only while it is the one judged (see FolderJudgement) and names one that
+// is not, with the logs of the pass that were not loaded. A folder not there at the first look is
+// no folder of the job's: one that came since is not read, only said when it holds logs.
 qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const QString& extension)
 {
+    const auto judged = job.judgedFolders.constFind(user);
+    if (!firstPass && judged != job.judgedFolders.constEnd() && judged->use != qv::UserFolderUse::Own)
+        return qv::againAsJudged({}, *judged).read; // read for no user for the whole job
+    if (const auto thousand = job.thousandsNotRead.find(thousandOf(user));
+        firstPass && thousand != job.thousandsNotRead.end()) {
+        qv::UserFolderToRead refused;
+        refused.use = qv::UserFolderUse::ReadForNoUser;
+        refused.refusal = refused.thousandRefusal = thousand->second.refusal;
+        thousand->second.users << user;
+        job.judgedFolders.insert(user, qv::judgementOf(refused));
+        return refused;
+    }
     qv::UserFolderToRead folder = job.folders.toRead(user);
     if (firstPass) {
         // A missing folder is noted by its absence: a site of many free slots keeps nothing for them.
         if (folder.exists || folder.use != qv::UserFolderUse::Own)
             job.judgedFolders.insert(user, qv::judgementOf(folder));
-        if (folder.use == qv::UserFolderUse::ReadForNoUser)
-            job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
+        if (folder.use == qv::UserFolderUse::ReadForNoUser) {
+            if (!folder.thousandRefusal.isEmpty())
+                job.thousandsNotRead.emplace(thousandOf(user), LoadJob::ThousandNotRead{folder.thousandRefusal, {user}});
+            else
+                job.report.foldersNotRead << u"user %1: %2"_s.arg(user).arg(folder.refusal);
+        }
         return folder;
     }
-    const qv::FolderJudgement missing{qv::UserFolderUse::Own, {}, false, {}, {}};
-    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), job.judgedFolders.value(user, missing));
+    if (judged == job.judgedFolders.constEnd()) {
+        if (folder.handle.isOpen() && holdsLogs(folder))
+            job.report.foldersCome << u"user %1: %2"_s.arg(user).arg(folder.folder);
+        return {};
+    }
+    qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), *judged);
     if (again.change != qv::FolderChange::None) {
         const QString logs = extension.compare(qv::AlertLogExtension, Qt::CaseInsensitive) == 0
                                  ? u"alert logs (QVL)"_s
@@ -71,14 +108,21 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
 // stands at a log's name and is no log of the folder is passed over and named, and so is a folder
 // read for no user or not as the first pass judged it (folderOfPass). The folder is closed before
 // the next user's is opened. The pass's progress moves after every user.
-void forEachUser(LoadJob& job, int pass, int first, int last, const QString& extension,
+void forEachUser(LoadJob& job, int pass, int first, int last, qv::HistoryDayTable table,
                  const UserUpdate& update)
 {
+    const QString& extension =
+        table == qv::HistoryDayTable::AlertSystem ? qv::AlertLogExtension : qv::ActivityLogExtension;
     const qint64 whole = job.options.userSlotCount > 0 ? job.options.userSlotCount : last;
     for (int user = first; user <= last && !job.stopped(); ++user) {
         job.progress.loadingLabel(u"Pass %1, User %2:"_s.arg(pass).arg(user));
         reachPoint(job.options.readPoint, ReadPoint::BeforeFolder, user);
+        const qsizetype comeBefore = job.report.foldersCome.size();
         const qv::UserFolderToRead folder = folderOfPass(job, pass == 1, user, extension);
+        // A user with no log of the kind left (none listed, or no folder for the job) has none to
+        // load again.
+        bool noLogs = pass == 1 ? folder.use == qv::UserFolderUse::Own && !folder.exists
+                                : !job.judgedFolders.contains(user) && job.report.foldersCome.size() == comeBefore;
         if (folder.handle.isOpen()) {
             reachPoint(job.options.readPoint, ReadPoint::BeforeListing, user);
             const qv::UserLogs listed = qv::listUserLogs(folder, extension);
@@ -87,7 +131,10 @@ void forEachUser(LoadJob& job, int pass, int first, int last, const QString& ext
             reachPoint(job.options.readPoint, ReadPoint::BeforeReading, user);
             if (!listed.logs.isEmpty())
                 update(user, folder, listed.logs);
+            noLogs = listed.logs.isEmpty();
         }
+        if (noLogs && !job.stopped())
+            doneReloading(job, user, table);
         job.progress.databaseProgress(percentOf(user, whole));
     }
 }
@@ -342,12 +389,16 @@ struct DayLog
 {
     qv::LogFileEntry entry;
     ReadLog read;
+    // The spellings its notes of the day are stored under: its own, and those of another spelling
+    // of its name that are its notes too (see placeLogs).
+    QStringList notedAs;
 };
 
-// Whether two lists of a day's notes are of the same logs with the same bytes (a new time noted
-// since does not count).
+// Whether two lists of a day's notes, both as LoadedLogs stores them, are of the same logs with the
+// same bytes (a new time noted since does not count).
 bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 {
+    // Spelling: each note is kept apart by the spelling it is stored under.
     const auto key = [](const qv::LoadedLog& log) {
         return std::tuple(log.fileName, log.identity.size, log.identity.checksum);
     };
@@ -366,7 +417,7 @@ bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 // the rows it wrote, and the day's error keys are counted afresh.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
-                                 const QList<qv::LoadedLog>& walkedNotes)
+                                 const QList<qv::LoadedLog>& walkedNotes, bool reloadAll)
 {
     UnitCounts counts;
     auto noted = job.history.loadedLogsOfDay(table, user, day);
@@ -375,17 +426,19 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     const auto unowned = job.history.unownedDay(table, user, day);
     if (!unowned)
         return unowned.status();
-    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && unowned->value_or(false))) {
+    // A day of rows and no notes was loaded before logs were noted, unless every log is loaded again.
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && unowned->value_or(false) && !reloadAll)) {
         counts.skipped = int(logs.size());
         return counts;
     }
-    QSet<QString> files;
+    QSet<QString> notedAs;
     for (const DayLog& log : logs)
-        files.insert(log.entry.fileName);
+        notedAs.unite(QSet<QString>(log.notedAs.cbegin(), log.notedAs.cend()));
     bool again = false;
     bool others = false;
     for (const qv::LoadedLog& note : std::as_const(*noted)) {
-        if (!files.contains(note.fileName)) {
+        // Spelling: the notes of these logs as the walk found them stored.
+        if (!notedAs.contains(note.fileName)) {
             others = true;
             continue;
         }
@@ -404,12 +457,17 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
             return rows.status();
         marked = *rows;
     }
+    // The other days the logs' rows carry (a tool used after midnight), each table's once.
+    QList<qv::HistoryWriter::TableDate> otherDays;
     for (const DayLog& log : logs) {
         job.history.startLog();
         if (marked) {
             ++counts.skipped;
         } else {
-            const qv::Expected<LogRows> rows = load(log.entry, qv::textLines(log.read.bytes));
+            const qv::DayLogKind kind =
+                table == qv::HistoryDayTable::AlertSystem ? qv::DayLogKind::Alert : qv::DayLogKind::Activity;
+            const qv::Expected<LogRows> rows =
+                load(log.entry, qv::dayLogLines(log.read.bytes, log.read.nulMarks, kind));
             if (!rows)
                 return rows.status();
             if (rows->notLoaded.isEmpty()) {
@@ -419,10 +477,20 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
                 passOver(job, user, log.entry, u"%1 %2: it is not loaded."_s.arg(log.read.path, rows->notLoaded));
             }
         }
+        for (const qv::HistoryWriter::TableDate& at : job.history.takeLogDates()) {
+            if (at.date != day && !otherDays.contains(at))
+                otherDays.append(at);
+        }
         if (const qv::DbStatus written =
                 job.history.noteLoadedLog(table, user, {day, log.entry.fileName, log.read.identity});
             !written)
             return qv::Status(written);
+    }
+    // Rows of those days that no log wrote (from before the rows of each log were noted) are the
+    // ones these logs wrote again, as the day's own were.
+    for (const qv::HistoryWriter::TableDate& at : std::as_const(otherDays)) {
+        if (const qv::DbStatus removed = job.history.removeUnownedRows(at, user); !removed)
+            return qv::Status(removed);
     }
     if (again)
         counts.reloaded = counts.loaded;
@@ -432,12 +500,25 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     return counts;
 }
 
-} // namespace
-
-void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
-              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+// Names the logs of a day not over yet that are dated after tomorrow: a workstation's clock a year
+// ahead would keep them out of the history for a year without a word.
+void nameLogsAhead(LoadJob& job, int user, const qv::UserFolderToRead& folder, const PlacedLogs& placed,
+                   const QList<qsizetype>& logs)
 {
-    job.say(statusText);
+    for (const qsizetype i : logs) {
+        const qv::LogFileEntry& log = placed.logs[i].entry;
+        if (log.day > job.today.addDays(1))
+            job.report.logsAhead << u"user %1: %2/%3 is dated %4 (by its %5)"_s.arg(user).arg(
+                folder.folder, log.fileName, log.day.toString(Qt::ISODate),
+                log.isNewForm() ? u"name"_s : u"last-write time"_s);
+    }
+}
+
+// The walk of walkDays: each day of the listed logs given its fate, and loaded when it is to be.
+void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const qv::UserFolderToRead& folder,
+                    const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+{
+    const bool reloadAll = job.history.reloadsAll(markTable, user);
     PlacedLogs placed = placeLogs(job, user, markTable, folder, entries);
     reachPoint(job.options.readPoint, ReadPoint::BeforeLoading, user);
     if (job.stopped())
@@ -467,12 +548,13 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
             fates.append(placed.logs[i].fate);
         const QList<qv::LoadedLog> notes = placed.notes.value(day);
         switch (dayFate(fates, !notes.isEmpty(), unowned->value(day, false),
-                        placed.logs[logs.first()].entry.day < job.today)) {
+                        placed.logs[logs.first()].entry.day < job.today, reloadAll)) {
         case DayFate::Kept:
             job.report.daysSkipped += int(logs.size());
             break;
         case DayFate::NotYet:
             job.report.daysNotYet += int(logs.size());
+            nameLogsAhead(job, user, folder, placed, logs);
             break;
         case DayFate::Load: {
             // Read before the unit, which may be run again once the folder is closed; a log that
@@ -485,7 +567,12 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 if (!read)
                     continue;
                 nameNulRuns(job, user, *read);
-                dayLogs.append({log.entry, std::move(*read)});
+                QStringList notedAs{log.entry.fileName};
+                for (const qv::LoadedLog& note : std::as_const(log.alsoNoted)) {
+                    if (note.date == day)
+                        notedAs << note.fileName;
+                }
+                dayLogs.append({log.entry, std::move(*read), notedAs});
                 files << log.entry.fileName;
             }
             if (dayLogs.isEmpty())
@@ -494,8 +581,8 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                          day,
                          markTable,
                          u"user %1, %2 (%3)"_s.arg(user).arg(day).arg(files.join(u", "_s)),
-                         [&job, user, markTable, day, dayLogs, load, notes] {
-                             return loadDay(job, user, markTable, day, dayLogs, load, notes);
+                         [&job, user, markTable, day, dayLogs, load, notes, reloadAll] {
+                             return loadDay(job, user, markTable, day, dayLogs, load, notes, reloadAll);
                          },
                          {}});
             if (job.stopped())
@@ -508,6 +595,41 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
         }
         job.progress.executeProgress(percentOf(walked, placed.logs.size()));
     }
+}
+
+} // namespace
+
+void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
+              const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load)
+{
+    // A user of a history whose rows belong to no log has every log loaded again, once.
+    const bool reloadAll = job.history.reloadsAll(markTable, user);
+    const qsizetype failuresBefore = job.report.failedDays.size() + job.logsNotRead;
+    job.say(reloadAll
+                ? u"Loading every log of user %1 again, once: the history holds rows of an earlier version "
+                  u"that belong to no log..."_s.arg(user)
+                : statusText);
+    walkPlacedDays(job, user, markTable, folder, entries, load);
+    if (reloadAll && !job.stopped() && job.report.failedDays.size() + job.logsNotRead == failuresBefore)
+        doneReloading(job, user, markTable);
+}
+
+void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table)
+{
+    if (!job.history.reloadsAll(table, user))
+        return;
+    job.runUnit({user,
+                 0,
+                 table,
+                 u"user %1, every log loaded again"_s.arg(user),
+                 [&job, user, table]() -> qv::Expected<UnitCounts> {
+                     if (const qv::DbStatus done = job.history.reloadedAll(table, user); !done)
+                         return qv::Status(done);
+                     return UnitCounts{};
+                 },
+                 {}});
+    if (!job.stopped())
+        job.commitUnits(false);
 }
 
 namespace {
@@ -530,7 +652,7 @@ qv::Status runPasses(LoadJob& job)
             {NameList::Tools, NameList::BodyParts, NameList::Discomforts, NameList::Notes});
         !opened)
         return stoppedOr(opened);
-    forEachUser(job, 1, first, last, qv::AlertLogExtension,
+    forEachUser(job, 1, first, last, qv::HistoryDayTable::AlertSystem,
                 [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateAlertHistory(job, user, folder, entries);
                 });
@@ -542,12 +664,81 @@ qv::Status runPasses(LoadJob& job)
                                                    NameList::Projects, NameList::Tasks});
         !opened)
         return stoppedOr(opened);
-    forEachUser(job, 2, first, last, qv::ActivityLogExtension,
+    forEachUser(job, 2, first, last, qv::HistoryDayTable::ActivitySystem,
                 [&](int user, const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries) {
                     UpdateActivityHistory(job, user, folder, entries);
                 });
     job.commitUnits(true);
     return {};
+}
+
+// The roster's users: the user numbers of the Users rows that hold a user (free slots left out);
+// nullopt when the user database cannot be read.
+std::optional<QSet<int>> rosterUsers(const QString& netDir)
+{
+    auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName), qv::Database::Access::ReadOnly);
+    auto rows = users ? users.value().users(qv::UserOrder::SubDir) : qv::Expected<QList<qv::UserRecord>>(users.status());
+    if (!rows)
+        return std::nullopt;
+    QSet<int> numbers;
+    for (const qv::UserRecord& row : std::as_const(*rows)) {
+        if (qv::isValidSubDir(row.subDir) && !row.isFree())
+            numbers.insert(row.userNumber());
+    }
+    return numbers;
+}
+
+// Whether the history holds rows of the user, of either kind.
+bool hasHistory(LoadJob& job, int user)
+{
+    const auto rows = job.history.hasRows(user);
+    return rows && *rows;
+}
+
+// What the job says of the users once it has run: each thousand folder read for no user once, with
+// the roster's users it kept from being read; and, for each user of the range deleted from the
+// roster meanwhile, one line in place of what the job could not read of that user.
+void finishReport(LoadJob& job, int first, int last)
+{
+    for (const auto& entry : job.thousandsNotRead) {
+        const LoadJob::ThousandNotRead& notRead = entry.second;
+        std::optional<QList<int>> users;
+        if (job.roster) {
+            QList<int> withDays;
+            QList<int> others;
+            for (const int user : notRead.users) {
+                if (job.roster->contains(user))
+                    (hasHistory(job, user) ? withDays : others) << user;
+            }
+            users = withDays + others;
+        }
+        job.report.thousandFoldersNotRead << ThousandFolderNotRead(notRead.refusal, users);
+    }
+
+    const std::optional<QSet<int>> rosterNow = job.roster ? rosterUsers(job.options.netDir) : std::nullopt;
+    if (!rosterNow)
+        return;
+    QList<int> deleted;
+    for (const int user : std::as_const(*job.roster)) {
+        if (user >= first && user <= last && !rosterNow->contains(user))
+            deleted << user;
+    }
+    std::sort(deleted.begin(), deleted.end());
+    LoadReport& report = job.report;
+    for (const int user : std::as_const(deleted)) {
+        const QString named = u"user %1:"_s.arg(user);
+        const QString logNamed = u"user %1,"_s.arg(user);
+        qsizetype removed = 0;
+        for (QStringList* lines : {&report.foldersChanged, &report.passedOverLogs, &report.foldersCome,
+                                   &report.foldersNotRead, &report.logsAhead}) {
+            removed += lines->removeIf([&](const QString& line) {
+                return line.startsWith(named) || line.startsWith(logNamed);
+            });
+        }
+        if (removed > 0)
+            report.usersDeleted << u"user %1: %2"_s.arg(user).arg(
+                job.options.netDir + qv::UserDirPath(qv::subDirForNumber(user)).replace(u'\\', u'/'));
+    }
 }
 
 } // namespace
@@ -561,6 +752,23 @@ qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress)
         return {};
     progress.status(u"Upgrading the notes of loaded logs in the history database."_s);
     return qv::AddLoadedLogsTable(db, [&progress](int percent) { progress.databaseProgress(percent); });
+}
+
+QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users)
+{
+    if (!users)
+        return refusal + u" The user database could not be read to name the users whose folders lie in it."_s;
+    if (users->isEmpty())
+        return refusal + u" No user of the roster has a folder in it."_s;
+    constexpr qsizetype Named = 5;
+    QStringList numbers;
+    for (qsizetype i = 0; i < users->size() && i < Named; ++i)
+        numbers << QString::number(users->at(i));
+    QString list = numbers.join(u", "_s);
+    if (users->size() > Named)
+        list += u" and %1 more"_s.arg(users->size() - Named);
+    return refusal + u" The roster's users whose folders lie in it (those with days in the history first): "_s +
+           list + u'.';
 }
 
 qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
@@ -621,6 +829,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     LoadJob job{options, progress, db.value(), history.value(),
                 lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
                 folders};
+    job.roster = rosterUsers(options.netDir);
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())
@@ -629,6 +838,7 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
     }
     if (!ran)
         return ran;
+    finishReport(job, options.allUsers ? 1 : options.firstUser, options.allUsers ? options.userSlotCount : options.lastUser);
     if (const qv::Status noted = NoteCheckedState(path); !noted)
         report.checkNoteError = noted.error();
     return report;

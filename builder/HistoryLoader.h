@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tessaron {
 
@@ -93,11 +94,26 @@ struct LoadReport
     // and could not be opened): "user n: <link> leads to <where>: it is read for no user."; none of
     // their logs are loaded.
     QStringList foldersNotRead;
+    // The thousand folders read for no user, each judged once for the job (at the first of its
+    // users the first pass opened) and named once, with the roster's users whose folders lie in it
+    // (see ThousandFolderNotRead); none of their logs are loaded.
+    QStringList thousandFoldersNotRead;
     // The user folders that a later pass did not find as the first pass judged them (another
-    // folder, gone, come since, or one that now leads elsewhere or cannot be opened): "user n:
-    // <folder> changed while the job read it (<how>): its activity logs (QVT) were not loaded.";
-    // what the first pass loaded of them stays.
+    // folder, gone, or one that now leads elsewhere or cannot be opened): "user n: <folder>
+    // changed while the job read it (<how>): its activity logs (QVT) were not loaded."; what the
+    // first pass loaded of them stays.
     QStringList foldersChanged;
+    // The user folders that were not there at the job's first look and that a later pass found
+    // holding logs (a new user's first login during the job): "user n: <folder>". The job had no
+    // folder for the user; its logs are left to the next job. Not a failure.
+    QStringList foldersCome;
+    // The users deleted from the roster while the job ran, of whom the job could not read all it
+    // had found (their logs removed, their folder gone): "user n: <folder>", each once, in place
+    // of what was not read of them. What was loaded of them stays. Not a failure.
+    QStringList usersDeleted;
+    // The logs dated after tomorrow (a workstation whose clock is wrong), left until their day is
+    // over, each once: "user n: <path> is dated yyyy-MM-dd (by its name)". Not a failure.
+    QStringList logsAhead;
     // Why the note beside the database that spares the next load its whole-file check (see
     // NoteCheckedState) could not be written; empty when it was.
     QString checkNoteError;
@@ -127,6 +143,12 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
 // of an earlier one (qv::AddLoadedLogsTable), with the status "Upgrading the notes of loaded logs in
 // the history database." and the work's progress on the database bar. Nothing is done otherwise.
 qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress);
+
+// How a thousand folder read for no user is named: its refusal ("<thousand> leads to <where>: it
+// is read for no user."), then the roster's users whose folders lie in it (users, those with days in
+// the history first), the first few by number; nullopt users when the user database could not be
+// read.
+QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users);
 
 // How a job shows the whole check of a database whose save was cut short (qv::WholeCheckProgress):
 // the status "Checking <file>", the label "Checking the database:" and the database bar.

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QVariant>
 #include <functional>
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace tessaron {
@@ -68,6 +70,21 @@ struct LoadJob
     int namesGeneration = 0;
     // The logs named in report.logsWithNulRuns: a log read twice (to compare, then to load) is named once.
     QSet<QString> nulRunsNamed{};
+    // The listed logs that could not be read (each passed over and named).
+    int logsNotRead = 0;
+    // A thousand folder the first pass found read for no user: the refusal said of the folder
+    // alone, and the user numbers read for no user by it.
+    struct ThousandNotRead
+    {
+        QString refusal;
+        QList<int> users;
+    };
+    // By their number (1000, 2000, ...): each judged once for the job, so that the folders of its
+    // later users are not opened.
+    std::map<int, ThousandNotRead> thousandsNotRead{};
+    // The roster's users (user numbers of the rows that hold a user) when the job began; nullopt
+    // when the user database could not be read.
+    std::optional<QSet<int>> roster{};
 
     bool stopped() const { return !stopReason.ok(); }
     // After a failed step: when the database file turned out to be damaged, stops the job with
@@ -121,7 +138,8 @@ struct LogRows
 using DayLoad = std::function<qv::Expected<LogRows>(const qv::LogFileEntry& entry, const QStringList& lines)>;
 
 // Walks one user's listed logs of one kind (listed through folder, and read through it) under the
-// status text: each log under the day placeLogs gives it, each day as dayFate decides from its
+// status text (for a user whose every log is to be loaded again, every day of theirs is loaded once
+// it is over, and the user is then taken off that list): each log under the day placeLogs gives it, each day as dayFate decides from its
 // logs and the notes of what was loaded. A day to load (all its logs that could be read, in order)
 // is a unit of the job's transaction, which finds inside it that the day's notes are still as the
 // walk read them, removes the rows those logs' earlier loads wrote (and the day's rows that no log
@@ -133,6 +151,11 @@ using DayLoad = std::function<qv::Expected<LogRows>(const qv::LogFileEntry& entr
 // damaged. `load` is kept with the units, to be run again.
 void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayTable markTable,
               const qv::UserFolderToRead& folder, const QList<qv::LogFileEntry>& entries, const DayLoad& load);
+
+// Takes a user whose logs of the table's kind were all to be loaded again off that list (see
+// qv::LogsToReloadTableName), in a unit of the job's transaction: every log of theirs still there was
+// loaded, or there was none.
+void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table);
 
 // A text for a column that refuses empty text: NULL when empty.
 QVariant textOrNull(const QString& text);

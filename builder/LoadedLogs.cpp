@@ -20,10 +20,12 @@ LogChange compareWithLoaded(const qv::LogIdentity& loaded, const QByteArray& now
     return now.size() == loaded.size ? LogChange::Unchanged : LogChange::Grown;
 }
 
-DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over)
+DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over, bool reloadAll)
 {
     const auto any = [&logs](LogFate fate) { return logs.contains(fate); };
-    if (any(LogFate::Changed) || (!any(LogFate::New) && !any(LogFate::Grown)) || (!noted && rowsWithoutNotes))
+    if (any(LogFate::Changed))
+        return DayFate::Kept;
+    if (!reloadAll && ((!any(LogFate::New) && !any(LogFate::Grown)) || (!noted && rowsWithoutNotes)))
         return DayFate::Kept;
     return over ? DayFate::Load : DayFate::NotYet;
 }
@@ -39,44 +41,44 @@ void nameNulRuns(LoadJob& job, int user, const ReadLog& log)
 std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderToRead& folder, const WalkLog& log)
 {
     const qv::LogFileEntry& listed = log.listed;
-    const qv::OpenedLog opened = qv::openUserLog(folder, listed.fileName);
-    if (!opened.ok()) {
-        passOver(job, user, listed,
-                 opened.error == ENOENT ? u"%1 changed while it was read: it is no longer there."_s.arg(opened.path)
-                                        : opened.status.error());
+    const auto notRead = [&job, user, &listed](const QString& why) {
+        passOver(job, user, listed, why);
+        ++job.logsNotRead;
         return std::nullopt;
-    }
+    };
+    const qv::OpenedLog opened = qv::openUserLog(folder, listed.fileName);
+    if (!opened.ok())
+        return notRead(opened.error == ENOENT
+                           ? u"%1 changed while it was read: it is no longer there."_s.arg(opened.path)
+                           : opened.status.error());
     if (!listed.isNewForm()) {
         // The day the listing gave an old-form log came from its time: the file read must give it too.
         const QDate day =
             qv::oldFormLogDay(listed.fileName, QDateTime::fromMSecsSinceEpoch(opened.stamp.modifiedMs));
-        if (day != listed.day || (log.asNoted && opened.stamp != listed.stamp)) {
-            passOver(job, user, listed,
-                     u"%1 changed while it was read: its time now dates it %2; the next run loads it."_s.arg(
-                         opened.path, day.toString(Qt::ISODate)));
-            return std::nullopt;
-        }
+        if (day != listed.day || (log.asNoted && opened.stamp != listed.stamp))
+            return notRead(
+                u"%1 changed while it was read: its time now dates it %2; the next run loads it."_s.arg(
+                    opened.path, day.toString(Qt::ISODate)));
     }
     qv::NulRuns nul;
-    auto bytes = qv::readUserLog(opened, &nul);
+    QList<qv::NulMark> marks;
+    auto bytes = qv::readUserLog(opened, &nul, &marks);
     if (!log.readAs)
         ++job.report.logsRead; // a log read again for its day was counted when it was placed
-    if (!bytes) {
-        passOver(job, user, listed, bytes.error());
-        return std::nullopt;
-    }
+    if (!bytes)
+        return notRead(bytes.error());
     ReadLog read;
     read.identity = {bytes->size(), opened.stamp.modifiedMs, qv::logChecksum(*bytes)};
     read.path = opened.path;
-    if (log.readAs && (read.identity.size != log.readAs->size || read.identity.checksum != log.readAs->checksum)) {
-        passOver(job, user, listed,
-                 u"%1 changed while it was read: it no longer holds what it held when it was first read, and "
-                 u"is not loaded this run."_s.arg(opened.path));
-        return std::nullopt;
-    }
+    if (log.readAs &&
+        (read.identity.size != log.readAs->size || read.identity.checksum != log.readAs->checksum))
+        return notRead(
+            u"%1 changed while it was read: it no longer holds what it held when it was first read, and "
+            u"is not loaded this run."_s.arg(opened.path));
     read.bytes = std::move(bytes).value();
     read.path = opened.path;
     read.nulRuns = nul;
+    read.nulMarks = std::move(marks);
     return read;
 }
 
@@ -123,20 +125,112 @@ const qv::LoadedLog* noteOf(const QList<qv::LoadedLog>& notes, const QByteArray&
     return found;
 }
 
-// Notes the new time of a log found with the bytes it was loaded with (a copy made again), in a
-// unit of the job's transaction, so that the next run does not read it again.
+// Changes notes (and nothing else) in a unit of the job's transaction, named for the log.
+qv::Status changeNotes(LoadJob& job, int user, qv::HistoryDayTable table, const QString& name,
+                       std::function<qv::DbStatus()> change)
+{
+    return job.runUnit({user,
+                        0,
+                        table,
+                        name,
+                        [change = std::move(change)]() -> qv::Expected<UnitCounts> {
+                            if (const qv::DbStatus changed = change(); !changed)
+                                return qv::Status(changed);
+                            return UnitCounts{};
+                        },
+                        {}});
+}
+
+// Notes the new time of a log found with the bytes it was loaded with (a copy made again), so that
+// the next run does not read it again.
 void noteNewTime(LoadJob& job, int user, qv::HistoryDayTable table, const qv::LoadedLog& log)
 {
-    job.runUnit({user,
-                 0,
-                 table,
-                 logName(user, log.date, log.fileName),
-                 [&job, table, user, log]() -> qv::Expected<UnitCounts> {
-                     if (const qv::DbStatus written = job.history.noteLoadedLog(table, user, log); !written)
-                         return qv::Status(written);
-                     return UnitCounts{};
-                 },
-                 {}});
+    changeNotes(job, user, table, logName(user, log.date, log.fileName),
+                [&job, table, user, log] { return job.history.noteLoadedLog(table, user, log); });
+}
+
+// The notes that are one listed log's.
+struct NotesOfLog
+{
+    QList<qv::LoadedLog> notes;     // of its spelling, those of renamed among them spelt as it is now
+    QList<qv::LoadedLog> renamed;   // notes of another spelling of its name, as stored, that move to its own
+    QList<qv::LoadedLog> alsoNoted; // notes of another spelling, of a day its spelling has a note of
+};
+
+// The notes of the listed log fileName among the notes of its name (by logNameKey), which lose those
+// of other spellings no longer listed: a name renamed in letter case is taken by the first listed
+// spelling of it that comes, and by no other.
+NotesOfLog notesOfLog(QList<qv::LoadedLog>& named, const QSet<QString>& listed, const QString& fileName)
+{
+    NotesOfLog of;
+    QList<qv::LoadedLog> others;
+    for (const qv::LoadedLog& note : std::as_const(named)) {
+        // Spelling: a note of this very name, of a name gone from the folder, or of another log listed.
+        if (note.fileName == fileName)
+            of.notes.append(note);
+        else if (!listed.contains(note.fileName)) // Spelling: gone from the folder
+            others.append(note);
+    }
+    named.removeIf([&others](const qv::LoadedLog& note) { return others.contains(note); });
+    for (const qv::LoadedLog& note : std::as_const(others)) {
+        if (std::any_of(of.notes.cbegin(), of.notes.cend(),
+                        [&note](const qv::LoadedLog& own) { return own.date == note.date; })) {
+            of.alsoNoted.append(note);
+        } else {
+            of.renamed.append(note);
+            of.notes.append({note.date, fileName, note.identity});
+        }
+    }
+    return of;
+}
+
+// Moves the notes of a log renamed in letter case to its spelling, and removes those that note it
+// again under another day with the bytes of its note (placedBy; an earlier version took the renamed
+// log for a new one), with the rows of that day no listed log wrote; the walk's notes follow.
+void takeRenamedNotes(LoadJob& job, int user, qv::HistoryDayTable table, const WalkLog& log,
+                      const NotesOfLog& of, const qv::LoadedLog* placedBy, PlacedLogs& placed)
+{
+    if (of.renamed.isEmpty() && of.alsoNoted.isEmpty())
+        return;
+    QList<qv::LoadedLog> twice;
+    if (placedBy && placedBy->identity.size > 0) {
+        for (const qv::LoadedLog& note : of.notes) {
+            if (note.date != placedBy->date && note.identity.size == placedBy->identity.size &&
+                note.identity.checksum == placedBy->identity.checksum)
+                twice.append(note);
+        }
+    }
+    if (of.renamed.isEmpty() && twice.isEmpty())
+        return;
+    const QString spelling = log.listed.fileName;
+    const qv::Status changed = changeNotes(
+        job, user, table, logName(user, log.entry.dataDate(), spelling),
+        [&job, table, user, spelling, renamed = of.renamed, twice]() -> qv::DbStatus {
+            for (const qv::LoadedLog& note : renamed) {
+                if (const qv::DbStatus moved = job.history.renameLoadedLog(table, user, note, spelling);
+                    !moved)
+                    return moved;
+            }
+            for (const qv::LoadedLog& note : twice) {
+                if (const qv::DbStatus removed = job.history.removeLoadedLog(table, user, note); !removed)
+                    return removed;
+                if (const qv::DbStatus removed = job.history.removeUnownedRows(table, user, note.date);
+                    !removed)
+                    return removed;
+            }
+            return {};
+        });
+    // Failed (and named), the notes stay as they were until the next run.
+    if (!changed || job.stopped())
+        return;
+    for (const qv::LoadedLog& note : of.renamed) {
+        for (qv::LoadedLog& walked : placed.notes[note.date]) {
+            if (walked == note)
+                walked.fileName = spelling;
+        }
+    }
+    for (const qv::LoadedLog& note : std::as_const(twice))
+        placed.notes[note.date].removeOne(note);
 }
 
 } // namespace
@@ -151,14 +245,17 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
 {
     PlacedLogs placed;
     placed.logs.reserve(entries.size());
-    for (const qv::LogFileEntry& entry : entries)
+    QSet<QString> spellings;
+    for (const qv::LogFileEntry& entry : entries) {
         placed.logs.append({entry, entry, false, std::nullopt, LogFate::New});
+        spellings.insert(entry.fileName); // Spelling: the names in the folder, as they stand
+    }
     const auto noted = notedLogs(job, user, table);
     if (!noted || noted->isEmpty())
         return placed;
     QHash<QString, QList<qv::LoadedLog>> notesOf;
     for (const qv::LoadedLog& log : *noted) {
-        notesOf[log.fileName].append(log);
+        notesOf[qv::logNameKey(log.fileName)].append(log);
         placed.notes[log.date].append(log);
     }
 
@@ -167,10 +264,15 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
     for (WalkLog& log : placed.logs) {
         const qv::LogFileEntry& listed = log.listed;
         const int listedDate = listed.dataDate();
-        QList<qv::LoadedLog> notes = notesOf.value(listed.fileName);
+        NotesOfLog of = notesOfLog(notesOf[qv::logNameKey(listed.fileName)], spellings, listed.fileName);
         // A new-form name stands for its day alone.
-        if (listed.isNewForm())
-            notes.removeIf([listedDate](const qv::LoadedLog& note) { return note.date != listedDate; });
+        if (listed.isNewForm()) {
+            const auto otherDay = [listedDate](const qv::LoadedLog& note) { return note.date != listedDate; };
+            of.notes.removeIf(otherDay);
+            of.alsoNoted.removeIf(otherDay);
+        }
+        log.alsoNoted = of.alsoNoted;
+        const QList<qv::LoadedLog>& notes = of.notes;
         const auto asNoted = std::find_if(notes.cbegin(), notes.cend(), [&listed](const qv::LoadedLog& note) {
             return note.identity.size == listed.stamp.size && note.identity.modifiedMs == listed.stamp.modifiedMs;
         });
@@ -181,6 +283,9 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         }
         // A log no note knows is loaded whole with its day, and a day not over yet waits.
         if (notes.isEmpty() || log.asNoted || (listed.isNewForm() && listed.day >= job.today)) {
+            takeRenamedNotes(job, user, table, log, of, log.asNoted ? &*asNoted : nullptr, placed);
+            if (job.stopped())
+                return placed;
             kept.append(std::move(log));
             continue;
         }
@@ -189,6 +294,9 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
             continue;
         log.readAs = now->identity;
         const qv::LoadedLog* note = noteOf(notes, now->bytes, listedDate);
+        takeRenamedNotes(job, user, table, log, of, note, placed);
+        if (job.stopped())
+            return placed;
         if (!note) {
             // A log of a day loaded from it that no longer starts with what was loaded keeps that
             // day's rows; an old-form log of another day under a reused name loads under its own.
@@ -212,6 +320,15 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
             log.fate = LogFate::Grown;
         }
         kept.append(std::move(log));
+    }
+    // A log noted again under another spelling of one day has that day loaded again, so that it
+    // keeps one note and its rows once.
+    for (WalkLog& log : kept) {
+        const int day = log.entry.dataDate();
+        if (log.fate == LogFate::Unchanged &&
+            std::any_of(log.alsoNoted.cbegin(), log.alsoNoted.cend(),
+                        [day](const qv::LoadedLog& note) { return note.date == day; }))
+            log.fate = LogFate::Grown;
     }
     placed.logs = std::move(kept);
     return placed;

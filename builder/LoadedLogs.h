@@ -27,6 +27,7 @@ struct ReadLog
     qv::LogIdentity identity; // of that text
     QString path;
     qv::NulRuns nulRuns; // what was left out
+    QList<qv::NulMark> nulMarks; // and where: the lines they cut are not loaded (see DayLogLines.h)
 };
 
 // How a log noted as loaded compares with what its file holds now.
@@ -59,6 +60,10 @@ enum class LogFate
 //   New or Grown ones     | any              | NotYet, before it is over | the workstation may still write
 //   New or Grown ones     | any              | Load, once it is over     | its listed logs' earlier rows
 //                         |                  |                           | replaced, in the list's order
+//   none Changed, with    | any              | NotYet, or Load once over | every log of the user is read
+//   every log reloaded    |                  |                           | and loaded again once (a history
+//                         |                  |                           | of rows no log owns, see
+//                         |                  |                           | qv::LogsToReloadTableName)
 //
 // A day is noted as soon as one of its logs is: a log that writes no row of the table (user
 // actions only), one left out because an earlier log of its day wrote rows of the table, and one
@@ -70,7 +75,7 @@ enum class DayFate
     NotYet,
     Load,
 };
-DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over);
+DayFate dayFate(const QList<LogFate>& logs, bool noted, bool rowsWithoutNotes, bool over, bool reloadAll = false);
 
 // A listed log of one user and kind as the walk over its days takes it.
 struct WalkLog
@@ -84,6 +89,9 @@ struct WalkLog
     // passes it over when it no longer holds those bytes.
     std::optional<qv::LogIdentity> readAs;
     LogFate fate = LogFate::New;
+    // Notes of other spellings of its name that are its own too (see placeLogs): the day it is
+    // loaded under loses them, with their rows, when it is loaded.
+    QList<qv::LoadedLog> alsoNoted = {};
 };
 
 // The logs of one user and kind, each under the day it is loaded under, and the notes of what was
@@ -94,7 +102,14 @@ struct PlacedLogs
     QHash<int, QList<qv::LoadedLog>> notes;
 };
 
-// Places the listed logs of a user (folder, opened for reading) by the notes of what was loaded:
+// Places the listed logs of a user (folder, opened for reading) by the notes of what was loaded.
+// A log is known by its upper-cased name: its notes are those of its spelling and, as it was renamed
+// in letter case, those of another spelling of its name that is no longer listed, which move to its
+// spelling; two spellings both listed are two logs, each with its own notes. Of the notes that are
+// one log's, a note of a day its spelling is noted for too (an earlier version noted the renamed
+// log again) has that day loaded again from the log, and a note of another day with the bytes
+// of the note it is placed by (one log noted under two days) is removed with the rows of its day
+// that no listed log wrote, so that the log counts once. Then:
 //   - a log whose size and time are as a note of its name gives them is that note's log, under
 //     the noted day, Unchanged, and is not read;
 //   - a log no note of its name (a new-form log: of its day) knows is New, and so is a new-form

@@ -1,5 +1,6 @@
 #include "LostHistory.h"
 
+#include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
 #include "common/UserDatabase.h"
@@ -80,6 +81,9 @@ LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoi
     QList<int> ordered(userNumbers.cbegin(), userNumbers.cend());
     std::sort(ordered.begin(), ordered.end());
     const qv::UserFolders folders(netDir);
+    // A thousand folder read for no user is named once, with the users whose folders lie in it.
+    QStringList thousandRefusals;
+    QHash<QString, QList<int>> usersOfThousand;
     for (const int user : std::as_const(ordered)) {
         const QSet<int> alert = alertDays.value(user);
         const QSet<int> activity = activityDays.value(user);
@@ -89,7 +93,13 @@ LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoi
             reachPoint(readPoint, ReadPoint::BeforeFolder, user);
         const qv::UserFolderToRead folder = real ? folders.toRead(row->subDir) : qv::UserFolderToRead();
         if (folder.use == qv::UserFolderUse::ReadForNoUser) {
-            lost.foldersNotRead << folder.refusal;
+            if (folder.thousandRefusal.isEmpty()) {
+                lost.foldersNotRead << folder.refusal;
+            } else {
+                if (!usersOfThousand.contains(folder.thousandRefusal))
+                    thousandRefusals << folder.thousandRefusal;
+                usersOfThousand[folder.thousandRefusal] << user;
+            }
             continue;
         }
         if (!folder.handle.isOpen()) {
@@ -105,6 +115,8 @@ LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoi
                 ++lost.userDays;
         }
     }
+    for (const QString& refusal : std::as_const(thousandRefusals))
+        lost.foldersNotRead << ThousandFolderNotRead(refusal, usersOfThousand.value(refusal));
     return lost;
 }
 

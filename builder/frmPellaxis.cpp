@@ -7,6 +7,7 @@
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
 #include "common/files/Paths.h"
+#include "JobStart.h"
 #include "common/Prompter.h"
 #include "common/RestoreMarker.h"
 #include "common/Strings.h"
@@ -392,10 +393,24 @@ void frmPellaxis::cmdExecute_Click()
 
     cmdExecute->setEnabled(false);
     if (request.createFresh) {
-        const LostHistory lost = request.mergesNetworks() ? LostHistory() : countLostHistory(request.netDir);
+        LostHistory lost;
+        if (!request.mergesNetworks())
+            waitFor([&lost, &request] { lost = CountLostHistory(request.netDir); });
         const int answer = prompter.message(qv::PromptKind::Critical, ProgramTitle,
                                             ConfirmationText(request, lost), qv::PromptButtons::YesNo);
         if (answer != qv::AnswerYes) {
+            cmdExecute->setEnabled(true);
+            return;
+        }
+    } else if (!request.changesNothing()) {
+        // An update that reads every log of some users again says so first; a history that cannot
+        // be read is left to the job, which names it.
+        qv::Expected<int> reloaded = 0;
+        waitFor([&reloaded, &request] { reloaded = UsersToReload(request); });
+        if (reloaded && *reloaded > 0 &&
+            prompter.message(qv::PromptKind::Question, ProgramTitle,
+                             ReloadNotice(*reloaded) + u"\r\rDo you wish to proceed?"_s,
+                             qv::PromptButtons::YesNo) != qv::AnswerYes) {
             cmdExecute->setEnabled(true);
             return;
         }
@@ -403,20 +418,17 @@ void frmPellaxis::cmdExecute_Click()
     startJob(request);
 }
 
-LostHistory frmPellaxis::countLostHistory(const QString& netDir)
+void frmPellaxis::waitFor(const std::function<void()>& work)
 {
-    // A large history takes a while to read: the window stays responsive, with the hourglass.
-    LostHistory lost;
     QEventLoop waiting;
-    QThread* counting = QThread::create([&lost, netDir] { lost = CountLostHistory(netDir); });
-    connect(counting, &QThread::finished, &waiting, &QEventLoop::quit);
+    QThread* working = QThread::create(work);
+    connect(working, &QThread::finished, &waiting, &QEventLoop::quit);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    counting->start();
+    working->start();
     waiting.exec();
-    counting->wait();
-    delete counting;
+    working->wait();
+    delete working;
     QGuiApplication::restoreOverrideCursor();
-    return lost;
 }
 
 void frmPellaxis::startJob(const JobRequest& request)

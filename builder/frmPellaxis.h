@@ -138,8 +138,9 @@ private:
     qv::Expected<QString> netDirFolder() const;
     void loadNetworkList();
     JobRequest jobRequest() const;
-    // What a fresh create would lose, counted on a worker thread.
-    LostHistory countLostHistory(const QString& netDir);
+    // Runs work on a thread of its own while the window stays responsive, with the hourglass (a
+    // large history takes a while to read).
+    void waitFor(const std::function<void()>& work);
     void startJob(const JobRequest& request);
     void jobDone();
     void setExecuteProgress(int percent);

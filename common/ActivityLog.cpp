@@ -1,5 +1,6 @@
 #include "ActivityLog.h"
 
+#include "LineForm.h"
 #include "LogFiles.h"
 #include "Numbers.h"
 
@@ -203,6 +204,40 @@ void ParseActivityDataLine(QStringView line, const ActivityOptions& options, Act
     state.complete = true;
 }
 
+bool isWholeActivityLine(QStringView line)
+{
+    if (isLogDataLine(line)) {
+        LineForm form(line);
+        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.take(u' ')))
+            return false;
+        if (form.take(u'"')) {
+            if (!form.through(u'"'))
+                return false;
+            form.blanks();
+            if (form.take(u',') && !(form.take(u'"') && form.through(u'"')))
+                return false;
+            form.blanks();
+        }
+        if (!form.number()) // the total
+            return false;
+        for (;;) {
+            const bool blank = form.blanks() > 0;
+            if (form.atEnd())
+                return true;
+            if (!(blank && form.number() && form.take(u',') && form.number()))
+                return false;
+        }
+    }
+    if (line.size() > 13 && line.startsWith(u"User Project:"_s)) {
+        const QStringView rest = line.sliced(13);
+        const qsizetype open = rest.indexOf(u'(');
+        return open >= 0 && !rest.first(open).trimmed().isEmpty() && rest.indexOf(u')', open + 1) > open + 1;
+    }
+    if (line.size() >= 12 && line.startsWith(u"User Notes:"_s))
+        return !line.sliced(11).trimmed().isEmpty();
+    return false;
+}
+
 ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& options)
 {
     ActivityParser parser(options);
@@ -215,7 +250,8 @@ ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& 
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options)
 {
     ActivityParser parser(options);
-    if (const Status read = visitLogLines(path, [&parser](int number, const QString& line) { parser.line(number, line); });
+    if (const Status read = visitLogLines(path, DayLogKind::Activity,
+                                          [&parser](int number, const QString& line) { parser.line(number, line); });
         !read)
         return read;
     parser.finish();

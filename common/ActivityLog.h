@@ -93,6 +93,12 @@ struct ActivityDay
 // (the first line of a file its own); a data line whose hour is not 00 to 23 is passed over, and
 // so is a project line without "(" and ")".
 ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& options);
+// Whether a line has the form of a whole line of the activity log, every field its kind has: a
+// data line "nnn hhmm " (hour 00 to 23, minute 00 to 59) with its names when it has any (each
+// closed by its quote), the total and code,count pairs, each after blanks; a project line with its
+// project and "(task)"; a notes line with its text. What follows a run of NUL bytes is read only
+// in this form (DayLogLines.h).
+bool isWholeActivityLine(QStringView line);
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "CharScan.h"
 #include "Dates.h"
+#include "LineForm.h"
 #include "common/files/FileOpen.h"
 #include "LogFiles.h"
 #include "Numbers.h"
@@ -288,6 +289,49 @@ bool isLogDataLine(QStringView line)
     return logValue(line.left(3)) > 0;
 }
 
+bool isWholeAlertLine(QStringView line)
+{
+    if (isLogDataLine(line)) {
+        LineForm form(line);
+        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.digits(2)))
+            return false;
+        // The ten counters and the check value.
+        for (int field = 0; field < 11; ++field) {
+            if (!(form.take(u' ') && form.number()))
+                return false;
+        }
+        return form.atEnd();
+    }
+    if (line == u"Stretch Alert"_s || line == u"CYCLED"_s || line.startsWith(u"STA"_s))
+        return true;
+    if (line.size() > 12 && line.startsWith(u"User Action:"_s)) {
+        const QStringView action = line.sliced(12).trimmed();
+        const qsizetype star = action.indexOf(u'*');
+        if (star < 0 || action.first(star).trimmed().isEmpty())
+            return false;
+        LineForm form(action.sliced(star + 1));
+        form.blanks();
+        return form.digits(6) && !form.atEnd() && LineForm(form.rest().sliced(1)).digits(2);
+    }
+    if (line.size() > 11 && line.startsWith(u"User Entry:"_s)) {
+        const QStringView entry = line.sliced(11);
+        const qsizetype dashes = entry.indexOf(u"--"_s);
+        return dashes >= 0 && !entry.first(dashes).trimmed().isEmpty() &&
+               !entry.sliced(dashes + 2).trimmed().isEmpty();
+    }
+    if (line.size() > 11 && line.startsWith(u"User Notes:"_s))
+        return !line.sliced(11).trimmed().isEmpty();
+    if (line.size() > 20 && (line.startsWith(u"Mouse Warning"_s) || line.startsWith(u"Keyboard Warning"_s))) {
+        const qsizetype level = line.indexOf(u"level"_s);
+        if (level < 0)
+            return false;
+        LineForm form(line.sliced(level + 5));
+        form.blanks();
+        return form.digits(1);
+    }
+    return false;
+}
+
 int logWarningLevel(QStringView line)
 {
     const qsizetype at = line.indexOf(u"level");
@@ -309,7 +353,7 @@ Status logThere(const QString& path)
     return {};
 }
 
-Expected<QStringList> readLogLines(const QString& path, NulRuns* nul)
+Expected<QStringList> readLogLines(const QString& path, DayLogKind kind, NulRuns* nul)
 {
     if (const Status there = logThere(path); !there)
         return there;
@@ -317,24 +361,27 @@ Expected<QStringList> readLogLines(const QString& path, NulRuns* nul)
     const OpenedFile opened = openFileForReading(resolved);
     if (opened.fd < 0)
         return opened.status;
-    const Expected<QByteArray> bytes = readTextBounded(opened.fd, resolved, DayLogBound, nul);
+    QList<NulMark> marks;
+    const Expected<QByteArray> bytes = readTextBounded(opened.fd, resolved, DayLogBound, nul, nullptr, &marks);
     ::close(opened.fd);
     if (!bytes)
         return bytes.status();
-    return textLines(*bytes);
+    return dayLogLines(*bytes, marks, kind);
 }
 
-Expected<QStringList> readLogLines(const OpenedLog& log, NulRuns* nul)
+Expected<QStringList> readLogLines(const OpenedLog& log, DayLogKind kind, NulRuns* nul)
 {
-    const Expected<QByteArray> bytes = readUserLog(log, nul);
+    QList<NulMark> marks;
+    const Expected<QByteArray> bytes = readUserLog(log, nul, &marks);
     if (!bytes)
         return bytes.status();
-    return textLines(*bytes);
+    return dayLogLines(*bytes, marks, kind);
 }
 
 namespace {
 
-Status visitLines(TextLineReader& reader, const std::function<void(int number, const QString& line)>& visit)
+Status visitLines(TextLineReader& reader, DayLogKind kind,
+                  const std::function<void(int number, const QString& line)>& visit)
 {
     QString line;
     int number = 1;
@@ -342,27 +389,31 @@ Status visitLines(TextLineReader& reader, const std::function<void(int number, c
         number += int(reader.skipEmptyLines());
         if (!reader.next(line))
             break;
-        visit(number++, line);
+        if (isLogLineRead(kind, line, reader))
+            visit(number, line);
+        ++number;
     }
     return reader.status();
 }
 
 } // namespace
 
-Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit)
+Status visitLogLines(const QString& path, DayLogKind kind,
+                     const std::function<void(int number, const QString& line)>& visit)
 {
     if (const Status there = logThere(path); !there)
         return there;
     TextLineReader reader(path, DayLogBound);
-    return visitLines(reader, visit);
+    return visitLines(reader, kind, visit);
 }
 
-Status visitLogLines(OpenedLog& log, const std::function<void(int number, const QString& line)>& visit)
+Status visitLogLines(OpenedLog& log, DayLogKind kind,
+                     const std::function<void(int number, const QString& line)>& visit)
 {
     if (!log.ok())
         return log.status;
     TextLineReader reader(log.release(), log.path, DayLogBound);
-    return visitLines(reader, visit);
+    return visitLines(reader, kind, visit);
 }
 
 AlertDay parseAlertLines(const QStringList& lines)
@@ -377,7 +428,8 @@ AlertDay parseAlertLines(const QStringList& lines)
 Expected<AlertDay> ParseAlertLog(const QString& path)
 {
     AlertParser parser;
-    if (const Status read = visitLogLines(path, [&parser](int number, const QString& line) { parser.line(number, line); });
+    if (const Status read = visitLogLines(path, DayLogKind::Alert,
+                                          [&parser](int number, const QString& line) { parser.line(number, line); });
         !read)
         return read;
     parser.finish();

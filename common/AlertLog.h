@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DayLogLines.h"
 #include "LogFiles.h"
 #include "Result.h"
 
@@ -40,6 +41,13 @@ bool holdsRecoveryMark(QStringView line);
 
 // Whether a line of either daily log is a data line: characters 1 to 3 worth more than 0.
 bool isLogDataLine(QStringView line);
+
+// Whether a line has the form of a whole line of the alert log, every field its kind has: a data
+// line "nnn hhmmss" (hour 00 to 23, minute 00 to 59), ten counters and the check value, each after
+// one blank, and nothing more; "STA...", "CYCLED", "Stretch Alert"; a warning with its level; a
+// user action with its tool, date and hour; a user entry with its discomfort and body part; user
+// notes with their text. What follows a run of NUL bytes is read only in this form (DayLogLines.h).
+bool isWholeAlertLine(QStringView line);
 
 // The level a "Mouse Warning" or "Keyboard Warning" line names: the whole number after its first
 // "level", else read from its fifth character on (0 for those two lines).
@@ -134,18 +142,22 @@ Expected<AlertDay> ParseAlertLog(const QString& path);
 // Reads a daily log's lines (windows-1252, CR LF or CR) up to the day-log bound; fails when the
 // file is missing, cannot be read or is over the bound, naming it. A log of a user's folder is read
 // through the log opened there (see openUserLog); the path form is for a folder chosen by hand.
-// Runs of NUL bytes are no lines (see TextBytes.h); nul, when given, gets what was left out.
-Expected<QStringList> readLogLines(const QString& path, NulRuns* nul = nullptr);
-Expected<QStringList> readLogLines(const OpenedLog& log, NulRuns* nul = nullptr);
+// Runs of NUL bytes are no lines (see TextBytes.h), and the lines they cut are not read: they are
+// given empty (see DayLogLines.h); nul, when given, gets what was left out.
+Expected<QStringList> readLogLines(const QString& path, DayLogKind kind, NulRuns* nul = nullptr);
+Expected<QStringList> readLogLines(const OpenedLog& log, DayLogKind kind, NulRuns* nul = nullptr);
 // Fails, naming the log, when it is not there (hidden files count) or something else than a file
 // stands at its name ("<path>: the log is a named pipe, not a file", a folder, a socket: see
 // notAFileKind): what the readers below say.
 Status logThere(const QString& path);
 // The same lines handed to visit one at a time, numbered from 1, holding one block of the file at
 // a time: a damaged log of millions of lines takes no more memory than a line. Empty lines, in
-// which the log's readers find nothing, are counted in the numbers but not handed to visit.
-Status visitLogLines(const QString& path, const std::function<void(int number, const QString& line)>& visit);
+// which the log's readers find nothing, and lines not read (DayLogLines.h) are counted in the
+// numbers but not handed to visit.
+Status visitLogLines(const QString& path, DayLogKind kind,
+                     const std::function<void(int number, const QString& line)>& visit);
 // The same for a log opened already, which the reader takes over (log is left closed).
-Status visitLogLines(OpenedLog& log, const std::function<void(int number, const QString& line)>& visit);
+Status visitLogLines(OpenedLog& log, DayLogKind kind,
+                     const std::function<void(int number, const QString& line)>& visit);
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Programs.h"
+#include "SingleInstance.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,7 +21,7 @@ struct AppContext
     // Home of QVNET.INI when INIPATH.TXT is missing (console only); ends with '/'.
     QString fallbackIniDir;
     // The desktop user's runtime folder: the locks of the programs that run once per user.
-    QString runtimeFolder;
+    RuntimeFolder runtimeFolder;
     // Starts another program of the program folder.
     ProgramStarter startProgram = detachedStarter();
 };

@@ -166,11 +166,15 @@ QList<HistoryReadIndex> makeReadIndexes()
 
 // LoadedLogs in its present form, under the name given: one row per log kind, user, day and file,
 // kept in that order, so that a user's notes of one kind lie together and a note is found by its
-// key without an index of its own. File_Name is compared exactly: names that differ in letter case
-// are two logs (see ListLogFiles).
+// key without an index of its own. File_Name is a log's name as it was spelt when it was noted, kept
+// apart by its spelling (no COLLATE NOCASE): two logs whose names differ only in letter case, both in
+// the folder, are two logs, each with its own note. Which note is a listed log's, a note of another
+// spelling of its name included, is decided by the loading job alone (see placeLogs); the statements
+// here take a note's own spelling as it is stored.
 QString loadedLogsSql(const QString& name)
 {
     return u"CREATE TABLE %1 (User_Num INTEGER NOT NULL, Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, "
+           // Spelling: a note's name as it was spelt (see above), one note per spelling of a day.
            u"Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT NULL, File_Size INTEGER NOT NULL, "
            u"File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL, Row_Runs BLOB NOT NULL, "
            u"PRIMARY KEY (Log_Kind, User_Num, Data_Date, File_Name)) WITHOUT ROWID"_s.arg(name);
@@ -195,6 +199,14 @@ QList<HistoryWriter::RowTable> rowTablesOf(HistoryDayTable table)
 HistoryWriter::RowTable markRows(HistoryDayTable table)
 {
     return table == HistoryDayTable::AlertSystem ? HistoryWriter::AlertRows : HistoryWriter::ActivityRows;
+}
+
+const QString& logsToReloadSql()
+{
+    static const QString sql =
+        u"CREATE TABLE IF NOT EXISTS %1 (User_Num INTEGER NOT NULL, Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, "
+        u"PRIMARY KEY (User_Num, Log_Kind))"_s.arg(LogsToReloadTableName);
+    return sql;
 }
 
 // The extension of the logs whose rows a table's days hold.
@@ -362,6 +374,7 @@ private:
             return insert.status();
         std::optional<QSqlQuery> runsOf;
         if (m_form.rows) {
+            // Spelling: the runs of a note of the earlier form, by its stored spelling.
             auto prepared = m_db.prepare(u"SELECT Table_Name, First_Row, Last_Row FROM LoadedLogRows WHERE "
                                          u"User_Num = ? AND Log_Kind = ? AND Data_Date = ? AND File_Name = ?"_s);
             if (!prepared)
@@ -509,6 +522,128 @@ Expected<bool> hasLoadedLogsTable(Database& db)
     if (!form)
         return form.status();
     return form->logs && form->present && !form->rows;
+}
+
+namespace {
+
+Expected<bool> hasTable(Database& db, const QString& name)
+{
+    const auto found = db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"_s, {name});
+    if (!found)
+        return found.status();
+    return found->toInt() > 0;
+}
+
+// Whether the tables of a kind hold rows no noted log wrote: every row, in a file without notes;
+// rows beyond those the runs hold, in one whose runs are kept in LoadedLogRows; in the present form,
+// those of the notes of no file.
+Expected<bool> holdsUnownedRows(Database& db, HistoryDayTable table)
+{
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    if (form->logs && form->present && !form->rows) {
+        const auto unowned = db.value(
+            // Spelling: the note of no file has the empty name.
+            u"SELECT EXISTS (SELECT 1 FROM %1 WHERE Log_Kind = ? AND File_Name = '')"_s.arg(LoadedLogsTableName),
+            {logKind(table)});
+        if (!unowned)
+            return unowned.status();
+        return unowned->toBool();
+    }
+    for (const HistoryWriter::RowTable t : rowTablesOf(table)) {
+        const QString& name = rowTableNames()[size_t(t)];
+        const auto unowned =
+            form->rows ? db.value(u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + "
+                                  u"1), 0) FROM %2 WHERE Table_Name = ?)"_s.arg(name, LoadedLogRowsTableName),
+                                  {name})
+                       : db.value(u"SELECT EXISTS (SELECT 1 FROM %1)"_s.arg(name));
+        if (!unowned)
+            return unowned.status();
+        if (unowned->toBool())
+            return true;
+    }
+    return false;
+}
+
+// The users whose rows of a kind may belong to no log: in the present form those with a note of no
+// file; in an earlier form every user with rows in the tables of the kind.
+Expected<QSet<int>> usersWithUnownedRows(Database& db, HistoryDayTable table)
+{
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    QSet<int> users;
+    const auto add = [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); };
+    if (form->logs && form->present && !form->rows) {
+        if (const DbStatus read = selectRows(db,
+                                             // Spelling: the note of no file has the empty name.
+                                             u"SELECT DISTINCT User_Num FROM %1 WHERE Log_Kind = ? AND File_Name = ''"_s
+                                                 .arg(LoadedLogsTableName),
+                                             {logKind(table)}, add);
+            !read)
+            return Status(read);
+        return users;
+    }
+    QStringList each;
+    for (const HistoryWriter::RowTable t : rowTablesOf(table))
+        each << u"SELECT DISTINCT User_Num FROM %1"_s.arg(rowTableNames()[size_t(t)]);
+    if (const DbStatus read = selectRows(db, each.join(u" UNION "_s), {}, add); !read)
+        return Status(read);
+    return users;
+}
+
+constexpr HistoryDayTable DayTables[] = {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem};
+
+} // namespace
+
+Expected<QSet<int>> usersToReload(Database& db, HistoryDayTable table)
+{
+    const auto listed = hasTable(db, LogsToReloadTableName);
+    if (!listed)
+        return listed.status();
+    if (!*listed) {
+        const auto unowned = holdsUnownedRows(db, table);
+        if (!unowned)
+            return unowned.status();
+        return *unowned ? usersWithUnownedRows(db, table) : Expected<QSet<int>>(QSet<int>());
+    }
+    QSet<int> users;
+    if (const DbStatus read =
+            selectRows(db, u"SELECT User_Num FROM %1 WHERE Log_Kind = ?"_s.arg(LogsToReloadTableName),
+                       {logKind(table)}, [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); });
+        !read)
+        return Status(read);
+    return users;
+}
+
+Status AddLogsToReload(Database& db)
+{
+    const auto failed = [](const QString& why) {
+        return Status::failure(u"The table %1 could not be added: %2"_s.arg(LogsToReloadTableName, why));
+    };
+    Transaction t(db);
+    QList<std::pair<HistoryDayTable, QSet<int>>> listed;
+    for (const HistoryDayTable table : DayTables) {
+        auto users = usersToReload(db, table);
+        if (!users)
+            return failed(users.error());
+        listed.append({table, std::move(users).value()});
+    }
+    if (DbStatus made = db.exec(logsToReloadSql()); !made)
+        return failed(made.error());
+    for (const auto& [table, users] : std::as_const(listed)) {
+        for (const int user : users) {
+            if (DbStatus added = db.exec(u"INSERT OR IGNORE INTO %1 (User_Num, Log_Kind) VALUES (?, ?)"_s.arg(
+                                             LogsToReloadTableName),
+                                         {user, logKind(table)});
+                !added)
+                return failed(added.error());
+        }
+    }
+    if (DbStatus committed = t.commit(); !committed)
+        return failed(committed.error());
+    return {};
 }
 
 Status AddLoadedLogsTable(Database& db, const std::function<void(int percent)>& progress)
@@ -862,9 +997,12 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
     const std::pair<QSqlQuery*, QString> queries[] = {
         {&writer.m_loadedLogs, note + u" AND File_Name <> ''"_s},
         {&writer.m_loadedLogsOfDay, note + u" AND Data_Date = ? AND File_Name <> ''"_s},
+        // Spelling: the notes of no file; a note by its stored spelling.
         {&writer.m_unownedDays, u"SELECT Data_Date, Row_Runs "_s + ofKindAndUser + u" AND File_Name = ''"_s},
         {&writer.m_runsOf, u"SELECT Row_Runs "_s + ofKindAndUser + u" AND Data_Date = ? AND File_Name = ?"_s},
         {&writer.m_dayRuns, u"SELECT Row_Runs "_s + ofKindAndUser + u" AND Data_Date = ?"_s},
+        {&writer.m_hasRows, u"SELECT EXISTS (SELECT 1 FROM LoadedLogs WHERE Log_Kind IN ('QVL', 'QVT') AND "
+                            u"User_Num = ? AND length(Row_Runs) > 0)"_s},
         {&writer.m_errorKeySums,
          u"SELECT Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE rowid BETWEEN ? AND ? AND User_Num = ? "
          u"AND Data_Date = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Hour"_s},
@@ -881,8 +1019,12 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         {&writer.m_noteLoadedLog,
          u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
          u"File_Modified, Checksum, Row_Runs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s},
+        // Spelling: one note by the spelling it is stored under.
         {&writer.m_removeNoteOf,
          u"DELETE FROM LoadedLogs WHERE Log_Kind = ? AND User_Num = ? AND Data_Date = ? AND File_Name = ?"_s},
+        // Spelling: a note renamed in letter case takes the new spelling.
+        {&writer.m_renameNote, u"UPDATE LoadedLogs SET File_Name = ? WHERE Log_Kind = ? AND User_Num = ? AND "
+                               u"Data_Date = ? AND File_Name = ?"_s},
         {&writer.m_setErrorKeys, u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s},
     };
     for (int t = 0; t < RowTableCount; ++t) {
@@ -891,6 +1033,19 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         // Only the user's rows: a run that names another user's rows removes none of them.
         statements.emplace_back(&writer.m_removeRun[size_t(t)],
                                 u"DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND User_Num = ?"_s.arg(name));
+    }
+    const auto listed = hasTable(db, LogsToReloadTableName);
+    if (!listed)
+        return listed.status();
+    if (*listed) {
+        statements.emplace_back(&writer.m_reloaded, u"DELETE FROM %1 WHERE User_Num = ? AND Log_Kind = ?"_s.arg(
+                                                        LogsToReloadTableName));
+        for (const HistoryDayTable table : DayTables) {
+            auto users = usersToReload(db, table);
+            if (!users)
+                return users.status();
+            writer.m_reloadsAll[size_t(table)] = std::move(users).value();
+        }
     }
     for (const auto& [statement, sql] : statements) {
         auto prepared = RowStatement::prepare(db, sql);
@@ -915,11 +1070,13 @@ DbStatus HistoryWriter::write(RowStatement& statement, std::initializer_list<Row
     return write(statement, values.begin(), qsizetype(values.size()));
 }
 
-DbStatus HistoryWriter::insert(RowTable table, const RowValue* values, qsizetype count)
+DbStatus HistoryWriter::insert(RowTable table, int date, const RowValue* values, qsizetype count)
 {
     RowStatement& statement = m_insert[size_t(table)];
     if (DbStatus written = write(statement, values, count); !written)
         return written;
+    if (const TableDate at{table, date}; !m_logDates.contains(at))
+        m_logDates.append(at);
     const qint64 id = statement.lastInsertRowid();
     const auto run = std::find_if(m_logRuns.rbegin(), m_logRuns.rend(),
                                   [table](const RowRun& r) { return r.table == table; });
@@ -1059,6 +1216,15 @@ Expected<QList<HistoryWriter::RowRun>> HistoryWriter::dayRuns(HistoryDayTable ta
     return found;
 }
 
+Expected<bool> HistoryWriter::hasRows(int userNum)
+{
+    if (DbStatus ran = Database::run(m_hasRows, {userNum}); !ran)
+        return Status(ran);
+    const bool found = m_hasRows.next() && m_hasRows.value(0).toBool();
+    m_hasRows.finish();
+    return found;
+}
+
 Expected<bool> HistoryWriter::hasDayRows(HistoryDayTable table, int userNum, int date)
 {
     const auto runs = dayRuns(table, userNum, date, markRows(table));
@@ -1106,6 +1272,33 @@ DbStatus HistoryWriter::removeLoadedLog(HistoryDayTable table, int userNum, cons
 void HistoryWriter::startLog()
 {
     m_logRuns.clear();
+    m_logDates.clear();
+}
+
+QList<HistoryWriter::TableDate> HistoryWriter::takeLogDates()
+{
+    return std::exchange(m_logDates, {});
+}
+
+DbStatus HistoryWriter::renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log,
+                                        const QString& spelling)
+{
+    // Spelling: the note, runs and all, moves to the new spelling.
+    return write(m_renameNote, {RowValue(QVariant(spelling)), RowValue(QVariant(logKind(table))), userNum, log.date,
+                                RowValue(QVariant(log.fileName))});
+}
+
+bool HistoryWriter::reloadsAll(HistoryDayTable table, int userNum) const
+{
+    return m_reloadsAll[size_t(table)].contains(userNum);
+}
+
+DbStatus HistoryWriter::reloadedAll(HistoryDayTable table, int userNum)
+{
+    // The list as read stays so for the job: a unit rolled back and run again takes the user off again.
+    if (!reloadsAll(table, userNum))
+        return {};
+    return write(m_reloaded, {userNum, RowValue(QVariant(logKind(table)))});
 }
 
 DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date, std::optional<RowTable> only)
@@ -1131,6 +1324,15 @@ DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, in
                  {userNum, kind, date, RowValue(QVariant(NoFile)), 0, 0, 0, RowValue::bytes(encodeRuns(kept))});
 }
 
+DbStatus HistoryWriter::removeUnownedRows(TableDate at, int userNum)
+{
+    for (const HistoryDayTable kind : DayTables) {
+        if (rowTablesOf(kind).contains(at.table))
+            return removeUnownedRows(kind, userNum, at.date, at.table);
+    }
+    return {};
+}
+
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
 {
     std::array<RowValue, 3 + AlertValueCount> row;
@@ -1139,31 +1341,31 @@ DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const 
     row[2] = hourValue(hourIndex);
     for (std::size_t i = 0; i < values.size(); ++i)
         row[3 + i] = values[i];
-    return insert(AlertRows, row.data(), qsizetype(row.size()));
+    return insert(AlertRows, date, row.data(), qsizetype(row.size()));
 }
 
 DbStatus HistoryWriter::addActivityRow(const ActivityRow& row)
 {
-    return insert(ActivityRows,
+    return insert(ActivityRows, row.date,
                   {row.userNum, row.date, hourValue(row.hourIndex), int(row.appId), int(row.windowId),
                    int(row.projId), int(row.taskId), int(row.keyNum), row.keyCount});
 }
 
 DbStatus HistoryWriter::addUserNote(const UserNoteRow& row)
 {
-    return insert(UserNoteRows,
+    return insert(UserNoteRows, row.date,
                   {row.userNum, row.date, row.hour, row.minute, row.bodyPartId, row.discomfortId, row.noteId});
 }
 
 DbStatus HistoryWriter::addProjectNote(const ProjectNoteRow& row)
 {
-    return insert(ProjectNoteRows,
+    return insert(ProjectNoteRows, row.date,
                   {row.userNum, row.date, row.hour, row.minute, row.projectId, row.taskId, row.noteId});
 }
 
 DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
 {
-    return insert(ToolRows, {row.userNum, row.date, row.hour, row.toolId});
+    return insert(ToolRows, row.date, {row.userNum, row.date, row.hour, row.toolId});
 }
 
 Expected<int> HistoryWriter::recountDayErrorKeys(int userNum, int date)
@@ -1336,6 +1538,8 @@ Status CreateHistoryDatabase(const QString& path)
                 return made;
         }
         if (DbStatus made = db.exec(loadedLogsSql(LoadedLogsTableName)); !made)
+            return made;
+        if (DbStatus made = db.exec(logsToReloadSql()); !made)
             return made;
         return t.commit();
     }, DatabaseKind::History);

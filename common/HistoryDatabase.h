@@ -186,6 +186,19 @@ enum class HistoryDayTable
 // Every user number with rows in the table, each with the days (yyyymmdd) it has rows for.
 Expected<QHash<int, QSet<int>>> historyUserDays(Database& db, HistoryDayTable table);
 
+// The table in which a history lists the users whose logs of a kind (Log_Kind "QVL" or "QVT") the
+// next update reads and loads again, every one still in the user's folder, once: rows written
+// before the rows of each log were noted belong to no log, and an earlier version counted some of
+// them twice. A user leaves the list once every log of theirs of that kind has been loaded again.
+inline const QString LogsToReloadTableName = QStringLiteral("LogsToReload");
+
+// The users whose logs of the table's kind the next update reads and loads again: those the file
+// lists, or, in a file without the list, those AddLogsToReload would list.
+Expected<QSet<int>> usersToReload(Database& db, HistoryDayTable table);
+// Adds the list to a file without it, in a transaction of its own, with every user who has rows of
+// a kind whose tables hold rows no noted log wrote (every row of a file without LoadedLogRows).
+Status AddLogsToReload(Database& db);
+
 // What identifies a log as the loading job read it: its size, its last-write time (ms since
 // 1970, UTC) and the checksum of its bytes (see logChecksum).
 struct LogIdentity
@@ -308,6 +321,8 @@ public:
     // Whether a user's day of the table's kind holds a row of the table: a note of the day (a
     // log's, or that of no file) holds a run of it.
     Expected<bool> hasDayRows(HistoryDayTable table, int userNum, int date);
+    // Whether the notes of a user, of either kind, hold a row.
+    Expected<bool> hasRows(int userNum);
 
     // The logs of the table's kind noted as loaded for a user, of every day or of one.
     Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
@@ -330,6 +345,13 @@ public:
     // of a user's day that no noted log wrote, with what notes them.
     DbStatus removeUnownedRows(HistoryDayTable table, int userNum, int date,
                                std::optional<RowTable> only = std::nullopt);
+    // Notes a noted log under another spelling of its name (a log renamed in letter case).
+    DbStatus renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log, const QString& spelling);
+
+    // Whether every log of the user of the table's kind is to be read and loaded again (the user is
+    // in LogsToReload), and taking the user off that list.
+    bool reloadsAll(HistoryDayTable table, int userNum) const;
+    DbStatus reloadedAll(HistoryDayTable table, int userNum);
 
     DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
     DbStatus addActivityRow(const ActivityRow& row);
@@ -348,15 +370,27 @@ public:
     // The rows added, removed or changed through this writer so far.
     qint64 rowsWritten() const { return m_rowsWritten; }
 
+    // A table and a date (yyyymmdd) that rows added carry.
+    struct TableDate
+    {
+        RowTable table;
+        int date;
+        bool operator==(const TableDate&) const = default;
+    };
+    // The tables and dates of the rows added since startLog() (or since the last call), each once.
+    QList<TableDate> takeLogDates();
+    // Removes the rows of one table and a user's date that no noted log wrote (see removeUnownedRows).
+    DbStatus removeUnownedRows(TableDate at, int userNum);
+
 private:
     HistoryWriter() = default;
     DbStatus write(RowStatement& statement, std::initializer_list<RowValue> values);
     DbStatus write(RowStatement& statement, const RowValue* values, qsizetype count);
     // Adds a row to one of the five tables and keeps its row id for the log's runs.
-    DbStatus insert(RowTable table, const RowValue* values, qsizetype count);
-    DbStatus insert(RowTable table, std::initializer_list<RowValue> values)
+    DbStatus insert(RowTable table, int date, const RowValue* values, qsizetype count);
+    DbStatus insert(RowTable table, int date, std::initializer_list<RowValue> values)
     {
-        return insert(table, values.begin(), qsizetype(values.size()));
+        return insert(table, date, values.begin(), qsizetype(values.size()));
     }
     // The runs of the note of a user's day and file (empty: the note of no file); nullopt when
     // there is no such note.
@@ -367,10 +401,13 @@ private:
     // Removes the rows of the runs (only rows of the user) from their tables.
     DbStatus removeRuns(const QList<RowRun>& runs, int userNum);
 
-    QSqlQuery m_loadedLogs, m_loadedLogsOfDay, m_unownedDays, m_runsOf, m_dayRuns, m_errorKeySums, m_dayAlertRows;
+    QSqlQuery m_loadedLogs, m_loadedLogsOfDay, m_hasRows, m_unownedDays, m_runsOf, m_dayRuns, m_errorKeySums, m_dayAlertRows;
     std::array<RowStatement, RowTableCount> m_insert, m_removeRun;
     RowStatement m_noteLoadedLog, m_removeNoteOf, m_setErrorKeys;
     QList<RowRun> m_logRuns; // the rows added since startLog()
+    QList<TableDate> m_logDates; // the tables and dates of those rows
+    std::array<QSet<int>, 2> m_reloadsAll; // the users in LogsToReload, by HistoryDayTable
+    RowStatement m_renameNote, m_reloaded;
     qint64 m_rowsWritten = 0;
 };
 

@@ -285,20 +285,25 @@ QString readOnlyMessage(const QString& path)
 Expected<QByteArray> bytesToRewrite(const QString& path, const ReadBound& bound)
 {
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
             QDir().mkpath(info.absolutePath());
         return QByteArray();
     }
-    if (struct stat there{}; ::stat(QFile::encodeName(path).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-        return Expected<QByteArray>::failure(
-            u"Cannot write to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
+    // The file is read where the save will write it, by the rule of saves: what it refuses is
+    // neither read nor written.
+    const WriteTarget target = writeTarget(path, WriteAct::Replace);
+    if (!target.ok())
+        return target.status;
+    if (!target.file)
+        return QByteArray();
+    const QFileInfo file(target.place.path);
     // A file without any write bit is read-only even for the super-user, as the
     // read-only attribute was for everyone.
     const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & anyWrite))
+    if (!file.isWritable() || !(file.permissions() & anyWrite))
         return Expected<QByteArray>::failure(readOnlyMessage(path));
-    return readFileBytes(path, bound);
+    return readFileBytes(target.place.path, bound);
 }
 
 // The same for a file of the program's own, read through its folder's handle by the rules of

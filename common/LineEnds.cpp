@@ -94,6 +94,14 @@ const char* findLineEnd(const char* from, const char* to)
     return firstWhereLineEndIs<true>(from, to);
 }
 
+const char* afterFirstLineEnd(const char* from, const char* to)
+{
+    const char* end = findLineEnd(from, to);
+    if (end == to)
+        return nullptr;
+    return *end == '\r' && end + 1 < to && end[1] == '\n' ? end + 2 : end + 1;
+}
+
 const char* skipLineEnds(const char* from, const char* to)
 {
     return firstWhereLineEndIs<false>(from, to);

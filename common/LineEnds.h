@@ -10,6 +10,9 @@ namespace qv {
 
 // The first CR or LF in [from, to), or to when there is none.
 const char* findLineEnd(const char* from, const char* to);
+// Just after the first line end in [from, to), a CR LF taken as one, or nullptr when there is
+// none: where the first whole line of a part cut out of a text begins.
+const char* afterFirstLineEnd(const char* from, const char* to);
 // The first byte in [from, to) that is neither CR nor LF, or to when there is none.
 const char* skipLineEnds(const char* from, const char* to);
 // How many lines the line ends in [from, to) end: each CR, and each LF but one right after a CR.

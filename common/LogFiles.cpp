@@ -136,11 +136,16 @@ std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWr
 // logs, ordered by the exact name.
 bool logNameOrder(const QString& a, const QString& b)
 {
-    const int byUpper = a.toUpper().compare(b.toUpper());
-    return byUpper != 0 ? byUpper < 0 : a < b;
+    const int byKey = logNameKey(a).compare(logNameKey(b));
+    return byKey != 0 ? byKey < 0 : a < b; // two spellings of one name, in a fixed order
 }
 
 } // namespace
+
+QString logNameKey(const QString& fileName)
+{
+    return fileName.toUpper();
+}
 
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)
 {
@@ -301,11 +306,11 @@ OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name)
     return log;
 }
 
-Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul)
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul, QList<NulMark>* marks)
 {
     if (!log.ok())
         return log.status;
-    return readTextBounded(log.fd(), log.path, DayLogBound, nul);
+    return readTextBounded(log.fd(), log.path, DayLogBound, nul, nullptr, marks);
 }
 
 } // namespace qv

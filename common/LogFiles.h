@@ -18,6 +18,7 @@ namespace qv {
 
 struct UserFolderToRead;
 struct NulRuns;
+struct NulMark;
 
 // Extensions of the two daily logs of a user.
 inline const QString AlertLogExtension = QStringLiteral("QVL");
@@ -47,6 +48,11 @@ struct LogFileEntry
     // The name of that file, as rebuilt (upper case): openUserLog finds it in any letter case.
     QString fileNameFor(const QString& extension) const;
 };
+
+// The name a log is known by wherever logs' names are compared or noted: its name upper-cased, as
+// the workstations' file system, blind to letter case, knows it. Its spelling tells apart only two
+// names of one log that are both in a folder (two logs, see ListLogFiles).
+QString logNameKey(const QString& fileName);
 
 // The log that a file is, by its name (any letter case, any extension: callers pick the kind),
 // or nothing when the name is of neither form, a new-form name is no real date, or an old-form
@@ -127,8 +133,9 @@ struct OpenedLog
 OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name);
 
 // The text of an opened log, up to the day-log bound (see ReadBounds.h): its bytes with runs of
-// NUL bytes left out (see TextBytes.h); nul, when given, gets what was left out.
-Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul = nullptr);
+// NUL bytes left out (see TextBytes.h); nul, when given, gets what was left out, and marks where
+// (for dayLogLines, DayLogLines.h).
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul = nullptr, QList<NulMark>* marks = nullptr);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

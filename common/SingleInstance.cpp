@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
@@ -66,58 +66,111 @@ QString accountName(uid_t uid = ::geteuid())
     return account ? QFile::decodeName(account->name) : QString::number(uid);
 }
 
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 // Why path may not be written by this account: the system's reason, and the account whose it is
 // when it is another's.
 QString whyNotWritable(const QString& path, int error)
 {
-    QString why = u"%1: %2"_s.arg(QDir::toNativeSeparators(path), qt_error_string(error));
+    QString why = u"%1: %2"_s.arg(shown(path), qt_error_string(error));
     struct stat at{};
     if (::stat(QFile::encodeName(path).constData(), &at) == 0 && at.st_uid != ::geteuid())
         why += u" (it is account %1's)"_s.arg(accountName(at.st_uid));
     return why;
 }
 
-// Why no lock can be made in the folder. A folder that is missing is said with the reason of the
-// nearest folder above it that is there (the one it could not be made in); one that is there with
-// the system's reason it may not be written; else the lock file's.
+// Who may remove what the account uid owns.
+QString removeAdvice(uid_t uid)
+{
+    if (uid == ::geteuid())
+        return u"remove it"_s;
+    return u"remove it, as account %1 or the super-user"_s.arg(accountName(uid));
+}
+
+// Why what stands at path (its lstat at) is not a folder of this account's that no other account
+// may write, in true words: what it is, whose, and what to remove; empty when it is one.
+QString whyNotOwnFolder(const QString& path, const struct stat& at)
+{
+    if (S_ISLNK(at.st_mode))
+        return u"%1 is a symbolic link of account %2's: %3"_s.arg(shown(path), accountName(at.st_uid),
+                                                                  removeAdvice(at.st_uid));
+    if (!S_ISDIR(at.st_mode))
+        return u"%1 is account %2's and not a folder: %3"_s.arg(shown(path), accountName(at.st_uid),
+                                                              removeAdvice(at.st_uid));
+    if (at.st_uid != ::geteuid())
+        return u"%1 is account %2's, not %3's: %4"_s.arg(shown(path), accountName(at.st_uid), accountName(),
+                                                        removeAdvice(at.st_uid));
+    if ((at.st_mode & 022) != 0)
+        return u"%1 is %2's, but other accounts may write in it (mode %3): %4"_s.arg(
+            shown(path), accountName(), QString::number(at.st_mode & 07777, 8).rightJustified(4, u'0'),
+            removeAdvice(at.st_uid));
+    return {};
+}
+
+// Whether a folder of this account's that no other account may write or enter stands at path
+// (nothing is made or changed).
+bool isOwnPrivateFolder(const QString& path)
+{
+    struct stat at{};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &at) == 0 &&
+           whyNotOwnFolder(path, at).isEmpty() && (at.st_mode & 077) == 0;
+}
+
+// Makes the missing levels of candidate.folder below its base, each for this account alone (mode
+// 0700, whatever the umask), then judges the folder: why it is not a folder of this account's that
+// no other account may write, or empty when it is one, and then closed to the other accounts.
+QString makeOwnPrivateFolder(const RuntimeCandidate& candidate)
+{
+    const QString folder = QDir::cleanPath(candidate.folder);
+    QString base = QDir::cleanPath(candidate.base);
+    if (!folder.startsWith(base + u'/'))
+        base = QFileInfo(folder).path();
+    QString level = base;
+    for (const QString& name : folder.mid(base.size() + 1).split(u'/', Qt::SkipEmptyParts)) {
+        const QString above = level;
+        level += u'/' + name;
+        const QByteArray encoded = QFile::encodeName(level);
+        if (::mkdir(encoded.constData(), 0700) == 0) {
+            ::chmod(encoded.constData(), 0700);
+            continue;
+        }
+        const int error = errno;
+        if (error != EEXIST)
+            return u"%1 is missing and cannot be made: %2"_s.arg(shown(folder), whyNotWritable(above, error));
+    }
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat at{};
+    if (::lstat(encoded.constData(), &at) != 0)
+        return whyNotWritable(folder, errno);
+    if (const QString why = whyNotOwnFolder(folder, at); !why.isEmpty())
+        return why;
+    if ((at.st_mode & 077) != 0 && ::chmod(encoded.constData(), 0700) != 0)
+        return whyNotWritable(folder, errno);
+    return {};
+}
+
+// The nearest folder above path that is there (for a folder named outright, whose missing levels
+// are made as a runtime folder's are).
+QString nearestExistingAbove(const QString& path)
+{
+    QString above = QDir::cleanPath(path);
+    do {
+        above = QFileInfo(above).path();
+    } while (above != u"/"_s && !QFileInfo::exists(above) && !QFileInfo(above).isSymLink());
+    return above;
+}
+
+// Why no lock can be made in a folder of this account's: the system's reason the folder may not be
+// written, else the lock file's.
 QString whyNoLock(const QString& folder)
 {
     const QString cleaned = QDir::cleanPath(folder);
     if (::faccessat(AT_FDCWD, QFile::encodeName(cleaned).constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return u"the system refused it"_s;
-    const int error = errno;
-    if (error != ENOENT)
-        return whyNotWritable(cleaned, error);
-    QString above = cleaned;
-    for (;;) {
-        const qsizetype cut = above.lastIndexOf(u'/');
-        if (cut <= 0) {
-            above = u"/"_s;
-            break;
-        }
-        above.truncate(cut);
-        if (::faccessat(AT_FDCWD, QFile::encodeName(above).constData(), F_OK, AT_EACCESS) == 0 || errno != ENOENT)
-            break;
-    }
-    const QString missing = QDir::toNativeSeparators(cleaned) + u" is missing"_s;
-    if (::faccessat(AT_FDCWD, QFile::encodeName(above).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return missing + u" and cannot be made: "_s + whyNotWritable(above, errno);
-    return missing + u": "_s + qt_error_string(ENOENT);
-}
-
-// Makes the folder at path when it is missing, for this account alone, and says whether it is a
-// folder (not a link) of this account's that no other account may enter; one of this account's
-// that others may is closed to them first. A folder another account made at the name in a shared
-// temporary folder is never used.
-bool isOwnPrivateFolder(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat at{};
-    if (::lstat(name.constData(), &at) != 0 || !S_ISDIR(at.st_mode) || at.st_uid != ::geteuid())
-        return false;
-    return (at.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
+    return whyNotWritable(cleaned, errno);
 }
 
 // Whether the socket's folder is one a copy of this account's may listen in or be asked through:
@@ -129,15 +182,17 @@ bool socketFolderUsable(const QString& socket, bool listen)
     if (folder != shortSocketFolder())
         return true;
     if (listen)
-        return isOwnPrivateFolder(folder);
-    struct stat at{};
-    return ::lstat(QFile::encodeName(folder).constData(), &at) == 0 && S_ISDIR(at.st_mode) &&
-           at.st_uid == ::geteuid() && (at.st_mode & 077) == 0;
+        return makeOwnPrivateFolder({folder, u"/tmp"_s}).isEmpty();
+    return isOwnPrivateFolder(folder);
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath) {}
+SingleInstance::SingleInstance(const QString& lockPath)
+{
+    if (!lockPath.isEmpty())
+        m_lock.emplace(lockPath);
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -147,18 +202,25 @@ SingleInstance::~SingleInstance()
 Expected<std::unique_ptr<SingleInstance>> SingleInstance::acquire(const QString& runtimeFolder,
                                                                   const QString& lockName)
 {
-    QDir().mkpath(runtimeFolder);
     const QString lockPath = QDir(runtimeFolder).filePath(lockName);
+    const auto refused = [&lockPath](const QString& why) {
+        return Expected<std::unique_ptr<SingleInstance>>::failure(
+            u"The lock file %1, which keeps a second copy of the program from running for this desktop user, "
+            u"cannot be made: %2."_s.arg(shown(lockPath), why));
+    };
+    // Only in a folder of this account's alone: a lock or socket another account could put there
+    // would keep the program from starting, or answer for it.
+    if (const QString why = makeOwnPrivateFolder({runtimeFolder, nearestExistingAbove(runtimeFolder)});
+        !why.isEmpty())
+        return refused(why);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(lockPath));
     // Only a running program holds the lock: one left by a program that ended without removing
     // it is taken over at once, however old or new it is.
-    instance->m_lock.setStaleLockTime(0);
-    if (!instance->m_lock.tryLock(0)) {
-        if (instance->m_lock.error() == QLockFile::LockFailedError)
+    instance->m_lock->setStaleLockTime(0);
+    if (!instance->m_lock->tryLock(0)) {
+        if (instance->m_lock->error() == QLockFile::LockFailedError)
             return std::unique_ptr<SingleInstance>();
-        return Expected<std::unique_ptr<SingleInstance>>::failure(
-            u"The lock file %1, which keeps a second copy of the program from running for this desktop user, "
-            u"cannot be made: %2."_s.arg(QDir::toNativeSeparators(lockPath), whyNoLock(runtimeFolder)));
+        return refused(whyNoLock(runtimeFolder));
     }
     // The lock is ours, so a socket file left there belongs to a copy that has ended.
     const QString socket = instanceSocketPath(runtimeFolder, lockName);
@@ -193,8 +255,16 @@ Expected<std::unique_ptr<SingleInstance>> SingleInstance::acquire(const QString&
     return instance;
 }
 
+std::unique_ptr<SingleInstance> SingleInstance::unguarded()
+{
+    return std::unique_ptr<SingleInstance>(new SingleInstance(QString()));
+}
+
 bool showRunningInstance(const QString& runtimeFolder, const QString& lockName)
 {
+    // Only a copy of this account's is asked, through a folder no other account may write.
+    if (!isOwnPrivateFolder(runtimeFolder))
+        return false;
     QLocalSocket socket;
     QEventLoop loop;
     QTimer timeout;
@@ -226,13 +296,12 @@ QString alreadyRunningMessage(const QString& programTitle)
                           u"a second copy is not started."_s;
 }
 
-QString runtimeFolder()
+QList<RuntimeCandidate> runtimeFolderCandidates()
 {
-    // The session's own folder; the system checks that it is this account's and no other's.
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!folder.isEmpty())
-            return folder;
+    QList<RuntimeCandidate> candidates;
+    if (const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR"); QDir::isAbsolutePath(session)) {
+        const QString folder = QDir::cleanPath(session);
+        candidates.append({folder, QFileInfo(folder).path()});
     }
     const QString name = u"/runtime-"_s + accountName();
     QStringList temporary;
@@ -240,11 +309,32 @@ QString runtimeFolder()
         temporary << QDir::cleanPath(named);
     if (!temporary.contains(u"/tmp"_s))
         temporary << u"/tmp"_s;
-    for (const QString& folder : std::as_const(temporary)) {
-        if (isOwnPrivateFolder(folder + name))
-            return folder + name;
+    for (const QString& folder : std::as_const(temporary))
+        candidates.append({folder + name, folder});
+    // The account's own cache folder, where no other account may put anything; one folder per
+    // machine, for a home shared between machines.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    cache = QDir::isAbsolutePath(cache) ? QDir::cleanPath(cache) : home + u"/.cache"_s;
+    const QString host = QSysInfo::machineHostName().replace(u'/', u'_');
+    candidates.append({cache + u"/Quorvane/runtime-"_s + host, cache.startsWith(home + u'/') ? home : cache});
+    return candidates;
+}
+
+RuntimeFolder runtimeFolder(const QList<RuntimeCandidate>& candidates)
+{
+    RuntimeFolder none;
+    QStringList tried;
+    for (const RuntimeCandidate& candidate : candidates) {
+        if (tried.contains(candidate.folder))
+            continue;
+        tried << candidate.folder;
+        const QString why = makeOwnPrivateFolder(candidate);
+        if (why.isEmpty())
+            return candidate.folder;
+        none.whyNone += (none.whyNone.isEmpty() ? QString() : u" "_s) + why + u'.';
     }
-    return temporary.first() + name;
+    return none;
 }
 
 } // namespace qv

@@ -4,9 +4,11 @@
 
 #include <QLocalServer>
 #include <QLockFile>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -17,26 +19,33 @@ class SingleInstance
 {
 public:
     // Null when another running copy holds the lock. A lock left by a program that ended without
-    // removing it is taken over at once. Fails, naming the lock file and why, when the lock cannot
-    // be made (a runtime folder that is missing or may not be written).
+    // removing it is taken over at once. The folder is made when it is missing, for this account
+    // alone. Fails, naming the lock file and why, when the lock cannot be made (a folder that is
+    // not this account's alone, one that cannot be made or may not be written).
     static Expected<std::unique_ptr<SingleInstance>> acquire(const QString& runtimeFolder,
                                                              const QString& lockName);
+    // A copy that runs without the lock, where no folder can hold it: it keeps no second copy from
+    // running and no later start can ask it to the front.
+    static std::unique_ptr<SingleInstance> unguarded();
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
+    // Whether this copy holds the lock (false: it runs without one).
+    bool guarded() const { return m_lock.has_value(); }
     // What the program does when a later start asks it to come to the front.
     void setOnShow(std::function<void()> show) { m_onShow = std::move(show); }
 
 private:
     explicit SingleInstance(const QString& lockPath);
-    QLockFile m_lock;
+    std::optional<QLockFile> m_lock;
     QLocalServer m_server;
     std::function<void()> m_onShow;
 };
 
 // Asks the running copy that holds lockName to come to the front. True when it answered;
-// false when none listens (none runs, or one that cannot be asked).
+// false when none listens (none runs, or one that cannot be asked), and when runtimeFolder is not
+// a folder of this account's alone (whatever listens there is not asked).
 bool showRunningInstance(const QString& runtimeFolder, const QString& lockName);
 
 // The socket through which the copy holding lockName in runtimeFolder is asked to come to the
@@ -50,10 +59,33 @@ QString instanceSocketPath(const QString& runtimeFolder, const QString& lockName
 // come to the front.
 QString alreadyRunningMessage(const QString& programTitle);
 
-// The desktop user's runtime folder: XDG_RUNTIME_DIR when it names a usable one; else a folder of
-// this account's own, "runtime-<account>", in the temporary folder TMPDIR names, or in /tmp when
-// TMPDIR names none that can hold it (missing, not writable, empty, not set). Where none can be
-// made, the first tried, for the lock's failure to name.
-QString runtimeFolder();
+// Where the locks of the programs that run once per desktop user lie: a folder of this account's
+// alone, or none, with why not.
+struct RuntimeFolder
+{
+    RuntimeFolder() = default;
+    RuntimeFolder(QString folder) : path(std::move(folder)) {} // NOLINT: a folder named outright
+    QString path;    // empty when no folder could be had
+    QString whyNone; // each folder tried and why it was refused, when none could be had
+};
+
+// A folder where a runtime folder may lie, and the folder above it from which its missing levels
+// are made (each for this account alone); what lies above base must be there already.
+struct RuntimeCandidate
+{
+    QString folder;
+    QString base;
+};
+
+// The folders tried, in order: XDG_RUNTIME_DIR; "runtime-<account>" in the temporary folder that
+// TMPDIR names and in /tmp; and one in the account's cache folder (XDG_CACHE_HOME, else
+// ~/.cache), "Quorvane/runtime-<host>", for a machine whose temporary folders hold none of the
+// account's own.
+QList<RuntimeCandidate> runtimeFolderCandidates();
+
+// The first candidate that is, or could be made, a folder of this account's that no other account
+// may write or enter; none, with each candidate's refusal in true words (what stands there, whose
+// it is, what to remove), when none is.
+RuntimeFolder runtimeFolder(const QList<RuntimeCandidate>& candidates = runtimeFolderCandidates());
 
 } // namespace qv

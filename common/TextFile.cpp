@@ -27,21 +27,29 @@ namespace {
 
 constexpr char Windows1252[] = "windows-1252";
 
-QStringList splitLines(QByteArrayView bytes)
+// Hands each line of bytes to visit as its start and end (where its line end begins).
+template <typename Visit> void forEachLine(QByteArrayView bytes, const Visit& visit)
 {
-    QStringList lines;
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     const char* start = begin;
     while (start < end) {
         const char* lineEnd = findLineEnd(start, end);
-        lines.append(decodeWindows1252(QByteArrayView(start, lineEnd - start)));
+        visit(start - begin, lineEnd - begin);
         if (lineEnd == end)
             break;
         if (*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
             ++lineEnd;
         start = lineEnd + 1;
     }
+}
+
+QStringList splitLines(QByteArrayView bytes)
+{
+    QStringList lines;
+    forEachLine(bytes, [&](qsizetype start, qsizetype end) {
+        lines.append(decodeWindows1252(bytes.sliced(start, end - start)));
+    });
     return lines;
 }
 
@@ -229,6 +237,23 @@ QStringList textLines(const QByteArray& bytes)
     return splitLines(bytes);
 }
 
+QStringList textLines(const QByteArray& bytes, const QList<NulMark>& marks,
+                      const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep)
+{
+    if (marks.isEmpty())
+        return splitLines(bytes);
+    QStringList lines;
+    qsizetype next = 0; // the first mark not behind the line at hand
+    forEachLine(bytes, [&](qsizetype start, qsizetype end) {
+        QString line = decodeWindows1252(QByteArrayView(bytes).sliced(start, end - start));
+        const LineAtNul nul = lineAtNul(marks, next, start, end);
+        if (nul.any() && !keep(line, nul.beganAfter, nul.endedAt))
+            line.clear();
+        lines.append(std::move(line));
+    });
+    return lines;
+}
+
 Expected<QString> readFirstLine(const QString& path, const ReadBound& bound)
 {
     const Expected<QStringList> lines = readTextLines(path, bound);
@@ -266,11 +291,18 @@ void TextLineReader::start(int fd)
         return;
     }
     m_text = std::make_unique<TextBytesReader>(fd, m_path, m_bound);
+    m_text->keepMarks();
 }
 
 bool TextLineReader::fill()
 {
     constexpr qint64 Block = 1 << 16;
+    // Runs before the text still to be given are of no line to come: one just before it may have
+    // cut the line before (the next one begins after it).
+    const qint64 ahead = m_textRead - m_buffer.size() + m_at;
+    lineAtNul(m_marks, m_markAt, ahead, ahead);
+    m_marks.remove(0, m_markAt);
+    m_markAt = 0;
     m_buffer.remove(0, m_at);
     m_scanned = std::max<qsizetype>(0, m_scanned - m_at);
     m_at = 0;
@@ -282,6 +314,7 @@ bool TextLineReader::fill()
     const qint64 block = std::clamp<qint64>(kept, Block, 16 * Block);
     m_buffer.resize(kept + block);
     const qint64 got = m_text->read(m_buffer.data() + kept, block);
+    m_marks.append(m_text->takeMarks());
     m_buffer.resize(kept + got);
     m_textRead += got;
     m_read = m_text->position();

@@ -49,6 +49,11 @@ Status writeFileWith(const QString& path, const std::function<Status(QIODevice&)
 Expected<QStringList> readTextLines(const QString& path, const ReadBound& bound);
 // The lines readTextLines gives for a file of these bytes.
 QStringList textLines(const QByteArray& bytes);
+// The same for a file's text with the runs of NUL bytes readTextBounded marked in it: each line that
+// began right after a run or that a run ended is handed to keep, which says whether it stays; a
+// line it does not keep is given empty, so that every line keeps its number.
+QStringList textLines(const QByteArray& bytes, const QList<NulMark>& marks,
+                      const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep);
 Expected<QString> readTextFile(const QString& path, const ReadBound& bound);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path, const ReadBound& bound);
@@ -109,6 +114,12 @@ public:
     // to find it again later without holding it.
     qint64 lineStart() const { return m_lineStart; }
     qsizetype lineBytes() const { return m_lineBytes; }
+    // Whether the line given last began right after a run of NUL bytes (its start may be lost in
+    // it), and whether a run ended it (a line cut short: the LF the reader gives for the run ended
+    // it). The line a workstation was writing when it stopped ends at a run; what follows a run may
+    // be the rest of a line whose middle is lost, or a whole line written after it.
+    bool lineBeganAfterNul() const { return m_lineNul.beganAfter; }
+    bool lineEndedAtNul() const { return m_lineNul.endedAt; }
 
 private:
     void start(int fd);
@@ -135,6 +146,8 @@ private:
         m_lineStart = m_textRead - m_buffer.size() + m_at;
         m_lineBytes = end - m_at;
         m_at = end;
+        m_lineNul = m_markAt < m_marks.size() ? lineAtNul(m_marks, m_markAt, m_lineStart, m_lineStart + m_lineBytes)
+                                              : LineAtNul();
     }
     // Gives the line whose line end is at end, and passes over its line end: a CR LF whole when
     // its LF is in the buffer already, else the next line looks for it (m_skipLf).
@@ -176,6 +189,11 @@ private:
     bool m_lastLineOpen = false; // the last line given had no line end
     qint64 m_lineStart = 0;
     qsizetype m_lineBytes = 0;
+    // The runs of NUL bytes of the text from about the line given last on, in text order, and the
+    // first of them not behind that line.
+    QList<NulMark> m_marks;
+    qsizetype m_markAt = 0;
+    LineAtNul m_lineNul;
 };
 
 // Every path is resolved without regard to case (see resolvePath), so an existing file is

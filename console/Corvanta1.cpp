@@ -136,4 +136,9 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
     return window;
 }
 
+int startExitStatus(const Corvanta1& module)
+{
+    return module.anotherConsoleRuns ? 0 : 1;
+}
+
 } // namespace corvanta

@@ -75,4 +75,8 @@ private:
 // console of this desktop user runs (anotherConsoleRuns): it was asked to come to the front.
 std::unique_ptr<frmCenter> Main(Corvanta1& module);
 
+// The exit status of a start that ended the console (Main returned null): 0 only when another
+// console runs and was asked to the front; every start that could not be made is a failure, 1.
+int startExitStatus(const Corvanta1& module);
+
 } // namespace corvanta

@@ -4,13 +4,12 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -82,18 +81,6 @@ bool isPlainFileName(const QString& name)
            !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
-// Puts source in place of target in one step (the target, when there is one, is replaced).
-qv::Status replaceFile(const QString& source, const QString& target)
-{
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(),
-                            error);
-    if (error)
-        return qv::Status::failure(
-            u"%1 could not be replaced: %2"_s.arg(target, QString::fromStdString(error.message())));
-    return {};
-}
-
 } // namespace
 
 qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, const QString& qvnetIniPath,
@@ -106,8 +93,13 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
                 entry.Folder, QDir::toNativeSeparators(database)));
     const QString logoName = entry.LogoFile.trimmed();
     const QString logoTarget = qv::resolvePath(programDir + LogoFileName);
-    const QString logoCopy = programDir + LogoFileName + u".switch"_s;
+    // The logo is put where the rule of saves lets it go, decided before anything changes.
+    const qv::WriteTarget logoPlace = qv::writeTarget(logoTarget, qv::WriteAct::Replace);
+    const QString logoCopy = logoPlace.place.path + u".switch"_s;
     if (!logoName.isEmpty()) {
+        if (!logoPlace.ok())
+            return qv::Status::failure(u"The logo of the network %1 cannot be put in place: %2 Nothing was changed."_s.arg(
+                entry.Folder, logoPlace.status.error()));
         const QString source = qv::resolvePath(programDir + logoName);
         if (!isPlainFileName(logoName) || !qv::fileExists(source, true) || !qv::isInside(source, programDir))
             return qv::Status::failure(
@@ -126,13 +118,17 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
         {u"MAIN"_s, u"NETDIR"_s, entry.Folder},
     });
     if (!done) {
-        QFile::remove(logoCopy);
+        if (!logoName.isEmpty())
+            QFile::remove(logoCopy);
         return qv::Status::failure(
             u"The network settings in %1 could not be written: %2"_s.arg(iniPath, done.error()));
     }
 
-    if (!logoName.isEmpty())
-        return replaceFile(logoCopy, logoTarget);
+    if (!logoName.isEmpty()) {
+        if (const qv::Status moved = qv::moveFile(logoCopy, logoPlace.place.path); !moved)
+            return qv::Status::failure(u"%1 could not be replaced: %2"_s.arg(logoTarget, moved.error()));
+        return {};
+    }
     if (QFileInfo::exists(logoTarget) && !QFile::remove(logoTarget))
         return qv::Status::failure(u"%1 could not be removed."_s.arg(logoTarget));
     return {};

@@ -1,6 +1,7 @@
 #include "NotesFile.h"
 
 #include "common/Dates.h"
+#include "common/LineEnds.h"
 #include "common/files/FileOpen.h"
 #include "common/files/FolderWalk.h"
 #include "common/files/OwnFiles.h"
@@ -56,6 +57,14 @@ QStringList addedLines(const QStringList& before, const QStringList& now)
     return added;
 }
 
+// Where the first whole line of a part cut out of a notes file begins: after its first line end
+// (CR, LF or CR LF), or at its start when it holds none.
+qsizetype firstWholeLine(QByteArrayView part)
+{
+    const char* after = qv::afterFirstLineEnd(part.data(), part.data() + part.size());
+    return after ? after - part.data() : 0;
+}
+
 // The bytes of a file over the notes bound that the window shows: its newest notes, the last
 // NotesLogPartShown bytes from the first line that begins within them (all of them when none
 // does). At most that much is read, whatever the file's size. fd stays open.
@@ -73,7 +82,7 @@ qv::Expected<QByteArray> lastPartOf(int fd, const QString& path)
         return qv::Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(error)));
     bytes.truncate(got);
     if (from > 0) // a line cut by the start of the part is left out
-        bytes.remove(0, bytes.indexOf('\n') + 1);
+        bytes.remove(0, firstWholeLine(bytes));
     return bytes;
 }
 
@@ -92,9 +101,7 @@ ShownLines shownLines(const QByteArray& bytes)
     QByteArrayView view(bytes);
     if (view.size() > qv::NotesLogPartShown.bytes) {
         view = view.last(qv::NotesLogPartShown.bytes);
-        const qsizetype end = view.indexOf('\n');
-        if (end >= 0)
-            view = view.sliced(end + 1);
+        view = view.sliced(firstWholeLine(view));
         shown.olderLeftOut = true;
     }
     shown.lines = qv::textLines(view.toByteArray());

@@ -132,6 +132,12 @@ private:
     Saved writeLog(const QString& editedText, bool create, const qv::SiteDatabases& site);
 };
 
+// What the window asks when the notes typed into it cannot be saved where they were read from
+// (the file or its folder refused since): No keeps the window open with them.
+inline const QString NotesNotSavedQuestion = QStringLiteral(
+    "The notes were not saved. To keep what you typed, answer No: the window stays open with it, so that you "
+    "can copy it (Ctrl+A, then Ctrl+C) and paste it where it belongs.\r\rClose the window without the notes?");
+
 // The question asked before a log that was missing when the window opened is created with the
 // notes typed into it, and the one asked when the log has gone since.
 QString createLogQuestion(const QString& path);

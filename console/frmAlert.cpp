@@ -249,9 +249,15 @@ bool frmAlert::closingAfter(const NotesFile::Saved& saved)
         say(saved.status.error());
         return false;
     }
-    // A file the console may not write: no edit mends that, so the window closes unwritten.
-    say(saved.status.error() + u"\r\rThe notes were not saved."_s);
-    return true;
+    // A file the console may not write: no edit mends that. An unchanged text closes unwritten;
+    // what was typed stays in the window until the user lets it go, knowing how to keep it.
+    if (!changed() || !m_setup.prompter) {
+        say(saved.status.error() + u"\r\rThe notes were not saved."_s);
+        return true;
+    }
+    return m_setup.prompter->message(qv::PromptKind::Question, windowTitle(),
+                                     saved.status.error() + u"\r\r"_s + NotesNotSavedQuestion,
+                                     qv::PromptButtons::YesNo) == qv::AnswerYes;
 }
 
 bool frmAlert::logMayClose(bool ask)

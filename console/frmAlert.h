@@ -91,7 +91,8 @@ private:
     };
     Creation offerToCreateLog(bool gone);
     // Whether the window may close after a write of the log; says what kept the log from being
-    // written. False when the window must stay open: the text could not be written but may be later.
+    // written. False when the window must stay open: the text could not be written but may be later,
+    // or it could never be written there and the user keeps the window to copy the notes.
     bool closingAfter(const NotesFile::Saved& saved);
     // What closing does with a log: one that is there is written back, after asking when ask is
     // set (a close other than by Close) and it was edited; edits of one that is not there are

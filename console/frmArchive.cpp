@@ -235,7 +235,9 @@ void frmArchive::cmdRun_Click()
         if (!leftInPlace.isEmpty())
             result += CR + leftInPlace;
     } else {
-        result = language.text(243, u"Archive process successful."_s);
+        // A run whose log was asked for and not written did not succeed as asked.
+        result = outcome.logError.isEmpty() ? language.text(243, u"Archive process successful."_s)
+                                            : u"The logs were archived, but the log of the run was not written."_s;
         if (outcome.copied > 0)
             result += CR + u"The copies are in "_s + outcome.backupFolder + u'.';
         if (!leftInPlace.isEmpty())

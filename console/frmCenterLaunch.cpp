@@ -86,7 +86,7 @@ void frmCenter::cmdLaunch_Click(int index)
         return; // button 1 hands the customisation disk to the disk-operation window, wired with it
     // A program that runs once per desktop user and already runs comes to the front instead.
     if (const QString lock = instanceLockName(program);
-        !lock.isEmpty() && qv::showRunningInstance(m_module.context().runtimeFolder, lock)) {
+        !lock.isEmpty() && qv::showRunningInstance(m_module.context().runtimeFolder.path, lock)) {
         setWindowState(windowState() | Qt::WindowMinimized);
         return;
     }

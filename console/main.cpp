@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     corvanta::Corvanta1 module(context);
     std::unique_ptr<corvanta::frmCenter> window = corvanta::Main(module);
     if (!window)
-        return module.anotherConsoleRuns ? 0 : 1; // a second start has done its work
+        return corvanta::startExitStatus(module);
     prompter.setParent(window.get());
     return QApplication::exec();
 }

@@ -387,19 +387,17 @@ QList<DayLogReader> dayLogReaders()
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine commandLine(u"qv-bench-bounds"_s, u"Measures the whole-file readers at their bounds."_s,
+                                {qv::bench::FolderOption,
+                                 {u"--only"_s, u"TEXT"_s, u"only the measurements whose name holds TEXT"_s}});
+    if (const std::optional<int> end = commandLine.read(argc, argv))
+        return *end;
+    const QString base = commandLine.text(u"--folder"_s);
+    const QString only = commandLine.text(u"--only"_s);
     qv::bench::RunFolders runFolders;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString base;
-    QString only;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--folder"_s)
-            base = args[i + 1];
-        else if (args[i] == u"--only"_s)
-            only = args[i + 1];
-    }
     const QString folder = runFolders.make(base, u"qv-bench-bounds"_s);
     if (folder.isEmpty())
         return 1;

@@ -230,12 +230,15 @@ std::vector<Reader> readers()
              qv::ReportGrid grid;
              return pellaxis::GenerateReportQVL(logReport(f, entry), grid).ok();
          }});
-    // The verifier's check of a day (the summary and all-users reports), streamed too.
+    // The verifier's check of a day (the summary and all-users reports), streamed too: the line the
+    // NUL bytes cut is no line as written and fails no day.
     all.push_back(
         {u"alert log, streamed (verifier's day check)"_s, alertLogPath,
          [](const Fixture&, qint64 size) -> QByteArray { return oneLineWithoutLineEnds(size); },
          [](const Fixture& f, const QString& path) {
-             return vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key).failed();
+             const vexlor::DayVerdict verdict =
+                 vexlor::LoadCompLogs(logFolderOf(path), QFileInfo(path).fileName(), f.key);
+             return verdict.error.isEmpty() && !verdict.failed();
          }});
     // The verifier's detail report: one genuine data line as long as the file, judged whole and
     // shown cut in its cell.
@@ -517,7 +520,7 @@ double startUpWithDictionary(const QString& folder, qint64 size, int rounds)
         pellaxis::ProgramStart program(context);
         std::unique_ptr<pellaxis::frmPellaxis> editor;
         const bool shown = qv::bench::timed(best, [&] {
-            editor = program.start(folder + u"/run"_s);
+            editor = program.start(QString(folder + u"/run"_s));
             QCoreApplication::processEvents();
             return editor && program.manager().window() && program.manager().window()->isVisible();
         });
@@ -584,6 +587,18 @@ struct Worst
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(
+        u"qv-bench-damaged"_s,
+        u"Measures every file reader of the programs on a damaged file of its costliest shape."_s,
+        {qv::bench::RoundsOption, qv::bench::FolderOption,
+         {u"--small"_s, QString(), u"files of 10 KB and 100 KB instead of 1 MB and 10 MB"_s},
+         {u"--only"_s, u"TEXT"_s, u"only the readers whose name holds TEXT"_s}});
+    qv::bench::Settings s;
+    s.rounds = 3;
+    if (const std::optional<int> end = qv::bench::readSettings(line, argc, argv, s))
+        return *end;
+    const bool small = line.isSet(u"--small"_s);
+    const QString only = line.text(u"--only"_s);
     qv::bench::RunFolders runFolders; // before anything starts a thread
     // Memory freed is kept for the next allocation rather than given back to the system: the first
     // touch of fresh pages costs more than the work itself on some virtual machines, and would be
@@ -594,17 +609,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const bool small = args.removeAll(u"--small"_s) > 0;
-    QString only;
-    if (const qsizetype at = args.indexOf(u"--only"_s); at > 0 && at + 1 < args.size()) {
-        only = args[at + 1];
-        args.remove(at, 2);
-    }
-    qv::bench::Settings s;
-    s.rounds = 3;
-    if (!qv::bench::readSettings(args, "qv-bench-damaged", s) || s.rounds < 1)
-        return 2;
     const qint64 size = small ? 10'000 : MB;
     const qint64 longLine = small ? 40'000 : 4 * MB;
     const QString root = runFolders.make(s.folder, u"qv-bench-damaged"_s);

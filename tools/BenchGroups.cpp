@@ -10,6 +10,7 @@
 #include "common/report/ReportGraph.h"
 #include "common/report/ReportGrid.h"
 #include "groups/GroupActivityReport.h"
+#include "tests/support/CommandLine.h"
 
 #include <QApplication>
 #include <QDate>
@@ -97,23 +98,22 @@ std::array<double, Columns> floorTotals(const QString& path, int users, int wind
     return totals;
 }
 
-int argValue(const QStringList& args, const QString& name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"qv-bench-groups"_s,
+                                u"Measures the group activity report against one hand-written GROUP BY query."_s,
+                                {{u"--users"_s, u"N"_s, u"members of the group (default 400)"_s},
+                                 {u"--days"_s, u"N"_s, u"days of day totals (default 365)"_s},
+                                 {u"--folder"_s, u"DIR"_s, u"where the network goes (default: a temporary folder)"_s}});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
+    const int users = line.number(u"--users"_s, 400);
+    const int days = line.number(u"--days"_s, 365);
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int users = argValue(args, u"--users"_s, 400);
-    const int days = argValue(args, u"--days"_s, 365);
     QTemporaryDir temp;
-    const qsizetype folderAt = args.indexOf(u"--folder"_s);
-    QString netDir = folderAt >= 0 && folderAt + 1 < args.size() ? args[folderAt + 1] : temp.path();
+    QString netDir = line.text(u"--folder"_s, temp.path());
     QDir().mkpath(netDir);
     netDir = QDir(netDir).absolutePath() + u'/';
 

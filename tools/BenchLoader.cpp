@@ -9,7 +9,7 @@
 // floors'. With --grow, the database is then grown to that many MB and a daily update (a day for
 // every user) is measured against the check of the whole file.
 //
-// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR] [--grow MB]
+// usage: qv-bench-loader [--users N] [--days N] [--lines N] [--rounds N] [--folder DIR] [--grow N]
 #include "BenchSupport.h"
 #include "GeneratedNetwork.h"
 #include "builder/CheckedFile.h"
@@ -70,7 +70,9 @@ qint64 readAndSplit(const qv::UserFolders& folders, int user, const QString& ext
     qint64 fields = 0;
     const qv::UserFolderToRead folder = folders.toRead(user);
     for (const qv::LogFileEntry& entry : qv::listUserLogs(folder, extension).logs) {
-        const auto lines = qv::readLogLines(qv::openUserLog(folder, entry.fileName));
+        const auto lines =
+            qv::readLogLines(qv::openUserLog(folder, entry.fileName),
+                             extension == qv::AlertLogExtension ? qv::DayLogKind::Alert : qv::DayLogKind::Activity);
         for (const QString& line : *lines) {
             std::array<QStringView, 12> split;
             qv::splitAlertFields(line, split);
@@ -471,15 +473,20 @@ bool growAndUpdate(const Settings& s, tessaron::LoadOptions options, const QStri
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    using namespace qv::bench;
+    CommandLine line(u"qv-bench-loader"_s, u"Measures the history loading job on a generated network."_s,
+                     {UsersOption, DaysOption, LinesOption, RoundsOption, FolderOption,
+                      {u"--grow"_s, u"N"_s, u"then the daily update of a database grown to N MB"_s}});
     Settings s;
-    if (!qv::bench::readSettings(app.arguments(), "qv-bench-loader", s) || s.rounds < 2) {
+    if (const std::optional<int> end = readSettings(line, argc, argv, s))
+        return *end;
+    if (s.rounds < 2) {
         std::fprintf(stderr, "qv-bench-loader needs --rounds 2 or more\n");
         return 2;
     }
+    QCoreApplication app(argc, argv);
     // --grow MB: afterwards, the daily update of a database grown to that size.
-    const qsizetype growAt = app.arguments().indexOf(u"--grow"_s);
-    const int growMb = growAt > 0 ? app.arguments().value(growAt + 1).toInt() : 0;
+    const int growMb = line.number(u"--grow"_s, 0);
     const auto temp = qv::bench::temporaryFolder(s);
     if (!temp)
         return 1;

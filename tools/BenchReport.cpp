@@ -13,6 +13,7 @@
 #include "common/report/ReportFrame.h"
 #include "common/report/ReportGrid.h"
 #include "common/TextFile.h"
+#include "tests/support/CommandLine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,21 +165,19 @@ bool fail(const qv::Status& status)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"qv-bench-report"_s,
+                                u"Measures the report grid: fill, export, save and load, graph settings."_s,
+                                {{u"--rows"_s, u"N"_s, u"rows of the grid (default 100,000)"_s},
+                                 {u"--cols"_s, u"N"_s, u"columns of the grid (default 23)"_s},
+                                 {u"--folder"_s, u"DIR"_s, u"where its files go (default: a temporary folder)"_s}});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
+    const int rows = line.number(u"--rows"_s, 100000);
+    const int cols = line.number(u"--cols"_s, 23);
+    QString folder = line.text(u"--folder"_s);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rows = 100000;
-    int cols = 23;
-    QString folder;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--rows"_s)
-            rows = args[i + 1].toInt();
-        else if (args[i] == u"--cols"_s)
-            cols = args[i + 1].toInt();
-        else if (args[i] == u"--folder"_s)
-            folder = args[i + 1];
-    }
     QTemporaryDir temp;
     if (folder.isEmpty())
         folder = temp.path();

@@ -13,7 +13,7 @@
 // database made here is first written without the read indexes, as a file of an older version
 // is, so that the run can time the group report on it and the step that adds the indexes.
 //
-// usage: qv-bench-scale [--users U] [--years Y] [--folder DIR]
+// usage: qv-bench-scale [--users N] [--years N] [--folder DIR]
 #include "BenchSupport.h"
 #include "common/AlertLog.h"
 #include "common/Database.h"
@@ -580,7 +580,7 @@ bool startUp(const qv::NetworkBuilder& network, int lastUser, double& secondsTak
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<pellaxis::frmPellaxis> editor =
-        pellaxis::Main(context, state, services, network.iniDir() + u"../run"_s);
+        pellaxis::Main(context, state, services, QString(network.iniDir() + u"../run"_s));
     QCoreApplication::processEvents();
     secondsTaken = seconds(timer);
     if (!editor)
@@ -617,7 +617,7 @@ bool readEveryLog(const Network& n, qint64& characters)
     for (int user = 1; user <= n.s.users; ++user) {
         const QString folder = n.builder.userFolder(user);
         for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
-            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
+            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension), qv::DayLogKind::Alert);
             if (!lines)
                 return failed(lines.error());
             for (const QString& line : *lines)
@@ -695,21 +695,24 @@ void show(const Figure& f)
     say(describe(f));
 }
 
-bool readSettings(const QStringList& args, Settings& s)
+// Reads the command line into s: nullopt when the run goes on, else its exit status (usage printed).
+std::optional<int> readSettings(int argc, char** argv, Settings& s)
 {
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--users"_s)
-            s.users = args[i + 1].toInt();
-        else if (args[i] == u"--years"_s)
-            s.years = args[i + 1].toInt();
-        else if (args[i] == u"--folder"_s)
-            s.folder = args[i + 1];
-    }
-    if (s.users >= SeriesMembers && s.years >= 1 && (args.size() % 2) == 1)
-        return true;
-    std::fprintf(stderr, "usage: qv-bench-scale [--users U (at least %d)] [--years Y] [--folder DIR]\n",
-                 SeriesMembers);
-    return false;
+    qv::bench::CommandLine line(
+        u"qv-bench-scale"_s, u"Measures the reports of Pellaxis and Vexlor on a large site's network."_s,
+        {{u"--users"_s, u"N"_s, u"users of the network (at least %1)"_s.arg(SeriesMembers)},
+         {u"--years"_s, u"N"_s, u"years of day totals and hour rows"_s},
+         {u"--folder"_s, u"DIR"_s, u"where the network is written and kept (default: a temporary folder)"_s}});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return end;
+    s.users = line.number(u"--users"_s, s.users);
+    s.years = line.number(u"--years"_s, s.years);
+    s.folder = line.text(u"--folder"_s, s.folder);
+    if (s.users >= SeriesMembers && s.years >= 1)
+        return std::nullopt;
+    std::fprintf(stderr, "qv-bench-scale: --users needs at least %d and --years 1 or more\n%s", SeriesMembers,
+                 qPrintable(line.usage()));
+    return 2;
 }
 
 // Set for the process that measures a network its parent has just written.
@@ -881,13 +884,13 @@ bool prepare(Network& n, QList<Figure>& figures, bool mayWrite)
 
 int main(int argc, char** argv)
 {
+    Settings s;
+    if (const std::optional<int> end = readSettings(argc, argv, s))
+        return *end;
     qv::bench::RunFolders runFolders; // before anything starts a thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Settings s;
-    if (!readSettings(app.arguments(), s))
-        return 2;
     const bool measuring = !qEnvironmentVariableIsEmpty(MeasuringVariable);
     QString root = s.folder;
     if (root.isEmpty()) {

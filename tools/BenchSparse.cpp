@@ -76,17 +76,15 @@ double mb(qint64 bytes)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"qv-bench-sparse"_s, u"Measures what logs holding runs of NUL bytes cost."_s,
+                                {{u"--logs"_s, u"N"_s, u"sparse alert logs of the user (default 2,000)"_s},
+                                 qv::bench::FolderOption});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
+    const int logCount = std::max(1, line.number(u"--logs"_s, 2000));
+    const QString base = line.text(u"--folder"_s);
     qv::bench::RunFolders runFolders;
     QCoreApplication app(argc, argv);
-    int logCount = 2000;
-    QString base;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--logs"_s)
-            logCount = std::max(1, args[i + 1].toInt());
-        else if (args[i] == u"--folder"_s)
-            base = args[i + 1];
-    }
     const QString folder = runFolders.make(base, u"qv-bench-sparse"_s);
     if (folder.isEmpty())
         return 1;

@@ -137,13 +137,16 @@ int itemRow(int k)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(
+        u"qv-bench-summary"_s, u"Measures the comparison summary report against one aggregate query."_s,
+        {qv::bench::UsersOption, qv::bench::DaysOption, qv::bench::RoundsOption, qv::bench::FolderOption});
+    Settings s;
+    s.rounds = 3;
+    if (const std::optional<int> end = qv::bench::readSettings(line, argc, argv, s))
+        return *end;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Settings s;
-    s.rounds = 3;
-    if (!qv::bench::readSettings(app.arguments(), "qv-bench-summary", s))
-        return 2;
     const auto temp = qv::bench::temporaryFolder(s);
     if (!temp)
         return 1;

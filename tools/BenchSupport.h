@@ -2,6 +2,8 @@
 
 // What the benchmarks over a generated network share: their settings from the command line, the
 // temporary folder, the free disk, printing and the peak memory.
+#include "tests/support/CommandLine.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -32,26 +35,34 @@ struct Settings
     QString folder;
 };
 
-// Reads --users N --days N --lines N --rounds N --folder DIR; false (after the usage line) when a count is
-// below minimumLines or 1.
-inline bool readSettings(const QStringList& args, const char* program, Settings& s, int minimumLines = 1)
+// The options of the settings above, for a benchmark's command line to offer those it takes.
+inline const Option UsersOption{QStringLiteral("--users"), QStringLiteral("N"),
+                                QStringLiteral("users of the generated network")};
+inline const Option DaysOption{QStringLiteral("--days"), QStringLiteral("N"), QStringLiteral("days of logs a user")};
+inline const Option LinesOption{QStringLiteral("--lines"), QStringLiteral("N"),
+                                QStringLiteral("data lines a log")};
+inline const Option RoundsOption{QStringLiteral("--rounds"), QStringLiteral("N"),
+                                 QStringLiteral("rounds of the measurements (the quickest counts)")};
+inline const Option FolderOption{QStringLiteral("--folder"), QStringLiteral("DIR"),
+                                 QStringLiteral("where the temporary files go (default: the system's)")};
+
+// Reads the command line (see CommandLine) into s: the settings above that it offers. nullopt when
+// the run goes on; otherwise its exit status, after the usage (2 also for a count below 1, or
+// lines below minimumLines).
+inline std::optional<int> readSettings(CommandLine& line, int argc, char** argv, Settings& s, int minimumLines = 1)
 {
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1StringView("--users"))
-            s.users = args[i + 1].toInt();
-        else if (args[i] == QLatin1StringView("--days"))
-            s.days = args[i + 1].toInt();
-        else if (args[i] == QLatin1StringView("--lines"))
-            s.lines = args[i + 1].toInt();
-        else if (args[i] == QLatin1StringView("--rounds"))
-            s.rounds = args[i + 1].toInt();
-        else if (args[i] == QLatin1StringView("--folder"))
-            s.folder = args[i + 1];
-    }
-    if (s.users >= 1 && s.days >= 1 && s.lines >= minimumLines)
-        return true;
-    std::fprintf(stderr, "usage: %s [--users N] [--days N] [--lines N] [--folder DIR]\n", program);
-    return false;
+    if (const std::optional<int> end = line.read(argc, argv))
+        return end;
+    s.users = line.number(UsersOption.name, s.users);
+    s.days = line.number(DaysOption.name, s.days);
+    s.lines = line.number(LinesOption.name, s.lines);
+    s.rounds = line.number(RoundsOption.name, s.rounds);
+    s.folder = line.text(FolderOption.name, s.folder);
+    if (s.users >= 1 && s.days >= 1 && s.lines >= minimumLines && s.rounds >= 1)
+        return std::nullopt;
+    std::fprintf(stderr, "%s: --users, --days and --rounds need 1 or more, --lines %d or more\n%s",
+                 qPrintable(line.program()), minimumLines, qPrintable(line.usage()));
+    return 2;
 }
 
 // A temporary folder in --folder or the system's; nullptr (after a message) when it cannot be made.

@@ -111,7 +111,7 @@ qint64 readEveryLine(const Network& network, const QString& netDir)
     for (int user : network.userNumbers) {
         const QString folder = *qv::userFolder(netDir, qv::subDirForNumber(user));
         for (const qv::LogFileEntry& entry : qv::ListLogFiles(folder, qv::AlertLogExtension)) {
-            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension));
+            const auto lines = qv::readLogLines(entry.path(folder, qv::AlertLogExtension), qv::DayLogKind::Alert);
             for (const QString& line : *lines)
                 characters += line.size();
         }
@@ -231,16 +231,19 @@ Network writeNetwork(const Settings& s, int days, int step, const QString& root)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(
+        u"qv-bench-verifier"_s, u"Measures the verifier's all-users check on a generated network."_s,
+        {qv::bench::UsersOption, qv::bench::DaysOption, qv::bench::LinesOption, qv::bench::FolderOption,
+         {u"--every-line-failing"_s, QString(), u"check with another key, so that every line fails and is listed"_s}});
+    Settings s;
+    if (const std::optional<int> end = qv::bench::readSettings(line, argc, argv, s, 2))
+        return *end;
+    const bool everyLineFailing = line.isSet(u"--every-line-failing"_s);
     qv::bench::RunFolders runFolders; // before anything starts a thread
     // The report grid measures its font: a GUI application, with no display needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Settings s;
-    QStringList args = app.arguments();
-    const bool everyLineFailing = args.removeAll(u"--every-line-failing"_s) > 0;
-    if (!qv::bench::readSettings(args, "qv-bench-verifier", s, 2))
-        return 2;
     if (s.users > HighestUserNumber) {
         std::fprintf(stderr, "at most %d users: the highest user folder number\n", HighestUserNumber);
         return 2;

@@ -54,14 +54,18 @@ void removeHistory(const qv::NetworkBuilder& network)
 
 int main(int argc, char** argv)
 {
+    using namespace qv::bench;
+    CommandLine line(u"qv-bench-window"_s,
+                     u"Measures Tessaron's history job through its window against the same job without it."_s,
+                     {UsersOption, DaysOption, LinesOption, RoundsOption, FolderOption});
+    Settings s;
+    s.users = 1000;
+    s.days = 20;
+    if (const std::optional<int> end = readSettings(line, argc, argv, s))
+        return *end;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qv::bench::Settings s;
-    s.users = 1000;
-    s.days = 20;
-    if (!qv::bench::readSettings(app.arguments(), "qv-bench-window", s))
-        return 2;
 
     std::optional<QTemporaryDir> temporary;
     QString root = s.folder;

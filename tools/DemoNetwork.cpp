@@ -10,6 +10,7 @@
 #include "common/report/ReportGraph.h"
 #include "manager/AnalysisKinds.h"
 #include "manager/BatchFile.h"
+#include "tests/support/CommandLine.h"
 #include "tests/support/NetworkBuilder.h"
 
 #include <QCoreApplication>
@@ -86,13 +87,15 @@ qv::Status writeDemoAnalyses(const QString& netDir, const QString& programDir)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"qv-demo-network"_s,
+                                u"Writes a demo network into DIR: DIR/ini/QVNET.INI, DIR/net/ (NETDIR) and INIPATH.TXT "
+                                u"in PROGRAM_DIR (default DIR/program)."_s,
+                                {}, u"DIR [PROGRAM_DIR]"_s, 1, 2);
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const QStringList args = QStringList{app.arguments().constFirst()} + line.arguments();
     QTextStream err(stderr);
-    if (args.size() < 2 || args.size() > 3) {
-        err << "usage: qv-demo-network DIR [PROGRAM_DIR]\n";
-        return 2;
-    }
     const QString root = args.at(1);
     if (!QDir().mkpath(root)) {
         err << "Cannot create the folder " << root << "\n";

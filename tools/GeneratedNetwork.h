@@ -3,7 +3,12 @@
 // The network the loader benchmarks read: every user's alert and activity logs of a run of days,
 // written by the test generator from a fixed seed, so that two runs write the same files.
 #include "BenchSupport.h"
+// compare-loads builds this header inside older trees too, which kept the user folders elsewhere.
+#if __has_include("common/files/UserFolders.h")
 #include "common/files/UserFolders.h"
+#else
+#include "common/UserFolders.h"
+#endif
 #include "tests/support/LogWriter.h"
 
 #include <QDate>

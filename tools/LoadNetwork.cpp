@@ -1,15 +1,27 @@
 // Loads a network's logs into a history database created afresh in it (or, with --update, into the
-// one it holds) with the history builder's loading job, or writes the generated network the loader benchmark reads. tools/compare-loads
-// builds it from two versions of the loader and compares the databases they write.
+// one it holds) with the history builder's job, or writes the generated network the loader benchmark
+// reads (with a user database of its users). tools/compare-loads builds it from two versions of the
+// loader and compares the databases they write.
 //
 // usage: qv-load-network NETDIR [--update] [--users N] [--today yyyy-MM-dd]
 //        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
-// Without --users the highest user number of NETDIR's user database is loaded; --today defaults
-// to the day after the generated network's last day, so that every generated day is over.
+// Without --users every user of NETDIR's user database is loaded, else users 1 to N; --today
+// defaults to the day after the generated network's last day, so that every generated day is over.
+//
+// A tree whose builder has the one start of a job (builder/JobStart.h) runs the job Tessaron's window
+// runs (RunBuilderJob: its checks, the claim, the upgrade of the user and history databases, the
+// load, UPDATED.DAT in NETDIR), so that the command line loads as the window does. compare-loads also
+// builds this driver inside older trees, which run their loading job alone.
 #include "GeneratedNetwork.h"
 #include "builder/HistoryLoader.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
+
+#if __has_include("builder/JobStart.h")
+#include "builder/BuilderJob.h"
+#include "builder/JobStart.h"
+#define QV_LOADER_RUNS_THE_JOB 1
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,75 +46,136 @@ int fail(const QString& message)
     return 1;
 }
 
+#ifdef QV_LOADER_RUNS_THE_JOB
+// What a load did, and the names it passed over and the users it left out, as the window's closing
+// box says them; 0 when nothing was left out.
+int said(const tessaron::LoadReport& loaded, int users, double seconds, bool completed)
+{
+    std::printf("loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
+                "users in %.2f s\n",
+                loaded.daysLoaded, int(loaded.failedDays.size()), loaded.linesSkipped,
+                int(loaded.passedOverLogs.size()), loaded.logsRead, users, seconds);
+    for (const QString& name : loaded.passedOverLogs)
+        std::printf("passed over: %s\n", qPrintable(name));
+    // A user left out is said, as the window's closing box says it.
+    for (const QString& folder : loaded.foldersNotRead)
+        std::printf("folder not read: %s\n", qPrintable(folder));
+    for (const QString& folder : loaded.thousandFoldersNotRead)
+        std::printf("thousand folder not read: %s\n", qPrintable(folder));
+    for (const QString& folder : loaded.foldersChanged)
+        std::printf("folder changed: %s\n", qPrintable(folder));
+    for (const QString& folder : loaded.foldersCome)
+        std::printf("folder made during the load, left to the next: %s\n", qPrintable(folder));
+    for (const QString& user : loaded.usersDeleted)
+        std::printf("user deleted during the load: %s\n", qPrintable(user));
+    for (const QString& log : loaded.logsAhead)
+        std::printf("dated after tomorrow, not loaded: %s\n", qPrintable(log));
+    return completed ? 0 : 1;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    const bool generate = args.removeAll(u"--generate"_s) > 0;
-    const bool update = args.removeAll(u"--update"_s) > 0;
-    if (args.size() < 2 || args[1].startsWith(u"--"_s))
-        return fail(u"usage: qv-load-network [--generate | --update] NETDIR [--users N] [--days N] [--lines N] "
-                    "[--today yyyy-MM-dd]"_s);
-    const QString netDir = QDir(args[1]).absolutePath() + u'/';
-    args.removeAt(1);
-    const qsizetype todayAt = args.indexOf(u"--today"_s);
-    QDate today;
-    if (todayAt > 0 && todayAt + 1 < args.size()) {
-        today = QDate::fromString(args[todayAt + 1], Qt::ISODate);
-        args.remove(todayAt, 2);
-    }
+    qv::bench::CommandLine line(
+        u"qv-load-network"_s,
+        u"Loads NETDIR's logs into a history database created afresh there (or, with --update, into the one it "
+        u"holds) with the history builder's loading job; with --generate, writes the loader benchmark's "
+        u"generated network into NETDIR instead."_s,
+        {{u"--generate"_s, QString(), u"write the generated network"_s},
+         {u"--update"_s, QString(), u"load into the history database NETDIR holds"_s},
+         {u"--users"_s, u"N"_s, u"users (default: the highest user number of NETDIR's user database)"_s},
+         qv::bench::DaysOption, qv::bench::LinesOption,
+         {u"--today"_s, u"yyyy-MM-dd"_s, u"the day taken for today (default: after the generated days)"_s}},
+        u"NETDIR"_s, 1, 1);
     qv::bench::Settings s;
-    s.users = 0;
-    const bool usersGiven = args.contains(u"--users"_s);
-    if (usersGiven && !qv::bench::readSettings(args, "qv-load-network", s))
+    s.users = 1;
+    if (const std::optional<int> end = qv::bench::readSettings(line, argc, argv, s))
+        return *end;
+    const bool generate = line.isSet(u"--generate"_s);
+    const bool update = line.isSet(u"--update"_s);
+    const bool usersGiven = line.isSet(u"--users"_s);
+    QDate today = QDate::fromString(line.text(u"--today"_s), Qt::ISODate);
+    if (line.isSet(u"--today"_s) && !today.isValid()) {
+        std::fprintf(stderr, "qv-load-network: --today needs a date yyyy-MM-dd\n%s", qPrintable(line.usage()));
         return 2;
-    if (!usersGiven)
-        qv::bench::readSettings(args + QStringList{u"--users"_s, u"1"_s}, "qv-load-network", s);
+    }
+    QCoreApplication app(argc, argv);
+    const QString netDir = QDir(line.arguments().constFirst()).absolutePath() + u'/';
 
     if (generate) {
         QDir().mkpath(netDir);
+        QList<qv::UserRecord> slots;
+        for (int user = 1; user <= s.users; ++user) {
+            qv::UserRecord slot;
+            slot.lastName = u"User"_s;
+            slot.firstName = QString::number(user);
+            slot.userId = u"QV%1"_s.arg(user, 6, 10, QChar(u'0'));
+            slots.append(slot);
+        }
+        if (const qv::Status users = qv::createMasterDatabase(netDir, slots); !users)
+            return fail(users.error());
         const qint64 lines = qv::bench::generateNetwork(s, netDir);
         std::printf("wrote %d users x %d days, %lld lines\n", s.users, s.days, static_cast<long long>(lines));
         return 0;
     }
+    if (!today.isValid())
+        today = qv::bench::GeneratedFirstDay.addDays(s.days);
+    // The users loaded: 1 to N, or every user of the user database (read once the job has checked it).
+    const auto userCount = [&]() -> qv::Expected<int> {
+        if (usersGiven)
+            return s.users;
+        auto database = qv::UserDatabase::open(netDir + qv::MasterDbFileName, qv::Database::Access::ReadOnly);
+        if (!database)
+            return database.status();
+        return database.value().highestUserNumber();
+    };
+    QuietProgress progress;
+    QElapsedTimer clock;
+    clock.start();
 
+#ifdef QV_LOADER_RUNS_THE_JOB
+    tessaron::JobRequest request;
+    request.netDir = netDir;
+    request.createFresh = !update;
+    request.updateMaster = false;
+    if (usersGiven) {
+        request.universe = tessaron::Universe::Range;
+        request.startText = u"1"_s;
+        request.endText = QString::number(s.users);
+    }
+    request.now = [today] { return QDateTime(today, QTime(12, 0)); };
+    // An update that reads every log of some users again says so before it starts, as the window asks.
+    if (const auto reloaded = tessaron::UsersToReload(request); reloaded && *reloaded > 0)
+        std::printf("%s\n", qPrintable(tessaron::ReloadNotice(*reloaded)));
+    const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
+    if (result.outcome == tessaron::JobResult::Outcome::Failed)
+        return fail(result.problemMessage());
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const auto users = userCount();
+    if (!users)
+        return fail(users.error());
+    return said(result.load, *users, seconds, result.completed());
+#else
+    const auto users = userCount();
+    if (!users)
+        return fail(users.error());
     tessaron::LoadOptions options;
     options.netDir = netDir;
-    options.today = today.isValid() ? today : qv::bench::GeneratedFirstDay.addDays(s.days);
-    if (usersGiven) {
-        options.userSlotCount = s.users;
-    } else {
-        auto users = qv::UserDatabase::open(netDir + qv::MasterDbFileName, qv::Database::Access::ReadOnly);
-        if (!users)
-            return fail(users.error());
-        const auto highest = users.value().highestUserNumber();
-        if (!highest)
-            return fail(highest.error());
-        options.userSlotCount = *highest;
-    }
+    options.today = today;
+    options.userSlotCount = *users;
     if (!update) {
         if (const qv::Status created = qv::CreateHistoryDatabase(netDir + qv::HistoryDbFileName); !created)
             return fail(created.error());
     }
-    QuietProgress progress;
-    QElapsedTimer clock;
-    clock.start();
     const auto loaded = tessaron::LoadHistoryDatabase(options, progress);
     if (!loaded)
         return fail(loaded.error());
-    std::printf("loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
-                "users in %.2f s\n",
-                loaded->daysLoaded, int(loaded->failedDays.size()), loaded->linesSkipped,
-                int(loaded->passedOverLogs.size()), loaded->logsRead, options.userSlotCount,
+    // What every older loading job reports.
+    std::printf("loaded %d days (%d failed, %d lines passed over) of %d users in %.2f s\n", loaded->daysLoaded,
+                int(loaded->failedDays.size()), loaded->linesSkipped, options.userSlotCount,
                 clock.nsecsElapsed() / 1e9);
-    for (const QString& name : loaded->passedOverLogs)
-        std::printf("passed over: %s\n", qPrintable(name));
-    // A user left out is said, as the window's closing box says it.
-    for (const QString& folder : loaded->foldersNotRead)
-        std::printf("folder not read: %s\n", qPrintable(folder));
-    for (const QString& folder : loaded->foldersChanged)
-        std::printf("folder changed: %s\n", qPrintable(folder));
-    return loaded->failedDays.isEmpty() && loaded->foldersNotRead.isEmpty() && loaded->foldersChanged.isEmpty() ? 0 : 1;
+    return loaded->failedDays.isEmpty() ? 0 : 1;
+#endif
 }

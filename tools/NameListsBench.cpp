@@ -2,6 +2,7 @@
 // common case) and new names appended, on a history database in a temporary folder.
 #include "common/HistoryDatabase.h"
 #include "common/NameLists.h"
+#include "tests/support/BenchmarkMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -69,8 +70,5 @@ BENCHMARK(newNames);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qv::bench::runBenchmarks(argc, argv);
 }

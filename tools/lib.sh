@@ -18,6 +18,86 @@ QV_PACKAGES=(
     sqlite3 libsqlite3-dev
 )
 
+# qv_usage USAGE "$@": reads a script's command line against its usage line (USAGE: the script,
+# its options "[--name VALUE]" or "[--flag]", and its arguments, "NAME" or "[NAME]"). --help and -h
+# print the usage and what the comment at the script's top says, and end the script with 0; an
+# option the usage does not name, an option without its value, a VALUE of N that is not a whole
+# number, or too many or too few arguments are refused with why and the usage, ending the script
+# with 2. Call it first, before anything is installed, built or written.
+qv_usage() {
+    local usage=$1
+    shift
+    local -A takes=()
+    local fewest=0 most=0 option="" word bare words=()
+    read -ra words <<<"$usage"
+    for word in "${words[@]:1}"; do
+        bare=${word//[\[\]]/}
+        if [[ $bare == --* ]]; then
+            takes[$bare]=""
+            option=$bare
+            [[ $word == *\] ]] && option=""
+        elif [[ -n $option ]]; then
+            takes[$option]=$bare
+            option=""
+        elif [[ $bare =~ ^[A-Z_]+$ ]]; then
+            most=$((most + 1))
+            [[ $word == \[* ]] || fewest=$((fewest + 1))
+        fi
+    done
+    local arg
+    for arg in "$@"; do
+        [[ $arg == -- ]] && break
+        if [[ $arg == --help || $arg == -h ]]; then
+            echo "usage: $usage"
+            echo
+            sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+            exit 0
+        fi
+    done
+    local count=0 name value
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --)
+            count=$((count + $# - 1))
+            break
+            ;;
+        -?*)
+            name=${1%%=*}
+            if [[ ! -v takes[$name] ]]; then
+                qv_refuse "$usage" "unknown option $1"
+            elif [[ -z ${takes[$name]} ]]; then
+                [[ $1 == *=* ]] && qv_refuse "$usage" "$name takes no value"
+            else
+                if [[ $1 == *=* ]]; then
+                    value=${1#*=}
+                elif [ $# -ge 2 ]; then
+                    value=$2
+                    shift
+                else
+                    qv_refuse "$usage" "$name needs a value ($name ${takes[$name]})"
+                fi
+                if [[ ${takes[$name]} == N && ! $value =~ ^-?[0-9]+$ ]]; then
+                    qv_refuse "$usage" "$name needs a whole number, not \"$value\""
+                fi
+            fi
+            ;;
+        *) count=$((count + 1)) ;;
+        esac
+        shift
+    done
+    if [ $count -lt $fewest ]; then
+        qv_refuse "$usage" "too few arguments"
+    elif [ $count -gt $most ]; then
+        qv_refuse "$usage" "too many arguments"
+    fi
+}
+
+qv_refuse() {
+    echo "${0##*/}: $2" >&2
+    echo "usage: $1 (--help says more)" >&2
+    exit 2
+}
+
 qv_install_missing() {
     local missing=()
     for p in "${QV_PACKAGES[@]}"; do

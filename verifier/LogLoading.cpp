@@ -1,6 +1,7 @@
 #include "LogLoading.h"
 
 #include "common/AlertLog.h"
+#include "common/DayLogLines.h"
 #include "common/TextFile.h"
 
 #include <thread>
@@ -15,8 +16,8 @@ constexpr int LineEndSize = 2; // CR LF, as the workstation program writes them
 
 // Hands the lines of the opened log to visit in file order, each with whether it is a last line
 // without its line end, until visit returns false. Fails, naming the file, when the log was not
-// opened, cannot be read or holds more than the day-log bound. Runs of NUL bytes are no lines:
-// nul, when given, gets what was passed over.
+// opened, cannot be read or holds more than the day-log bound. Runs of NUL bytes are no lines, and
+// the lines they cut are not read (see DayLogLines.h): nul, when given, gets what was passed over.
 qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& line, bool open)>& visit,
                    qv::NulRuns* nul = nullptr)
 {
@@ -25,6 +26,8 @@ qv::Status readLog(qv::OpenedLog log, const std::function<bool(const QString& li
     qv::TextLineReader reader(log.release(), log.path, qv::DayLogBound);
     QString line;
     while (reader.next(line)) {
+        if (!qv::isLogLineRead(qv::DayLogKind::Alert, line, reader))
+            continue;
         if (!visit(line, !reader.lineEnded()))
             break;
     }

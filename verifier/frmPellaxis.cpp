@@ -125,14 +125,14 @@ void frmPellaxis::connectControls()
 
 // ---------------------------------------------------------------- start-up
 
-frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
+frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeFolder)
 {
     // A second verifier ends at once, before anything is read or shown.
     auto running = qv::runOnce(runtimeFolder, qv::VerifierInstanceLock, ProgramTitle, *m_context.prompter);
     if (!running)
         return LoadResult::Failed;
     if (!running.value())
-        return LoadResult::Ended;
+        return LoadResult::HandedOver;
     m_instance = std::move(running.value());
     SetUpInProgress = true;
 

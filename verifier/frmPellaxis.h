@@ -43,12 +43,14 @@ public:
 
     enum class LoadResult
     {
-        Ready, // the window is shown
-        Ended,  // the program ends: another copy runs
-        Failed, // the program cannot start: the user has been told why
+        Ready,      // the window is shown
+        HandedOver, // the program ends on purpose: another copy runs and was asked to the front
+        Failed,     // the program cannot start: the user has been told why
     };
     // The start-up; runtimeFolder holds the lock of the one running verifier.
-    LoadResult Form_Load(const QString& runtimeFolder);
+    LoadResult Form_Load(const qv::RuntimeFolder& runtimeFolder);
+    // The exit status of a start that did not show the window: 0 only when it ended on purpose.
+    static int startExitStatus(LoadResult result) { return result == LoadResult::HandedOver ? 0 : 1; }
 
     qv::ReportGrid& reportGrid() { return *m_grid; }
     qv::UserList& users() { return *m_users; }

@@ -25,13 +25,8 @@ int main(int argc, char** argv)
     context.prompter = &prompter;
     vexlor::frmPellaxis window(context);
     prompter.setParent(&window);
-    switch (window.Form_Load(qv::runtimeFolder())) {
-    case vexlor::frmPellaxis::LoadResult::Ended:
-        return 0; // a second start has done its work
-    case vexlor::frmPellaxis::LoadResult::Failed:
-        return 1;
-    case vexlor::frmPellaxis::LoadResult::Ready:
-        break;
-    }
+    const vexlor::frmPellaxis::LoadResult loaded = window.Form_Load(qv::runtimeFolder());
+    if (loaded != vexlor::frmPellaxis::LoadResult::Ready)
+        return vexlor::frmPellaxis::startExitStatus(loaded);
     return QApplication::exec();
 }

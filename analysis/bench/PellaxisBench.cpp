@@ -177,10 +177,15 @@ void saveScreenshots(pellaxis::frmPellaxis& editor, const QString& folder)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(
+        u"pellaxis_bench"_s, u"Measures Pellaxis on 10,000 user slots: start-up to the first window."_s,
+        {qv::bench::ScreenshotsOption,
+         {u"--small"_s, QString(), u"the demo users and their logs instead of 10,000 slots"_s}});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString screenshots = qv::bench::screenshotFolder(args);
-    const bool small = args.contains(u"--small"_s);
+    const QString screenshots = line.text(u"--screenshots"_s);
+    const bool small = line.isSet(u"--small"_s);
     const int count = small ? 40 : 10000;
 
     QTemporaryDir dir;

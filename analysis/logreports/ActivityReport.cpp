@@ -3,6 +3,7 @@
 #include "LogLists.h"
 #include "LogReportFrame.h"
 #include "UserLogFolder.h"
+#include "common/DayLogLines.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
 #include "common/TextLines.h"
@@ -149,7 +150,7 @@ qv::Status BuildDetailReportQVT(const LogReportRequest& r, qv::OpenedLog& log, q
         if (n % 5 == 0 && busy.progress) // the bar's value worked out only for a bar
             busy.at(percentOf(n, totalLines));
         const int v = timeValue(line);
-        if (v != NoTime && v >= from && v <= to)
+        if (v != NoTime && v >= from && v <= to && qv::isLogLineRead(qv::DayLogKind::Activity, line, lines))
             rows->add(line);
     }
     // The rows follow the headings, whatever the grid held below them before.

@@ -1,6 +1,7 @@
 #include "AlertLevelCounting.h"
 
 #include "common/AlertLog.h"
+#include "common/DayLogLines.h"
 #include "common/LogFiles.h"
 #include "common/Numbers.h"
 #include "common/TextFile.h"
@@ -160,6 +161,8 @@ qv::Expected<qint64> ParseAlertLogLevels(qv::OpenedLog& log, SummaryCounts& coun
     QString line;
     while (lines.next(line)) {
         progress.advance();
+        if (!qv::isLogLineRead(qv::DayLogKind::Alert, line, lines))
+            continue;
         if (!counter.line(line))
             ++passedOver;
     }

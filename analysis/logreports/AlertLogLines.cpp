@@ -1,6 +1,7 @@
 #include "AlertLogLines.h"
 
 #include "common/AlertLog.h"
+#include "common/DayLogLines.h"
 
 #include <algorithm>
 
@@ -56,7 +57,7 @@ QString expandIdleMinute(const QString& stored)
 qv::Expected<QStringList> LoadAlertLogLines(const qv::OpenedLog& log, qint64 lineCount, bool includeIdle,
                                             const Progress& progress)
 {
-    const auto read = qv::readLogLines(log);
+    const auto read = qv::readLogLines(log, qv::DayLogKind::Alert);
     if (!read)
         return read.status();
     QStringList store;
@@ -95,7 +96,7 @@ bool AlertLogLineReader::next(QString& entry)
     case Stage::Lines: {
         qint64 dataLines = 0;
         while (m_lines.next(entry)) {
-            if (keep(entry, m_includeIdle, dataLines)) {
+            if (qv::isLogLineRead(qv::DayLogKind::Alert, entry, m_lines) && keep(entry, m_includeIdle, dataLines)) {
                 ++m_index;
                 return true;
             }

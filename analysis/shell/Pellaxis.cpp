@@ -11,7 +11,7 @@
 namespace pellaxis {
 
 std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
-                                  AnalysisServices& services, const QString& runtimeFolder)
+                                  AnalysisServices& services, const qv::RuntimeFolder& runtimeFolder)
 {
     QString unread;
     const qv::Status folders = readNetworkFolders(state, context.programDir, &unread);
@@ -28,14 +28,7 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(context.programDir, state.IniDir, state.NetDir,
                                                        {QStringLiteral("Samples")}));
     if (!historyDatabaseExists(state)) {
-        context.prompter->message(qv::PromptKind::Information, ProgramTitle,
-                                  historyDatabaseMessage(state.NetDir));
-        if (const qv::Status started =
-                qv::startProgram(context.programDir, qv::BuilderProgram, context.startProgram);
-            !started)
-            context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
-                                      builderNotStartedMessage(context.programDir, started.error()));
-        QCoreApplication::processEvents();
+        state.StartHandedOver = handOverToBuilder(context, state.NetDir);
         return nullptr;
     }
     auto editor = std::make_unique<frmPellaxis>(context, state, services);
@@ -43,12 +36,17 @@ std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& s
     case frmPellaxis::LoadResult::Ready:
         return editor;
     case frmPellaxis::LoadResult::Failed:
-        state.StartFailed = true;
         return nullptr;
-    case frmPellaxis::LoadResult::Ended:
+    case frmPellaxis::LoadResult::HandedOver:
+        state.StartHandedOver = true;
         return nullptr;
     }
     return nullptr;
+}
+
+int startExitStatus(const ProgramState& state)
+{
+    return state.StartHandedOver ? 0 : 1;
 }
 
 } // namespace pellaxis

@@ -62,7 +62,7 @@ struct ProgramState
     QString TimeFormat = qv::MediumTimeName;   // every time of day shown
     QString LongDateFormat = qv::LongDateName; // every long date shown
 
-    bool StartFailed = false;      // the start-up ended the program on a failure it said
+    bool StartHandedOver = false;  // the start-up ended the program on purpose: see startExitStatus
     bool KeepBusyMessage = false;  // while set the busy window stays up
     bool BusyMessageShown = false; // the busy window was shown once
 

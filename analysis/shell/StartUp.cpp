@@ -2,11 +2,13 @@
 #include "common/files/FolderWalk.h"
 
 #include "common/IniFile.h"
+#include "common/Prompter.h"
 #include "common/IniFolder.h"
 #include "common/files/Paths.h"
-#include "common/SingleInstance.h"
 #include "common/Strings.h"
 #include "common/UserDatabase.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,17 @@ QString builderNotStartedMessage(const QString& programDir, const QString& reaso
 {
     return u"Tessaron could not be started from the program folder "_s + programDir + u"."_s + QChar(13) +
            reason;
+}
+
+bool handOverToBuilder(const qv::AppContext& context, const QString& netDir)
+{
+    context.prompter->message(qv::PromptKind::Information, ProgramTitle, historyDatabaseMessage(netDir));
+    const qv::Status started = qv::startProgram(context.programDir, qv::BuilderProgram, context.startProgram);
+    if (!started)
+        context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
+                                  builderNotStartedMessage(context.programDir, started.error()));
+    QCoreApplication::processEvents();
+    return started.ok();
 }
 
 qv::Status readNetworkFolders(ProgramState& state, const QString& programDir, QString* iniPathUnread)
@@ -131,11 +144,6 @@ QString connectingBusyText(const ProgramState& state)
 QString ergonomicDataBusyText(const ProgramState& state)
 {
     return state.text(179, u"Loading Ergonomic Data, please wait..."_s) + u'*';
-}
-
-QString runtimeFolder()
-{
-    return qv::runtimeFolder();
 }
 
 } // namespace pellaxis

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ShellState.h"
+#include "common/AppContext.h"
 #include "common/Result.h"
 #include "common/files/SaveTarget.h"
 
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +17,9 @@ inline const QString HistoryDatabaseName = QStringLiteral("TALYDATA.MDB");
 QString historyDatabaseMessage(const QString& netDir);
 // The message when the builder then cannot be started.
 QString builderNotStartedMessage(const QString& programDir, const QString& reason);
+// Without a history database the builder starts in this program's place: says so, starts it and
+// says when it could not be started. False then: nothing took the program's place.
+bool handOverToBuilder(const qv::AppContext& context, const QString& netDir);
 
 // Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. *iniPathUnread,
 // when given, says why an INIPATH.TXT that is there was not read (one over its bound too), for the
@@ -54,8 +57,5 @@ const QStringList& SummaryDataItems();
 QString loadingBusyText(const ProgramState& state);
 QString connectingBusyText(const ProgramState& state);
 QString ergonomicDataBusyText(const ProgramState& state);
-
-// The desktop user's runtime folder.
-QString runtimeFolder();
 
 } // namespace pellaxis

@@ -157,14 +157,14 @@ void frmPellaxis::connectControls()
 
 // ---------------------------------------------------------------- start-up
 
-frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
+frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeFolder)
 {
     // A second instance ends at once, before anything is read.
     auto running = qv::runOnce(runtimeFolder, qv::AnalysisInstanceLock, ProgramTitle, *m_context.prompter);
     if (!running)
         return LoadResult::Failed;
     if (!running.value())
-        return LoadResult::Ended;
+        return LoadResult::HandedOver;
     m_instance = std::move(running.value());
     const QString& programDir = m_context.programDir;
 
@@ -181,7 +181,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
         pellaxis::HideBusyMessage(m_state);
         message(qv::PromptKind::Critical, qv::netDirUnreadText(folders.error(), ProgramTitle));
         qv::writeRestoreMarker(programDir);
-        return LoadResult::Ended;
+        return LoadResult::Failed;
     }
 
     // The user list: NETDIR's MASTER.MDB, read-only. One in the working folder is never used.
@@ -200,8 +200,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const QString& runtimeFolder)
     if (!historyDatabaseExists(m_state)) {
         m_state.KeepBusyMessage = false;
         pellaxis::HideBusyMessage(m_state);
-        startBuilder();
-        return LoadResult::Ended;
+        return handOverToBuilder(m_context, m_state.NetDir) ? LoadResult::HandedOver : LoadResult::Failed;
     }
     busy = connectingBusyText(m_state);
     ShowBusyMessage(busy);
@@ -321,16 +320,6 @@ void frmPellaxis::fillFixedLists()
     }
     listCustDisFilterType->addItems(DiscomfortFilterTypes);
     listCustDisFilterType->setCurrentIndex(4);
-}
-
-void frmPellaxis::startBuilder()
-{
-    message(qv::PromptKind::Information, historyDatabaseMessage(m_state.NetDir));
-    const qv::Status started =
-        qv::startProgram(m_context.programDir, qv::BuilderProgram, m_context.startProgram);
-    if (!started)
-        message(qv::PromptKind::Critical, builderNotStartedMessage(m_context.programDir, started.error()));
-    QCoreApplication::processEvents();
 }
 
 void frmPellaxis::showUserRow()

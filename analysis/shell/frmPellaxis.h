@@ -53,13 +53,14 @@ public:
 
     enum class LoadResult
     {
-        Ready, // the first window is shown
-        Ended,  // the program ends: another copy runs, or the builder was started in its place
-        Failed, // the program cannot start (its lock, the user database): the user has been told why
+        Ready,      // the first window is shown
+        HandedOver, // the program ends on purpose: another copy runs, or the builder was started in its place
+        Failed,     // the program cannot start (its lock, QVNET.INI, the user database, the builder without a
+                    // history database): the user has been told why
     };
     // The editor's start-up, run once after construction. runtimeFolder holds the lock of the one
     // running instance.
-    LoadResult Form_Load(const QString& runtimeFolder);
+    LoadResult Form_Load(const qv::RuntimeFolder& runtimeFolder);
 
     const qv::AppContext& context() const { return m_context; }
     ProgramState& program() { return m_state; }
@@ -238,7 +239,6 @@ private:
     bool datesChosen();
     void handBack();
     void endWithoutManager();
-    void startBuilder();
     RunResult runGenerator(Generator generator);
 
     qv::AppContext m_context;

@@ -107,7 +107,7 @@ TEST(Confirmation, SaysWhatTheEraseCannotGetBack)
         {"range", Universe::Range, seven, erase + cr + lostDays + cr + range + cr + ask},
         {"a folder read for no user", Universe::Full, linked,
          erase + cr + lostDays + cr +
-             u"1 user folder(s) are read for no user: their days are not counted, and a fresh database "
+             u"1 folder(s) are read for no user: their users' days are not counted, and a fresh database "
              "does not load them."_s +
              QChar(13) + notRead + cr + ask},
         {"merge", Universe::MultipleNetworks, seven,

@@ -14,6 +14,9 @@
 #include "tests/support/TestPrompter.h"
 #include "tests/support/NetDirSpellings.h"
 #include "tests/support/OpenStatementCheck.h"
+#include "tests/support/Accounts.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/StandingAtName.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -849,6 +852,85 @@ TEST_F(BuilderWindowTest, AStampOrCheckNoteThatCouldNotBeWrittenIsAWarning)
         EXPECT_EQ(m_prompter.messages()[0].text, c.shown);
         EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
     }
+}
+
+// The program folder's UPDATED.DAT and Tessaron.SET are written only as the rule of saves lets
+// them be: a link to a file elsewhere that is not this account's own, a link to a pipe, a device
+// or nothing, a pipe, a socket or a device at the name is named once, where the window tells of the
+// save (the job's closing box, the box as the window closes), and left as it stood with all it
+// leads to. The job's status stays "Database Updated."; the caption never shows what such a link
+// leads to as the time of the last update.
+TEST_F(BuilderWindowTest, AStampOrSettingsFileTheRuleOfSavesRefusesIsNamedOnceAndLeftAsItStood)
+{
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + qv::HistoryDbFileName).ok());
+    const QString elsewhere = m_root.path() + u"/elsewhere"_s;
+    const auto told = [this](const QString& lead, const QString& refusal) {
+        qsizetype count = 0;
+        for (const QString& text : m_prompter.messageTexts())
+            count += text.contains(lead) && text.contains(refusal) ? 1 : 0;
+        return count;
+    };
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        {
+            m_prompter.clear();
+            const qv::test::StandingAtName standing(c.at, programDir() + u"UPDATED.DAT"_s, elsewhere);
+            const qv::test::PipeDeadline deadline(standing.pipes(), std::chrono::seconds(60));
+            auto window = openWindow();
+            EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
+            window->optFresh[1]->setChecked(true);
+            executeAndWait(*window);
+            EXPECT_EQ(told(u"UPDATED.DAT could not be written: "_s, standing.refusal()), 1)
+                << m_prompter.messageTexts().join(u"\n---\n"_s).toStdString();
+            EXPECT_EQ(window->lblMessage->text(), u"Status: Database Updated."_s);
+            EXPECT_TRUE(readBytes(netDir() + u"UPDATED.DAT"_s).contains("DB Updated Last: "));
+            EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+            window.reset();
+        }
+        {
+            m_prompter.clear();
+            auto window = openWindow();
+            const qv::test::StandingAtName standing(c.at, programDir() + u"Tessaron.SET"_s, elsewhere);
+            const qv::test::PipeDeadline deadline(standing.pipes());
+            EXPECT_TRUE(window->close());
+            EXPECT_EQ(told(u"The settings of this window could not be saved for the next start."_s,
+                           standing.refusal()),
+                      1)
+                << m_prompter.messageTexts().join(u"\n---\n"_s).toStdString();
+            EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        }
+    }
+}
+
+// A link of the account's own to a stamp of its own elsewhere is written where the stamp stands,
+// and shown in the caption at the next start; a link to another account's stamp is not shown and
+// is named.
+TEST_F(BuilderWindowTest, TheCaptionShowsAStampOnlyThroughALinkTheJobWritesThrough)
+{
+    const QString own = m_root.path() + u"/own/UPDATED.DAT"_s;
+    writeBytes(own, "\"        DB Updated Last: 05/01/2026 08:00:00\"\r\n");
+    ASSERT_TRUE(QFile::link(own, programDir() + u"UPDATED.DAT"_s));
+    ASSERT_TRUE(qv::CreateHistoryDatabase(netDir() + qv::HistoryDbFileName).ok());
+    {
+        auto window = openWindow();
+        EXPECT_EQ(window->windowTitle(), u"Tessaron        DB Updated Last: 05/01/2026 08:00:00"_s);
+        window->optFresh[1]->setChecked(true);
+        executeAndWait(*window);
+    }
+    EXPECT_TRUE(QFileInfo(programDir() + u"UPDATED.DAT"_s).isSymLink());
+    EXPECT_EQ(readBytes(own), readBytes(netDir() + u"UPDATED.DAT"_s));
+    EXPECT_NE(readBytes(own), "\"        DB Updated Last: 05/01/2026 08:00:00\"\r\n");
+    if (!qv::test::asSuperUser())
+        return;
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), qv::test::Nobody, qv::test::NoGroup), 0);
+    m_prompter.clear();
+    auto window = openWindow();
+    EXPECT_EQ(window->windowTitle(), u"Tessaron"_s);
+    EXPECT_EQ(m_prompter.messageTexts(),
+              QStringList{programDir() + u"UPDATED.DAT is a link to "_s + own +
+                          u", which no save follows, as "_s + own +
+                          u" belongs to nobody, not to root, which runs this program. The time of the last update "
+                          u"is not shown."_s});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/LogWriter.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +109,19 @@ QString namedIn(const QStringList& list, int user)
     return {};
 }
 
+// The thousand folder read for no user that names the user among the roster's users in it, empty
+// for none.
+QString thousandNaming(const QStringList& list, int user)
+{
+    const QString users = u"The roster's users whose folders lie in it (those with days in the history first): "_s;
+    for (const QString& entry : list) {
+        const qsizetype at = entry.indexOf(users);
+        if (at >= 0 && entry.mid(at + users.size()).split(QRegularExpression(u"[^0-9]+"_s)).contains(QString::number(user)))
+            return entry;
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
@@ -129,7 +143,7 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
         Whole,   // every log loaded, as without the swap
         NotRead, // read for no user: nothing loaded, named
         Changed, // its alert logs loaded, its activity logs not, named
-        Came,    // no folder in pass 1, so nothing loaded; named when pass 2 finds it
+        Came,    // no folder in pass 1: no folder for this job, nothing loaded; said calmly when pass 2 finds it
     };
     const struct
     {
@@ -156,8 +170,9 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
          {{1001, Outcome::Changed}, {1002, Outcome::Changed}}},
         {"thousand folder between listing and reading, pass 1", true, true, Point::ListingToReading, 1, {}},
         {"thousand folder between listing and reading, pass 2", true, false, Point::ListingToReading, 2, {}},
+        // The thousand folder is judged once for the job, at its first user.
         {"thousand folder inside the open and back, pass 1", true, true, Point::LookToOpen, 1,
-         {{1001, Outcome::NotRead}}},
+         {{1001, Outcome::NotRead}, {1002, Outcome::NotRead}}},
         {"thousand folder inside the open and back, pass 2", true, false, Point::LookToOpen, 2,
          {{1001, Outcome::Changed}}},
         {"thousand folder inside the open, left, pass 1", true, true, Point::LookToOpenStays, 1,
@@ -220,28 +235,25 @@ TEST(FolderSwaps, EveryUserIsLoadedWholeOrNamedWithWhatWasNotLoaded)
         bool anyNamed = false;
         for (const int user : Users) {
             SCOPED_TRACE(testing::Message() << "user " << user);
-            const QString notRead = namedIn(result.load.foldersNotRead, user);
+            const QString notRead = user > 1000 && c.thousand ? thousandNaming(result.load.thousandFoldersNotRead, user)
+                                                              : namedIn(result.load.foldersNotRead, user);
             const QString changed = namedIn(result.load.foldersChanged, user);
+            const QString came = namedIn(result.load.foldersCome, user);
             const auto expected = c.outcomes.find(user);
             const Outcome outcome = expected == c.outcomes.end() ? Outcome::Whole : expected->second;
             const bool alertLoaded = outcome == Outcome::Whole || outcome == Outcome::Changed;
             EXPECT_EQ(!notRead.isEmpty(), outcome == Outcome::NotRead) << notRead.toStdString();
-            EXPECT_EQ(!changed.isEmpty(), outcome == Outcome::Changed || outcome == Outcome::Came)
-                << changed.toStdString();
-            anyNamed = anyNamed || outcome != Outcome::Whole;
+            EXPECT_EQ(!changed.isEmpty(), outcome == Outcome::Changed) << changed.toStdString();
+            EXPECT_EQ(came, outcome == Outcome::Came ? u"user %1: %2"_s.arg(user).arg(network.userFolder(user)) : QString());
+            anyNamed = anyNamed || outcome == Outcome::NotRead || outcome == Outcome::Changed;
             // What the box says of the user is what the history holds.
             EXPECT_EQ(network.alertRows(user), alertLoaded ? plain.alertRows(user) : QStringList());
             EXPECT_EQ(network.activityRows(user), outcome == Outcome::Whole ? plain.activityRows(user) : QStringList());
             if (outcome == Outcome::NotRead) {
-                EXPECT_TRUE(notRead.endsWith(u" is read for no user."_s)) << notRead.toStdString();
-                EXPECT_TRUE(result.problemMessage().contains(
-                    u"user folder(s) are read for no user; their logs were not loaded:"_s))
-                    << result.problemMessage().toStdString();
+                EXPECT_TRUE(notRead.contains(u" is read for no user."_s)) << notRead.toStdString();
+                EXPECT_TRUE(result.problemMessage().contains(QChar(13) + notRead)) << result.problemMessage().toStdString();
             }
-            if (outcome == Outcome::Came) {
-                EXPECT_TRUE(changed.contains(u"(it was not there when it was first opened)"_s)) << changed.toStdString();
-            }
-            if (outcome == Outcome::Changed || outcome == Outcome::Came) {
+            if (outcome == Outcome::Changed) {
                 EXPECT_TRUE(changed.startsWith(u"user %1: %2 changed while the job read it ("_s.arg(user).arg(
                     network.userFolder(user))))
                     << changed.toStdString();

@@ -178,35 +178,42 @@ TEST_F(GrownLogTest, ALogThatShrankOrChangedKeepsItsRowsAndIsNamed)
     }
 }
 
-// A history file from before the notes of loaded logs: the loader (the command-line one too) gives
-// it the notes first, takes the days it holds as loaded from logs it does not know (even when they
-// grew), and notes the logs it loads from then on.
-TEST_F(GrownLogTest, AnOlderFileKeepsItsDaysAndNotesTheLogsLoadedFromThenOn)
+// A history file from before the notes of loaded logs: the loader gives it the notes first;
+// the job adds the tables and loads every log still there once, as it stands (a grown one whole),
+// and from then on loads a log again only when it grew.
+TEST_F(GrownLogTest, AnOlderFileHasItsLogsLoadedOnceAndNotedFromThenOn)
 {
     const QString history = netDir() + qv::HistoryDbFileName;
-    writeThirds(netDir());
-    EXPECT_EQ(update(netDir()).load.daysLoaded, 2);
-    const auto third = dayRows(netDir(), 1, Day);
     ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::None));
-
-    writeWhole(netDir());
+    {
+        auto db = qv::Database::open(history);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LogsToReloadTableName));
+    }
+    writeThirds(netDir());
     LoadOptions options;
     options.netDir = netDir();
     options.userSlotCount = 1;
     options.today = Today;
     RecordingProgress progress;
-    const auto upgraded = LoadHistoryDatabase(options, progress);
-    ASSERT_TRUE(upgraded.ok()) << upgraded.error().toStdString();
-    EXPECT_TRUE(progress.statuses().contains(u"Upgrading the notes of loaded logs in the history database."_s));
+    const auto older = LoadHistoryDatabase(options, progress);
+    ASSERT_TRUE(older.ok()) << older.error().toStdString();
+    EXPECT_EQ(older->daysLoaded, 2);
+
+    writeWhole(netDir());
+    const JobResult upgraded = update(netDir());
     {
         auto db = qv::Database::open(history);
         ASSERT_TRUE(db.ok());
         EXPECT_TRUE(qv::hasLoadedLogsTable(db.value()).value());
     }
-    EXPECT_EQ(upgraded->logsRead, 0);
-    EXPECT_EQ(upgraded->daysLoaded, 0);
-    EXPECT_TRUE(upgraded->changedLogs.isEmpty());
-    EXPECT_EQ(dayRows(netDir(), 1, Day), third);
+    EXPECT_EQ(upgraded.load.logsRead, 2) << "both logs of the day read once";
+    EXPECT_TRUE(upgraded.load.changedLogs.isEmpty());
+    writeWhole(freshDir());
+    update(freshDir());
+    EXPECT_EQ(tableDifferences(dayRows(freshDir(), 1, Day), dayRows(netDir(), 1, Day)).toStdString(), "")
+        << "the grown log loaded whole";
+    EXPECT_EQ(update(netDir()).load.logsRead, 0);
 
     // A day loaded from now on is noted, so its growth is loaded.
     const QStringList otherLines = m_generator.alertLog(OtherDay);

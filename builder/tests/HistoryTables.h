@@ -6,8 +6,12 @@
 #include "common/HistoryDatabase.h"
 #include "common/QueryRows.h"
 #include "tests/support/HistoryRows.h"
+#include "tests/support/LogWriter.h"
 
 #include <QSqlRecord>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -18,6 +22,26 @@
 namespace tessaron::test {
 
 using namespace Qt::StringLiterals;
+
+// A use of a tool at the hour of a day, as the workstation writes it.
+inline QString action(const QString& tool, const QDate& day, int hour)
+{
+    return u"User Action: %1*%2 %3:05"_s.arg(tool, day.toString(u"yyMMdd"_s)).arg(hour, 2, 10, QChar(u'0'));
+}
+
+// Working minutes from hour:minute on, each with keystrokes and a work minute.
+inline QStringList minutes(int hour, int minute, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const int t = hour * 60 + minute + i;
+        qv::test::AlertMinute m;
+        m.keystrokes = 20 + i;
+        m.keyWork = i + 1;
+        lines << qv::test::alertDataLine(t / 60, t % 60, m, i + 1);
+    }
+    return lines;
+}
 
 // Every row of every table of a history database (LoadedLogs included, without the row ids of its
 // runs) as text, sorted: two databases with the same rows compare equal whatever order the rows
@@ -80,7 +104,7 @@ inline std::map<QString, QList<qv::HistoryWriter::RowRun>> notedRuns(qv::Databas
         [&](const QSqlQuery& q) {
             const auto runs = qv::HistoryWriter::decodeRuns(q.value(4).toByteArray());
             EXPECT_TRUE(runs.has_value()) << q.value(3).toString().toStdString();
-            notes[u"%1 %2 %3 %4"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            notes[u"%1|%2|%3|%4"_s.arg(q.value(1).toString(), q.value(0).toString(), q.value(2).toString(),
                                        q.value(3).toString())] = runs.value_or(QList<qv::HistoryWriter::RowRun>());
         });
     EXPECT_TRUE(read.ok()) << read.error().toStdString();
@@ -89,9 +113,10 @@ inline std::map<QString, QList<qv::HistoryWriter::RowRun>> notedRuns(qv::Databas
 
 // Every table of a history database as text, sorted, in a form that two loads of the same logs
 // give alike whatever order they met the names in: each name list as the names rows use (and the
-// names it holds twice), each id in a row as its name, LoadedLogs as it is (without row ids), the
-// rows each note owns ("owned <table>": its kind, user, day and file before each owned row), and
-// "unowned <table>" listing the rows no note holds.
+// names it holds twice), each id in a row as its name, the notes of logs in LoadedLogs (without row
+// ids), the rows each note of a log owns ("owned <table>": its user, kind, day and file before each
+// owned row), and "unowned <table>" listing the rows that belong to no log (those of the notes of no
+// file, and any no note holds).
 inline std::map<QString, QStringList> historyContents(const QString& path)
 {
     std::map<QString, QStringList> tables;
@@ -150,6 +175,9 @@ inline std::map<QString, QStringList> historyContents(const QString& path)
             for (const qv::HistoryWriter::RowRun& run : runs) {
                 if (run.table != number)
                     continue;
+                // The rows of a note of no file belong to no log: they are listed as unowned.
+                if (note.endsWith(u'|'))
+                    continue;
                 for (auto row = rows.lower_bound(run.first); row != rows.end() && row->first <= run.last;) {
                     owned << note + u'|' + row->second;
                     row = rows.erase(row);
@@ -166,7 +194,7 @@ inline std::map<QString, QStringList> historyContents(const QString& path)
     }
     read(qv::LoadedLogsTableName, u"SELECT User_Num, Log_Kind, Data_Date, File_Name, File_Size, File_Modified, "
                                   u"Checksum FROM "_s +
-                                      qv::LoadedLogsTableName);
+                                      qv::LoadedLogsTableName + u" WHERE File_Name <> ''"_s);
     return tables;
 }
 
@@ -229,6 +257,32 @@ inline JobResult runUpdate(const QString& netDir, const QString& programDir, con
     EXPECT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
     EXPECT_TRUE(result.completed()) << result.problemMessage().toStdString();
     return result;
+}
+
+// What a fresh create of the files netDir holds now writes: its user database and the files of
+// its user folders (QV*.DIR, below a thousand folder too) copied with their times into freshDir (made
+// anew), loaded into a new history by an update on today; every table as historyContents gives it.
+inline std::map<QString, QStringList> freshCreateOf(const QString& netDir, const QString& freshDir,
+                                                    const QString& programDir, const QDate& today)
+{
+    QDir(freshDir).removeRecursively();
+    QDir().mkpath(freshDir);
+    EXPECT_TRUE(QFile::copy(netDir + u"MASTER.MDB"_s, freshDir + u"MASTER.MDB"_s));
+    QDirIterator folders(netDir, {u"QV*.DIR"_s}, QDir::Dirs, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString from = folders.next() + u'/';
+        const QString to = freshDir + QDir(netDir).relativeFilePath(from) + u'/';
+        QDir().mkpath(to);
+        for (const QFileInfo& log : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
+            EXPECT_TRUE(QFile::copy(log.filePath(), to + log.fileName()));
+            QFile copy(to + log.fileName());
+            EXPECT_TRUE(copy.open(QIODevice::ReadWrite) &&
+                        copy.setFileTime(log.lastModified(), QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_TRUE(qv::CreateHistoryDatabase(freshDir + qv::HistoryDbFileName).ok());
+    runUpdate(freshDir, programDir, today);
+    return historyContents(freshDir + qv::HistoryDbFileName);
 }
 
 } // namespace tessaron::test

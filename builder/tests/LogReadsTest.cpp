@@ -476,10 +476,13 @@ TEST(LogReads, WhatCannotBeReadAtALogsNameIsPassedOverAndTheDaysOtherLogLoads)
 }
 
 // A log with a block of NUL bytes before good lines, as a workstation that stopped while it wrote
-// and then wrote on leaves it (or a sparse file of 63 MB): the NUL bytes are no lines, the lines
-// around them load as the same lines without them do, the log is named once, and the job completes.
-// An Update over the same log loads nothing again and names nothing.
-TEST(LogReads, ALogWithANulBlockBeforeGoodLinesLoadsThemAndIsNamedOnce)
+// and then wrote on leaves it (or a sparse file of 63 MB): the NUL bytes are no lines, the line they
+// cut is not loaded, nor is what follows them unless it is a whole line, and the whole lines around
+// them load as the same lines without them do (with or without a line end between the cut line and
+// the lines written after it). NUL bytes inside a number make up no minute of another hour. The log
+// is named once, and the job completes; an Update over the same log loads nothing again and names
+// nothing.
+TEST(LogReads, ALogWithANulBlockLoadsItsWholeLinesAndIsNamedOnce)
 {
     const QDate day(2026, 12, 11);
     qv::test::AlertMinute morning;
@@ -487,21 +490,76 @@ TEST(LogReads, ALogWithANulBlockBeforeGoodLinesLoadsThemAndIsNamedOnce)
     morning.keyLevel = 1;
     qv::test::AlertMinute later;
     later.keystrokes = 7;
-    const QByteArray before = (alertDataLine(9, 0, morning) + u"\r\nUser Entry: Ache -- Neck\r\n"_s).toLatin1();
+    const auto bytes = [](const QStringList& lines) { return (lines.join(u"\r\n"_s) + u"\r\n"_s).toLatin1(); };
+    const QByteArray before = bytes({alertDataLine(9, 0, morning), u"User Entry: Ache -- Neck"_s});
     const QByteArray cut = alertDataLine(9, 1, morning).left(12).toLatin1();
-    const QByteArray after = (u"STA 2.1\r\n"_s + alertDataLine(10, 5, later) + u"\r\n"_s).toLatin1();
+    const QByteArray after = bytes({u"STA 2.1"_s, alertDataLine(10, 5, later)});
     const qint64 hole = 63 * qv::MegaByte - before.size() - after.size();
+    // Five minutes of work, the fourth of them with 37 NUL bytes inside its keystrokes (1234): what
+    // follows them reads as a data line of another hour.
+    QStringList minutes;
+    for (int minute = 30; minute < 35; ++minute) {
+        qv::test::AlertMinute typed;
+        typed.keystrokes = 1234;
+        typed.keyWork = minute - 29;
+        minutes << alertDataLine(8, minute, typed, minute - 29);
+    }
+    const QByteArray fourth = minutes[3].toLatin1();
+    const qsizetype inNumber = fourth.indexOf(" 1234 ") + 3;
+    const QByteArray nulInNumber = bytes(minutes.mid(0, 3)) + fourth.left(inNumber) + QByteArray(37, '\0') +
+                                   fourth.mid(inNumber) + "\r\n" + bytes(minutes.mid(4));
+    const QByteArray activityBefore = bytes(
+        {u"User Project: Audit (Review)"_s, activityDataLine(9, 0, u"Mail"_s, u"mail.exe"_s, {{8, 2}, {65, 3}})});
+    const QByteArray activityCut = activityDataLine(9, 1, u"Mail"_s, u"mail.exe"_s, {{8, 4}}).left(20).toLatin1();
+    const QByteArray activityAfter =
+        bytes({activityDataLine(10, 5, u"Budget.xls"_s, u"EXCEL"_s, {{46, 1}, {8, 5}}), u"User Notes: restarted"_s});
+    // "001 0905 \"Doc\",\"APP\" 15 65,12 8,3" with NUL bytes inside its total: what follows them
+    // reads as a data line of hour 00.
+    const QByteArray activityLine = activityDataLine(9, 5, u"Doc"_s, u"APP"_s, {{65, 12}, {8, 3}}).toLatin1();
+    const qsizetype inTotal = activityLine.indexOf(" 15 ") + 2;
+    const QByteArray activityNulInNumber = activityBefore + activityLine.left(inTotal) + QByteArray(37, '\0') +
+                                           activityLine.mid(inTotal) + "\r\n" + activityAfter;
+    const QString cutWords = u", which are no lines: they were passed over with the 1 line they cut, and the lines "
+                             u"around them read."_s;
+    const QString plainWords = u", which are no lines: they were passed over and the lines around them read."_s;
     const struct
     {
         const char* name;
+        QString extension;
         QList<qv::test::FilePiece> pieces;
-        QByteArray lines; // what the log holds without its NUL bytes
+        QByteArray lines; // the whole lines the log holds, without the NUL bytes and what they cut
         QString nul;      // how the report names them
     } cases[] = {
-        {"a hole of 63 MB", {{before}, {{}, hole}, {after}}, before + after,
-         u"holds %1 of NUL bytes in 1 run"_s.arg(qv::fileSizeText(hole))},
-        {"written NUL bytes that cut a data line", {{before + cut + QByteArray(70000, '\0') + after}},
-         before + cut + "\n" + after, u"holds 68.4 KB of NUL bytes in 1 run"_s},
+        {"a hole of 63 MB between whole lines",
+         u"QVL"_s,
+         {{before}, {{}, hole}, {after}},
+         before + after,
+         u"holds %1 of NUL bytes in 1 run"_s.arg(qv::fileSizeText(hole)) + plainWords},
+        {"written NUL bytes that cut a data line, whole lines after them",
+         u"QVL"_s,
+         {{before + cut + QByteArray(70000, '\0') + after}},
+         before + after,
+         u"holds 68.4 KB of NUL bytes in 1 run"_s + cutWords},
+        {"a hole that cuts a data line, a line end before the whole lines",
+         u"QVL"_s,
+         {{before + cut}, {{}, qv::MegaByte}, {"\r\n" + after}},
+         before + after,
+         u"holds 1 MB of NUL bytes in 1 run"_s + cutWords},
+        {"NUL bytes inside a number of the fourth line",
+         u"QVL"_s,
+         {{nulInNumber}},
+         bytes(minutes.mid(0, 3) + minutes.mid(4)),
+         u"holds 37 bytes of NUL bytes in 1 run"_s + cutWords},
+        {"an activity line cut by NUL bytes, whole lines after them",
+         u"QVT"_s,
+         {{activityBefore + activityCut + QByteArray(5000, '\0') + activityAfter}},
+         activityBefore + activityAfter,
+         u"holds 4.9 KB of NUL bytes in 1 run"_s + cutWords},
+        {"NUL bytes inside the total of an activity line",
+         u"QVT"_s,
+         {{activityNulInNumber}},
+         activityBefore + activityAfter,
+         u"holds 37 bytes of NUL bytes in 1 run"_s + cutWords},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,9 +567,10 @@ TEST(LogReads, ALogWithANulBlockBeforeGoodLinesLoadsThemAndIsNamedOnce)
         const Network plain(root.path() + u"/plain"_s, 2);
         const Network damaged(root.path() + u"/damaged"_s, 2);
         const QDateTime written(day, QTime(23, 0));
+        const QString name = u"/20261211."_s + c.extension;
         for (const Network* network : {&plain, &damaged}) {
             network->writeDay(2, day);
-            const QString log = network->userFolder(1) + u"/20261211.QVL"_s;
+            const QString log = network->userFolder(1) + name;
             if (network == &plain)
                 writeBytes(log, c.lines);
             else
@@ -525,20 +584,25 @@ TEST(LogReads, ALogWithANulBlockBeforeGoodLinesLoadsThemAndIsNamedOnce)
         const JobResult result = damaged.run();
         EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
         EXPECT_TRUE(damaged.stampsWritten());
-        const QString named = u"user 1: "_s + damaged.userFolder(1) + u"/20261211.QVL "_s + c.nul +
-                              u", which are no lines: they were passed over and the lines around them read."_s;
+        const QString named = u"user 1: "_s + damaged.userFolder(1) + name + u' ' + c.nul;
         EXPECT_EQ(result.load.logsWithNulRuns, QStringList{named});
         EXPECT_TRUE(result.problemMessage().contains(named)) << result.problemMessage().toStdString();
         EXPECT_TRUE(result.load.passedOverLogs.isEmpty());
-        const QString differences = tableDifferences(plain.tables(), damaged.tables());
+        // The log's note is of the text it holds, the pieces of the cut line included: the rows are
+        // those of its whole lines.
+        const auto rows = [](const Network& network) {
+            auto tables = network.tables();
+            tables.erase(qv::LoadedLogsTableName);
+            return tables;
+        };
+        const QString differences = tableDifferences(rows(plain), rows(damaged));
         EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
-        EXPECT_EQ(damaged.count(u"SELECT COUNT(*) FROM UserNotes WHERE User_Num = 1"_s), 1);
 
         const JobResult again = damaged.run({}, false);
         EXPECT_EQ(again.finalStatus().toStdString(), "Database Updated.") << again.problemMessage().toStdString();
         EXPECT_TRUE(again.load.logsWithNulRuns.isEmpty()) << again.load.logsWithNulRuns.join(u'\n').toStdString();
         EXPECT_EQ(again.load.daysLoaded, 0);
-        const QString afterUpdate = tableDifferences(plain.tables(), damaged.tables());
+        const QString afterUpdate = tableDifferences(rows(plain), rows(damaged));
         EXPECT_TRUE(afterUpdate.isEmpty()) << afterUpdate.toStdString();
     }
 }

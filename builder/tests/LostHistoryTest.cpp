@@ -121,6 +121,29 @@ TEST_F(LostHistoryTest, AFolderLinkedElsewhereIsReadAndOneReadForNoUserIsNamed)
         << named.toStdString();
 }
 
+// A thousand folder that leads to NETDIR is named once, with the users of the roster whose days
+// the history holds there, never once per user.
+TEST_F(LostHistoryTest, AThousandFolderReadForNoUserIsNamedOnce)
+{
+    for (const int user : {1001, 1005}) {
+        qv::UserRecord record = person(u"Far"_s, QString::number(user));
+        record.subDir = qv::subDirForNumber(user);
+        addUser(netDir(), record);
+    }
+    addRows({{1001, 20260504}, {1005, 20260504}, {1005, 20260505}}, {});
+    qv::test::replaceWithLink(netDir() + u"001000"_s, netDir());
+    if (HasFatalFailure())
+        return;
+
+    const LostHistory lost = CountLostHistory(netDir());
+    EXPECT_EQ(lost.userDays, 0);
+    EXPECT_EQ(lost.foldersNotRead.join(u'\n').toStdString(),
+              QString(netDir() + u"001000 leads to "_s + netDir().chopped(1) +
+               u", the network folder: it is read for no user. The roster's users whose folders lie in it (those "
+               u"with days in the history first): 1001, 1005."_s)
+                  .toStdString());
+}
+
 // The count lists each user's logs as a load reads them: a log that is a link to another user's log
 // is no log of its user, and a user folder swapped for a link to another user's folder is judged
 // when it is opened (read for no user) and, once open, listed through the folder so opened.

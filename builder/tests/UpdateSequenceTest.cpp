@@ -6,6 +6,7 @@
 #include "BuilderJob.h"
 #include "HistoryTables.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDirIterator>
@@ -26,26 +27,6 @@ namespace {
 const QDate Day1(2026, 12, 10);
 const QDate Day2(2026, 12, 11);
 const QDate Today(2026, 12, 14);
-
-// A use of a tool at the hour of a day, as the workstation writes it.
-QString action(const QString& tool, const QDate& day, int hour)
-{
-    return u"User Action: %1*%2 %3:05"_s.arg(tool, day.toString(u"yyMMdd"_s)).arg(hour, 2, 10, QChar(u'0'));
-}
-
-// Working minutes from hour:minute on, each with keystrokes and a work minute.
-QStringList minutes(int hour, int minute, int count)
-{
-    QStringList lines;
-    for (int i = 0; i < count; ++i) {
-        const int t = hour * 60 + minute + i;
-        qv::test::AlertMinute m;
-        m.keystrokes = 20 + i;
-        m.keyWork = i + 1;
-        lines << qv::test::alertDataLine(t / 60, t % 60, m, i + 1);
-    }
-    return lines;
-}
 
 // One user's folder in the network being updated: logs are written there with a time within
 // their day (an old-form name takes its day from it), a later time for each later write.
@@ -96,20 +77,10 @@ protected:
 
     JobResult update(const QString& net) const { return runUpdate(net, m_root.path() + u"/prog/"_s, Today); }
 
-    // What a fresh create of the files the updated network holds now writes: the user's folder
-    // copied with its files' times into a new network, loaded into a new history.
+    // What a fresh create of the files the updated network holds now writes.
     std::map<QString, QStringList> freshCreate() const
     {
-        newNetwork(freshDir());
-        const QString from = netDir() + u"QV000001.DIR/"_s;
-        const QString to = freshDir() + u"QV000001.DIR/"_s;
-        QDir().mkpath(to);
-        for (const QFileInfo& log : QDir(from).entryInfoList(QDir::Files)) {
-            EXPECT_TRUE(QFile::copy(log.filePath(), to + log.fileName()));
-            EXPECT_TRUE(LogWriter::setLastWrite(to + log.fileName(), log.lastModified()));
-        }
-        update(freshDir());
-        return historyContents(freshDir() + qv::HistoryDbFileName);
+        return freshCreateOf(netDir(), freshDir(), m_root.path() + u"/prog/"_s, Today);
     }
 
     // Runs the steps on a new network: after each, three updates (the last two with nothing
@@ -238,45 +209,29 @@ TEST_F(UpdateSequenceTest, TwoUsesOfOneToolInOneHourStayTwo)
     EXPECT_EQ(uses(), 4) << "the grown log replaced its own two, and only those";
 }
 
-// A history written before the rows of each log were noted: its rows belong to no log, and the
-// upgrade gives them to the notes of no file of their user, day and kind. An update keeps them while
-// their logs stay as noted; a day loaded again (a grown log) has its own date's rows that no log
-// wrote removed once, as before, and owns what it writes from then on.
-TEST_F(UpdateSequenceTest, RowsFromBeforeTheRowsWereNotedAreReplacedByDateOnce)
+// A history written before the rows of each log were noted: its rows belong to no log. The first
+// update reads every log still there once and loads it again, the rows of its day and of every date
+// its rows carry that belong to no log replaced; the history is then a fresh create's, and later
+// updates read only what changed.
+TEST_F(UpdateSequenceTest, RowsFromBeforeTheRowsWereNotedAreReplacedOnceByEveryLogLoadedAgain)
 {
     newNetwork(netDir());
     const Folder folder(netDir(), LogNameForm::New);
-    folder.alert(Day1, minutes(9, 0, 20) + QStringList{action(u"Eye Rest"_s, Day1, 9)});
+    folder.alert(Day1, minutes(9, 0, 20) + QStringList{action(u"Eye Rest"_s, Day1, 9), action(u"Eye Rest"_s, Day2, 0)});
     folder.alert(Day2, minutes(9, 0, 20));
     update(netDir());
     const QString history = netDir() + qv::HistoryDbFileName;
-    ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::LogsOnly));
-    // The rows of a table held by notes of no file ("kind user date |row").
-    const QRegularExpression noLog(u"^\\S+ \\d+ \\d+ \\|"_s);
-    const auto ofNoLog = [&history, &noLog] {
-        const auto contents = historyContents(history);
-        return contents.at(u"owned AlertSystem"_s).filter(noLog).size() +
-               contents.at(u"owned QVSystemUsage"_s).filter(noLog).size();
-    };
-    const JobResult upgraded = update(netDir());
-    EXPECT_EQ(upgraded.load.logsRead, 0) << "the logs noted are as noted";
-    EXPECT_GT(ofNoLog(), 0);
-
-    folder.alert(Day1, minutes(9, 0, 20) + QStringList{action(u"Eye Rest"_s, Day1, 9)} + minutes(10, 0, 10));
-    const JobResult grown = update(netDir());
-    EXPECT_EQ(grown.load.daysReloaded, 1);
-    auto contents = historyContents(history);
-    EXPECT_EQ(contents.at(u"QVSystemUsage"_s).size(), 1) << "the old row of the day was replaced, not kept beside";
-    EXPECT_TRUE(contents.at(u"unowned AlertSystem"_s).isEmpty());
-    EXPECT_TRUE(contents.at(u"unowned QVSystemUsage"_s).isEmpty());
-    EXPECT_TRUE(contents.at(u"owned QVSystemUsage"_s).filter(noLog).isEmpty());
-    EXPECT_FALSE(contents.at(u"owned AlertSystem"_s).filter(noLog).isEmpty())
-        << "the second day, unchanged, keeps its rows";
-    // The tables themselves are as a fresh create's; only who owns the second day's rows differs.
-    auto fresh = freshCreate();
-    for (auto* tables : {&contents, &fresh}) {
-        std::erase_if(*tables, [](const auto& table) { return table.first.contains(u"owned "_s); });
-        tables->at(qv::LoadedLogsTableName).removeIf([](const QString& note) { return note.contains(u"||0|0|0"_s); });
+    {
+        ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::LogsOnly));
+        auto db = qv::Database::open(history);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LogsToReloadTableName));
+        // The next day's tool use counted twice, as an earlier version did when its log grew.
+        ASSERT_TRUE(db.value().exec(u"INSERT INTO QVSystemUsage SELECT * FROM QVSystemUsage WHERE Data_Date = ?"_s,
+                                    {20261211}));
     }
-    EXPECT_EQ(tableDifferences(fresh, contents).toStdString(), "");
+    const JobResult upgraded = update(netDir());
+    EXPECT_EQ(upgraded.load.logsRead, 2) << "every log read once";
+    EXPECT_EQ(tableDifferences(freshCreate(), historyContents(history)).toStdString(), "");
+    EXPECT_EQ(update(netDir()).load.logsRead, 0);
 }

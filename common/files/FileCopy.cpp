@@ -55,8 +55,8 @@ Status copyOpenFile(int fd, const QString& from, const QString& to, const ReadBo
     if (qint64(source.st_size) > bound.bytes)
         return tooLarge(source.st_size);
 
-    // A link at the target is replaced itself, never the file it points to.
-    FileReplacement out(to, FileReplacement::LinkAtName::Replace);
+    // What stands at the target is judged by the rule of saves when the replacement opens.
+    FileReplacement out(to);
     out.takeAttributesOf(source);
     if (const Status made = out.open(); !made) {
         ::close(fd);

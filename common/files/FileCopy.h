@@ -22,7 +22,7 @@ namespace qv {
 ReadBound userFileBound(const QString& fileName);
 
 // Copies the file open at fd (the copy closes it) to the file at to through a FileReplacement
-// (a link at the target is replaced as a name), giving it the source's last-write time and
+// (what stands at the target is judged by the one rule of saves, WriteTarget in FolderWalk.h), giving it the source's last-write time and
 // permission bits. from names the source in messages. A failure leaves the target as it was:
 // "Cannot copy <from>: <why>".
 Status copyOpenFile(int fd, const QString& from, const QString& to, const ReadBound& bound);

@@ -107,19 +107,6 @@ QString ownMark()
 
 std::atomic<quint32> nameCounter{0};
 
-// The path to replace: resolved without regard to case, a symbolic link followed to its file;
-// below a network folder a link at the name is never followed (the write refuses it).
-QString targetOf(const QString& path)
-{
-    const QString resolved = resolvePath(path);
-    if (!networkFolderOf(resolved).isEmpty())
-        return resolved;
-    const QFileInfo info(resolved);
-    if (info.isSymLink() && info.exists())
-        return info.canonicalFilePath();
-    return resolved;
-}
-
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -273,13 +260,9 @@ private:
     FileReplacement& m_owner;
 };
 
-FileReplacement::FileReplacement(const QString& path, LinkAtName link)
-    : m_path(link == LinkAtName::Follow ? targetOf(path) : resolvePath(path)), m_link(link)
-{
-}
+FileReplacement::FileReplacement(const QString& path) : m_path(resolvePath(path)) {}
 
-FileReplacement::FileReplacement(WritePlace place)
-    : m_path(place.path), m_link(LinkAtName::Replace), m_place(std::move(place)), m_placed(true)
+FileReplacement::FileReplacement(WritePlace place) : m_path(place.path), m_place(std::move(place)), m_placed(true)
 {
 }
 
@@ -311,30 +294,22 @@ Status FileReplacement::open()
 {
     if (!m_status || m_fd >= 0)
         return m_status;
-    if (!m_placed)
-        m_place = placeForWriting(m_path);
-    if (!m_place.ok()) {
-        m_status = m_place.status();
+    // What stands at the name decides where the file is written, or refuses it (FolderWalk.h).
+    WriteTarget target = judgeWriteTarget(m_placed ? std::move(m_place) : placeForWriting(m_path), WriteAct::Replace);
+    m_place = std::move(target.place);
+    if (!target.ok()) {
+        m_status = target.status;
         return m_status;
     }
     m_path = m_place.path;
     const int folder = m_place.dirFd();
     const QByteArray& name = m_place.name;
     // As the old file refuses to be written, so does its replacement; a file without any write
-    // bit is read-only even for the super-user, as the read-only attribute was for everyone. A link
-    // is replaced as a name, whatever it leads to, unless it was to be followed.
-    if (struct stat old{}; ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(old.st_mode) && m_link == LinkAtName::Follow && m_place.folder.belowNetwork) {
-            m_status = Status::failure(linkMessage(m_path));
-            return m_status;
-        }
-        if (S_ISDIR(old.st_mode)) {
-            m_status = Status::failure(u"Cannot write %1: it is %2"_s.arg(m_path, notAFileKind(old.st_mode)));
-            return m_status;
-        }
-        if (!S_ISLNK(old.st_mode) && !m_replaceReadOnly && !(old.st_mode & 0222))
+    // bit is read-only even for the super-user, as the read-only attribute was for everyone.
+    if (struct stat old{}; target.file && ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!m_replaceReadOnly && !(old.st_mode & 0222))
             return fail(EACCES);
-        if (!S_ISLNK(old.st_mode) && !m_replaceReadOnly && ::faccessat(folder, name.constData(), W_OK, 0) != 0)
+        if (!m_replaceReadOnly && ::faccessat(folder, name.constData(), W_OK, 0) != 0)
             return fail(errno);
     }
     clearStaleTemporaries(folder, m_place.folder.path);
@@ -488,6 +463,17 @@ Status FileReplacement::commit()
             ::close(fd);
         return fail(error);
     }
+    // What was put at the name since it was looked at is replaced only when it is a file too.
+    if (struct stat now{};
+        ::fstatat(m_place.dirFd(), m_place.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
+        discard();
+        m_status = Status::failure(
+            S_ISLNK(now.st_mode)
+                ? linkMessageAt(m_place.dirFd(), m_place.name, m_path) +
+                      u"; nothing was written, as the link was put there while the file was written."_s
+                : u"Cannot write %1: it is %2"_s.arg(m_path, notAFileKind(now.st_mode)));
+        return m_status;
+    }
     if (const int error = checked(WriteStep::Rename, m_path, [&] {
             return ::renameat(m_place.dirFd(), m_temporaryName.constData(), m_place.dirFd(), m_place.name.constData());
         }))
@@ -527,14 +513,7 @@ Status writeReplacement(FileReplacement& file, const std::function<Status(QIODev
 
 Status appendFileBytes(const QString& path, QByteArrayView bytes)
 {
-    const QString target = targetOf(path);
-    return appendToFile(target, bytes, 0, [](const struct stat&) { return Status(); });
-}
-
-Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
-                    const std::function<Status(const struct stat&)>& accept)
-{
-    return appendToFile(placeForWriting(target), bytes, openFlags, accept);
+    return appendToFile(placeForWriting(resolvePath(path)), bytes, [](const struct stat&) { return Status(); });
 }
 
 FileAppender::~FileAppender()
@@ -544,9 +523,9 @@ FileAppender::~FileAppender()
 }
 
 FileAppender::FileAppender(FileAppender&& other) noexcept
-    : m_path(std::move(other.m_path)), m_place(std::move(other.m_place)), m_fd(std::exchange(other.m_fd, -1)),
-      m_existed(other.m_existed), m_oldLength(other.m_oldLength), m_length(other.m_length),
-      m_synced(other.m_synced)
+    : m_path(std::move(other.m_path)), m_place(std::move(other.m_place)), m_file(other.m_file),
+      m_fd(std::exchange(other.m_fd, -1)), m_existed(other.m_existed), m_oldLength(other.m_oldLength),
+      m_length(other.m_length), m_synced(other.m_synced)
 {
 }
 
@@ -555,45 +534,52 @@ Status FileAppender::failure(int error, const QString& more) const
     return Status::failure(u"Cannot append to %1: %2"_s.arg(m_path, reason(error)) + more);
 }
 
-Expected<FileAppender> FileAppender::open(const WritePlace& place, int openFlags,
+Expected<FileAppender> FileAppender::open(const WritePlace& given,
                                           const std::function<Status(const struct stat&)>& accept)
 {
     FileAppender file;
-    file.m_path = place.path;
-    const QString& path = place.path;
-    if (!place.ok())
-        return place.folder.refusedAt.isEmpty() ? file.failure(place.folder.error) : place.status();
-    const int folder = place.dirFd();
-    const QByteArray& name = place.name;
-    if (place.folder.belowNetwork)
-        openFlags |= O_NOFOLLOW;
+    file.m_path = given.path;
+    if (!given.ok())
+        return given.folder.refusedAt.isEmpty() ? file.failure(given.folder.error) : given.status();
 
-    struct stat there{};
-    file.m_existed = ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    // What stands at the name decides where the bytes go, or refuses them (FolderWalk.h); a name
+    // that changes between the look and the open is looked at again.
+    WriteTarget target;
     int fd = -1;
-    // Without waiting: a named pipe at the name would otherwise hold the open until a reader came.
-    if (const int error = checked(WriteStep::Create, path, [&] {
-            fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | openFlags, 0666);
+    for (int attempt = 0; fd < 0; ++attempt) {
+        target = judgeWriteTarget(placeIn(given.folder, QFile::decodeName(given.name)), WriteAct::Append);
+        if (!target.ok())
+            return target.status;
+        file.m_path = target.place.path;
+        const int folder = target.place.dirFd();
+        const QByteArray& name = target.place.name;
+        const int error = checked(WriteStep::Create, file.m_path, [&] {
+            // An ordinary file is opened as the very file looked at; nothing there is made anew, so
+            // that nothing put at the name meanwhile is opened.
+            fd = target.file ? openOrdinaryFileForWriting(folder, name, O_WRONLY | O_APPEND, target.file)
+                             : ::openat(folder, name.constData(),
+                                        O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                        0666);
             return fd;
-        })) {
-        if (::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode) &&
-            (openFlags & O_NOFOLLOW))
-            return Status::failure(linkMessage(path));
-        // A pipe without a reader (ENXIO) or a folder (EISDIR) is named for what it is.
-        if (::fstatat(folder, name.constData(), &there, 0) == 0 && !S_ISREG(there.st_mode))
-            return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
-        return file.failure(error);
+        });
+        if (!error)
+            break;
+        fd = -1;
+        const bool changed = error == ESTALE || error == ELOOP || error == EEXIST || (error == ENOENT && target.file);
+        if (!changed || attempt == 2)
+            return error == ESTALE ? Status::failure(u"Cannot append to %1: it changed while it was opened "
+                                                     u"(something is changing it)"_s.arg(file.m_path))
+                                   : file.failure(error);
     }
+    file.m_existed = target.file.has_value();
     struct stat before{};
     if (::fstat(fd, &before) != 0) {
         const int error = errno;
         ::close(fd);
         return file.failure(error);
     }
-    if (!S_ISREG(before.st_mode)) {
-        ::close(fd);
-        return Status::failure(u"Cannot append to %1: it is %2"_s.arg(path, notAFileKind(before.st_mode)));
-    }
+    const int folder = target.place.dirFd();
+    const QByteArray& name = target.place.name;
     // A file without any write bit is read-only even for the super-user, as for a replacement.
     if (file.m_existed && !(before.st_mode & 0222)) {
         ::close(fd);
@@ -607,10 +593,9 @@ Expected<FileAppender> FileAppender::open(const WritePlace& place, int openFlags
     }
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    clearStaleTemporaries(folder, place.folder.path);
-    file.m_place.folder = duplicateFolder(place.folder);
-    file.m_place.name = place.name;
-    file.m_place.path = place.path;
+    clearStaleTemporaries(folder, target.place.folder.path);
+    file.m_place = std::move(target.place);
+    file.m_file = FileIdentity{quint64(before.st_dev), quint64(before.st_ino)};
     file.m_fd = fd;
     file.m_oldLength = file.m_length = file.m_synced = before.st_size;
     return file;
@@ -618,7 +603,7 @@ Expected<FileAppender> FileAppender::open(const WritePlace& place, int openFlags
 
 Expected<FileAppender> FileAppender::open(const QString& path)
 {
-    return open(placeForWriting(targetOf(path)));
+    return open(placeForWriting(resolvePath(path)));
 }
 
 Status FileAppender::append(QByteArrayView bytes, bool sync)
@@ -668,7 +653,7 @@ Status FileAppender::cutBack(int error, qint64 length)
     }
     const int cut = checked(WriteStep::Truncate, m_path, [&] {
         if (m_fd < 0)
-            m_fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            m_fd = openOrdinaryFileForWriting(folder, name, O_WRONLY | O_APPEND, m_file);
         return m_fd >= 0 ? ::ftruncate(m_fd, length) : -1;
     });
     if (cut)
@@ -677,10 +662,10 @@ Status FileAppender::cutBack(int error, qint64 length)
     return failure(error);
 }
 
-Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
+Status appendToFile(const WritePlace& place, QByteArrayView bytes,
                     const std::function<Status(const struct stat&)>& accept)
 {
-    auto file = FileAppender::open(place, openFlags, accept);
+    auto file = FileAppender::open(place, accept);
     if (!file)
         return file.status();
     if (const Status appended = file.value().append(bytes, true); !appended)
@@ -690,25 +675,33 @@ Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags
 
 AppendPoint appendPoint(const QString& path)
 {
-    AppendPoint point{targetOf(path), std::nullopt};
-    if (struct stat info{}; ::stat(encoded(point.path).constData(), &info) == 0)
+    const WriteTarget target = writeTarget(path, WriteAct::Append);
+    AppendPoint point{target.ok() ? target.place.path : resolvePath(path), std::nullopt, target.file};
+    if (struct stat info{};
+        target.file && ::fstatat(target.place.dirFd(), target.place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         point.length = info.st_size;
     return point;
 }
 
 Status cutBack(const AppendPoint& point)
 {
-    const WritePlace place = placeForWriting(point.path);
-    if (!place.ok() && !place.folder.refusedAt.isEmpty())
-        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, place.status().error()));
+    const auto cannot = [&point](const QString& why) {
+        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, why));
+    };
+    const WriteTarget target = writeTarget(point.path, WriteAct::CutBack);
+    if (!target.ok() && !target.place.folder.refusedAt.isEmpty())
+        return cannot(target.status.error());
+    if (!target.ok())
+        return target.place.ok() ? target.status : cannot(qt_error_string(target.place.folder.error));
+    const WritePlace& place = target.place;
     const int error = checked(WriteStep::Truncate, point.path, [&] {
-        if (!place.ok()) {
-            errno = place.folder.error ? place.folder.error : ENOENT;
-            return -1;
-        }
-        if (!point.length)
+        if (!point.length) {
+            // The file the append made; nothing else was there to keep.
+            if (!target.file)
+                return 0;
             return ::unlinkat(place.dirFd(), place.name.constData(), 0) == 0 || errno == ENOENT ? 0 : -1;
-        const int fd = ::openat(place.dirFd(), place.name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        }
+        const int fd = openOrdinaryFileForWriting(place.dirFd(), place.name, O_WRONLY, point.file);
         if (fd < 0)
             return -1;
         const int cut = ::ftruncate(fd, *point.length);
@@ -717,8 +710,10 @@ Status cutBack(const AppendPoint& point)
         errno = saved;
         return cut;
     });
+    if (error == ESTALE || (error == ENOENT && point.length))
+        return cannot(u"it is no longer the file that was appended to"_s);
     if (error)
-        return Status::failure(u"Cannot cut %1 back to its old length: %2"_s.arg(point.path, reason(error)));
+        return cannot(qt_error_string(error));
     return {};
 }
 

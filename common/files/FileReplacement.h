@@ -46,24 +46,20 @@ enum class WriteStep
 // The first write into a folder looks; a later one looks again only while a file that will be
 // stale in time (its process ended, but changed too lately) was left there.
 //
-// Below a network folder the folder is reached and written through its handle (see FolderWalk.h):
-// a link at any level of it is never written through, and neither is a link at the name: where
-// LinkAtName::Follow would follow one, the write is refused, "<path> is a link to <target>".
+// What stands at the name is judged by the one rule of saves (WriteTarget, FolderWalk.h) when the
+// replacement is opened: only an ordinary file is replaced (or a file made where nothing is), a link
+// is followed only where that rule follows it, and the file is then replaced in the folder where it
+// stands; anything else is refused and named, and nothing is written. Below a network folder the
+// folder is reached and written through its handle: a link at any level of it, or at the name, is
+// never written through. Should anything but a file be put at the name while the new file is
+// written, it is refused then, before the rename.
 class FileReplacement
 {
 public:
-    // What a symbolic link at the name stands for.
-    enum class LinkAtName
-    {
-        Follow,  // the file it points to is replaced (refused below a network folder)
-        Replace, // the link itself is replaced by the new file; the file it points to stays
-    };
-
     // The path is resolved without regard to case.
-    explicit FileReplacement(const QString& path, LinkAtName link = LinkAtName::Follow);
+    explicit FileReplacement(const QString& path);
     // The file at a place whose folder is already open (see placeIn): it is replaced in that very
-    // folder, whatever its path leads to now. A link at the name is replaced as a name
-    // (LinkAtName::Replace).
+    // folder, whatever its path leads to now.
     explicit FileReplacement(WritePlace place);
     ~FileReplacement(); // removes the temporary file unless commit() put it in place
     FileReplacement(const FileReplacement&) = delete;
@@ -107,7 +103,6 @@ private:
 
     QString m_path;
     QString m_temporary;
-    LinkAtName m_link;
     WritePlace m_place;          // the folder, open once open() found it, and the name in it
     QByteArray m_temporaryName; // the temporary file's name in that folder
     int m_fd = -1;
@@ -135,11 +130,12 @@ Status replaceFileBytes(const QString& path, QByteArrayView bytes);
 
 // Appends bytes to the file, creating it when missing. Every step is checked; on a failure the
 // file is cut back to its old length (a file the append created is removed), and the error names
-// the file and the system's reason. The file is opened without waiting and looked at through the
-// open descriptor: a named pipe, a device or a folder at the name is refused, "Cannot append to
-// <path>: it is a named pipe, not a file", and nothing is written; so is a file without any write
-// bit, as a replacement refuses it. Below a network folder a link at the name is refused, never
-// followed.
+// the file and the system's reason. What stands at the name is judged by the one rule of saves
+// (WriteTarget, FolderWalk.h) before anything is opened for writing: a named pipe, a device or a
+// folder at the name is refused, "Cannot append to <path>: it is a named pipe, not a file", a link
+// is followed only where that rule follows it, and nothing is written; so is a file without any
+// write bit, as a replacement refuses it. The file opened is the very one looked at
+// (openOrdinaryFileForWriting), or one made anew where nothing stood.
 Status appendFileBytes(const QString& path, QByteArrayView bytes);
 
 // A file appended to piece by piece through one open descriptor, with appendFileBytes's checks at
@@ -153,7 +149,7 @@ class FileAppender
 public:
     // The file at path, found as appendFileBytes finds it.
     static Expected<FileAppender> open(const QString& path);
-    static Expected<FileAppender> open(const WritePlace& place, int openFlags = 0,
+    static Expected<FileAppender> open(const WritePlace& place,
                                        const std::function<Status(const struct stat&)>& accept =
                                            [](const struct stat&) { return Status(); });
     ~FileAppender();
@@ -178,6 +174,7 @@ private:
 
     QString m_path;
     WritePlace m_place;
+    std::optional<FileIdentity> m_file; // the file as opened: a cut-back reopens only it
     int m_fd = -1;
     bool m_existed = false;
     qint64 m_oldLength = 0;
@@ -185,26 +182,25 @@ private:
     qint64 m_synced = 0;
 };
 
-// appendFileBytes's append on the file at target (no link at the name followed for it; letter
-// case resolved as a write resolves it), opened with openFlags added (O_NOFOLLOW, say). accept, given the status of
-// the open file, may refuse it before anything is written; a file the open created is then
-// removed again.
-Status appendToFile(const QString& target, QByteArrayView bytes, int openFlags,
-                    const std::function<Status(const struct stat&)>& accept);
-// The same at a place whose folder is already open (see placeIn).
-Status appendToFile(const WritePlace& place, QByteArrayView bytes, int openFlags,
+// appendFileBytes's append at a place whose folder is already open (see placeIn). accept, given
+// the status of the open file, may refuse it before anything is written; a file the open created
+// is then removed again.
+Status appendToFile(const WritePlace& place, QByteArrayView bytes,
                     const std::function<Status(const struct stat&)>& accept);
 
 // Where a file stood before a step that appends to it, so that the append can be undone when a
 // later step of the same save fails.
 struct AppendPoint
 {
-    QString path;                // resolved, a symbolic link followed (not below a network folder)
+    QString path;                 // the file an append goes to, a link followed as the rule follows it
     std::optional<qint64> length; // nullopt: the file did not exist
+    std::optional<FileIdentity> file; // the file that stood there; nullopt: any file at the path
 };
 AppendPoint appendPoint(const QString& path);
-// Cuts the file back to the point's length, or removes it when it did not exist then. A cut needs
-// no space, so it works on a full disk. The error names the file and the system's reason.
+// Cuts the file back to the point's length, or removes it when it did not exist then. Only an
+// ordinary file at the point's path is cut, and only the one that stood there; anything else is
+// named and left as it is (a link is never followed for a cut). A cut needs no space, so it works
+// on a full disk. The error names the file and the system's reason.
 Status cutBack(const AppendPoint& point);
 
 // A name for a temporary file beside path, unique to this process, of the form the checked writes

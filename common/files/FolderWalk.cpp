@@ -3,12 +3,14 @@
 #include "FileOpen.h"
 #include "Paths.h"
 #include "common/Strings.h"
+#include "common/SystemAccount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -386,6 +388,196 @@ WritePlace placeIn(const WriteFolder& folder, const QString& name)
     return place;
 }
 
+namespace {
+
+// The account of a user id as messages name it.
+QString accountName(uid_t uid)
+{
+    if (const std::optional<SystemAccount> account = systemAccount(uid))
+        return QString::fromLocal8Bit(account->name);
+    return u"the account %1"_s.arg(uid);
+}
+
+QString cannotText(WriteAct act, const QString& path)
+{
+    switch (act) {
+    case WriteAct::Append:
+        return u"Cannot append to %1"_s.arg(path);
+    case WriteAct::CutBack:
+        return u"Cannot cut %1 back to its old length"_s.arg(path);
+    case WriteAct::Replace:
+        break;
+    }
+    return u"Cannot write %1"_s.arg(path);
+}
+
+// The target of the link at name in the folder open at fd (folderPath names that folder), as a path
+// the system takes from here: a relative target is taken from the link's folder. Empty when the link
+// cannot be read (gone again).
+QString linkTargetAt(int fd, const QByteArray& name, const QString& folderPath)
+{
+    QByteArray read(4096, '\0');
+    const ssize_t n = ::readlinkat(fd, name.constData(), read.data(), size_t(read.size()));
+    if (n <= 0)
+        return {};
+    const QString target = QFile::decodeName(read.left(n));
+    if (target.startsWith(u'/'))
+        return target;
+    return (folderPath == u"/"_s ? QString() : folderPath) + u'/' + target;
+}
+
+// Why a link the rule looked at is not followed; empty when it may be. On the way, *final gets the
+// ordinary file it leads to and *info what stat() said of it.
+QString whyNotFollowed(int fd, const QByteArray& name, const QString& folderPath, QString* final,
+                       struct stat* info)
+{
+    const uid_t self = ::geteuid();
+    // The link at the name was looked at already; each one it leads through is looked at in turn.
+    struct stat link{};
+    if (::fstatat(fd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
+        return u"it changed while it was looked at (something is changing it)"_s;
+    if (link.st_uid != self)
+        return u"the link belongs to %1, not to %2, which runs this program"_s.arg(accountName(link.st_uid),
+                                                                                    accountName(self));
+    QString next = linkTargetAt(fd, name, folderPath);
+    for (int hop = 0; hop < 40; ++hop) {
+        if (next.isEmpty())
+            return u"it changed while it was looked at (something is changing it)"_s;
+        if (::lstat(QFile::encodeName(next).constData(), info) != 0)
+            return errno == ENOENT || errno == ENOTDIR
+                       ? u"it leads to no file"_s
+                       : u"where it leads cannot be looked at: %1"_s.arg(qt_error_string(errno));
+        if (!S_ISLNK(info->st_mode)) {
+            if (!S_ISREG(info->st_mode))
+                return u"it leads to "_s + notAFileKind(info->st_mode);
+            if (info->st_uid != self)
+                return u"%1 belongs to %2, not to %3, which runs this program"_s.arg(
+                    next, accountName(info->st_uid), accountName(self));
+            *final = next;
+            return {};
+        }
+        if (info->st_uid != self)
+            return u"%1 on its way is a link that belongs to %2, not to %3, which runs this program"_s.arg(
+                next, accountName(info->st_uid), accountName(self));
+        const qsizetype slash = next.lastIndexOf(u'/');
+        const QString folder = slash <= 0 ? u"/"_s : next.left(slash);
+        next = linkTargetAt(AT_FDCWD, QFile::encodeName(next), folder);
+    }
+    return u"it leads through too many links"_s;
+}
+
+} // namespace
+
+WriteTarget judgeWriteTarget(WritePlace place, WriteAct act)
+{
+    WriteTarget target;
+    target.status = place.status();
+    if (!place.ok()) {
+        target.place = std::move(place);
+        return target;
+    }
+    const int fd = place.dirFd();
+    const QByteArray name = place.name;
+    const QString path = place.path;
+    struct stat there{};
+    if (::fstatat(fd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Nothing there (or what the system will say again when the file is written).
+        target.place = std::move(place);
+        return target;
+    }
+    if (S_ISREG(there.st_mode)) {
+        target.file = FileIdentity{quint64(there.st_dev), quint64(there.st_ino)};
+        target.place = std::move(place);
+        return target;
+    }
+    if (!S_ISLNK(there.st_mode)) {
+        target.status = Status::failure(u"%1: it is %2"_s.arg(cannotText(act, path), notAFileKind(there.st_mode)));
+        target.place = std::move(place);
+        return target;
+    }
+    target.link = linkMessage(path);
+    if (place.folder.belowNetwork || act == WriteAct::CutBack) {
+        // A cut-back cuts the very file an append went to, never one a link found since leads to.
+        target.status = Status::failure(act == WriteAct::CutBack
+                                            ? u"%1: it is %2"_s.arg(cannotText(act, path), linkKindAt(fd, name))
+                                            : target.link);
+        target.place = std::move(place);
+        return target;
+    }
+    QString final;
+    struct stat info{};
+    target.why = whyNotFollowed(fd, name, place.folder.path, &final, &info);
+    if (target.why.isEmpty()) {
+        // The file is written where it stands, reached as any file of that folder is reached.
+        char* real = ::realpath(QFile::encodeName(final).constData(), nullptr);
+        WritePlace destination = placeForWriting(real ? QFile::decodeName(real) : final);
+        std::free(real);
+        struct stat now{};
+        if (!destination.ok()) {
+            target.why = u"the folder of %1 cannot be opened: %2"_s.arg(final, destination.status().error());
+        } else if (::fstatat(destination.dirFd(), destination.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   !S_ISREG(now.st_mode) || now.st_dev != info.st_dev || now.st_ino != info.st_ino) {
+            target.why = u"it changed while it was looked at (something is changing it)"_s;
+        } else {
+            target.followed = path;
+            target.file = FileIdentity{quint64(now.st_dev), quint64(now.st_ino)};
+            target.place = std::move(destination);
+            return target;
+        }
+    }
+    target.status = Status::failure(u"%1; nothing was written, as %2."_s.arg(target.link, target.why));
+    target.place = std::move(place);
+    return target;
+}
+
+WriteTarget writeTarget(const QString& path, WriteAct act, bool createFolders)
+{
+    return judgeWriteTarget(placeForWriting(resolvePath(path), createFolders), act);
+}
+
+int openOrdinaryFileForWriting(int dirFd, const QByteArray& name, int flags,
+                               const std::optional<FileIdentity>& expected)
+{
+    const int pathFd = ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pathFd < 0)
+        return -1;
+    const FolderHandle held(pathFd);
+    struct stat info{};
+    if (::fstat(pathFd, &info) != 0)
+        return -1;
+    if (S_ISLNK(info.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode) ||
+        (expected && (quint64(info.st_dev) != expected->device || quint64(info.st_ino) != expected->inode))) {
+        errno = ESTALE;
+        return -1;
+    }
+    const int writeFlags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW | O_DIRECTORY)) | O_CLOEXEC;
+    int fd;
+    do {
+        fd = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(pathFd)).constData(), writeFlags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    // Without /proc: the name opened again, and the file so opened compared with the one looked at.
+    do {
+        fd = ::openat(dirFd, name.constData(), writeFlags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    if (const int now = ::fcntl(fd, F_GETFL); now >= 0 && !(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    return fd;
+}
+
 Status removeFile(const QString& path, bool missingOk)
 {
     const WritePlace place = placeForWriting(path);
@@ -407,9 +599,11 @@ Status moveFile(const QString& from, const QString& to)
     const WritePlace source = placeForWriting(from);
     if (!source.ok())
         return source.status();
-    const WritePlace target = placeForWriting(to);
-    if (!target.ok())
-        return target.status();
+    // What stands at the target is judged by the rule of saves: the move replaces a file only.
+    const WriteTarget judged = judgeWriteTarget(placeForWriting(to), WriteAct::Replace);
+    if (!judged.ok())
+        return judged.status;
+    const WritePlace& target = judged.place;
     if (::renameat(source.dirFd(), source.name.constData(), target.dirFd(), target.name.constData()) != 0)
         return Status::failure(u"Cannot move %1 to %2: %3"_s.arg(source.path, target.path, qt_error_string(errno)));
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "FileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -122,11 +123,64 @@ WritePlace placeIn(const WriteFolder& folder, const QString& name);
 // outlives the caller's.
 WriteFolder duplicateFolder(const WriteFolder& folder);
 
+// The one rule of every save, append and cut-back of the programs, in every folder. What stands at
+// the name is looked at before anything there is opened for writing (an open of a device can act
+// on it):
+// - nothing, or an ordinary file: that name is written;
+// - a folder, a named pipe, a socket or a device: refused, named for what it is;
+// - a symbolic link below a network folder: refused, "<path> is a link to <target>";
+// - a symbolic link elsewhere (the program folder, the INI folder, a folder chosen in a dialog):
+//   followed only when it, every link it leads through, and the ordinary file it leads to belong
+//   to the account the program runs as (as the kernel's protected_symlinks lets a link in a shared
+//   folder be followed), and the file is then replaced or appended to in the folder where it
+//   stands. Any other link (another account's, one leading to another account's file, to nothing,
+//   to what is no ordinary file) is refused, "<path> is a link to <target>; nothing was written,
+//   as <why>.", so that no account can aim a save of another account's program at a file of its
+//   choice, and no file is silenced by a link to /dev/null.
+// Links in the path above the name are followed as the system follows them (a program folder
+// reached through a link to a version folder). Nothing is written when the rule refuses.
+
+// What a save does to the file at its name; a refusal is worded for it.
+enum class WriteAct
+{
+    Replace, // "Cannot write <path>: it is a named pipe, not a file"
+    Append,  // "Cannot append to <path>: ..."
+    CutBack, // "Cannot cut <path> back to its old length: ..."
+};
+
+// Where a save writes, as the rule found it.
+struct WriteTarget
+{
+    WritePlace place; // the name's own place, or that of the file an allowed link leads to
+    Status status;    // the refusal; ok when the save may go on
+    std::optional<FileIdentity> file; // the ordinary file that stood at place; nullopt when nothing did
+    QString followed; // the link at the name that led to place; empty when the name was no link
+    // For a link refused: "<path> is a link to <target>", and why it is not followed (empty below
+    // a network folder, where no link is).
+    QString link;
+    QString why;
+
+    bool ok() const { return status.ok(); }
+};
+
+// The rule at a place (see placeForWriting, placeIn), and at the path of a file.
+WriteTarget judgeWriteTarget(WritePlace place, WriteAct act);
+WriteTarget writeTarget(const QString& path, WriteAct act, bool createFolders = false);
+
+// Opens for writing (flags such as O_WRONLY | O_APPEND) the ordinary file at name in the folder open
+// at dirFd, and never anything else put there since it was looked at: the name is first opened as
+// a path alone (O_PATH, which acts on nothing), looked at through that descriptor, and only then
+// opened for writing through it. With expected, it must be that very file. -1 with errno set:
+// ELOOP for a link at the name, ESTALE for anything but an ordinary file, or another file than
+// expected.
+int openOrdinaryFileForWriting(int dirFd, const QByteArray& name, int flags,
+                               const std::optional<FileIdentity>& expected = std::nullopt);
+
 // Removes the file (or link, as a name) at path through its folder's handle. A folder is not
 // removed. With missingOk, nothing there is no failure.
 Status removeFile(const QString& path, bool missingOk = false);
 // Moves the file at from to the name to (rename: a file there is replaced), both through their
-// folders' handles.
+// folders' handles; what stands at to is judged by the rule of saves above.
 Status moveFile(const QString& from, const QString& to);
 // Makes the folder at path and the missing ones above it.
 Status makeFolders(const QString& path);

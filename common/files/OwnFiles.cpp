@@ -117,7 +117,7 @@ Status appendOwnFile(const WritePlace& place, QByteArrayView bytes, const SiteDa
 {
     if (const Status refused = checkOwnFile(place, site); !refused)
         return refused;
-    return appendToFile(place, bytes, O_NOFOLLOW, [&](const struct stat& open) {
+    return appendToFile(place, bytes, [&](const struct stat& open) {
         // The file as opened, whatever stands at the name now: a hard link to a database put
         // there since the look above is still that database.
         if (const QString database = siteDatabaseKind(quint64(open.st_dev), quint64(open.st_ino), site);
@@ -201,15 +201,13 @@ Status cutBackOwnFile(const OwnAppendPoint& point, const WritePlace& place)
             return cannot(qt_error_string(errno));
         return {};
     }
-    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return cannot(errno == ELOOP ? u"it is "_s + linkKindAt(folder, name) : qt_error_string(errno));
-    struct stat opened{};
-    if (::fstat(fd, &opened) != 0 || quint64(opened.st_dev) != point.device ||
-        quint64(opened.st_ino) != point.inode) {
-        ::close(fd);
+    const int fd = openOrdinaryFileForWriting(folder, name, O_WRONLY, FileIdentity{point.device, point.inode});
+    if (fd < 0 && errno == ELOOP)
+        return cannot(u"it is "_s + linkKindAt(folder, name));
+    if (fd < 0 && (errno == ESTALE || errno == ENOENT))
         return cannot(u"it is no longer the file that was appended to"_s);
-    }
+    if (fd < 0)
+        return cannot(qt_error_string(errno));
     const int cut = ::ftruncate(fd, *point.length) == 0 ? 0 : errno;
     ::close(fd);
     return cut ? cannot(qt_error_string(cut)) : Status();

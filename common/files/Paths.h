@@ -45,8 +45,8 @@ enum class CopySource
 };
 
 // Copies a file keeping its last-write time and permission bits, replacing a file at the target
-// through a FileReplacement: a copy that fails leaves the target as it was. A link at the target
-// is replaced itself, never the file it leads to. Fails when source and target are the same file.
+// through a FileReplacement: a copy that fails leaves the target as it was. What stands at the
+// target is judged by the one rule of saves (WriteTarget, FolderWalk.h). Fails when source and target are the same file.
 // A source that is not there is "Cannot copy <path>: the file does not exist"; one that is there
 // but no file is named for what it is. The copy is copyOpenFile's (FileCopy.h): holes stay holes,
 // and a file over bound is not copied, named. A copy of a file that a workstation can put where it

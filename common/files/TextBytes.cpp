@@ -45,6 +45,11 @@ bool isLineEnd(char c)
 QString nulRunsWords(const NulRuns& nul)
 {
     const QString runs = nul.runs == 1 ? u"1 run"_s : u"%1 runs"_s.arg(nul.runs);
+    if (nul.cuts > 0) {
+        const QString lines = nul.cuts == 1 ? u"the 1 line they cut"_s : u"the %1 lines they cut"_s.arg(nul.cuts);
+        return u"holds %1 of NUL bytes in %2, which are no lines: they were passed over with %3, and the lines "
+               u"around them read."_s.arg(fileSizeText(nul.bytes), runs, lines);
+    }
     return u"holds %1 of NUL bytes in %2, which are no lines: they were passed over and the lines around "
            u"them read."_s.arg(fileSizeText(nul.bytes), runs);
 }
@@ -52,6 +57,18 @@ QString nulRunsWords(const NulRuns& nul)
 QString nulRunsText(const QString& path, const NulRuns& nul)
 {
     return path + u' ' + nulRunsWords(nul);
+}
+
+LineAtNul lineAtNul(const QList<NulMark>& marks, qsizetype& next, qint64 start, qint64 end)
+{
+    while (next < marks.size() && marks[next].after() < start)
+        ++next;
+    LineAtNul line;
+    for (qsizetype i = next; i < marks.size() && marks[i].at <= end; ++i) {
+        line.beganAfter = line.beganAfter || marks[i].after() == start;
+        line.endedAt = line.endedAt || (marks[i].cut && marks[i].at == end);
+    }
+    return line;
 }
 
 TextBytesReader::TextBytesReader(int fd, const QString& path, const ReadBound& bound)
@@ -65,8 +82,12 @@ void TextBytesReader::startRun()
         return;
     m_inRun = true;
     ++m_nul.runs;
-    if (!isLineEnd(m_lastGiven))
+    if (!isLineEnd(m_lastGiven)) {
         m_breakOwed = true;
+        ++m_nul.cuts;
+    }
+    if (m_keepMarks)
+        m_marks.append({m_given, m_breakOwed});
 }
 
 bool TextBytesReader::fill(int* error)
@@ -154,6 +175,7 @@ qint64 TextBytesReader::read(char* into, qint64 want, int* error)
         }
         if (m_breakOwed) {
             into[given++] = '\n';
+            ++m_given;
             m_lastGiven = '\n';
             m_breakOwed = false;
             if (given == want)
@@ -164,19 +186,22 @@ qint64 TextBytesReader::read(char* into, qint64 want, int* error)
         const char* stop = std::min(nul ? nul : end, at + (want - given));
         std::memcpy(into + given, at, size_t(stop - at));
         given += stop - at;
+        m_given += stop - at;
         m_lastGiven = stop[-1];
         m_rawAt = stop - raw;
     }
     // A run that ends the file ends its last line as well.
     if (given < want && m_breakOwed && m_status) {
         into[given++] = '\n';
+        ++m_given;
         m_lastGiven = '\n';
         m_breakOwed = false;
     }
     return given;
 }
 
-Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul, int* error)
+Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul, int* error,
+                                     QList<NulMark>* marks)
 {
     if (error)
         *error = 0;
@@ -198,6 +223,8 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
         }
     }
     TextBytesReader reader(fd, path, bound);
+    if (marks)
+        reader.keepMarks();
     QByteArray bytes;
     qint64 got = 0;
     for (;;) {
@@ -223,6 +250,8 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
     bytes.squeeze();
     if (nul)
         *nul = reader.nulRuns();
+    if (marks)
+        *marks = reader.takeMarks();
     return bytes;
 }
 

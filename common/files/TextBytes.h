@@ -4,7 +4,9 @@
 #include "common/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace qv {
 
@@ -18,7 +20,8 @@ namespace qv {
 //   - a run of NUL bytes, of any length, is left out, and it ends the line before it (a line cut
 //     short by the crash is not joined to the first line written after it): where the text before
 //     the run does not end with CR or LF, one LF stands for the run; at the start of the file, or
-//     after a line end, it leaves nothing;
+//     after a line end, it leaves nothing. Where each run was is told apart (NulMark), for the
+//     line readers: the line a run cut and the text that follows a run are not lines as written;
 //   - what the file system answers as a hole (SEEK_DATA, SEEK_HOLE) is passed over without being
 //     read; where it does not answer (a network mount often does not), the NUL bytes are read and
 //     passed over a word at a time. Either way a file costs the time and memory of the text it
@@ -32,13 +35,41 @@ struct NulRuns
 {
     qint64 bytes = 0; // NUL bytes left out, holes included
     qint64 runs = 0;  // runs of them
+    qint64 cuts = 0;  // runs that began inside a line (after text without its line end)
 
     bool any() const { return bytes > 0; }
 };
 
+// Where a run of NUL bytes was left out of the text given: at is the offset in that text of what
+// follows the run; cut, when the run began inside a line, in which case the LF at at stands for it
+// (it ends the line cut short, and the text after the run begins at at + 1).
+struct NulMark
+{
+    qint64 at = 0;
+    bool cut = false;
+
+    // Where the text after the run begins.
+    qint64 after() const { return cut ? at + 1 : at; }
+};
+
+// What runs of NUL bytes did to the line of the text from start to end (where its line end
+// begins): whether it began right after one, and whether one ended it (a line cut short).
+struct LineAtNul
+{
+    bool beganAfter = false;
+    bool endedAt = false;
+
+    bool any() const { return beganAfter || endedAt; }
+};
+// Looks in marks (in text order) from next on for the runs of that line, for lines taken in text
+// order: next moves past the runs behind it.
+LineAtNul lineAtNul(const QList<NulMark>& marks, qsizetype& next, qint64 start, qint64 end);
+
 // "<path> holds 63 MB of NUL bytes in 2 runs, which are no lines: they were passed over and the
 // lines around them read." The words a reader names such a file with; nulRunsWords gives them
-// from "holds" on, for a place that names the file already.
+// from "holds" on, for a place that names the file already. Runs that cut lines say so: "...,
+// which are no lines: they were passed over with the 1 line they cut, and the lines around them
+// read."
 QString nulRunsText(const QString& path, const NulRuns& nul);
 QString nulRunsWords(const NulRuns& nul);
 
@@ -56,6 +87,10 @@ public:
 
     const Status& status() const { return m_status; }
     const NulRuns& nulRuns() const { return m_nul; }
+    // From now on, notes where each run was (NulMark, in text order) until takeMarks() takes them;
+    // a reader that has no use for them keeps none (a file may hold millions of runs).
+    void keepMarks() { m_keepMarks = true; }
+    QList<NulMark> takeMarks() { return std::exchange(m_marks, {}); }
     // The bytes of the file passed so far, read or passed over as holes.
     qint64 position() const { return m_position; }
 
@@ -76,14 +111,17 @@ private:
     QByteArray m_raw;
     qsizetype m_rawAt = 0;
     qsizetype m_rawSize = 0;
+    bool m_keepMarks = false;
+    QList<NulMark> m_marks;
+    qint64 m_given = 0;         // the bytes of text given so far
     bool m_inRun = false;       // the last byte passed was a NUL
     bool m_breakOwed = false;   // a run ended a line that had no line end: an LF is to be given
     char m_lastGiven = '\n';    // the last byte given; a line end before the first
 };
 
 // The text of the file open at fd as one array, up to the bound (see readBounded): its bytes with
-// the NUL runs left out. nul, when given, gets what was left out.
+// the NUL runs left out. nul, when given, gets what was left out, and marks where.
 Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul = nullptr,
-                                     int* error = nullptr);
+                                     int* error = nullptr, QList<NulMark>* marks = nullptr);
 
 } // namespace qv

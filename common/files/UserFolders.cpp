@@ -193,8 +193,10 @@ bool sameEntry(const struct stat& a, const struct stat& b)
 // Opens the level name of the folder open at parentFd: the exact name when it is there, else the
 // entry of names (the folder's, taken when first asked for) named alike without regard to case.
 // What stood at the name when it was looked at and then cannot be opened as it was (it changed
-// meanwhile, or the system refuses it) is refused, with why; only nothing at the name, what is no
-// folder and no link, and a link that leads to no folder (the same link both times) are missing.
+// meanwhile, or the system refuses it) is refused, with why. Only nothing at the name, what is no
+// folder and no link (the same entry at the look and after the open), and a link that leads to no
+// folder (the same link at the look, when followed and after) are missing: a name where something
+// always stands (a folder and a link exchanged there in one step) is never taken for a missing one.
 Level openLevelToRead(int parentFd, const QString& parentPath, const QString& name,
                       const std::function<const FoldedNames&()>& names, const LevelStepHook& step)
 {
@@ -222,23 +224,39 @@ Level openLevelToRead(int parentFd, const QString& parentPath, const QString& na
     int error = fd < 0 ? errno : 0;
     // A link met where no link was looked at: what stood there was swapped meanwhile.
     const bool metLink = (error == ELOOP || error == ENOTDIR) && S_ISDIR(looked.st_mode);
+    // The link found at the name once the open failed, when one was, and followed.
+    struct stat linkFound{};
+    bool followed = false;
     if (fd < 0) {
         if (step)
             step(LevelStep::NotOpened, level.path);
-        if (isLinkAt(parentFd, entry)) {
+        if (::fstatat(parentFd, entry.constData(), &linkFound, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(linkFound.st_mode)) {
             level.linked = true;
+            followed = true;
             fd = openFolderAt(parentFd, entry, true);
             error = fd < 0 ? errno : 0;
         }
+        if (fd < 0 && step)
+            step(LevelStep::NotFollowed, level.path);
     }
     level.handle = FolderHandle(fd);
     if (fd >= 0)
         return level;
     struct stat now{};
-    if (metLink || ::fstatat(parentFd, entry.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(looked, now)) {
+    const bool same =
+        ::fstatat(parentFd, entry.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(looked, now);
+    if (metLink || !same) {
         level.changed = true;
-    } else if (S_ISDIR(now.st_mode) || (S_ISLNK(now.st_mode) && error != ENOENT && error != ENOTDIR)) {
-        level.error = error; // a folder, or a link to one, that the system does not let us open
+    } else if (S_ISDIR(now.st_mode)) {
+        level.error = error; // a folder that the system does not let us open
+    } else if (S_ISLNK(now.st_mode)) {
+        // The link looked at: unless it was the link followed, something else stood at the name
+        // in between. Followed, it leads to no folder (missing) or to one the system refuses.
+        if (!followed || !sameEntry(linkFound, now))
+            level.changed = true;
+        else if (error != ENOENT && error != ENOTDIR)
+            level.error = error;
     }
     level.linked = level.linked && !level.refused();
     return level;
@@ -477,9 +495,10 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     const Level* thousandLevel = &noThousand;
     int parentFd = network.handle.fd();
     QString parentPath = network.path;
-    const auto refused = [&read](const QString& refusal) {
+    const auto refused = [&read](const QString& refusal, const QString& thousandRefusal = {}) {
         read.use = UserFolderUse::ReadForNoUser;
         read.refusal = refusal;
+        read.thousandRefusal = thousandRefusal;
         read.folder.clear();
         return std::move(read);
     };
@@ -500,7 +519,7 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
         thousandLevel = &network.thousand;
         const QString folder = thousandLevel->path + u'/' + parts.at(1);
         if (thousandLevel->refused())
-            return refused(thousandLevel->refusal(folder));
+            return refused(thousandLevel->refusal(folder), thousandLevel->refusal(thousandLevel->path));
         if (!thousandLevel->handle.isOpen()) {
             read.folder = folder;
             return read;
@@ -520,18 +539,15 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     // missing in it: its users are not read as users without a folder.
     if (thousand.linked || (user.linked && user.handle.isOpen())) {
         const QList<Place>& places = network.placesNow();
-        std::optional<Place> place;
-        QString link;
         if (thousand.linked) {
-            place = otherPlaceReached(places, thousand.handle.fd(), thousand.path);
-            link = thousand.path;
+            if (const std::optional<Place> place = otherPlaceReached(places, thousand.handle.fd(), thousand.path))
+                return refused(readForNoUser(thousand.path, read.folder, *place),
+                               readForNoUser(thousand.path, thousand.path, *place));
         }
-        if (!place && user.handle.isOpen()) {
-            place = otherPlaceReached(places, user.handle.fd(), user.path);
-            link = user.path;
+        if (user.handle.isOpen()) {
+            if (const std::optional<Place> place = otherPlaceReached(places, user.handle.fd(), user.path))
+                return refused(readForNoUser(user.path, read.folder, *place));
         }
-        if (place)
-            return refused(readForNoUser(link, read.folder, *place));
     }
     if (!user.handle.isOpen())
         return read;

@@ -104,6 +104,10 @@ struct UserFolderToRead
     // user." or "Cannot open <level>: <the system's reason>; it is read for no user."; empty
     // otherwise.
     QString refusal;
+    // ReadForNoUser because of its thousand folder (every user folder in it is read for no user
+    // alike): the refusal said of the thousand folder alone ("<thousand> leads to <where>: it is
+    // read for no user."); empty when the user folder itself is refused, and otherwise.
+    QString thousandRefusal;
     // Own and exists: the folder, open; every file of the user is listed and read through it.
     FolderHandle handle;
     // Own and exists: the folder's device and inode.
@@ -121,17 +125,20 @@ struct UserFolderToRead
 // The folder of one user, opened for reading by the rule above.
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir);
 
-// The two moments inside the opening of one level of a user's path (its thousand folder or the
-// user folder) between which what a workstation does at the level's name matters: something
-// stands at the name and is about to be opened without following a link (Looked), and that open
-// failed, before the name is looked at again for a link (NotOpened). A level that stood there
-// and then cannot be opened as it was looked at (swapped for a link and back, a folder the
-// account may not open) is read for no user, said; only a name where nothing stands, or what is
-// no folder and no link to one (a file, a link that leads nowhere), is a missing folder.
+// The moments inside the opening of one level of a user's path (its thousand folder or the user
+// folder) between which what a workstation does at the level's name matters: something stands at
+// the name and is about to be opened without following a link (Looked); that open failed, before
+// the name is looked at again for a link (NotOpened); and no folder was opened by that look (nor
+// by following the link found), before the name is looked at once more to tell why (NotFollowed).
+// A level that stood there and then cannot be opened as it was looked at (swapped for a link and
+// back, a folder the account may not open) is read for no user, said; only a name where nothing
+// stands, what is no folder and no link (a file), or the same link leading nowhere, is a missing
+// folder.
 enum class LevelStep
 {
     Looked,
     NotOpened,
+    NotFollowed,
 };
 // Called with the step and the level's path, so that a test can change the network there; the
 // programs leave it empty.

@@ -336,6 +336,6 @@ TEST(ParseAlertLog, ALogThatIsNoFileIsNamedForWhatItIs)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qv::ParseAlertLog(c.path).error().toStdString(), c.error.toStdString());
-        EXPECT_EQ(qv::readLogLines(c.path).error().toStdString(), c.error.toStdString());
+        EXPECT_EQ(qv::readLogLines(c.path, qv::DayLogKind::Alert).error().toStdString(), c.error.toStdString());
     }
 }

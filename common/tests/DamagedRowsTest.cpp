@@ -220,7 +220,9 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
              return historyWriter(path, [](qv::HistoryWriter& w) {
                  return statusOf(w.unownedDays(qv::HistoryDayTable::AlertSystem, 1));
              });
-         }},
+         },
+         // The notes' tree is small: its first page read may be a damaged one.
+         true},
         {"every user's days", u"TALYDATA.MDB"_s, makeHistory,
          u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s, {},
          [](const QString& path) -> qv::Status {

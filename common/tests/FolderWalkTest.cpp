@@ -49,7 +49,7 @@ const Write Writes[] = {
     {"move onto it",
      [](const QString& path, const QString& root) { return qv::moveFile(root + u"net/moved.txt"_s, path); }},
     {"folder made in it", [](const QString& path, const QString&) { return qv::makeFolders(path + u".d/inner"_s); }},
-    {"cut back", [](const QString& path, const QString&) { return qv::cutBack(qv::AppendPoint{path, 0}); }},
+    {"cut back", [](const QString& path, const QString&) { return qv::cutBack(qv::AppendPoint{path, 0, {}}); }},
 };
 
 // A network folder (NETDIR) with two users, a thousand folder, Samples, and a folder outside it;

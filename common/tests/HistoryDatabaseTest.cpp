@@ -148,7 +148,8 @@ void expectSchema(Database& db)
         expectedNames << t.name;
     // The builder's own notes of the logs it loaded come last, one per kind, user, day and file,
     // with the runs of rows each wrote, kept in the order of that key.
-    expectedNames << qv::LoadedLogsTableName;
+    // Then the list of the users whose every log the next update loads again (empty in a new file).
+    expectedNames << qv::LoadedLogsTableName << qv::LogsToReloadTableName;
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
                        u"pragma_index_info(il.name) ii WHERE il.origin = 'pk'"_s)

@@ -287,7 +287,7 @@ TEST_F(OwnFiles, EveryReaderNamesAPipeInsteadOfWaitingOnIt)
     EXPECT_EQ(qv::appendFileBytes(pipe, "x").error(),
               u"Cannot append to "_s + pipe + u": it is a named pipe, not a file"_s);
     EXPECT_EQ(qv::IniFile(pipe).write(u"MAIN"_s, u"LEVELS"_s, u"5"_s).error(),
-              u"Cannot write to "_s + pipe + u": it is a named pipe, not a file"_s);
+              u"Cannot write "_s + pipe + u": it is a named pipe, not a file"_s);
 }
 
 TEST_F(OwnFiles, AFolderInAFilesPlaceIsNamedAFolderByTheWriters)
@@ -295,7 +295,7 @@ TEST_F(OwnFiles, AFolderInAFilesPlaceIsNamedAFolderByTheWriters)
     const QString folder = dir.mkdir(u"net/Samples/Weekly.gsp"_s);
     EXPECT_EQ(qv::writeFileBytes(folder, "x").error(), u"Cannot write "_s + folder + u": it is a folder"_s);
     EXPECT_EQ(qv::IniFile(folder).write(u"Main"_s, u"Type"_s, u"3"_s).error(),
-              u"Cannot write to "_s + folder + u": it is a folder"_s);
+              u"Cannot write "_s + folder + u": it is a folder"_s);
     EXPECT_EQ(qv::appendFileBytes(folder, "x").error(), u"Cannot append to "_s + folder + u": it is a folder"_s);
 }
 

@@ -1,4 +1,6 @@
 #include "common/SingleInstance.h"
+#include "tests/support/Accounts.h"
+#include "tests/support/PlantedRuntime.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,36 @@ TEST_F(SingleInstanceTest, ALaterStartReachesTheCopyWhateverTheRuntimeFolderDept
     running.clear();
     for (const auto& c : cases)
         EXPECT_FALSE(qv::showRunningInstance(c.folder, u"a.lock"_s)) << c.name;
+}
+
+// A runtime folder that another account may write (one of its own, or this account's left open)
+// holds nothing this account trusts: a socket there that answers is never asked, and no lock is
+// made there; the refusal names the folder, whose it is and what to remove.
+TEST_F(SingleInstanceTest, AFolderOtherAccountsMayWriteIsNeverAskedNorLockedIn)
+{
+    const struct
+    {
+        const char* name;
+        uid_t owner;
+        QString why; // in the lock's refusal, after the folder and whose it is
+    } cases[] = {
+        {"this account's, open to every account", ::geteuid(), u"'s, but other accounts may write in it (mode 0777): remove it."_s},
+        {"another account's", 23456, u"'s, not "_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != ::geteuid() && !qv::test::asSuperUser())
+            continue; // no other account's folder can be made
+        const QString open = m_dir.path() + u"/open-"_s + QString::number(c.owner);
+        const qv::test::PlantedRuntimeFolder planted(open, u"a.lock"_s, c.owner, false, true);
+        EXPECT_FALSE(qv::showRunningInstance(open, u"a.lock"_s));
+        EXPECT_EQ(planted.asked(), 0);
+        auto acquired = qv::SingleInstance::acquire(open, u"a.lock"_s);
+        ASSERT_FALSE(acquired.ok());
+        EXPECT_TRUE(acquired.error().contains(open + u" is "_s)) << acquired.error().toStdString();
+        EXPECT_TRUE(acquired.error().contains(c.why)) << acquired.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(open + u"/a.lock"_s));
+    }
 }
 
 } // namespace

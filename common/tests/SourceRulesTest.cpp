@@ -14,18 +14,7 @@ namespace {
 // except in the files allowed.
 QStringList linesMatching(const QRegularExpression& pattern, const QStringList& allowed)
 {
-    QStringList found;
-    for (const qv::test::SourceFile& source : qv::test::programSources(QStringLiteral(QV_SOURCE_DIR))) {
-        if (allowed.contains(source.path))
-            continue;
-        EXPECT_TRUE(source.read) << source.path.toStdString();
-        const QStringList lines = source.text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (pattern.match(lines[i]).hasMatch())
-                found << u"%1:%2: %3"_s.arg(source.path).arg(i + 1).arg(lines[i].trimmed());
-        }
-    }
-    return found;
+    return qv::test::linesMatching(QStringLiteral(QV_SOURCE_DIR), pattern, allowed);
 }
 
 // Where a link leads is read in one place, which words a link gone again a moment later as it was

@@ -1,10 +1,12 @@
 #include "common/AlertLog.h"
 #include "common/TextFile.h"
+#include "common/files/FileOpen.h"
 
 #include "TempFolder.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +161,15 @@ TEST(TextFile, WriterThatFailsLeavesTheOldFile)
 
 namespace {
 
+// The lines of the file's text read whole, runs of NUL bytes left out.
+QStringList wholeTextLines(const QString& file)
+{
+    const qv::OpenedFile opened = qv::openFileForReading(file);
+    const auto text = qv::readTextBounded(opened.fd, file, qv::DayLogBound);
+    ::close(opened.fd);
+    return text ? qv::textLines(*text) : QStringList{u"(not read)"_s};
+}
+
 QStringList readByLines(const QString& file, qv::Status* status = nullptr)
 {
     qv::TextLineReader reader(file, qv::DayLogBound);
@@ -283,8 +294,8 @@ TEST(TextFile, TheLineReaderReadsALineOfManyBlocksWhole)
         qv::Status status;
         const QStringList lines = readByLines(file, &status);
         EXPECT_TRUE(status.ok()) << c.name;
-        // The lines of the file's text, runs of NUL bytes left out, as the day-log readers cut it.
-        EXPECT_EQ(lines, *qv::readLogLines(file)) << c.name;
+        // The lines of the file's text, runs of NUL bytes left out, as the whole-text reader cuts it.
+        EXPECT_EQ(lines, wholeTextLines(file)) << c.name;
     }
     // NUL bytes are no line (see TextBytes.h).
     EXPECT_EQ(readByLines(dir.write(u"t.txt"_s, nuls)), QStringList());

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -311,6 +312,57 @@ TEST_F(TwoUserFolders, ALevelChangedBetweenItsLookAndItsOpenIsReadForNoUser)
     const qv::UserFolderToRead missing = folders.toRead(u"QV001002.DIR"_s);
     EXPECT_EQ(missing.use, qv::UserFolderUse::Own);
     EXPECT_FALSE(missing.exists);
+}
+
+// A folder and a link to NETDIR exchanged at a level's name in one step each way (something always
+// stands there), from either state and at every combination of the steps inside the opening: the
+// level is opened as the user's own folder, judged where the link leads, or said as changed while
+// it was opened, and never taken for a missing folder.
+TEST_F(TwoUserFolders, ALevelExchangedWithALinkIsNeverAMissingFolder)
+{
+    const struct
+    {
+        const char* name;
+        QString level; // relative to NETDIR
+        QString subDir;
+    } levels[] = {
+        {"user folder", u"QV000001.DIR"_s, u"QV000001.DIR"_s},
+        {"thousand folder", u"001000"_s, u"QV001001.DIR"_s},
+    };
+    const qv::LevelStep steps[] = {qv::LevelStep::Looked, qv::LevelStep::NotOpened, qv::LevelStep::NotFollowed};
+    for (const auto& l : levels) {
+        const QString level = net(l.level);
+        const QString own = net(qv::UserDirPath(l.subDir).replace(u'\\', u'/'));
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &info), 0);
+        const qv::FileIdentity ownIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+        for (const bool linkFirst : {false, true}) {
+            for (int exchanges = 0; exchanges < 8; ++exchanges) { // bit i: an exchange at steps[i]
+                SCOPED_TRACE(testing::Message() << l.name << (linkFirst ? ", the link first" : ", the folder first")
+                                                << ", exchanges " << exchanges);
+                qv::test::FolderSwap swap(level, net());
+                if (linkFirst)
+                    swap.toLink();
+                const qv::UserFolders folders(net(), [&](qv::LevelStep step, const QString& path) {
+                    const auto at = std::find(std::begin(steps), std::end(steps), step) - std::begin(steps);
+                    if (path != level || (exchanges & (1 << at)) == 0)
+                        return;
+                    if (swap.isLinked())
+                        swap.back();
+                    else
+                        swap.toLink();
+                });
+                const qv::UserFolderToRead read = folders.toRead(l.subDir);
+                swap.back();
+                EXPECT_FALSE(read.use == qv::UserFolderUse::Own && !read.exists) << "taken for a missing folder";
+                if (read.use == qv::UserFolderUse::Own) {
+                    EXPECT_EQ(read.identity, ownIdentity) << "another folder read as the user's";
+                } else {
+                    EXPECT_TRUE(read.refusal.endsWith(u" is read for no user."_s)) << read.refusal.toStdString();
+                }
+            }
+        }
+    }
 }
 
 // A folder opened again in a later pass is read only while it is the folder the first pass

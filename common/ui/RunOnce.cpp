@@ -9,10 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 
-Expected<std::unique_ptr<SingleInstance>> runOnce(const QString& runtimeFolder, const QString& lockName,
+Expected<std::unique_ptr<SingleInstance>> runOnce(const RuntimeFolder& runtimeFolder, const QString& lockName,
                                                   const QString& programTitle, Prompter& prompter)
 {
-    auto instance = SingleInstance::acquire(runtimeFolder, lockName);
+    if (runtimeFolder.path.isEmpty()) {
+        prompter.message(PromptKind::Exclamation, programTitle,
+                         u"%1 starts without the lock that keeps a second copy of it from running for this desktop "
+                         u"user: no folder of this account's alone can hold it. %2 Until then a second copy of %1 "
+                         u"is not kept from running."_s.arg(programTitle, runtimeFolder.whyNone));
+        return SingleInstance::unguarded();
+    }
+    auto instance = SingleInstance::acquire(runtimeFolder.path, lockName);
     if (!instance) {
         const QString text = u"%1 cannot start. %2 Set XDG_RUNTIME_DIR or TMPDIR to a folder of your own "
                              u"that you may write, and start %1 again."_s.arg(programTitle, instance.error());
@@ -23,7 +30,7 @@ Expected<std::unique_ptr<SingleInstance>> runOnce(const QString& runtimeFolder, 
         instance.value()->setOnShow(bringWindowsToFront);
         return instance;
     }
-    if (!showRunningInstance(runtimeFolder, lockName))
+    if (!showRunningInstance(runtimeFolder.path, lockName))
         prompter.message(PromptKind::Information, programTitle, alreadyRunningMessage(programTitle));
     return instance;
 }

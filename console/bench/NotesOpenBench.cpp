@@ -5,6 +5,7 @@
 #include "frmAlert.h"
 #include "common/files/ReadBounds.h"
 #include "common/files/UserFolders.h"
+#include "tests/support/CommandLine.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QApplication>
@@ -67,6 +68,10 @@ const Shape Shapes[] = {
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"corvanta-bench-notes"_s,
+                                u"Measures the opening of the notes window on a notes log of each shape."_s, {});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString netDir = dir.path() + u"/net/"_s;

@@ -42,10 +42,14 @@ void saveTabs(corvanta::frmCenter& window, const QString& folder)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(
+        u"corvanta_bench"_s, u"Measures the console on 10,000 user slots: start-up, first paint, paging, sort, moves."_s,
+        {qv::bench::ScreenshotsOption, {u"--small"_s, QString(), u"the demo users instead of 10,000 slots"_s}});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const int screenshotArg = int(args.indexOf(u"--screenshots"_s));
-    const bool small = args.contains(u"--small"_s);
+    const QString screenshots = line.text(u"--screenshots"_s);
+    const bool small = line.isSet(u"--small"_s);
     const int count = small ? 40 : 10000;
 
     QTemporaryDir root;
@@ -91,7 +95,7 @@ int main(int argc, char** argv)
                               u"WARN3=65"_s,
                               u"WARN4=85"_s,
                               u"WARN5=110"_s};
-    if (screenshotArg >= 0 &&
+    if (!screenshots.isEmpty() &&
         QDir().mkpath(network.programDir() + u"AdminGuide"_s)) // as installed with the guide
         qv::writeTextLines(network.programDir() + u"AdminGuide/INDEX.HTM"_s, {u"<html></html>"_s});
     for (int n = 1; n <= 3; ++n)
@@ -104,7 +108,7 @@ int main(int argc, char** argv)
     context.programDir = network.programDir();
     context.prompter = &prompter;
     context.fallbackIniDir = root.path() + u"/fallback/"_s;
-    context.runtimeFolder = root.path() + u"/run"_s;
+    context.runtimeFolder = QString(root.path() + u"/run"_s);
     corvanta::Corvanta1 module(context);
 
     timer.restart();
@@ -161,10 +165,10 @@ int main(int argc, char** argv)
         window->setCurrentUserRow(row);
     std::printf("%d moves to the next user: %.2f ms a move\n", moves, double(timer.elapsed()) / moves);
 
-    if (screenshotArg >= 0 && screenshotArg + 1 < args.size()) {
+    if (!screenshots.isEmpty()) {
         window->spreadUsers->scrollToTop();
         window->setCurrentUserRow(0);
-        saveTabs(*window, args[screenshotArg + 1]);
+        saveTabs(*window, screenshots);
         // The greyed settings pane and what it says: user 4 has no LAST.INI, user 6 one that a
         // Group Save made before the workstation program ran (no LEVELS).
         qv::writeTextLines(network.userFolder(6) + u"LAST.INI"_s, {u"[MAIN]"_s, u"WINDOWCOLOR=RED"_s});
@@ -173,7 +177,7 @@ int main(int argc, char** argv)
                                            std::pair{u"QV000006.DIR"_s, u"settings-without-levels"_s}}) {
             if (const int row = window->Data1->findSubDir(subDir); row >= 0) {
                 window->setCurrentUserRow(row);
-                qv::bench::saveScreenshot(window.get(), args[screenshotArg + 1], name);
+                qv::bench::saveScreenshot(window.get(), screenshots, name);
             }
         }
     }

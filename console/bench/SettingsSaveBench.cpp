@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "tests/support/BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -149,4 +151,7 @@ BENCHMARK(oneUser)->Unit(benchmark::kMillisecond);
 BENCHMARK(profile)->Unit(benchmark::kMillisecond);
 BENCHMARK(group)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return qv::bench::runBenchmarks(argc, argv);
+}

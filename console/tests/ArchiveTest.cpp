@@ -9,6 +9,7 @@
 #include "frmArchive.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QCheckBox>
@@ -471,6 +472,31 @@ TEST_F(ArchiveTest, WindowRunWithoutLocationAsksFirst)
     EXPECT_EQ(m_prompter.messages().last().kind, qv::PromptKind::Plain);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(readBytes(programDir() + u"QVARCH.Set"_s), "\"\"\r\n");
+}
+
+// Archive.log gets lines only as the rule of saves lets it: a link there to another account's file,
+// to a pipe, a device or nothing, or a pipe, a socket or a device in its place, is named once in the
+// archive's box, which does not say the run was successful; nothing is added elsewhere.
+TEST_F(ArchiveTest, ALogFileTheRuleOfSavesRefusesIsNamedOnceAndTheRunNotCalledSuccessful)
+{
+    const QString elsewhere = root() + u"elsewhere"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        writeNetwork();
+        frmArchive window(setup());
+        window.ListDates->setCurrentRow(1);
+        window.chkLog->setChecked(true);
+        const qv::test::StandingAtName standing(c.at, programDir() + u"Archive.log"_s, elsewhere);
+        const qv::test::PipeDeadline deadline(standing.pipes());
+        m_prompter.queueAnswer(qv::AnswerYes);
+        window.cmdRun_Click();
+        EXPECT_FALSE(QFile::exists(user(1) + u"20260101.QVL"_s));
+        const QString said = m_prompter.messageTexts().last();
+        EXPECT_FALSE(said.contains(u"successful"_s)) << said.toStdString();
+        EXPECT_EQ(said.count(standing.refusal()), 1) << said.toStdString();
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(ArchiveTest, WindowReportsFailuresWithTheLogPath)

@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(network->writeIniFiles().ok());
         context.programDir = network->programDir();
         context.prompter = &prompter;
-        context.runtimeFolder = m_root.path() + u"/run"_s;
+        context.runtimeFolder = QString(m_root.path() + u"/run"_s);
         context.now = [] { return QDateTime(QDate(2002, 3, 14), QTime(9, 5)); };
         context.fallbackIniDir = m_root.path() + u"/fallback/"_s;
     }

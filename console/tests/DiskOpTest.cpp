@@ -12,6 +12,7 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/RefusedFiles.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
@@ -759,6 +760,30 @@ TEST_F(UpgradeTest, ADiskWithoutItsMarkerIsRefusedBeforeAnythingIsCopied)
         EXPECT_EQ(filesIn(netDir()), before);
         EXPECT_TRUE(dialog.cmdOp->isEnabled());
         EXPECT_EQ(diskLoc(), c.remembered ? disk : u"/old/place/"_s) << c.mode;
+    }
+}
+
+// The disk path an upgrade remembers goes into QVNET.INI only as the rule of saves lets it: a link
+// there to another account's file, to a pipe, a device or nothing, or a pipe, a socket or a device
+// in its place, is named once in the console's message and left as it stood.
+TEST_F(UpgradeTest, ADiskLocationTheRuleOfSavesRefusesIsNamedOnce)
+{
+    const QString elsewhere = root() + u"elsewhere"_s;
+    const QString disk = makeDisk(DiskKind::Customize, u"wrong"_s);
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        m_prompter.clear();
+        frmDiskOp dialog(setup(DiskOpUpgrade, qv::AnswerYes));
+        const qv::test::StandingAtName standing(c.at, iniPath(), elsewhere);
+        const qv::test::PipeDeadline deadline(standing.pipes());
+        dialog.txtSearch->setText(disk.chopped(1));
+        dialog.cmdOp_Click();
+        ASSERT_EQ(m_prompter.messageTexts().size(), 2);
+        EXPECT_EQ(m_prompter.messageTexts()[0], u"Could not find an upgrade disk at "_s + disk + u'.');
+        EXPECT_TRUE(m_prompter.messageTexts()[1].contains(standing.refusal()))
+            << m_prompter.messageTexts()[1].toStdString();
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        EXPECT_TRUE(dialog.cmdOp->isEnabled());
     }
 }
 

@@ -266,7 +266,8 @@ TEST_F(NotesTest, ALogThatCouldNotBeWrittenBackIsNamedAtOpeningAndLeftAsItWas)
 }
 
 // A log that is no notes file since the window showed it: Close and Print name it and leave it
-// byte for byte, Print prints nothing, and Close closes the window, as no edit can mend the file.
+// byte for byte, Print prints nothing, and Close, as no edit can mend the file, closes the window
+// once the user lets the typed notes go.
 TEST_F(NotesTest, ALogSpoiledSinceItWasShownIsNamedAndLeftAsItWas)
 {
     const QByteArray binary("note\r\n\0\0\x01\x02", 10);
@@ -288,18 +289,97 @@ TEST_F(NotesTest, ALogSpoiledSinceItWasShownIsNamedAndLeftAsItWas)
         QPointer<frmAlert> window = open(c.path, c.kind);
         writeBytes(c.path, binary);
         window->txtNotes->setPlainText(u"note\nedited"_s);
-        if (c.print)
+        if (c.print) {
             window->cmdPrint_Click();
-        else
+        } else {
+            m_prompter.queueAnswer(qv::AnswerYes); // close without the notes
             window->cmdClose_Click();
+        }
         settle();
         ASSERT_EQ(m_prompter.prompts().size(), 1) << "no print dialog";
         EXPECT_EQ(m_prompter.messages().first().text,
                   c.path + u" is not a text file; it was not changed\r\r"_s +
-                      (c.print ? u"The notes were not printed."_s : u"The notes were not saved."_s));
+                      (c.print ? u"The notes were not printed."_s : NotesNotSavedQuestion));
         EXPECT_EQ(window.isNull(), !c.print);
         EXPECT_EQ(readBytes(c.path), binary);
         delete window;
+    }
+}
+
+// A Close refused for good (the user's folder replaced since the log was read from it, a link or a
+// file holding NUL bytes put at the log's name): the window keeps the typed notes and says how to
+// keep them, and closes without them only when the user says so. Nothing is written anywhere. An
+// unchanged text closes at once, saying why nothing was saved.
+TEST_F(NotesTest, ARefusedCloseKeepsTheTypedNotesUntilTheUserLetsThemGo)
+{
+    const QString folder = netDir() + u"QV000001.DIR"_s;
+    const QString elsewhere = writeBytes(m_dir.path() + u"/elsewhere.txt"_s, "another file's words\r\n");
+    const struct
+    {
+        const char* name;
+        QString path;
+        NotesKind kind;
+        std::function<void()> refuse;  // done while the window shows the log
+        QString refusal;               // what Close says first
+    } cases[] = {
+        {"the user's folder replaced since", userNotes(), NotesKind::UserLog,
+         [&] {
+             ASSERT_TRUE(QDir().rename(folder, folder + u".aside"_s));
+             writeBytes(userNotes(), "the other folder's notes\r\n");
+         },
+         folder + u" is no longer the folder the notes were read from: it was replaced since"_s},
+        {"a link put at the log's name", allNotes(), NotesKind::AllUsersLog,
+         [&] {
+             ASSERT_TRUE(QFile::remove(allNotes()));
+             ASSERT_TRUE(QFile::link(elsewhere, allNotes()));
+         },
+         allNotes() + u" is a link to "_s + elsewhere},
+        {"NUL bytes in the log since", userNotes(), NotesKind::UserLog,
+         [&] { writeBytes(userNotes(), QByteArray("note\r\n\0\0", 8)); },
+         userNotes() + u" is not a text file; it was not changed"_s},
+    };
+    for (const auto& c : cases) {
+        for (const bool typed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (typed ? ", notes typed" : ", nothing typed"));
+            writeBytes(c.path, "note\r\n");
+            QPointer<frmAlert> window = open(c.path, c.kind);
+            c.refuse();
+            const auto files = [&] {
+                return QStringList{QString::fromLatin1(readBytes(c.path)), QString::fromLatin1(readBytes(elsewhere)),
+                                   QString::fromLatin1(readBytes(folder + u".aside/PRNOTES.TXT"_s))};
+            };
+            const QStringList before = files();
+            if (typed)
+                window->txtNotes->setPlainText(u"note\ntyped, never to be lost"_s);
+            const QString text = window->txtNotes->toPlainText();
+            m_prompter.clear();
+            if (typed) {
+                m_prompter.queueAnswer(qv::AnswerNo); // keep the window
+                window->cmdClose_Click();
+                settle();
+                ASSERT_FALSE(window.isNull()) << "closed, the typed notes gone";
+                EXPECT_EQ(window->txtNotes->toPlainText(), text);
+                ASSERT_EQ(m_prompter.messages().size(), 1);
+                EXPECT_EQ(m_prompter.messages()[0].kind, qv::PromptKind::Question);
+                EXPECT_EQ(m_prompter.messages()[0].text, c.refusal + u"\r\r"_s + NotesNotSavedQuestion);
+                m_prompter.queueAnswer(qv::AnswerYes); // close without the notes
+            }
+            window->cmdClose_Click();
+            settle();
+            EXPECT_TRUE(window.isNull());
+            if (!typed) {
+                EXPECT_EQ(m_prompter.messageTexts(), QStringList{c.refusal + u"\r\rThe notes were not saved."_s});
+            }
+            EXPECT_EQ(m_prompter.unusedAnswers(), 0);
+            EXPECT_EQ(files(), before) << "nothing written";
+            delete window;
+            // Put back for the next case.
+            QFile::remove(c.path);
+            if (QFileInfo::exists(folder + u".aside"_s)) {
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().rename(folder + u".aside"_s, folder));
+            }
+        }
     }
 }
 
@@ -699,6 +779,8 @@ TEST_F(NotesTest, EachShapeOfALogIsShownAsFarAsTheWindowCanShowIt)
     const QString holdsMore = u" holds more than the notes window shows at once (the newest 20,000 lines, 1 MB at "
                               u"most); its newest part is shown, read-only. Move its older part aside to add notes."_s;
     const QString cutOne = u" is longer than the 4,000 characters the notes window shows of a line and is shown cut there"_s;
+    // Note i as 99 characters, as a workstation ending its lines with a CR alone writes it.
+    const auto crNote = [](int i) { return (u"note %1 "_s.arg(i, 7, 10, QChar(u'0'))).toLatin1().leftJustified(99, '.'); };
     const struct
     {
         const char* name;
@@ -744,6 +826,26 @@ TEST_F(NotesTest, EachShapeOfALogIsShownAsFarAsTheWindowCanShowIt)
              return p + u" is 70 MB"_s + over +
                     u"; it is shown read-only. Move its older part aside to add notes. 1 of its lines"_s + cutOne +
                     u"."_s;
+         },
+         nullptr},
+        {"20,000 notes ending in CR alone",
+         [&](QFile& f) {
+             for (int i = 1; i <= 20000; ++i)
+                 ASSERT_EQ(f.write(crNote(i) + '\r'), 100);
+         },
+         // The newest megabyte holds the last 10,485 notes whole, and a part of the one before.
+         QString::fromLatin1(crNote(9516)), QString::fromLatin1(crNote(20000)),
+         [&](const QString& p) -> QString { return p + holdsMore; }, nullptr},
+        {"notes ending in CR alone over the bound",
+         [&](QFile& f) {
+             ASSERT_TRUE(f.resize(69 * qv::MegaByte));
+             ASSERT_TRUE(f.seek(f.size()));
+             for (int i = 1; i <= 10700; ++i)
+                 ASSERT_EQ(f.write(crNote(i) + '\r'), 100);
+         },
+         QString::fromLatin1(crNote(216)), QString::fromLatin1(crNote(10700)),
+         [&](const QString& p) -> QString {
+             return p + u" is 70 MB"_s + over + u"; it is shown read-only. Move its older part aside to add notes."_s;
          },
          nullptr},
         {"NUL bytes among its notes", [](QFile& f) { ASSERT_EQ(f.write(QByteArray("note\r\n\0\0\r\n", 10)), 10); },

@@ -130,7 +130,7 @@ TEST_F(frmCenterLaunchTest, ARunningProgramComesToTheFrontInsteadOfASecondCopy)
         const QString program = launchProgramName(index);
         SCOPED_TRACE(program.toStdString());
         std::unique_ptr<qv::SingleInstance> running =
-            qv::SingleInstance::acquire(context.runtimeFolder, instanceLockName(program)).value();
+            qv::SingleInstance::acquire(context.runtimeFolder.path, instanceLockName(program)).value();
         ASSERT_NE(running, nullptr);
         int shown = 0;
         running->setOnShow([&shown] { ++shown; });
@@ -209,7 +209,7 @@ TEST_F(frmCenterLaunchTest, SwitchRewritesTheNetworkSettingsAndStartsTheConsoleA
     EXPECT_FALSE(window->groupPane().isOpen());
     auto users = qv::UserDatabase::open(network->masterPath(), qv::Database::Access::ReadOnly);
     EXPECT_EQ(users.value().users().value().value(0).lastName, u"Renamed"_s);
-    EXPECT_NE(qv::SingleInstance::acquire(context.runtimeFolder, qv::ConsoleInstanceLock).value(), nullptr)
+    EXPECT_NE(qv::SingleInstance::acquire(context.runtimeFolder.path, qv::ConsoleInstanceLock).value(), nullptr)
         << "the successor finds the one console's lock free";
 }
 

@@ -145,8 +145,8 @@ TEST_F(frmCenterTest, AJournalTheConsoleCannotUseEndsTheStartInItsOwnWords)
         own(network->netDir(), 0, 0, c.folderMode);
         own(network->masterPath(), qv::test::Nobody, qv::test::NoGroup, 0644);
         own(journal, c.journalOwner, qv::test::NoGroup, c.journalMode);
-        ASSERT_TRUE(QDir().mkpath(context.runtimeFolder));
-        own(context.runtimeFolder, qv::test::Nobody, qv::test::NoGroup, 0700);
+        ASSERT_TRUE(QDir().mkpath(context.runtimeFolder.path));
+        own(context.runtimeFolder.path, qv::test::Nobody, qv::test::NoGroup, 0700);
         if (HasFatalFailure())
             return;
 
@@ -229,7 +229,7 @@ TEST_F(frmCenterTest, ASecondConsoleBringsTheFirstToTheFrontAndEnds)
     // A running console that cannot be asked: the second start says so and ends all the same.
     first.reset();
     firstModule.reset();
-    QLockFile silent(context.runtimeFolder + u"/"_s + qv::ConsoleInstanceLock);
+    QLockFile silent(context.runtimeFolder.path + u"/"_s + qv::ConsoleInstanceLock);
     ASSERT_TRUE(silent.tryLock(0));
     EXPECT_EQ(start(), nullptr);
     ASSERT_EQ(prompter.messages().size(), 1);
@@ -437,6 +437,74 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain) << c.what;
         EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s)) << c.what;
     }
+}
+
+// Every way the console's start ends tells main() its exit status: 1 for each start that could not
+// be made (its lock, QVNET.INI, NETDIR, the user database), 0 only for a second start that brought
+// the running console to the front. Where no folder of the account's alone can hold the lock, the
+// console says why and starts all the same.
+TEST_F(frmCenterTest, EveryStartThatCannotBeMadeExitsNonZero)
+{
+    qv::test::writeBytes(tempPath() + u"/a file"_s, "not a folder");
+    const qv::RuntimeFolder usual = context.runtimeFolder;
+    qv::RuntimeFolder none;
+    none.whyNone = u"/tmp/runtime-someone is account other's, not someone's: remove it."_s;
+    struct Case
+    {
+        std::string name;
+        std::function<void()> before;
+        qv::RuntimeFolder runtime;
+        int status; // -1: the console runs
+        QString said; // the start of the first message, empty for none
+    };
+    std::unique_ptr<frmCenter> running;
+    std::unique_ptr<Corvanta1> runningModule;
+    std::vector<Case> cases = {
+        {"the lock cannot be made", [] {}, QString(tempPath() + u"/a file/run"_s), 1, u"Corvanta cannot start. "_s},
+        {"no NETDIR", [this] { ASSERT_TRUE(qv::IniFile(qvnetIni()).write(u"MAIN"_s, u"NETDIR"_s, QString()).ok()); },
+         usual, 1, u"Please check your network connection"_s},
+        {"no user database", [this] { QFile::remove(network->masterPath()); }, usual, 1,
+         u"Please check your network connection"_s},
+        {"another console runs",
+         [&] {
+             ASSERT_NE(start(), nullptr);
+             running = std::move(window);
+             runningModule = std::move(module);
+         },
+         usual, 0, QString()},
+        {"no runtime folder", [] {}, none, -1, u"Corvanta starts without the lock"_s},
+    };
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles())
+        cases.push_back({std::string("QVNET.INI: ") + shape.name,
+                         [this, &shape] { shape.plant(qvnetIni(), qv::SettingsBound); }, usual, 1, QString()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        module.reset();
+        running.reset();
+        runningModule.reset();
+        qv::test::RefusedFile::remove(qvnetIni());
+        QFile::remove(network->masterPath());
+        ASSERT_TRUE(network->writeUsers(users(3), false).ok());
+        ASSERT_TRUE(network->writeIniFiles().ok());
+        context.runtimeFolder = usual;
+        c.before();
+        prompter.clear();
+        context.runtimeFolder = c.runtime;
+        const frmCenter* started = start();
+        EXPECT_EQ(started != nullptr, c.status == -1);
+        if (!started) {
+            EXPECT_EQ(startExitStatus(*module), c.status);
+        }
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(prompter.messages().size(), c.status == 0 ? 0 : 1);
+        } else {
+            ASSERT_FALSE(prompter.messages().isEmpty());
+            EXPECT_TRUE(prompter.messageTexts().constFirst().startsWith(c.said))
+                << prompter.messageTexts().constFirst().toStdString();
+        }
+    }
+    context.runtimeFolder = usual;
 }
 
 TEST_F(frmCenterTest, DraggingASliderMarksOnRelease)

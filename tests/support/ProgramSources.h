@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,34 @@ inline QList<SourceFile> programSources(const QString& root, SourceFolders folde
         }
     }
     return sources;
+}
+
+// Each line of the source that matches the pattern, as "file:line: text"; a source that could not
+// be read is one such line saying so.
+inline QStringList matchingLines(const SourceFile& source, const QRegularExpression& pattern)
+{
+    if (!source.read)
+        return {source.path + QStringLiteral(": could not be read")};
+    QStringList found;
+    const QStringList lines = source.text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (pattern.match(lines[i]).hasMatch())
+            found << QStringLiteral("%1:%2: %3").arg(source.path).arg(i + 1).arg(lines[i].trimmed());
+    }
+    return found;
+}
+
+// The lines of the programs' sources below root (tests left out) that match the pattern, except in
+// the files allowed.
+inline QStringList linesMatching(const QString& root, const QRegularExpression& pattern,
+                                 const QStringList& allowed = {})
+{
+    QStringList found;
+    for (const SourceFile& source : programSources(root)) {
+        if (!allowed.contains(source.path))
+            found << matchingLines(source, pattern);
+    }
+    return found;
 }
 
 } // namespace qv::test

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the window benchmarks share for their pictures: the folder named by --screenshots and the
-// saving of one window's picture.
+// What the window benchmarks share for their pictures: the option --screenshots DIR and the saving
+// of one window's picture.
+#include "tests/support/CommandLine.h"
+
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QString>
@@ -11,12 +13,9 @@
 
 namespace qv::bench {
 
-// The folder after --screenshots, empty when none is given.
-inline QString screenshotFolder(const QStringList& args)
-{
-    const qsizetype at = args.indexOf(QStringLiteral("--screenshots"));
-    return at > 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
+// The option that names the folder of the pictures.
+inline const Option ScreenshotsOption{QStringLiteral("--screenshots"), QStringLiteral("DIR"),
+                                      QStringLiteral("also save pictures of the windows into DIR")};
 
 // Saves the widget's picture as folder/name.png once pending events (layout, painting) have run.
 inline void saveScreenshot(QWidget* widget, const QString& folder, const QString& name)

@@ -1,6 +1,7 @@
 #include "LogLoading.h"
 
 #include "TestKey.h"
+#include "tests/support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,4 +187,81 @@ TEST_F(LogLoading, WholeLogCollectsFailingAndRestartLinesToTheEnd)
     EXPECT_TRUE(genuine.genuine);
     EXPECT_FALSE(genuine.failed());
     EXPECT_EQ(genuine.details, QStringList{u"STARTED"_s});
+}
+
+// A workstation that stopped while it wrote leaves NUL bytes from inside a line on, then writes
+// whole lines after them, with or without a line end between. The line they cut is no line as
+// written: no loader judges it, shows it or fails the day for it, nor what follows NUL bytes inside
+// a line; the whole lines after them are judged as any others. The log holds what was passed over.
+TEST_F(LogLoading, TheLineANulRunCutIsNotJudgedAndTheWholeLinesAfterItAre)
+{
+    const auto bytes = [](const QStringList& lines) { return (lines.join(u"\r\n"_s) + u"\r\n"_s).toLatin1(); };
+    const QString first = genuineLine(9, 0, busyMinute());
+    const QByteArray cut = genuineLine(9, 1, busyMinute()).left(15).toLatin1();
+    const QString restart = u"STARTED 5.01"_s;
+    const QString later = genuineLine(10, 5, busyMinute(7, 2));
+    const QByteArray block(4096, '\0');
+    // A genuine line with NUL bytes inside its keystrokes (1234): what follows them fails the check.
+    const QString inNumber = genuineLine(9, 2, busyMinute(1234, 5));
+    const qsizetype at = inNumber.indexOf(u" 1234 "_s) + 3;
+    const QByteArray splitNumber = inNumber.left(at).toLatin1() + QByteArray(37, '\0') + inNumber.mid(at).toLatin1();
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool failed;
+        QStringList kept;    // the detail's lines between its empty first and its closing entry
+        QStringList details; // the whole-log check's failing and restart lines
+        int dataLines;
+        qint64 cuts;
+    };
+    const Case cases[] = {
+        {"whole lines right after the NUL bytes",
+         bytes({first}) + cut + block + bytes({restart, later}),
+         false,
+         {first, restart, later},
+         {restart},
+         2,
+         1},
+        {"a line end between the NUL bytes and the whole lines",
+         bytes({first}) + cut + block + bytes({u""_s, restart, later}),
+         false,
+         {first, restart, later},
+         {restart},
+         2,
+         1},
+        {"an altered whole line after the NUL bytes",
+         bytes({first}) + cut + block + bytes({alteredLine(10, 6)}),
+         true,
+         {first, alteredLine(10, 6)},
+         {alteredLine(10, 6)},
+         2,
+         1},
+        {"NUL bytes inside a number",
+         bytes({first}) + splitNumber + "\r\n" + bytes({later}),
+         false,
+         {first, later},
+         {},
+         2,
+         1},
+        {"NUL bytes between whole lines", bytes({first}) + block + bytes({later}), false, {first, later}, {}, 2, 0},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDate day = QDate(2003, 6, 1).addDays(round++);
+        const QString name = write({}, day);
+        qv::test::writeBytes(m_dir.path() + u'/' + name, c.bytes);
+
+        EXPECT_EQ(vexlor::LoadCompLogs(folder(), name, testKey()).failed(), c.failed);
+        const auto loaded = vexlor::LoadLogFile(folder(), name, testKey());
+        ASSERT_TRUE(loaded.ok()) << loaded.error().toStdString();
+        EXPECT_EQ(linesOf(*loaded), QStringList{QString()} + c.kept + QStringList{u"   "_s});
+        const vexlor::LogOutcome outcome = vexlor::CheckWholeLog(opened(name), testKey());
+        EXPECT_EQ(outcome.failed(), c.failed);
+        EXPECT_EQ(outcome.details, c.details);
+        EXPECT_EQ(outcome.dataLines, c.dataLines);
+        EXPECT_EQ(outcome.nulRuns.runs, 1);
+        EXPECT_EQ(outcome.nulRuns.cuts, c.cuts);
+    }
 }

@@ -470,7 +470,8 @@ TEST_F(ReportNetwork, AllUsersNamesADayWithoutDataLines)
 
 // A log with a block of NUL bytes before good lines (a workstation that stopped while it wrote and
 // then wrote on, or a sparse file of 63 MB): the NUL bytes are no lines, the lines after them are
-// checked, and the log is named once, on its day's row, in every view.
+// checked, the line they cut is not (it fails no day), and the log is named once, on its day's row,
+// in every view.
 TEST_F(ReportNetwork, AllUsersChecksTheLinesAfterANulBlockAndNamesTheLog)
 {
     writeTwoUsers(userFolder(1), userFolder(2));
@@ -482,26 +483,35 @@ TEST_F(ReportNetwork, AllUsersChecksTheLinesAfterANulBlockAndNamesTheLog)
     qv::test::writePieces(third.writeAlertLog(QDate(2026, 12, 7), {}), {{before}, {{}, hole}, {after}});
     qv::test::writePieces(third.writeAlertLog(QDate(2026, 12, 8), {}),
                           {{before + QByteArray(5000, '\0') + bytes({alteredLine(9, 3)})}});
+    const QByteArray cut = genuineLine(9, 1, busyMinute()).left(15).toLatin1();
+    qv::test::writePieces(
+        third.writeAlertLog(QDate(2026, 12, 9), {}),
+        {{before + cut + QByteArray(5000, '\0') + bytes({u"STARTED 5.02"_s, genuineLine(11, 0, busyMinute())})}});
     const QString holeNote = u"The log holds "_s + qv::fileSizeText(hole) +
                              u" of NUL bytes in 1 run, which are no lines: they were passed over and the lines "
                              u"around them read."_s;
     const QString blockNote = u"The log holds 4.9 KB of NUL bytes in 1 run, which are no lines: they were passed "
                               u"over and the lines around them read."_s;
+    const QString cutNote = u"The log holds 4.9 KB of NUL bytes in 1 run, which are no lines: they were passed "
+                            u"over with the 1 line they cut, and the lines around them read."_s;
     const QString altered = alteredLine(9, 3);
     const AllUsersView cases[] = {
         {"every day",
          false,
          false,
-         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered}},
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered,
+          u"26-12-09, Wednesday,| Yes  |"_s + cutNote}},
         {"failures only",
          true,
          false,
-         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered}},
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered,
+          u"26-12-09, Wednesday,| Yes  |"_s + cutNote}},
         {"with versions",
          false,
          true,
-         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"|  |STARTED 5.01"_s, u"26-12-08, Tuesday,|* NO *|"_s + blockNote,
-          u"|  |"_s + altered}},
+         {u"26-12-07, Monday,| Yes  |"_s + holeNote, u"|  |STARTED 5.01"_s,
+          u"26-12-08, Tuesday,|* NO *|"_s + blockNote, u"|  |"_s + altered,
+          u"26-12-09, Wednesday,| Yes  |"_s + cutNote, u"|  |STARTED 5.02"_s}},
     };
     for (const AllUsersView& c : cases)
         EXPECT_EQ(allUsersRows(3, c.failuresOnly, c.version), c.user3Rows) << c.name;

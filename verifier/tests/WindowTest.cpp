@@ -14,6 +14,8 @@
 #include "tests/support/DamagedPages.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedFolders.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/NetDirSpellings.h"
@@ -181,7 +183,7 @@ TEST_F(VerifierWindow, ASecondVerifierBringsTheFirstToTheFrontAndEnds)
     auto first = std::move(window);
     first->setWindowState(Qt::WindowMinimized);
     frmPellaxis second(context);
-    EXPECT_EQ(second.Form_Load(runtimeFolder), frmPellaxis::LoadResult::Ended);
+    EXPECT_EQ(second.Form_Load(runtimeFolder), frmPellaxis::LoadResult::HandedOver);
     EXPECT_FALSE(second.isVisible());
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
@@ -189,37 +191,72 @@ TEST_F(VerifierWindow, ASecondVerifierBringsTheFirstToTheFrontAndEnds)
 }
 
 // The start tells main() how the program ends: a start that could not be made (its lock, its
-// network) as a failure, whose exit status is not 0; a second start that brought the running copy
-// to the front as work done.
+// network: NETDIR, a QVNET.INI that cannot be read, the user database) as a failure, whose exit
+// status is not 0; a second start that brought the running copy to the front as work done.
 TEST_F(VerifierWindow, AStartThatCannotBeMadeEndsAsAFailureAndASecondStartDoesNot)
 {
     writeFile(m_dir.path() + u"/a file"_s, "not a folder");
-    const struct
+    const QString qvnetIni = network.iniDir() + u"QVNET.INI"_s;
+    struct Case
     {
-        const char* name;
+        std::string name;
         std::function<void()> before; // what makes the start end
         QString runtime;
         frmPellaxis::LoadResult result;
+        int status;
         QString said; // the start of the one message, empty for none
-    } cases[] = {
-        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, frmPellaxis::LoadResult::Failed,
+    };
+    std::vector<Case> cases = {
+        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, frmPellaxis::LoadResult::Failed, 1,
          u"Dalvento Vexlor cannot start. "_s},
         {"no NETDIR",
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
-         runtimeFolder, frmPellaxis::LoadResult::Failed, u"The network folder (NETDIR"_s},
+         runtimeFolder, frmPellaxis::LoadResult::Failed, 1, u"The network folder (NETDIR"_s},
+        {"no user database", [this] { QFile::rename(network.masterPath(), network.masterPath() + u".kept"_s); },
+         runtimeFolder, frmPellaxis::LoadResult::Failed, 1, u"Cannot find network at: "_s},
         {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder,
-         frmPellaxis::LoadResult::Ended, QString()},
+         frmPellaxis::LoadResult::HandedOver, 0, QString()},
     };
-    for (const auto& c : cases) {
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles())
+        cases.push_back({std::string("QVNET.INI: ") + shape.name,
+                         [&shape, qvnetIni] { shape.plant(qvnetIni, qv::SettingsBound); }, runtimeFolder,
+                         frmPellaxis::LoadResult::Failed, 1, QString()});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        qv::test::RefusedFile::remove(qvnetIni);
         ASSERT_TRUE(network.writeIniFiles().ok());
+        if (QFile::exists(network.masterPath() + u".kept"_s))
+            QFile::rename(network.masterPath() + u".kept"_s, network.masterPath());
         c.before();
         std::unique_ptr<frmPellaxis> first = std::move(window);
         prompter.clear();
         frmPellaxis next(context);
-        EXPECT_EQ(next.Form_Load(c.runtime), c.result);
-        qv::expectOneMessageStartingWith(prompter, c.said);
+        const frmPellaxis::LoadResult result = next.Form_Load(c.runtime);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(frmPellaxis::startExitStatus(result), c.status);
+        if (c.said.isEmpty() && c.status == 0) {
+            EXPECT_TRUE(prompter.messages().isEmpty());
+        } else if (c.said.isEmpty()) {
+            EXPECT_EQ(prompter.messages().size(), 1);
+        } else {
+            qv::expectOneMessageStartingWith(prompter, c.said);
+        }
     }
+}
+
+// Where no folder of the account's alone can hold its lock, Vexlor says why and starts all the
+// same: nothing another account put in its way keeps it from starting.
+TEST_F(VerifierWindow, WithoutARuntimeFolderItSaysWhyAndStarts)
+{
+    qv::RuntimeFolder none;
+    none.whyNone = u"/tmp/runtime-someone is account other's, not someone's: remove it."_s;
+    window = std::make_unique<frmPellaxis>(context);
+    EXPECT_EQ(window->Form_Load(none), frmPellaxis::LoadResult::Ready);
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages()[0].kind, qv::PromptKind::Exclamation);
+    EXPECT_TRUE(prompter.messages()[0].text.startsWith(u"Dalvento Vexlor starts without the lock"_s))
+        << prompter.messages()[0].text.toStdString();
+    EXPECT_TRUE(prompter.messages()[0].text.contains(none.whyNone));
 }
 
 TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
@@ -1071,6 +1108,30 @@ TEST_F(VerifierWindow, ARestoredTabWithoutAReportFallsBackToTheFirst)
         ASSERT_NE(start(), nullptr);
         EXPECT_EQ(window->tabViewer->currentIndex(), shown) << stored;
         EXPECT_EQ(window->cmdView[0]->isVisible(), shown == 0) << stored;
+    }
+}
+
+// Vexlor.SET is written only as the rule of saves lets it be: what it refuses at the name (a link
+// to another account's file, to a pipe, a device or nothing; a pipe, a socket or a device) is
+// named once in the box as the window closes, and left as it stood with all it leads to.
+TEST_F(VerifierWindow, SettingsTheRuleOfSavesRefusesAreNamedOnceAsTheWindowCloses)
+{
+    const QString elsewhere = m_dir.path() + u"/elsewhere"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        window.reset();
+        ASSERT_NE(start(), nullptr);
+        window->show();
+        const qv::test::StandingAtName standing(c.at, network.programDir() + u"Vexlor.SET"_s, elsewhere);
+        const qv::test::PipeDeadline deadline(standing.pipes());
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts().first().startsWith(u"The verifier's settings were not saved: "_s));
+        EXPECT_TRUE(prompter.messageTexts().first().contains(standing.refusal()))
+            << prompter.messageTexts().first().toStdString();
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
     }
 }
 

@@ -89,9 +89,13 @@ qint64 median(QList<qint64> runs)
 
 int main(int argc, char** argv)
 {
+    qv::bench::CommandLine line(u"pellaxis_manager_bench"_s,
+                                u"Measures the analysis manager on 50 saved analyses with previews."_s,
+                                {qv::bench::ScreenshotsOption});
+    if (const std::optional<int> end = line.read(argc, argv))
+        return *end;
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString screenshots = qv::bench::screenshotFolder(args);
+    const QString screenshots = line.text(u"--screenshots"_s);
 
     QTemporaryDir dir;
     qv::NetworkBuilder network(dir.path());
@@ -121,7 +125,7 @@ int main(int argc, char** argv)
     pellaxis::ManagerHost host(context, state);
     services.manager = &host;
     std::unique_ptr<pellaxis::frmPellaxis> editor =
-        pellaxis::Main(context, state, services, dir.path() + u"/run"_s);
+        pellaxis::Main(context, state, services, QString(dir.path() + u"/run"_s));
     pellaxis::frmManager* manager = host.window();
     if (!editor || !manager) {
         std::fprintf(stderr, "start-up ended: %s\n", qPrintable(prompter.messageTexts().join(u" | "_s)));

@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 #include "common/IniFile.h"
+#include "common/IniFolder.h"
 #include "common/RestoreMarker.h"
 #include "common/TextFile.h"
 #include "shell/frmOptions.h"
@@ -267,36 +268,100 @@ TEST_F(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndEnds)
     EXPECT_NE(start(), nullptr);
 }
 
-// The start tells main() how the program ends: a start that could not be made (its lock, its user
-// database) as a failure, whose exit status is not 0; a second start that brought the running
-// copy to the front, and a start without a history database that starts the builder in its place,
-// as work done.
+// The start tells main() how the program ends: a start that could not be made as a failure, whose
+// exit status is not 0 (its lock, a QVNET.INI that cannot be read, the user database, a missing
+// history database whose builder cannot be started either); a second start that brought the
+// running copy to the front, and a start without a history database that starts the builder in
+// its place, as work done.
 TEST_F(StartUp, AStartThatCannotBeMadeEndsAsAFailureAndNoOtherDoes)
 {
     qv::test::writeBytes(m_dir.path() + u"/a file"_s, "not a folder");
-    const struct
+    const QString builder = network->programDir() + u"tessaron"_s;
+    const QString history = network->netDir() + u"TALYDATA.MDB"_s;
+    struct Case
     {
-        const char* name;
+        std::string name;
         std::function<void()> before; // what makes the start end
         QString runtime;
-        bool failed;
-        QString said; // the start of the one message, empty for none
-    } cases[] = {
-        {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder, false, QString()},
-        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, true, u"Pellaxis cannot start. "_s},
-        // Last: the network stays without it.
-        {"no user database", [this] { QFile::remove(network->masterPath()); }, runtimeFolder, true,
+        int status;
+        QString said; // the start of the one message (the last of two), empty for none
+    };
+    std::vector<Case> cases = {
+        {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder, 0, QString()},
+        {"the lock cannot be made", [] {}, m_dir.path() + u"/a file/run"_s, 1, u"Pellaxis cannot start. "_s},
+        {"no history database, the builder started in its place",
+         [&] {
+             QFile::remove(history);
+             ASSERT_TRUE(qv::writeStandInProgram(builder, ""));
+         },
+         runtimeFolder, 0, u"Cannot find ergonomics database at:"_s},
+        {"no history database and no builder to start", [&] { QFile::remove(history); }, runtimeFolder, 1,
+         u"Tessaron could not be started"_s},
+        {"no user database", [this] { QFile::remove(network->masterPath()); }, runtimeFolder, 1,
          u"The user database "_s},
     };
-    for (const auto& c : cases) {
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles())
+        cases.push_back({std::string("QVNET.INI: ") + shape.name,
+                         [this, &shape] { shape.plant(qvnetIni(), qv::SettingsBound); }, runtimeFolder, 1,
+                         QString()});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        qv::test::RefusedFile::remove(qvnetIni());
+        ASSERT_TRUE(network->writeIniFiles().ok());
+        if (!QFile::exists(network->masterPath())) {
+            ASSERT_TRUE(network->writeUsers(qv::NetworkBuilder::demoUsers()).ok());
+        }
+        writeFile(history, "");
+        QFile::remove(builder);
         c.before();
         std::unique_ptr<frmPellaxis> first = std::move(editor);
         prompter.clear();
         ProgramState next;
         EXPECT_EQ(Main(context, next, services, c.runtime), nullptr);
-        EXPECT_EQ(next.StartFailed, c.failed);
-        qv::expectOneMessageStartingWith(prompter, c.said);
+        EXPECT_EQ(startExitStatus(next), c.status);
+        if (!c.said.isEmpty()) {
+            ASSERT_FALSE(prompter.messageTexts().isEmpty());
+            EXPECT_TRUE(prompter.messageTexts().constLast().startsWith(c.said))
+                << prompter.messageTexts().join(u" | "_s).toStdString();
+        } else if (c.status == 0) {
+            EXPECT_EQ(prompter.messageTexts(), QStringList());
+        } else {
+            EXPECT_EQ(prompter.messageTexts().size(), 1);
+        }
+    }
+}
+
+// Where no folder of the account's alone can hold its lock, Pellaxis says why and starts all the
+// same: nothing another account put in its way keeps it from starting.
+TEST_F(StartUp, WithoutARuntimeFolderItSaysWhyAndStarts)
+{
+    qv::RuntimeFolder none;
+    none.whyNone = u"/tmp/runtime-someone is account other's, not someone's: remove it."_s;
+    editor = Main(context, state, services, none);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].kind, qv::PromptKind::Exclamation);
+    EXPECT_TRUE(prompter.messages()[0].text.startsWith(u"Pellaxis starts without the lock"_s));
+    EXPECT_TRUE(prompter.messages()[0].text.contains(none.whyNone));
+}
+
+// The editor reads QVNET.INI again at its own start: one that cannot be read by then ends the
+// start as a failure too, never as work done.
+TEST_F(StartUp, AQvnetIniThatCannotBeReadByTheEditorsStartIsAFailure)
+{
+    for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
+        SCOPED_TRACE(shape.name);
+        qv::test::RefusedFile::remove(qvnetIni());
+        ASSERT_TRUE(network->writeIniFiles().ok());
+        ProgramState editorState;
+        ASSERT_TRUE(readNetworkFolders(editorState, network->programDir()).ok());
+        const QString refusal = shape.plant(qvnetIni(), qv::SettingsBound);
+        prompter.clear();
+        frmPellaxis editorOnly(context, editorState, services);
+        EXPECT_EQ(editorOnly.Form_Load(runtimeFolder), frmPellaxis::LoadResult::Failed);
+        ASSERT_FALSE(prompter.messageTexts().isEmpty());
+        EXPECT_EQ(prompter.messageTexts().constLast().toStdString(),
+                  qv::netDirUnreadText(refusal, u"Pellaxis"_s).toStdString());
     }
 }
 

@@ -6,10 +6,12 @@
 #include "common/ui/RunOnce.h"
 #include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PlantedRuntime.h"
 #include "tests/support/TestPrompter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -119,7 +121,7 @@ TEST_F(ProgramStartTest, TheProgramsStartWhateverTheTemporaryFolderIs)
             const qv::Status checked = qv::checkDatabaseFileRules();
             EXPECT_TRUE(checked.ok()) << checked.error().toStdString();
 
-            const QString folder = qv::runtimeFolder();
+            const QString folder = qv::runtimeFolder().path;
             EXPECT_EQ(folder, session ? path(u"session"_s) : temporary.runtime);
             qv::TestPrompter prompter;
             auto first = qv::runOnce(folder, lockName, u"Corvanta"_s, prompter);
@@ -138,8 +140,9 @@ TEST_F(ProgramStartTest, TheProgramsStartWhateverTheTemporaryFolderIs)
     }
 }
 
-// A lock that cannot be made (its folder cannot be made, or may not be written) is said as such,
-// naming it and why, and the program does not start; it is never taken for another copy running.
+// A lock that cannot be made (its folder cannot be made, is not the account's alone, or may not be
+// written) is said as such, naming it and why, and the program does not start; it is never taken
+// for another copy running.
 TEST_F(ProgramStartTest, ALockThatCannotBeMadeIsSaidAsSuch)
 {
     qv::test::writeBytes(path(u"a file"_s), "not a folder");
@@ -149,8 +152,10 @@ TEST_F(ProgramStartTest, ALockThatCannotBeMadeIsSaidAsSuch)
     if (HasFatalFailure())
         return;
     // Where the folder is the super-user's, the account below is another one.
-    const QString whose = qv::test::asSuperUser() ? u" (it is account %1's)"_s.arg(accountName(::geteuid()))
-                                                  : QString();
+    const bool another = qv::test::asSuperUser();
+    const QString whose = another ? u" (it is account %1's)"_s.arg(accountName(::geteuid())) : QString();
+    const QString notOwn = u" is account %1's, not %2's: remove it, as account %1 or the super-user"_s.arg(
+        accountName(::geteuid()), accountName(qv::test::OrdinaryAccount::user()));
     const struct
     {
         const char* name;
@@ -158,15 +163,17 @@ TEST_F(ProgramStartTest, ALockThatCannotBeMadeIsSaidAsSuch)
         QString reason;
         bool asAnotherAccount;
     } cases[] = {
-        {"a folder below a file", path(u"a file/run"_s), path(u"a file/run"_s) + u": Not a directory"_s, false},
+        {"a folder below a file", path(u"a file/run"_s),
+         path(u"a file/run"_s) + u" is missing and cannot be made: "_s + path(u"a file"_s) + u": Not a directory"_s +
+             whose,
+         false},
         {"a folder the account may not write", path(u"locked"_s),
-         path(u"locked"_s) + u": Permission denied"_s + whose, false},
+         path(u"locked"_s) + (another ? notOwn : u": Permission denied"_s), false},
         {"a missing folder in a folder the account may not write", path(u"locked/run/deeper"_s),
          path(u"locked/run/deeper"_s) + u" is missing and cannot be made: "_s + path(u"locked"_s) +
              u": Permission denied"_s + whose,
          false},
-        {"another account's folder", path(u"other's"_s), path(u"other's"_s) + u": Permission denied"_s + whose,
-         true},
+        {"another account's folder", path(u"other's"_s), path(u"other's"_s) + notOwn, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +190,125 @@ TEST_F(ProgramStartTest, ALockThatCannotBeMadeIsSaidAsSuch)
                              u"XDG_RUNTIME_DIR or TMPDIR to a folder of your own that you may write, and "
                              u"start Vexlor again."_s.arg(c.folder, c.reason);
         EXPECT_EQ(prompter.messages()[0].text.toStdString(), says.toStdString());
+    }
+}
+
+// Another account's folder at the name of a runtime folder, with a lock of a running process or
+// a socket that answers: the program keeps its guard in a folder of its own (in the account's
+// home when the temporary folders hold none), or, where every folder tried is another account's,
+// says so, naming each folder, its owner and what to remove, and starts without the guard. It
+// never says that it already runs, and never ends without a word.
+TEST_F(ProgramStartTest, AnotherAccountsRuntimeFolderNeverKeepsTheProgramFromStarting)
+{
+    if (!qv::test::asSuperUser())
+        GTEST_SKIP() << "only the super-user can make a folder of another account";
+    constexpr uid_t Other = 23456;
+    const uid_t account = qv::test::OrdinaryAccount::user();
+    const QString lockName = u"pellaxis.lock"_s;
+    const QString own = u"/runtime-"_s + accountName(account);
+    makeFolder(path(u"tmp"_s), 0, 0, 01777);
+    makeFolder(path(u"var-tmp"_s), 0, 0, 01777);
+    makeFolder(path(u"home"_s), account, qv::test::OrdinaryAccount::group(), 0755);
+    if (HasFatalFailure())
+        return;
+    const QList<qv::RuntimeCandidate> candidates = {
+        {path(u"tmp"_s) + own, path(u"tmp"_s)},
+        {path(u"var-tmp"_s) + own, path(u"var-tmp"_s)},
+        {path(u"home/.cache/Quorvane/runtime-"_s) + QSysInfo::machineHostName(), path(u"home"_s)},
+    };
+    const struct
+    {
+        const char* name;
+        qsizetype planted; // the candidates, first to last, made another account's
+        bool lock;
+        bool socket;
+    } cases[] = {
+        {"the temporary folders' with a lock held", 2, true, false},
+        {"the temporary folders' with a socket that answers", 2, false, true},
+        {"the temporary folders' with both", 2, true, true},
+        {"every one, with both", 3, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qv::RuntimeCandidate& candidate : candidates)
+            QDir(candidate.folder).removeRecursively();
+        std::vector<std::unique_ptr<qv::test::PlantedRuntimeFolder>> planted;
+        for (qsizetype i = 0; i < c.planted; ++i)
+            planted.push_back(
+                std::make_unique<qv::test::PlantedRuntimeFolder>(candidates[i].folder, lockName, Other, c.lock, c.socket));
+        if (HasFatalFailure())
+            return;
+        qv::TestPrompter prompter;
+        const qv::test::OrdinaryAccount ordinary;
+        const qv::RuntimeFolder runtime = qv::runtimeFolder(candidates);
+        auto started = qv::runOnce(runtime, lockName, u"Pellaxis"_s, prompter);
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+        ASSERT_NE(started.value(), nullptr) << "the program ended: " << prompter.messageTexts().join(u" | "_s).toStdString();
+        for (const auto& folder : planted)
+            EXPECT_EQ(folder->asked(), 0) << "the start asked another account's socket";
+        for (const QString& text : prompter.messageTexts())
+            EXPECT_NE(text, qv::alreadyRunningMessage(u"Pellaxis"_s));
+        if (c.planted < candidates.size()) {
+            EXPECT_EQ(runtime.path, candidates.last().folder);
+            EXPECT_TRUE(started.value()->guarded());
+            EXPECT_EQ(prompter.messageTexts(), QStringList());
+            struct stat at{};
+            ASSERT_EQ(::lstat(QFile::encodeName(runtime.path).constData(), &at), 0);
+            EXPECT_EQ(at.st_uid, account);
+            EXPECT_EQ(at.st_mode & 07777, 0700u);
+            // The guard works: a second start finds the first and brings it to the front.
+            auto second = qv::runOnce(runtime, lockName, u"Pellaxis"_s, prompter);
+            ASSERT_TRUE(second.ok()) << second.error().toStdString();
+            EXPECT_EQ(second.value(), nullptr);
+            EXPECT_EQ(prompter.messageTexts(), QStringList());
+        } else {
+            EXPECT_EQ(runtime.path, QString());
+            EXPECT_FALSE(started.value()->guarded());
+            ASSERT_EQ(prompter.messages().size(), 1);
+            const qv::RecordedPrompt said = prompter.messages().constFirst();
+            EXPECT_EQ(said.kind, qv::PromptKind::Exclamation);
+            for (const qv::RuntimeCandidate& candidate : candidates)
+                EXPECT_TRUE(said.text.contains(candidate.folder + u" is account 23456's"_s)) << said.text.toStdString();
+            EXPECT_TRUE(said.text.contains(u"remove it, as account 23456 or the super-user"_s)) << said.text.toStdString();
+            EXPECT_TRUE(said.text.startsWith(u"Pellaxis starts without the lock that keeps a second copy of it from running"_s))
+                << said.text.toStdString();
+        }
+    }
+    for (const qv::RuntimeCandidate& candidate : candidates)
+        QDir(candidate.folder).removeRecursively();
+}
+
+// Outside a session, after the temporary folders, the account's own cache folder is tried.
+TEST_F(ProgramStartTest, TheRuntimeFolderIsTriedInTheSessionThenTheTemporaryFoldersThenTheCache)
+{
+    const QString name = u"/runtime-"_s + accountName(::geteuid());
+    const QString cache = u"/Quorvane/runtime-"_s + QSysInfo::machineHostName();
+    const struct
+    {
+        const char* name;
+        std::optional<QByteArray> session, tmpdir, cacheHome;
+        QStringList folders;
+        QString cacheBase;
+    } cases[] = {
+        {"outside a session, no TMPDIR", std::nullopt, std::nullopt, std::nullopt,
+         {u"/tmp"_s + name, path(u"home/.cache"_s) + cache}, path(u"home"_s)},
+        {"in a session, TMPDIR set, a cache folder named",
+         QFile::encodeName(path(u"session"_s)), QFile::encodeName(path(u"temporary"_s)),
+         QFile::encodeName(path(u"cache"_s)),
+         {path(u"session"_s), path(u"temporary"_s) + name, u"/tmp"_s + name, path(u"cache"_s) + cache},
+         path(u"cache"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable session("XDG_RUNTIME_DIR", c.session);
+        const ScopedVariable tmpdir("TMPDIR", c.tmpdir);
+        const ScopedVariable cacheHome("XDG_CACHE_HOME", c.cacheHome);
+        const ScopedVariable home("HOME", QFile::encodeName(path(u"home"_s)));
+        QStringList folders;
+        for (const qv::RuntimeCandidate& candidate : qv::runtimeFolderCandidates())
+            folders << candidate.folder;
+        EXPECT_EQ(folders.join(u" | "_s).toStdString(), c.folders.join(u" | "_s).toStdString());
+        EXPECT_EQ(qv::runtimeFolderCandidates().constLast().base.toStdString(), c.cacheBase.toStdString());
     }
 }
 
