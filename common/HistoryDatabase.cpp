@@ -1220,8 +1220,10 @@ Expected<bool> HistoryWriter::hasRows(int userNum)
 {
     if (DbStatus ran = Database::run(m_hasRows, {userNum}); !ran)
         return Status(ran);
-    const bool found = m_hasRows.next() && m_hasRows.value(0).toBool();
-    m_hasRows.finish();
+    bool found = false;
+    if (const DbStatus read = readRows(m_hasRows, [&found](const QSqlQuery& q) { found = q.value(0).toBool(); });
+        !read)
+        return Status(read);
     return found;
 }
 
