@@ -143,12 +143,15 @@ qv::Expected<int> ReadKeyCodeLimit(const QString& path)
     return limit ? int(*limit) : qv::DefaultKeyCodeLimit;
 }
 
-qv::Expected<QList<NetworkEntry>> ReadNetworkList(const QString& path)
+qv::Expected<std::optional<QList<NetworkEntry>>> ReadNetworkList(const QString& path)
 {
-    auto opened = qv::ListReader::open(path, qv::ListFileBound);
+    using Result = qv::Expected<std::optional<QList<NetworkEntry>>>;
+    auto opened = qv::ListReader::openIfThere(path, qv::ListFileBound);
     if (!opened)
         return opened.status();
-    qv::ListReader& reader = opened.value();
+    if (!opened.value())
+        return std::optional<QList<NetworkEntry>>();
+    qv::ListReader& reader = *opened.value();
     QList<NetworkEntry> entries;
     while (!reader.atEnd()) {
         auto folder = reader.nextText();
@@ -157,13 +160,13 @@ qv::Expected<QList<NetworkEntry>> ReadNetworkList(const QString& path)
         auto prefix = reader.nextText();
         auto group = reader.nextText();
         if (!prefix || !group)
-            return qv::Expected<QList<NetworkEntry>>::failure(
+            return Result::failure(
                 u"%1 ends inside record %2: each record needs a network folder, a user-id prefix "
                 "and a group name."_s.arg(path)
                     .arg(entries.size() + 1));
         entries.append({*folder, *prefix, *group});
     }
-    return entries;
+    return std::optional<QList<NetworkEntry>>(entries);
 }
 
 } // namespace tessaron

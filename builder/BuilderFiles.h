@@ -64,8 +64,9 @@ struct NetworkEntry
     QString groupName; // the network's users go into NETDIR & name & ".Grp"
 };
 
-// Reads the records of Networks.Lst in file order. Fails when the file cannot be read or ends
-// inside a record.
-qv::Expected<QList<NetworkEntry>> ReadNetworkList(const QString& path);
+// Reads the records of Networks.Lst in file order; nothing when nothing stands at its name. Fails
+// when anything else is there that cannot be read (see readFileIfThere) or the file ends inside a
+// record.
+qv::Expected<std::optional<QList<NetworkEntry>>> ReadNetworkList(const QString& path);
 
 } // namespace tessaron

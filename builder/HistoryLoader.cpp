@@ -7,6 +7,7 @@
 #include "LoadedLogs.h"
 #include "common/DayLogLines.h"
 #include "common/HistoryDatabase.h"
+#include "common/Strings.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
@@ -757,9 +758,9 @@ qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress)
 QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users)
 {
     if (!users)
-        return refusal + u" The user database could not be read to name the users whose folders lie in it."_s;
+        return qv::thenSentence(refusal, u"The user database could not be read to name the users whose folders lie in it."_s);
     if (users->isEmpty())
-        return refusal + u" No user of the roster has a folder in it."_s;
+        return qv::thenSentence(refusal, u"No user of the roster has a folder in it."_s);
     constexpr qsizetype Named = 5;
     QStringList numbers;
     for (qsizetype i = 0; i < users->size() && i < Named; ++i)
@@ -767,8 +768,8 @@ QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<
     QString list = numbers.join(u", "_s);
     if (users->size() > Named)
         list += u" and %1 more"_s.arg(users->size() - Named);
-    return refusal + u" The roster's users whose folders lie in it (those with days in the history first): "_s +
-           list + u'.';
+    return qv::thenSentence(refusal, u"The roster's users whose folders lie in it (those with days in the history first): "_s +
+                                         list + u'.');
 }
 
 qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)

@@ -1,4 +1,5 @@
 #include "JobClaim.h"
+#include "common/Strings.h"
 
 #include "common/files/FileOpen.h"
 #include "common/files/ReadBounds.h"
@@ -190,7 +191,7 @@ qv::Expected<std::unique_ptr<JobClaim>> JobClaim::take(const QString& folder, co
 
         auto seen = readClaim(path);
         if (!seen) // whether another job runs cannot be told
-            return qv::Status::failure(seen.error() + u" Nothing was changed."_s);
+            return qv::Status::failure(qv::thenSentence(seen.error(), u"Nothing was changed."_s));
         if (!seen.value()) { // ended meanwhile: try again
             watched.reset();
             continue;

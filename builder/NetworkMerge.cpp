@@ -4,6 +4,7 @@
 #include "JobClaim.h"
 #include "common/GroupFile.h"
 #include "common/files/FileCopy.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
@@ -213,9 +214,12 @@ qv::Status CheckMergeList(const QString& netDir, const QList<NetworkEntry>& netw
             return refused(
                 u"The network folder \"%1\" of %2 is the merged network's folder %3 or lies inside "
                 "it, which the merge empties first."_s.arg(network.folder, NetworkListFileName, netDir));
-        if (!qv::fileExists(masterPath(folder), true))
+        if (const qv::NameLook users = qv::lookAtName(masterPath(folder), qv::LinkAtName::Follow); users.nothing())
             return refused(u"The network folder \"%1\" of %2 holds no %3."_s.arg(
                 network.folder, NetworkListFileName, qv::MasterDbFileName));
+        else if (!users.file())
+            return refused(u"The network folder \"%1\" of %2: %3."_s.arg(network.folder, NetworkListFileName,
+                                                                       users.said()));
         // The merge reads every network's users after it has emptied NETDIR.
         if (const qv::Status users = CheckUserDatabase(masterPath(folder), qv::Database::Access::ReadOnly);
             !users)

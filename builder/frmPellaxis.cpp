@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "JobStart.h"
 #include "common/Prompter.h"
@@ -176,9 +177,23 @@ QString frmPellaxis::qvnetIniPath() const
 
 void frmPellaxis::readNetDir()
 {
+    if (!m_iniPathRefusal.isEmpty()) {
+        m_netDir.clear();
+        m_netDirRefusal = m_iniPathRefusal;
+        return;
+    }
     const qv::Expected<QString> netDir = qv::IniFile(qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s);
     m_netDir = netDir ? qv::netDirSetting(*netDir) : QString();
-    m_netDirRefusal = netDir ? QString() : netDir.error() + u" Tessaron can run no job without the network folder (NETDIR) that file sets."_s;
+    m_netDirRefusal =
+        netDir ? QString()
+               : qv::thenSentence(netDir.error(),
+                                  u"Tessaron can run no job without the network folder (NETDIR) that file sets."_s);
+}
+
+void frmPellaxis::refuseJob(const QString& why)
+{
+    m_context.prompter->message(qv::PromptKind::Critical, ProgramTitle, why);
+    ShowStatus(why);
 }
 
 qv::Expected<QString> frmPellaxis::netDirFolder() const
@@ -191,21 +206,24 @@ qv::Expected<QString> frmPellaxis::netDirFolder() const
 void frmPellaxis::Form_Load()
 {
     const QString& programDir = m_context.programDir;
-    QString iniPathUnread;
-    m_iniDir = qv::iniFolder(programDir, QString(), &iniPathUnread);
-    if (!iniPathUnread.isEmpty())
-        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, iniPathUnread);
+    const qv::Expected<QString> iniDir = qv::iniFolder(programDir, QString());
+    if (iniDir)
+        m_iniDir = *iniDir;
+    else
+        m_iniPathRefusal = qv::iniPathRefusedText(iniDir.error(), u"Tessaron can run no job."_s);
 
     // The logo is read as every picture is (within its bound, decoded from the bytes read); one
-    // that cannot be shown is named, and the window goes on without it.
+    // that cannot be shown, or anything at its name that is no file, is named, and the window goes
+    // on without it.
     const QString logo = qv::resolvePath(programDir + LogoFileName);
     QImage picture;
-    if (qv::fileExists(logo)) {
+    if (!qv::lookAtName(logo).nothing()) {
         const qv::Expected<QImage> read = qv::readPicture(logo);
         if (read)
             picture = *read;
         else
-            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, read.error());
+            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                        qv::thenSentence(read.error(), u"The window is shown without its logo."_s));
     }
     if (!picture.isNull()) {
         imgLogo->setPixmap(QPixmap::fromImage(picture));
@@ -217,7 +235,7 @@ void frmPellaxis::Form_Load()
 
     readNetDir();
     if (!m_netDirRefusal.isEmpty())
-        m_context.prompter->message(qv::PromptKind::Critical, ProgramTitle, m_netDirRefusal);
+        refuseJob(m_netDirRefusal);
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(programDir, m_iniDir, m_netDir));
     loadNetworkList();
@@ -232,7 +250,7 @@ void frmPellaxis::Form_Load()
     const qv::Expected<std::optional<QString>> stamped = ReadUpdatedStamp(stampPath);
     if (!stamped)
         m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
-                                    stamped.error() + u" The time of the last update is not shown."_s);
+                                    qv::thenSentence(stamped.error(), u"The time of the last update is not shown."_s));
     const std::optional<QString> stamp = stamped ? *stamped : std::nullopt;
     if (stamp)
         setWindowTitle(ProgramTitle + *stamp);
@@ -242,25 +260,32 @@ void frmPellaxis::Form_Load()
         optFresh[1]->setEnabled(false);
     if (history)
         optFresh[1]->setChecked(true);
-    m_useAppNames = !qv::fileExists(qv::resolvePath(programDir + NoAppNamesFileName));
+    // APPS.NO's presence keeps application names out of the history; anything else at its name is
+    // said, and the names are loaded.
+    const qv::NameLook noAppNames = qv::lookAtName(programDir + NoAppNamesFileName);
+    m_useAppNames = !noAppNames.file();
+    if (!noAppNames.file() && !noAppNames.nothing())
+        m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                    noAppNames.said() + u", not the file whose presence keeps application names "_s
+                                                        u"out of the history; application names are loaded."_s);
     const qv::Expected<int> keyCodeLimit = ReadKeyCodeLimit(qv::resolvePath(programDir + KeyLimitFileName));
     if (!keyCodeLimit)
         m_context.prompter->message(
             qv::PromptKind::Exclamation, ProgramTitle,
-            keyCodeLimit.error() + u" Key codes up to %1 are loaded."_s.arg(qv::DefaultKeyCodeLimit));
+            qv::thenSentence(keyCodeLimit.error(), u"Key codes up to %1 are loaded."_s.arg(qv::DefaultKeyCodeLimit)));
     m_keyCodeLimit = keyCodeLimit ? *keyCodeLimit : qv::DefaultKeyCodeLimit;
 }
 
 void frmPellaxis::loadNetworkList()
 {
     const auto netDir = netDirFolder();
-    const QString path = netDir ? qv::resolvePath(*netDir + NetworkListFileName) : QString();
-    if (netDir && qv::fileExists(path, true)) {
-        auto entries = tessaron::ReadNetworkList(path);
-        if (entries)
-            m_networks = *entries;
-        else
-            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, entries.error());
+    if (netDir) {
+        const auto entries = tessaron::ReadNetworkList(*netDir + NetworkListFileName);
+        if (!entries)
+            m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
+                                        qv::thenSentence(entries.error(), u"No network is listed to merge."_s));
+        else if (entries.value())
+            m_networks = *entries.value();
         for (const NetworkEntry& network : m_networks)
             comboNetworks->addItem(network.folder);
     }
@@ -279,7 +304,7 @@ void frmPellaxis::ReadJobSettings()
     const qv::Expected<std::optional<JobSettings>> read = tessaron::ReadJobSettings(path);
     if (!read) {
         m_context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle,
-                                    read.error() + u" The window starts with its own choices."_s);
+                                    qv::thenSentence(read.error(), u"The window starts with its own choices."_s));
         return;
     }
     const std::optional<JobSettings>& settings = *read;
@@ -374,7 +399,7 @@ void frmPellaxis::cmdExecute_Click()
     JobRequest request = jobRequest();
     const auto netDir = netDirFolder();
     if (!netDir) {
-        prompter.message(qv::PromptKind::Critical, ProgramTitle, netDir.error());
+        refuseJob(netDir.error());
         return;
     }
     request.netDir = *netDir;
@@ -387,7 +412,7 @@ void frmPellaxis::cmdExecute_Click()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (const qv::Status checked = CheckJob(request); !checked) {
-        prompter.message(qv::PromptKind::Critical, ProgramTitle, checked.error());
+        refuseJob(checked.error());
         return;
     }
 

@@ -134,6 +134,9 @@ private:
     void buildLayout();
     void Form_Load();
     void readNetDir();
+    // Shows why the job cannot run in a box, and then in the status line, which says it as long
+    // as nothing else runs.
+    void refuseJob(const QString& why);
     // NETDIR as a job takes it (NetDirFolder), or why there is none.
     qv::Expected<QString> netDirFolder() const;
     void loadNetworkList();
@@ -156,6 +159,7 @@ private:
     QString m_iniDir;
     QString m_netDir; // [MAIN] NETDIR as stored, cleaned
     QString m_netDirRefusal; // why QVNET.INI could not be read for it; empty when it was
+    QString m_iniPathRefusal; // an INIPATH.TXT that is there and was refused: no QVNET.INI is read
     int m_keyCodeLimit = qv::DefaultKeyCodeLimit;
     bool m_useAppNames = true;
     QList<NetworkEntry> m_networks;

@@ -342,15 +342,14 @@ int logWarningLevel(QStringView line)
 Status logThere(const QString& path)
 {
     // Only what stands at the name is looked at: a named pipe there is never opened here.
-    struct stat info{};
-    if (::stat(QFile::encodeName(resolvePath(path)).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return Status::failure(u"%1: the log is not there."_s.arg(path));
-        return Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(errno)));
-    }
-    if (const QString kind = notAFileKind(info.st_mode); !kind.isEmpty())
-        return Status::failure(u"%1: the log is %2."_s.arg(path, kind));
-    return {};
+    const NameLook look = lookAtName(path);
+    if (look.nothing() || look.error == ENOTDIR)
+        return Status::failure(u"%1: the log is not there."_s.arg(path));
+    if (look.file())
+        return {};
+    if (look.why.startsWith(u"it is "_s))
+        return Status::failure(u"%1: the log is %2."_s.arg(path, look.why.mid(6)));
+    return Status::failure(u"Cannot read %1: %2"_s.arg(path, look.why));
 }
 
 Expected<QStringList> readLogLines(const QString& path, DayLogKind kind, NulRuns* nul)

@@ -4,6 +4,7 @@
 #include "ActivityLog.h"
 #include "LogFiles.h"
 #include "NameLists.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/files/SiteDatabases.h"
 #include "UserDatabase.h"
@@ -1436,7 +1437,7 @@ Status HistoryReader::prepared(std::optional<QSqlQuery>& statement, const QStrin
 
 bool HistoryReader::exists(const QString& netDir)
 {
-    return fileExists(databasePath(netDir, HistoryDbFileName), true);
+    return lookAtName(databasePath(netDir, HistoryDbFileName), LinkAtName::Follow).file();
 }
 
 Expected<QList<int>> HistoryReader::userDays(int userNum)

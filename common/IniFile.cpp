@@ -248,13 +248,7 @@ Expected<std::optional<QByteArray>> IniFile::bytesIfThere() const
 {
     if (m_folder)
         return readOwnTextFile(ownPlace(), *m_own, m_bound);
-    int error = 0;
-    Expected<QByteArray> bytes = readFileBytes(m_path, m_bound, &error);
-    if (!bytes && error == ENOENT)
-        return std::optional<QByteArray>();
-    if (!bytes)
-        return bytes.status();
-    return std::optional<QByteArray>(std::move(bytes).value());
+    return readFileIfThere(m_path, m_bound);
 }
 
 Expected<QString> IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
@@ -285,7 +279,9 @@ QString readOnlyMessage(const QString& path)
 Expected<QByteArray> bytesToRewrite(const QString& path, const ReadBound& bound)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
+    // Only nothing at the name is a new file: whatever else stands there (a link that leads nowhere
+    // too) is judged by the rule of saves.
+    if (lookAtName(path).nothing()) {
         if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(defaultIniFolder()))
             QDir().mkpath(info.absolutePath());
         return QByteArray();

@@ -1,6 +1,7 @@
 #include "IniFolder.h"
 
 #include "common/files/Paths.h"
+#include "Strings.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -9,32 +10,36 @@ using namespace Qt::StringLiterals;
 
 namespace qv {
 
-QString iniFolder(const QString& programDir, const QString& fallback, QString* unread)
+Expected<QString> iniFolder(const QString& programDir, const QString& fallback)
 {
     QString dir = programDir;
     if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
         dir += u'/';
-    const QString listFile = dir + u"INIPATH.TXT"_s;
-    if (!fileExists(listFile, true))
+    const Expected<std::optional<QString>> line = readFirstLineIfThere(dir + u"INIPATH.TXT"_s, SettingsBound);
+    if (!line)
+        return line.status();
+    if (!line.value())
         return fallback;
-    // A file that cannot be read leaves the folder empty.
-    const Expected<QString> line = readFirstLine(listFile, SettingsBound);
-    if (!line && unread)
-        *unread = line.error();
-    QString folder = line ? *line : QString();
+    QString folder = **line;
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
         folder += u'/';
     return folder;
 }
 
+QString iniPathRefusedText(const QString& refusal, const QString& consequence)
+{
+    return thenSentence(refusal, u"That file names the folder of QVNET.INI, and no other QVNET.INI is read in "
+                                 u"its place: "_s + consequence);
+}
+
 QString netDirUnreadText(const QString& refusal, const QString& programName)
 {
-    return refusal + u' ' + programName + u" cannot start without the network folder (NETDIR) that file sets."_s;
+    return thenSentence(refusal, programName + u" cannot start without the network folder (NETDIR) that file sets."_s);
 }
 
 QString lastUserUnreadText(const QString& refusal)
 {
-    return refusal + u"\r\rThe user current last time is not known; the first user is shown."_s;
+    return thenSentence(refusal, QString()) + u"\r\rThe user current last time is not known; the first user is shown."_s;
 }
 
 QString defaultIniFolder()

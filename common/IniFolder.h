@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 namespace qv {
@@ -10,13 +12,19 @@ inline const QString QvnetIniName = QStringLiteral("QVNET.INI");
 inline const QString LogCheckIniName = QStringLiteral("LOGCHECK.INI");
 
 // The folder of QVNET.INI: the first line of INIPATH.TXT in the program folder (kept as written,
-// "\" becomes "/" when the file system is touched). Without INIPATH.TXT the console passes its
-// fallback folder (the user's configuration folder, see defaultIniFolder()), the other programs
-// an empty text. An INIPATH.TXT that cannot be read (one over SettingsBound too) gives an empty
-// text, and *unread, when given, says why, naming the file (and its size when it is over the
-// bound), for the program to show. The result ends with a separator ('/' added when the line ends
-// with neither '/' nor '\') unless it is empty.
-QString iniFolder(const QString& programDir, const QString& fallback, QString* unread = nullptr);
+// "\" becomes "/" when the file system is touched). Only when nothing at all stands at that name
+// does the console take its fallback folder (the user's configuration folder, see
+// defaultIniFolder()) and the other programs an empty text. An INIPATH.TXT that is there and
+// cannot be read (a folder, a named pipe, a device, a link that leads nowhere, one the account may
+// not read, one over SettingsBound) is refused in the reader's words: going on without it would
+// read another QVNET.INI than the one it names, so a program ends its start with
+// iniPathRefusedText. The result ends with a separator ('/' added when the line ends with neither
+// '/' nor '\') unless it is empty.
+Expected<QString> iniFolder(const QString& programDir, const QString& fallback);
+
+// What a program says of an INIPATH.TXT iniFolder refused: the refusal, then that no other
+// QVNET.INI is read in its place, then consequence ("Corvanta cannot start.").
+QString iniPathRefusedText(const QString& refusal, const QString& consequence);
 
 // What a program says when the QVNET.INI that sets NETDIR cannot be read: the refusal as the
 // reader gave it (naming the file, and its size and the bound when it is too large), then that

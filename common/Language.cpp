@@ -123,13 +123,13 @@ ProgramLanguage loadLanguageFor(const QString& programName, const QString& progr
     const QString path = resolvePath(languageFilePath(programDir, stem, code));
     const QString english = u" %1 is shown in English."_s.arg(programName);
     // Only what stands at the name is looked at here; the file is read without waiting.
-    struct stat info{};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    const NameLook look = path.isEmpty() ? NameLook{ENOENT, {}, path} : lookAtName(path);
+    if (look.nothing()) {
         loaded.warning = u"The language file %1 was not found."_s.arg(path) + english;
         return loaded;
     }
-    if (const QString kind = notAFileKind(info.st_mode); !kind.isEmpty()) {
-        loaded.warning = u"The language file %1 is %2."_s.arg(path, kind) + english;
+    if (!look.file() && look.error != EACCES) {
+        loaded.warning = u"The language file %1."_s.arg(look.said()) + english;
         return loaded;
     }
     Language language;
@@ -148,7 +148,7 @@ ProgramLanguage loadLanguageFor(const QString& programName, const QString& progr
     if (code)
         return loadLanguageFor(programName, programDir, stem, *code);
     ProgramLanguage english;
-    english.warning = code.error() + u" %1 is shown in English."_s.arg(programName);
+    english.warning = thenSentence(code.error(), u"%1 is shown in English."_s.arg(programName));
     return english;
 }
 

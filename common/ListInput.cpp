@@ -36,6 +36,16 @@ Expected<ListReader> ListReader::open(const QString& path, const ReadBound& boun
     return ListReader(std::move(bytes).value());
 }
 
+Expected<std::optional<ListReader>> ListReader::openIfThere(const QString& path, const ReadBound& bound)
+{
+    Expected<std::optional<QByteArray>> bytes = readFileIfThere(path, bound);
+    if (!bytes)
+        return bytes.status();
+    if (!bytes.value())
+        return std::optional<ListReader>();
+    return std::optional<ListReader>(ListReader(std::move(*bytes.value())));
+}
+
 ListReader::ListReader(const QString& text) : m_text(encodeWindows1252(text)) {}
 
 ListReader::ListReader(QByteArray bytes) : m_text(std::move(bytes)) {}

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv {
 
@@ -23,6 +24,9 @@ public:
     // refused, naming its size); each field is decoded as it is read. *error, when given, gets
     // the system's error number of a failure as readFileBytes gives it (EFBIG: over the bound).
     static Expected<ListReader> open(const QString& path, const ReadBound& bound, int* error = nullptr);
+    // The same, or nothing when nothing stands at the name (see readFileIfThere): every other
+    // file that cannot be read is refused in the reader's words.
+    static Expected<std::optional<ListReader>> openIfThere(const QString& path, const ReadBound& bound);
     // The text as a file would hold it, that is written in windows-1252 (a character it has no
     // byte for does not read back).
     explicit ListReader(const QString& text);

@@ -160,6 +160,12 @@ QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite)
     return dayFromDayNumber(name.toUpper(), lastWrite.toLocalTime().date());
 }
 
+std::optional<QDate> logNameDay(const QString& name, const QDateTime& lastWrite)
+{
+    const std::optional<LogFileEntry> entry = entryOf(name, lastWrite);
+    return entry ? std::optional<QDate>(entry->day) : std::nullopt;
+}
+
 std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& name)
 {
     return logFileEntry(QFileInfo(folder + u'/' + name));

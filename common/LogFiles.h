@@ -68,6 +68,10 @@ std::optional<LogFileEntry> logFileEntry(const QString& folder, const QString& n
 // The day an old-form name (TALYddd, any extension) stands for by that rule when its last write was
 // at lastWrite, read in the local time zone.
 QDate oldFormLogDay(const QString& name, const QDateTime& lastWrite);
+// The day a log's name stands for by the same rule (an old-form name by lastWrite), from the name
+// alone: how a name that is no file (a named pipe, a link) is dated. Nothing for a name of neither
+// form.
+std::optional<QDate> logNameDay(const QString& name, const QDateTime& lastWrite);
 
 // The logs with the given extension ("QVL" or "QVT") in folder, hidden ones too, sorted by
 // upper-cased name (names that differ only in letter case by the exact name, each listed with its

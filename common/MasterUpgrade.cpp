@@ -71,13 +71,13 @@ Expected<UserDefsReport> UpdateMasterDatabase(const QString& netDir)
 {
     UserDefsReport report;
     const QString defsPath = databasePath(netDir, UserDefsFileName);
-    if (!fileExists(defsPath, true))
+    auto defs = ListReader::openIfThere(defsPath, ListFileBound);
+    if (!defs)
+        return defs.status();
+    if (!defs.value())
         return report;
     report.fileFound = true;
-
-    auto reader = ListReader::open(defsPath, ListFileBound);
-    if (!reader)
-        return reader.status();
+    std::optional<ListReader>& reader = defs.value();
     auto opened = UserDatabase::open(databasePath(netDir, MasterDbFileName));
     if (!opened)
         return opened.status();

@@ -1,5 +1,6 @@
 #include "Programs.h"
 
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 
 #include <QFileInfo>
@@ -21,11 +22,15 @@ QString programPath(const QString& programDir, const QString& name)
     return resolvePath(programDir + name);
 }
 
+bool programInFolder(const QString& programDir, const QString& name)
+{
+    return lookAtName(programPath(programDir, name)).file();
+}
+
 Status startProgram(const QString& programDir, const QString& name, const ProgramStarter& starter)
 {
     const QString path = programPath(programDir, name);
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable())
+    if (!programInFolder(programDir, name) || !QFileInfo(path).isExecutable())
         return Status::failure(u"The program %1 was not found in %2."_s.arg(name, programDir));
     if (!starter(path, programDir))
         return Status::failure(u"The program %1 could not be started."_s.arg(path));

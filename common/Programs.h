@@ -26,6 +26,9 @@ ProgramStarter detachedStarter();
 // The path of the program folder's executable `name` (found without regard to letter case).
 QString programPath(const QString& programDir, const QString& name);
 
+// Whether the program folder holds the executable `name`: an ordinary file stands at its name.
+bool programInFolder(const QString& programDir, const QString& name);
+
 // Starts the program folder's executable `name` with the program folder as working folder.
 // Fails, saying which, when the executable is missing or could not be started.
 Status startProgram(const QString& programDir, const QString& name, const ProgramStarter& starter);

@@ -37,4 +37,16 @@ QString StripNullAndColon(const QString& text)
     return trimBlanks(cut);
 }
 
+QString thenSentence(const QString& first, const QString& next)
+{
+    QString text = first;
+    while (text.endsWith(u' '))
+        text.chop(1);
+    if (!text.isEmpty() && !text.endsWith(u'.') && !text.endsWith(u'?') && !text.endsWith(u'!'))
+        text += u'.';
+    if (next.isEmpty())
+        return text;
+    return text.isEmpty() ? next : text + u' ' + next;
+}
+
 } // namespace qv

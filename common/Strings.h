@@ -12,4 +12,10 @@ QString StripNull(const QString& text);
 // (SRV\VOL1:DATA\ gives SRV\VOL1DATA\; F:\DATA\ stays).
 QString StripNullAndColon(const QString& text);
 
+// A refusal ("Cannot read <path>: it is a folder") ends without a full stop, so that it can stand
+// inside another sentence. Where a message goes on after one with a sentence of its own, first is
+// ended (a full stop added unless it ends with '.', '?' or '!') and then followed by a blank and
+// next: "Cannot read …: it is a folder. Corvanta is shown in English."
+QString thenSentence(const QString& first, const QString& next);
+
 } // namespace qv

@@ -205,6 +205,37 @@ Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, 
     return bytes;
 }
 
+Expected<std::optional<QByteArray>> readFileIfThere(const QString& path, const ReadBound& bound)
+{
+    int error = 0;
+    Expected<QByteArray> bytes = readFileBytes(path, bound, &error);
+    if (bytes)
+        return std::optional<QByteArray>(std::move(bytes).value());
+    if (error == ENOENT)
+        return std::optional<QByteArray>();
+    return bytes.status();
+}
+
+Expected<std::optional<QStringList>> readTextLinesIfThere(const QString& path, const ReadBound& bound)
+{
+    const Expected<std::optional<QByteArray>> bytes = readFileIfThere(path, bound);
+    if (!bytes)
+        return bytes.status();
+    if (!bytes.value())
+        return std::optional<QStringList>();
+    return std::optional<QStringList>(splitLines(**bytes));
+}
+
+Expected<std::optional<QString>> readFirstLineIfThere(const QString& path, const ReadBound& bound)
+{
+    const Expected<std::optional<QStringList>> lines = readTextLinesIfThere(path, bound);
+    if (!lines)
+        return lines.status();
+    if (!lines.value())
+        return std::optional<QString>();
+    return std::optional<QString>((*lines)->isEmpty() ? QString() : (*lines)->first());
+}
+
 Status writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     return replaceFileBytes(path, bytes);

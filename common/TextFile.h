@@ -13,6 +13,7 @@
 #include <bit>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -36,6 +37,18 @@ QString describeCharacter(QStringView text, qsizetype at);
 // *error, when given, gets the system's error number of a failure: ENOENT when nothing is there,
 // EFBIG when the file is over the bound.
 Expected<QByteArray> readFileBytes(const QString& path, const ReadBound& bound, int* error = nullptr);
+// What a program reads by name: the file's bytes; nothing (nullopt) when nothing at all stands at
+// the name, the one answer after which a caller keeps its default, silently; or the refusal, in the
+// reader's words, of whatever else stands there (a folder, a named pipe, a device, a link that
+// leads nowhere or, below a network folder, any link; a file the account may not read; one over
+// the bound). A caller says a refusal with what it does without the file; it never asks first
+// whether a file exists and then reads it, which would take all of these for nothing.
+Expected<std::optional<QByteArray>> readFileIfThere(const QString& path, const ReadBound& bound);
+// The lines of the file (see readTextLines), nothing, or the refusal, as readFileIfThere.
+Expected<std::optional<QStringList>> readTextLinesIfThere(const QString& path, const ReadBound& bound);
+// The first line of the file (an empty text when it has none), nothing, or the refusal.
+Expected<std::optional<QString>> readFirstLineIfThere(const QString& path, const ReadBound& bound);
+
 // Replaces the file whole with bytes, or leaves it as it was and names the file and the reason
 // (see FileReplacement).
 Status writeFileBytes(const QString& path, const QByteArray& bytes);

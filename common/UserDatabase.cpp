@@ -2,6 +2,7 @@
 #include "QueryRows.h"
 
 #include "NameLists.h"
+#include "common/files/FileOpen.h"
 #include "common/files/OwnFiles.h"
 #include "common/files/Paths.h"
 #include "common/files/UserFolders.h"
@@ -383,7 +384,7 @@ bool UpdateDB(const QString& NetDrive)
 Status upgradeUserDatabaseOnce(const QString& netDir, const QString& masterDbName)
 {
     const QString marker = databasePath(netDir, MasterUpgradeMarker);
-    if (fileExists(marker, true))
+    if (lookAtName(marker).file())
         return {};
     const QString database = databasePath(netDir, masterDbName);
     const QString shown = QDir::toNativeSeparators(database);

@@ -1,5 +1,6 @@
 #include "AdminGuide.h"
 
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 
 #include <QDesktopServices>
@@ -16,8 +17,8 @@ DocumentOpener desktopOpener()
 
 QString adminGuidePath(const QString& programDir)
 {
-    const QString path = qv::resolvePath(programDir + u"AdminGuide/INDEX.HTM"_s);
-    return qv::fileExists(path, true) ? path : QString();
+    const qv::NameLook guide = qv::lookAtName(programDir + u"AdminGuide/INDEX.HTM"_s);
+    return guide.file() ? guide.path : QString();
 }
 
 bool ShowAdminGuide(const QString& programDir, const DocumentOpener& open)
@@ -28,13 +29,16 @@ bool ShowAdminGuide(const QString& programDir, const DocumentOpener& open)
     return open(QUrl::fromLocalFile(guide));
 }
 
-void openGuideOnFirstRun(const QString& programDir, const DocumentOpener& open)
+QString openGuideOnFirstRun(const QString& programDir, const DocumentOpener& open)
 {
-    const QString marker = qv::resolvePath(programDir + u"JUST.IN"_s);
-    if (!qv::fileExists(marker, true))
-        return;
+    const qv::NameLook marker = qv::lookAtName(programDir + u"JUST.IN"_s);
+    if (marker.nothing())
+        return {};
+    if (!marker.file())
+        return marker.said() + u", not the file that marks the first run; the administrator's guide is not opened."_s;
     ShowAdminGuide(programDir, open);
-    QFile::remove(marker);
+    QFile::remove(marker.path);
+    return {};
 }
 
 } // namespace corvanta

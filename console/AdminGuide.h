@@ -19,6 +19,8 @@ bool ShowAdminGuide(const QString& programDir, const DocumentOpener& open);
 
 // The first start after installation: when JUST.IN lies in the program folder, the guide is
 // opened and the marker deleted (also when the guide could not be opened, so it is offered once).
-void openGuideOnFirstRun(const QString& programDir, const DocumentOpener& open);
+// Something else at the marker's name (a folder, a link that leads nowhere) opens nothing and is
+// said in the text returned; empty otherwise.
+QString openGuideOnFirstRun(const QString& programDir, const DocumentOpener& open);
 
 } // namespace corvanta

@@ -5,10 +5,13 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
+#include "common/Programs.h"
 #include "common/files/Paths.h"
 #include "common/Strings.h"
 #include "common/TextFile.h"
 #include "common/UserDatabase.h"
+#include "RestoreWatch.h"
+#include "common/files/FileOpen.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,27 +45,28 @@ QString ConsoleState::qvnetIniPath() const
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir)
 {
     StartupFiles files;
-    QString unread;
-    files.IniDir = qv::iniFolder(programDir, fallbackIniDir, &unread);
-    if (!unread.isEmpty())
-        files.warnings << unread;
+    const qv::Expected<QString> iniDir = qv::iniFolder(programDir, fallbackIniDir);
+    if (!iniDir)
+        files.iniPathRefused = qv::iniPathRefusedText(iniDir.error(), u"Corvanta cannot start."_s);
+    else
+        files.IniDir = *iniDir;
 
     const QString alt = inFolder(programDir, u"MASTER.ALT"_s);
-    if (qv::fileExists(alt)) {
-        const auto line = qv::readFirstLine(alt, qv::SettingsBound);
-        if (!line)
-            files.warnings << line.error() + u" The user database is "_s + files.MasterDbName + u"."_s;
-        else if (isPlainFileName(*line))
-            files.MasterDbName = *line;
-        else if (!line->isEmpty())
-            files.warnings << u"MASTER.ALT names \""_s + *line +
-                                  u"\", which is not a plain file name; the user database is "_s +
-                                  files.MasterDbName + u"."_s;
-    }
+    const auto line = qv::readFirstLineIfThere(alt, qv::SettingsBound);
+    if (!line)
+        files.warnings << qv::thenSentence(line.error(), u"The user database is "_s + files.MasterDbName + u"."_s);
+    else if (!line.value())
+        ;
+    else if (isPlainFileName(**line))
+        files.MasterDbName = **line;
+    else if (!line.value()->isEmpty())
+        files.warnings << u"MASTER.ALT names \""_s + **line +
+                              u"\", which is not a plain file name; the user database is "_s +
+                              files.MasterDbName + u"."_s;
 
-    const QString marker = inFolder(programDir, u"Restore.CVT"_s);
-    if (qv::fileExists(marker))
-        QFile::remove(marker);
+    // Something else at the marker's name is said by the console's restore poll.
+    if (const qv::NameLook marker = qv::lookAtName(inFolder(programDir, RestoreMarkerName)); marker.file())
+        QFile::remove(marker.path);
     return files;
 }
 
@@ -92,18 +96,25 @@ QString acceptedLanguageCode(const QString& code)
 QString mainWindowLanguageCode(const QString& qvnetIniPath, const QString& netDir, QString* unread)
 {
     const qv::Expected<QString> named = qv::LoadLanguageName(qvnetIniPath);
-    QString code = named ? *named : QString();
-    const QString set = inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s);
-    if (!netDir.isEmpty() && qv::fileExists(set, true)) {
-        // LANGUAGE.SET decides, whatever QVNET.INI held.
-        const auto line = qv::readFirstLine(set, qv::SettingsBound);
-        code = line ? qv::StripNull(*line) : QString();
-        if (!line && unread)
-            *unread = line.error() + u" Corvanta is shown in English."_s;
-    } else if (!named && unread) {
-        *unread = named.error() + u" Corvanta is shown in English."_s;
+    // LANGUAGE.SET decides, whatever QVNET.INI held; one that is there and cannot be read leaves
+    // the console in English, saying why.
+    if (!netDir.isEmpty()) {
+        const auto line =
+            qv::readFirstLineIfThere(inFolder(netDirPath(netDir), u"LANGUAGE.SET"_s), qv::SettingsBound);
+        if (!line) {
+            if (unread)
+                *unread = qv::thenSentence(line.error(), u"Corvanta is shown in English."_s);
+            return {};
+        }
+        if (line.value())
+            return acceptedLanguageCode(qv::StripNull(**line));
     }
-    return acceptedLanguageCode(code);
+    if (!named) {
+        if (unread)
+            *unread = qv::thenSentence(named.error(), u"Corvanta is shown in English."_s);
+        return {};
+    }
+    return acceptedLanguageCode(*named);
 }
 
 qv::Status loadConsoleLanguage(qv::Language& language, const QString& programDir, const QString& code,
@@ -144,11 +155,17 @@ qv::SiteDatabases siteDatabases(const ConsoleState& state)
     return qv::SiteDatabases::inNetwork(netDirPath(state.NetDir), state.MasterDbName);
 }
 
-bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName)
+bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName, QString* markerRefused)
 {
     const QString folder = netDirPath(netDir);
-    if (folder.isEmpty() || qv::fileExists(inFolder(folder, qv::MasterUpgradeMarker), true))
+    if (folder.isEmpty())
         return false;
+    const qv::NameLook marker = qv::lookAtName(inFolder(folder, qv::MasterUpgradeMarker));
+    if (marker.file())
+        return false;
+    if (!marker.nothing() && markerRefused)
+        *markerRefused = marker.said() + u", not the file that marks the user database as upgraded: the "_s
+                                         u"upgrade is tried at every start until that name holds the marker."_s;
     // A failure shows nothing: the marker stays missing and the next start tries again.
     qv::upgradeUserDatabaseOnce(folder, masterDbName);
     return true;
@@ -157,25 +174,28 @@ bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbN
 LaunchAvailability launchAvailability(const QString& programDir)
 {
     LaunchAvailability a;
-    a.analysisFrame = qv::fileExists(inFolder(programDir, u"pellaxis"_s));
-    a.analysis = a.analysisFrame && !qv::fileExists(inFolder(programDir, u"Pelax.NO"_s));
-    a.builder = qv::fileExists(inFolder(programDir, u"tessaron"_s));
-    a.guide = qv::fileExists(inFolder(programDir, u"AdminGuide/INDEX.HTM"_s));
+    a.analysisFrame = qv::programInFolder(programDir, qv::AnalysisProgram);
+    const qv::NameLook noAnalysis = qv::lookAtName(inFolder(programDir, u"Pelax.NO"_s));
+    if (!noAnalysis.file() && !noAnalysis.nothing())
+        a.markerRefused = noAnalysis.said() +
+                          u", not the file whose presence turns the analysis program's launch off; the launch is offered."_s;
+    a.analysis = a.analysisFrame && !noAnalysis.file();
+    a.builder = qv::programInFolder(programDir, qv::BuilderProgram);
+    a.guide = qv::lookAtName(inFolder(programDir, u"AdminGuide/INDEX.HTM"_s)).file();
     return a;
 }
 
 QString alphaText(const QString& programDir, QString* unread)
 {
-    const QString path = inFolder(programDir, u"QVA.DLL"_s);
-    if (!qv::fileExists(path))
-        return {};
-    auto reader = qv::ListReader::open(path, qv::SettingsBound);
+    auto reader = qv::ListReader::openIfThere(inFolder(programDir, u"QVA.DLL"_s), qv::SettingsBound);
     if (!reader) {
         if (unread)
-            *unread = reader.error();
+            *unread = qv::thenSentence(reader.error(), u"The about panel is shown without its version text."_s);
         return {};
     }
-    const auto field = reader.value().nextText();
+    if (!reader.value())
+        return {};
+    const auto field = reader.value()->nextText();
     return field ? *field : QString();
 }
 

@@ -42,10 +42,12 @@ struct StartupFiles
     QString IniDir;
     QString MasterDbName = QStringLiteral("Master.Mdb");
     QStringList warnings; // what was ignored, for the window to show
+    QString iniPathRefused; // an INIPATH.TXT that is there and was refused: the start ends saying this
 };
-// INIPATH.TXT (else the fallback folder), MASTER.ALT (a plain file name only), and the stale
-// restore marker Restore.CVT deleted. Either file that is there but cannot be read (one over its
-// bound too) is named in a warning.
+// INIPATH.TXT (else, when nothing stands at that name, the fallback folder), MASTER.ALT (a plain
+// file name only), and the stale restore marker Restore.CVT deleted. A MASTER.ALT that is there
+// but cannot be read (one over its bound too) is named in a warning; an INIPATH.TXT so refused
+// ends the start (iniPathRefused).
 StartupFiles readStartupFiles(const QString& programDir, const QString& fallbackIniDir);
 
 // NETDIR from QVNET.INI, cleaned by StripNullAndColon; empty when missing. A QVNET.INI that is
@@ -75,10 +77,13 @@ QString MasterDbPath(const ConsoleState& state);
 // database of MasterDbPath and the others in and beside NETDIR.
 qv::SiteDatabases siteDatabases(const ConsoleState& state);
 
-// The schema upgrade once per network: when Master.V50 is missing in NETDIR (hidden files
-// count), UpdateDB runs on the database and the marker is created only when the database then
-// has the upgrade columns and the three id lists. Returns whether the upgrade ran.
-bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName);
+// The schema upgrade once per network: unless Master.V50 in NETDIR is a file (hidden files count),
+// UpdateDB runs on the database and the marker is created only when the database then has the
+// upgrade columns and the three id lists. Returns whether the upgrade ran. Something at the
+// marker's name that is no file (a folder, a link) is said in *markerRefused: the upgrade runs at
+// every start while it stands there.
+bool upgradeUserDatabaseIfNeeded(const QString& netDir, const QString& masterDbName,
+                                 QString* markerRefused = nullptr);
 
 // What the program folder offers the launch tab.
 struct LaunchAvailability
@@ -87,6 +92,7 @@ struct LaunchAvailability
     bool analysisFrame = false; // pellaxis present
     bool builder = false;       // tessaron present
     bool guide = false;         // AdminGuide/INDEX.HTM present
+    QString markerRefused;      // what stands at Pelax.NO when it is there and no file, said
 };
 LaunchAvailability launchAvailability(const QString& programDir);
 

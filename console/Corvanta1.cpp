@@ -97,6 +97,11 @@ std::unique_ptr<frmCenter> Main(Corvanta1& module)
         return nullptr;
     }
     const StartupFiles files = readStartupFiles(module.context().programDir, module.context().fallbackIniDir);
+    if (!files.iniPathRefused.isEmpty()) {
+        // No other QVNET.INI is read in the place of the one INIPATH.TXT names.
+        module.plainMessage(files.iniPathRefused);
+        return nullptr;
+    }
     state.IniDir = files.IniDir;
     state.MasterDbName = files.MasterDbName;
 

@@ -46,7 +46,9 @@ struct LogFile
 
 // The logs of the user folder open at fd with their dates, listed through its handle before any of
 // them is touched. Names of logs that are links, named pipes or folders are listed too, with what
-// they are and the date of the name itself; nothing is followed or opened.
+// they are, dated by the day their name stands for (as every reader dates a log that is no file:
+// the time of a link or a pipe says nothing of the day it claims), else by the name's own time;
+// nothing is followed or opened.
 QList<LogFile> logsOf(int fd)
 {
     QList<LogFile> logs;
@@ -63,8 +65,10 @@ QList<LogFile> logsOf(int fd)
         struct stat info{};
         if (::fstatat(fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        const QDate day = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec)).date();
-        LogFile log{name, archiveDateText(day), std::nullopt, {}};
+        const QDateTime changed = QDateTime::fromSecsSinceEpoch(qint64(info.st_mtim.tv_sec));
+        LogFile log{name, archiveDateText(changed.date()), std::nullopt, {}};
+        if (!S_ISREG(info.st_mode))
+            log.date = archiveDateText(qv::logNameDay(name, changed).value_or(changed.date()));
         if (S_ISLNK(info.st_mode)) {
             log.notAFile = LeftInPlace::Kind::Link;
             log.what = qv::linkKindAt(fd, entry);
@@ -174,7 +178,7 @@ ArchiveOutcome runArchive(const ArchiveRequest& request, const std::function<voi
         const QString folder = qv::localPath(outcome.backupFolder);
         qv::makeFolders(folder); // a failure shows in the test file
         const QString testFile = folder + u"TEST.TMP"_s;
-        if (!qv::writeTextLines(testFile, {u"Test File"_s}) || !qv::fileExists(testFile, true)) {
+        if (!qv::writeTextLines(testFile, {u"Test File"_s}) || !qv::lookAtName(testFile).file()) {
             outcome.testFileFailed = true;
             return outcome;
         }
@@ -334,14 +338,15 @@ QString leftInPlaceReport(const ArchiveOutcome& outcome, const QString& lastDate
 
 QString readArchiveLocation(const QString& programDir, QString* unread)
 {
-    int error = 0;
-    auto reader = qv::ListReader::open(programDir + ArchiveSetFile, qv::SettingsBound, &error);
+    auto reader = qv::ListReader::openIfThere(programDir + ArchiveSetFile, qv::SettingsBound);
     if (!reader) {
-        if (unread && error != ENOENT)
-            *unread = reader.error();
+        if (unread)
+            *unread = qv::thenSentence(reader.error(), u"The backup location starts empty."_s);
         return {};
     }
-    auto location = reader.value().nextText();
+    if (!reader.value())
+        return {};
+    auto location = reader.value()->nextText();
     return location ? location.value() : QString();
 }
 

@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/ListInput.h"
+#include "common/Strings.h"
+#include "common/files/FileOpen.h"
 #include "common/files/FolderWalk.h"
 #include "common/files/Paths.h"
 
@@ -19,15 +21,16 @@ NetworkList LoadNetworkList(const QString& iniDir)
 {
     NetworkList list;
     const QString path = qv::resolvePath(qv::localPath(qv::iniFilePath(iniDir, NetworkListFileName)));
-    if (!qv::fileExists(path))
+    auto opened = qv::ListReader::openIfThere(path, qv::ListFileBound);
+    if (opened && !opened.value())
         return list;
     list.present = true;
-    auto reader = qv::ListReader::open(path, qv::ListFileBound);
-    if (!reader) {
-        list.error = reader.error();
+    if (!opened) {
+        list.error = qv::thenSentence(opened.error(), u"No network is listed to switch to."_s);
         return list;
     }
-    while (!reader.value().atEnd()) {
+    qv::ListReader& reader = *opened.value();
+    while (!reader.atEnd()) {
         if (list.entries.size() >= MaxNetworkEntries) {
             list.error = u"%1 holds more than %2 networks; the rest are not listed."_s.arg(path).arg(
                 MaxNetworkEntries);
@@ -38,7 +41,7 @@ NetworkList LoadNetworkList(const QString& iniDir)
         QString problem;
         for (QString* field :
              {&entry.Folder, &entry.Label, &entry.Company, &entry.UserName, &entry.LogoFile}) {
-            auto text = reader.value().nextText();
+            auto text = reader.nextText();
             if (!text) {
                 problem = text.error();
                 break;
@@ -87,10 +90,13 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
                          const QString& masterDbName)
 {
     const QString database = qv::databasePath(entry.Folder, masterDbName);
-    if (!qv::fileExists(database, true))
+    if (const qv::NameLook there = qv::lookAtName(database); there.nothing())
         return qv::Status::failure(
             u"The network %1 cannot be chosen: its user database %2 does not exist. Nothing was changed."_s.arg(
                 entry.Folder, QDir::toNativeSeparators(database)));
+    else if (!there.file())
+        return qv::Status::failure(u"The network %1 cannot be chosen: its user database %2. Nothing was changed."_s.arg(
+            entry.Folder, there.said()));
     const QString logoName = entry.LogoFile.trimmed();
     const QString logoTarget = qv::resolvePath(programDir + LogoFileName);
     // The logo is put where the rule of saves lets it go, decided before anything changes.
@@ -98,10 +104,12 @@ qv::Status switchNetwork(const NetworkEntry& entry, const QString& programDir, c
     const QString logoCopy = logoPlace.place.path + u".switch"_s;
     if (!logoName.isEmpty()) {
         if (!logoPlace.ok())
-            return qv::Status::failure(u"The logo of the network %1 cannot be put in place: %2 Nothing was changed."_s.arg(
-                entry.Folder, logoPlace.status.error()));
+            return qv::Status::failure(
+                qv::thenSentence(u"The logo of the network %1 cannot be put in place: %2"_s.arg(
+                                     entry.Folder, logoPlace.status.error()),
+                                 u"Nothing was changed."_s));
         const QString source = qv::resolvePath(programDir + logoName);
-        if (!isPlainFileName(logoName) || !qv::fileExists(source, true) || !qv::isInside(source, programDir))
+        if (!isPlainFileName(logoName) || !qv::lookAtName(source).file() || !qv::isInside(source, programDir))
             return qv::Status::failure(
                 u"The logo file \"%1\" of the network %2 is not a file of the program folder %3."_s.arg(
                     logoName, entry.Folder, programDir));

@@ -24,7 +24,7 @@ struct NetworkEntry
 
 struct NetworkList
 {
-    bool present = false;        // QVNET.LST exists as an ordinary file
+    bool present = false;        // something stands at QVNET.LST (a file, or what error names)
     QList<NetworkEntry> entries; // in file order; entry n is list position n - 1
     QString error;               // why reading stopped early; the complete records read are kept
 };

@@ -1,6 +1,7 @@
 #include "RestoreWatch.h"
 
 #include "common/files/Paths.h"
+#include "common/files/FileOpen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +22,24 @@ QString RestoreWatch::markerPath() const
     return qv::resolvePath(m_programDir + RestoreMarkerName);
 }
 
+QString restoreMarkerRefusedText(const qv::NameLook& marker)
+{
+    return marker.said() + u", not the restore marker: the console does not come back when another program "_s
+                           u"closes until that name is free."_s;
+}
+
 RestoreWatch::Tick RestoreWatch::poll()
 {
-    const QString path = markerPath();
-    if (!qv::fileExists(path)) {
+    const qv::NameLook marker = qv::lookAtName(markerPath());
+    const QString& path = marker.path;
+    if (!marker.file()) {
         m_stuckMarker.reset();
-        return {};
+        Tick tick;
+        if (!marker.nothing() && !m_warned) {
+            m_warned = true;
+            tick.warning = restoreMarkerRefusedText(marker);
+        }
+        return tick;
     }
     if (m_remover(path)) {
         m_stuckMarker.reset();

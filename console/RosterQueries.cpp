@@ -235,11 +235,12 @@ AllUsersModel::AllUsersModel(QObject* parent, qv::Database& db) : qv::ListModel(
     requery();
 }
 
-void AllUsersModel::requery()
+qv::DbStatus AllUsersModel::requery()
 {
-    load(m_db, qv::UserDatabase::allUsersSql());
+    qv::DbStatus read = load(m_db, qv::UserDatabase::allUsersSql());
     for (int c = 0; c < columnCount(); ++c)
         setHeaderData(c, Qt::Horizontal, headerOf(fieldName(c)));
+    return read;
 }
 
 } // namespace corvanta

@@ -89,7 +89,8 @@ class AllUsersModel : public qv::ListModel
 
 public:
     AllUsersModel(QObject* parent, qv::Database& db);
-    void requery();
+    // Reads the users anew; a failure (the list then empty) says why.
+    qv::DbStatus requery();
 
 private:
     qv::Database& m_db;

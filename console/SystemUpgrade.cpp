@@ -36,9 +36,11 @@ QString userInstructionFile(DiskKind kind)
     return kind == DiskKind::Upgrade ? u"QVNET.DEF"_s : u"QVSETUP.DEF"_s;
 }
 
-bool diskHasMarker(const QString& diskPath, DiskKind kind)
+qv::NameLook diskMarker(const QString& diskPath, DiskKind kind)
 {
-    return !diskPath.isEmpty() && qv::fileExists(diskPath + diskMarkerFile(kind), true);
+    if (diskPath.isEmpty())
+        return {ENOENT, {}, {}};
+    return qv::lookAtName(diskPath + diskMarkerFile(kind));
 }
 
 bool isProtectedNetworkFile(const QString& fileName, const QString& masterDbName)

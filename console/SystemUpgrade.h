@@ -2,6 +2,7 @@
 
 #include "common/Language.h"
 #include "common/Result.h"
+#include "common/files/FileOpen.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,8 @@ enum class DiskKind
 QString diskMarkerFile(DiskKind kind);
 QString userInstructionFile(DiskKind kind);
 
-// The marker file lies on the disk (hidden files count).
-bool diskHasMarker(const QString& diskPath, DiskKind kind);
+// What stands at the disk's marker file (hidden files count): a file when the disk is one of kind.
+qv::NameLook diskMarker(const QString& diskPath, DiskKind kind);
 
 // A file of the network folder that a disk must never replace: the user database under the name
 // the console uses, every .MDB database (users, history, surveys), group files, saved analyses,

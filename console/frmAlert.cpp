@@ -209,13 +209,14 @@ void frmAlert::cmdPrint_Click()
         }
         if (read.value())
             lines = qv::textLines(**read);
-    } else if (QFileInfo::exists(qv::resolvePath(m_notes.path))) {
-        const auto read = qv::readTextLines(m_notes.path, qv::NotesLogBound);
+    } else {
+        const auto read = qv::readTextLinesIfThere(m_notes.path, qv::NotesLogBound);
         if (!read) {
             say(read.error());
             return;
         }
-        lines = read.value();
+        if (read.value())
+            lines = *read.value();
     }
     // A file that is not there is no reason to print nothing while the box holds notes.
     if (!lines && !txtNotes->toPlainText().isEmpty())

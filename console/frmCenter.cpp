@@ -4,6 +4,8 @@
 #include "EventHook.h"
 #include "RosterQueries.h"
 #include "common/IniFolder.h"
+#include "common/Strings.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/UserDatabase.h"
 #include "common/ui/TranslateForm.h"
@@ -471,6 +473,8 @@ qv::Status frmCenter::Form_Load()
     }
 
     const LaunchAvailability available = launchAvailability(programDir);
+    if (!available.markerRefused.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, available.markerRefused);
     if (!available.guide) {
         SSFrame3->setTitle(u"Custom Tools"_s);
         SSFrame2->setTitle(u"Custom Tools"_s);
@@ -529,8 +533,11 @@ qv::Status frmCenter::Form_Load()
     if (m_splash)
         m_splash->setStatus(u"Opening User Database..."_s);
 
-    if (upgradeUserDatabaseIfNeeded(state.NetDir, state.MasterDbName))
+    QString markerRefused;
+    if (upgradeUserDatabaseIfNeeded(state.NetDir, state.MasterDbName, &markerRefused))
         QCoreApplication::processEvents();
+    if (!markerRefused.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, markerRefused);
 
     if (const qv::Status bound = bindData(); !bound)
         return bound;
@@ -542,16 +549,22 @@ qv::Status frmCenter::Form_Load()
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 
-    const QString notes = qv::resolvePath(m_module.netDirPath() + u"NOTES.LOG"_s);
-    if (qv::fileExists(notes, true)) {
-        state.NotesFilePath = notes;
+    // New user notes: shown when NOTES.LOG is a file; anything else at its name is said, as the
+    // notes are not shown.
+    const qv::NameLook notes = qv::lookAtName(m_module.netDirPath() + u"NOTES.LOG"_s);
+    if (notes.file()) {
+        state.NotesFilePath = notes.path;
         QApplication::beep();
         ShowNotesWindow(NotesKind::NewNotes);
+    } else if (!notes.nothing()) {
+        m_module.message(qv::PromptKind::Exclamation,
+                         qv::thenSentence(notes.refusal(), u"The new user notes are not shown."_s));
     }
 
     positionLastUser();
     m_loadingMainWindow = false;
-    openGuideOnFirstRun(programDir, openDocument);
+    if (const QString marker = openGuideOnFirstRun(programDir, openDocument); !marker.isEmpty())
+        m_module.message(qv::PromptKind::Exclamation, marker);
     update();
     QCoreApplication::processEvents();
     return {};
@@ -571,7 +584,7 @@ qv::Status frmCenter::bindData()
         // refusal names it and who can remove it; the network connection is not at fault.
         if (openFailure == qv::DbErrorKind::Refused)
             return qv::Status::failure(opened.error());
-        const bool missing = !qv::fileExists(path, true);
+        const bool missing = qv::lookAtName(path).nothing();
         return qv::Status::failure(startupFailureText(opened.error(), missing ? 3024 : 3051));
     }
     const auto count = opened.value().rowCount();

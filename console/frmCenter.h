@@ -260,6 +260,10 @@ private:
     // Reads the roster again after a write found its row changed on another workstation, keeping
     // the current slot (by its user folder) current.
     void reloadRoster();
+    // Reads the all-users list again after the roster was (rosterRead: whether it could be), and
+    // says once why either could not be read: a damaged user database leaves them empty, never
+    // without a word.
+    void requeryUserLists(bool rosterRead);
     // Asks whether to save the settings pane's unsaved changes (Yes saves) and clears the mark.
     void offerToSaveSettings(const QString& userName);
     // Writes pending edits, closes the group file and the window; false when a window with

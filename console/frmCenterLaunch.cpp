@@ -7,6 +7,7 @@
 #include "RestoreWatch.h"
 #include "RosterQueries.h"
 #include "common/IniFolder.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "frmCenter.h"
 
@@ -26,7 +27,8 @@ namespace {
 
 bool networkListExists(const QString& iniDir)
 {
-    return qv::fileExists(qv::resolvePath(qv::localPath(qv::iniFilePath(iniDir, NetworkListFileName))));
+    // A list that is no file was said when the console started.
+    return qv::lookAtName(qv::iniFilePath(iniDir, NetworkListFileName)).file();
 }
 
 } // namespace
@@ -162,12 +164,12 @@ void frmCenter::cmdSwitch_Click()
 void frmCenter::Timer1_Timer()
 {
     const RestoreWatch::Tick tick = m_restoreWatch->poll();
-    if (!tick.restore)
-        return;
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    show();
-    raise();
-    activateWindow();
+    if (tick.restore) {
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        show();
+        raise();
+        activateWindow();
+    }
     if (!tick.warning.isEmpty())
         m_module.message(qv::PromptKind::Exclamation, tick.warning);
 }

@@ -3,6 +3,7 @@
 #include "Corvanta1.h"
 #include "Roster.h"
 #include "RosterQueries.h"
+#include "common/Strings.h"
 #include "common/files/UserFolders.h"
 #include "frmCenter.h"
 
@@ -38,8 +39,7 @@ void frmCenter::cmdRefresh_Click()
     state.UserSortOrder = nextSortOrder(state.UserSortOrder);
     if (Data1) {
         commitRosterEdit(); // the re-query would drop an edited row
-        Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s);
-        Data2->requery();
+        requeryUserLists(Data1->sortBy(sortColumnName(state.UserSortColumn), state.UserSortOrder == u" DESC"_s));
         QCoreApplication::processEvents();
         if (Data1->rowCount() > 0) {
             const int column = std::clamp(state.UserSortColumn - 1, 0, Data1->columnCount() - 1);
@@ -165,14 +165,22 @@ void frmCenter::Data1_Error(const qv::DbStatus& failure, const QStringList& unsa
     showCurrentUserLabels();
 }
 
+void frmCenter::requeryUserLists(bool rosterRead)
+{
+    const qv::DbStatus listed = Data2->requery();
+    const QString why = !rosterRead ? Data1->readFailure().error() : listed ? QString() : listed.error();
+    if (!why.isEmpty())
+        m_module.message(qv::PromptKind::Critical,
+                         qv::thenSentence(why, u"The user lists stay empty until the user database can be read."_s));
+}
+
 void frmCenter::reloadRoster()
 {
     if (!Data1 || !Data1->isStale())
         return; // a sort or an import has read it again already
     const QString subDir = lblSubDir->text().trimmed();
     const int column = std::max(0, spreadUsers->currentIndex().column());
-    Data1->select();
-    Data2->requery();
+    requeryUserLists(Data1->select());
     const int row = Data1->findSubDir(subDir);
     if (Data1->rowCount() > 0)
         spreadUsers->setCurrentIndex(Data1->index(std::max(row, 0), column));

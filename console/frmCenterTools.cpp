@@ -6,6 +6,7 @@
 #include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/files/UserFolders.h"
+#include "common/Strings.h"
 #include "common/UserSearch.h"
 #include "frmAlert.h"
 #include "frmArchive.h"
@@ -32,16 +33,6 @@ const QString CR = QString(QChar(13));
 QString noNewNotesText()
 {
     return u"There are no new user notes to read."_s;
-}
-
-// What stands at a notes file's name when it is there but is no file ("Cannot read <path>: it is a
-// named pipe, not a file"), a link followed; empty when it is a file or nothing is there.
-QString notAFileThere(const QString& path)
-{
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
-        return {};
-    return u"Cannot read %1: it is %2"_s.arg(path, qv::notAFileKind(info.st_mode));
 }
 
 } // namespace
@@ -106,16 +97,16 @@ void frmCenter::cmdNotes_Click()
 {
     ConsoleState& state = m_module.state;
     const QString netDir = m_module.netDirPath();
-    const QString newNotes = qv::resolvePath(netDir + u"NOTES.LOG"_s);
-    if (qv::fileExists(newNotes, true)) {
+    const qv::NameLook newNotes = qv::lookAtName(netDir + u"NOTES.LOG"_s);
+    if (newNotes.file()) {
         QApplication::beep();
-        state.NotesFilePath = newNotes;
+        state.NotesFilePath = newNotes.path;
         ShowNotesWindow(NotesKind::NewNotes);
         return;
     }
     const QString fullLog = u"Click OK and you will be presented with the full User Notes Log."_s;
-    if (const QString notAFile = notAFileThere(newNotes); !notAFile.isEmpty())
-        m_module.message(qv::PromptKind::Exclamation, notAFile + CR + CR + fullLog);
+    if (!newNotes.nothing())
+        m_module.message(qv::PromptKind::Exclamation, qv::thenSentence(newNotes.refusal(), QString()) + CR + CR + fullLog);
     else
         m_module.message(qv::PromptKind::Information, m_module.text(106, noNewNotesText() + CR + CR + fullLog));
     QApplication::beep();

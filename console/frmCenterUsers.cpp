@@ -112,8 +112,7 @@ void frmCenter::cmdImport_Click()
         m_module.plainMessage(UserTransferTexts::importDone(imported.value(), report));
 
     QCoreApplication::processEvents();
-    Data1->select();
-    Data2->requery();
+    requeryUserLists(Data1->select());
     if (Data1->rowCount() > 0)
         setCurrentUserRow(0);
     if (Data2->rowCount() > 0)

@@ -330,8 +330,10 @@ void frmDiskOp::applyDisk(DiskKind kind)
     const QString path = diskPath();
     const QString disk = typedFolder(path);
     showStatus(texts.checking);
-    if (!diskHasMarker(disk, kind))
-        return finish(texts.markerMissing(path));
+    // A marker that is there and no file is said with why the disk is not taken.
+    if (const qv::NameLook marker = diskMarker(disk, kind); !marker.file())
+        return finish(marker.nothing() ? texts.markerMissing(path)
+                                       : texts.markerMissing(path) + QChar(13) + marker.said() + u'.');
 
     const bool allSlots = m_setup.scopeAnswer == qv::AnswerYes;
     const DiskPlan plan = planDiskCopy(disk, m_setup.masterDbName);

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/IniFolder.h"
 #include "common/Numbers.h"
+#include "common/Strings.h"
 #include "common/files/Paths.h"
 #include "common/TextFile.h"
 
@@ -109,19 +110,19 @@ QString withoutComment(const QString& value)
 qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
 {
     using Result = qv::Expected<LogCheckKey>;
-    if (!qv::fileExists(qv::resolvePath(path), true))
-        return Result::failure(
-            u"%1 is missing: without the workstation program's check settings no log line can be verified."_s
-                .arg(path));
+    const QString withoutIt = u"without the workstation program's check settings no log line can be verified."_s;
     // The file read once, within its bound (a larger one is refused, naming its size), and every
     // key looked up in that one pass (the first of a repeated one).
-    const auto bytes = qv::readFileBytes(qv::resolvePath(path), qv::SettingsBound);
-    if (!bytes)
-        return Result::failure(bytes.error());
+    const auto read = qv::readFileIfThere(qv::resolvePath(path), qv::SettingsBound);
+    if (!read)
+        return Result::failure(qv::thenSentence(read.error(), u"Without it, "_s + withoutIt));
+    if (!read.value())
+        return Result::failure(u"%1 is missing: %2"_s.arg(path, withoutIt));
+    const QByteArray& bytes = *read.value();
     QList<qv::IniKey> keys;
     for (const KeyName& k : KeyNames)
         keys.append({LogCheckSection, QString::fromUtf16(k.name)});
-    const QList<std::optional<QString>> values = qv::iniValuesIn(*bytes, keys);
+    const QList<std::optional<QString>> values = qv::iniValuesIn(bytes, keys);
     LogCheckKey key;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const KeyName& k = KeyNames[size_t(i)];

@@ -1,4 +1,5 @@
 #include "ReportDriver.h"
+#include "common/Strings.h"
 
 #include "DayLists.h"
 #include "DaySummaryReport.h"
@@ -42,7 +43,7 @@ qv::Expected<ReportHeader> networkHeader(const ReportRequest& request)
     for (const qv::Expected<QString>* read : {&userName, &company}) {
         if (!*read)
             return qv::Expected<ReportHeader>::failure(
-                read->error() + u" The 'All Users' report names the administrator and the company it sets, so it is not shown."_s);
+                qv::thenSentence(read->error(), u"The 'All Users' report names the administrator and the company it sets, so it is not shown."_s));
     }
     return ReportHeader{request.today, *userName, *company, request.language};
 }

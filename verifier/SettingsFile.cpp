@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "common/Strings.h"
 #include "common/files/Paths.h"
 #include "common/TextFile.h"
 
@@ -59,15 +60,14 @@ qv::Status WriteSettings(const QString& path, const VerifierSettings& settings)
 RestoredSettings ReadSettings(const QString& path)
 {
     RestoredSettings restored;
-    const QString file = qv::resolvePath(path);
-    if (!qv::fileExists(file, true))
-        return restored;
-    const auto lines = qv::readTextLines(file, qv::SettingsBound);
+    const auto lines = qv::readTextLinesIfThere(qv::resolvePath(path), qv::SettingsBound);
     if (!lines) {
-        restored.unread = lines.error();
+        restored.unread = qv::thenSentence(lines.error(), u"The window keeps its own choices."_s);
         return restored;
     }
-    SettingsReader reader(*lines);
+    if (!lines.value())
+        return restored;
+    SettingsReader reader(*lines.value());
     if (reader.number() != 1)
         return restored;
     reader.skip(); // the log folder: the window lists the current user's

@@ -25,13 +25,17 @@ QString NetworkSetup::qvnetIniPath() const
 
 bool isNetworkMode(const QString& programDir)
 {
-    return qv::fileExists(qv::programPath(programDir, qv::ConsoleProgram), true);
+    return qv::programInFolder(programDir, qv::ConsoleProgram);
 }
 
 qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
 {
     NetworkSetup setup;
-    setup.IniDir = qv::iniFolder(programDir, QString(), &setup.iniPathUnread);
+    const qv::Expected<QString> iniDir = qv::iniFolder(programDir, QString());
+    if (!iniDir)
+        return qv::Expected<NetworkSetup>::failure(networkFailureMessage(
+            QString(), qv::iniPathRefusedText(iniDir.error(), ProgramTitle + u" cannot start."_s)));
+    setup.IniDir = *iniDir;
     setup.NetworkMode = isNetworkMode(programDir);
     if (!setup.NetworkMode)
         return setup;
@@ -39,22 +43,23 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     const qv::Expected<QString> read = ini.read(u"MAIN"_s, u"NETDIR"_s);
     if (!read)
         return qv::Expected<NetworkSetup>::failure(
-            (setup.iniPathUnread.isEmpty() ? QString() : setup.iniPathUnread + QChar(13)) +
-            qv::netDirUnreadText(read.error(), ProgramTitle));
+            networkFailureMessage(QString(), qv::netDirUnreadText(read.error(), ProgramTitle)));
     const QString& netDir = *read;
     if (netDir == qv::IniFile::NotUsed)
-        return qv::Expected<NetworkSetup>::failure(
-            (setup.iniPathUnread.isEmpty() ? QString() : setup.iniPathUnread + QChar(13)) +
-            u"The network folder (NETDIR in section [MAIN]) is missing from "_s + ini.path() + u"."_s);
+        return qv::Expected<NetworkSetup>::failure(networkFailureMessage(
+            netDir, u"The network folder (NETDIR in section [MAIN]) is missing from "_s + ini.path() + u"."_s));
     setup.NetDir = qv::netDirSetting(netDir);
     return setup;
 }
 
 QString networkFailureMessage(const QString& netDir)
 {
-    const QString cr2(2, QChar(13));
-    return u"Cannot find network at: "_s + netDir + cr2 +
-           u"Please check your network connection and try again."_s;
+    return networkFailureMessage(netDir, u"Please check your network connection and try again."_s);
+}
+
+QString networkFailureMessage(const QString& netDir, const QString& reason)
+{
+    return u"Cannot find network at: "_s + netDir + QString(2, QChar(13)) + reason;
 }
 
 LanguageChoice loadVerifierLanguage(const QString& programDir, const QString& qvnetIniPath)

@@ -27,7 +27,6 @@ struct NetworkSetup
     QString IniDir;           // first line of INIPATH.TXT, ends with a separator; empty without it
     QString NetDir;           // [MAIN] NETDIR as stored; empty in stand-alone mode
     bool NetworkMode = false; // the console's executable lies in the program folder
-    QString iniPathUnread;    // why an INIPATH.TXT that is there was not read, for the window to show
 
     // NetDir as a folder of the file system ('/' separators, ending with '/').
     QString netFolder() const;
@@ -42,12 +41,16 @@ qv::SiteDatabases siteDatabases(const NetworkSetup& network);
 // letter case).
 bool isNetworkMode(const QString& programDir);
 
-// IniDir and the mode; in network mode NETDIR too. Fails, naming QVNET.INI, when NETDIR is
-// missing from it (and then says first why an INIPATH.TXT that is there was not read).
+// IniDir and the mode; in network mode NETDIR too. Fails with the start-up failure message that
+// gives the reason: an INIPATH.TXT that is there and cannot be read (no other QVNET.INI is read in
+// its place), a QVNET.INI that cannot be read, NETDIR missing from it.
 qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir);
 
-// The start-up failure message (never translated; CR breaks lines).
+// The start-up failure message (never translated; CR breaks lines): "Cannot find network at: "
+// and the folder, then the advice to check the network connection, or reason where the failure
+// has another.
 QString networkFailureMessage(const QString& netDir);
+QString networkFailureMessage(const QString& netDir, const QString& reason);
 
 // [MAIN] LANGUAGE and Vexlr.<code> of the program folder. On a file that cannot be used (see
 // qv::loadLanguageFor) the language stays English and the warning (naming the file) comes with it.

@@ -142,8 +142,6 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeF
         return LoadResult::Failed;
     }
     m_network = *setup;
-    if (!m_network.iniPathUnread.isEmpty())
-        message(qv::PromptKind::Exclamation, m_network.iniPathUnread);
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(
         qv::siteWriteFolders(m_context.programDir, m_network.IniDir, m_network.NetDir));

@@ -1,5 +1,6 @@
 #include "CustomFrame.h"
 
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/ui/PictureFile.h"
 #include "common/report/PreviewFiles.h"
@@ -25,7 +26,11 @@ qv::Expected<QList<ChosenGroup>> readChosenGroups(const QString& netDir, const Q
     for (const QString& name : names) {
         ChosenGroup group{name, std::nullopt};
         const auto path = qv::resultGroupPath(netDir, name);
-        if (path && qv::fileExists(*path)) {
+        const qv::NameLook there = path ? qv::lookAtName(*path, qv::LinkAtName::Follow) : qv::NameLook{ENOENT, {}, {}};
+        if (!there.file() && !there.nothing())
+            return qv::Status::failure(u"The group file %1 cannot be read, so no report is built.\r%2"_s.arg(
+                QDir::toNativeSeparators(*path), there.refusal()));
+        if (there.file()) {
             auto file = qv::GroupFile::open(*path, qv::Database::Access::ReadOnly);
             auto members = file ? file.value().membersInTableOrder() : file.status();
             if (!members)
@@ -134,7 +139,7 @@ void CustomFrame::endLogos()
     if (!m_options.logo())
         return;
     const QString second = qv::logoPartPath(m_options.logoPath, u"-2"_s);
-    if (!qv::fileExists(qv::resolvePath(qv::localPath(second)), true))
+    if (!qv::lookAtName(second).file())
         return;
     m_grid.setPicture(3, 1, qv::pictureOrNone(second), qv::PictureAlign::Left);
     m_grid.setRowHeight(1, m_grid.contentHeight(3, 1));

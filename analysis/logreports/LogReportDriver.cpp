@@ -1,4 +1,5 @@
 #include "LogReportDriver.h"
+#include "common/Strings.h"
 
 #include "AlertLevelCounting.h"
 #include "AlertLevelReport.h"
@@ -61,7 +62,7 @@ namespace {
 // What a summary tells of a chosen day's log that it passed over: why, naming the log.
 QString passedOverLog(const qv::Status& why)
 {
-    return why.error() + u" That day is reported without it."_s;
+    return qv::thenSentence(why.error(), u"That day is reported without it."_s);
 }
 
 QString emptyCounterNotice(const LogReportRequest& r, const QString& entry)

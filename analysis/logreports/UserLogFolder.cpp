@@ -1,4 +1,5 @@
 #include "UserLogFolder.h"
+#include "common/Strings.h"
 
 #include "LogLists.h"
 #include "common/files/UserFolders.h"
@@ -15,7 +16,7 @@ qv::Status userLogFolderStatus(const qv::UserFolderToRead& folder, const QString
     case qv::UserFolderUse::Own:
         return {};
     case qv::UserFolderUse::ReadForNoUser:
-        return qv::Status::failure(folder.refusal + u" This user's logs cannot be %1."_s.arg(done));
+        return qv::Status::failure(qv::thenSentence(folder.refusal, u"This user's logs cannot be %1."_s.arg(done)));
     case qv::UserFolderUse::NotAFolderName:
         break;
     }

@@ -43,13 +43,12 @@ FileResult<FieldReader> FieldReader::open(const FileResult<QString>& path)
 {
     if (!path)
         return path.status();
-    if (!qv::fileExists(*path, true))
-        return FileStatus::failure(FileFault::Missing, u"%1 cannot be found."_s.arg(*path));
-    qv::Expected<qv::ListReader> read = qv::ListReader::open(*path, qv::AnalysisFileBound);
+    qv::Expected<std::optional<qv::ListReader>> read = qv::ListReader::openIfThere(*path, qv::AnalysisFileBound);
     if (!read)
-        return FileStatus::failure(FileFault::Unreadable,
-                                   u"%1 cannot be read: %2"_s.arg(*path, read.error()));
-    FieldReader reader(std::move(read).value(), *path);
+        return FileStatus::failure(FileFault::Unreadable, read.error());
+    if (!read.value())
+        return FileStatus::failure(FileFault::Missing, u"%1 cannot be found."_s.arg(*path));
+    FieldReader reader(std::move(*read.value()), *path);
     // An empty file, or a first value that is no number, is not of this version either.
     const qv::Expected<double> version = reader.m_reader.nextNumber();
     if (!version || *version != CurrentAnalysisFileVersion)

@@ -3,6 +3,7 @@
 #include "AnalysisFields.h"
 #include "common/TextFile.h"
 #include "common/files/FolderWalk.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "shell/ShellState.h"
 
@@ -229,7 +230,9 @@ QString RestoredLogoPath(const QString& logoPath, const QString& defaultLogoPath
     QString path = logoPath;
     if (path.isEmpty())
         path = defaultLogoPath;
-    if (!qv::fileExists(path, true))
+    // Only nothing at the name takes the default; anything else there is said when a report
+    // would show it (logoSizeRefusals).
+    if (qv::lookAtName(path).nothing())
         path = defaultLogoPath;
     return path;
 }

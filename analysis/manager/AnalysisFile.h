@@ -139,8 +139,8 @@ bool AddSavedName(QStringList& names, const QString& name);
 // The message a save of the kind ends with; empty for a kind that cannot be saved.
 QString SavedMessage(const AnalysisKind& kind);
 
-// The logo a reader leaves: an empty path takes the default logo, and so does a path where no
-// file (hidden ones included) exists.
+// The logo a reader leaves: an empty path takes the default logo, and so does a path where nothing
+// stands (a logo that is there and cannot be read is kept, and said when a report would show it).
 QString RestoredLogoPath(const QString& logoPath, const QString& defaultLogoPath);
 
 } // namespace pellaxis

@@ -2,6 +2,7 @@
 
 #include "AnalysisFields.h"
 #include "common/IniFile.h"
+#include "common/files/FileOpen.h"
 #include "common/files/OwnFiles.h"
 #include "common/files/Paths.h"
 #include "common/report/ReportGraph.h"
@@ -213,8 +214,9 @@ FileResult<State> readAnalysis(const QString& netFolder, const QString& name, La
         const FileResult<QString> graphPath = AnalysisGraphPath(netFolder, name);
         if (!graphPath)
             return graphPath.status();
-        // Without a graph file the graph stays as it is.
-        if (qv::fileExists(*graphPath, true)) {
+        // With nothing at the graph file's name the graph stays as it is; anything else there is
+        // read, and what is no file is refused in the reader's words.
+        if (!qv::lookAtName(*graphPath).nothing()) {
             if (const qv::Status loaded = graph->load(*graphPath); !loaded)
                 return FileStatus::failure(FileFault::Unreadable, loaded.error());
             qv::ReportGraph::Style style = graph->style();
@@ -392,7 +394,7 @@ FileStatus ResetAnalysisGraph(qv::ReportGraph& graph, const QString& programDir,
 {
     const QString path = qv::resolvePath(qv::localPath(programDir) + u"/Default.gsp"_s);
     FileStatus result;
-    if (qv::fileExists(path, true)) {
+    if (!qv::lookAtName(path).nothing()) {
         if (const qv::Status loaded = graph.load(path); !loaded)
             result = FileStatus::failure(FileFault::Unreadable, loaded.error());
     }

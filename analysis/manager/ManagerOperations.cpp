@@ -2,6 +2,7 @@
 #include "AnalysisFile.h"
 #include "BatchFile.h"
 #include "SimpleCombo.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/ui/frmMessage.h"
 #include "frmManager.h"
@@ -296,8 +297,13 @@ void frmManager::ReadBatchReport(int mode)
     if (name.trimmed().isEmpty())
         return;
     const FileResult<QString> path = BatchFilePath(m_state.netFolder(), name);
-    if (!path || !qv::fileExists(*path, true)) {
+    const qv::NameLook batch = path ? qv::lookAtName(*path) : qv::NameLook{ENOENT, {}, {}};
+    if (batch.nothing()) {
         message(FileNotFoundMessage);
+        return;
+    }
+    if (!batch.file()) {
+        message(batch.refusal());
         return;
     }
     QStringList names;

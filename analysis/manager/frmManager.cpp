@@ -1,6 +1,7 @@
 #include "frmManager.h"
 
 #include "SimpleCombo.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/RestoreMarker.h"
 #include "common/report/GraphPrinter.h"
@@ -331,8 +332,9 @@ void frmManager::UpdateReport()
     const bool plain = isPlainName(name);
     const QString reportPath = plain ? previewReportPath(netFolder, name) : QString();
     const QString graphPath = plain ? previewGraphPath(netFolder, name) : QString();
-    const bool hasReport = plain && qv::fileExists(reportPath, true);
-    const bool hasGraph = plain && qv::fileExists(graphPath, true);
+    // Anything at a preview's name is read: what is no file is said in the preview's place.
+    const bool hasReport = plain && !qv::lookAtName(reportPath).nothing();
+    const bool hasGraph = plain && !qv::lookAtName(graphPath).nothing();
     const bool gridView = cmdView->text() == u"Graph"_s;
 
     if (!hasReport && !hasGraph) {

@@ -79,20 +79,20 @@ DataItemDictionaryLoad ReadDataItemDictionary(const QString& programDir)
         folder += u'/';
     const QString path = qv::resolvePath(folder + QLatin1StringView(DataItemDictionary::FileName));
 
-    if (!qv::fileExists(path, true)) {
-        load.warning =
-            u"The data-item dictionary %1 was not found. The group analyses offer no data items."_s.arg(
-                QDir::toNativeSeparators(path));
-        return load;
-    }
-    qv::Expected<qv::ListReader> opened = qv::ListReader::open(path, qv::ListFileBound);
+    qv::Expected<std::optional<qv::ListReader>> opened = qv::ListReader::openIfThere(path, qv::ListFileBound);
     if (!opened) {
         load.warning =
             u"The data-item dictionary %1 could not be read (%2). The group analyses offer no data items."_s
                 .arg(QDir::toNativeSeparators(path), opened.error());
         return load;
     }
-    qv::ListReader& reader = opened.value();
+    if (!opened.value()) {
+        load.warning =
+            u"The data-item dictionary %1 was not found. The group analyses offer no data items."_s.arg(
+                QDir::toNativeSeparators(path));
+        return load;
+    }
+    qv::ListReader& reader = *opened.value();
     // Every record read counts towards the bound, kept or left out, so that reading ends after
     // MaxItems records whatever the file holds.
     int records = 0;

@@ -13,21 +13,22 @@ namespace pellaxis {
 std::unique_ptr<frmPellaxis> Main(const qv::AppContext& context, ProgramState& state,
                                   AnalysisServices& services, const qv::RuntimeFolder& runtimeFolder)
 {
-    QString unread;
-    const qv::Status folders = readNetworkFolders(state, context.programDir, &unread);
-    if (!unread.isEmpty())
-        context.prompter->message(qv::PromptKind::Exclamation, ProgramTitle, unread);
-    // Without the file that sets NETDIR there is no history database to look for, nor a builder to
-    // send the user to: the refusal is said as it is.
+    const qv::Status folders = readNetworkFolders(state, context.programDir);
+    // Without the files that name QVNET.INI and set NETDIR there is no history database to look
+    // for, nor a builder to send the user to: the refusal is said as it is.
     if (!folders) {
-        context.prompter->message(qv::PromptKind::Critical, ProgramTitle,
-                                  qv::netDirUnreadText(folders.error(), ProgramTitle));
+        context.prompter->message(qv::PromptKind::Critical, ProgramTitle, folders.error());
         return nullptr;
     }
     // Saves of an earlier run that was killed leave their temporary files behind.
     qv::removeStaleTemporaryFiles(qv::siteWriteFolders(context.programDir, state.IniDir, state.NetDir,
                                                        {QStringLiteral("Samples")}));
-    if (!historyDatabaseExists(state)) {
+    const qv::Expected<bool> history = historyDatabaseExists(state);
+    if (!history) {
+        context.prompter->message(qv::PromptKind::Critical, ProgramTitle, history.error());
+        return nullptr;
+    }
+    if (!*history) {
         state.StartHandedOver = handOverToBuilder(context, state.NetDir);
         return nullptr;
     }

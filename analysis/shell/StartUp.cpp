@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/Prompter.h"
 #include "common/IniFolder.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 #include "common/Strings.h"
 #include "common/UserDatabase.h"
@@ -41,17 +42,32 @@ bool handOverToBuilder(const qv::AppContext& context, const QString& netDir)
     return started.ok();
 }
 
-qv::Status readNetworkFolders(ProgramState& state, const QString& programDir, QString* iniPathUnread)
+qv::Status readNetworkFolders(ProgramState& state, const QString& programDir)
 {
-    state.IniDir = qv::iniFolder(programDir, QString(), iniPathUnread);
+    state.NetDir.clear();
+    const qv::Expected<QString> iniDir = qv::iniFolder(programDir, QString());
+    if (!iniDir)
+        return qv::Status::failure(qv::iniPathRefusedText(iniDir.error(), ProgramTitle + u" cannot start."_s));
+    state.IniDir = *iniDir;
     const qv::Expected<QString> netDir = qv::IniFile(state.qvnetIniPath()).read(u"MAIN"_s, u"NETDIR"_s);
-    state.NetDir = netDir ? qv::netDirSetting(*netDir) : QString();
-    return netDir.status();
+    if (!netDir)
+        return qv::Status::failure(qv::netDirUnreadText(netDir.error(), ProgramTitle));
+    state.NetDir = qv::netDirSetting(*netDir);
+    return {};
 }
 
-bool historyDatabaseExists(const ProgramState& state)
+qv::Expected<bool> historyDatabaseExists(const ProgramState& state)
 {
-    return qv::fileExists(qv::resolvePath(state.netFolder() + HistoryDatabaseName), true);
+    // The history database may be a link (as every site database may); anything but a file where
+    // it leads is said, never taken for a network without one.
+    const qv::NameLook there =
+        qv::lookAtName(state.netFolder() + HistoryDatabaseName, qv::LinkAtName::Follow);
+    if (there.file())
+        return true;
+    if (there.nothing())
+        return false;
+    return qv::Expected<bool>::failure(there.said() + u", not the history database: "_s + ProgramTitle +
+                                       u" cannot start."_s);
 }
 
 QString masterDatabasePath(const ProgramState& state)
@@ -74,14 +90,16 @@ qv::Expected<QString> readLastUser(const ProgramState& state)
     return qv::readIniValue(qv::IniFile(state.qvnetIniPath()), u"MAIN"_s, u"LASTUSER"_s);
 }
 
-QString findDefaultLogo(const ProgramState& state, const QString& programDir)
+QString findDefaultLogo(const ProgramState& state, const QString& programDir, QStringList* refused)
 {
     const QStringList candidates = {state.netFolder() + u"Logo.Bmp"_s, state.netFolder() + u"Logo.Gif"_s,
                                     programDir + u"Logo.Bmp"_s, programDir + u"Logo.Gif"_s};
     for (const QString& candidate : candidates) {
-        const QString path = qv::resolvePath(candidate);
-        if (qv::fileExists(path, true))
-            return path;
+        const qv::NameLook logo = qv::lookAtNameToRead(candidate);
+        if (logo.file())
+            return logo.path;
+        if (!logo.nothing() && refused)
+            refused->append(qv::thenSentence(logo.refusal(), u"Reports are not headed with that logo."_s));
     }
     return {};
 }

@@ -21,13 +21,15 @@ QString builderNotStartedMessage(const QString& programDir, const QString& reaso
 // says when it could not be started. False then: nothing took the program's place.
 bool handOverToBuilder(const qv::AppContext& context, const QString& netDir);
 
-// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. *iniPathUnread,
-// when given, says why an INIPATH.TXT that is there was not read (one over its bound too), for the
-// program to show; empty when it was read or is missing. Fails, naming the file (and its size and
-// the bound when it is too large), when QVNET.INI is there and cannot be read; NetDir is then empty.
-qv::Status readNetworkFolders(ProgramState& state, const QString& programDir, QString* iniPathUnread = nullptr);
-// Whether NETDIR holds TALYDATA.MDB (hidden files count).
-bool historyDatabaseExists(const ProgramState& state);
+// Reads IniDir (INIPATH.TXT of the program folder, no fallback) and NetDir into state. Fails with
+// the message the program ends its start with: an INIPATH.TXT that is there and cannot be read (no
+// other QVNET.INI is read in its place), or a QVNET.INI that is there and cannot be read, each
+// named in the reader's words (with its size and the bound when it is too large); NetDir is then
+// empty.
+qv::Status readNetworkFolders(ProgramState& state, const QString& programDir);
+// Whether NETDIR holds TALYDATA.MDB (hidden files count): true, false when nothing stands at the
+// name, or a failure naming what stands there instead, with the message the program ends with.
+qv::Expected<bool> historyDatabaseExists(const ProgramState& state);
 
 // NETDIR's user database; a MASTER.MDB in the working folder is never used.
 QString masterDatabasePath(const ProgramState& state);
@@ -41,8 +43,10 @@ qv::Expected<QString> readReportCompany(const ProgramState& state);
 // [MAIN] LASTUSER, blanks removed; empty when missing; refused as readReportCompany is.
 qv::Expected<QString> readLastUser(const ProgramState& state);
 
-// The first existing logo file: NETDIR's Logo.Bmp, Logo.Gif, then the program folder's.
-QString findDefaultLogo(const ProgramState& state, const QString& programDir);
+// The first logo file: NETDIR's Logo.Bmp, Logo.Gif, then the program folder's. A name that holds
+// something else (a folder, a named pipe, a link that leads nowhere or, in NETDIR, any link) is
+// passed over and said in *refused, with what the reports do without it.
+QString findDefaultLogo(const ProgramState& state, const QString& programDir, QStringList* refused = nullptr);
 
 // The language of the program: [MAIN] LANGUAGE and Pelax.<code> of the program folder. On a
 // missing or broken file the language stays English and the warning (naming the file, and the

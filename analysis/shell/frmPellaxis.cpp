@@ -11,6 +11,7 @@
 #include "common/files/Paths.h"
 #include "common/files/FolderWalk.h"
 #include "common/Programs.h"
+#include "common/Strings.h"
 #include "common/RestoreMarker.h"
 #include "common/report/GraphPrinter.h"
 #include "common/report/GraphView.h"
@@ -179,7 +180,7 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeF
     if (const qv::Status folders = readNetworkFolders(m_state, programDir); !folders) {
         m_state.KeepBusyMessage = false;
         pellaxis::HideBusyMessage(m_state);
-        message(qv::PromptKind::Critical, qv::netDirUnreadText(folders.error(), ProgramTitle));
+        message(qv::PromptKind::Critical, folders.error());
         qv::writeRestoreMarker(programDir);
         return LoadResult::Failed;
     }
@@ -197,9 +198,14 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeF
     }
     showUserRow();
 
-    if (!historyDatabaseExists(m_state)) {
+    if (const qv::Expected<bool> history = historyDatabaseExists(m_state); !history || !*history) {
         m_state.KeepBusyMessage = false;
         pellaxis::HideBusyMessage(m_state);
+        if (!history) {
+            message(qv::PromptKind::Critical, history.error());
+            qv::writeRestoreMarker(programDir);
+            return LoadResult::Failed;
+        }
         return handOverToBuilder(m_context, m_state.NetDir) ? LoadResult::HandedOver : LoadResult::Failed;
     }
     busy = connectingBusyText(m_state);
@@ -225,7 +231,10 @@ frmPellaxis::LoadResult frmPellaxis::Form_Load(const qv::RuntimeFolder& runtimeF
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
 
-    m_state.DefaultLogoPath = findDefaultLogo(m_state, programDir);
+    QStringList logosRefused;
+    m_state.DefaultLogoPath = findDefaultLogo(m_state, programDir, &logosRefused);
+    for (const QString& refused : logosRefused)
+        message(qv::PromptKind::Exclamation, refused);
 
     fillFixedLists();
     if (m_services.loadSystemDates)
@@ -627,12 +636,12 @@ RunResult frmPellaxis::runGenerator(Generator generator)
         CloseBusyMessage();
         return RunResult::cancelled();
     }
-    // A logo too large to read is left out of the report, which is built without it: said first,
-    // once the report is shown.
+    // A logo that cannot be read (too large, no file) is left out of the report, which is built
+    // without it: said first, once the report is shown.
     if (result.succeeded() && m_options->chksummary[4]->isChecked()) {
         QStringList logos = qv::logoSizeRefusals(m_state.LogoPath);
         for (QString& refused : logos)
-            refused += u" The report is shown without it."_s;
+            refused = qv::thenSentence(refused, u"The report is shown without it."_s);
         result.warnings = logos + result.warnings;
     }
     if (!result.succeeded()) {

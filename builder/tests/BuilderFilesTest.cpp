@@ -130,20 +130,28 @@ TEST_F(BuilderFilesTest, NetworkListRecordsInFileOrder)
 {
     writeBytes(path(NetworkListFileName), "\"N:\\NET1\\\",\"AB\",\"Sales, East\"\r\n"
                                           "/srv/net2/, CD\r\nSupport\r\n");
-    const auto list = ReadNetworkList(path(NetworkListFileName));
-    ASSERT_TRUE(list.ok()) << list.error().toStdString();
-    ASSERT_EQ(list->size(), 2);
-    EXPECT_EQ((*list)[0].folder, u"N:\\NET1\\"_s);
-    EXPECT_EQ((*list)[0].idPrefix, u"AB"_s);
-    EXPECT_EQ((*list)[0].groupName, u"Sales, East"_s);
-    EXPECT_EQ((*list)[1].folder, u"/srv/net2/"_s);
-    EXPECT_EQ((*list)[1].idPrefix, u"CD"_s);
-    EXPECT_EQ((*list)[1].groupName, u"Support"_s);
+    const auto read = ReadNetworkList(path(NetworkListFileName));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    ASSERT_TRUE(read.value());
+    const QList<NetworkEntry>& list = *read.value();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].folder, u"N:\\NET1\\"_s);
+    EXPECT_EQ(list[0].idPrefix, u"AB"_s);
+    EXPECT_EQ(list[0].groupName, u"Sales, East"_s);
+    EXPECT_EQ(list[1].folder, u"/srv/net2/"_s);
+    EXPECT_EQ(list[1].idPrefix, u"CD"_s);
+    EXPECT_EQ(list[1].groupName, u"Support"_s);
 
     writeBytes(path(NetworkListFileName), "");
     const auto empty = ReadNetworkList(path(NetworkListFileName));
     ASSERT_TRUE(empty.ok());
-    EXPECT_TRUE(empty->isEmpty());
+    ASSERT_TRUE(empty.value());
+    EXPECT_TRUE(empty.value()->isEmpty());
+
+    QFile::remove(path(NetworkListFileName));
+    const auto none = ReadNetworkList(path(NetworkListFileName));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value());
 
     writeBytes(path(NetworkListFileName), "\"/a/\",\"AB\",\"One\"\r\n\"/b/\",\"CD\"\r\n");
     const auto cut = ReadNetworkList(path(NetworkListFileName));

@@ -17,6 +17,7 @@
 #include "tests/support/Accounts.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/StandingAtName.h"
+#include "common/Strings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,8 +171,60 @@ TEST_F(BuilderWindowTest, ALogoOverItsBoundIsNamedAndTheWindowOpensWithoutIt)
         EXPECT_LT(qv::bytesReadFromFiles() - readBefore, qv::MegaByte);
         EXPECT_FALSE(window->imgLogo->isVisible());
         EXPECT_EQ(m_prompter.messageTexts(),
-                  QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) + u"; it is not read."_s});
+                  QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) +
+                              u"; it is not read. The window is shown without its logo."_s});
     }
+}
+
+// A logo that is no file (a named pipe, a folder, a link to a device or to nothing) is named for what
+// it is, and the window opens without it; nothing waits on the pipe. The file the account may not
+// read is in the table of every reader (FileShapesTest).
+TEST_F(BuilderWindowTest, ALogoThatIsNoFileIsNamedAndTheWindowOpensWithoutIt)
+{
+    const QString logo = programDir() + u"SrvLogo.BMP"_s;
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue;
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(logo, false);
+        m_prompter.clear();
+        {
+            const qv::test::PipeDeadline deadline({logo});
+            auto window = openWindow();
+            EXPECT_FALSE(window->imgLogo->isVisible());
+        }
+        EXPECT_EQ(m_prompter.messageTexts(),
+                  QStringList{qv::thenSentence(refusal, u"The window is shown without its logo."_s)});
+        qv::test::NotAFile::remove(logo);
+    }
+}
+
+// A job refused by its box is refused in the status line too, in the same words, as long as nothing
+// else runs: the line never stands empty (or on what was checked) after a refusal.
+TEST_F(BuilderWindowTest, TheStatusLineSaysWhyTheJobWasRefused)
+{
+    const QString qvnetIni = m_network.iniDir() + u"QVNET.INI"_s;
+    QFile::remove(qvnetIni);
+    QDir().mkpath(qvnetIni);
+    auto window = openWindow();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    const QString refused = m_prompter.messages().first().text;
+    EXPECT_EQ(window->lblMessage->text(), u"Status: "_s + refused);
+    m_prompter.clear();
+    window->cmdExecute_Click();
+    EXPECT_EQ(m_prompter.messageTexts(), QStringList{refused});
+    EXPECT_EQ(window->lblMessage->text(), u"Status: "_s + refused);
+    window.reset();
+    QDir().rmdir(qvnetIni);
+    ASSERT_TRUE(m_network.writeIniFiles().ok());
+
+    // The job's own check: a history database that is the user database under another name.
+    ASSERT_TRUE(QFile::link(netDir() + u"MASTER.MDB"_s, netDir() + u"TALYDATA.MDB"_s));
+    window = openWindow();
+    m_prompter.clear();
+    window->cmdExecute_Click();
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(window->lblMessage->text(), u"Status: "_s + m_prompter.messages().first().text);
 }
 
 // A settings file of Tessaron's that is there and cannot be read (too large, a folder at its name)
@@ -187,7 +240,7 @@ TEST_F(BuilderWindowTest, ASettingsFileThatCannotBeReadIsSaidWithWhatTheWindowDo
         QString then; // what the message says after the refusal
         std::function<void(frmPellaxis&)> check;
     } files[] = {
-        {"QVNET.INI", qvnetIni, u" Tessaron can run no job without the network folder (NETDIR) that file sets."_s,
+        {"QVNET.INI", qvnetIni, u"Tessaron can run no job without the network folder (NETDIR) that file sets."_s,
          [&](frmPellaxis& window) {
              window.optFresh[0]->setChecked(true);
              m_prompter.clear();
@@ -198,14 +251,14 @@ TEST_F(BuilderWindowTest, ASettingsFileThatCannotBeReadIsSaidWithWhatTheWindowDo
                  << m_prompter.messages().at(0).text.toStdString();
              EXPECT_FALSE(QFileInfo::exists(netDir() + u"TALYDATA.MDB"_s)) << "nothing was changed";
          }},
-        {"Tessaron.SET", programDir() + u"Tessaron.SET"_s, u" The window starts with its own choices."_s,
+        {"Tessaron.SET", programDir() + u"Tessaron.SET"_s, u"The window starts with its own choices."_s,
          [](frmPellaxis& window) {
              EXPECT_TRUE(window.optUniverse[0]->isChecked());
              EXPECT_TRUE(window.chkMaster->isChecked());
          }},
-        {"UPDATED.DAT", programDir() + u"UPDATED.DAT"_s, u" The time of the last update is not shown."_s,
+        {"UPDATED.DAT", programDir() + u"UPDATED.DAT"_s, u"The time of the last update is not shown."_s,
          [](frmPellaxis& window) { EXPECT_EQ(window.windowTitle(), u"Tessaron"_s); }},
-        {"KEYS.MAX", programDir() + u"KEYS.MAX"_s, u" Key codes up to 260 are loaded."_s,
+        {"KEYS.MAX", programDir() + u"KEYS.MAX"_s, u"Key codes up to 260 are loaded."_s,
          [](frmPellaxis& window) { EXPECT_EQ(window.KeyCodeLimit(), 260); }},
     };
     for (const auto& file : files) {
@@ -214,7 +267,7 @@ TEST_F(BuilderWindowTest, ASettingsFileThatCannotBeReadIsSaidWithWhatTheWindowDo
             const QString refusal = shape.plant(file.path, qv::SettingsBound);
             m_prompter.clear();
             auto window = openWindow();
-            EXPECT_EQ(m_prompter.messageTexts(), QStringList{refusal + file.then});
+            EXPECT_EQ(m_prompter.messageTexts(), QStringList{qv::thenSentence(refusal, file.then)});
             file.check(*window);
             window.reset();
             qv::test::RefusedFile::remove(file.path);

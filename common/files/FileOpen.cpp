@@ -1,5 +1,8 @@
 #include "FileOpen.h"
 
+#include "FolderWalk.h"
+#include "Paths.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -25,43 +28,118 @@ QString notAFileKind(unsigned mode)
     return u"not a file"_s;
 }
 
-OpenedFile openFileForReading(const QString& path, bool followLink)
+namespace {
+
+// The error number a reader gives for what is there but no file.
+int notAFileError(unsigned mode)
 {
-    return openFileForReadingAt(AT_FDCWD, QFile::encodeName(path), path, followLink);
+    return S_ISDIR(mode) ? EISDIR : EINVAL;
 }
 
-OpenedFile openFileForReadingAt(int dirFd, const QByteArray& name, const QString& path, bool followLink)
+NameLook refusedLook(int error, QString why)
+{
+    NameLook look;
+    look.error = error;
+    look.why = std::move(why);
+    return look;
+}
+
+// Why a link at the name is never read through.
+QString refusedLinkWhy(int dirFd, const QByteArray& name, LinkAtName link)
+{
+    QString why = u"it is "_s + linkKindAt(dirFd, name);
+    if (link == LinkAtName::RefuseBelowNetwork)
+        why += u", and no file in the network folder is read through a link"_s;
+    return why;
+}
+
+} // namespace
+
+QString NameLook::refusal() const
+{
+    return u"Cannot read %1: %2"_s.arg(path, why);
+}
+
+QString NameLook::said() const
+{
+    if (why.startsWith(u"it is "_s))
+        return path + why.mid(2);
+    return path + u": "_s + why;
+}
+
+NameLook lookAtNameAt(int dirFd, const QByteArray& name, LinkAtName link)
+{
+    struct stat at{};
+    if (::fstatat(dirFd, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        return refusedLook(error, error == ENOENT ? QString() : qt_error_string(error));
+    }
+    if (S_ISLNK(at.st_mode)) {
+        if (link != LinkAtName::Follow)
+            return refusedLook(ELOOP, refusedLinkWhy(dirFd, name, link));
+        struct stat target{};
+        if (::fstatat(dirFd, name.constData(), &target, 0) != 0) {
+            const int error = errno;
+            const QString kind = linkKindAt(dirFd, name);
+            if (error == ENOENT || error == ENOTDIR)
+                return refusedLook(ELOOP, u"it is %1, which leads nowhere"_s.arg(kind));
+            return refusedLook(error, u"it is %1: %2"_s.arg(kind, qt_error_string(error)));
+        }
+        if (!S_ISREG(target.st_mode))
+            return refusedLook(notAFileError(target.st_mode),
+                               u"it is %1, which is %2"_s.arg(linkKindAt(dirFd, name), notAFileKind(target.st_mode)));
+        return {};
+    }
+    if (!S_ISREG(at.st_mode))
+        return refusedLook(notAFileError(at.st_mode), u"it is "_s + notAFileKind(at.st_mode));
+    return {};
+}
+
+namespace {
+
+LinkAtName linkRuleFor(const QString& path, bool followLink)
+{
+    if (!followLink)
+        return LinkAtName::Refuse;
+    return networkFolderOf(path).isEmpty() ? LinkAtName::Follow : LinkAtName::RefuseBelowNetwork;
+}
+
+OpenedFile openLooked(int dirFd, const QByteArray& name, const QString& path, LinkAtName link)
 {
     OpenedFile opened;
+    const auto refuse = [&](int error, const QString& why) {
+        opened.error = error;
+        opened.why = why;
+        opened.status = Status::failure(u"Cannot read %1: %2"_s.arg(path, why));
+        return opened;
+    };
+    const NameLook look = lookAtNameAt(dirFd, name, link);
+    if (look.nothing())
+        return refuse(ENOENT, qt_error_string(ENOENT));
+    if (!look.file())
+        return refuse(look.error, look.why);
     int fd;
     do {
-        fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+        fd = ::openat(dirFd, name.constData(),
+                      O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (link == LinkAtName::Follow ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        opened.error = errno;
-        // A socket (ENXIO) or anything else that is there but no file is named for what it is.
-        struct stat there{};
-        if (opened.error != ENOENT && opened.error != ELOOP &&
-            ::fstatat(dirFd, name.constData(), &there, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-            opened.status = Status::failure(u"Cannot read %1: it is %2"_s.arg(path, notAFileKind(there.st_mode)));
-            return opened;
-        }
-        opened.status = Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(opened.error)));
-        return opened;
+        const int error = errno;
+        // Something else was put at the name since it was looked at: said as it stands now.
+        const NameLook now = lookAtNameAt(dirFd, name, link);
+        if (!now.file() && !now.nothing())
+            return refuse(now.error, now.why);
+        return refuse(error, qt_error_string(error));
     }
     struct stat info{};
     if (::fstat(fd, &info) != 0) {
-        opened.error = errno;
+        const int error = errno;
         ::close(fd);
-        opened.status = Status::failure(u"Cannot read %1: %2"_s.arg(path, qt_error_string(opened.error)));
-        return opened;
+        return refuse(error, qt_error_string(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        opened.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        opened.status = Status::failure(u"Cannot read %1: it is %2"_s.arg(path, notAFileKind(info.st_mode)));
-        return opened;
+        return refuse(notAFileError(info.st_mode), u"it is "_s + notAFileKind(info.st_mode));
     }
     // An ordinary file never waits; its reads are blocking ones again all the same.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
@@ -70,9 +148,50 @@ OpenedFile openFileForReadingAt(int dirFd, const QByteArray& name, const QString
     return opened;
 }
 
+} // namespace
+
+NameLook lookAtName(const QString& path)
+{
+    const QString resolved = resolvePath(path);
+    return lookAtName(resolved, linkRuleFor(resolved, true));
+}
+
+NameLook lookAtName(const QString& path, LinkAtName link)
+{
+    const QString resolved = resolvePath(path);
+    NameLook look = lookAtNameAt(AT_FDCWD, QFile::encodeName(resolved), link);
+    look.path = resolved;
+    return look;
+}
+
+NameLook lookAtNameToRead(const QString& path)
+{
+    NameLook look = lookAtName(path);
+    if (!look.file())
+        return look;
+    const OpenedFile opened = openFileForReading(look.path);
+    if (opened.fd >= 0) {
+        ::close(opened.fd);
+        return look;
+    }
+    look.error = opened.error;
+    look.why = opened.why;
+    return look;
+}
+
+OpenedFile openFileForReading(const QString& path, bool followLink)
+{
+    return openLooked(AT_FDCWD, QFile::encodeName(path), path, linkRuleFor(path, followLink));
+}
+
+OpenedFile openFileForReadingAt(int dirFd, const QByteArray& name, const QString& path, bool followLink)
+{
+    return openLooked(dirFd, name, path, followLink ? LinkAtName::Follow : LinkAtName::Refuse);
+}
+
 Status openForReading(QFile& file, const QString& path, int* error)
 {
-    OpenedFile opened = openFileForReading(path);
+    OpenedFile opened = openLooked(AT_FDCWD, QFile::encodeName(path), path, LinkAtName::Follow);
     if (error)
         *error = opened.error;
     if (opened.fd < 0)

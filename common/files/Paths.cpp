@@ -159,12 +159,7 @@ Status copyFileKeepTime(const QString& source, const QString& target, CopySource
     if (opened.fd < 0) {
         if (opened.error == ENOENT)
             return Status::failure(u"Cannot copy %1: the file does not exist"_s.arg(from));
-        if (opened.error == ELOOP && !followLink)
-            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, linkKind(from)));
-        struct stat there{};
-        if (::stat(QFile::encodeName(from).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-            return Status::failure(u"Cannot copy %1: it is %2"_s.arg(from, notAFileKind(there.st_mode)));
-        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.status.error()));
+        return Status::failure(u"Cannot copy %1: %2"_s.arg(from, opened.why));
     }
     if (realPath(from) == realPath(to)) {
         ::close(opened.fd);

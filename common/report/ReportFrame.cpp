@@ -2,6 +2,7 @@
 
 #include "common/ui/PictureFile.h"
 #include "PreviewFiles.h"
+#include "common/files/FileOpen.h"
 #include "common/files/Paths.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ const QColor Navy(0, 0, 128);
 bool twoPartLogo(const ReportFrameRequest& request)
 {
     return request.showLogo && !request.logoPath.isEmpty() &&
-           fileExists(resolvePath(localPath(logoPartPath(request.logoPath, u"-2"_s))), true);
+           lookAtName(logoPartPath(request.logoPath, u"-2"_s)).file();
 }
 
 } // namespace

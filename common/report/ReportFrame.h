@@ -22,8 +22,8 @@ void ResetReportViewer(ReportGrid& grid, int rows, int cols);
 QString logoPartPath(const QString& logoPath, const QString& part);
 
 // The pictures a report may show for the logo (the logo itself, and its parts "-1" and "-2" when
-// they are there) that it leaves out for their size: each refusal names the file, its size and the
-// bound (see checkPictureSize). Looked at without reading the pictures.
+// they are there) that it leaves out: each refusal names the file and why (what stands at its
+// name, or its size and the bound; see checkPictureSize). Looked at without reading the pictures.
 QStringList logoSizeRefusals(const QString& logoPath);
 
 // What the report frame needs to know: the builder's values, the report options and the

@@ -168,9 +168,13 @@ TEST_F(FolderWalk, CopiesOutOfANetworkTakeOrdinaryFilesOnly)
     EXPECT_TRUE(copied.error().startsWith(u"Cannot copy "_s + net + u"QVSETUP.EXE: it is a link to "_s))
         << copied.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
-    // A copy that may take any file still follows the link.
-    EXPECT_TRUE(qv::copyFileKeepTime(net + u"QVSETUP.EXE"_s, target).ok());
-    EXPECT_EQ(dir.read(u"disk/QVSETUP.EXE"_s), "[MAIN]\r\nLEVELS=1\r\n");
+    // Below a network folder no file is read through a link at its name, by a copy that may take any
+    // file either.
+    const qv::Status any = qv::copyFileKeepTime(net + u"QVSETUP.EXE"_s, target);
+    EXPECT_EQ(any.error(), u"Cannot copy "_s + net +
+                               u"QVSETUP.EXE: it is a link to QV000001.DIR/LAST.INI, and no file in the network "
+                               u"folder is read through a link"_s);
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(FolderWalk, AUserFolderLinkIsLeftWhenItsUserIsDeleted)

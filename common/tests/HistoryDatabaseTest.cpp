@@ -147,8 +147,8 @@ void expectSchema(Database& db)
     for (const auto& t : expectedTables())
         expectedNames << t.name;
     // The builder's own notes of the logs it loaded come last, one per kind, user, day and file,
-    // with the runs of rows each wrote, kept in the order of that key.
-    // Then the list of the users whose every log the next update loads again (empty in a new file).
+    // with the runs of rows each wrote, kept in the order of that key; then the users whose logs the
+    // next update loads again (none in a file made afresh).
     expectedNames << qv::LoadedLogsTableName << qv::LogsToReloadTableName;
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "

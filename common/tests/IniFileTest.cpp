@@ -494,8 +494,12 @@ TEST(IniFolder, InipathFirstLineElseTheFallback)
 {
     TempFolder dir;
     const QString program = dir.mkdir(u"prog"_s) + u'/';
-    EXPECT_EQ(qv::iniFolder(program, u"/fallback/"_s), u"/fallback/"_s);
-    EXPECT_EQ(qv::iniFolder(program, QString()), QString());
+    const auto folderOf = [&program](const QString& fallback) {
+        const qv::Expected<QString> folder = qv::iniFolder(program, fallback);
+        return folder ? *folder : u"refused: "_s + folder.error();
+    };
+    EXPECT_EQ(folderOf(u"/fallback/"_s), u"/fallback/"_s);
+    EXPECT_EQ(folderOf(QString()), QString());
     const struct
     {
         QByteArray contents;
@@ -509,7 +513,7 @@ TEST(IniFolder, InipathFirstLineElseTheFallback)
     };
     for (const auto& c : cases) {
         dir.write(u"prog/IniPath.txt"_s, c.contents);
-        EXPECT_EQ(qv::iniFolder(program, u"/fallback/"_s), c.folder) << c.contents.toStdString();
+        EXPECT_EQ(folderOf(u"/fallback/"_s), c.folder) << c.contents.toStdString();
     }
 }
 

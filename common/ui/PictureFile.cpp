@@ -70,7 +70,7 @@ Status checkPictureSize(const QString& path)
     const QString local = localFile(path);
     const OpenedFile opened = openFileForReading(local);
     if (opened.fd < 0)
-        return {};
+        return opened.error == ENOENT ? Status() : opened.status;
     QFile file;
     if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(opened.fd);

@@ -23,9 +23,10 @@ Expected<QImage> readPicture(const QString& path);
 // picture cell empty then).
 QImage pictureOrNone(const QString& path);
 
-// What readPicture would refuse the file at path for, looked at without reading the picture: its
-// size over the bound, or a picture past PictureMemoryBound by its header. Nothing for a file that
-// is missing, cannot be opened or holds no picture (readPicture says those itself).
+// What readPicture would refuse the file at path for, looked at without reading the picture: what
+// stands at the name when it is no file that can be read (see FileOpen.h), its size over the
+// bound, or a picture past PictureMemoryBound by its header. Nothing for nothing at the name, and
+// for a file that holds no picture (readPicture says that itself).
 Status checkPictureSize(const QString& path);
 
 } // namespace qv

@@ -280,6 +280,42 @@ TEST_F(ArchiveTest, WindowSaysWhyALogWasNotDeletedAndWhereItsCopyIs)
     EXPECT_EQ(readBytes(backup + u"QV000002.DIR/20260101.QVL"_s), "log");
 }
 
+// A log name that is no file is dated by the day its name stands for, as every reader dates it: a
+// named pipe or a link made today (to a device here) under the name of a day in the range is due,
+// left in place and said, never passed over as a log of today.
+TEST_F(ArchiveTest, ALogThatIsNoFileIsDueByTheDayItsNameStandsFor)
+{
+    writeNetwork();
+    const QString link = user(2) + u"20260101.QVT"_s;
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, link));
+    const QString pipe = user(2) + u"20251230.QVL"_s;
+    qv::test::makePipe(pipe);
+    const timespec today{QDateTime(Now.date(), QTime(12, 0)).toSecsSinceEpoch(), 0};
+    const timespec times[2] = {today, today};
+    for (const QString& made : {link, pipe})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(made).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    {
+        const qv::test::PipeDeadline deadline({pipe});
+        frmArchive window(setup());
+        window.ListDates->setCurrentItem(window.ListDates->findItems(u"2026/01/01"_s, Qt::MatchExactly).value(0));
+        window.chkLog->setChecked(true);
+        m_prompter.queueAnswer(qv::AnswerYes); // no backup location: the logs are deleted
+        window.cmdRun_Click();
+    }
+    ASSERT_EQ(m_prompter.messageTexts().size(), 2); // the question, then the result
+    const QString said = m_prompter.messageTexts().last();
+    EXPECT_TRUE(said.endsWith(
+        u"2 logs dated up to 2026/01/01 were left in place, as they are not files: 1 link, 1 named pipe."_s))
+        << said.toStdString();
+    const QStringList log = archiveLog();
+    for (const QString& line :
+         QStringList{u"Left in place: "_s + netDir() + u"QV000002.DIR/20260101.QVT is a link to /dev/zero"_s,
+                     u"Left in place: "_s + netDir() + u"QV000002.DIR/20251230.QVL is a named pipe, not a file"_s})
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+}
+
 // Names of logs in the date range that are links, named pipes or folders are never copied,
 // deleted or followed; the closing message counts them by kind and Archive.log names each.
 TEST_F(ArchiveTest, LogsThatAreLinksPipesOrFoldersAreLeftInPlaceAndCounted)

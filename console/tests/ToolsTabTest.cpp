@@ -344,11 +344,15 @@ TEST_F(ToolsTabTest, ANotesFileThatIsNoFileIsNamedForWhatItIs)
     ASSERT_NE(start(), nullptr);
     const qv::test::PipeDeadline deadline({pipe});
     EXPECT_EQ(window->notesWindow(), nullptr);
+    // Said at the start already (frmCenterTest), and again when the new notes are asked for.
+    EXPECT_EQ(prompter.messageTexts(), QStringList{u"Cannot read "_s + qv::resolvePath(newNotes()) +
+                                                   u": it is a folder. The new user notes are not shown."_s});
+    prompter.clear();
 
     window->cmdNotes->click();
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_EQ(prompter.messages()[0].text,
-              u"Cannot read "_s + qv::resolvePath(newNotes()) + u": it is a folder"_s + CR + CR +
+              u"Cannot read "_s + qv::resolvePath(newNotes()) + u": it is a folder."_s + CR + CR +
                   u"Click OK and you will be presented with the full User Notes Log."_s);
     ASSERT_NE(window->notesWindow(), nullptr);
     EXPECT_EQ(window->notesWindow()->notesPath(), qv::resolvePath(allNotes()));
@@ -580,11 +584,18 @@ TEST(AdminGuide, FirstRunOpensTheGuideAndRemovesTheMarker)
     QDir().mkpath(program + u"AdminGuide"_s);
     QFile(program + u"AdminGuide/INDEX.HTM"_s).open(QIODevice::WriteOnly);
     QFile(program + u"JUST.IN"_s).open(QIODevice::WriteOnly);
-    openGuideOnFirstRun(program, open);
+    EXPECT_EQ(openGuideOnFirstRun(program, open), QString());
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(QFile::exists(program + u"JUST.IN"_s));
-    openGuideOnFirstRun(program, open);
+    EXPECT_EQ(openGuideOnFirstRun(program, open), QString());
     EXPECT_EQ(opened, 1);
+    // Something at the marker's name that is no file opens nothing and is said.
+    QDir().mkpath(program + u"JUST.IN"_s);
+    EXPECT_EQ(openGuideOnFirstRun(program, open),
+              program + u"JUST.IN is a folder, not the file that marks the first run; the administrator's "_s
+                        u"guide is not opened."_s);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(QFileInfo(program + u"JUST.IN"_s).isDir());
 }
 
 } // namespace

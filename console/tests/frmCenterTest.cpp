@@ -12,7 +12,9 @@
 #include "common/files/UserFolders.h"
 #include "frmAlert.h"
 #include "frmSignOn.h"
+#include "common/Strings.h"
 #include "tests/support/Accounts.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
@@ -37,6 +39,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,11 +181,100 @@ TEST_F(frmCenterTest, AQvnetIniThatCannotBeReadEndsTheStartNamingIt)
         prompter.clear();
         EXPECT_EQ(start(), nullptr);
         EXPECT_EQ(prompter.messageTexts(),
-                  QStringList{refusal + u" Corvanta cannot start without the network folder (NETDIR) that file sets."_s});
+                  QStringList{qv::thenSentence(
+                      refusal, u"Corvanta cannot start without the network folder (NETDIR) that file sets."_s)});
         qv::test::RefusedFile::remove(ini);
         qv::test::writeBytes(ini, kept);
     }
     ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+}
+
+// An INIPATH.TXT that is there and cannot be read ends the start naming it, whatever stands at its
+// name: the account's own QVNET.INI is never read in the place of the one it names (only a name
+// where nothing stands falls back to it). The file the account may not read is in the table of
+// every reader (FileShapesTest).
+TEST_F(frmCenterTest, AnIniPathThatCannotBeReadEndsTheStartNamingIt)
+{
+    const QString iniPath = context.programDir + u"INIPATH.TXT"_s;
+    const QByteArray kept = qv::test::readBytes(iniPath);
+    // The account's own settings name this network too: the start would run on them.
+    QDir().mkpath(context.fallbackIniDir);
+    ASSERT_TRUE(QFile::copy(qvnetIni(), context.fallbackIniDir + u"QVNET.INI"_s));
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue;
+        SCOPED_TRACE(shape.name);
+        const QString refusal = shape.plant(iniPath, false);
+        prompter.clear();
+        {
+            const qv::test::PipeDeadline deadline({iniPath});
+            EXPECT_EQ(start(), nullptr);
+        }
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{qv::thenSentence(refusal, u"That file names the folder of QVNET.INI, and no other "
+                                                        u"QVNET.INI is read in its place: Corvanta cannot start."_s)});
+        qv::test::NotAFile::remove(iniPath);
+    }
+    ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(module->state.IniDir, context.fallbackIniDir);
+    window.reset();
+    module.reset();
+    qv::test::writeBytes(iniPath, kept);
+}
+
+// NETDIR's NOTES.LOG that is no file is said at the start, with the new notes not shown; the
+// console starts all the same.
+TEST_F(frmCenterTest, NewNotesThatAreNoFileAreSaidAtTheStart)
+{
+    const QString notes = network->netDir() + u"NOTES.LOG"_s;
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue; // a file: the notes window opens and says it (frmAlertTest)
+        SCOPED_TRACE(shape.name);
+        window.reset();
+        module.reset();
+        const QString refusal = shape.plant(notes, true);
+        prompter.clear();
+        {
+            const qv::test::PipeDeadline deadline({notes});
+            ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+        }
+        EXPECT_EQ(prompter.messageTexts(),
+                  QStringList{qv::thenSentence(refusal, u"The new user notes are not shown."_s)});
+        EXPECT_EQ(window->notesWindow(), nullptr);
+        qv::test::NotAFile::remove(notes);
+    }
+}
+
+// The user database damaged while the console runs: reading the lists again says so, and what the
+// lists then show (nothing), instead of an empty grid without a word.
+TEST_F(frmCenterTest, TheUserListsSayWhenTheUserDatabaseCannotBeRead)
+{
+    QFile::remove(network->masterPath());
+    qv::test::writeManyUsers(network->masterPath());
+    ASSERT_NE(start(), nullptr) << prompter.messageTexts().join(u" | "_s).toStdString();
+    ASSERT_EQ(window->Data1->rowCount(), qv::test::ManyRows);
+    prompter.clear();
+    qv::test::overwriteLaterPages(network->masterPath());
+    {
+        // The file changed under the console: its next read does not take pages it holds already.
+        QFile file(network->masterPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(24);
+        const quint32 counter = qFromBigEndian<quint32>(file.read(4).constData()) + 1;
+        char bytes[4];
+        qToBigEndian(counter, bytes);
+        file.seek(24);
+        ASSERT_EQ(file.write(bytes, 4), 4);
+    }
+    window->cmdRefresh_Click();
+    ASSERT_EQ(prompter.messages().size(), 1) << prompter.messageTexts().join(u" | "_s).toStdString();
+    const QString said = prompter.messages().first().text;
+    EXPECT_TRUE(said.startsWith(u"The rows of "_s + network->masterPath() + u" could not be read"_s))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(u". The user lists stay empty until the user database can be read."_s))
+        << said.toStdString();
+    EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Critical);
 }
 
 TEST_F(frmCenterTest, NetdirSpeltWithEmptyStepsOpensTheSameNetwork)

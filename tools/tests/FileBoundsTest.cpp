@@ -2,11 +2,20 @@
 // make one in a second: one byte over, a sparse file of 12 GB, and a small file that grows past the
 // bound while it is read. Each is refused with the words the user is shown (the file, its size
 // and the bound), reads at most one byte past the bound, and writes nothing.
+//
+// The same readers, given what a workstation user puts where a file is expected: a named pipe, a
+// folder, a link to a device, a link that leads nowhere, and a file the program's account may not
+// read (read as an ordinary account: the super-user reads every file). Each is named for what it
+// is (in the reader's words, or those of a check before the read that names the same), never
+// taken for a missing file that keeps its default without a word; no reader waits on the pipe.
 #include "builder/BuilderFiles.h"
+#include "builder/frmPellaxis.h"
+#include "common/AppContext.h"
 #include "common/IniFolder.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/MasterUpgrade.h"
+#include "common/files/FolderWalk.h"
 #include "common/files/ReadBounds.h"
 #include "common/files/SiteDatabases.h"
 #include "common/files/UserFolders.h"
@@ -24,7 +33,13 @@
 #include "manager/BatchFile.h"
 #include "manager/ManagerFiles.h"
 #include "shell/DataItemDictionary.h"
+#include "shell/ShellState.h"
+#include "shell/StartUp.h"
+#include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
+#include "tests/support/TestPrompter.h"
 #include "verifier/LogCheck.h"
 #include "verifier/SettingsFile.h"
 #include "verifier/StartUp.h"
@@ -37,6 +52,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +75,20 @@ QMap<QString, QString> snapshotBesides(const QString& root, const QString& excep
         entries[path] = u"%1 %2"_s.arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     }
     return entries;
+}
+
+// The bytes of every file below root but one: what a step may read besides that file (the small
+// files it reads on its way, INIPATH.TXT and QVNET.INI among them).
+qint64 bytesBesides(const QString& root, const QString& except)
+{
+    qint64 bytes = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path != except)
+            bytes += it.fileInfo().size();
+    }
+    return bytes;
 }
 
 // How the file under test is made.
@@ -88,6 +119,17 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         for (const QString& folder : {program, ini, net, QString(net + u"QV000001.DIR/"_s)})
             ASSERT_TRUE(QDir().mkpath(folder));
+        // An ordinary account reaches every folder; only the file planted is kept from it.
+        for (const QString& folder : {m_dir.path(), program, ini, net, QString(net + u"QV000001.DIR/"_s)})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        // The programs make their NETDIR a network folder when they read it.
+        qv::addNetworkFolder(net);
+        // A console in the program folder: Vexlor starts in network mode.
+        qv::test::writeBytes(program + u"corvanta"_s, "#!/bin/sh\n");
+        qv::test::writeBytes(ini + u"QVNET.INI"_s, "[MAIN]\r\nNETDIR="_ba + QFile::encodeName(net) + "\r\n");
+        // A saved group analysis, whose graph file is one of the files read.
+        qv::ReportGraph graph;
+        ASSERT_TRUE(pellaxis::WriteGroupActivity(net, u"Weekly"_s, pellaxis::NewGroupActivity(u"Co"_s), graph, site));
     }
     void TearDown() override { qv::setAfterSizeLookedAt({}); }
 
@@ -116,29 +158,43 @@ protected:
         return 0;
     }
 
+    // A reader of a file by name, and what the user is shown when it has read.
+    struct Reader
+    {
+        const char* name;
+        qv::ReadBound bound;
+        QString path;
+        std::function<QString()> told;
+        bool sizeSaid = true; // a file over its bound is named with its size by this step
+    };
+    QList<Reader> readers();
+    // The programs that do not read INIPATH.TXT for the step read this network's QVNET.INI.
+    void prepare(const Reader& kind)
+    {
+        if (!kind.path.endsWith(u"INIPATH.TXT"_s))
+            qv::test::writeBytes(program + u"INIPATH.TXT"_s, QFile::encodeName(ini) + "\r\n");
+    }
+
     QTemporaryDir m_dir;
     const QString root = m_dir.path() + u'/';
     const QString program = root + u"program/"_s;
     const QString ini = root + u"ini/"_s;
     const QString net = root + u"net/"_s;
+    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
 };
 
-TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNothing)
+QList<FileBounds::Reader> FileBounds::readers()
 {
-    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
-    const struct
-    {
-        const char* name;
-        qv::ReadBound bound;
-        QString path;
-        std::function<QString()> told; // what the user is shown
-    } kinds[] = {
-        {"INIPATH.TXT", qv::SettingsBound, program + u"INIPATH.TXT"_s,
+    return {
+        {"the console's INIPATH.TXT", qv::SettingsBound, program + u"INIPATH.TXT"_s,
+         [&] { return corvanta::readStartupFiles(program, ini).iniPathRefused; }},
+        {"Pellaxis's INIPATH.TXT", qv::SettingsBound, program + u"INIPATH.TXT"_s,
          [&] {
-             QString unread;
-             qv::iniFolder(program, ini, &unread);
-             return unread;
+             pellaxis::ProgramState state;
+             return pellaxis::readNetworkFolders(state, program).error();
          }},
+        {"Vexlor's INIPATH.TXT", qv::SettingsBound, program + u"INIPATH.TXT"_s,
+         [&] { return vexlor::readNetworkSetup(program).error(); }},
         {"MASTER.ALT", qv::SettingsBound, program + u"MASTER.ALT"_s,
          [&] { return corvanta::readStartupFiles(program, ini).warnings.join(u'\n'); }},
         {"LANGUAGE.SET", qv::SettingsBound, net + u"LANGUAGE.SET"_s,
@@ -203,6 +259,30 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
          [&] { return qv::UpdateMasterDatabase(net).error(); }},
         {"the data-item dictionary", qv::ListFileBound, program + u"PELLAXIS.DIR"_s,
          [&] { return pellaxis::ReadDataItemDictionary(program).warning; }},
+        {"an analysis's graph file", qv::GraphFileBound, net + u"Weekly.gsp"_s,
+         [&] {
+             qv::ReportGraph graph;
+             return pellaxis::ReadGroupActivity(net, u"Weekly"_s, graph).status().error();
+         }},
+        {"Tessaron's logo", qv::PictureBound, program + tessaron::LogoFileName,
+         [&] {
+             qv::TestPrompter prompter;
+             qv::AppContext context;
+             context.programDir = program;
+             context.prompter = &prompter;
+             const tessaron::frmPellaxis window(context);
+             return prompter.messageTexts().join(u'\n');
+         }},
+        // Chosen at start, read when a report is built (which says its size then).
+        {"Pellaxis's logo", qv::PictureBound, net + u"Logo.Bmp"_s,
+         [&] {
+             pellaxis::ProgramState state;
+             state.NetDir = net;
+             QStringList refused;
+             pellaxis::findDefaultLogo(state, program, &refused);
+             return refused.join(u'\n');
+         },
+         false},
         {"a logo", qv::PictureBound, net + u"Logo.Bmp"_s, [&] { return qv::readPicture(net + u"Logo.Bmp"_s).error(); }},
         {"a report file", qv::ReportFileBound, net + u"Samples.Rep"_s,
          [&] {
@@ -219,7 +299,14 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
         {"a batch", qv::AnalysisFileBound, net + u"Monday.RPB"_s,
          [&] { return pellaxis::ReadBatchReport(net, u"Monday"_s).status().error(); }},
     };
-    for (const auto& kind : kinds) {
+}
+
+TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNothing)
+{
+    for (const Reader& kind : readers()) {
+        if (!kind.sizeSaid)
+            continue;
+        prepare(kind);
         for (const auto& shape : Shapes) {
             SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
             const qint64 size = make(kind.path, shape.shape, kind.bound);
@@ -228,7 +315,7 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
 
             const QString told = kind.told();
 
-            EXPECT_LE(qv::bytesReadFromFiles() - readBefore, kind.bound.bytes + 1);
+            EXPECT_LE(qv::bytesReadFromFiles() - readBefore, kind.bound.bytes + 1 + bytesBesides(root, kind.path));
             EXPECT_TRUE(told.contains(qv::tooLargeText(kind.path, size, kind.bound)))
                 << told.toStdString() << "\n  expected: "
                 << qv::tooLargeText(kind.path, size, kind.bound).toStdString();
@@ -240,11 +327,59 @@ TEST_F(FileBounds, EveryReaderRefusesAFileOverItsBoundNamingItsSizeAndWritesNoth
     }
 }
 
+TEST_F(FileBounds, EveryReaderNamesWhatStandsAtTheNameOfItsFile)
+{
+    for (const Reader& kind : readers()) {
+        prepare(kind);
+        const bool belowNetwork = kind.path.startsWith(net);
+        for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + shape.name);
+            const QString words = shape.plant(kind.path, belowNetwork);
+            QString told;
+            {
+                std::optional<qv::test::PipeDeadline> deadline;
+                if (shape.pipe)
+                    deadline.emplace(QStringList{kind.path});
+                std::optional<qv::test::OrdinaryAccount> account;
+                if (shape.unreadable)
+                    account.emplace();
+                told = kind.told();
+            }
+            EXPECT_TRUE(told.contains(words) || (told.contains(kind.path) && told.contains(shape.stands(kind.path))))
+                << "told: " << told.toStdString() << "\n  expected: " << words.toStdString();
+            qv::test::NotAFile::remove(kind.path);
+        }
+    }
+}
+
+// What stands at a marker's name decides on its own, nothing being read: only a file is the
+// marker, and anything else there is said, as a reader says it.
+TEST_F(FileBounds, AMarkerIsAFileAndAnythingElseAtItsNameIsSaid)
+{
+    const QString marker = program + u"Pelax.NO"_s;
+    qv::test::writeBytes(program + u"pellaxis"_s, "#!/bin/sh\n");
+    EXPECT_TRUE(corvanta::launchAvailability(program).analysis);
+    qv::test::writeBytes(marker, "");
+    const corvanta::LaunchAvailability off = corvanta::launchAvailability(program);
+    EXPECT_FALSE(off.analysis);
+    EXPECT_TRUE(off.markerRefused.isEmpty());
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue; // a marker is never read: one the account may not read is there all the same
+        SCOPED_TRACE(shape.name);
+        shape.plant(marker, false);
+        const corvanta::LaunchAvailability said = corvanta::launchAvailability(program);
+        EXPECT_TRUE(said.analysis);
+        EXPECT_TRUE(said.markerRefused.startsWith(marker + u" is "_s)) << said.markerRefused.toStdString();
+        EXPECT_TRUE(said.markerRefused.endsWith(u"the launch is offered."_s)) << said.markerRefused.toStdString();
+        qv::test::NotAFile::remove(marker);
+    }
+}
+
 // A save that reads a file and writes it back never writes one it refused to read for its size:
 // the save is refused naming the file, its size and the bound, and the file stays as it was.
 TEST_F(FileBounds, ASaveIntoAFileOverItsBoundIsRefusedNamingItsSizeAndWritesNothing)
 {
-    const qv::SiteDatabases site = qv::SiteDatabases::inNetwork(net, u"MASTER.MDB"_s);
     const QString qvnet = ini + u"QVNET.INI"_s;
     const QString lastIni = net + u"QV000001.DIR/LAST.INI"_s;
     const struct

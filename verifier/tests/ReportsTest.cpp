@@ -1,4 +1,5 @@
 #include "DayLists.h"
+#include "common/Strings.h"
 #include "tests/support/RefusedFiles.h"
 #include "common/report/tests/RecordingDevice.h"
 #include "ReportNetwork.h"
@@ -691,7 +692,8 @@ TEST_F(ReportNetwork, AllUsersReportSaysAQvnetIniThatCannotBeRead)
         m_grid.setText(1, 1, u"previous report"_s);
         const qv::Expected<ReportResult> finished = finishAllUsersReport(m_grid, r, check);
         EXPECT_EQ(finished.error(),
-                  QString(refusal + u" The 'All Users' report names the administrator and the company it sets, so it is not shown."_s));
+                  qv::thenSentence(refusal, u"The 'All Users' report names the administrator and the company it sets, "
+                                            u"so it is not shown."_s));
         EXPECT_EQ(m_grid.text(1, 1), u"previous report"_s);
         qv::test::RefusedFile::remove(ini);
     }

@@ -19,6 +19,9 @@
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/NetDirSpellings.h"
+#include "tests/support/PipeDeadline.h"
+#include "common/IniFolder.h"
+#include "common/Strings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,7 +214,7 @@ TEST_F(VerifierWindow, AStartThatCannotBeMadeEndsAsAFailureAndASecondStartDoesNo
          u"Dalvento Vexlor cannot start. "_s},
         {"no NETDIR",
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
-         runtimeFolder, frmPellaxis::LoadResult::Failed, 1, u"The network folder (NETDIR"_s},
+         runtimeFolder, frmPellaxis::LoadResult::Failed, 1, u"Cannot find network at: Not Used"_s},
         {"no user database", [this] { QFile::rename(network.masterPath(), network.masterPath() + u".kept"_s); },
          runtimeFolder, frmPellaxis::LoadResult::Failed, 1, u"Cannot find network at: "_s},
         {"another copy runs", [this] { ASSERT_NE(start(), nullptr); }, runtimeFolder,
@@ -272,7 +275,8 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
     std::vector<Case> cases = {
         {"no NETDIR",
          [this] { writeFile(network.iniDir() + u"QVNET.INI"_s, "[MAIN]\r\nUSERNAME=Someone\r\n"); },
-         u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
+         u"Cannot find network at: Not Used"_s + QString(2, QChar(13)) +
+             u"The network folder (NETDIR in section [MAIN]) is missing from "_s + network.iniDir() +
              u"QVNET.INI."_s,
          QString()},
         // A user database in the working folder is never opened in place of NETDIR's.
@@ -290,21 +294,43 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
          u"Cannot find network at: "_s + network.netDir(),
          u"The rows of "_s + network.masterPath() + u" could not be read"_s},
     };
-    // A QVNET.INI that cannot be read is said in the reader's words, never as a NETDIR missing.
+    // A QVNET.INI that cannot be read is said in the reader's words, never as a NETDIR missing; the
+    // message keeps its first words and gives the true reason after them.
     for (const qv::test::RefusedFile& shape : qv::test::refusedFiles()) {
         const QString refusal = shape.plant(qvnetIni, qv::SettingsBound);
         qv::test::RefusedFile::remove(qvnetIni);
         cases.push_back({shape.name, [&shape, qvnetIni] { shape.plant(qvnetIni, qv::SettingsBound); },
-                         refusal + u" Dalvento Vexlor cannot start without the network folder (NETDIR) that file sets."_s,
+                         u"Cannot find network at: "_s + QString(2, QChar(13)) +
+                             qv::thenSentence(refusal, u"Dalvento Vexlor cannot start without the network folder "
+                                                       u"(NETDIR) that file sets."_s),
+                         QString()});
+    }
+    // An INIPATH.TXT that is there and cannot be read: no other QVNET.INI is read in its place.
+    const QString iniPath = network.programDir() + u"INIPATH.TXT"_s;
+    const QByteArray iniPathKept = qv::test::readBytes(iniPath);
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue; // in the table of every reader (FileShapesTest)
+        const QString refusal = shape.plant(iniPath, false);
+        qv::test::NotAFile::remove(iniPath);
+        qv::test::writeBytes(iniPath, iniPathKept);
+        cases.push_back({shape.name,
+                         [&shape, iniPath] { shape.plant(iniPath, false); },
+                         u"Cannot find network at: "_s + QString(2, QChar(13)) +
+                             qv::iniPathRefusedText(refusal, u"Dalvento Vexlor cannot start."_s),
                          QString()});
     }
     for (const Case& c : cases) {
         qv::test::RefusedFile::remove(qvnetIni);
+        qv::test::NotAFile::remove(iniPath);
         ASSERT_TRUE(network.writeIniFiles().ok());
         QFile::remove(network.programDir() + u"Restore.CVT"_s);
         c.damage();
         prompter.clear();
-        EXPECT_EQ(start(), nullptr) << c.name;
+        {
+            const qv::test::PipeDeadline deadline({iniPath});
+            EXPECT_EQ(start(), nullptr) << c.name;
+        }
         ASSERT_EQ(prompter.messages().size(), 1) << c.name;
         const qv::RecordedPrompt& shown = prompter.messages().first();
         EXPECT_TRUE(shown.text.startsWith(c.expected)) << c.name << ": " << shown.text.toStdString();

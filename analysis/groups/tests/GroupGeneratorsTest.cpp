@@ -11,6 +11,9 @@
 #include "tests/support/DatabaseWriteFault.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/HistoryRows.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/RefusedFiles.h"
+#include "common/Strings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -264,6 +267,26 @@ TEST_F(GroupGeneratorsTest, ALogoOfGigabytesIsRefusedAtOnceAndTheReportBuiltWith
         EXPECT_EQ(prompter.messageTexts(),
                   QStringList{qv::tooLargeText(logo, gigabytes << 30, qv::PictureBound) +
                               u"; it is not read. The report is shown without it."_s});
+    }
+    // A logo that is no file is said the same way (the file the account may not read is in the
+    // table of every reader, FileBoundsTest).
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue;
+        SCOPED_TRACE(shape.name);
+        editor->tabViewer->setCurrentIndex(2);
+        editor->tabGroup->setCurrentIndex(0);
+        const QString refusal = shape.plant(logo, true);
+        prompter.clear();
+        RunResult result;
+        {
+            const qv::test::PipeDeadline deadline({logo});
+            result = editor->cmdView_Click();
+        }
+        ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
+        EXPECT_TRUE(editor->viewerGrid().picture(2, 1).isNull());
+        EXPECT_EQ(prompter.messageTexts(), QStringList{qv::thenSentence(refusal, u"The report is shown without it."_s)});
+        qv::test::NotAFile::remove(logo);
     }
 }
 

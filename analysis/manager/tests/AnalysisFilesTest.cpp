@@ -861,6 +861,7 @@ TEST_F(AnalysisFiles, LogoRestoreFallsBackToTheDefault)
 {
     write(u"Logo.Bmp"_s, "bmp");
     const QString fallback = net + u"Logo.Bmp"_s;
+    QDir().mkpath(net + u"Folder.Bmp"_s);
     struct Case
     {
         QString saved, defaultLogo, expected;
@@ -868,6 +869,8 @@ TEST_F(AnalysisFiles, LogoRestoreFallsBackToTheDefault)
     const Case cases[] = {
         {QString(), fallback, fallback},
         {net + u"Gone.Gif"_s, fallback, fallback},
+        // Something that is there and no file is kept, to be said when a report would show it.
+        {net + u"Folder.Bmp"_s, fallback, net + u"Folder.Bmp"_s},
         {net + u"Gone.Gif"_s, QString(), QString()},
         {net + u"logo.bmp"_s, QString(), net + u"logo.bmp"_s},
     };

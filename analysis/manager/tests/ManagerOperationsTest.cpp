@@ -259,7 +259,7 @@ TEST_F(ManagerOperations, RunsStopAtAnAnalysisThatCannotBeRead)
         {"unreadable", u"locked"_s, u"locked cannot be read."_s},
         // The reader's own words: the file, its size and the bound.
         {"over its bound", u"huge"_s,
-         u"huge cannot be read."_s + QChar(13) + huge + u" cannot be read: "_s +
+         u"huge cannot be read."_s + QChar(13) +
              qv::tooLargeText(huge, qint64(12) << 30, qv::AnalysisFileBound) + u"; it is not read."_s},
     };
     for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 #include "shell/StartUp.h"
+#include "common/Strings.h"
 #include "tests/support/ReadValue.h"
 
 #include "ShellFixture.h"
@@ -162,6 +163,33 @@ TEST_F(StartUp, WithoutAHistoryDatabaseTheBuilderStarts)
 // A QVNET.INI Pellaxis cannot read ends the start in the reader's own words (the file, its size and
 // the bound; what stands there for what is no file): no history database is looked for under a
 // NETDIR of "Not Used", and no builder is started.
+// A history database that is no file (a folder, a named pipe, a link to a device or to nothing) is
+// named and ends the start: it is not taken for a network whose builder has not run, and the
+// builder is not started over it.
+TEST_F(StartUp, AHistoryDatabaseThatIsNoFileEndsTheStartNamingIt)
+{
+    ASSERT_TRUE(qv::writeStandInProgram(network->programDir() + u"tessaron"_s, ""));
+    const QString history = network->netDir() + u"TALYDATA.MDB"_s;
+    const QByteArray kept = qv::test::readBytes(history);
+    for (const qv::test::NotAFile& shape : qv::test::notFiles()) {
+        if (shape.unreadable)
+            continue; // a file: the database layer says why it cannot be opened
+        SCOPED_TRACE(shape.name);
+        shape.plant(history, false);
+        prompter.clear();
+        ProgramState next;
+        EXPECT_EQ(Main(context, next, services, runtimeFolder), nullptr);
+        EXPECT_EQ(startExitStatus(next), 1);
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        const QString said = prompter.messageTexts().first();
+        EXPECT_TRUE(said.startsWith(history + u" is "_s + shape.stands(history))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(u", not the history database: Pellaxis cannot start."_s)) << said.toStdString();
+        EXPECT_TRUE(started.isEmpty());
+        qv::test::NotAFile::remove(history);
+    }
+    qv::test::writeBytes(history, kept);
+}
+
 TEST_F(StartUp, AQvnetIniThatCannotBeReadEndsTheStartNamingIt)
 {
     ASSERT_TRUE(qv::writeStandInProgram(network->programDir() + u"tessaron"_s, ""));
@@ -172,7 +200,8 @@ TEST_F(StartUp, AQvnetIniThatCannotBeReadEndsTheStartNamingIt)
         prompter.clear();
         EXPECT_EQ(start(), nullptr);
         EXPECT_EQ(prompter.messageTexts(),
-                  QStringList{refusal + u" Pellaxis cannot start without the network folder (NETDIR) that file sets."_s});
+                  QStringList{qv::thenSentence(
+                      refusal, u"Pellaxis cannot start without the network folder (NETDIR) that file sets."_s)});
         EXPECT_TRUE(started.isEmpty());
         EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
         qv::test::RefusedFile::remove(qvnetIni());
