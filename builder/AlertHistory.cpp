@@ -60,7 +60,7 @@ qv::Expected<int> WriteAlertRows(LoadJob& job, int user, int dataDate, const qv:
     for (int h = 0; h < qv::AlertCounters::HourCount; ++h) {
         if (counters.hourIsEmpty(h))
             continue;
-        qv::AlertValues values{}; // Error_Keys 0 until pass 3
+        qv::AlertValues values{}; // Error_Keys 0 until the day's are counted
         const QList<CounterCell>& cells = counterCells();
         for (qsizetype i = 0; i < cells.size(); ++i)
             values[size_t(i)] = counters.at(h, cells[i].item, cells[i].level);

@@ -203,21 +203,6 @@ void LoadJob::say(const QString& text)
     progress.status(text);
 }
 
-qv::Expected<UserDays*> LoadJob::daysOf(qv::HistoryDayTable table, int user)
-{
-    UserDays& days = userDays[{int(table), user}];
-    if (days.generation == batch.generation())
-        return &days;
-    auto loaded = history.loadedDays(table, user);
-    if (!loaded)
-        return loaded.status();
-    auto side = history.sideDays(table, user);
-    if (!side)
-        return side.status();
-    days = {batch.generation(), std::move(loaded).value(), std::move(side).value()};
-    return &days;
-}
-
 qv::Status LoadJob::runUnit(KeptUnit unit)
 {
     const auto failed = [this, &unit](const qv::Status& failure) {
@@ -430,7 +415,7 @@ bool sameNotes(QList<qv::LoadedLog> a, QList<qv::LoadedLog> b)
 // earlier loads of these logs wrote go first, whatever their dates, and so do the day's rows no
 // log wrote; the notes of the day's other logs (not listed now, or not read) and their rows stay.
 // A log after one that marked the day as loaded is left out as that day's. Every log is noted with
-// the rows it wrote.
+// the rows it wrote, and the day's error keys are counted afresh.
 qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable table, int day,
                                  const QList<DayLog>& logs, const DayLoad& load,
                                  const QList<qv::LoadedLog>& walkedNotes, bool reloadAll)
@@ -439,12 +424,11 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     auto noted = job.history.loadedLogsOfDay(table, user, day);
     if (!noted)
         return noted.status();
-    auto days = job.daysOf(table, user);
-    if (!days)
-        return days.status();
-    const UserDays& known = *days.value();
+    const auto unowned = job.history.unownedDay(table, user, day);
+    if (!unowned)
+        return unowned.status();
     // A day of rows and no notes was loaded before logs were noted, unless every log is loaded again.
-    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && known.loaded.contains(day) && !reloadAll)) {
+    if (!sameNotes(*noted, walkedNotes) || (noted->isEmpty() && unowned->value_or(false) && !reloadAll)) {
         counts.skipped = int(logs.size());
         return counts;
     }
@@ -463,7 +447,7 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
             return qv::Status(removed);
         again = true;
     }
-    if (known.loaded.contains(day) || known.side.contains(day)) {
+    if (unowned->has_value()) {
         if (const qv::DbStatus removed = job.history.removeUnownedRows(table, user, day); !removed)
             return qv::Status(removed);
     }
@@ -511,6 +495,9 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
     }
     if (again)
         counts.reloaded = counts.loaded;
+    // The day's error keys as its alert and activity rows now stand, kept with the rows.
+    if (const auto recounted = job.history.recountDayErrorKeys(user, day); !recounted)
+        return recounted.status();
     return counts;
 }
 
@@ -528,7 +515,7 @@ void nameLogsAhead(LoadJob& job, int user, const qv::UserFolderToRead& folder, c
     }
 }
 
-// The walk of walkDays once its user's rows that belong to no log are known.
+// The walk of walkDays: each day of the listed logs given its fate, and loaded when it is to be.
 void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const qv::UserFolderToRead& folder,
                     const QList<qv::LogFileEntry>& entries, const DayLoad& load)
 {
@@ -546,21 +533,22 @@ void walkPlacedDays(LoadJob& job, int user, qv::HistoryDayTable markTable, const
             order.append(placed.logs[i].entry.dataDate());
         logs.append(i);
     }
+    // The days whose rows no noted log wrote: loaded before the rows of each log were noted.
+    const auto unowned = job.history.unownedDays(markTable, user);
+    if (!unowned) {
+        if (!job.stopIfDamaged(unowned.error()))
+            job.failDay(u"user %1"_s.arg(user), unowned.status());
+        return;
+    }
     qsizetype walked = 0;
     for (const int day : order) {
         const QList<qsizetype> logs = logsOf.value(day);
         walked += logs.size();
-        const auto days = job.daysOf(markTable, user);
-        if (!days) {
-            if (!job.stopIfDamaged(days.error()))
-                job.failDay(u"user %1"_s.arg(user), days.status());
-            return;
-        }
         QList<LogFate> fates;
         for (const qsizetype i : logs)
             fates.append(placed.logs[i].fate);
         const QList<qv::LoadedLog> notes = placed.notes.value(day);
-        switch (dayFate(fates, !notes.isEmpty(), days.value()->loaded.contains(day),
+        switch (dayFate(fates, !notes.isEmpty(), unowned->value(day, false),
                         placed.logs[logs.first()].entry.day < job.today, reloadAll)) {
         case DayFate::Kept:
             job.report.daysSkipped += int(logs.size());
@@ -622,20 +610,10 @@ void walkDays(LoadJob& job, int user, const QString& statusText, qv::HistoryDayT
                 ? u"Loading every log of user %1 again, once: the history holds rows of an earlier version "
                   u"that belong to no log..."_s.arg(user)
                 : statusText);
-    if (reloadAll) {
-        // Its rows that belong to no log are removed day by day: read once, not for every day.
-        if (const qv::DbStatus read = job.history.readUnownedRows(markTable, user); !read) {
-            if (!job.stopIfDamaged(read.error()))
-                job.failDay(u"user %1"_s.arg(user), qv::Status(read));
-            return;
-        }
-    }
     walkPlacedDays(job, user, markTable, folder, entries, load);
-    job.history.forgetUnownedRows();
     if (reloadAll && !job.stopped() && job.report.failedDays.size() + job.logsNotRead == failuresBefore)
         doneReloading(job, user, markTable);
 }
-
 
 void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table)
 {
@@ -657,7 +635,8 @@ void doneReloading(LoadJob& job, int user, qv::HistoryDayTable table)
 
 namespace {
 
-// The three passes over the users of the range; a failure that ends the job early is returned (or
+// The passes over the users of the range, alert logs then activity logs (each day's error keys are
+// counted by the unit that writes the day); a failure that ends the job early is returned (or
 // job.stopped() says so).
 qv::Status runPasses(LoadJob& job)
 {
@@ -691,27 +670,6 @@ qv::Status runPasses(LoadJob& job)
                     UpdateActivityHistory(job, user, folder, entries);
                 });
     job.commitUnits(true);
-    if (job.stopped())
-        return {};
-
-    // Error keys are set afresh for every user of the range, not only for those who got a day in
-    // this run: a run stopped before this pass, or a day whose alert log came after its activity
-    // log, leaves values that this pass puts right. Several users' counts share a transaction.
-    for (int user = first; user <= last && !job.stopped(); ++user) {
-        job.progress.loadingLabel(u"Pass 3, User %1:"_s.arg(user));
-        job.runUnit({user,
-                     0,
-                     qv::HistoryDayTable::AlertSystem,
-                     u"user %1, error keys"_s.arg(user),
-                     [&job, user]() -> qv::Expected<UnitCounts> {
-                         if (const auto counted = job.history.recountErrorKeys(user); !counted)
-                             return counted.status();
-                         return UnitCounts{};
-                     },
-                     {}});
-        job.commitUnits(false);
-    }
-    job.commitUnits(true);
     return {};
 }
 
@@ -734,12 +692,8 @@ std::optional<QSet<int>> rosterUsers(const QString& netDir)
 // Whether the history holds rows of the user, of either kind.
 bool hasHistory(LoadJob& job, int user)
 {
-    for (const qv::HistoryDayTable table : {qv::HistoryDayTable::AlertSystem, qv::HistoryDayTable::ActivitySystem}) {
-        const auto days = job.daysOf(table, user);
-        if (days && (!days.value()->loaded.isEmpty() || !days.value()->side.isEmpty()))
-            return true;
-    }
-    return false;
+    const auto rows = job.history.hasRows(user);
+    return rows && *rows;
 }
 
 // What the job says of the users once it has run: each thousand folder read for no user once, with
@@ -789,6 +743,17 @@ void finishReport(LoadJob& job, int first, int last)
 }
 
 } // namespace
+
+qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress)
+{
+    const auto present = qv::hasLoadedLogsTable(db);
+    if (!present)
+        return present.status();
+    if (*present)
+        return {};
+    progress.status(u"Upgrading the notes of loaded logs in the history database."_s);
+    return qv::AddLoadedLogsTable(db, [&progress](int percent) { progress.databaseProgress(percent); });
+}
 
 QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users)
 {
@@ -843,6 +808,15 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
                 return damaged(path, intact.error());
             return qv::Status(intact);
         }
+    }
+    // A file whose notes of loaded logs are of an earlier form gets them in the present one (the
+    // window's job has done so already; this load may be the command-line loader's).
+    if (const qv::Status upgraded = upgradeNotes(db.value(), progress); !upgraded) {
+        if (db.value().isDamaged()) {
+            ForgetCheckedState(path);
+            return damaged(path, upgraded.error());
+        }
+        return upgraded;
     }
     auto history = qv::HistoryWriter::open(db.value());
     if (!history)

@@ -119,7 +119,7 @@ struct LoadReport
     QString checkNoteError;
 };
 
-// Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in three passes.
+// Fills TALYDATA.MDB in netDir from every chosen user's alert and activity logs, in two passes.
 // Each user-day is written in a savepoint of a transaction that holds several of them (committed
 // within the bounds of options.transaction and at the end of every pass); a day that fails is
 // rolled back alone and listed in the report, and the job goes on. A day is loaded once, when it is
@@ -129,13 +129,20 @@ struct LoadReport
 // the ids of new names, are decided under the transaction's write lock, so that a second job
 // writing to the same file at the same time adds no row twice and gives no id to two names. The
 // job waits (without holding a lock) while other programs read the file, and holds the write lock
-// about a second at a time. Loading a day again replaces its logs'
-// rows, and the error keys of every hour of the range are set afresh, so a second run over the same logs
-// changes nothing, and a run stopped at any point (even killed) and then run again gives the database an
-// uninterrupted run would. Fails as a whole when the database or its name lists cannot be opened,
+// about a second at a time. Loading a day again replaces its logs' rows, and the unit that writes a
+// day counts the day's error keys afresh, so a second run over the same logs changes nothing, and a
+// run stopped at any point (even killed) and then run again gives the database an uninterrupted run
+// would. What it reads of the database is the notes of the users' logs and what the days it loads
+// need, so a run that finds nothing new reads little of a large file. A file whose notes of loaded
+// logs are of an earlier form is upgraded first (upgradeNotes). Fails as a whole when the database or its name lists cannot be opened,
 // and when the database file is found damaged: then the job stops at once and writes nothing
 // more, and the message names the file and says to restore it or create it afresh.
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress);
+
+// Brings the notes of loaded logs of the open history database to their present form when they are
+// of an earlier one (qv::AddLoadedLogsTable), with the status "Upgrading the notes of loaded logs in
+// the history database." and the work's progress on the database bar. Nothing is done otherwise.
+qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress);
 
 // How a thousand folder read for no user is named: its refusal ("<thousand> leads to <where>: it
 // is read for no user."), then the roster's users whose folders lie in it (users, those with days in

@@ -1,6 +1,7 @@
 #include "JobStart.h"
 
 #include "BuilderJob.h"
+#include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
 
@@ -31,13 +32,15 @@ qv::Status UpgradeHistoryFile(const QString& netDir, LoadProgress& progress)
     // Nothing is written into a damaged file: the loading job checks it again and names it.
     if (!db.value().checkIntact())
         return {};
-    if (!*noted) {
-        if (const qv::Status added = qv::AddLoadedLogsTable(db.value()); !added)
-            return added;
-    }
+    // The users are listed from the notes as they stand, before these are brought to their present
+    // form.
     if (listed->toInt() == 0) {
         progress.status(u"Listing the users whose logs are loaded again once."_s);
         if (const qv::Status added = qv::AddLogsToReload(db.value()); !added)
+            return added;
+    }
+    if (!*noted) {
+        if (const qv::Status added = upgradeNotes(db.value(), progress); !added)
             return added;
     }
     if (missing->isEmpty())

@@ -15,8 +15,9 @@ struct JobRequest;
 
 // A history file made by an earlier version gains what this one keeps beside the thirteen tables
 // before it is loaded, each in a transaction of its own, so that a job stopped then leaves the file
-// whole and the next job goes on: LoadedLogs and LoadedLogRows, the list of the users whose every
-// log is loaded again once (qv::LogsToReloadTableName) and the read indexes. A file that cannot be
+// whole and the next job goes on: the list of the users whose every log is loaded again once
+// (qv::LogsToReloadTableName), listed from the notes as they stand, LoadedLogs in its present form
+// and the read indexes. A file that cannot be
 // opened, or that is damaged, is left to the loading job, which names what is wrong with it.
 qv::Status UpgradeHistoryFile(const QString& netDir, LoadProgress& progress);
 

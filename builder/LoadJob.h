@@ -28,9 +28,9 @@ struct UnitCounts
     int reloaded = 0; // of the logs loaded, those whose day was loaded before (they grew since)
 };
 
-// A unit of work of the job's transaction: a user-day of a log kind, or a user's error keys (day
-// 0). Its work decides inside the transaction what to write, so that it can be run again, as it
-// is when its transaction met a reader at its commit.
+// A unit of work of the job's transaction: a user-day of a log kind, or a note's new time (day 0).
+// Its work decides inside the transaction what to write, so that it can be run again, as it is
+// when its transaction met a reader at its commit.
 struct KeptUnit
 {
     int user = 0;
@@ -39,16 +39,6 @@ struct KeptUnit
     QString name; // as the report lists it when the unit is lost: "user n, yyyymmdd (file)"
     std::function<qv::Expected<UnitCounts>()> work;
     UnitCounts counts; // what it did when it was kept
-};
-
-// What the database holds of a user's days of one kind, read inside the transaction (or before
-// any, where a day found loaded stays loaded): the days with rows in the table that marks a day as
-// loaded, and the days with rows in its side tables.
-struct UserDays
-{
-    int generation = -1; // DayBatch::generation() when read
-    QSet<int> loaded;
-    QSet<int> side;
 };
 
 // What the passes of one loading run share.
@@ -78,8 +68,6 @@ struct LoadJob
     bool redoing = false;
     // DayBatch::generation() when the name lists were last read.
     int namesGeneration = 0;
-    // The users' days as last read, by table and user (a map: an entry stays where it is).
-    std::map<std::pair<int, int>, UserDays> userDays{};
     // The logs named in report.logsWithNulRuns: a log read twice (to compare, then to load) is named once.
     QSet<QString> nulRunsNamed{};
     // The listed logs that could not be read (each passed over and named).
@@ -111,10 +99,6 @@ struct LoadJob
     QVariant idOf(qv::NameList list, const QString& name, int user, const QVariant& fallback);
     // Sets the status line.
     void say(const QString& text);
-
-    // The user's days of the table as the database holds them now: read again when the batch's
-    // generation has moved since they were read.
-    qv::Expected<UserDays*> daysOf(qv::HistoryDayTable table, int user);
 
     // Runs one unit in a savepoint of the open transaction (begun when none is open, after a wait
     // while another program holds the lock): kept when its work succeeds, else rolled back alone

@@ -84,12 +84,10 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
 
 namespace {
 
-// The logs of the table's kind noted as loaded for the user; nullopt when the file keeps no notes,
-// or when they could not be read (the failure is reported, or stops the job on a damaged file).
+// The logs of the table's kind noted as loaded for the user; nullopt when they could not be read
+// (the failure is reported, or stops the job on a damaged file).
 std::optional<QList<qv::LoadedLog>> notedLogs(LoadJob& job, int user, qv::HistoryDayTable table)
 {
-    if (!job.history.notesLoadedLogs())
-        return std::nullopt;
     auto noted = job.history.loadedLogs(table, user);
     if (!noted) {
         if (!job.stopIfDamaged(noted.error()))

@@ -169,6 +169,61 @@ DbErrorKind kindOfCode(int code);
 
 thread_local const WholeCheckProgress* innermostProgress = nullptr;
 
+// While it lives, tells the thread's WholeCheckProgress (when one lives) how far a whole check of the
+// database open on db has come: the bytes read from the file since the watch began (as the file
+// layer sees them) against the file's size, 0 at its start and 100 at its end. The page count only
+// scales the progress shown; a count that fails leaves it at 0 % until the end.
+class PagesReadWatch
+{
+public:
+    PagesReadWatch(sqlite3* db, const QString& file)
+        : m_progress(WholeCheckProgress::current()), m_file(file),
+          m_reads([this](qint64 bytes) { readSome(bytes); })
+    {
+        if (!db || !m_progress)
+            return;
+        sqlite3_stmt* count = nullptr;
+        int counted = sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count(), "
+                                             "pragma_page_size()",
+                                         -1, &count, nullptr);
+        if (counted == SQLITE_OK)
+            counted = sqlite3_step(count);
+        if (counted == SQLITE_ROW)
+            m_size = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+        report(0);
+    }
+    ~PagesReadWatch()
+    {
+        if (m_progress)
+            report(100);
+    }
+    PagesReadWatch(const PagesReadWatch&) = delete;
+    PagesReadWatch& operator=(const PagesReadWatch&) = delete;
+
+private:
+    void readSome(qint64 bytes)
+    {
+        m_read += bytes;
+        if (m_progress && m_shown >= 0 && m_size > 0)
+            report(int(std::clamp<qint64>(m_read * 100 / m_size, 0, 99)));
+    }
+    void report(int percent)
+    {
+        if (percent != m_shown) {
+            m_shown = percent;
+            m_progress->report(m_file, percent);
+        }
+    }
+
+    const WholeCheckProgress* m_progress;
+    QString m_file;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    int m_shown = -1;
+    DatabaseReadWatch m_reads; // last: it ends first
+};
+
 // What a whole check of a database found.
 struct WholeCheck
 {
@@ -183,52 +238,14 @@ struct WholeCheck
 WholeCheck checkWhole(const QString& path)
 {
     constexpr int MostProblemsNamed = 10;
-    constexpr int StepsBetweenReports = 10000;
     const QString file = QDir::toNativeSeparators(path);
-    const WholeCheckProgress* progress = WholeCheckProgress::current();
     sqlite3* db = nullptr;
     const QByteArray uri = fileUri(path, u"ro"_s).toUtf8();
     int code = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     QStringList problems;
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(db, Database::BusyTimeoutMs);
-        struct Watch
-        {
-            sqlite3* db;
-            const WholeCheckProgress* progress;
-            QString file;
-            sqlite3_int64 pages = 0;
-            int shown = -1;
-        } watch{db, progress, file};
-        // The page count only scales the progress shown; a count that fails leaves it at 0 %
-        // until the check ends, and the check itself says what it met.
-        sqlite3_stmt* count = nullptr;
-        int counted = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr);
-        if (counted == SQLITE_OK)
-            counted = sqlite3_step(count);
-        if (counted == SQLITE_ROW)
-            watch.pages = sqlite3_column_int64(count, 0);
-        sqlite3_finalize(count);
-        if (progress) {
-            progress->report(file, 0);
-            sqlite3_progress_handler(
-                db, StepsBetweenReports,
-                [](void* context) {
-                    auto* w = static_cast<Watch*>(context);
-                    int read = 0;
-                    int highest = 0;
-                    sqlite3_db_status(w->db, SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
-                    const int percent =
-                        w->pages > 0 ? int(std::min<sqlite3_int64>(99, sqlite3_int64(read) * 100 / w->pages))
-                                     : 0;
-                    if (percent != w->shown) {
-                        w->shown = percent;
-                        w->progress->report(w->file, percent);
-                    }
-                    return 0;
-                },
-                &watch);
-        }
+        const PagesReadWatch watch(db, file);
         sqlite3_stmt* check = nullptr;
         const QByteArray sql = "PRAGMA integrity_check(" + QByteArray::number(MostProblemsNamed) + ")";
         code = sqlite3_prepare_v2(db, sql.constData(), -1, &check, nullptr);
@@ -240,9 +257,6 @@ WholeCheck checkWhole(const QString& path)
             code = SQLITE_OK;
         }
         sqlite3_finalize(check);
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        if (progress)
-            progress->report(file, 100);
     }
     const QString engineWords = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     sqlite3_close(db);
@@ -987,6 +1001,7 @@ int Database::writeError() const
 
 DbStatus Database::checkIntact()
 {
+    const PagesReadWatch watch(sqliteHandle(), QDir::toNativeSeparators(m_path));
     auto query = select(u"PRAGMA quick_check"_s);
     if (!query)
         return DbStatus::failure(isDamaged() ? DbErrorKind::Damaged : DbErrorKind::Failed, query.error());

@@ -176,7 +176,8 @@ public:
     // file, when it is not; then nothing may be written.
     DbStatus proveKindBeforeWrite();
     // Reads the whole file and checks its structure (PRAGMA quick_check); fails with Damaged,
-    // saying what is wrong, when the file is damaged.
+    // saying what is wrong, when the file is damaged. Tells the thread's WholeCheckProgress (when
+    // one lives) how far it has come, as the layer's own whole check does.
     DbStatus checkIntact();
 
     // Runs one statement with bound parameters (positional '?'). A statement whose write the
@@ -215,9 +216,10 @@ private:
     bool m_readOnly = false;
 };
 
-// While one lives on a thread, the whole check that the database layer runs on its own on that
-// thread tells it which file it checks and how far it has come, in whole percentages (100 at the
-// end), so that a long job shows it as its progress. The layer runs that check when the rules of
+// While one lives on a thread, every check of a whole database on that thread (checkIntact, and
+// the whole check that the database layer runs on its own) tells it which file it checks and how
+// far it has come, in whole percentages (0 at the start, 100 at the end), so that a long job or a
+// window that waits shows it as its progress. The layer runs that check when the rules of
 // common/files/DatabaseFiles.h set aside the journal of a save cut short: before anything more is
 // written on the thread, the database is checked with PRAGMA integrity_check, which compares every
 // index with its rows, and the notice of the journal says the outcome. A database found damaged

@@ -165,33 +165,20 @@ QList<HistoryReadIndex> makeReadIndexes()
     };
 }
 
-// LoadedLogs and LoadedLogRows with their indexes. File_Name is a log's name as it was spelt when it
-// was noted, kept apart by its spelling (no COLLATE NOCASE): two logs whose names differ only in
-// letter case, both in the folder, are two logs, each with its own note. Which note is a listed
-// log's, a note of another spelling of its name included, is decided by the loading job alone (see
-// placeLogs); the statements here take a note's own spelling as it is stored. A row id is in one run
-// at most, so the run that may hold a row is the one with the highest First_Row not above it.
-const QStringList& loadedLogsSql()
+// LoadedLogs in its present form, under the name given: one row per log kind, user, day and file,
+// kept in that order, so that a user's notes of one kind lie together and a note is found by its
+// key without an index of its own. File_Name is a log's name as it was spelt when it was noted, kept
+// apart by its spelling (no COLLATE NOCASE): two logs whose names differ only in letter case, both in
+// the folder, are two logs, each with its own note. Which note is a listed log's, a note of another
+// spelling of its name included, is decided by the loading job alone (see placeLogs); the statements
+// here take a note's own spelling as it is stored.
+QString loadedLogsSql(const QString& name)
 {
-    static const QStringList sql = {
-        u"CREATE TABLE IF NOT EXISTS LoadedLogs (User_Num INTEGER NOT NULL, "
-        // Spelling: a note's name as it was spelt (see above).
-        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
-        u"NULL, "
-        u"File_Size INTEGER NOT NULL, File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL)"_s,
-        // Spelling: one note per spelling of a day (see above).
-        u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogs_Ix ON LoadedLogs (User_Num, Log_Kind, Data_Date, "
-        u"File_Name)"_s,
-        u"CREATE TABLE IF NOT EXISTS LoadedLogRows (User_Num INTEGER NOT NULL, "
-        // Spelling: the note's spelling.
-        u"Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT "
-        u"NULL, Table_Name TEXT(14) NOT NULL, First_Row INTEGER NOT NULL, Last_Row INTEGER NOT NULL)"_s,
-        // Spelling: the runs of one note.
-        u"CREATE INDEX IF NOT EXISTS LoadedLogRows_Log_Ix ON LoadedLogRows (User_Num, Log_Kind, Data_Date, "
-        u"File_Name)"_s,
-        u"CREATE UNIQUE INDEX IF NOT EXISTS LoadedLogRows_Row_Ix ON LoadedLogRows (Table_Name, First_Row)"_s,
-    };
-    return sql;
+    return u"CREATE TABLE %1 (User_Num INTEGER NOT NULL, Log_Kind TEXT(3) COLLATE NOCASE NOT NULL, "
+           // Spelling: a note's name as it was spelt (see above), one note per spelling of a day.
+           u"Data_Date INTEGER NOT NULL, File_Name TEXT(255) NOT NULL, File_Size INTEGER NOT NULL, "
+           u"File_Modified INTEGER NOT NULL, Checksum INTEGER NOT NULL, Row_Runs BLOB NOT NULL, "
+           u"PRIMARY KEY (Log_Kind, User_Num, Data_Date, File_Name)) WITHOUT ROWID"_s.arg(name);
 }
 
 // The five tables a log's rows go to, in HistoryWriter::RowTable order.
@@ -202,7 +189,7 @@ const std::array<QString, HistoryWriter::RowTableCount>& rowTableNames()
     return names;
 }
 
-// The tables a log of the kind writes to.
+// The tables a log of the kind writes to, the table whose rows mark its day first.
 QList<HistoryWriter::RowTable> rowTablesOf(HistoryDayTable table)
 {
     if (table == HistoryDayTable::AlertSystem)
@@ -210,13 +197,9 @@ QList<HistoryWriter::RowTable> rowTablesOf(HistoryDayTable table)
     return {HistoryWriter::ActivityRows, HistoryWriter::ProjectNoteRows};
 }
 
-Status createLoadedLogs(Database& db)
+HistoryWriter::RowTable markRows(HistoryDayTable table)
 {
-    for (const QString& sql : loadedLogsSql()) {
-        if (DbStatus made = db.exec(sql); !made)
-            return made;
-    }
-    return {};
+    return table == HistoryDayTable::AlertSystem ? HistoryWriter::AlertRows : HistoryWriter::ActivityRows;
 }
 
 const QString& logsToReloadSql()
@@ -233,16 +216,313 @@ const QString& logKind(HistoryDayTable table)
     return table == HistoryDayTable::AlertSystem ? AlertLogExtension : ActivityLogExtension;
 }
 
+// The name of the note of no file, which holds the rows of a user's day of one kind that no noted
+// log is known to have written.
+const QString NoFile = u""_s;
+
+// Sets Error_Keys of every AlertSystem row of a user afresh (see HistoryWriter::recountDayErrorKeys).
+QString userErrorKeysSql()
+{
+    return u"UPDATE AlertSystem SET Error_Keys = counted.n "
+           u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
+           u"LEFT JOIN (SELECT Data_Date, Data_Hour, SUM(Key_Count) AS n FROM ActivitySystem "
+           u"WHERE User_Num = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Date, Data_Hour) t "
+           u"ON t.Data_Date = a.Data_Date AND t.Data_Hour = a.Data_Hour WHERE a.User_Num = ?) counted "
+           u"WHERE AlertSystem.rowid = counted.id AND AlertSystem.Error_Keys IS NOT counted.n"_s.arg(
+               std::numeric_limits<qint16>::max());
+}
+
+// Which form the notes of loaded logs of a file have.
+struct NotesForm
+{
+    bool logs = false;    // it has LoadedLogs
+    bool present = false; // in the present form (with Row_Runs)
+    bool rows = false;    // it has LoadedLogRows, where an earlier form kept the runs
+};
+
+Expected<NotesForm> notesForm(Database& db)
+{
+    NotesForm form;
+    if (const DbStatus read = selectRows(db, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"_s,
+                                         {LoadedLogsTableName, LoadedLogRowsTableName},
+                                         [&](const QSqlQuery& q) {
+                                             if (q.value(0).toString() == LoadedLogsTableName)
+                                                 form.logs = true;
+                                             else
+                                                 form.rows = true;
+                                         });
+        !read)
+        return Status(read);
+    if (form.logs) {
+        const auto columns = db.columns(LoadedLogsTableName);
+        if (!columns)
+            return columns.status();
+        form.present = std::any_of(columns->cbegin(), columns->cend(),
+                                   [](const Database::ColumnInfo& c) { return c.name == u"Row_Runs"_s; });
+    }
+    return form;
+}
+
+// Brings the notes of an earlier form into the present one: tells the work done in steps.
+class NotesUpgrade
+{
+public:
+    NotesUpgrade(Database& db, const NotesForm& form, const std::function<void(int)>& progress)
+        : m_db(db), m_form(form), m_progress(progress)
+    {
+    }
+
+    Status run()
+    {
+        const QString earlier = u"LoadedLogs_Earlier"_s;
+        if (m_form.logs) {
+            if (DbStatus renamed = m_db.exec(u"ALTER TABLE LoadedLogs RENAME TO "_s + earlier); !renamed)
+                return renamed;
+        }
+        if (DbStatus made = m_db.exec(loadedLogsSql(LoadedLogsTableName)); !made)
+            return made;
+        if (m_form.present) {
+            // Only an older program's LoadedLogRows beside the present notes: it could note nothing.
+            if (DbStatus copied = m_db.exec(u"INSERT INTO LoadedLogs SELECT User_Num, Log_Kind, Data_Date, "
+                                            u"File_Name, File_Size, File_Modified, Checksum, Row_Runs FROM "_s +
+                                            earlier);
+                !copied)
+                return copied;
+        } else {
+            if (Status counted = countSteps(earlier); !counted)
+                return counted;
+            if (m_form.logs) {
+                if (Status converted = convertNotes(earlier); !converted)
+                    return converted;
+            }
+            for (const HistoryDayTable kind : {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem}) {
+                if (Status noted = noteUnownedRows(kind); !noted)
+                    return noted;
+            }
+            if (Status counted = recountErrorKeys(); !counted)
+                return counted;
+        }
+        if (m_form.logs) {
+            if (DbStatus dropped = m_db.exec(u"DROP TABLE "_s + earlier); !dropped)
+                return dropped;
+        }
+        if (m_form.rows) {
+            if (DbStatus dropped = m_db.exec(u"DROP TABLE "_s + LoadedLogRowsTableName); !dropped)
+                return dropped;
+        }
+        report(m_steps);
+        return {};
+    }
+
+private:
+    void report(qint64 done)
+    {
+        const int percent = m_steps > 0 ? int(std::min<qint64>(100, done * 100 / m_steps)) : 100;
+        if (m_progress && percent != m_shown) {
+            m_shown = percent;
+            m_progress(percent);
+        }
+    }
+    void step() { report(++m_done); }
+
+    Expected<QList<int>> usersOf(const QString& table)
+    {
+        QList<int> users;
+        if (const DbStatus read = selectRows(m_db, u"SELECT DISTINCT User_Num FROM %1"_s.arg(table), {},
+                                             [&](const QSqlQuery& q) { users.append(q.value(0).toInt()); });
+            !read)
+            return Status(read);
+        return users;
+    }
+
+    // The steps: every earlier note, and every user of each kind's tables and of AlertSystem.
+    Status countSteps(const QString& earlier)
+    {
+        if (m_form.logs) {
+            const auto notes = m_db.value(u"SELECT count(*) FROM "_s + earlier);
+            if (!notes)
+                return notes.status();
+            m_steps += notes->toLongLong();
+        }
+        for (const HistoryDayTable kind : {HistoryDayTable::AlertSystem, HistoryDayTable::ActivitySystem}) {
+            QSet<int> users;
+            for (const HistoryWriter::RowTable t : rowTablesOf(kind)) {
+                const auto of = usersOf(rowTableNames()[size_t(t)]);
+                if (!of)
+                    return of.status();
+                for (const int user : *of)
+                    users.insert(user);
+            }
+            QList<int> sorted(users.cbegin(), users.cend());
+            std::sort(sorted.begin(), sorted.end());
+            m_steps += sorted.size();
+            m_users.append(std::move(sorted));
+        }
+        const auto alertUsers = usersOf(u"AlertSystem"_s);
+        if (!alertUsers)
+            return alertUsers.status();
+        m_alertUsers = *alertUsers;
+        m_steps += m_alertUsers.size();
+        report(0);
+        return {};
+    }
+
+    // The earlier notes, each with the runs of the tables of its kind that it had.
+    Status convertNotes(const QString& earlier)
+    {
+        auto insert = RowStatement::prepare(m_db, insertNoteSql());
+        if (!insert)
+            return insert.status();
+        std::optional<QSqlQuery> runsOf;
+        if (m_form.rows) {
+            // Spelling: the runs of a note of the earlier form, by its stored spelling.
+            auto prepared = m_db.prepare(u"SELECT Table_Name, First_Row, Last_Row FROM LoadedLogRows WHERE "
+                                         u"User_Num = ? AND Log_Kind = ? AND Data_Date = ? AND File_Name = ?"_s);
+            if (!prepared)
+                return prepared.status();
+            runsOf = std::move(prepared).value();
+        }
+        auto notes = m_db.prepare(u"SELECT User_Num, Log_Kind, Data_Date, File_Name, File_Size, File_Modified, "
+                                  u"Checksum FROM "_s +
+                                  earlier);
+        if (!notes)
+            return notes.status();
+        if (DbStatus ran = Database::run(notes.value()); !ran)
+            return ran;
+        Status failure;
+        const DbStatus read = readRows(notes.value(), [&](const QSqlQuery& q) {
+            if (!failure)
+                return;
+            const QString kind = q.value(1).toString().toUpper();
+            const HistoryDayTable table =
+                kind == ActivityLogExtension ? HistoryDayTable::ActivitySystem : HistoryDayTable::AlertSystem;
+            QList<HistoryWriter::RowRun> runs;
+            if (runsOf) {
+                const QVariantList key{q.value(0), q.value(1), q.value(2), q.value(3)};
+                if (DbStatus ran = Database::run(*runsOf, key); !ran) {
+                    failure = ran;
+                    return;
+                }
+                const QList<HistoryWriter::RowTable> tables = rowTablesOf(table);
+                if (DbStatus runsRead = readRows(*runsOf, [&](const QSqlQuery& r) {
+                        const QString name = r.value(0).toString();
+                        for (const HistoryWriter::RowTable t : tables) {
+                            if (rowTableNames()[size_t(t)] == name)
+                                runs.append({t, r.value(1).toLongLong(), r.value(2).toLongLong()});
+                        }
+                    });
+                    !runsRead) {
+                    failure = runsRead;
+                    return;
+                }
+            }
+            const Expected<int> written =
+                insert.value().run({q.value(0).toInt(), RowValue(QVariant(kind)), q.value(2).toInt(), RowValue(q.value(3)),
+                             q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toLongLong(),
+                             RowValue::bytes(HistoryWriter::encodeRuns(runs))});
+            if (!written)
+                failure = written.status();
+            step();
+        });
+        if (!read)
+            return read;
+        return failure;
+    }
+
+    // The rows of a kind that no earlier note's run holds (every row, without LoadedLogRows) go to
+    // the note of no file of their user and date, user by user.
+    Status noteUnownedRows(HistoryDayTable kind)
+    {
+        auto insert = RowStatement::prepare(m_db, insertNoteSql());
+        if (!insert)
+            return insert.status();
+        const QString kindText = logKind(kind);
+        std::vector<std::pair<HistoryWriter::RowTable, QSqlQuery>> rowsOf;
+        for (const HistoryWriter::RowTable t : rowTablesOf(kind)) {
+            const QString& name = rowTableNames()[size_t(t)];
+            // A row id is in one run at most, so the run that may hold a row is the one with the
+            // highest First_Row not above it.
+            const QString owned =
+                m_form.rows ? u" AND NOT COALESCE((SELECT r.Last_Row >= %1.rowid AND r.Log_Kind = '%2' FROM "
+                              u"LoadedLogRows r WHERE r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY "
+                              u"r.First_Row DESC LIMIT 1), 0)"_s.arg(name, kindText)
+                            : QString();
+            auto query = m_db.prepare(
+                u"SELECT Data_Date, rowid FROM %1 WHERE User_Num = ?%2 ORDER BY rowid"_s.arg(name, owned));
+            if (!query)
+                return query.status();
+            rowsOf.emplace_back(t, std::move(query).value());
+        }
+        const QList<int> users = m_users.at(kind == HistoryDayTable::AlertSystem ? 0 : 1);
+        for (const int user : users) {
+            std::map<int, QList<HistoryWriter::RowRun>> runsOfDay;
+            for (auto& [t, query] : rowsOf) {
+                if (DbStatus ran = Database::run(query, {user}); !ran)
+                    return ran;
+                const HistoryWriter::RowTable table = t;
+                if (DbStatus read = readRows(query, [&](const QSqlQuery& q) {
+                        QList<HistoryWriter::RowRun>& runs = runsOfDay[q.value(0).toInt()];
+                        const qint64 id = q.value(1).toLongLong();
+                        if (!runs.isEmpty() && runs.last().table == table && runs.last().last + 1 == id)
+                            runs.last().last = id;
+                        else
+                            runs.append({table, id, id});
+                    });
+                    !read)
+                    return read;
+            }
+            for (const auto& [date, runs] : runsOfDay) {
+                const Expected<int> written =
+                    insert.value().run({user, RowValue(QVariant(kindText)), date, RowValue(QVariant(NoFile)), 0, 0, 0,
+                                 RowValue::bytes(HistoryWriter::encodeRuns(runs))});
+                if (!written)
+                    return written.status();
+            }
+            step();
+        }
+        return {};
+    }
+
+    // An earlier form counted the error keys in a pass of its own that a stopped job may not have
+    // reached: they are counted afresh, user by user.
+    Status recountErrorKeys()
+    {
+        auto recount = m_db.prepare(userErrorKeysSql());
+        if (!recount)
+            return recount.status();
+        for (const int user : std::as_const(m_alertUsers)) {
+            if (DbStatus ran = Database::run(recount.value(), {user, BackspaceKey, DeleteKey, user}); !ran)
+                return ran;
+            recount.value().finish();
+            step();
+        }
+        return {};
+    }
+
+    static QString insertNoteSql()
+    {
+        return u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
+               u"File_Modified, Checksum, Row_Runs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
+    }
+
+    Database& m_db;
+    NotesForm m_form;
+    const std::function<void(int)>& m_progress;
+    QList<QList<int>> m_users; // of each kind's tables, alert kind first
+    QList<int> m_alertUsers;
+    qint64 m_steps = 0;
+    qint64 m_done = 0;
+    int m_shown = -1;
+};
+
 } // namespace
 
 Expected<bool> hasLoadedLogsTable(Database& db)
 {
-    const auto found =
-        db.value(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"_s,
-                 {LoadedLogsTableName, LoadedLogRowsTableName});
-    if (!found)
-        return found.status();
-    return found->toInt() == 2;
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    return form->logs && form->present && !form->rows;
 }
 
 namespace {
@@ -255,20 +535,30 @@ Expected<bool> hasTable(Database& db, const QString& name)
     return found->toInt() > 0;
 }
 
-// Whether the tables of a kind hold rows no noted log wrote: every row, in a file without
-// LoadedLogRows; otherwise rows beyond those the runs hold.
+// Whether the tables of a kind hold rows no noted log wrote: every row, in a file without notes;
+// rows beyond those the runs hold, in one whose runs are kept in LoadedLogRows; in the present form,
+// those of the notes of no file.
 Expected<bool> holdsUnownedRows(Database& db, HistoryDayTable table)
 {
-    const auto runs = hasTable(db, LoadedLogRowsTableName);
-    if (!runs)
-        return runs.status();
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    if (form->logs && form->present && !form->rows) {
+        const auto unowned = db.value(
+            // Spelling: the note of no file has the empty name.
+            u"SELECT EXISTS (SELECT 1 FROM %1 WHERE Log_Kind = ? AND File_Name = '')"_s.arg(LoadedLogsTableName),
+            {logKind(table)});
+        if (!unowned)
+            return unowned.status();
+        return unowned->toBool();
+    }
     for (const HistoryWriter::RowTable t : rowTablesOf(table)) {
         const QString& name = rowTableNames()[size_t(t)];
         const auto unowned =
-            *runs ? db.value(u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + 1), 0) "
-                             u"FROM %2 WHERE Table_Name = ?)"_s.arg(name, LoadedLogRowsTableName),
-                             {name})
-                  : db.value(u"SELECT EXISTS (SELECT 1 FROM %1)"_s.arg(name));
+            form->rows ? db.value(u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + "
+                                  u"1), 0) FROM %2 WHERE Table_Name = ?)"_s.arg(name, LoadedLogRowsTableName),
+                                  {name})
+                       : db.value(u"SELECT EXISTS (SELECT 1 FROM %1)"_s.arg(name));
         if (!unowned)
             return unowned.status();
         if (unowned->toBool())
@@ -277,16 +567,29 @@ Expected<bool> holdsUnownedRows(Database& db, HistoryDayTable table)
     return false;
 }
 
-// The users with rows in the tables of a kind.
-Expected<QSet<int>> usersWithRows(Database& db, HistoryDayTable table)
+// The users whose rows of a kind may belong to no log: in the present form those with a note of no
+// file; in an earlier form every user with rows in the tables of the kind.
+Expected<QSet<int>> usersWithUnownedRows(Database& db, HistoryDayTable table)
 {
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    QSet<int> users;
+    const auto add = [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); };
+    if (form->logs && form->present && !form->rows) {
+        if (const DbStatus read = selectRows(db,
+                                             // Spelling: the note of no file has the empty name.
+                                             u"SELECT DISTINCT User_Num FROM %1 WHERE Log_Kind = ? AND File_Name = ''"_s
+                                                 .arg(LoadedLogsTableName),
+                                             {logKind(table)}, add);
+            !read)
+            return Status(read);
+        return users;
+    }
     QStringList each;
     for (const HistoryWriter::RowTable t : rowTablesOf(table))
         each << u"SELECT DISTINCT User_Num FROM %1"_s.arg(rowTableNames()[size_t(t)]);
-    QSet<int> users;
-    if (const DbStatus read = selectRows(db, each.join(u" UNION "_s), {},
-                                         [&users](const QSqlQuery& q) { users.insert(q.value(0).toInt()); });
-        !read)
+    if (const DbStatus read = selectRows(db, each.join(u" UNION "_s), {}, add); !read)
         return Status(read);
     return users;
 }
@@ -304,7 +607,7 @@ Expected<QSet<int>> usersToReload(Database& db, HistoryDayTable table)
         const auto unowned = holdsUnownedRows(db, table);
         if (!unowned)
             return unowned.status();
-        return *unowned ? usersWithRows(db, table) : Expected<QSet<int>>(QSet<int>());
+        return *unowned ? usersWithUnownedRows(db, table) : Expected<QSet<int>>(QSet<int>());
     }
     QSet<int> users;
     if (const DbStatus read =
@@ -344,15 +647,23 @@ Status AddLogsToReload(Database& db)
     return {};
 }
 
-Status AddLoadedLogsTable(Database& db)
+Status AddLoadedLogsTable(Database& db, const std::function<void(int percent)>& progress)
 {
+    const auto form = notesForm(db);
+    if (!form)
+        return form.status();
+    if (form->logs && form->present && !form->rows)
+        return {};
+    const auto failed = [](const QString& why) {
+        return Status::failure(u"The table %1 could not be brought to its present form: %2"_s.arg(LoadedLogsTableName, why));
+    };
     Transaction t(db);
-    if (Status made = createLoadedLogs(db); !made)
-        return Status::failure(
-            u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, made.error()));
+    if (!t.begun())
+        return failed(t.begun().error());
+    if (Status upgraded = NotesUpgrade(db, *form, progress).run(); !upgraded)
+        return failed(upgraded.error());
     if (DbStatus committed = t.commit(); !committed)
-        return Status::failure(
-            u"The table %1 could not be added: %2"_s.arg(LoadedLogsTableName, committed.error()));
+        return failed(committed.error());
     return {};
 }
 
@@ -521,10 +832,21 @@ RowValue::RowValue(const QVariant& value)
     if (value.typeId() == QMetaType::QString) {
         m_kind = Kind::Text;
         m_text = value.toString().toUtf8();
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        m_kind = Kind::Blob;
+        m_text = value.toByteArray();
     } else {
         m_kind = Kind::Integer;
         m_integer = value.toLongLong();
     }
+}
+
+RowValue RowValue::bytes(QByteArray value)
+{
+    RowValue result;
+    result.m_kind = Kind::Blob;
+    result.m_text = std::move(value);
+    return result;
 }
 
 RowValue RowValue::constant(const char* text)
@@ -590,6 +912,10 @@ Expected<int> RowStatement::run(const RowValue* values, qsizetype count)
         case RowValue::Kind::Constant:
             code = sqlite3_bind_text(statement, i + 1, v.m_constant, -1, SQLITE_STATIC);
             break;
+        case RowValue::Kind::Blob:
+            code = sqlite3_bind_blob(statement, i + 1, v.m_text.constData(), int(v.m_text.size()),
+                                     SQLITE_TRANSIENT);
+            break;
         }
     }
     if (code == SQLITE_OK)
@@ -612,28 +938,77 @@ qint64 RowStatement::lastInsertRowid() const
     return m_statement ? sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement.get())) : 0;
 }
 
+QByteArray HistoryWriter::encodeRuns(const QList<RowRun>& runs)
+{
+    QByteArray bytes;
+    const auto number = [&bytes](quint64 value) {
+        do {
+            const quint8 low = value & 0x7f;
+            value >>= 7;
+            bytes.append(char(value ? low | 0x80 : low));
+        } while (value);
+    };
+    for (const RowRun& run : runs) {
+        bytes.append(char(run.table));
+        number(quint64(run.first));
+        number(quint64(run.last - run.first));
+    }
+    return bytes;
+}
+
+std::optional<QList<HistoryWriter::RowRun>> HistoryWriter::decodeRuns(QByteArrayView bytes)
+{
+    QList<RowRun> runs;
+    qsizetype at = 0;
+    const auto number = [&]() -> std::optional<quint64> {
+        quint64 value = 0;
+        for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+            const quint8 byte = quint8(bytes[at++]);
+            value |= quint64(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return value;
+        }
+        return std::nullopt;
+    };
+    while (at < bytes.size()) {
+        const int table = quint8(bytes[at++]);
+        const std::optional<quint64> first = number();
+        const std::optional<quint64> more = first ? number() : std::nullopt;
+        if (table >= RowTableCount || !more || *first > quint64(std::numeric_limits<qint64>::max()) ||
+            *more > quint64(std::numeric_limits<qint64>::max()) - *first)
+            return std::nullopt;
+        runs.append({RowTable(table), qint64(*first), qint64(*first + *more)});
+    }
+    return runs;
+}
+
 Expected<HistoryWriter> HistoryWriter::open(Database& db)
 {
+    const auto present = hasLoadedLogsTable(db);
+    if (!present)
+        return present.status();
+    if (!*present)
+        return Expected<HistoryWriter>::failure(
+            u"The history database %1 notes its loaded logs in an earlier form; it is upgraded before it is "
+            u"loaded."_s.arg(QDir::toNativeSeparators(db.path())));
     HistoryWriter writer;
     const auto& tables = rowTableNames();
+    const QString ofKindAndUser = u"FROM LoadedLogs WHERE Log_Kind = ? AND User_Num = ?"_s;
+    const QString note = u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum "_s + ofKindAndUser;
     const std::pair<QSqlQuery*, QString> queries[] = {
-        {&writer.m_alertDays, u"SELECT DISTINCT Data_Date FROM AlertSystem WHERE User_Num = ?"_s},
-        {&writer.m_activityDays, u"SELECT DISTINCT Data_Date FROM ActivitySystem WHERE User_Num = ?"_s},
-        {&writer.m_alertSideDays,
-         u"SELECT DISTINCT Data_Date FROM (SELECT User_Num, Data_Date FROM QVSystemUsage "
-         u"UNION ALL SELECT User_Num, Data_Date FROM UserNotes) WHERE User_Num = ?"_s},
-        {&writer.m_activitySideDays, u"SELECT DISTINCT Data_Date FROM ProjectNotes WHERE User_Num = ?"_s},
-        {&writer.m_alertDayRow, u"SELECT 1 FROM AlertSystem WHERE User_Num = ? AND Data_Date = ? LIMIT 1"_s},
-        {&writer.m_activityDayRow,
-         u"SELECT 1 FROM ActivitySystem WHERE User_Num = ? AND Data_Date = ? LIMIT 1"_s},
-        {&writer.m_recountErrorKeys,
-         u"UPDATE AlertSystem SET Error_Keys = counted.n "
-         u"FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n FROM AlertSystem a "
-         u"LEFT JOIN (SELECT Data_Date, Data_Hour, SUM(Key_Count) AS n FROM ActivitySystem "
-         u"WHERE User_Num = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Date, Data_Hour) t "
-         u"ON t.Data_Date = a.Data_Date AND t.Data_Hour = a.Data_Hour WHERE a.User_Num = ?) counted "
-         u"WHERE AlertSystem.rowid = counted.id AND AlertSystem.Error_Keys IS NOT counted.n"_s.arg(
-             std::numeric_limits<qint16>::max())},
+        {&writer.m_loadedLogs, note + u" AND File_Name <> ''"_s},
+        {&writer.m_loadedLogsOfDay, note + u" AND Data_Date = ? AND File_Name <> ''"_s},
+        // Spelling: the notes of no file; a note by its stored spelling.
+        {&writer.m_unownedDays, u"SELECT Data_Date, Row_Runs "_s + ofKindAndUser + u" AND File_Name = ''"_s},
+        {&writer.m_runsOf, u"SELECT Row_Runs "_s + ofKindAndUser + u" AND Data_Date = ? AND File_Name = ?"_s},
+        {&writer.m_dayRuns, u"SELECT Row_Runs "_s + ofKindAndUser + u" AND Data_Date = ?"_s},
+        {&writer.m_hasRows, u"SELECT EXISTS (SELECT 1 FROM LoadedLogs WHERE Log_Kind IN ('QVL', 'QVT') AND "
+                            u"User_Num = ? AND length(Row_Runs) > 0)"_s},
+        {&writer.m_errorKeySums,
+         u"SELECT Data_Hour, SUM(Key_Count) FROM ActivitySystem WHERE rowid BETWEEN ? AND ? AND User_Num = ? "
+         u"AND Data_Date = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY Data_Hour"_s},
+        {&writer.m_dayAlertRows, u"SELECT rowid, Data_Hour, Error_Keys FROM AlertSystem WHERE rowid BETWEEN ? AND "
+                                 u"? AND User_Num = ? AND Data_Date = ?"_s},
     };
     for (const auto& [query, sql] : queries) {
         auto prepared = db.prepare(sql);
@@ -641,66 +1016,24 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             return prepared.status();
         *query = std::move(prepared).value();
     }
-    const auto noted = hasLoadedLogsTable(db);
-    if (!noted)
-        return noted.status();
-    writer.m_notesLoadedLogs = *noted;
-
-    std::vector<std::pair<RowStatement*, QString>> statements;
+    std::vector<std::pair<RowStatement*, QString>> statements = {
+        {&writer.m_noteLoadedLog,
+         u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
+         u"File_Modified, Checksum, Row_Runs) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s},
+        // Spelling: one note by the spelling it is stored under.
+        {&writer.m_removeNoteOf,
+         u"DELETE FROM LoadedLogs WHERE Log_Kind = ? AND User_Num = ? AND Data_Date = ? AND File_Name = ?"_s},
+        // Spelling: a note renamed in letter case takes the new spelling.
+        {&writer.m_renameNote, u"UPDATE LoadedLogs SET File_Name = ? WHERE Log_Kind = ? AND User_Num = ? AND "
+                               u"Data_Date = ? AND File_Name = ?"_s},
+        {&writer.m_setErrorKeys, u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s},
+    };
     for (int t = 0; t < RowTableCount; ++t) {
         const QString& name = tables[size_t(t)];
         statements.emplace_back(&writer.m_insert[size_t(t)], insertSql(name));
-        statements.emplace_back(&writer.m_removeDayRows[size_t(t)],
-                                u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ?"_s.arg(name));
-        if (!writer.m_notesLoadedLogs)
-            continue;
         // Only the user's rows: a run that names another user's rows removes none of them.
         statements.emplace_back(&writer.m_removeRun[size_t(t)],
                                 u"DELETE FROM %1 WHERE rowid BETWEEN ? AND ? AND User_Num = ?"_s.arg(name));
-        const QString unowned = u"NOT COALESCE((SELECT r.Last_Row >= %1.rowid FROM LoadedLogRows r WHERE "
-                                u"r.Table_Name = '%1' AND r.First_Row <= %1.rowid ORDER BY r.First_Row DESC "
-                                u"LIMIT 1), 0)"_s.arg(name);
-        statements.emplace_back(&writer.m_removeUnowned[size_t(t)],
-                                u"DELETE FROM %1 WHERE User_Num = ? AND Data_Date = ? AND "_s.arg(name) + unowned);
-        statements.emplace_back(&writer.m_removeUnownedRow[size_t(t)],
-                                u"DELETE FROM %1 WHERE rowid = ? AND User_Num = ? AND Data_Date = ? AND "_s.arg(name) +
-                                    unowned);
-        auto ofUser = db.prepare(u"SELECT rowid, Data_Date FROM %1 WHERE User_Num = ? AND "_s.arg(name) + unowned);
-        if (!ofUser)
-            return ofUser.status();
-        writer.m_unownedOfUser[size_t(t)] = std::move(ofUser).value();
-    }
-    if (writer.m_notesLoadedLogs) {
-        // Spelling: one note, and its runs, by the spelling it is stored under.
-        const QString ofLog = u"WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ? AND File_Name = ?"_s;
-        statements.insert(
-            statements.end(),
-            {{&writer.m_noteLoadedLog,
-              u"INSERT OR REPLACE INTO LoadedLogs (User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
-              u"File_Modified, Checksum) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
-             {&writer.m_noteRun,
-              u"INSERT INTO LoadedLogRows (User_Num, Log_Kind, Data_Date, File_Name, Table_Name, First_Row, "
-              u"Last_Row) VALUES (?, ?, ?, ?, ?, ?, ?)"_s},
-             {&writer.m_removeRunsOf, u"DELETE FROM LoadedLogRows "_s + ofLog},
-             {&writer.m_removeNoteOf, u"DELETE FROM LoadedLogs "_s + ofLog},
-             // Spelling: a note renamed in letter case takes the new spelling.
-             {&writer.m_renameNote, u"UPDATE LoadedLogs SET File_Name = ? "_s + ofLog},
-             {&writer.m_renameRuns, u"UPDATE LoadedLogRows SET File_Name = ? "_s + ofLog}});
-        const std::pair<QSqlQuery*, QString> noteQueries[] = {
-            {&writer.m_loadedLogs,
-             u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
-             u"WHERE User_Num = ? AND Log_Kind = ?"_s},
-            {&writer.m_loadedLogsOfDay,
-             u"SELECT Data_Date, File_Name, File_Size, File_Modified, Checksum FROM LoadedLogs "
-             u"WHERE User_Num = ? AND Log_Kind = ? AND Data_Date = ?"_s},
-            {&writer.m_logRunsOf, u"SELECT Table_Name, First_Row, Last_Row FROM LoadedLogRows "_s + ofLog},
-        };
-        for (const auto& [query, sql] : noteQueries) {
-            auto prepared = db.prepare(sql);
-            if (!prepared)
-                return prepared.status();
-            *query = std::move(prepared).value();
-        }
     }
     const auto listed = hasTable(db, LogsToReloadTableName);
     if (!listed)
@@ -721,45 +1054,7 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
             return prepared.status();
         *statement = std::move(prepared).value();
     }
-    if (writer.m_notesLoadedLogs) {
-        for (int t = 0; t < RowTableCount; ++t) {
-            const auto unowned = db.value(
-                u"SELECT (SELECT count(*) FROM %1) > (SELECT COALESCE(SUM(Last_Row - First_Row + 1), 0) FROM "
-                u"LoadedLogRows WHERE Table_Name = ?)"_s.arg(tables[size_t(t)]),
-                {tables[size_t(t)]});
-            if (!unowned)
-                return unowned.status();
-            writer.m_mayHoldUnowned[size_t(t)] = unowned->toBool();
-        }
-    }
     return writer;
-}
-
-namespace {
-
-// The whole numbers of a query's first column.
-Expected<QSet<int>> daysOf(QSqlQuery& query, int userNum)
-{
-    if (DbStatus ran = Database::run(query, {userNum}); !ran)
-        return Status(ran);
-    QSet<int> result;
-    if (const DbStatus read =
-            readRows(query, [&](const QSqlQuery& q) { result.insert(q.value(0).toInt()); });
-        !read)
-        return Status(read);
-    return result;
-}
-
-} // namespace
-
-Expected<QSet<int>> HistoryWriter::loadedDays(HistoryDayTable table, int userNum)
-{
-    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertDays : m_activityDays, userNum);
-}
-
-Expected<QSet<int>> HistoryWriter::sideDays(HistoryDayTable table, int userNum)
-{
-    return daysOf(table == HistoryDayTable::AlertSystem ? m_alertSideDays : m_activitySideDays, userNum);
 }
 
 DbStatus HistoryWriter::write(RowStatement& statement, const RowValue* values, qsizetype count)
@@ -793,17 +1088,6 @@ DbStatus HistoryWriter::insert(RowTable table, int date, const RowValue* values,
     return {};
 }
 
-Expected<bool> HistoryWriter::hasDayRows(HistoryDayTable table, int userNum, int date)
-{
-    QSqlQuery& query = table == HistoryDayTable::AlertSystem ? m_alertDayRow : m_activityDayRow;
-    if (DbStatus ran = Database::run(query, {userNum, date}); !ran)
-        return Status(ran);
-    bool found = false;
-    if (const DbStatus read = readRows(query, [&found](const QSqlQuery&) { found = true; }); !read)
-        return Status(read);
-    return found;
-}
-
 namespace {
 
 // The notes a query of LoadedLogs gives, read to their end.
@@ -822,84 +1106,174 @@ Expected<QList<LoadedLog>> notesOf(QSqlQuery& query, const QVariantList& params)
     return logs;
 }
 
+// The runs a note keeps; a failure naming the note when they are not runs this program wrote.
+Expected<QList<HistoryWriter::RowRun>> runsIn(const QByteArray& bytes, int userNum, int date, const QString& fileName)
+{
+    std::optional<QList<HistoryWriter::RowRun>> runs = HistoryWriter::decodeRuns(bytes);
+    if (!runs)
+        return Expected<QList<HistoryWriter::RowRun>>::failure(
+            u"%1 notes rows of user %2, %3 (%4) in a form this program does not write"_s.arg(LoadedLogsTableName)
+                .arg(userNum)
+                .arg(date)
+                .arg(fileName.isEmpty() ? u"rows of no log"_s : fileName));
+    return *runs;
+}
+
 } // namespace
 
 Expected<QList<LoadedLog>> HistoryWriter::loadedLogs(HistoryDayTable table, int userNum)
 {
-    if (!m_notesLoadedLogs)
-        return QList<LoadedLog>();
-    return notesOf(m_loadedLogs, {userNum, logKind(table)});
+    return notesOf(m_loadedLogs, {logKind(table), userNum});
 }
 
 Expected<QList<LoadedLog>> HistoryWriter::loadedLogsOfDay(HistoryDayTable table, int userNum, int date)
 {
-    if (!m_notesLoadedLogs)
-        return QList<LoadedLog>();
-    return notesOf(m_loadedLogsOfDay, {userNum, logKind(table), date});
+    return notesOf(m_loadedLogsOfDay, {logKind(table), userNum, date});
 }
 
-DbStatus HistoryWriter::noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
+Expected<QHash<int, bool>> HistoryWriter::unownedDays(HistoryDayTable table, int userNum)
 {
-    const QList<RowRun> runs = std::exchange(m_logRuns, {});
-    if (!m_notesLoadedLogs)
-        return {};
-    const RowValue kind(QVariant(logKind(table)));
-    const RowValue fileName(QVariant(log.fileName));
-    if (DbStatus noted = write(m_noteLoadedLog, {userNum, kind, log.date, fileName, log.identity.size,
-                                                 log.identity.modifiedMs, qint64(log.identity.checksum)});
-        !noted)
-        return noted;
+    if (DbStatus ran = Database::run(m_unownedDays, {logKind(table), userNum}); !ran)
+        return Status(ran);
+    QHash<int, bool> days;
+    Status failure;
+    const DbStatus read = readRows(m_unownedDays, [&](const QSqlQuery& q) {
+        const int date = q.value(0).toInt();
+        const auto runs = runsIn(q.value(1).toByteArray(), userNum, date, NoFile);
+        if (!runs) {
+            failure = runs.status();
+            return;
+        }
+        const RowTable marks = markRows(table);
+        days.insert(date, std::any_of(runs->cbegin(), runs->cend(), [marks](const RowRun& r) { return r.table == marks; }));
+    });
+    if (!read)
+        return Status(read);
+    if (!failure)
+        return failure;
+    return days;
+}
+
+Expected<std::optional<bool>> HistoryWriter::unownedDay(HistoryDayTable table, int userNum, int date)
+{
+    const auto runs = runsOf(table, userNum, date, NoFile);
+    if (!runs)
+        return runs.status();
+    if (!runs->has_value())
+        return std::optional<bool>();
+    const RowTable marks = markRows(table);
+    return std::optional<bool>(
+        std::any_of((*runs)->cbegin(), (*runs)->cend(), [marks](const RowRun& r) { return r.table == marks; }));
+}
+
+Expected<std::optional<QList<HistoryWriter::RowRun>>> HistoryWriter::runsOf(HistoryDayTable table, int userNum,
+                                                                            int date, const QString& fileName)
+{
+    if (DbStatus ran = Database::run(m_runsOf, {logKind(table), userNum, date, fileName}); !ran)
+        return Status(ran);
+    std::optional<QByteArray> bytes;
+    if (const DbStatus read = readRows(m_runsOf, [&](const QSqlQuery& q) { bytes = q.value(0).toByteArray(); });
+        !read)
+        return Status(read);
+    if (!bytes)
+        return std::optional<QList<RowRun>>();
+    const auto runs = runsIn(*bytes, userNum, date, fileName);
+    if (!runs)
+        return runs.status();
+    // A run of a table a log of this kind does not write is no run this program noted.
+    const QList<RowTable> tables = rowTablesOf(table);
+    for (const RowRun& run : *runs) {
+        if (!tables.contains(run.table))
+            return Expected<std::optional<QList<RowRun>>>::failure(
+                u"%1 notes rows of %2 in %3, a table no log of its kind writes"_s.arg(
+                    LoadedLogsTableName, fileName.isEmpty() ? u"no log"_s : fileName,
+                    rowTableNames()[size_t(run.table)]));
+    }
+    return std::optional<QList<RowRun>>(*runs);
+}
+
+Expected<QList<HistoryWriter::RowRun>> HistoryWriter::dayRuns(HistoryDayTable table, int userNum, int date,
+                                                              RowTable of)
+{
+    if (DbStatus ran = Database::run(m_dayRuns, {logKind(table), userNum, date}); !ran)
+        return Status(ran);
+    QList<RowRun> found;
+    Status failure;
+    const DbStatus read = readRows(m_dayRuns, [&](const QSqlQuery& q) {
+        const auto runs = runsIn(q.value(0).toByteArray(), userNum, date, QString());
+        if (!runs) {
+            failure = runs.status();
+            return;
+        }
+        for (const RowRun& run : *runs) {
+            if (run.table == of)
+                found.append(run);
+        }
+    });
+    if (!read)
+        return Status(read);
+    if (!failure)
+        return failure;
+    return found;
+}
+
+Expected<bool> HistoryWriter::hasRows(int userNum)
+{
+    if (DbStatus ran = Database::run(m_hasRows, {userNum}); !ran)
+        return Status(ran);
+    bool found = false;
+    if (const DbStatus read = readRows(m_hasRows, [&found](const QSqlQuery& q) { found = q.value(0).toBool(); });
+        !read)
+        return Status(read);
+    return found;
+}
+
+Expected<bool> HistoryWriter::hasDayRows(HistoryDayTable table, int userNum, int date)
+{
+    const auto runs = dayRuns(table, userNum, date, markRows(table));
+    if (!runs)
+        return runs.status();
+    return !runs->isEmpty();
+}
+
+DbStatus HistoryWriter::removeRuns(const QList<RowRun>& runs, int userNum)
+{
     for (const RowRun& run : runs) {
-        if (DbStatus noted = write(m_noteRun, {userNum, kind, log.date, fileName,
-                                               RowValue(QVariant(rowTableNames()[size_t(run.table)])), run.first,
-                                               run.last});
-            !noted)
-            return noted;
+        if (DbStatus removed = write(m_removeRun[size_t(run.table)], {run.first, run.last, userNum}); !removed)
+            return removed;
     }
     return {};
 }
 
+DbStatus HistoryWriter::noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
+{
+    QList<RowRun> runs = std::exchange(m_logRuns, {});
+    // A note written again keeps the rows it held.
+    const auto noted = runsOf(table, userNum, log.date, log.fileName);
+    if (!noted)
+        return DbStatus::failure(DbErrorKind::Failed, noted.error());
+    if (noted->has_value())
+        runs = **noted + runs;
+    return write(m_noteLoadedLog, {userNum, RowValue(QVariant(logKind(table))), log.date,
+                                   RowValue(QVariant(log.fileName)), log.identity.size, log.identity.modifiedMs,
+                                   qint64(log.identity.checksum), RowValue::bytes(encodeRuns(runs))});
+}
+
 DbStatus HistoryWriter::removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log)
 {
-    if (!m_notesLoadedLogs)
+    const auto runs = runsOf(table, userNum, log.date, log.fileName);
+    if (!runs)
+        return DbStatus::failure(DbErrorKind::Failed, runs.error());
+    if (!runs->has_value())
         return {};
-    const QVariantList ofLog{userNum, logKind(table), log.date, log.fileName};
-    if (DbStatus ran = Database::run(m_logRunsOf, ofLog); !ran)
-        return ran;
-    QList<RowRun> runs;
-    const QList<RowTable> tables = rowTablesOf(table);
-    QString foreign;
-    const DbStatus read = readRows(m_logRunsOf, [&](const QSqlQuery& q) {
-        const QString name = q.value(0).toString();
-        const auto found = std::find_if(tables.cbegin(), tables.cend(),
-                                        [&name](RowTable t) { return rowTableNames()[size_t(t)] == name; });
-        if (found == tables.cend())
-            foreign = name;
-        else
-            runs.append({*found, q.value(1).toLongLong(), q.value(2).toLongLong()});
-    });
-    if (!read)
-        return read;
-    // A run of a table a log of this kind does not write is no run this program noted.
-    if (!foreign.isEmpty())
-        return DbStatus::failure(DbErrorKind::Failed,
-                                 u"%1 notes rows of %2 in %3, a table no log of its kind writes"_s.arg(
-                                     LoadedLogRowsTableName, log.fileName, foreign));
-    for (const RowRun& run : std::as_const(runs)) {
-        if (DbStatus removed = write(m_removeRun[size_t(run.table)], {run.first, run.last, userNum}); !removed)
-            return removed;
-    }
-    const RowValue kind(QVariant(logKind(table)));
-    const RowValue fileName(QVariant(log.fileName));
-    if (DbStatus removed = write(m_removeRunsOf, {userNum, kind, log.date, fileName}); !removed)
+    if (DbStatus removed = removeRuns(**runs, userNum); !removed)
         return removed;
-    return write(m_removeNoteOf, {userNum, kind, log.date, fileName});
+    return write(m_removeNoteOf,
+                 {RowValue(QVariant(logKind(table))), userNum, log.date, RowValue(QVariant(log.fileName))});
 }
 
 void HistoryWriter::startLog()
 {
-    for (const RowRun& run : std::as_const(m_logRuns))
-        m_mayHoldUnowned[size_t(run.table)] = true;
     m_logRuns.clear();
     m_logDates.clear();
 }
@@ -912,14 +1286,9 @@ QList<HistoryWriter::TableDate> HistoryWriter::takeLogDates()
 DbStatus HistoryWriter::renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log,
                                         const QString& spelling)
 {
-    if (!m_notesLoadedLogs)
-        return {};
-    const RowValue kind{QVariant(logKind(table))};
-    const RowValue to{QVariant(spelling)};
-    const RowValue from{QVariant(log.fileName)};
-    if (DbStatus renamed = write(m_renameNote, {to, userNum, kind, log.date, from}); !renamed)
-        return renamed;
-    return write(m_renameRuns, {to, userNum, kind, log.date, from});
+    // Spelling: the note, runs and all, moves to the new spelling.
+    return write(m_renameNote, {RowValue(QVariant(spelling)), RowValue(QVariant(logKind(table))), userNum, log.date,
+                                RowValue(QVariant(log.fileName))});
 }
 
 bool HistoryWriter::reloadsAll(HistoryDayTable table, int userNum) const
@@ -935,61 +1304,36 @@ DbStatus HistoryWriter::reloadedAll(HistoryDayTable table, int userNum)
     return write(m_reloaded, {userNum, RowValue(QVariant(logKind(table)))});
 }
 
-DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date)
+DbStatus HistoryWriter::removeUnownedRows(HistoryDayTable table, int userNum, int date, std::optional<RowTable> only)
 {
-    for (const RowTable t : rowTablesOf(table)) {
-        if (DbStatus removed = removeUnownedRows({t, date}, userNum); !removed)
-            return removed;
+    const auto runs = runsOf(table, userNum, date, NoFile);
+    if (!runs)
+        return DbStatus::failure(DbErrorKind::Failed, runs.error());
+    if (!runs->has_value())
+        return {};
+    QList<RowRun> removed = **runs;
+    QList<RowRun> kept;
+    if (only) {
+        kept = removed;
+        kept.removeIf([&only](const RowRun& r) { return r.table == *only; });
+        removed.removeIf([&only](const RowRun& r) { return r.table != *only; });
     }
-    return {};
+    if (DbStatus done = removeRuns(removed, userNum); !done)
+        return done;
+    const RowValue kind(QVariant(logKind(table)));
+    if (kept.isEmpty())
+        return write(m_removeNoteOf, {kind, userNum, date, RowValue(QVariant(NoFile))});
+    return write(m_noteLoadedLog,
+                 {userNum, kind, date, RowValue(QVariant(NoFile)), 0, 0, 0, RowValue::bytes(encodeRuns(kept))});
 }
 
 DbStatus HistoryWriter::removeUnownedRows(TableDate at, int userNum)
 {
-    for (const RowRun& run : std::as_const(m_logRuns))
-        m_mayHoldUnowned[size_t(run.table)] = true;
-    if (!m_mayHoldUnowned[size_t(at.table)])
-        return {};
-    if (!m_notesLoadedLogs)
-        return write(m_removeDayRows[size_t(at.table)], {userNum, at.date});
-    if (userNum != m_unownedUser || !m_unownedTables.contains(at.table))
-        return write(m_removeUnowned[size_t(at.table)], {userNum, at.date});
-    for (const qint64 id : m_unownedRows.value({int(at.table), at.date})) {
-        if (DbStatus removed = write(m_removeUnownedRow[size_t(at.table)], {id, userNum, at.date}); !removed)
-            return removed;
+    for (const HistoryDayTable kind : DayTables) {
+        if (rowTablesOf(kind).contains(at.table))
+            return removeUnownedRows(kind, userNum, at.date, at.table);
     }
     return {};
-}
-
-DbStatus HistoryWriter::readUnownedRows(HistoryDayTable table, int userNum)
-{
-    forgetUnownedRows();
-    if (!m_notesLoadedLogs)
-        return {};
-    QHash<std::pair<int, int>, QList<qint64>> rows;
-    for (const RowTable t : rowTablesOf(table)) {
-        if (!m_mayHoldUnowned[size_t(t)])
-            continue;
-        QSqlQuery& query = m_unownedOfUser[size_t(t)];
-        if (DbStatus ran = Database::run(query, {userNum}); !ran)
-            return ran;
-        if (const DbStatus read = readRows(query, [&rows, t](const QSqlQuery& q) {
-                rows[{int(t), q.value(1).toInt()}].append(q.value(0).toLongLong());
-            });
-            !read)
-            return read;
-    }
-    m_unownedRows = std::move(rows);
-    m_unownedTables = rowTablesOf(table);
-    m_unownedUser = userNum;
-    return {};
-}
-
-void HistoryWriter::forgetUnownedRows()
-{
-    m_unownedUser = -1;
-    m_unownedTables.clear();
-    m_unownedRows.clear();
 }
 
 DbStatus HistoryWriter::addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values)
@@ -1027,14 +1371,49 @@ DbStatus HistoryWriter::addToolUsage(const ToolUsageRow& row)
     return insert(ToolRows, row.date, {row.userNum, row.date, row.hour, row.toolId});
 }
 
-Expected<int> HistoryWriter::recountErrorKeys(int userNum)
+Expected<int> HistoryWriter::recountDayErrorKeys(int userNum, int date)
 {
-    if (DbStatus ran = Database::run(m_recountErrorKeys, {userNum, BackspaceKey, DeleteKey, userNum}); !ran)
-        return Status(ran);
-    const int changed = m_recountErrorKeys.numRowsAffected();
-    m_rowsWritten += std::max(changed, 0);
-    m_recountErrorKeys.finish();
-    return changed;
+    const auto activity = dayRuns(HistoryDayTable::ActivitySystem, userNum, date, ActivityRows);
+    if (!activity)
+        return activity.status();
+    QHash<QString, qint64> presses; // by hour
+    for (const RowRun& run : *activity) {
+        if (DbStatus ran = Database::run(m_errorKeySums, {run.first, run.last, userNum, date, BackspaceKey, DeleteKey});
+            !ran)
+            return Status(ran);
+        if (DbStatus read = readRows(m_errorKeySums, [&](const QSqlQuery& q) {
+                presses[q.value(0).toString()] += q.value(1).toLongLong();
+            });
+            !read)
+            return Status(read);
+    }
+    const auto alert = dayRuns(HistoryDayTable::AlertSystem, userNum, date, AlertRows);
+    if (!alert)
+        return alert.status();
+    struct Row
+    {
+        qint64 id;
+        qint64 errorKeys;
+    };
+    QList<Row> changed;
+    for (const RowRun& run : *alert) {
+        if (DbStatus ran = Database::run(m_dayAlertRows, {run.first, run.last, userNum, date}); !ran)
+            return Status(ran);
+        if (DbStatus read = readRows(m_dayAlertRows, [&](const QSqlQuery& q) {
+                const qint64 counted = std::min<qint64>(presses.value(q.value(1).toString()),
+                                                        std::numeric_limits<qint16>::max());
+                const QVariant now = q.value(2);
+                if (now.isNull() || now.toLongLong() != counted)
+                    changed.append({q.value(0).toLongLong(), counted});
+            });
+            !read)
+            return Status(read);
+    }
+    for (const Row& row : std::as_const(changed)) {
+        if (DbStatus set = write(m_setErrorKeys, {row.errorKeys, row.id}); !set)
+            return Status(set);
+    }
+    return int(changed.size());
 }
 
 Expected<HistoryReader> HistoryReader::open(const QString& netDir)
@@ -1161,7 +1540,7 @@ Status CreateHistoryDatabase(const QString& path)
             if (DbStatus made = db.exec(index.sql); !made)
                 return made;
         }
-        if (Status made = createLoadedLogs(db); !made)
+        if (DbStatus made = db.exec(loadedLogsSql(LoadedLogsTableName)); !made)
             return made;
         if (DbStatus made = db.exec(logsToReloadSql()); !made)
             return made;

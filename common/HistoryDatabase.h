@@ -58,24 +58,32 @@ Expected<QStringList> missingHistoryReadIndexes(Database& db);
 using IndexProgress = std::function<void(int done, int total, int percent)>;
 Status AddHistoryReadIndexes(Database& db, const IndexProgress& progress = {});
 
-// The table besides the thirteen in which the loading job notes what identifies each log it
-// loaded: one row per user, log kind (its extension, "QVL" or "QVT"), day and file.
+// The table besides the thirteen in which the loading job notes each log it loaded: one row per
+// log kind (its extension, "QVL" or "QVT"), user, day and file, with what identifies the log as it
+// was read and the rows its loads wrote, as runs of row ids per table (see HistoryWriter::RowRun).
+// A log loaded again has exactly these rows removed first, whatever their dates. Rows that no log
+// is known to have written (kept from a history made before the rows of each log were noted) are
+// held by the note of no file (an empty File_Name) of their kind, user and date, so that every row
+// of the five tables a log writes to belongs to one note. Row ids stay as long as rows are only
+// added and removed (a VACUUM may renumber them, and no program of the system runs one on this
+// file). The rows are kept in the order of their key, so a user's notes of one kind lie together.
 inline const QString LoadedLogsTableName = QStringLiteral("LoadedLogs");
 
-// The table beside LoadedLogs in which the loading job notes the rows each noted log wrote: runs
-// of row ids (first to last, each id of the run a row of that log), by log and table. A log loaded
-// again has exactly these rows removed first, whatever their dates; a row no run holds was written
-// before the runs were kept. Row ids stay as long as rows are only added and removed (a VACUUM may
-// renumber them, and no program of the system runs one on this file).
+// The table in which an earlier form of the notes kept the runs of rows, one row per run; a file
+// upgraded to the present form no longer has it.
 inline const QString LoadedLogRowsTableName = QStringLiteral("LoadedLogRows");
 
-// Whether the open history database has LoadedLogs and LoadedLogRows (a file made before they
-// were part of it has not).
+// Whether the open history database notes its loaded logs in the present form (a file made before
+// the notes, or with an earlier form of them, does not).
 Expected<bool> hasLoadedLogsTable(Database& db);
-// Adds LoadedLogs and LoadedLogRows to a file that lacks either, in a transaction of its own. The
-// days the file holds already have no note, and their rows no run: the loading job takes them as
-// loaded from logs it does not know.
-Status AddLoadedLogsTable(Database& db);
+// Brings the notes of loaded logs of a file to the present form, in one transaction, so that a stop
+// part-way leaves the file as it was: adds LoadedLogs to a file without it, and takes the notes and
+// runs of an earlier form into it. Rows no noted log is known to have written go to the notes of no
+// file of their kind, user and date (the loading job takes those days as loaded from logs it does
+// not know). The error keys of every AlertSystem row are counted afresh, since a file of an earlier
+// form counted them in a pass of its own, which a stopped job may not have reached. progress gets
+// the whole work's percent, estimated from the rows. Nothing is done to a file in the present form.
+Status AddLoadedLogsTable(Database& db, const std::function<void(int percent)>& progress = {});
 
 // Opens the history database at path for writing, as a history database (Database::openForWriting:
 // before its first write the file proves to hold AlertSystem and no other kind's table). A write
@@ -224,10 +232,12 @@ public:
     RowValue() = default; // NULL
     RowValue(int value) : m_kind(Kind::Integer), m_integer(value) {}
     RowValue(qint64 value) : m_kind(Kind::Integer), m_integer(value) {}
-    // NULL when null, a text when it holds one, else its whole number.
+    // NULL when null, a text when it holds one, bytes when it holds them, else its whole number.
     RowValue(const QVariant& value);
     // A text that lives as long as the program (ASCII).
     static RowValue constant(const char* text);
+    // Bytes, stored as a BLOB.
+    static RowValue bytes(QByteArray value);
 
 private:
     friend class RowStatement;
@@ -237,6 +247,7 @@ private:
         Integer,
         Text,
         Constant,
+        Blob,
     };
     Kind m_kind = Kind::Null;
     qint64 m_integer = 0;
@@ -276,66 +287,12 @@ private:
 class HistoryWriter
 {
 public:
+    // Opens the writer on a history database whose notes of loaded logs are in the present form
+    // (see AddLoadedLogsTable); fails, saying so, on one that is not.
     static Expected<HistoryWriter> open(Database& db);
 
-    // The days (yyyymmdd) a user has rows for in the table.
-    Expected<QSet<int>> loadedDays(HistoryDayTable table, int userNum);
-    // The days (yyyymmdd) a user has rows for in the side tables of the table's kind.
-    Expected<QSet<int>> sideDays(HistoryDayTable table, int userNum);
-    // Whether the table holds a row of the user's day.
-    Expected<bool> hasDayRows(HistoryDayTable table, int userNum, int date);
-
-    // Whether the file has LoadedLogs and LoadedLogRows; without them nothing is noted, no log is
-    // known and every row counts as written before the notes were kept.
-    bool notesLoadedLogs() const { return m_notesLoadedLogs; }
-    // The logs of the table's kind noted as loaded for a user, of every day or of one.
-    Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
-    Expected<QList<LoadedLog>> loadedLogsOfDay(HistoryDayTable table, int userNum, int date);
-    // The rows added from here on are the rows of the log noted next (rows added before and not
-    // noted belong to no log).
-    void startLog();
-    // Notes a log of the table's kind as loaded for a user, replacing the note of the same day and
-    // file, with the rows added since startLog() as rows it wrote (besides those noted already).
-    DbStatus noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
-    // Removes a noted log: every row its loads wrote (whatever their dates; only rows of that user
-    // and of the tables of its kind), their runs and its note. Nothing another log wrote.
-    DbStatus removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
-    // Notes a noted log under another spelling of its name (a log renamed in letter case): its
-    // note and the runs of its rows.
-    DbStatus renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log, const QString& spelling);
-    // Removes the rows of the table's kind (the table and its side tables) of a user's day that no
-    // noted log wrote: rows a history kept before the rows of each log were noted (all of the day's
-    // rows in a file without LoadedLogRows).
-    DbStatus removeUnownedRows(HistoryDayTable table, int userNum, int date);
-
-    // Whether every log of the user of the table's kind is to be read and loaded again (the user is
-    // in LogsToReload), and taking the user off that list.
-    bool reloadsAll(HistoryDayTable table, int userNum) const;
-    DbStatus reloadedAll(HistoryDayTable table, int userNum);
-    // Reads which rows of the user in the tables of the table's kind no noted log wrote, by table
-    // and date, in one pass over the user's rows: removeUnownedRows then removes those of a date by
-    // their row ids, where it would otherwise read all the user's rows of the table for each date.
-    // For a user whose every log is loaded again; the next call, or forgetUnownedRows, forgets them.
-    DbStatus readUnownedRows(HistoryDayTable table, int userNum);
-    void forgetUnownedRows();
-
-    DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
-    DbStatus addActivityRow(const ActivityRow& row);
-    DbStatus addUserNote(const UserNoteRow& row);
-    DbStatus addProjectNote(const ProjectNoteRow& row);
-    DbStatus addToolUsage(const ToolUsageRow& row);
-
-    // Sets Error_Keys of every AlertSystem row of the user to the Backspace and Delete presses
-    // over all applications (ActivitySystem rows with App_Id -1) of its day and hour: 0 when
-    // there are none, at most what the 16-bit column holds. One statement, which changes only
-    // the rows whose value differs, so it can be run again at any time. Returns how many rows
-    // it changed.
-    Expected<int> recountErrorKeys(int userNum);
-
-    // The rows added, removed or changed through this writer so far.
-    qint64 rowsWritten() const { return m_rowsWritten; }
-
-    // The five tables a log's rows go to, in the order of the statements below.
+    // The five tables a log's rows go to, in the order of the statements below. Their numbers are
+    // stored in the notes' runs: they never change.
     enum RowTable
     {
         AlertRows,
@@ -345,6 +302,73 @@ public:
         ToolRows,
         RowTableCount,
     };
+
+    // A run of row ids one log wrote into one table, first to last.
+    struct RowRun
+    {
+        RowTable table;
+        qint64 first;
+        qint64 last;
+
+        bool operator==(const RowRun&) const = default;
+    };
+    // The runs as LoadedLogs keeps them (Row_Runs): for each run its table's number (one byte),
+    // then its first row id and the count of further rows, each as an unsigned LEB128 number.
+    static QByteArray encodeRuns(const QList<RowRun>& runs);
+    // nullopt when the bytes are not runs so encoded.
+    static std::optional<QList<RowRun>> decodeRuns(QByteArrayView bytes);
+
+    // Whether a user's day of the table's kind holds a row of the table: a note of the day (a
+    // log's, or that of no file) holds a run of it.
+    Expected<bool> hasDayRows(HistoryDayTable table, int userNum, int date);
+    // Whether the notes of a user, of either kind, hold a row.
+    Expected<bool> hasRows(int userNum);
+
+    // The logs of the table's kind noted as loaded for a user, of every day or of one.
+    Expected<QList<LoadedLog>> loadedLogs(HistoryDayTable table, int userNum);
+    Expected<QList<LoadedLog>> loadedLogsOfDay(HistoryDayTable table, int userNum, int date);
+    // The days of the table's kind for which a user has rows no noted log wrote (kept from before
+    // the rows of each log were noted), each with whether the table itself holds such rows of the
+    // day (else only its side tables do: a tool use dated the day by the day before's log).
+    Expected<QHash<int, bool>> unownedDays(HistoryDayTable table, int userNum);
+    // The same for one day: nullopt when the day has no such rows.
+    Expected<std::optional<bool>> unownedDay(HistoryDayTable table, int userNum, int date);
+    // The rows added from here on are the rows of the log noted next.
+    void startLog();
+    // Notes a log of the table's kind as loaded for a user, replacing the note of the same day and
+    // file, with the rows added since startLog() as rows it wrote (besides those noted already).
+    DbStatus noteLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
+    // Removes a noted log: every row its loads wrote (whatever their dates; only rows of that user
+    // and of the tables of its kind) and its note. Nothing another log wrote.
+    DbStatus removeLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log);
+    // Removes the rows of the table's kind (the table and its side tables; only `only` when given)
+    // of a user's day that no noted log wrote, with what notes them.
+    DbStatus removeUnownedRows(HistoryDayTable table, int userNum, int date,
+                               std::optional<RowTable> only = std::nullopt);
+    // Notes a noted log under another spelling of its name (a log renamed in letter case).
+    DbStatus renameLoadedLog(HistoryDayTable table, int userNum, const LoadedLog& log, const QString& spelling);
+
+    // Whether every log of the user of the table's kind is to be read and loaded again (the user is
+    // in LogsToReload), and taking the user off that list.
+    bool reloadsAll(HistoryDayTable table, int userNum) const;
+    DbStatus reloadedAll(HistoryDayTable table, int userNum);
+
+    DbStatus addAlertRow(int userNum, int date, int hourIndex, const AlertValues& values);
+    DbStatus addActivityRow(const ActivityRow& row);
+    DbStatus addUserNote(const UserNoteRow& row);
+    DbStatus addProjectNote(const ProjectNoteRow& row);
+    DbStatus addToolUsage(const ToolUsageRow& row);
+
+    // Sets Error_Keys of the AlertSystem rows of a user's day to the Backspace and Delete presses
+    // over all applications (ActivitySystem rows with App_Id -1) of its hour: 0 when there are
+    // none, at most what the 16-bit column holds. Reads only the day's rows, found through the
+    // runs of its notes; changes only the rows whose value differs, so it can be run again at any
+    // time. Returns how many rows it changed. A unit that writes a day's rows of either kind runs it,
+    // so the day's error keys are right when the unit is kept.
+    Expected<int> recountDayErrorKeys(int userNum, int date);
+
+    // The rows added, removed or changed through this writer so far.
+    qint64 rowsWritten() const { return m_rowsWritten; }
 
     // A table and a date (yyyymmdd) that rows added carry.
     struct TableDate
@@ -368,35 +392,22 @@ private:
     {
         return insert(table, date, values.begin(), qsizetype(values.size()));
     }
+    // The runs of the note of a user's day and file (empty: the note of no file); nullopt when
+    // there is no such note.
+    Expected<std::optional<QList<RowRun>>> runsOf(HistoryDayTable table, int userNum, int date,
+                                                  const QString& fileName);
+    // The runs of every note of a user's day of the kind, of the table given only.
+    Expected<QList<RowRun>> dayRuns(HistoryDayTable table, int userNum, int date, RowTable of);
+    // Removes the rows of the runs (only rows of the user) from their tables.
+    DbStatus removeRuns(const QList<RowRun>& runs, int userNum);
 
-    // A run of row ids one log wrote into one table.
-    struct RowRun
-    {
-        RowTable table;
-        qint64 first;
-        qint64 last;
-    };
-
-    QSqlQuery m_alertDays, m_activityDays, m_alertSideDays, m_activitySideDays, m_recountErrorKeys,
-        m_loadedLogs, m_loadedLogsOfDay, m_logRunsOf, m_alertDayRow, m_activityDayRow;
-    std::array<RowStatement, RowTableCount> m_insert, m_removeRun, m_removeUnowned, m_removeDayRows;
-    RowStatement m_noteLoadedLog, m_noteRun, m_removeRunsOf, m_removeNoteOf;
+    QSqlQuery m_loadedLogs, m_loadedLogsOfDay, m_hasRows, m_unownedDays, m_runsOf, m_dayRuns, m_errorKeySums, m_dayAlertRows;
+    std::array<RowStatement, RowTableCount> m_insert, m_removeRun;
+    RowStatement m_noteLoadedLog, m_removeNoteOf, m_setErrorKeys;
     QList<RowRun> m_logRuns; // the rows added since startLog()
     QList<TableDate> m_logDates; // the tables and dates of those rows
     std::array<QSet<int>, 2> m_reloadsAll; // the users in LogsToReload, by HistoryDayTable
-    RowStatement m_renameNote, m_renameRuns, m_reloaded;
-    // The rows of one user and kind no noted log wrote, as readUnownedRows read them, by table and
-    // date (a row removed since stays listed: its removal is made again only while no log owns it).
-    std::array<QSqlQuery, RowTableCount> m_unownedOfUser;
-    std::array<RowStatement, RowTableCount> m_removeUnownedRow;
-    int m_unownedUser = -1;
-    QList<RowTable> m_unownedTables;
-    QHash<std::pair<int, int>, QList<qint64>> m_unownedRows; // (RowTable, date) -> row ids
-    // Whether a table may hold rows no run holds: it has more rows than its runs when the writer
-    // is opened (rows are removed only with their run, or as rows no run holds, so a table without
-    // them gets none).
-    std::array<bool, RowTableCount> m_mayHoldUnowned{true, true, true, true, true};
-    bool m_notesLoadedLogs = false;
+    RowStatement m_renameNote, m_reloaded;
     qint64 m_rowsWritten = 0;
 };
 

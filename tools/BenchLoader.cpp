@@ -18,6 +18,7 @@
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
 #include "common/LogFiles.h"
+#include "common/files/DatabaseFiles.h"
 #include "common/files/UserFolders.h"
 #include "tests/support/LogWriter.h"
 #include "common/QueryRows.h"
@@ -469,6 +470,30 @@ bool growAndUpdate(const Settings& s, tessaron::LoadOptions options, const QStri
     return true;
 }
 
+// The bytes the process has read through read calls (rchar of /proc/self/io); 0 where it cannot be read.
+qint64 processBytesRead()
+{
+    QFile io(u"/proc/self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The bytes of the pages that hold LoadedLogs, the notes of loaded logs.
+qint64 notesBytes(const QString& history)
+{
+    auto db = qv::Database::openReadOnly(history);
+    if (!db)
+        return 0;
+    const auto size = db.value().value(u"SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE name = ?"_s,
+                                       {qv::LoadedLogsTableName});
+    return size ? size->toLongLong() : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -512,6 +537,8 @@ int main(int argc, char** argv)
     QuietProgress progress;
 
     Minimum fresh, noOp, check, spared, split, insert;
+    qint64 noOpRead = 0;  // bytes SQLite read from the databases in the last no-op run
+    qint64 noOpRchar = 0; // bytes the process read in it (/proc/self/io rchar)
     double longestCommit = 0;
     int loadCommits = 0;
     RoundTimes least;
@@ -555,8 +582,12 @@ int main(int argc, char** argv)
         // The run that finds nothing new finds the file as the fresh load left it: its check of
         // the whole file is spared.
         clock.restart();
+        const qint64 readBefore = qv::bytesReadFromDatabases();
+        const qint64 rcharBefore = processBytesRead();
         const auto again = tessaron::LoadHistoryDatabase(options, progress);
         noOp.add(clock.nsecsElapsed() / 1e9);
+        noOpRead = qv::bytesReadFromDatabases() - readBefore;
+        noOpRchar = processBytesRead() - rcharBefore;
         if (!again || again->daysLoaded != 0 || rowsIn(history) != rows) {
             std::fprintf(stderr, "the second run changed the database\n");
             return 1;
@@ -609,6 +640,17 @@ int main(int argc, char** argv)
             .arg(insert.least, 0, 'f', 2)
             .arg(loadCommits)
             .arg(longestCommit * 1000, 0, 'f', 1));
+
+    // What the run that finds nothing new read, against the file's size, and the notes' share of it.
+    const qint64 fileSize = QFileInfo(history).size();
+    say(u"no-op run read %1 MB of the history database (%2% of its %3 MB; the process read %4 MB in all, "
+        u"the logs' folders included); the notes of loaded logs take %5 MB (%6% of the file)"_s
+            .arg(noOpRead / 1e6, 0, 'f', 2)
+            .arg(double(noOpRead) / double(fileSize) * 100, 0, 'f', 1)
+            .arg(fileSize / 1e6, 0, 'f', 1)
+            .arg(noOpRchar / 1e6, 0, 'f', 2)
+            .arg(notesBytes(history) / 1e6, 0, 'f', 2)
+            .arg(double(notesBytes(history)) / double(fileSize) * 100, 0, 'f', 1));
 
     const double peakMb = peakRssMb();
     if (growMb > 0 && !growAndUpdate(s, options, history, growMb))

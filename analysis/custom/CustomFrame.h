@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Database.h"
 #include "common/GroupFile.h"
 #include "common/Language.h"
 #include "common/Result.h"
@@ -20,6 +21,16 @@ namespace pellaxis {
 
 // The progress of a build in percent.
 using CustomProgress = std::function<void(int percent)>;
+
+// While it lives, the check of a whole database that a build opens (a large survey or score file
+// is read whole before it is read from) moves the build's progress from 0 to 100.
+inline qv::WholeCheckProgress checksShownAs(const CustomProgress& progress)
+{
+    return qv::WholeCheckProgress([&progress](const QString&, int percent) {
+        if (progress)
+            progress(percent);
+    });
+}
 
 // What a build did besides the report.
 struct CustomRun

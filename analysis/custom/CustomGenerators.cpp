@@ -153,7 +153,9 @@ RunResult generate(frmPellaxis& editor,
         return RunResult::cancelled();
     qv::ResetReportViewer(editor.viewerGrid(), 1500, 23);
     CustomRun run;
-    const qv::Status built = build([](int percent) { qv::SetWaitProgress(percent); }, run);
+    // The bar takes every step (the check of a large survey file's pages too), and the window is
+    // painted meanwhile.
+    const qv::Status built = build(qv::throttledWaitProgress(), run);
     editor.viewerGrid().setActiveCell(1, 4);
     if (run.resultGroupWritten)
         editor.definitionGrids().LoadGroupLists();

@@ -240,6 +240,7 @@ qv::Status BuildCustomDiscomfort(const DiscomfortRequest& request, qv::ReportGri
     const QString surveyPath = qv::databasePath(options.netDir, qv::SurveyDbFileName);
     std::optional<qv::SurveyDatabase> survey;
     {
+        const qv::WholeCheckProgress checking = checksShownAs(progress);
         auto opened = qv::SurveyDatabase::open(surveyPath);
         qv::Status readable = opened.status();
         if (opened)

@@ -43,6 +43,25 @@ qv::Expected<qv::PostureScores> openScores(const QString& netDir, const QString&
     return scores;
 }
 
+struct ScoreFiles
+{
+    qv::PostureScores subjects;
+    qv::PostureScores evaluators;
+};
+
+// Both score databases, each checked whole as it is opened, the build's progress showing how far.
+qv::Expected<ScoreFiles> openScoreFiles(const QString& netDir, const CustomProgress& progress)
+{
+    const qv::WholeCheckProgress checking = checksShownAs(progress);
+    auto subjects = openScores(netDir, qv::PostureSubjectsFileName);
+    if (!subjects)
+        return subjects.status();
+    auto evaluators = openScores(netDir, qv::PostureEvaluatorFileName);
+    if (!evaluators)
+        return evaluators.status();
+    return ScoreFiles{std::move(subjects).value(), std::move(evaluators).value()};
+}
+
 std::optional<qv::PostureScore> firstScore(std::optional<qv::PostureScores>& scores, const QString& userId)
 {
     if (!scores)
@@ -89,12 +108,9 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
         checkedResultGroup(options.netDir, request.filter ? options.resultGroup : QString());
     if (!resultGroup)
         return resultGroup.status();
-    auto subjectScores = openScores(options.netDir, qv::PostureSubjectsFileName);
-    if (!subjectScores)
-        return subjectScores.status();
-    auto evaluatorScores = openScores(options.netDir, qv::PostureEvaluatorFileName);
-    if (!evaluatorScores)
-        return evaluatorScores.status();
+    auto scoreFiles = openScoreFiles(options.netDir, progress);
+    if (!scoreFiles)
+        return scoreFiles.status();
     const QString filterOp = request.filter ? request.filterOp : QString();
     const qint16 threshold = qv::toInt16(qv::Val(request.threshold)).value_or(0);
     const bool window = request.fromDay > 0;
@@ -114,8 +130,8 @@ qv::Status BuildCustomPosture(const PostureRequest& request, qv::ReportGrid& gri
         grid.setText(2 + i, headRow, headings[i]);
     grid.setFrozenRows(headRow + 1);
 
-    std::optional<qv::PostureScores> subjects = std::move(subjectScores).value();
-    std::optional<qv::PostureScores> evaluator = std::move(evaluatorScores).value();
+    std::optional<qv::PostureScores> subjects = std::move(scoreFiles.value().subjects);
+    std::optional<qv::PostureScores> evaluator = std::move(scoreFiles.value().evaluators);
     const auto chosen = readChosenGroups(options.netDir, options.groups);
     if (!chosen)
         return chosen.status();

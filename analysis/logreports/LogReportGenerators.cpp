@@ -4,7 +4,6 @@
 #include "CurrentUser.h"
 #include "LogReportDriver.h"
 #include "common/Dates.h"
-#include "common/ProgressThrottle.h"
 #include "common/ui/frmMessage.h"
 #include "shell/BusyMessage.h"
 #include "shell/DateNames.h"
@@ -14,7 +13,6 @@
 #include "shell/frmPellaxis.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -143,13 +141,7 @@ BusyReport editorBusy(frmPellaxis& editor)
         QString shown = text;
         editor.ShowBusyMessage(shown);
     };
-    // The bar takes every step; events run at most every qv::ProgressIntervalMs, and clicks wait
-    // until the report is built.
-    busy.progress = [throttle = qv::ProgressThrottle()](int percent) mutable {
-        qv::SetWaitProgress(percent);
-        if (throttle.due())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    busy.progress = qv::throttledWaitProgress();
     return busy;
 }
 

@@ -142,6 +142,8 @@ protected:
 
     QString netDir() const { return m_root.path() + u"/net/"_s; }
     QString programDir() const { return m_root.path() + u"/prog/"_s; }
+    // The status of a whole check of a database of NETDIR.
+    QString checking(const QString& file) const { return u"Checking "_s + QDir::toNativeSeparators(netDir() + file); }
 
     // A request whose loading is recorded and answered with the given report.
     JobRequest request(qv::Expected<LoadReport> answer = LoadReport())
@@ -206,8 +208,11 @@ TEST_F(BuilderJobTest, AnUpdateAddsTheReadIndexesToAnOlderFileBeforeLoadingAndSh
     r.createFresh = false;
     JobResult result = RunBuilderJob(r, m_progress);
     ASSERT_EQ(result.outcome, JobResult::Outcome::Updated) << result.error.toStdString();
+    // The user database is checked whole before and after the claim, the older history before it
+    // gains the indexes: each check shows its file.
     EXPECT_EQ(m_progress.statuses(),
-              QStringList({u"Altering Master database."_s, u"Updating Master database."_s,
+              QStringList({checking(u"MASTER.MDB"_s), checking(u"MASTER.MDB"_s), u"Altering Master database."_s,
+                           u"Updating Master database."_s, checking(u"TALYDATA.MDB"_s),
                            u"Adding indexes to the history database (1 of 2)."_s,
                            u"Adding indexes to the history database (2 of 2)."_s, u"loading"_s}));
     EXPECT_EQ(m_progress.databaseValues().value(0), 0);
@@ -220,8 +225,9 @@ TEST_F(BuilderJobTest, AnUpdateAddsTheReadIndexesToAnOlderFileBeforeLoadingAndSh
     RecordingProgress again;
     result = RunBuilderJob(r, again);
     ASSERT_EQ(result.outcome, JobResult::Outcome::Updated);
-    EXPECT_EQ(again.statuses(),
-              QStringList({u"Altering Master database."_s, u"Updating Master database."_s, u"loading"_s}));
+    EXPECT_EQ(again.statuses(), QStringList({checking(u"MASTER.MDB"_s), checking(u"MASTER.MDB"_s),
+                                             u"Altering Master database."_s, u"Updating Master database."_s,
+                                             u"loading"_s}));
 }
 
 TEST_F(BuilderJobTest, AFreshJobCreatesUpgradesImportsLoadsAndStampsBothFolders)
@@ -233,8 +239,9 @@ TEST_F(BuilderJobTest, AFreshJobCreatesUpgradesImportsLoadsAndStampsBothFolders)
     EXPECT_TRUE(result.completed());
     EXPECT_EQ(result.finalStatus(), u"Database Updated."_s);
 
-    EXPECT_EQ(m_progress.statuses(), QStringList({u"Creating new database."_s, u"Altering Master database."_s,
-                                                  u"Updating Master database."_s, u"loading"_s}));
+    EXPECT_EQ(m_progress.statuses(),
+              QStringList({checking(u"MASTER.MDB"_s), checking(u"MASTER.MDB"_s), u"Creating new database."_s,
+                           u"Altering Master database."_s, u"Updating Master database."_s, u"loading"_s}));
     auto history = qv::Database::openReadOnly(netDir() + u"TALYDATA.MDB"_s);
     ASSERT_TRUE(history.ok()) << history.error().toStdString();
     EXPECT_TRUE(history.value().hasTable(u"AlertSystem"_s));
@@ -273,7 +280,8 @@ TEST_F(BuilderJobTest, ARangeIsRoundedAndTheMasterImportCanBeLeftOut)
     EXPECT_FALSE(m_loads[0].allUsers);
     EXPECT_EQ(m_loads[0].firstUser, 2);
     EXPECT_EQ(m_loads[0].lastUser, 4);
-    EXPECT_EQ(m_progress.statuses(), QStringList({u"Altering Master database."_s, u"loading"_s}));
+    EXPECT_EQ(m_progress.statuses(), QStringList({checking(u"MASTER.MDB"_s), checking(u"MASTER.MDB"_s),
+                                                  u"Altering Master database."_s, u"loading"_s}));
 }
 
 TEST_F(BuilderJobTest, FailedDaysAreCountedNamedAndLeaveNoTimeStamp)

@@ -10,6 +10,7 @@
 #include "tests/support/LogWriter.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
@@ -160,12 +161,12 @@ TEST_F(ConcurrentJobsTest, TwoJobsStartedAtOnceOneLoadsAndTheOtherSaysAnUpdateRu
 
     // Both stop before their last pass until told to go on: the one that got that far holds the
     // claim while the other tries for it.
-    std::array<std::unique_ptr<QProcess>, 2> children = {startChild(u"pause"_s, u"Pass 3, User 1:"_s),
-                                                         startChild(u"pause"_s, u"Pass 3, User 1:"_s)};
+    std::array<std::unique_ptr<QProcess>, 2> children = {startChild(u"pause"_s, u"Pass 2, User 1:"_s),
+                                                         startChild(u"pause"_s, u"Pass 2, User 1:"_s)};
     std::array<QString, 2> said = {firstLine(*children[0]), firstLine(*children[1])};
     const int loader = said[0].startsWith(u"paused at"_s) ? 0 : 1;
     const int other = 1 - loader;
-    EXPECT_TRUE(said[loader].startsWith(u"paused at Pass 3, User 1:"_s)) << said[loader].toStdString();
+    EXPECT_TRUE(said[loader].startsWith(u"paused at Pass 2, User 1:"_s)) << said[loader].toStdString();
     ASSERT_TRUE(children[other]->waitForFinished(60000));
     said[other] += QString::fromLocal8Bit(children[other]->readAllStandardOutput());
     EXPECT_TRUE(said[other].contains(u"status Job failed. "_s + runningOnThisMachine()))
@@ -221,9 +222,12 @@ TEST_F(ConcurrentJobsTest, AKilledJobsClaimHoldsTheNextJobOnlyTheStatedTime)
     WatchedProgress progress;
     const JobResult result = RunBuilderJob(next, progress);
     EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.") << result.problemMessage().toStdString();
-    EXPECT_TRUE(progress.statuses().first().startsWith(u"Is the update on %1 since "_s.arg(QSysInfo::machineHostName())))
-        << progress.statuses().first().toStdString();
-    EXPECT_TRUE(progress.statuses().first().endsWith(u" still running? (0 of 1 s)"_s));
+    // After the whole check of the user database, the first word is of the claim it found.
+    const QStringList said = progress.statuses().filter(QRegularExpression(u"^(?!Checking )"_s));
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.first().startsWith(u"Is the update on %1 since "_s.arg(QSysInfo::machineHostName())))
+        << said.first().toStdString();
+    EXPECT_TRUE(said.first().endsWith(u" still running? (0 of 1 s)"_s));
     const QString differences = tableDifferences(expected, tableRows(historyPath()));
     EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
     EXPECT_FALSE(QFileInfo::exists(netDir() + JobClaimFileName));

@@ -160,7 +160,7 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     };
     const qint64 written = count(u"written"_s);
     // The rows written before each pass: its first row is the next one.
-    const std::array<qint64, 4> passStart = {0, count(u"pass 2 after"_s), count(u"pass 3 after"_s), written};
+    const std::array<qint64, 3> passStart = {0, count(u"pass 2 after"_s), written};
     ASSERT_GT(written, 100);
     const auto expected = tableRows(historyPath());
     const auto earlierRows = tableRows(qv::test::writeBytes(m_root.path() + u"/before.mdb"_s, before));
@@ -178,8 +178,8 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
     {
         QString kind, value;
         QString where; // what the child says where it stopped
-        // For a stop inside a write: the least unit (user-day, or user of pass 3) of its
-        // transaction, and the least transaction of its pass, it must be in.
+        // For a stop inside a write: the least unit (user-day) of its transaction, and the least
+        // transaction of its pass, it must be in.
         int unit = 0, transaction = 0;
         qint64 transactionRows = 0; // the job's bound on a transaction's rows (0: its own)
     };
@@ -187,26 +187,23 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
         {u"label"_s, u"Altering Master database."_s, u"at Altering Master database."_s},
         {u"label"_s, u"Pass 1, User 2:"_s, u"Pass 1"_s},
         {u"label"_s, u"Pass 2, User 1:"_s, u"Pass 2"_s},
-        // Users 1 and 2 have their new activity days, and pass 3 has not counted them yet.
+        // Users 1 and 2 have their new activity days, user 3 not yet.
         {u"label"_s, u"Pass 2, User 3:"_s, u"Pass 2"_s},
-        {u"label"_s, u"Pass 3, User 1:"_s, u"Pass 3"_s},
-        {u"label"_s, u"Pass 3, User 3:"_s, u"Pass 3"_s},
     };
-    // Inside statements and transactions: the first, a middle and the last row of each pass. With
-    // the job's own bound a pass is one transaction, so the middle and last rows come in a
-    // transaction that holds several user-days (users in pass 3) already; with a bound of a few
-    // rows, the passes of alert and activity logs commit several times before them. The first
-    // rows of passes 1 and 2 are the removal of user 1's first day, whose logs grew.
+    // Inside statements and transactions: the first, a middle and the last row of each pass (the
+    // last one a day's error keys). With the job's own bound a pass is one transaction, so the
+    // middle and last rows come in a transaction that holds several user-days already; with a
+    // bound of a few rows, the passes commit several times before them. The first rows of passes 1
+    // and 2 are the removal of user 1's first day, whose logs grew.
     const qint64 fewRows = 10;
-    for (int pass = 1; pass <= 3; ++pass) {
+    for (int pass = 1; pass <= 2; ++pass) {
         const qint64 first = passStart[pass - 1] + 1;
         const qint64 last = passStart[pass];
         ASSERT_LT(first, last) << "pass " << pass << " writes rows";
         for (qint64 write : {first, (first + last) / 2, last}) {
             const bool later = write != first;
             stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass), later ? 2 : 1, 1, 0});
-            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass), 1,
-                          later && pass < 3 ? 2 : 1, fewRows});
+            stops.append({u"write"_s, QString::number(write), u"Pass %1"_s.arg(pass), 1, later ? 2 : 1, fewRows});
         }
     }
 
@@ -239,30 +236,6 @@ TEST_F(CrashSafetyTest, AJobKilledAtAnyMomentAndRunAgainGivesTheUninterruptedDat
         }
         EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
     }
-}
-
-// Gives AlertSystem's index on User_Num the pages of another index, whose one entry for user 1
-// names a row AlertSystem does not have. Every page is sound, so the check of the whole file
-// passes; the first look-up of user 1's days meets the missing row.
-void pointIndexAtMissingRow(const QString& path)
-{
-    auto db = qv::Database::open(path);
-    ASSERT_TRUE(db.ok()) << db.error().toStdString();
-    for (const QString& sql :
-         {u"CREATE TABLE Stray (User_Num INTEGER)"_s, u"CREATE INDEX Stray_Ix ON Stray (User_Num)"_s,
-          u"INSERT INTO Stray (rowid, User_Num) VALUES (1000000, 1)"_s})
-        ASSERT_TRUE(db.value().exec(sql)) << sql.toStdString();
-    std::map<QString, int> root;
-    for (const QString& name : {u"AlertSystem_User_Num_Ix"_s, u"Stray_Ix"_s}) {
-        auto page = db.value().value(u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s, {name});
-        ASSERT_TRUE(page.ok() && !page.value().isNull()) << name.toStdString();
-        root[name] = page.value().toInt();
-    }
-    ASSERT_TRUE(db.value().exec(u"PRAGMA writable_schema = ON"_s));
-    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
-                                {root.at(u"Stray_Ix"_s), u"AlertSystem_User_Num_Ix"_s}));
-    ASSERT_TRUE(db.value().exec(u"UPDATE sqlite_master SET rootpage = ? WHERE name = ?"_s,
-                                {root.at(u"AlertSystem_User_Num_Ix"_s), u"Stray_Ix"_s}));
 }
 
 // A history database that is damaged in a way the load meets: the job stops before it writes
@@ -310,9 +283,9 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
     writeNewDays();
     const QByteArray sound = readBytes(historyPath());
     // The same file as an older version left it, without the read indexes the job adds first: damage
-    // the whole-file check finds keeps the indexes from being written into it. (An index entry
-    // without its row passes that check; adding the other indexes reads only the table, and the
-    // load then stops at the damaged entry.)
+    // the whole-file check finds keeps the indexes from being written into it. (The load reads its
+    // notes by their key and rows by their row ids, through no index of a table: damage that only an
+    // index holds, such as an entry without its row, is met by the reports that read through it.)
     {
         auto db = qv::Database::open(historyPath());
         ASSERT_TRUE(db.ok());
@@ -329,7 +302,6 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
         bool alsoOlder;     // also on a file without the read indexes
     } cases[] = {
         {"later pages overwritten", overwriteLaterPages, "*** in database main ***", true},
-        {"index entry without its row", pointIndexAtMissingRow, "malformed", false},
     };
     for (const auto& c : cases)
         for (const bool older : {false, true}) {

@@ -178,16 +178,16 @@ TEST_F(GrownLogTest, ALogThatShrankOrChangedKeepsItsRowsAndIsNamed)
     }
 }
 
-// A history file from before the notes of loaded logs: the loader works on it and notes nothing;
+// A history file from before the notes of loaded logs: the loader gives it the notes first;
 // the job adds the tables and loads every log still there once, as it stands (a grown one whole),
 // and from then on loads a log again only when it grew.
 TEST_F(GrownLogTest, AnOlderFileHasItsLogsLoadedOnceAndNotedFromThenOn)
 {
     const QString history = netDir() + qv::HistoryDbFileName;
+    ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::None));
     {
         auto db = qv::Database::open(history);
         ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LoadedLogsTableName));
         ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LogsToReloadTableName));
     }
     writeThirds(netDir());

@@ -6,6 +6,7 @@
 #include "common/HistoryDatabase.h"
 #include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NoticeRecorder.h"
 
@@ -250,11 +251,14 @@ TEST_F(HistoryLoaderTest, ErrorKeysAreTheBackspaceAndDeletePressesOfTheirHour)
             u"SELECT Data_Hour, Error_Keys FROM AlertSystem WHERE Data_Date = 20010306 ORDER BY Data_Hour"_s),
         (std::vector<QVariantList>{{u"00"_s, 2}, {u"08"_s, 2}}));
 
-    // Values a stopped run left wrong are put right by the next run, which loads no day.
+    // Values a stopped run of an earlier version left wrong (it counted them in a last pass of its
+    // own) are put right by the next run, which loads no day: its notes are brought to their
+    // present form, every error key counted afresh.
     {
         qv::Database db = open();
         ASSERT_TRUE(db.exec(u"UPDATE AlertSystem SET Error_Keys = 0 WHERE Data_Date = 20010305"_s));
     }
+    ASSERT_TRUE(qv::writeEarlierNotes(options.netDir + qv::HistoryDbFileName, qv::EarlierNotes::LogsAndRuns));
     EXPECT_EQ(load().daysLoaded, 0);
     EXPECT_EQ(
         rows(
@@ -624,12 +628,22 @@ TEST_F(HistoryLoaderTest, ProgressOfUsersAndLogs)
     for (int d : {5, 6, 7})
         user(3).writeAlertLog(QDate(2001, 3, d), {keyMinute(9, 0)});
     load();
-    EXPECT_EQ(progress.database, (std::vector<int>{25, 50, 75, 100, 25, 50, 75, 100}));
+    // The file, not yet noted as checked, is checked whole first: the bar rises from 0 to 100 with
+    // what the check has read, then moves with the users of each pass.
+    const auto checked = std::find(progress.database.begin(), progress.database.end(), 100);
+    ASSERT_NE(checked, progress.database.end());
+    EXPECT_EQ(progress.database.front(), 0);
+    EXPECT_TRUE(std::is_sorted(progress.database.begin(), checked + 1));
+    EXPECT_EQ(std::vector<int>(checked + 1, progress.database.end()),
+              (std::vector<int>{25, 50, 75, 100, 25, 50, 75, 100}));
     EXPECT_EQ(progress.execute, (std::vector<int>{33, 66, 100}));
+    EXPECT_TRUE(progress.labels.contains(u"Checking the database:"_s));
     EXPECT_TRUE(progress.labels.contains(u"Pass 1, User 3:"_s));
-    EXPECT_TRUE(progress.labels.contains(u"Pass 3, User 2:"_s));
-    EXPECT_EQ(progress.labels.back(), u"Pass 3, User 4:"_s);
-    EXPECT_EQ(progress.statuses, QStringList{u"Updating history database from AlertSystem..."_s});
+    EXPECT_TRUE(progress.labels.contains(u"Pass 2, User 2:"_s));
+    EXPECT_EQ(progress.labels.back(), u"Pass 2, User 4:"_s);
+    EXPECT_EQ(progress.statuses,
+              (QStringList{u"Checking "_s + QDir::toNativeSeparators(netDir + qv::HistoryDbFileName),
+                           u"Updating history database from AlertSystem..."_s}));
 
     const struct
     {

@@ -4,9 +4,11 @@
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "common/QueryRows.h"
 #include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 
+#include <QSqlRecord>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +43,9 @@ inline QStringList minutes(int hour, int minute, int count)
     return lines;
 }
 
-// Every row of every table of a history database (LoadedLogs included) as text, sorted: two databases with
-// the same rows compare equal whatever order the rows were written in.
+// Every row of every table of a history database (LoadedLogs included, without the row ids of its
+// runs) as text, sorted: two databases with the same rows compare equal whatever order the rows
+// were written in.
 inline std::map<QString, QStringList> tableRows(const QString& path)
 {
     std::map<QString, QStringList> tables;
@@ -50,12 +53,14 @@ inline std::map<QString, QStringList> tableRows(const QString& path)
     EXPECT_TRUE(db.ok()) << db.error().toStdString();
     if (!db)
         return tables;
-    QStringList names;
+    std::map<QString, QString> queries;
     for (const qv::HistoryTable& table : qv::historyTables())
-        names << table.name;
-    names << qv::LoadedLogsTableName;
-    for (const QString& name : std::as_const(names)) {
-        auto rows = qv::sortedRows(db.value(), u"SELECT * FROM "_s + name);
+        queries[table.name] = u"SELECT * FROM "_s + table.name;
+    queries[qv::LoadedLogsTableName] = u"SELECT User_Num, Log_Kind, Data_Date, File_Name, File_Size, "
+                                       u"File_Modified, Checksum FROM "_s +
+                                       qv::LoadedLogsTableName;
+    for (const auto& [name, sql] : queries) {
+        auto rows = qv::sortedRows(db.value(), sql);
         EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
         tables[name] = rows ? *rows : QStringList();
     }
@@ -89,10 +94,29 @@ inline const std::map<QString, QString>& logRowColumns()
     return columns;
 }
 
+// Every note of a history database with the runs of rows it holds: "kind user date file" (an empty
+// file: the note of the rows no log is known to have written) and the runs.
+inline std::map<QString, QList<qv::HistoryWriter::RowRun>> notedRuns(qv::Database& db)
+{
+    std::map<QString, QList<qv::HistoryWriter::RowRun>> notes;
+    const qv::DbStatus read = qv::selectRows(
+        db, u"SELECT Log_Kind, User_Num, Data_Date, File_Name, Row_Runs FROM LoadedLogs"_s, {},
+        [&](const QSqlQuery& q) {
+            const auto runs = qv::HistoryWriter::decodeRuns(q.value(4).toByteArray());
+            EXPECT_TRUE(runs.has_value()) << q.value(3).toString().toStdString();
+            notes[u"%1|%2|%3|%4"_s.arg(q.value(1).toString(), q.value(0).toString(), q.value(2).toString(),
+                                       q.value(3).toString())] = runs.value_or(QList<qv::HistoryWriter::RowRun>());
+        });
+    EXPECT_TRUE(read.ok()) << read.error().toStdString();
+    return notes;
+}
+
 // Every table of a history database as text, sorted, in a form that two loads of the same logs
 // give alike whatever order they met the names in: each name list as the names rows use (and the
-// names it holds twice), each id in a row as its name, LoadedLogs as it is, and LoadedLogRows as the rows each noted log owns (its user,
-// kind, day and file before each owned row), with "unowned" listing the rows no run holds.
+// names it holds twice), each id in a row as its name, the notes of logs in LoadedLogs (without row
+// ids), the rows each note of a log owns ("owned <table>": its user, kind, day and file before each
+// owned row), and "unowned <table>" listing the rows that belong to no log (those of the notes of no
+// file, and any no note holds).
 inline std::map<QString, QStringList> historyContents(const QString& path)
 {
     std::map<QString, QStringList> tables;
@@ -106,8 +130,6 @@ inline std::map<QString, QStringList> historyContents(const QString& path)
         EXPECT_TRUE(rows.ok()) << name.toStdString() << ": " << rows.error().toStdString();
         tables[name] = rows ? *rows : QStringList();
     };
-    const QString owned = u"FROM LoadedLogRows r JOIN %1 t ON t.rowid BETWEEN r.First_Row AND r.Last_Row "
-                          u"WHERE r.Table_Name = '%1'"_s;
     // The columns that hold each name list's ids.
     const std::map<QString, QStringList> uses = {
         {u"ApplicationsList"_s, {u"SELECT App_Id FROM ActivitySystem"_s}},
@@ -119,6 +141,9 @@ inline std::map<QString, QStringList> historyContents(const QString& path)
         {u"NotesList"_s, {u"SELECT Note_Id FROM UserNotes"_s, u"SELECT Note_Id FROM ProjectNotes"_s}},
         {u"QVToolsList"_s, {u"SELECT Tool_Id FROM QVSystemUsage"_s}},
     };
+    const std::map<QString, QList<qv::HistoryWriter::RowRun>> notes = notedRuns(db.value());
+    const QStringList rowTables = {u"AlertSystem"_s, u"ActivitySystem"_s, u"UserNotes"_s, u"ProjectNotes"_s,
+                                   u"QVSystemUsage"_s};
     for (const qv::HistoryTable& table : qv::historyTables()) {
         const auto logColumns = columns.find(table.name);
         if (logColumns == columns.end()) {
@@ -133,14 +158,43 @@ inline std::map<QString, QStringList> historyContents(const QString& path)
             continue;
         }
         read(table.name, u"SELECT %1 FROM %2 t"_s.arg(logColumns->second, table.name));
-        read(u"owned "_s + table.name,
-             u"SELECT r.User_Num, r.Log_Kind, r.Data_Date, r.File_Name, %1 "_s.arg(logColumns->second) +
-                 owned.arg(table.name));
-        read(u"unowned "_s + table.name,
-             u"SELECT %1 FROM %2 t WHERE NOT EXISTS (SELECT 1 FROM LoadedLogRows r WHERE r.Table_Name = '%2' "
-             u"AND t.rowid BETWEEN r.First_Row AND r.Last_Row)"_s.arg(logColumns->second, table.name));
+        // Each row as text by its row id.
+        std::map<qint64, QString> rows;
+        const qv::DbStatus all = qv::selectRows(
+            db.value(), u"SELECT t.rowid, %1 FROM %2 t"_s.arg(logColumns->second, table.name), {},
+            [&](const QSqlQuery& q) {
+                QStringList values;
+                for (int i = 1; i < q.record().count(); ++i)
+                    values << (q.value(i).isNull() ? u"NULL"_s : q.value(i).toString());
+                rows[q.value(0).toLongLong()] = values.join(u'|');
+            });
+        EXPECT_TRUE(all.ok()) << all.error().toStdString();
+        const auto number = qv::HistoryWriter::RowTable(rowTables.indexOf(table.name));
+        QStringList owned;
+        for (const auto& [note, runs] : notes) {
+            for (const qv::HistoryWriter::RowRun& run : runs) {
+                if (run.table != number)
+                    continue;
+                // The rows of a note of no file belong to no log: they are listed as unowned.
+                if (note.endsWith(u'|'))
+                    continue;
+                for (auto row = rows.lower_bound(run.first); row != rows.end() && row->first <= run.last;) {
+                    owned << note + u'|' + row->second;
+                    row = rows.erase(row);
+                }
+            }
+        }
+        owned.sort();
+        tables[u"owned "_s + table.name] = owned;
+        QStringList unowned;
+        for (const auto& [id, row] : rows)
+            unowned << row;
+        unowned.sort();
+        tables[u"unowned "_s + table.name] = unowned;
     }
-    read(qv::LoadedLogsTableName, u"SELECT * FROM "_s + qv::LoadedLogsTableName);
+    read(qv::LoadedLogsTableName, u"SELECT User_Num, Log_Kind, Data_Date, File_Name, File_Size, File_Modified, "
+                                  u"Checksum FROM "_s +
+                                      qv::LoadedLogsTableName + u" WHERE File_Name <> ''"_s);
     return tables;
 }
 

@@ -6,11 +6,13 @@
 #include "BuilderJob.h"
 #include "HistoryTables.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/HistoryRows.h"
 #include "tests/support/LogWriter.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -220,9 +222,9 @@ TEST_F(UpdateSequenceTest, RowsFromBeforeTheRowsWereNotedAreReplacedOnceByEveryL
     update(netDir());
     const QString history = netDir() + qv::HistoryDbFileName;
     {
+        ASSERT_TRUE(qv::writeEarlierNotes(history, qv::EarlierNotes::LogsOnly));
         auto db = qv::Database::open(history);
         ASSERT_TRUE(db.ok());
-        ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LoadedLogRowsTableName));
         ASSERT_TRUE(db.value().exec(u"DROP TABLE "_s + qv::LogsToReloadTableName));
         // The next day's tool use counted twice, as an earlier version did when its log grew.
         ASSERT_TRUE(db.value().exec(u"INSERT INTO QVSystemUsage SELECT * FROM QVSystemUsage WHERE Data_Date = ?"_s,

@@ -29,6 +29,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <string_view>
+#include <type_traits>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -45,6 +46,41 @@ using OpenCall = int (*)(const char*, int, int);
 using StatCall = int (*)(const char*, struct stat*);
 OpenCall systemOpen = nullptr;
 StatCall systemStat = nullptr;
+
+// SQLite's reads, counted: whichever of them its file layer uses.
+using ReadCall = ssize_t (*)(int, void*, size_t);
+using PreadCall = ssize_t (*)(int, void*, size_t, off_t);
+using Pread64Call = ssize_t (*)(int, void*, size_t, off64_t);
+ReadCall systemRead = nullptr;
+PreadCall systemPread = nullptr;
+Pread64Call systemPread64 = nullptr;
+std::atomic<qint64> databaseBytesRead{0};
+thread_local DatabaseReadWatch* readWatch = nullptr;
+
+ssize_t counted(ssize_t read)
+{
+    if (read > 0) {
+        databaseBytesRead.fetch_add(read, std::memory_order_relaxed);
+        if (readWatch)
+            readWatch->read(read);
+    }
+    return read;
+}
+
+ssize_t readFile(int fd, void* buffer, size_t count)
+{
+    return counted(systemRead(fd, buffer, count));
+}
+
+ssize_t preadFile(int fd, void* buffer, size_t count, off_t offset)
+{
+    return counted(systemPread(fd, buffer, count, offset));
+}
+
+ssize_t pread64File(int fd, void* buffer, size_t count, off64_t offset)
+{
+    return counted(systemPread64(fd, buffer, count, offset));
+}
 
 // What the rules refused on this thread, for the failure that SQLite reports next.
 thread_local QString lastRefusal;
@@ -965,6 +1001,15 @@ Status install()
         layer->xSetSystemCall(layer, "open", reinterpret_cast<sqlite3_syscall_ptr>(systemOpen));
         return refused();
     }
+    // The reads are only counted: a layer without one of them reads through the others.
+    const auto count = [layer](const char* call, auto& system, auto counting) {
+        system = reinterpret_cast<std::remove_reference_t<decltype(system)>>(layer->xGetSystemCall(layer, call));
+        if (system && layer->xSetSystemCall(layer, call, reinterpret_cast<sqlite3_syscall_ptr>(counting)) != SQLITE_OK)
+            system = nullptr;
+    };
+    count("read", systemRead, &readFile);
+    count("pread", systemPread, &preadFile);
+    count("pread64", systemPread64, &pread64File);
     return {};
 }
 
@@ -976,6 +1021,31 @@ Status installDatabaseFileRules()
     static Status installed;
     std::call_once(once, [] { installed = install(); });
     return installed;
+}
+
+qint64 bytesReadFromDatabases()
+{
+    return databaseBytesRead.load(std::memory_order_relaxed);
+}
+
+DatabaseReadWatch::DatabaseReadWatch(std::function<void(qint64 bytes)> onRead)
+    : m_onRead(std::move(onRead)), m_outer(readWatch)
+{
+    readWatch = this;
+}
+
+DatabaseReadWatch::~DatabaseReadWatch()
+{
+    readWatch = m_outer;
+}
+
+void DatabaseReadWatch::read(qint64 bytes)
+{
+    // A report that reads a database itself is not told of its own reads.
+    readWatch = m_outer;
+    if (m_onRead)
+        m_onRead(bytes);
+    readWatch = this;
 }
 
 void clearDatabaseFileRefusal()

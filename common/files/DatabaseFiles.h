@@ -3,6 +3,8 @@
 #include "common/Result.h"
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <vector>
@@ -62,6 +64,29 @@ class Prompter;
 // (Database does it before its first connection); later calls give the first one's outcome.
 // Fails, saying why, when SQLite's file layer cannot take them.
 Status installDatabaseFileRules();
+
+// The bytes SQLite has read from the files of every database of this process (the databases and
+// their journals) since the rules were put in place, through its own file layer: what a job costs
+// a file server.
+qint64 bytesReadFromDatabases();
+
+// While one lives on a thread, every read SQLite makes from a database's files on that thread is
+// told to it, with the bytes read, as it is made. A whole check reads nearly all of a file in one
+// step of SQLite's own, so how far it has come is seen only here.
+class DatabaseReadWatch
+{
+public:
+    explicit DatabaseReadWatch(std::function<void(qint64 bytes)> onRead);
+    ~DatabaseReadWatch();
+    DatabaseReadWatch(const DatabaseReadWatch&) = delete;
+    DatabaseReadWatch& operator=(const DatabaseReadWatch&) = delete;
+
+    void read(qint64 bytes);
+
+private:
+    std::function<void(qint64)> m_onRead;
+    DatabaseReadWatch* m_outer = nullptr;
+};
 
 // What the rules last refused on this thread since the last clear: "<path> is a named pipe, not
 // a file", or the file they could not set aside. Empty when they refused nothing. Database puts it

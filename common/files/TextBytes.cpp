@@ -134,8 +134,9 @@ bool TextBytesReader::fill(int* error)
     qint64 want = std::min<qint64>(Block, most - m_position);
     if (m_asksHoles && m_dataEnd > m_position)
         want = std::min(want, m_dataEnd - m_position);
-    if (m_raw.size() < Block)
-        m_raw.resize(Block);
+    // The block grows to what the reads ask for: a small file takes no more than its size.
+    if (m_raw.size() < want)
+        m_raw.resize(want);
     int failed = 0;
     const qint64 got = readAt(m_fd, m_raw.data(), want, m_position, &failed);
     if (failed != 0) {
@@ -208,15 +209,30 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
     if (const Status refused = refuseOverBound(fd, path, bound, told, error); !refused)
         return refused;
     afterSizeLookedAt(path);
+    // A file of less than a block, as nearly every day log is, is read whole at once and given as
+    // it is when it holds no NUL byte and ended where it said; any other is read through the reader.
+    if (told < Block) {
+        QByteArray whole(told + 1, Qt::Uninitialized);
+        int failed = 0;
+        const qint64 n = readAt(fd, whole.data(), told + 1, 0, &failed);
+        if (failed == 0 && n <= told && !std::memchr(whole.constData(), 0, size_t(n))) {
+            whole.resize(n);
+            if (nul)
+                *nul = {};
+            return whole;
+        }
+    }
     TextBytesReader reader(fd, path, bound);
     if (marks)
         reader.keepMarks();
     QByteArray bytes;
     qint64 got = 0;
     for (;;) {
-        // Room for what a file without NUL bytes would hold; more as it grows.
-        if (bytes.size() - got < Block)
-            bytes.resize(std::max<qint64>(got + Block, std::min<qint64>(told + 1, got * 2 + Block)));
+        // Room for what a file without NUL bytes would hold (one byte more, to meet its end), at
+        // most a block to begin with (a sparse file may say far more than it holds); more as it grows.
+        if (bytes.size() == got)
+            bytes.resize(got == 0 ? std::min<qint64>(told + 1, Block)
+                                  : std::max<qint64>(got + Block, std::min<qint64>(told + 1, got * 2 + Block)));
         const qint64 n = reader.read(bytes.data() + got, bytes.size() - got, error);
         if (!reader.status()) {
             if (error && *error == EFBIG) {

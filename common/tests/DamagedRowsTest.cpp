@@ -72,6 +72,19 @@ void makeHistory(const QString& dir)
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
 }
 
+// The history fixture as an earlier version left it, upgraded: every day of user 1 held by a note of
+// no file.
+void makeUnownedHistory(const QString& dir)
+{
+    makeHistory(dir);
+    const QString path = dir + u"/TALYDATA.MDB"_s;
+    ASSERT_TRUE(qv::writeEarlierNotes(path, qv::EarlierNotes::None).ok());
+    auto db = qv::openHistoryForWriting(path);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const qv::Status upgraded = qv::AddLoadedLogsTable(db.value());
+    ASSERT_TRUE(upgraded.ok()) << upgraded.error().toStdString();
+}
+
 // The history fixture with every day of user 1 noted as loaded from a log, and the names of the
 // applications list.
 void makeNotedHistory(const QString& dir)
@@ -200,13 +213,15 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
          [](const QString& path) {
              return history(path, [](qv::HistoryReader& r) { return statusOf(r.allDays()); });
          }},
-        {"the days a job finds loaded", u"TALYDATA.MDB"_s, makeHistory,
-         u"SELECT Data_Date FROM AlertSystem WHERE User_Num = ?"_s, {1},
+        {"the days a job finds loaded by no log", u"TALYDATA.MDB"_s, makeUnownedHistory,
+         u"SELECT Data_Date, Row_Runs FROM LoadedLogs WHERE Log_Kind = ? AND User_Num = ? AND File_Name = ''"_s,
+         {u"QVL"_s, 1},
          [](const QString& path) {
              return historyWriter(path, [](qv::HistoryWriter& w) {
-                 return statusOf(w.loadedDays(qv::HistoryDayTable::AlertSystem, 1));
+                 return statusOf(w.unownedDays(qv::HistoryDayTable::AlertSystem, 1));
              });
          },
+         // The notes' tree is small: its first page read may be a damaged one.
          true},
         {"every user's days", u"TALYDATA.MDB"_s, makeHistory,
          u"SELECT DISTINCT User_Num, Data_Date FROM AlertSystem"_s, {},
@@ -218,7 +233,7 @@ TEST(DamagedRows, AListReadPartWayFailsNamingTheFile)
          },
          true},
         {"the logs noted as loaded", u"TALYDATA.MDB"_s, makeNotedHistory,
-         u"SELECT Data_Date FROM LoadedLogs WHERE User_Num = ?"_s, {1},
+         u"SELECT Data_Date FROM LoadedLogs WHERE Log_Kind = ? AND User_Num = ?"_s, {u"QVL"_s, 1},
          [](const QString& path) {
              return historyWriter(path, [](qv::HistoryWriter& w) {
                  return statusOf(w.loadedLogs(qv::HistoryDayTable::AlertSystem, 1));

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -104,6 +105,38 @@ TEST_F(DatabaseTest, SqliteCodesOfADamagedFileAreTheirOwnKind)
                               QString::fromLatin1(c.code));
         EXPECT_EQ(Database::classify(error), c.kind) << c.code;
     }
+}
+
+// A whole check tells the thread's progress how far it has come, by the bytes it has read of the
+// file: a window can show its bar move during one step of the engine that reads every page.
+TEST_F(DatabaseTest, TheWholeCheckTellsHowFarItHasComeByWhatItRead)
+{
+    {
+        Database db = createWithTable(u"big.mdb"_s);
+        ASSERT_TRUE(db.exec(u"BEGIN"_s));
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {QString::number(i), i}));
+        ASSERT_TRUE(db.exec(u"COMMIT"_s));
+    }
+    auto db = Database::open(file(u"big.mdb"_s));
+    ASSERT_TRUE(db.ok());
+    QStringList files;
+    QList<int> percents;
+    {
+        const qv::WholeCheckProgress progress([&](const QString& checked, int percent) {
+            files << checked;
+            percents << percent;
+        });
+        ASSERT_TRUE(db.value().checkIntact());
+    }
+    files.removeDuplicates();
+    EXPECT_EQ(files, QStringList{QDir::toNativeSeparators(file(u"big.mdb"_s))});
+    ASSERT_GE(percents.size(), 4) << "0, some steps and 100";
+    EXPECT_EQ(percents.first(), 0);
+    EXPECT_EQ(percents.last(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    // Without a progress to tell, the check says nothing.
+    EXPECT_TRUE(db.value().checkIntact());
 }
 
 TEST_F(DatabaseTest, DamageFurtherInIsFoundByTheCheckAndMarksTheConnection)

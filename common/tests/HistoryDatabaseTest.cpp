@@ -1,4 +1,5 @@
 #include "common/HistoryDatabase.h"
+#include "tests/support/HistoryRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,16 +146,17 @@ void expectSchema(Database& db)
     QStringList expectedNames;
     for (const auto& t : expectedTables())
         expectedNames << t.name;
-    // The builder's own notes of the logs it loaded come last, one per user, kind, day and file,
-    // the runs of rows each wrote, and the users whose logs the next update loads again (none in a
-    // file made afresh).
-    expectedNames << qv::LoadedLogsTableName << qv::LoadedLogRowsTableName << qv::LogsToReloadTableName;
+    // The builder's own notes of the logs it loaded come last, one per kind, user, day and file,
+    // with the runs of rows each wrote, kept in the order of that key; then the users whose logs the
+    // next update loads again (none in a file made afresh).
+    expectedNames << qv::LoadedLogsTableName << qv::LogsToReloadTableName;
     EXPECT_EQ(names, expectedNames);
     EXPECT_EQ(db.value(u"SELECT group_concat(ii.name, ',') FROM pragma_index_list('LoadedLogs') il, "
-                       u"pragma_index_info(il.name) ii WHERE il.\"unique\""_s)
+                       u"pragma_index_info(il.name) ii WHERE il.origin = 'pk'"_s)
                   .value()
                   .toString(),
-              u"User_Num,Log_Kind,Data_Date,File_Name"_s);
+              u"Log_Kind,User_Num,Data_Date,File_Name"_s);
+    EXPECT_TRUE(qv::hasLoadedLogsTable(db).value());
 
     for (const auto& t : expectedTables()) {
         SCOPED_TRACE(t.name.toStdString());
@@ -290,6 +292,24 @@ protected:
         m_db.reset();
     }
 
+    // Rewrites the notes in an earlier form, as that version would have left the file, and brings
+    // them back to the present one, as the next job does.
+    void upgradeFrom(qv::EarlierNotes form)
+    {
+        m_writer.reset();
+        m_db.reset();
+        ASSERT_TRUE(qv::writeEarlierNotes(path(), form));
+        auto db = Database::open(path());
+        ASSERT_TRUE(db.ok());
+        m_db = std::make_unique<Database>(std::move(db).value());
+        EXPECT_FALSE(qv::HistoryWriter::open(*m_db).ok()) << "an earlier form is upgraded first";
+        const qv::Status upgraded = qv::AddLoadedLogsTable(*m_db);
+        ASSERT_TRUE(upgraded.ok()) << upgraded.error().toStdString();
+        auto writer = qv::HistoryWriter::open(*m_db);
+        ASSERT_TRUE(writer.ok()) << writer.error().toStdString();
+        m_writer = std::make_unique<qv::HistoryWriter>(std::move(writer).value());
+    }
+
     std::unique_ptr<Database> m_db;
     std::unique_ptr<qv::HistoryWriter> m_writer;
 };
@@ -311,9 +331,6 @@ TEST_F(HistoryWriterTest, AlertRowsKeepTwoDigitHoursAndTheirDays)
         seen << u"%1 %2 %3 %4"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString(),
                                      rows.value().value(2).toString(), rows.value().value(3).toString());
     EXPECT_EQ(seen, (QStringList{u"00 2 1500 0"_s, u"01 2 1500 0"_s, u"24 2 1500 0"_s}));
-    EXPECT_EQ(m_writer->loadedDays(qv::HistoryDayTable::AlertSystem, 7).value(),
-              (QSet<int>{20240105, 20240106}));
-    EXPECT_TRUE(m_writer->loadedDays(qv::HistoryDayTable::ActivitySystem, 7).value().isEmpty());
 
     values[0] = 32768;
     EXPECT_FALSE(m_writer->addAlertRow(7, 20240108, 0, values).ok());
@@ -338,7 +355,7 @@ QStringList sideRows(Database& db)
 }
 
 // Rows no log is noted to have written (a history from before the rows were noted) are removed by
-// user, day and kind.
+// user, day and kind, with the note of no file that holds them.
 TEST_F(HistoryWriterTest, SideRowsKeepNullsAndUnownedOnesAreRemovedPerUserDayAndKind)
 {
     for (int user : {7, 8}) {
@@ -356,8 +373,16 @@ TEST_F(HistoryWriterTest, SideRowsKeepNullsAndUnownedOnesAreRemovedPerUserDayAnd
                   .toInt(),
               1);
 
+    // Written before any log was noted: the upgrade gives them to the notes of no file.
+    upgradeFrom(qv::EarlierNotes::None);
+    ASSERT_TRUE(m_writer);
+    EXPECT_EQ(m_writer->unownedDays(qv::HistoryDayTable::AlertSystem, 7).value(),
+              (QHash<int, bool>{{20240105, false}, {20240106, false}}))
+        << "side rows only: the days hold no AlertSystem row";
     ASSERT_TRUE(m_writer->removeUnownedRows(qv::HistoryDayTable::AlertSystem, 7, 20240105));
     ASSERT_TRUE(m_writer->removeUnownedRows(qv::HistoryDayTable::ActivitySystem, 8, 20240106));
+    EXPECT_EQ(m_writer->unownedDays(qv::HistoryDayTable::AlertSystem, 7).value(), (QHash<int, bool>{{20240106, false}}));
+    EXPECT_FALSE(m_writer->unownedDay(qv::HistoryDayTable::ActivitySystem, 8, 20240106).value().has_value());
     EXPECT_EQ(sideRows(*m_db), (QStringList{
                                    u"QVSystemUsage 7 20240106 11 5"_s,
                                    u"QVSystemUsage 8 20240105 11 5"_s,
@@ -399,8 +424,11 @@ TEST_F(HistoryWriterTest, ALogRemovedTakesExactlyTheRowsItWrote)
         ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::ActivitySystem, user,
                                             {20240105, u"20240105.QVT"_s, identity}));
     }
-    // A row no log wrote, of the day of the log removed.
+    // A row no log wrote, of the day of the log removed, in a history whose notes kept their runs in
+    // LoadedLogRows: the upgrade keeps every log's runs and gives that row to the note of no file.
     ASSERT_TRUE(m_writer->addToolUsage({7, 20240105, u"00"_s, 9}));
+    upgradeFrom(qv::EarlierNotes::LogsAndRuns);
+    ASSERT_TRUE(m_writer);
 
     ASSERT_TRUE(m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 7, {20240105, u"20240105.QVL"_s, identity}));
 
@@ -428,11 +456,7 @@ TEST_F(HistoryWriterTest, ALogRemovedTakesExactlyTheRowsItWrote)
     EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 7), u"20240106"_s);
     EXPECT_EQ(noted(HistoryDayTable::ActivitySystem, 7), u"20240105"_s);
     EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), u"20240105 20240106"_s);
-    EXPECT_EQ(m_db->value(u"SELECT count(*) FROM LoadedLogRows WHERE User_Num = 7 AND Data_Date = 20240105 AND "
-                          u"Log_Kind = 'QVL'"_s)
-                  .value()
-                  .toInt(),
-              0);
+    EXPECT_TRUE(m_writer->loadedLogsOfDay(HistoryDayTable::AlertSystem, 7, 20240105).value().isEmpty());
 
     // The day's rows no log wrote go by date; the rows of day 6's log stay.
     ASSERT_TRUE(m_writer->removeUnownedRows(HistoryDayTable::AlertSystem, 7, 20240105));
@@ -441,11 +465,17 @@ TEST_F(HistoryWriterTest, ALogRemovedTakesExactlyTheRowsItWrote)
     EXPECT_EQ(rows(u"AlertSystem"_s, 7), u"20240106"_s);
 
     // A run that names another user's rows (a file changed by hand) removes none of them.
-    m_writer->startLog();
-    ASSERT_TRUE(m_db->exec(u"UPDATE LoadedLogRows SET User_Num = 7, Data_Date = 20240107 WHERE User_Num = 8 AND "
-                           u"Log_Kind = 'QVL' AND Data_Date = 20240105"_s));
-    ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 7, {20240107, u"20240105.QVL"_s, identity}));
+    ASSERT_TRUE(m_db->exec(u"INSERT INTO LoadedLogs SELECT 7, Log_Kind, 20240107, File_Name, File_Size, "
+                           u"File_Modified, Checksum, Row_Runs FROM LoadedLogs WHERE User_Num = 8 AND Log_Kind = "
+                           u"'QVL' AND Data_Date = 20240105"_s));
     ASSERT_TRUE(m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 7, {20240107, u"20240105.QVL"_s, identity}));
+    EXPECT_EQ(rows(u"AlertSystem"_s, 8), u"20240105 20240106"_s);
+    // Runs that are no runs this program writes are refused, naming the note.
+    ASSERT_TRUE(m_db->exec(u"UPDATE LoadedLogs SET Row_Runs = X'09' WHERE User_Num = 8 AND Data_Date = 20240106"_s));
+    const qv::DbStatus refused =
+        m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 8, {20240106, u"20240106.QVL"_s, identity});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(u"user 8, 20240106 (20240106.QVL)"_s)) << refused.error().toStdString();
     EXPECT_EQ(rows(u"AlertSystem"_s, 8), u"20240105 20240106"_s);
 
     // A note read back is the note written; writing it again replaces it and keeps its rows.
@@ -456,31 +486,51 @@ TEST_F(HistoryWriterTest, ALogRemovedTakesExactlyTheRowsItWrote)
                     .contains(qv::LoadedLog{20240105, u"20240105.QVL"_s, {11, 21, 0xF000000000000001ull}}));
     EXPECT_EQ(noted(HistoryDayTable::AlertSystem, 8), u"20240105 20240106"_s);
     EXPECT_EQ(m_writer->loadedLogsOfDay(HistoryDayTable::AlertSystem, 8, 20240106).value().size(), 1);
+    EXPECT_TRUE(m_writer->hasDayRows(HistoryDayTable::AlertSystem, 8, 20240105).value());
+    EXPECT_FALSE(m_writer->hasDayRows(HistoryDayTable::ActivitySystem, 8, 20240106).value());
 }
 
-TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)
+// A day's error keys are its alert rows' Backspace and Delete presses over all applications, found
+// through the runs of the day's notes; counting them again changes nothing, and no other day or user
+// is touched.
+TEST_F(HistoryWriterTest, ADaysErrorKeysAreSetAfreshFromItsAllApplicationsRows)
 {
-    for (int hour : {10, 11, 12, 13})
-        ASSERT_TRUE(m_writer->addAlertRow(7, 20240105, hour, {}));
-    ASSERT_TRUE(m_writer->addAlertRow(8, 20240105, 10, {}));
+    using qv::HistoryDayTable;
+    const int day = 20240105;
+    const qv::LogIdentity identity{10, 20, 30};
+    for (const int user : {7, 8}) {
+        m_writer->startLog();
+        for (int hour : {10, 11, 12, 13}) {
+            if (user == 7 || hour == 10) {
+                ASSERT_TRUE(m_writer->addAlertRow(user, day, hour, {}));
+            }
+        }
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, user, {day, u"20240105.QVL"_s, identity}));
+    }
     ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = 50 WHERE Data_Hour = '11'"_s));
     ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = NULL WHERE Data_Hour = '12'"_s));
     const qv::ActivityRow activity[] = {
-        {7, 20240105, 10, -1, -1, -1, -1, 8, 12},
-        {7, 20240105, 10, 3, -1, -1, -1, 8, 99}, // one application: not counted again
-        {7, 20240105, 10, -1, -1, -1, -1, 46, 5},
-        {7, 20240105, 10, -1, -1, -1, -1, 65, 7},    // not an error key
-        {7, 20240105, 13, -1, -1, -1, -1, 8, 40000}, // more than the column holds
-        {7, 20240105, 14, -1, -1, -1, -1, 8, 4},     // no alert row for this hour
-        {8, 20240105, 10, -1, -1, -1, -1, 8, 1},
+        {7, day, 10, -1, -1, -1, -1, 8, 12},
+        {7, day, 10, 3, -1, -1, -1, 8, 99}, // one application: not counted again
+        {7, day, 10, -1, -1, -1, -1, 46, 5},
+        {7, day, 10, -1, -1, -1, -1, 65, 7},    // not an error key
+        {7, day, 13, -1, -1, -1, -1, 8, 40000}, // more than the column holds
+        {7, day, 14, -1, -1, -1, -1, 8, 4},     // no alert row for this hour
+        {8, day, 10, -1, -1, -1, -1, 8, 1},
     };
-    for (const auto& a : activity)
-        ASSERT_TRUE(m_writer->addActivityRow(a));
-    EXPECT_EQ(m_writer->loadedDays(qv::HistoryDayTable::ActivitySystem, 7).value(), QSet<int>{20240105});
+    for (const int user : {7, 8}) {
+        m_writer->startLog();
+        for (const auto& a : activity) {
+            if (a.userNum == user) {
+                ASSERT_TRUE(m_writer->addActivityRow(a));
+            }
+        }
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::ActivitySystem, user, {day, u"20240105.QVT"_s, identity}));
+    }
 
     // Run twice: the second run finds every value right and changes nothing, it does not add.
     for (const int changes : {4, 0}) {
-        const auto recounted = m_writer->recountErrorKeys(7);
+        const auto recounted = m_writer->recountDayErrorKeys(7, day);
         ASSERT_TRUE(recounted.ok()) << recounted.error().toStdString();
         EXPECT_EQ(recounted.value(), changes);
         auto rows = m_db->select(u"SELECT User_Num, Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
@@ -490,6 +540,89 @@ TEST_F(HistoryWriterTest, ErrorKeysAreSetAfreshFromTheAllApplicationsRows)
                                       rows.value().value(2).toString());
         EXPECT_EQ(seen, (QStringList{u"7 10 17"_s, u"7 11 0"_s, u"7 12 0"_s, u"7 13 32767"_s, u"8 10 0"_s}))
             << "changes " << changes;
+    }
+    EXPECT_EQ(m_writer->recountDayErrorKeys(7, day + 1).value(), 0) << "a day without notes has no rows";
+}
+
+// A file whose notes are of an earlier form is brought to the present one in one step: every log's
+// note kept, with the runs it had where the form kept them; every row no note holds given to the
+// note of no file of its kind, user and date; every error key counted afresh (an earlier form
+// counted them in a last pass that a stopped job may not have reached).
+TEST_F(HistoryWriterTest, AnEarlierFormOfTheNotesIsUpgradedWithoutLosingARowsOwner)
+{
+    using qv::HistoryDayTable;
+    const qv::LogIdentity identity{10, 20, 30};
+    // Two alert logs of one user (one with a tool use dated the next day) and an activity log.
+    for (const int date : {20240105, 20240106}) {
+        m_writer->startLog();
+        ASSERT_TRUE(m_writer->addAlertRow(7, date, 0, {}));
+        ASSERT_TRUE(m_writer->addAlertRow(7, date, 10, {}));
+        ASSERT_TRUE(m_writer->addToolUsage({7, date + 1, u"00"_s, 5}));
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 7, {date, u"%1.QVL"_s.arg(date), identity}));
+    }
+    m_writer->startLog();
+    ASSERT_TRUE(m_writer->addActivityRow({7, 20240105, 10, -1, -1, -1, -1, 8, 6}));
+    ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::ActivitySystem, 7, {20240105, u"20240105.QVT"_s, identity}));
+    // A row no log wrote, and error keys left uncounted, as a stopped job of an earlier version left them.
+    ASSERT_TRUE(m_writer->addAlertRow(7, 20240108, 0, {}));
+    const auto errorKeys = [this] {
+        return m_db->value(u"SELECT group_concat((Data_Date % 100) || ' ' || Data_Hour || '=' || Error_Keys, ', ') "
+                           u"FROM AlertSystem"_s)
+            .value()
+            .toString();
+    };
+    ASSERT_EQ(errorKeys(), u"5 00=0, 5 10=0, 6 00=0, 6 10=0, 8 00=0"_s);
+
+    const struct
+    {
+        qv::EarlierNotes form;
+        bool logsKept;   // the notes of the logs are there after the upgrade
+        bool runsKept;   // and hold their rows
+    } cases[] = {
+        {qv::EarlierNotes::LogsAndRuns, true, true},
+        {qv::EarlierNotes::LogsOnly, true, false},
+        {qv::EarlierNotes::None, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.form));
+        // Each case from the same history: the file as it was before the first upgrade.
+        m_writer.reset();
+        m_db.reset();
+        const QString copy = path() + u".copy"_s;
+        if (c.form == qv::EarlierNotes::LogsAndRuns)
+            ASSERT_TRUE(QFile::copy(path(), copy));
+        else {
+            QFile::remove(path());
+            ASSERT_TRUE(QFile::copy(copy, path()));
+        }
+        upgradeFrom(c.form);
+        ASSERT_TRUE(m_writer);
+        EXPECT_EQ(m_writer->loadedLogs(HistoryDayTable::AlertSystem, 7).value().size(), c.logsKept ? 2 : 0);
+        EXPECT_EQ(m_writer->loadedLogs(HistoryDayTable::ActivitySystem, 7).value().size(), c.logsKept ? 1 : 0);
+        // Without the runs every row is a row of no log, by its date and kind; the tool use dated
+        // the next day is of that day.
+        const QHash<int, bool> unowned = m_writer->unownedDays(HistoryDayTable::AlertSystem, 7).value();
+        if (c.runsKept)
+            EXPECT_EQ(unowned, (QHash<int, bool>{{20240108, true}}));
+        else
+            EXPECT_EQ(unowned, (QHash<int, bool>{{20240105, true}, {20240106, true}, {20240107, false}, {20240108, true}}));
+        EXPECT_EQ(m_writer->unownedDay(HistoryDayTable::ActivitySystem, 7, 20240105).value(),
+                  c.runsKept ? std::optional<bool>() : std::optional<bool>(true));
+        EXPECT_EQ(errorKeys(), u"5 00=0, 5 10=6, 6 00=0, 6 10=0, 8 00=0"_s);
+        // The rows of a log with runs go with its note; the rows of no log by their day.
+        if (c.runsKept) {
+            ASSERT_TRUE(m_writer->removeLoadedLog(HistoryDayTable::AlertSystem, 7,
+                                                  {20240105, u"20240105.QVL"_s, identity}));
+            EXPECT_EQ(m_db->value(u"SELECT group_concat(Data_Date) FROM QVSystemUsage"_s).value().toString(),
+                      u"20240107"_s);
+        } else {
+            ASSERT_TRUE(m_writer->removeUnownedRows(HistoryDayTable::AlertSystem, 7, 20240106));
+            EXPECT_EQ(m_db->value(u"SELECT group_concat(Data_Date) FROM AlertSystem"_s).value().toString(),
+                      u"20240105,20240105,20240108"_s);
+        }
+        // Upgraded once: a second upgrade changes nothing.
+        EXPECT_TRUE(qv::hasLoadedLogsTable(*m_db).value());
+        EXPECT_TRUE(qv::AddLoadedLogsTable(*m_db).ok());
     }
 }
 

@@ -55,7 +55,8 @@ TEST(KindBeforeWrite, NothingIsWrittenIntoADatabaseOfAnotherKind)
              auto db = qv::openHistoryForWriting(path);
              return db ? qv::AddLoadedLogsTable(db.value()) : db.status();
          },
-         u"The table LoadedLogs could not be added: %1 is not a history database: it holds Members"_s},
+         u"The table LoadedLogs could not be brought to its present form: %1 is not a history database: it holds "
+         u"Members"_s},
         {"history rows, into a history database holding a group's members", u"TALYDATA.MDB"_s,
          [](const QString& path) {
              const qv::Status made = qv::CreateHistoryDatabase(path);

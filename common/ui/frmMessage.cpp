@@ -1,5 +1,7 @@
 #include "frmMessage.h"
 
+#include "common/ProgressThrottle.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -120,6 +122,15 @@ void SetWaitProgress(int percent)
     if (frmMessage* window = WaitMessageWindow())
         window->guageExecute->setValue(
             std::clamp(percent, window->guageExecute->minimum(), window->guageExecute->maximum()));
+}
+
+std::function<void(int percent)> throttledWaitProgress()
+{
+    return [throttle = ProgressThrottle()](int percent) mutable {
+        SetWaitProgress(percent);
+        if (throttle.due())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 void SetWaitMaximum(int maximum)

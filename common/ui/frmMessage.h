@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -42,6 +43,9 @@ frmMessage* WaitMessageWindow();
 // Sets the wait window's progress (kept within the bar's range, 0..100 unless a maximum was
 // set); does nothing when it is not shown.
 void SetWaitProgress(int percent);
+// The wait window's progress for work done on the window's thread: the bar takes every step, and
+// events run (clicks excepted: they wait until the work is done) at most every ProgressIntervalMs.
+std::function<void(int percent)> throttledWaitProgress();
 // Sets the upper end of the progress bar (the number of steps of an operation); at least 1.
 void SetWaitMaximum(int maximum);
 

@@ -10,6 +10,7 @@
 #include "tests/support/SurveyFixtures.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -205,6 +206,27 @@ TEST_F(DiscomfortReportTest, GraphHoldsThisAnalysisNotThePreviousOne)
     ASSERT_TRUE(BuildCustomDiscomfort(r, m_grid, m_graph).ok());
     EXPECT_EQ(m_graph.title(), discomfortStyleCaption(DiscomfortStyle::Scores));
     EXPECT_EQ(m_graph.pointCount(), 0);
+}
+
+// The survey file is checked whole before it is read: on a large one the build's progress moves
+// through the check (what it has read of the file), from 0 to 100, before the report's own.
+TEST_F(DiscomfortReportTest, TheCheckOfALargeSurveyMovesTheBar)
+{
+    QList<SurveyRow> rows;
+    for (int k = 0; k < 20000; ++k)
+        rows.append({u"Ann Able"_s, u"03/02/26"_s, u"09:%1"_s.arg(k % 60, 2, 10, QChar(u'0')), u" 3"_s});
+    writeSurvey(rows);
+    std::vector<int> seen;
+    ASSERT_TRUE(BuildCustomDiscomfort(request(DiscomfortStyle::Scores, {}), m_grid, m_graph,
+                                      [&seen](int percent) { seen.push_back(percent); })
+                    .ok());
+    // The check's 0 to 100, then the report's own 0 (no group is chosen).
+    const auto checked = std::find(seen.begin(), seen.end(), 100);
+    ASSERT_NE(checked, seen.end()) << "the check moved the bar";
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_GE(checked - seen.begin(), 3) << "the bar moved during the check";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), checked + 1));
+    EXPECT_EQ(std::vector<int>(checked + 1, seen.end()), std::vector<int>{0});
 }
 
 TEST_F(DiscomfortReportTest, EmptyGroupList)

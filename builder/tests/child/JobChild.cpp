@@ -8,7 +8,8 @@
 //   STOP "write": stop inside the VALUEth row that the job writes to the history database, saying
 //                 which unit (user-day, or user of the last pass) of which transaction of the pass
 //                 it is in
-//   STOP "percent": stop when the database bar reaches VALUE percent
+//   STOP "percent": stop when the database bar reaches VALUE percent while indexes are added to the
+//                 history (the whole checks before move the bar too)
 //   STOP "none":  run to the end; print the number of rows written before each pass and in all,
 //                 and the final status
 //   ROWS: the rows after which the job commits a transaction (its own bound when not given)
@@ -83,10 +84,14 @@ class ChildProgress : public tessaron::LoadProgress
 public:
     explicit ChildProgress(Stop& stop) : m_stop(stop) {}
 
-    void status(const QString& text) override { reached(text); }
+    void status(const QString& text) override
+    {
+        m_addingIndexes = text.startsWith(u"Adding indexes"_s);
+        reached(text);
+    }
     void databaseProgress(int percent) override
     {
-        if (m_stop.kind == u"percent"_s && percent >= m_stop.write)
+        if (m_stop.kind == u"percent"_s && m_addingIndexes && percent >= m_stop.write)
             stopHere(u"at %1 %"_s.arg(percent));
     }
     void executeProgress(int) override {}
@@ -138,6 +143,7 @@ private:
 
     Stop& m_stop;
     bool m_hooked = false;
+    bool m_addingIndexes = false;
 };
 
 } // namespace
