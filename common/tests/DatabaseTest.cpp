@@ -39,6 +39,17 @@ protected:
         return result;
     }
 
+    // A database of the test table with 3000 rows: a file of many pages.
+    Database createWithRows(const QString& name)
+    {
+        Database db = createWithTable(name);
+        EXPECT_TRUE(db.exec(u"BEGIN"_s));
+        for (int i = 0; i < 3000; ++i)
+            EXPECT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {QString::number(i), i}));
+        EXPECT_TRUE(db.exec(u"COMMIT"_s));
+        return db;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -111,13 +122,7 @@ TEST_F(DatabaseTest, SqliteCodesOfADamagedFileAreTheirOwnKind)
 // file: a window can show its bar move during one step of the engine that reads every page.
 TEST_F(DatabaseTest, TheWholeCheckTellsHowFarItHasComeByWhatItRead)
 {
-    {
-        Database db = createWithTable(u"big.mdb"_s);
-        ASSERT_TRUE(db.exec(u"BEGIN"_s));
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {QString::number(i), i}));
-        ASSERT_TRUE(db.exec(u"COMMIT"_s));
-    }
+    createWithRows(u"big.mdb"_s).close();
     auto db = Database::open(file(u"big.mdb"_s));
     ASSERT_TRUE(db.ok());
     QStringList files;
@@ -142,11 +147,7 @@ TEST_F(DatabaseTest, TheWholeCheckTellsHowFarItHasComeByWhatItRead)
 TEST_F(DatabaseTest, DamageFurtherInIsFoundByTheCheckAndMarksTheConnection)
 {
     {
-        Database db = createWithTable(u"big.mdb"_s);
-        ASSERT_TRUE(db.exec(u"BEGIN"_s));
-        for (int i = 0; i < 3000; ++i)
-            ASSERT_TRUE(db.exec(u"INSERT INTO T (Id, N) VALUES (?, ?)"_s, {QString::number(i), i}));
-        ASSERT_TRUE(db.exec(u"COMMIT"_s));
+        Database db = createWithRows(u"big.mdb"_s);
         ASSERT_TRUE(db.checkIntact()) << "a sound file";
     }
     QFile f(file(u"big.mdb"_s));
