@@ -10,9 +10,13 @@ namespace tessaron {
 inline const QString CheckedStateFileName = QStringLiteral("TALYDATA.CHK");
 
 // The note holds the file's state (qv::DatabaseFileState: device, inode, size, time of the last
-// write and SQLite's change counter). Any save through SQLite moves the counter on, and a copy or a
-// restore into the file or in its place changes the inode or the time; a change of mode or owner
-// alone (chmod, a backup tool) does not count as a change.
+// write, SQLite's change counter and the time of the inode's last status change). Any save through
+// SQLite moves the counter on, a restore in the file's place changes the inode, and anything that
+// writes into the file moves its status time on, its time of the last write set back or not (bytes
+// damaged in place by a tool that keeps the time, cp -p, rsync --inplace -t). A change of mode or
+// owner (chmod, chown, a backup tool that sets attributes) moves the status time too, and cannot be
+// told from such a write: the next load checks the file whole once. A note of an earlier version,
+// without the status time, spares no check.
 
 // Whether the database file at path is as the last load left it, as noted beside it by
 // NoteCheckedState (so that its whole-file check can be spared). A note that cannot be read, is no

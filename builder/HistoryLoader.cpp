@@ -5,6 +5,7 @@
 #include "CheckedFile.h"
 #include "LoadJob.h"
 #include "LoadedLogs.h"
+#include "common/DamageNotes.h"
 #include "common/DayLogLines.h"
 #include "common/HistoryDatabase.h"
 #include "common/Strings.h"
@@ -140,15 +141,11 @@ void forEachUser(LoadJob& job, int pass, int first, int last, qv::HistoryDayTabl
     }
 }
 
-// What the job says when it finds TALYDATA.MDB damaged: the file and what to do, with the
+// What the job says when it finds TALYDATA.MDB damaged: the file, its note and what to do, with the
 // engine's own words on the damage (which name the file again) as the details.
 qv::Status damaged(const QString& path, const QString& failure)
 {
-    return qv::Status::failure(
-        u"The history database %1 is damaged; nothing more was written to it. "
-        "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
-            QDir::toNativeSeparators(path)),
-        failure);
+    return qv::Status::failure(DamagedHistoryText(path, u"nothing more was written to it"_s), failure);
 }
 
 } // namespace
@@ -772,6 +769,19 @@ QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<
                                          list + u'.');
 }
 
+QString DamagedHistoryText(const QString& path, const QString& written)
+{
+    const QString note = qv::damageNoteOf(path);
+    QString text = u"The history database %1 is damaged"_s.arg(QDir::toNativeSeparators(path));
+    if (!note.isEmpty())
+        text += u", as %1 notes"_s.arg(QDir::toNativeSeparators(note));
+    text += u"; %1. Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(written);
+    if (!note.isEmpty())
+        text += u" The next Update checks a restored copy whole once, takes it when it is sound and removes "
+                u"the note."_s;
+    return text;
+}
+
 qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
 {
     return [&progress](const QString& file, int percent) {
@@ -798,10 +808,20 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
         }
         return db.status();
     }
+    // A file found damaged is refused, unread, while it is as it was found; one put back since (in
+    // whatever way) is checked whole once here, and the note goes when it is sound.
+    bool checkedSound = false;
+    if (const qv::DbStatus noted = qv::judgeDamageNote(path, &checkedSound); !noted) {
+        ForgetCheckedState(path);
+        if (noted.kind() == qv::DbErrorKind::Damaged)
+            return damaged(path, noted.details());
+        return qv::Status(noted);
+    }
     // A file damaged further in is caught before anything is written to it. The whole file is
-    // checked unless it is as the last load left it: that load began on a sound file and changed
-    // it only through SQLite, which finds damage in every page it reads or writes.
-    if (!UnchangedSinceChecked(path)) {
+    // checked unless it is as the last load left it (that load began on a sound file and changed
+    // it only through SQLite, which finds damage in every page it reads or writes) or was checked
+    // whole just now.
+    if (!checkedSound && !UnchangedSinceChecked(path)) {
         if (const qv::DbStatus intact = db.value().checkIntact(); !intact) {
             ForgetCheckedState(path);
             if (intact.kind() == qv::DbErrorKind::Damaged)

@@ -136,7 +136,9 @@ struct LoadReport
 // need, so a run that finds nothing new reads little of a large file. A file whose notes of loaded
 // logs are of an earlier form is upgraded first (upgradeNotes). Fails as a whole when the database or its name lists cannot be opened,
 // and when the database file is found damaged: then the job stops at once and writes nothing
-// more, and the message names the file and says to restore it or create it afresh.
+// more, and the message names the file and its note of damage and says to restore it or create it
+// afresh. A file in the state a note of damage names is refused without being read; one in another
+// state (restored in whatever way) is checked whole once, and that check spares the load's own.
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress);
 
 // Brings the notes of loaded logs of the open history database to their present form when they are
@@ -149,6 +151,12 @@ qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress);
 // the history first), the first few by number; nullopt users when the user database could not be
 // read.
 QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users);
+
+// What a job says of the history database at path found damaged: the file, the note of the damage
+// beside it when there is one (qv::damageNoteOf), what became of the job's writes (`written`, "nothing
+// more was written to it") and what to do: restore it from a backup, which the next Update checks
+// whole once and takes back when sound, or create it afresh.
+QString DamagedHistoryText(const QString& path, const QString& written);
 
 // How a job shows the whole check of a database whose save was cut short (qv::WholeCheckProgress):
 // the status "Checking <file>", the label "Checking the database:" and the database bar.

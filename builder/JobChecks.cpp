@@ -1,5 +1,6 @@
 #include "JobChecks.h"
 
+#include "HistoryLoader.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
 
@@ -68,10 +69,7 @@ qv::Status CheckHistoryForUpdate(const QString& netDir)
                 u"%1 does not exist; choose 'Create fresh database ...' to make it. Nothing was changed."_s
                     .arg(QDir::toNativeSeparators(path)));
         if (failure == qv::DbErrorKind::Damaged)
-            return qv::Status::failure(u"The history database %1 is damaged: restore it from a backup, or "
-                                       "choose 'Create fresh database ...' to make it afresh. Nothing was "
-                                       "changed."_s.arg(QDir::toNativeSeparators(path)),
-                                       db.error());
+            return qv::Status::failure(DamagedHistoryText(path, u"nothing was changed"_s), db.error());
         return nothingChanged(db.status());
     }
     if (const qv::Status writable = checkWritable(db.value()); !writable)

@@ -2,6 +2,7 @@
 
 #include "BuilderJob.h"
 #include "HistoryLoader.h"
+#include "common/DamageNotes.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
 
@@ -29,8 +30,13 @@ qv::Status UpgradeHistoryFile(const QString& netDir, LoadProgress& progress)
         return missing.status();
     if (*noted && listed->toInt() > 0 && missing->isEmpty())
         return {};
-    // Nothing is written into a damaged file: the loading job checks it again and names it.
-    if (!db.value().checkIntact())
+    // Nothing is written into a damaged file: the loading job names it. A file in the state a note
+    // of damage names is not read again; one checked whole against its note just now is not checked
+    // twice.
+    bool checkedSound = false;
+    if (!qv::judgeDamageNote(db.value().path(), &checkedSound))
+        return {};
+    if (!checkedSound && !db.value().checkIntact())
         return {};
     // The users are listed from the notes as they stand, before these are brought to their present
     // form.

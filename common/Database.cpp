@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DamageNotes.h"
 
 #include "Notices.h"
 #include "OpenStatements.h"
@@ -230,6 +231,7 @@ struct WholeCheck
     bool damaged = false;
     QString said;  // the sentence added to the journal's notice
     QString found; // what the check found wrong, when it found the file damaged
+    bool ran = true; // false when the file could not be checked to its end
 };
 
 // Checks the database at path whole (PRAGMA integrity_check, which compares every index with its
@@ -271,7 +273,8 @@ WholeCheck checkWhole(const QString& path)
     }
     if (code != SQLITE_DONE)
         return {false,
-                u"%1 could not be checked whole: %2."_s.arg(file, refused.isEmpty() ? engineWords : refused), {}};
+                u"%1 could not be checked whole: %2."_s.arg(file, refused.isEmpty() ? engineWords : refused), {},
+                false};
     return {false, u"A full check of %1 (PRAGMA integrity_check) found no damage."_s.arg(file), {}};
 }
 
@@ -365,27 +368,27 @@ DbStatus damagedRefusal(const QSqlDriver* driver, const QString& path, const QSt
     noteDamage(driver, DbErrorKind::Damaged);
     const QString file = QDir::toNativeSeparators(path);
     const QString noted = note.isEmpty() ? QString() : u", as %1 notes,"_s.arg(QDir::toNativeSeparators(note));
+    const QString goes = note.isEmpty() ? QString() : u", and the note goes when it is sound"_s;
     return DbStatus::failure(DbErrorKind::Damaged,
                              u"Nothing was written to %1: it was found damaged%2 and has not changed since. Restore "
-                             u"it from a copy; a copy put in its place is checked whole before it is written."_s.arg(
-                                 file, noted),
+                             u"it from a copy, into it or in its place: the copy is checked whole once before it is "
+                             u"written%3."_s.arg(file, noted, goes),
                              found);
 }
 
-// A write into a database found damaged fails, saying so. At the start of a write (no transaction
-// open on the connection), a note of damage beside the file is read: the file is refused while it
-// is in the state noted, and checked whole once when it is in another.
-DbStatus refusedAsDamaged(const QSqlDriver* driver)
+// What the damage found in the database at path says of a write into it: refused while the file is
+// in a state found damaged (by this process, or, with readNote, as a note beside it says), without
+// reading the file. When a note names another state (the file restored or copied back since, in
+// whatever way, or changed), the file is checked whole once: the note goes when it is sound and is
+// written again for the present state when it is not. A file that cannot be checked to its end is
+// not written and its note stays. checkedSound (when given) is set when that check found the file
+// sound.
+DbStatus judgedByDamageFound(const QSqlDriver* driver, const QString& path, bool readNote, bool* checkedSound)
 {
-    const QString path = pathOf(driver);
-    sqlite3* handle = handleOf(driver);
-    if (path.isEmpty() || !handle)
-        return {};
-    const bool startsWrite = sqlite3_get_autocommit(handle);
     const QString notePath = damageNotePath(path);
     struct stat there{};
     const bool noteThere = ::lstat(QFile::encodeName(notePath).constData(), &there) == 0;
-    if (!anyDamagedHere && !(startsWrite && noteThere))
+    if (!anyDamagedHere && !(readNote && noteThere))
         return {};
     const auto state = databaseFileState(path);
     if (!state)
@@ -399,7 +402,7 @@ DbStatus refusedAsDamaged(const QSqlDriver* driver)
         if (!found.isEmpty())
             return damagedRefusal(driver, path, found, noteThere ? notePath : QString());
     }
-    if (!startsWrite || !noteThere)
+    if (!readNote || !noteThere)
         return {};
     const std::optional<StateNote> note = readStateNote(notePath, path);
     if (!note)
@@ -412,8 +415,27 @@ DbStatus refusedAsDamaged(const QSqlDriver* driver)
         noteDamaged(path, check.found);
         return damagedRefusal(driver, path, check.found, notePath);
     }
+    if (!check.ran)
+        return DbStatus::failure(DbErrorKind::Failed,
+                                 u"Nothing was written to %1: it was found damaged, as %2 notes, and has changed "
+                                 u"since, but %3"_s.arg(QDir::toNativeSeparators(path),
+                                                         QDir::toNativeSeparators(notePath), check.said));
     removeStateNote(notePath);
+    if (checkedSound)
+        *checkedSound = true;
     return {};
+}
+
+// A write into a database found damaged fails, saying so. At the start of a write (no transaction
+// open on the connection), a note of damage beside the file is read: the file is refused while it
+// is in the state noted, and checked whole once when it is in another.
+DbStatus refusedAsDamaged(const QSqlDriver* driver)
+{
+    const QString path = pathOf(driver);
+    sqlite3* handle = handleOf(driver);
+    if (path.isEmpty() || !handle)
+        return {};
+    return judgedByDamageFound(driver, path, sqlite3_get_autocommit(handle), nullptr);
 }
 
 // --- Journals played back and set aside ---
@@ -1017,8 +1039,26 @@ DbStatus Database::checkIntact()
         return {};
     noteDamage(connection().driver(), DbErrorKind::Damaged);
     noteDamaged(m_path, verdict);
-    return DbStatus::failure(DbErrorKind::Damaged, u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict) +
-                                                       afterPlayBack(connection().driver()));
+    QString said = u"%1 is damaged: %2"_s.arg(QDir::toNativeSeparators(m_path), verdict) +
+                   afterPlayBack(connection().driver());
+    if (const QString note = damageNoteOf(m_path); !note.isEmpty())
+        said += u" It is noted in %1: restore it from a copy, into it or in its place; the copy is checked whole "
+                u"once before it is written."_s.arg(QDir::toNativeSeparators(note));
+    return DbStatus::failure(DbErrorKind::Damaged, said);
+}
+
+DbStatus judgeDamageNote(const QString& path, bool* checkedSound)
+{
+    if (checkedSound)
+        *checkedSound = false;
+    return judgedByDamageFound(nullptr, resolvePath(localPath(path)), true, checkedSound);
+}
+
+QString damageNoteOf(const QString& path)
+{
+    const QString database = resolvePath(localPath(path));
+    const QString note = damageNotePath(database);
+    return readStateNote(note, database) ? note : QString();
 }
 
 DbStatus Database::sqliteFailure(int code, const QString& what, const QString& message) const

@@ -131,6 +131,7 @@ inline QStringList memberIds(const QList<qv::GroupMember>& members)
 #include "HistoryLoader.h"
 
 #include <QMutex>
+#include <QProcess>
 #include <QStringList>
 
 namespace tessaron::test {
@@ -176,5 +177,18 @@ private:
     QList<int> m_database;
     QList<int> m_execute;
 };
+
+#ifdef TESSARON_LOAD_NETWORK
+// Runs the command-line loader with the arguments; its exit status, and what it wrote to both
+// outputs.
+inline std::pair<int, QString> runLoader(const QStringList& arguments)
+{
+    QProcess loader;
+    loader.start(QStringLiteral(TESSARON_LOAD_NETWORK), arguments);
+    EXPECT_TRUE(loader.waitForFinished(120000));
+    return {loader.exitCode(),
+            QString::fromUtf8(loader.readAllStandardOutput() + loader.readAllStandardError())};
+}
+#endif
 
 } // namespace tessaron::test

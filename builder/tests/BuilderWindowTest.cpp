@@ -752,8 +752,9 @@ TEST_F(BuilderWindowTest, AStatusOfAnyLengthKeepsTheWindowWidth)
     }
 }
 
-// A damaged history database: the message names the file once and says what to do; the engine's
-// own diagnostic is in the message's details alone; the window keeps its width.
+// A damaged history database: the message names the file once, and its note of the damage, and says
+// what to do; the engine's own diagnostic is in the message's details alone; the window keeps its
+// width.
 TEST_F(BuilderWindowTest, ADamagedHistoryDatabaseIsNamedOnceWithTheEnginesWordsInTheDetails)
 {
     // A history database of some size, pages of its second half overwritten.
@@ -777,7 +778,10 @@ TEST_F(BuilderWindowTest, ADamagedHistoryDatabaseIsNamedOnceWithTheEnginesWordsI
     ASSERT_EQ(m_prompter.messages().size(), 1);
     const qv::RecordedPrompt told = m_prompter.messages()[0];
     EXPECT_EQ(told.kind, qv::PromptKind::Critical);
-    EXPECT_EQ(told.text.count(QDir::toNativeSeparators(history)), 1) << told.text.toStdString();
+    // The file once, and its note of the damage.
+    const QString note = QDir::toNativeSeparators(history + u".damaged"_s);
+    EXPECT_EQ(told.text.count(QDir::toNativeSeparators(history)) - told.text.count(note), 1) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(u", as %1 notes;"_s.arg(note))) << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(u"Restore it from a backup, or create it afresh"_s)) << told.text.toStdString();
     for (const QString& engine : {u"*** in database main ***"_s, u"out of order"_s}) {
         EXPECT_FALSE(told.text.contains(engine)) << told.text.toStdString();

@@ -5,7 +5,9 @@
 #include "BuilderJob.h"
 #include "common/Database.h"
 #include "common/HistoryDatabase.h"
+#include "common/files/DatabaseFiles.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/InPlaceRestore.h"
 #include "tests/support/LogWriter.h"
 
 #include <QProcess>
@@ -317,9 +319,12 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
 
             const JobResult result = runJob();
             EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
-            // The file named once with what to do; the engine's words in the details alone.
+            // The file named once with its note and what to do; the engine's words in the details alone.
             const QString message = result.problemMessage();
-            EXPECT_EQ(message.count(QDir::toNativeSeparators(historyPath())), 1) << message.toStdString();
+            const QString note = QDir::toNativeSeparators(historyPath() + u".damaged"_s);
+            EXPECT_EQ(message.count(QDir::toNativeSeparators(historyPath())) - message.count(note), 1)
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(u", as %1 notes;"_s.arg(note))) << message.toStdString();
             EXPECT_TRUE(message.contains(u"Restore it from a backup, or create it afresh"_s))
                 << message.toStdString();
             EXPECT_FALSE(message.contains(QString::fromLatin1(c.engine))) << message.toStdString();
@@ -331,6 +336,126 @@ TEST_F(CrashSafetyTest, ADamagedHistoryDatabaseStopsTheJobBeforeAnythingIsWritte
             EXPECT_FALSE(QFileInfo::exists(historyPath() + u"-journal"_s));
             EXPECT_FALSE(QFileInfo::exists(netDir() + UpdatedStampFileName));
             EXPECT_FALSE(QFileInfo::exists(programDir() + UpdatedStampFileName));
+        }
+}
+
+// A history damaged in place with its times kept (a page overwritten, the time set back), though it
+// looks as the last load left it, is found by the job's whole check before anything is written; the
+// job, and the command-line loader, then refuse it at every Update without reading it, naming the
+// note of the damage and what to do. The backup put back byte for byte over it with its times kept
+// (cp -p, rsync --inplace -t), which keeps device, inode, size, time and change counter as noted, is
+// checked whole once and loaded into without a word, the note gone; the Update after that checks
+// nothing.
+TEST_F(CrashSafetyTest, AHistoryRestoredInPlaceWithItsTimesKeptIsTakenBackAfterOneCheck)
+{
+    m_generator.dataLines = 200;
+    writeEarlierDays();
+    // Rows of earlier years: a history several times larger than what an Update reads besides it.
+    {
+        auto db = qv::Database::open(historyPath());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        addAlertDays(db.value(), 1500, 3);
+    }
+    if (HasFatalFailure())
+        return;
+    const QString note = historyPath() + u".damaged"_s;
+    const QString shownNote = QDir::toNativeSeparators(note);
+    // An Update through a door: whether it completed, what it said, how many times it checked the
+    // history whole (the job's progress tells; the loader is another process) and the bytes of the
+    // site's databases it read.
+    struct Update
+    {
+        bool completed = false;
+        QString said;
+        int historyChecks = -1;
+        qint64 read = -1;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<Update()> run;
+    } doors[] = {
+        {"the window's job",
+         [this] {
+             RecordingProgress progress;
+             const qint64 before = qv::bytesReadFromDatabases();
+             const JobResult result = RunBuilderJob(updateRequest(), progress);
+             Update update{result.completed(), result.problemMessage(), 0,
+                           qv::bytesReadFromDatabases() - before};
+             update.historyChecks = int(
+                 progress.statuses().count(u"Checking "_s + QDir::toNativeSeparators(historyPath())));
+             return update;
+         }},
+        {"the command-line loader",
+         [this] {
+             const auto [status, said] = runLoader({netDir(), u"--update"_s, u"--today"_s, Today.toString(Qt::ISODate)});
+             return Update{status == 0, said};
+         }},
+    };
+    // The whole checks of the history an Update made, where its door tells.
+    const auto checked = [](const Update& update, int checks) {
+        EXPECT_TRUE(update.historyChecks < 0 || update.historyChecks == checks)
+            << update.historyChecks << " whole checks, not " << checks;
+    };
+    for (const auto& door : doors)
+        for (const qv::test::InPlace how : {qv::test::InPlace::CopyKeepingTimes, qv::test::InPlace::RsyncInPlaceTimes}) {
+            SCOPED_TRACE(door.name);
+            SCOPED_TRACE(qv::test::inPlaceName(how));
+            qv::test::forgetWhatThisProcessFound();
+            Update update = door.run();
+            ASSERT_TRUE(update.completed) << update.said.toStdString();
+            // An Update that finds nothing new in the file as it left it reads the notes of the
+            // users' logs, not the history.
+            const Update nothingNew = door.run();
+            ASSERT_TRUE(nothingNew.completed) << nothingNew.said.toStdString();
+            checked(nothingNew, 0);
+            const QByteArray backup = readBytes(historyPath());
+            const qv::test::FileTimes times = qv::test::fileTimes(historyPath());
+
+            qv::test::damageKeepingTimes(historyPath(), overwriteLaterPages);
+            const QByteArray damaged = readBytes(historyPath());
+            update = door.run();
+            EXPECT_FALSE(update.completed);
+            EXPECT_TRUE(QFileInfo::exists(note));
+            checked(update, 1);
+            // Each later Update refuses it unread, as every program would after a start of its own.
+            for (int later = 1; later <= 2; ++later) {
+                SCOPED_TRACE(later);
+                qv::test::forgetWhatThisProcessFound();
+                update = door.run();
+                EXPECT_FALSE(update.completed);
+                EXPECT_TRUE(update.said.contains(u"The history database %1 is damaged, as %2 notes; nothing more was "
+                                                 u"written to it. Restore it from a backup, or create it afresh"_s.arg(
+                                                     QDir::toNativeSeparators(historyPath()), shownNote)))
+                    << update.said.toStdString();
+                EXPECT_TRUE(update.said.contains(u"The next Update checks a restored copy whole once"_s))
+                    << update.said.toStdString();
+                checked(update, 0);
+                if (update.read >= 0) {
+                    EXPECT_LE(update.read, nothingNew.read);
+                    EXPECT_LT(update.read * 4, damaged.size())
+                        << "a refused Update read " << update.read << " bytes of a history of " << damaged.size();
+                }
+                EXPECT_TRUE(readBytes(historyPath()) == damaged) << "the file was written";
+            }
+
+            // The backup put back in place with its times: the very state the note names but for the
+            // time of the inode's last status change.
+            qv::test::restoreInPlace(historyPath(), backup, times, how);
+            update = door.run();
+            EXPECT_TRUE(update.completed) << update.said.toStdString();
+            EXPECT_FALSE(update.said.contains(u"damaged"_s)) << update.said.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(note));
+            checked(update, 1);
+            if (update.read >= 0) {
+                EXPECT_GE(update.read, backup.size()) << "the restored file was not read whole";
+            }
+            update = door.run();
+            EXPECT_TRUE(update.completed) << update.said.toStdString();
+            checked(update, 0);
+            if (update.read >= 0) {
+                EXPECT_LT(update.read * 4, backup.size()) << "an Update after the restore read " << update.read;
+            }
         }
 }
 

@@ -138,16 +138,6 @@ protected:
     QTemporaryDir m_root;
 };
 
-// Runs the command-line loader on netDir; its exit status, and what it wrote to both outputs.
-std::pair<int, QString> runLoader(const QStringList& arguments)
-{
-    QProcess loader;
-    loader.start(QStringLiteral(TESSARON_LOAD_NETWORK), arguments);
-    EXPECT_TRUE(loader.waitForFinished(120000));
-    return {loader.exitCode(),
-            QString::fromUtf8(loader.readAllStandardOutput() + loader.readAllStandardError())};
-}
-
 } // namespace
 
 TEST_F(EarlierHistoryTest, EveryDoorMakesTheHistoryAFreshCreatesAndKeepsTheArchivedLogsRows)

@@ -7,6 +7,7 @@
 #include "tests/support/Accounts.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/HistoryRows.h"
+#include "tests/support/InPlaceRestore.h"
 #include "tests/support/LogWriter.h"
 #include "tests/support/NoticeRecorder.h"
 
@@ -374,6 +375,52 @@ TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
              file.close();
              ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
          }},
+        // Over the same inode with the times kept: only the inode's status time tells.
+        {"bytes written in place, the times set back (here the bytes it held)",
+         [&] {
+             qv::test::damageKeepingTimes(path, [](const QString& file) {
+                 QFile written(file);
+                 ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+                 ASSERT_TRUE(written.seek(written.size() - 1000));
+                 const QByteArray held = written.read(500);
+                 ASSERT_TRUE(written.seek(written.size() - 1000));
+                 ASSERT_EQ(written.write(held), 500);
+             });
+         }},
+        {"the very bytes put back with their times (cp -p)",
+         [&] {
+             qv::test::restoreInPlace(path, qv::test::readBytes(path), qv::test::fileTimes(path),
+                                      qv::test::InPlace::CopyKeepingTimes);
+         }},
+        {"the very bytes put back with their time (rsync --inplace -t)",
+         [&] {
+             qv::test::restoreInPlace(path, qv::test::readBytes(path), qv::test::fileTimes(path),
+                                      qv::test::InPlace::RsyncInPlaceTimes);
+         }},
+        // Which cannot be told from a change of mode or owner alone (chmod, chown, a backup tool
+        // that sets attributes): that too is checked whole once, then noted again.
+        {"its mode set again (chmod)",
+         [&] {
+             struct stat at{};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
+             QThread::msleep(20); // a status time of its own
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), at.st_mode & 07777), 0);
+         }},
+        {"its owner set again (chown)",
+         [&] {
+             struct stat at{};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
+             QThread::msleep(20);
+             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), at.st_uid, at.st_gid), 0);
+         }},
+        // The note of an earlier version, which held no status time, spares no check.
+        {"the note of the earlier form",
+         [&] {
+             const QString note = netDir + tessaron::CheckedStateFileName;
+             const QStringList fields = QString::fromLatin1(qv::test::readBytes(note)).trimmed().split(u' ');
+             ASSERT_EQ(fields.size(), 6);
+             qv::test::writeBytes(note, (fields.first(5).join(u' ') + u"\r\n"_s).toLatin1());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,34 +428,6 @@ TEST_F(HistoryLoaderTest, TheFileCheckIsSparedOnlyForTheFileTheLastLoadLeft)
         ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
         c.change();
         EXPECT_FALSE(tessaron::UnchangedSinceChecked(path));
-    }
-    // What leaves the file's bytes as they were spares the check: its mode or its owner set again
-    // (chmod, chown, a backup tool that sets attributes), which changes only its status time.
-    const struct
-    {
-        const char* name;
-        std::function<void()> change;
-    } attributes[] = {
-        {"its mode set again (chmod)",
-         [&] {
-             struct stat at{};
-             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
-             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), at.st_mode & 07777), 0);
-         }},
-        {"its owner set again (chown)",
-         [&] {
-             struct stat at{};
-             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &at), 0);
-             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), at.st_uid, at.st_gid), 0);
-         }},
-    };
-    for (const auto& c : attributes) {
-        SCOPED_TRACE(c.name);
-        load();
-        ASSERT_TRUE(tessaron::UnchangedSinceChecked(path));
-        QThread::msleep(10); // a status time of its own
-        c.change();
-        EXPECT_TRUE(tessaron::UnchangedSinceChecked(path));
     }
     // A note written by an account that may not write the database is no note.
     if (qv::test::asSuperUser()) {

@@ -25,7 +25,8 @@ constexpr qint64 CounterOffset = 24;
 
 QString DatabaseFileState::key() const
 {
-    return u"%1 %2 %3 %4 %5"_s.arg(device).arg(inode).arg(size).arg(modifiedNs).arg(changeCounter);
+    return u"%1 %2 %3 %4 %5 %6"_s.arg(device).arg(inode).arg(size).arg(modifiedNs).arg(changeCounter).arg(
+        statusChangedNs);
 }
 
 std::optional<DatabaseFileState> databaseFileState(const QString& path)
@@ -36,7 +37,8 @@ std::optional<DatabaseFileState> databaseFileState(const QString& path)
         return std::nullopt;
     return DatabaseFileState{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
                              qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                             qFromBigEndian<quint32>(counter)};
+                             qFromBigEndian<quint32>(counter),
+                             qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
 }
 
 std::optional<StateNote> readStateNote(const QString& notePath, const QString& database)

@@ -9,15 +9,17 @@
 namespace qv {
 
 // One state of a database file: which file it is (device and inode), its size, the time of its last
-// write (in nanoseconds) and the change counter SQLite moves on with every save (bytes 24 to 27 of
-// its header). A save through SQLite changes the counter and the time; a file put in its place (a
-// restore by mv, tar or rsync, a fresh create) is another inode, and one copied over it (cp) gets
-// the copy's size, time and counter, which differ unless the copy is of this very state. The time
-// of the inode's last status change is not part of it: a change of mode or owner (chmod, a backup
-// tool that sets attributes) leaves the bytes as they were. What this cannot see: a copy of the very
-// state noted, put back over the same inode with its time kept (cp -p, rsync --inplace -t), is
-// taken for that state whatever its bytes hold, and so are bytes changed in place by something that
-// sets the time back and leaves the counter.
+// write (in nanoseconds), the change counter SQLite moves on with every save (bytes 24 to 27 of its
+// header) and the time of the inode's last status change (in nanoseconds). A save through SQLite
+// changes the counter and the times; a file put in its place (a restore by mv, tar or rsync, a fresh
+// create) is another inode; and anything that writes into the file or sets its times (cp, cp -p,
+// rsync --inplace -t, a copy over a network share, a tool that writes bytes and sets the time back)
+// moves its status time on, which only the kernel sets: no tool can set it back. So a copy of the
+// very state noted, put back over the same inode with its times kept, is another state. The status
+// time also moves with a change of mode, owner or access list (chmod, chown, a backup tool that sets
+// attributes or puts the access time back): such a change cannot be told from a write whose time was
+// set back, and counts as a change (the file is checked once and noted again). What this cannot
+// see: bytes changed beneath the file system (a disk, the device written directly).
 struct DatabaseFileState
 {
     quint64 device = 0;
@@ -25,9 +27,12 @@ struct DatabaseFileState
     qint64 size = 0;
     qint64 modifiedNs = 0;
     quint32 changeCounter = 0;
+    qint64 statusChangedNs = 0;
 
     bool operator==(const DatabaseFileState&) const = default;
-    // The state as one line of text: "device inode size modified counter".
+    // The state as one line of text: "device inode size modified counter status-changed". A key of
+    // an earlier form (the first five alone, written by a version that kept no status time) equals
+    // no state's key: a note of that form is taken as one of another state.
     QString key() const;
 };
 

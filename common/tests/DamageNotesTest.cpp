@@ -4,7 +4,9 @@
 #include "common/files/DatabaseState.h"
 #include "tests/support/Accounts.h"
 #include "tests/support/CutShortSave.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/InPlaceRestore.h"
 #include "tests/support/NoticeRecorder.h"
 
 #include <QDir>
@@ -34,15 +36,7 @@ protected:
     // was, and a copy of it as it was before that save.
     void makeDatabase()
     {
-        QFile::remove(path());
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE T (V TEXT); CREATE INDEX T_V ON T (V); "
-                               "INSERT INTO T VALUES ('before');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
+        makeTable("INSERT INTO T VALUES ('before');");
         writeBytes(sound(), readBytes(path()));
         qv::test::cutShortSave(path(), "UPDATE T SET V = 'after';", {u"T_V"_s});
     }
@@ -63,6 +57,39 @@ protected:
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said.first().contains(u"found it damaged"_s)) << said.first().toStdString();
         ASSERT_TRUE(QFileInfo::exists(note()));
+    }
+
+    // A sound database of many pages (its table T and the index on it).
+    void makeManyPages()
+    {
+        makeTable("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                  "INSERT INTO T SELECT printf('%06d', i) || hex(zeroblob(50)) FROM n;");
+    }
+
+    // A database of its own at path(): table T, the index T_V on it, and the rows rows inserts.
+    void makeTable(const char* rows)
+    {
+        QFile::remove(path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+        const QByteArray sql = QByteArray("CREATE TABLE T (V TEXT); CREATE INDEX T_V ON T (V); ") + rows;
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    // A program's whole check finds the file damaged and notes it.
+    void findDamagedByCheck()
+    {
+        auto db = Database::openReadOnly(path());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        EXPECT_EQ(db.value().checkIntact().kind(), qv::DbErrorKind::Damaged);
+        ASSERT_TRUE(QFileInfo::exists(note()));
+    }
+
+    // The first line of the note: the state it names, its fields.
+    QStringList notedFields() const
+    {
+        return QString::fromLatin1(readBytes(note()).split('\n').first()).trimmed().split(u' ');
     }
 
     // A write of a program started afresh: the outcome, and how many whole checks it ran.
@@ -87,6 +114,19 @@ protected:
         return write;
     }
 
+    // A sound file put in the place of one found damaged: its first write is checked whole once and
+    // written without a word, the note gone; the next is not checked.
+    void expectTakenBack()
+    {
+        for (const QString& value : {u"first"_s, u"second"_s}) {
+            const Write write = writeAfresh(value);
+            EXPECT_TRUE(write.status.ok()) << write.status.error().toStdString();
+            EXPECT_EQ(write.wholeChecks, value == u"first"_s ? 1 : 0);
+        }
+        EXPECT_FALSE(QFileInfo::exists(note()));
+        EXPECT_TRUE(m_notices.take().isEmpty());
+    }
+
     QTemporaryDir m_dir;
     qv::test::NoticeRecorder m_notices;
 };
@@ -104,7 +144,8 @@ TEST_F(DamageNotesTest, ADatabaseFoundDamagedIsRefusedByTheNextStart)
         EXPECT_EQ(write.status.kind(), qv::DbErrorKind::Damaged);
         EXPECT_EQ(write.status.error().toStdString(),
                   u"Nothing was written to %1: it was found damaged, as %2 notes, and has not changed since. Restore "
-                  u"it from a copy; a copy put in its place is checked whole before it is written."_s
+                  u"it from a copy, into it or in its place: the copy is checked whole once before it is written, "
+                  u"and the note goes when it is sound."_s
                       .arg(path(), note())
                       .toStdString());
         EXPECT_TRUE(write.status.details().contains(u"T_V"_s)) << write.status.details().toStdString();
@@ -147,16 +188,91 @@ TEST_F(DamageNotesTest, ARestoredFileIsCheckedOnceAndWrittenWhenSound)
         EXPECT_EQ(write.wholeChecks, 0);
 
         r.restore(sound(), path());
-        for (const QString& value : {u"first"_s, u"second"_s}) {
-            write = writeAfresh(value);
-            EXPECT_TRUE(write.status.ok()) << write.status.error().toStdString();
-            EXPECT_EQ(write.wholeChecks, value == u"first"_s ? 1 : 0);
-        }
-        EXPECT_FALSE(QFileInfo::exists(note()));
-        EXPECT_TRUE(m_notices.take().isEmpty());
+        expectTakenBack();
         for (const QString& name : QDir(m_dir.path()).entryList({u"MASTER.MDB-journal.refused-*"_s}))
             QFile::remove(m_dir.filePath(name));
     }
+}
+
+// A file damaged in place with its times kept (a page overwritten, the time set back) and found so
+// is refused, unread. The backup put back over it in place with its times (cp -p, rsync --inplace
+// -t, a copy over a share), which leaves device, inode, size, time and change counter as the note
+// names them, is checked whole once and written without a word, the note gone; a damaged copy put
+// back so stays refused after one check, and costs none after that.
+TEST_F(DamageNotesTest, AFileRestoredInPlaceWithItsTimesKeptIsCheckedOnceAndTakenBack)
+{
+    using qv::test::InPlace;
+    for (const InPlace how : {InPlace::CopyKeepingTimes, InPlace::RsyncInPlaceTimes}) {
+        SCOPED_TRACE(qv::test::inPlaceName(how));
+        qv::test::forgetWhatThisProcessFound();
+        QFile::remove(note());
+        makeManyPages();
+        const QByteArray backup = readBytes(path());
+        const qv::test::FileTimes times = qv::test::fileTimes(path());
+        qv::test::damageKeepingTimes(path(), qv::test::overwriteLaterPages);
+        const QByteArray damaged = readBytes(path());
+        findDamagedByCheck();
+        if (HasFatalFailure())
+            return;
+        const QStringList noted = notedFields();
+        ASSERT_EQ(noted.size(), 6) << noted.join(u' ').toStdString();
+
+        Write write = writeAfresh(u"refused"_s);
+        EXPECT_EQ(write.status.kind(), qv::DbErrorKind::Damaged);
+        EXPECT_EQ(write.wholeChecks, 0);
+        EXPECT_TRUE(readBytes(path()) == damaged);
+
+        qv::test::restoreInPlace(path(), damaged, times, how);
+        for (const int checks : {1, 0}) {
+            write = writeAfresh(u"onto the damaged copy"_s);
+            EXPECT_EQ(write.status.kind(), qv::DbErrorKind::Damaged);
+            EXPECT_EQ(write.wholeChecks, checks);
+        }
+
+        qv::test::restoreInPlace(path(), backup, times, how);
+        // All the note names but the inode's status time is as it was.
+        const auto state = qv::databaseFileState(path());
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->key().split(u' ').first(5), noted.first(5));
+        expectTakenBack();
+    }
+}
+
+// A note an earlier version wrote, whose state holds no status time, is taken as one of another
+// state: the file is checked whole once, refused and noted anew when damaged (and then refused
+// unread), written when sound.
+TEST_F(DamageNotesTest, ANoteOfTheEarlierFormIsCheckedOnce)
+{
+    makeManyPages();
+    const QByteArray backup = readBytes(path());
+    const qv::test::FileTimes times = qv::test::fileTimes(path());
+    qv::test::damageKeepingTimes(path(), qv::test::overwriteLaterPages);
+    findDamagedByCheck();
+    if (HasFatalFailure())
+        return;
+    const auto earlierForm = [this] {
+        QList<QByteArray> lines = readBytes(note()).split('\n');
+        lines.first() = QStringList(notedFields().first(5)).join(u' ').toLatin1() + '\r';
+        writeBytes(note(), lines.join('\n'));
+    };
+    earlierForm();
+    for (const int checks : {1, 0}) {
+        const Write write = writeAfresh(u"refused"_s);
+        EXPECT_EQ(write.status.kind(), qv::DbErrorKind::Damaged);
+        EXPECT_TRUE(write.status.error().contains(note())) << write.status.error().toStdString();
+        EXPECT_EQ(write.wholeChecks, checks);
+    }
+    EXPECT_EQ(notedFields().size(), 6);
+
+    // The sound backup put back, and a note of the earlier form that names all it can of it.
+    qv::test::restoreInPlace(path(), backup, times, qv::test::InPlace::CopyKeepingTimes);
+    const auto restored = qv::databaseFileState(path());
+    ASSERT_TRUE(restored);
+    writeBytes(note(), (restored->key().section(u' ', 0, 4) + u"\r\nfound\r\n"_s).toLatin1());
+    const Write write = writeAfresh(u"written"_s);
+    EXPECT_TRUE(write.status.ok()) << write.status.error().toStdString();
+    EXPECT_EQ(write.wholeChecks, 1);
+    EXPECT_FALSE(QFileInfo::exists(note()));
 }
 
 // A note counts only when written by an account that may write the database: one a workstation's

@@ -656,8 +656,8 @@ TEST_F(JournalTest, AJournalOfASaveCutShortSetAsideIsCheckedWholeBeforeAnythingI
                                  u"of it. "_s;
     const QString sound = u"A full check of %1 (PRAGMA integrity_check) found no damage."_s;
     const QString refused = u"Nothing was written to %1: it was found damaged, as %1.damaged notes, and has not "
-                            u"changed since. Restore it from a copy; a copy put in its place is checked whole before "
-                            u"it is written."_s;
+                            u"changed since. Restore it from a copy, into it or in its place: the copy is checked "
+                            u"whole once before it is written, and the note goes when it is sound."_s;
     const struct
     {
         const char* name;

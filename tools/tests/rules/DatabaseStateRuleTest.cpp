@@ -1,7 +1,11 @@
 // Two rules on how the programs reach their databases, read from their sources:
-// - A file's state is judged by its device, inode, size, time of its last write and SQLite's change
-//   counter (common/files/DatabaseState.h), never by the time of its inode's last status change,
-//   which a change of mode or owner alone moves (a chmod made the next Update check 2 GB whole).
+// - A database file's state is read in one place (common/files/DatabaseState.cpp): its device,
+//   inode, size, time of its last write, SQLite's change counter and the time of its inode's last
+//   status change, which tells a copy put back in place with its times kept (cp -p) and bytes
+//   written in place with the time set back. A change of mode or owner alone moves that time too,
+//   and cannot be told from those: it costs the next Update one whole check of the history (2 GB
+//   after a chmod), after which the state is noted again. Nowhere else is a file judged by its
+//   status time, so that no other rule adds such a cost.
 // - Only the database layer opens SQLite connections (common/Database.cpp and the rules of
 //   common/files/DatabaseFiles.cpp): a read-only connection opened elsewhere could not have a
 //   journal of a save cut short played back, and its reader would fail "attempt to write a readonly
@@ -28,7 +32,7 @@ const QList<Rule>& rules()
     static const QList<Rule> list = {
         {"judges a file by the time of its last status change",
          QRegularExpression(uR"(\bst_ctim\b|\bst_ctime\b|\bmetadataChangeTime\b|FileMetadataChangeTime)"_s),
-         {}},
+         {u"common/files/DatabaseState.cpp"_s}},
         {"opens an SQLite connection outside the database layer",
          QRegularExpression(uR"(\bsqlite3_open(_v2|16)?\s*\()"_s),
          {u"common/Database.cpp"_s, u"common/files/DatabaseFiles.cpp"_s}},
@@ -78,6 +82,8 @@ TEST(DatabaseStateRule, TheScanFindsEachBreach)
          false},
         {"a comment", u"common/Other.cpp"_s, u"// not st_ctim, nor sqlite3_open(\n"_s, false},
         {"the time of a write", u"builder/Note.cpp"_s, u"return a.st_mtim.tv_sec;\n"_s, false},
+        {"the state of a database file", u"common/files/DatabaseState.cpp"_s, u"info.st_ctim.tv_nsec;\n"_s,
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!breaches(c.path, c.source).isEmpty(), c.found) << c.name;
