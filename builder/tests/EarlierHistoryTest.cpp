@@ -250,3 +250,38 @@ TEST_F(EarlierHistoryTest, TheWindowSaysTheUpdateReadsEveryLogOnceBeforeItStarts
     EXPECT_EQ(tableDifferences(rowsOnly(historyContents(history())), found).toStdString(), "")
         << "as the job without the window";
 }
+
+// A history of the earlier version that notes one old-form activity log under two days (user 2's
+// TALY061.QVT, and a copy of it dated a year earlier in another spelling that the earlier version
+// loaded as a log of its own): once the first spelling is gone, the update counts the log once,
+// under the copy's day, and the alert rows of the day it no longer covers lose its error keys.
+TEST_F(EarlierHistoryTest, AnOldFormActivityLogNotedUnderTwoDaysCountsOnceWithItsErrorKeys)
+{
+    copyFixture(u"net/"_s, netDir());
+    const QString folder = netDir() + u"QV000002.DIR/"_s;
+    const QString copy = folder + u"taly061.qvt"_s;
+    ASSERT_TRUE(QFile::copy(folder + u"TALY061.QVT"_s, copy));
+    const QDateTime lastYear(QDate(2025, 3, 2), QTime(23, 0));
+    ASSERT_TRUE(LogWriter::setLastWrite(copy, lastYear));
+    {
+        // As the earlier version wrote the copy's day: its note and its rows under 2 March 2025.
+        auto db = qv::Database::open(history());
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        const QByteArray bytes = readBytes(copy);
+        ASSERT_TRUE(db.value().exec(
+            u"INSERT INTO LoadedLogs VALUES (2, 'QVT', 20250302, 'taly061.qvt', ?, ?, ?)"_s,
+            {qint64(bytes.size()), lastYear.toMSecsSinceEpoch(), qint64(qv::logChecksum(bytes))}));
+        ASSERT_TRUE(db.value().exec(
+            u"INSERT INTO ActivitySystem SELECT User_Num, 20250302, Data_Hour, App_Id, Window_Id, Proj_Id, "
+            u"Task_Id, Key_Num, Key_Count FROM ActivitySystem WHERE User_Num = 2 AND Data_Date = 20260302"_s));
+        ASSERT_TRUE(db.value().exec(
+            u"INSERT INTO ProjectNotes SELECT User_Num, 20250302, Data_Hour, Data_Minute, Project_Id, Task_Id, "
+            u"Note_Id FROM ProjectNotes WHERE User_Num = 2 AND Data_Date = 20260302"_s));
+    }
+    ASSERT_TRUE(QFile::remove(folder + u"TALY061.QVT"_s));
+
+    runUpdate(netDir(), programDir(), Today);
+    expectAsFreshWithArchivedKept();
+    EXPECT_EQ(runUpdate(netDir(), programDir(), Today).load.logsRead, 0);
+    expectAsFreshWithArchivedKept();
+}
