@@ -333,6 +333,26 @@ TEST_F(RenamedLogsTest, TwoSpellingsTogetherGiveAFreshCreatesTablesAfterEveryUpd
            [&](const QString& ext, LogNameForm form) {
                write(ext, Day2, form, lower, dayLines(ext, true), QDateTime(Day2, QTime(23, 30)));
            }}}},
+        {"last year's log put beside this year's as this year's is renamed, then this year's grown",
+         {LogNameForm::Old},
+         {{"this year's log loaded",
+           [&](const QString& ext, LogNameForm form) {
+               otherKind(ext, form, Day2);
+               write(ext, Day2, form, upper, dayLines(ext, false), QDateTime(Day2, QTime(23, 0)));
+           }},
+          {"last year's log, its first lines, in a spelling that comes first, and this year's renamed",
+           [&](const QString& ext, LogNameForm form) {
+               const QByteArray bytes = readBytes(folder() + name(ext, Day2, form, upper));
+               const QString last = name(ext, Day2, form, capital);
+               writeBytes(folder() + last, bytes.left(bytes.indexOf("\r\n", bytes.size() / 2) + 2));
+               ASSERT_TRUE(
+                   LogWriter::setLastWrite(folder() + last, QDateTime(Day2.addYears(-1), QTime(23, 0))));
+               rename(name(ext, Day2, form, upper), name(ext, Day2, form, lower));
+           }},
+          {"this year's log grown",
+           [&](const QString& ext, LogNameForm form) {
+               write(ext, Day2, form, lower, dayLines(ext, true), QDateTime(Day2, QTime(23, 30)));
+           }}}},
         {"a copy dated last year beside the log, then the log removed",
          {LogNameForm::Old, LogNameForm::New},
          {{"the log loaded",
