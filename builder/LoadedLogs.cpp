@@ -153,55 +153,107 @@ void noteNewTime(LoadJob& job, int user, qv::HistoryDayTable table, const qv::Lo
 struct NotesOfLog
 {
     QList<qv::LoadedLog> notes;     // of its spelling, those of renamed among them spelt as it is now
-    QList<qv::LoadedLog> renamed;   // notes of another spelling of its name, as stored, that move to its own
+    QList<qv::LoadedLog> renamed;   // notes of its former spelling, as stored, that move to its own
     QList<qv::LoadedLog> alsoNoted; // notes of another spelling, of a day its spelling has a note of
+    // Notes of another spelling no longer listed, of other days: its own only as the same log noted
+    // under two days (they hold the bytes it is placed by); they stay as they are otherwise.
+    QList<qv::LoadedLog> otherDays;
 };
 
-// The notes of the listed log fileName among the notes of its name (by logNameKey), which lose those
-// of other spellings no longer listed: a name renamed in letter case is taken by the first listed
-// spelling of it that comes, and by no other.
-NotesOfLog notesOfLog(QList<qv::LoadedLog>& named, const QSet<QString>& listed, const QString& fileName)
+// The notes of the listed log fileName among the notes of its name (by logNameKey). Those of a
+// spelling no longer listed are a renamed log's: they go whole to the listed spelling that was
+// renamed (renamedHere; see renamedSpellings), which loses them from named. A listed spelling with
+// notes of its own was not renamed: of another spelling no longer listed it takes, when no spelling
+// of its name was renamed, the notes of its own days (one log noted under two spellings), and it is
+// offered those of other days (otherDays). A note of a spelling still listed is never taken.
+NotesOfLog notesOfLog(QList<qv::LoadedLog>& named, const QSet<QString>& listed, const QString& fileName,
+                      bool renamedHere, bool renamedElsewhere)
 {
     NotesOfLog of;
-    QList<qv::LoadedLog> others;
+    QList<qv::LoadedLog> gone;
     for (const qv::LoadedLog& note : std::as_const(named)) {
         // Spelling: a note of this very name, of a name gone from the folder, or of another log listed.
         if (note.fileName == fileName)
             of.notes.append(note);
         else if (!listed.contains(note.fileName)) // Spelling: gone from the folder
-            others.append(note);
+            gone.append(note);
     }
-    named.removeIf([&others](const qv::LoadedLog& note) { return others.contains(note); });
-    for (const qv::LoadedLog& note : std::as_const(others)) {
-        if (std::any_of(of.notes.cbegin(), of.notes.cend(),
-                        [&note](const qv::LoadedLog& own) { return own.date == note.date; })) {
-            of.alsoNoted.append(note);
-        } else {
+    if (renamedHere) {
+        named.removeIf([&gone](const qv::LoadedLog& note) { return gone.contains(note); });
+        for (const qv::LoadedLog& note : std::as_const(gone)) {
             of.renamed.append(note);
             of.notes.append({note.date, fileName, note.identity});
         }
+        return of;
     }
+    if (of.notes.isEmpty() || renamedElsewhere)
+        return of;
+    for (const qv::LoadedLog& note : std::as_const(gone)) {
+        const bool ownDay = std::any_of(of.notes.cbegin(), of.notes.cend(),
+                                        [&note](const qv::LoadedLog& own) { return own.date == note.date; });
+        (ownDay ? of.alsoNoted : of.otherDays).append(note);
+    }
+    named.removeIf([&of](const qv::LoadedLog& note) { return of.alsoNoted.contains(note); });
     return of;
+}
+
+// The listed spelling of each name (by logNameKey) that takes the notes of the name's spellings no
+// longer listed, as the log renamed from one of them: a spelling with no note of its own, the one
+// whose size and time are as such a note gives them before the others, else the first listed. A
+// name whose every listed spelling has notes of its own has none: none of them was renamed.
+QHash<QString, QString> renamedSpellings(const QList<WalkLog>& logs,
+                                         const QHash<QString, QList<qv::LoadedLog>>& notesOf,
+                                         const QSet<QString>& listed)
+{
+    QHash<QString, QString> renamed;
+    QSet<QString> asNoted; // names whose spelling is taken by its size and time
+    for (const WalkLog& log : logs) {
+        const QString key = qv::logNameKey(log.listed.fileName);
+        const QList<qv::LoadedLog> named = notesOf.value(key);
+        bool own = false;
+        bool stamped = false;
+        bool anyGone = false;
+        for (const qv::LoadedLog& note : named) {
+            // Spelling: whether the listed spelling has notes of its own, and those of spellings gone.
+            if (note.fileName == log.listed.fileName) {
+                own = true;
+            } else if (!listed.contains(note.fileName)) { // Spelling: gone from the folder
+                anyGone = true;
+                stamped = stamped || (note.identity.size == log.listed.stamp.size &&
+                                      note.identity.modifiedMs == log.listed.stamp.modifiedMs);
+            }
+        }
+        if (own || !anyGone || asNoted.contains(key) || (renamed.contains(key) && !stamped))
+            continue;
+        renamed.insert(key, log.listed.fileName);
+        if (stamped)
+            asNoted.insert(key);
+    }
+    return renamed;
 }
 
 // Moves the notes of a log renamed in letter case to its spelling, and removes those that note it
 // again under another day with the bytes of its note (placedBy; an earlier version took the renamed
-// log for a new one), with the rows of that day no listed log wrote; the walk's notes follow.
-void takeRenamedNotes(LoadJob& job, int user, qv::HistoryDayTable table, const WalkLog& log,
-                      const NotesOfLog& of, const qv::LoadedLog* placedBy, PlacedLogs& placed)
+// log for a new one, or a copy in another spelling was noted beside it) with every row they wrote:
+// the rows of that day no listed log wrote too, and the error keys of the day counted afresh from
+// the activity rows that stay. The walk's notes follow. Returns the notes removed.
+QList<qv::LoadedLog> takeRenamedNotes(LoadJob& job, int user, qv::HistoryDayTable table, const WalkLog& log,
+                                      const NotesOfLog& of, const qv::LoadedLog* placedBy, PlacedLogs& placed)
 {
-    if (of.renamed.isEmpty() && of.alsoNoted.isEmpty())
-        return;
+    if (of.renamed.isEmpty() && of.alsoNoted.isEmpty() && of.otherDays.isEmpty())
+        return {};
     QList<qv::LoadedLog> twice;
     if (placedBy && placedBy->identity.size > 0) {
-        for (const qv::LoadedLog& note : of.notes) {
-            if (note.date != placedBy->date && note.identity.size == placedBy->identity.size &&
-                note.identity.checksum == placedBy->identity.checksum)
-                twice.append(note);
+        for (const QList<qv::LoadedLog>* notes : {&of.notes, &of.otherDays}) {
+            for (const qv::LoadedLog& note : *notes) {
+                if (note.date != placedBy->date && note.identity.size == placedBy->identity.size &&
+                    note.identity.checksum == placedBy->identity.checksum)
+                    twice.append(note);
+            }
         }
     }
     if (of.renamed.isEmpty() && twice.isEmpty())
-        return;
+        return {};
     const QString spelling = log.listed.fileName;
     const qv::Status changed = changeNotes(
         job, user, table, logName(user, log.entry.dataDate(), spelling),
@@ -217,12 +269,14 @@ void takeRenamedNotes(LoadJob& job, int user, qv::HistoryDayTable table, const W
                 if (const qv::DbStatus removed = job.history.removeUnownedRows(table, user, note.date);
                     !removed)
                     return removed;
+                if (const auto recounted = job.history.recountDayErrorKeys(user, note.date); !recounted)
+                    return qv::DbStatus::failure(qv::DbErrorKind::Failed, recounted.error());
             }
             return {};
         });
     // Failed (and named), the notes stay as they were until the next run.
     if (!changed || job.stopped())
-        return;
+        return {};
     for (const qv::LoadedLog& note : of.renamed) {
         for (qv::LoadedLog& walked : placed.notes[note.date]) {
             if (walked == note)
@@ -231,6 +285,21 @@ void takeRenamedNotes(LoadJob& job, int user, qv::HistoryDayTable table, const W
     }
     for (const qv::LoadedLog& note : std::as_const(twice))
         placed.notes[note.date].removeOne(note);
+    return twice;
+}
+
+// Whether renaming changed the order of a day's logs (listed in the order the folder's logs are
+// listed in, each with the spelling its note of the day was stored under): the day's first log,
+// the one whose rows count, may then be another.
+bool renameReorders(const QList<const WalkLog*>& dayLogs)
+{
+    QStringList noted;
+    bool renamed = false;
+    for (const WalkLog* log : dayLogs) {
+        renamed = renamed || !log->renamedFrom.isEmpty();
+        noted << (log->renamedFrom.isEmpty() ? log->listed.fileName : log->renamedFrom);
+    }
+    return renamed && !std::is_sorted(noted.cbegin(), noted.cend(), qv::logNameOrder);
 }
 
 } // namespace
@@ -258,24 +327,47 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         notesOf[qv::logNameKey(log.fileName)].append(log);
         placed.notes[log.date].append(log);
     }
+    const QHash<QString, QString> renamedTo = renamedSpellings(placed.logs, notesOf, spellings);
 
     QList<WalkLog> kept;
     kept.reserve(placed.logs.size());
     for (WalkLog& log : placed.logs) {
         const qv::LogFileEntry& listed = log.listed;
         const int listedDate = listed.dataDate();
-        NotesOfLog of = notesOfLog(notesOf[qv::logNameKey(listed.fileName)], spellings, listed.fileName);
+        const QString key = qv::logNameKey(listed.fileName);
+        const auto renamedSpelling = renamedTo.constFind(key);
+        QList<qv::LoadedLog>& named = notesOf[key];
+        // Spelling: the listed spelling that was renamed, and whether it is this one.
+        const bool renamedHere = renamedSpelling != renamedTo.cend() && *renamedSpelling == listed.fileName;
+        NotesOfLog of = notesOfLog(named, spellings, listed.fileName, renamedHere,
+                                   renamedSpelling != renamedTo.cend() && !renamedHere);
         // A new-form name stands for its day alone.
         if (listed.isNewForm()) {
             const auto otherDay = [listedDate](const qv::LoadedLog& note) { return note.date != listedDate; };
             of.notes.removeIf(otherDay);
             of.alsoNoted.removeIf(otherDay);
+            of.otherDays.clear();
         }
         log.alsoNoted = of.alsoNoted;
         const QList<qv::LoadedLog>& notes = of.notes;
         const auto asNoted = std::find_if(notes.cbegin(), notes.cend(), [&listed](const qv::LoadedLog& note) {
             return note.identity.size == listed.stamp.size && note.identity.modifiedMs == listed.stamp.modifiedMs;
         });
+        // Kept with the spelling its note of the day it is placed under had before a rename.
+        const auto keep = [&kept, &of](WalkLog& placedLog) {
+            for (const qv::LoadedLog& note : std::as_const(of.renamed)) {
+                if (note.date == placedLog.entry.dataDate())
+                    placedLog.renamedFrom = note.fileName;
+            }
+            kept.append(std::move(placedLog));
+        };
+        // Of the notes it is offered, those noted twice go; the others of other days stay for the
+        // next listed spelling of the name.
+        const auto take = [&](const qv::LoadedLog* placedBy) {
+            const QList<qv::LoadedLog> removed =
+                takeRenamedNotes(job, user, table, log, of, placedBy, placed);
+            named.removeIf([&removed](const qv::LoadedLog& note) { return removed.contains(note); });
+        };
         if (asNoted != notes.cend()) {
             placeUnder(log.entry, asNoted->date);
             log.asNoted = true;
@@ -283,10 +375,10 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         }
         // A log no note knows is loaded whole with its day, and a day not over yet waits.
         if (notes.isEmpty() || log.asNoted || (listed.isNewForm() && listed.day >= job.today)) {
-            takeRenamedNotes(job, user, table, log, of, log.asNoted ? &*asNoted : nullptr, placed);
+            take(log.asNoted ? &*asNoted : nullptr);
             if (job.stopped())
                 return placed;
-            kept.append(std::move(log));
+            keep(log);
             continue;
         }
         std::optional<ReadLog> now = readWalkLog(job, user, folder, log);
@@ -294,7 +386,7 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
             continue;
         log.readAs = now->identity;
         const qv::LoadedLog* note = noteOf(notes, now->bytes, listedDate);
-        takeRenamedNotes(job, user, table, log, of, note, placed);
+        take(note);
         if (job.stopped())
             return placed;
         if (!note) {
@@ -307,7 +399,7 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
                 log.fate = LogFate::Changed;
                 job.report.changedLogs.append(logName(user, listedDate, listed.fileName));
             }
-            kept.append(std::move(log));
+            keep(log);
             continue;
         }
         placeUnder(log.entry, note->date);
@@ -319,15 +411,25 @@ PlacedLogs placeLogs(LoadJob& job, int user, qv::HistoryDayTable table, const qv
         } else {
             log.fate = LogFate::Grown;
         }
-        kept.append(std::move(log));
+        keep(log);
     }
-    // A log noted again under another spelling of one day has that day loaded again, so that it
-    // keeps one note and its rows once.
+    // A log noted again under another spelling of one day, and a day whose logs a rename put in
+    // another order (another of them may be the one whose rows count), have that day loaded
+    // again, so that it keeps one note per log and the rows a fresh load writes.
+    QHash<int, QList<const WalkLog*>> byDay;
+    for (const WalkLog& log : std::as_const(kept))
+        byDay[log.entry.dataDate()].append(&log);
+    QSet<int> reordered;
+    for (auto day = byDay.cbegin(); day != byDay.cend(); ++day) {
+        if (renameReorders(day.value()))
+            reordered.insert(day.key());
+    }
     for (WalkLog& log : kept) {
         const int day = log.entry.dataDate();
         if (log.fate == LogFate::Unchanged &&
-            std::any_of(log.alsoNoted.cbegin(), log.alsoNoted.cend(),
-                        [day](const qv::LoadedLog& note) { return note.date == day; }))
+            (reordered.contains(day) ||
+             std::any_of(log.alsoNoted.cbegin(), log.alsoNoted.cend(),
+                         [day](const qv::LoadedLog& note) { return note.date == day; })))
             log.fate = LogFate::Grown;
     }
     placed.logs = std::move(kept);

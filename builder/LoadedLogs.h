@@ -92,6 +92,9 @@ struct WalkLog
     // Notes of other spellings of its name that are its own too (see placeLogs): the day it is
     // loaded under loses them, with their rows, when it is loaded.
     QList<qv::LoadedLog> alsoNoted = {};
+    // The spelling its note of the day it is loaded under was stored under before it was renamed in
+    // letter case (empty: its own): a rename may change the order of the day's logs.
+    QString renamedFrom = {};
 };
 
 // The logs of one user and kind, each under the day it is loaded under, and the notes of what was
@@ -104,12 +107,17 @@ struct PlacedLogs
 
 // Places the listed logs of a user (folder, opened for reading) by the notes of what was loaded.
 // A log is known by its upper-cased name: its notes are those of its spelling and, as it was renamed
-// in letter case, those of another spelling of its name that is no longer listed, which move to its
-// spelling; two spellings both listed are two logs, each with its own notes. Of the notes that are
-// one log's, a note of a day its spelling is noted for too (an earlier version noted the renamed
-// log again) has that day loaded again from the log, and a note of another day with the bytes
-// of the note it is placed by (one log noted under two days) is removed with the rows of its day
-// that no listed log wrote, so that the log counts once. Then:
+// in letter case, those of its former spelling, no longer listed, which move to its spelling; two
+// spellings both listed are two logs, each with its own notes. The renamed spelling of a name is one
+// with no note of its own (of several, the one whose size and time a note of a spelling gone gives,
+// else the first listed); a spelling with notes of its own was not renamed and takes no other's,
+// and a note of a spelling still listed is never taken. Where no spelling of a name was renamed, a
+// note of a spelling gone of a day a listed spelling is noted for too (an earlier version noted the
+// renamed log again) has that day loaded again from the log, and one of another day with the bytes
+// of the note the log is placed by (one log noted under two days) is removed with every row it wrote
+// and the rows of its day that no listed log wrote, the day's error keys counted again, so that the
+// log counts once; any other stays as it is. A day whose logs a rename put in another order (the
+// first of them writes the day's rows) is loaded again. Then:
 //   - a log whose size and time are as a note of its name gives them is that note's log, under
 //     the noted day, Unchanged, and is not read;
 //   - a log no note of its name (a new-form log: of its day) knows is New, and so is a new-form

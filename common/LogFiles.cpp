@@ -132,19 +132,17 @@ std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWr
     return e;
 }
 
-// The order of a folder's logs: by upper-cased name; names that differ only in letter case are two
-// logs, ordered by the exact name.
-bool logNameOrder(const QString& a, const QString& b)
-{
-    const int byKey = logNameKey(a).compare(logNameKey(b));
-    return byKey != 0 ? byKey < 0 : a < b; // two spellings of one name, in a fixed order
-}
-
 } // namespace
 
 QString logNameKey(const QString& fileName)
 {
     return fileName.toUpper();
+}
+
+bool logNameOrder(const QString& a, const QString& b)
+{
+    const int byKey = logNameKey(a).compare(logNameKey(b));
+    return byKey != 0 ? byKey < 0 : a < b; // two spellings of one name, in a fixed order
 }
 
 std::optional<LogFileEntry> logFileEntry(const QFileInfo& file)

@@ -53,6 +53,9 @@ struct LogFileEntry
 // the workstations' file system, blind to letter case, knows it. Its spelling tells apart only two
 // names of one log that are both in a folder (two logs, see ListLogFiles).
 QString logNameKey(const QString& fileName);
+// The order of a folder's logs (listUserLogs): by upper-cased name; names that differ only in letter
+// case are two logs, ordered by the exact name.
+bool logNameOrder(const QString& a, const QString& b);
 
 // The log that a file is, by its name (any letter case, any extension: callers pick the kind),
 // or nothing when the name is of neither form, a new-form name is no real date, or an old-form

@@ -138,26 +138,33 @@ protected:
     QTemporaryDir m_root;
 };
 
+// A door of the job that updates a history: its name, and the update it runs on a network folder,
+// which returns the logs it read (-1 when it does not say).
+struct Door
+{
+    const char* name;
+    std::function<int(const QString& netDir)> update;
+};
+
+// The command-line loader and the window's job.
+QList<Door> updateDoors(const QString& programDir)
+{
+    return {{"the command-line loader",
+             [](const QString& net) {
+                 const auto [status, said] =
+                     runLoader({net, u"--update"_s, u"--today"_s, Today.toString(Qt::ISODate)});
+                 EXPECT_EQ(status, 0) << said.toStdString();
+                 return -1;
+             }},
+            {"the window's job",
+             [programDir](const QString& net) { return runUpdate(net, programDir, Today).load.logsRead; }}};
+}
+
 } // namespace
 
 TEST_F(EarlierHistoryTest, EveryDoorMakesTheHistoryAFreshCreatesAndKeepsTheArchivedLogsRows)
 {
-    const struct
-    {
-        const char* name;
-        std::function<int(const QString& netDir)> update; // the logs it read, -1 when it does not say
-    } doors[] = {
-        {"the command-line loader",
-         [](const QString& net) {
-             const auto [status, said] =
-                 runLoader({net, u"--update"_s, u"--today"_s, Today.toString(Qt::ISODate)});
-             EXPECT_EQ(status, 0) << said.toStdString();
-             return -1;
-         }},
-        {"the window's job",
-         [this](const QString& net) { return runUpdate(net, programDir(), Today).load.logsRead; }},
-    };
-    for (const auto& door : doors) {
+    for (const Door& door : updateDoors(programDir())) {
         SCOPED_TRACE(door.name);
         QDir(netDir()).removeRecursively();
         copyFixture(u"net/"_s, netDir());
@@ -239,4 +246,47 @@ TEST_F(EarlierHistoryTest, TheWindowSaysTheUpdateReadsEveryLogOnceBeforeItStarts
     runUpdate(netDir(), programDir(), Today);
     EXPECT_EQ(tableDifferences(rowsOnly(historyContents(history())), found).toStdString(), "")
         << "as the job without the window";
+}
+
+// A history of the earlier version that notes one old-form activity log under two days (user 2's
+// TALY061.QVT, and a copy of it dated a year earlier in another spelling that the earlier version
+// loaded as a log of its own): once the first spelling is gone, an update through either door counts
+// the log once, under the copy's day, and the alert rows of the day it no longer covers lose its
+// error keys.
+TEST_F(EarlierHistoryTest, AnOldFormActivityLogNotedUnderTwoDaysCountsOnceWithItsErrorKeys)
+{
+    for (const Door& door : updateDoors(programDir())) {
+        SCOPED_TRACE(door.name);
+        QDir(netDir()).removeRecursively();
+        copyFixture(u"net/"_s, netDir());
+        const QString folder = netDir() + u"QV000002.DIR/"_s;
+        const QString copy = folder + u"taly061.qvt"_s;
+        ASSERT_TRUE(QFile::copy(folder + u"TALY061.QVT"_s, copy));
+        const QDateTime lastYear(QDate(2025, 3, 2), QTime(23, 0));
+        ASSERT_TRUE(LogWriter::setLastWrite(copy, lastYear));
+        {
+            // As the earlier version wrote the copy's day: its note and its rows under 2 March 2025.
+            auto db = qv::Database::open(history());
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            const QByteArray bytes = readBytes(copy);
+            ASSERT_TRUE(db.value().exec(
+                u"INSERT INTO LoadedLogs VALUES (2, 'QVT', 20250302, 'taly061.qvt', ?, ?, ?)"_s,
+                {qint64(bytes.size()), lastYear.toMSecsSinceEpoch(), qint64(qv::logChecksum(bytes))}));
+            ASSERT_TRUE(db.value().exec(
+                u"INSERT INTO ActivitySystem SELECT User_Num, 20250302, Data_Hour, App_Id, Window_Id, "
+                u"Proj_Id, "
+                u"Task_Id, Key_Num, Key_Count FROM ActivitySystem WHERE User_Num = 2 AND Data_Date = 20260302"_s));
+            ASSERT_TRUE(
+                db.value().exec(u"INSERT INTO ProjectNotes SELECT User_Num, 20250302, Data_Hour, "
+                                u"Data_Minute, Project_Id, Task_Id, "
+                                u"Note_Id FROM ProjectNotes WHERE User_Num = 2 AND Data_Date = 20260302"_s));
+        }
+        ASSERT_TRUE(QFile::remove(folder + u"TALY061.QVT"_s));
+
+        door.update(netDir());
+        expectAsFreshWithArchivedKept();
+        const int again = door.update(netDir());
+        EXPECT_TRUE(again == -1 || again == 0) << again << ": nothing read once every log is as noted";
+        expectAsFreshWithArchivedKept();
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -250,21 +251,160 @@ TEST_F(RenamedLogsTest, AHistoryNotingARenamedLogTwiceCountsItOnce)
          QDateTime(Day1.addYears(-1), QTime(23, 0)), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        newNetwork();
-        const QString was =
-            write(u"QVL"_s, Day1, c.form, c.was, dayLines(u"QVL"_s, false), QDateTime(Day1, QTime(23, 0)));
-        update();
-        // Both spellings in the folder for one update: the history notes the log under both.
-        const QString now = write(u"QVL"_s, Day1, c.form, c.now, dayLines(u"QVL"_s, c.grown), c.renamedTime);
-        update();
-        ASSERT_EQ(notes().size(), 2);
-        ASSERT_TRUE(QFile::remove(folder() + was));
+        for (const QString& extension : {u"QVL"_s, u"QVT"_s}) {
+            SCOPED_TRACE(u"%1, %2"_s.arg(QString::fromLatin1(c.name), extension).toStdString());
+            newNetwork();
+            if (extension == u"QVT"_s) {
+                // The alert rows of the day, into which the activity log's error keys are counted.
+                write(u"QVL"_s, Day1, LogNameForm::New, upper, dayLines(u"QVL"_s, true),
+                      QDateTime(Day1, QTime(23, 45)));
+            }
+            const QString was = write(extension, Day1, c.form, c.was, dayLines(extension, false),
+                                      QDateTime(Day1, QTime(23, 0)));
+            update();
+            // Both spellings in the folder for one update: the history notes the log under both.
+            const QString now =
+                write(extension, Day1, c.form, c.now, dayLines(extension, c.grown), c.renamedTime);
+            update();
+            const auto ofKind = [&extension](QStringList noted) {
+                noted.removeIf([&extension](const QString& note) { return !note.startsWith(extension); });
+                return noted;
+            };
+            ASSERT_EQ(ofKind(notes()).size(), 2);
+            ASSERT_TRUE(QFile::remove(folder() + was));
 
-        update();
-        EXPECT_EQ(notes().size(), 1);
-        EXPECT_TRUE(notes().constFirst().endsWith(u'|' + now)) << notes().join(u' ').toStdString();
-        EXPECT_EQ(tableDifferences(freshCreate(), historyContents(history())).toStdString(), "");
-        EXPECT_EQ(update().load.logsRead, 0);
+            update();
+            EXPECT_EQ(ofKind(notes()).size(), 1);
+            EXPECT_TRUE(ofKind(notes()).constFirst().endsWith(u'|' + now))
+                << notes().join(u' ').toStdString();
+            EXPECT_EQ(tableDifferences(freshCreate(), historyContents(history())).toStdString(), "");
+            EXPECT_EQ(update().load.logsRead, 0);
+        }
+    }
+}
+
+// Two spellings of one name in the folder together, changed a step at a time as a site changes
+// them (last year's old-form log restored beside this year's, a copy dated last year, a rename that
+// changes which spelling comes first): after every update each table is as a fresh create of the
+// logs there, the error keys counted from the activity logs too.
+TEST_F(RenamedLogsTest, TwoSpellingsTogetherGiveAFreshCreatesTablesAfterEveryUpdate)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(const QString& extension, LogNameForm form)> change;
+    };
+    // The day's log of the other kind, so that the alert rows its error keys are counted into exist.
+    const auto otherKind = [this](const QString& extension, LogNameForm form, const QDate& day) {
+        const QString other = extension == u"QVL"_s ? u"QVT"_s : u"QVL"_s;
+        write(other, day, form, upper, dayLines(other, true), QDateTime(day, QTime(23, 45)));
+    };
+    const auto name = [](const QString& extension, const QDate& day, LogNameForm form,
+                         const std::function<QString(const QString&)>& spell) {
+        return spell(LogWriter::fileName(extension, day, form));
+    };
+    const struct
+    {
+        const char* name;
+        QList<LogNameForm> forms;
+        QList<Step> steps;
+    } cases[] = {
+        {"last year's log beside this year's, this year's renamed, then grown",
+         {LogNameForm::Old},
+         {{"this year's log loaded",
+           [&](const QString& ext, LogNameForm form) {
+               otherKind(ext, form, Day2);
+               write(ext, Day2, form, upper, dayLines(ext, false), QDateTime(Day2, QTime(23, 0)));
+           }},
+          {"last year's log, its first lines, beside it in another spelling",
+           [&](const QString& ext, LogNameForm form) {
+               const QString now = name(ext, Day2, form, upper);
+               const QByteArray bytes = readBytes(folder() + now);
+               const QString last = name(ext, Day2, form, capital);
+               writeBytes(folder() + last, bytes.left(bytes.indexOf("\r\n", bytes.size() / 2) + 2));
+               ASSERT_TRUE(
+                   LogWriter::setLastWrite(folder() + last, QDateTime(Day2.addYears(-1), QTime(23, 0))));
+           }},
+          {"this year's log renamed in letter case",
+           [&](const QString& ext, LogNameForm form) {
+               rename(name(ext, Day2, form, upper), name(ext, Day2, form, lower));
+           }},
+          {"the renamed log grown",
+           [&](const QString& ext, LogNameForm form) {
+               write(ext, Day2, form, lower, dayLines(ext, true), QDateTime(Day2, QTime(23, 30)));
+           }}}},
+        {"last year's log put beside this year's as this year's is renamed, then this year's grown",
+         {LogNameForm::Old},
+         {{"this year's log loaded",
+           [&](const QString& ext, LogNameForm form) {
+               otherKind(ext, form, Day2);
+               write(ext, Day2, form, upper, dayLines(ext, false), QDateTime(Day2, QTime(23, 0)));
+           }},
+          {"last year's log, its first lines, in a spelling that comes first, and this year's renamed",
+           [&](const QString& ext, LogNameForm form) {
+               const QByteArray bytes = readBytes(folder() + name(ext, Day2, form, upper));
+               const QString last = name(ext, Day2, form, capital);
+               writeBytes(folder() + last, bytes.left(bytes.indexOf("\r\n", bytes.size() / 2) + 2));
+               ASSERT_TRUE(
+                   LogWriter::setLastWrite(folder() + last, QDateTime(Day2.addYears(-1), QTime(23, 0))));
+               rename(name(ext, Day2, form, upper), name(ext, Day2, form, lower));
+           }},
+          {"this year's log grown",
+           [&](const QString& ext, LogNameForm form) {
+               write(ext, Day2, form, lower, dayLines(ext, true), QDateTime(Day2, QTime(23, 30)));
+           }}}},
+        {"a copy dated last year beside the log, then the log removed",
+         {LogNameForm::Old, LogNameForm::New},
+         {{"the log loaded",
+           [&](const QString& ext, LogNameForm form) {
+               otherKind(ext, form, Day1);
+               write(ext, Day1, form, upper, dayLines(ext, true), QDateTime(Day1, QTime(23, 30)));
+           }},
+          {"a copy in another spelling, dated last year",
+           [&](const QString& ext, LogNameForm form) {
+               const QString copy = folder() + name(ext, Day1, form, lower);
+               ASSERT_TRUE(QFile::copy(folder() + name(ext, Day1, form, upper), copy));
+               ASSERT_TRUE(LogWriter::setLastWrite(
+                   copy, QDateTime(Day1.addYears(-1), QTime(18, 0), QTimeZone::utc())));
+           }},
+          {"the log removed",
+           [&](const QString& ext, LogNameForm form) {
+               ASSERT_TRUE(QFile::remove(folder() + name(ext, Day1, form, upper)));
+           }}}},
+        {"a grown copy beside the log, renamed to come first",
+         {LogNameForm::New, LogNameForm::Old},
+         {{"the log and a grown copy in another spelling loaded",
+           [&](const QString& ext, LogNameForm form) {
+               otherKind(ext, form, Day1);
+               write(ext, Day1, form, capital, dayLines(ext, false), QDateTime(Day1, QTime(23, 0)));
+               write(ext, Day1, form, lower, dayLines(ext, true), QDateTime(Day1, QTime(23, 30)));
+           }},
+          {"the grown copy renamed to the spelling that comes first",
+           [&](const QString& ext, LogNameForm form) {
+               rename(name(ext, Day1, form, lower), name(ext, Day1, form, upper));
+           }}}},
+    };
+    for (const auto& c : cases) {
+        for (const LogNameForm form : c.forms) {
+            for (const QString& extension : {u"QVL"_s, u"QVT"_s}) {
+                SCOPED_TRACE(u"%1 (%2 %3 log)"_s
+                                 .arg(QString::fromLatin1(c.name),
+                                      form == LogNameForm::New ? u"new-form"_s : u"old-form"_s, extension)
+                                 .toStdString());
+                newNetwork();
+                for (const Step& step : c.steps) {
+                    SCOPED_TRACE(step.what);
+                    step.change(extension, form);
+                    for (int run = 1; run <= 2; ++run) {
+                        SCOPED_TRACE(run == 1 ? "first update" : "second update");
+                        update();
+                        EXPECT_EQ(tableDifferences(freshCreate(), historyContents(history())).toStdString(),
+                                  "")
+                            << notes().join(u' ').toStdString();
+                    }
+                }
+                EXPECT_EQ(update().load.logsRead, 0) << "every log is as noted";
+            }
+        }
     }
 }

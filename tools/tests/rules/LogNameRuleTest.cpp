@@ -1,9 +1,10 @@
-// A log is known by its upper-cased name wherever Tessaron compares or notes logs' names
-// (qv::logNameKey): a log renamed in letter case is the same log. Where a name's spelling is what is
-// meant (the one place that decides which note is a listed log's, and the notes as LoadedLogs stores
-// them, which keep two listed spellings of one name apart), a comment that begins "Spelling:" says so
-// on that line or just above it. This check reads Tessaron's sources and the history database's and
-// names every other exact comparison of a log's name.
+// A log is known by its upper-cased name wherever Tessaron compares, orders or notes logs' names
+// (qv::logNameKey; qv::logNameOrder orders them as the listing does): a log renamed in letter case
+// is the same log. Where a name's spelling is what is meant (the one place that decides which note
+// is a listed log's, and the notes as LoadedLogs stores them, which keep two listed spellings of one
+// name apart), a comment that begins "Spelling:" says so on that line or just above it. This check
+// reads Tessaron's sources and the history database's and names every other exact comparison or
+// ordering of a log's name.
 #include "tests/support/ProgramSources.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,9 @@ TEST(LogNameRule, LogsNamesAreComparedByTheirUpperCasedName)
         // a == b, a != b
         QRegularExpression(name + u"\\s*[!=]=(?!=)"_s),
         QRegularExpression(u"[!=]=\\s*"_s + operand + name),
+        // a < b, a > b: names put in an order (qv::logNameOrder is the listing's)
+        QRegularExpression(name + u"\\s*[<>](?![<>])=?\\s*[\\w(]"_s),
+        QRegularExpression(u"(?<![<>-])[<>]=?\\s*"_s + operand + name),
         // a set, list or hash looked into or filled by the name
         QRegularExpression(
             u"\\b(contains|value|insert|remove|removeOne|removeAll|indexOf|count|find)\\(\\s*"_s + operand +
