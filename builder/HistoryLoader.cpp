@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -46,6 +47,9 @@ int thousandOf(int user)
     return user >= 1001 ? user / 1000 * 1000 : 0;
 }
 
+// Who reads the users' folders, as the words about them name it.
+const QString JobReader = u"the job"_s;
+
 // Whether a folder opened for reading lists a log of either kind.
 bool holdsLogs(const qv::UserFolderToRead& folder)
 {
@@ -73,6 +77,11 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
         return refused;
     }
     qv::UserFolderToRead folder = job.folders.toRead(user);
+    if (folder.thousandSeen != qv::ThousandSeen::NotInOne) {
+        job.thousandLooks[thousandOf(user)].seen(folder.thousandSeen, folder.thousandIdentity);
+        if (firstPass && folder.thousandSeen == qv::ThousandSeen::Missing)
+            job.thousandMissing[thousandOf(user)] << user;
+    }
     if (firstPass) {
         // A missing folder is noted by its absence: a site of many free slots keeps nothing for them.
         if (folder.exists || folder.use != qv::UserFolderUse::Own)
@@ -87,7 +96,9 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
     }
     if (judged == job.judgedFolders.constEnd()) {
         if (folder.handle.isOpen() && holdsLogs(folder))
-            job.report.foldersCome << u"user %1: %2"_s.arg(user).arg(folder.folder);
+            job.report.foldersCome << u"user %1: "_s.arg(user) +
+                                          qv::folderAppearedWords(folder.folder, JobReader,
+                                                              u"its logs are loaded by the next update"_s);
         return {};
     }
     qv::UserFolderAgain again = qv::againAsJudged(std::move(folder), *judged);
@@ -98,9 +109,9 @@ qv::UserFolderToRead folderOfPass(LoadJob& job, bool firstPass, int user, const 
         const QString named = again.folder.isEmpty()
                                   ? job.options.netDir + qv::UserDirPath(qv::subDirForNumber(user)).replace(u'\\', u'/')
                                   : again.folder;
-        job.report.foldersChanged << u"user %1: %2 changed while the job read it (%3): its %4 were not loaded."_s
-                                         .arg(user)
-                                         .arg(named, again.how, logs);
+        job.report.foldersChanged << u"user %1: "_s.arg(user) +
+                                         qv::folderChangedWords(named, JobReader, again.how,
+                                                                u"its %1 were not loaded"_s.arg(logs));
     }
     return std::move(again.read);
 }
@@ -675,15 +686,10 @@ qv::Status runPasses(LoadJob& job)
 std::optional<QSet<int>> rosterUsers(const QString& netDir)
 {
     auto users = qv::UserDatabase::open(qv::databasePath(netDir, qv::MasterDbFileName), qv::Database::Access::ReadOnly);
-    auto rows = users ? users.value().users(qv::UserOrder::SubDir) : qv::Expected<QList<qv::UserRecord>>(users.status());
-    if (!rows)
+    auto roster = users ? users.value().rosterUsers() : qv::Expected<QSet<int>>(users.status());
+    if (!roster)
         return std::nullopt;
-    QSet<int> numbers;
-    for (const qv::UserRecord& row : std::as_const(*rows)) {
-        if (qv::isValidSubDir(row.subDir) && !row.isFree())
-            numbers.insert(row.userNumber());
-    }
-    return numbers;
+    return std::move(roster).value();
 }
 
 // Whether the history holds rows of the user, of either kind.
@@ -698,19 +704,45 @@ bool hasHistory(LoadJob& job, int user)
 // roster meanwhile, one line in place of what the job could not read of that user.
 void finishReport(LoadJob& job, int first, int last)
 {
-    for (const auto& entry : job.thousandsNotRead) {
-        const LoadJob::ThousandNotRead& notRead = entry.second;
+    // A thousand folder read for no user, or one that changed while the job ran: named once, with
+    // every roster user of it whose folder the job did not read (for a changed one, those whose
+    // folder was not there to read too: the thousand folder stood aside when it was opened).
+    std::set<int> thousands;
+    for (const auto& entry : job.thousandsNotRead)
+        thousands.insert(entry.first);
+    for (const auto& [thousand, looks] : job.thousandLooks) {
+        if (looks.changed())
+            thousands.insert(thousand);
+    }
+    for (const int thousand : thousands) {
+        const auto refused = job.thousandsNotRead.find(thousand);
+        const auto looks = job.thousandLooks.find(thousand);
+        const bool changed = looks != job.thousandLooks.end() && looks->second.changed();
+        QList<int> unread = refused != job.thousandsNotRead.end() ? refused->second.users : QList<int>();
+        if (changed)
+            unread += job.thousandMissing[thousand];
+        std::sort(unread.begin(), unread.end());
         std::optional<QList<int>> users;
         if (job.roster) {
             QList<int> withDays;
             QList<int> others;
-            for (const int user : notRead.users) {
+            for (const int user : std::as_const(unread)) {
                 if (job.roster->contains(user))
                     (hasHistory(job, user) ? withDays : others) << user;
             }
             users = withDays + others;
         }
-        job.report.thousandFoldersNotRead << ThousandFolderNotRead(notRead.refusal, users);
+        // A changed one whose users were all read (or are named with what was not) says nothing more.
+        if (refused == job.thousandsNotRead.end() && (unread.isEmpty() || (users && users->isEmpty())))
+            continue;
+        // Its users are named here, not as folders made while the job ran.
+        job.report.foldersCome.removeIf([&unread](const QString& line) {
+            return std::any_of(unread.cbegin(), unread.cend(),
+                               [&line](int user) { return line.startsWith(u"user %1: "_s.arg(user)); });
+        });
+        job.report.thousandFoldersNotRead << qv::thousandFolderWords(
+            refused != job.thousandsNotRead.end() ? refused->second.refusal : QString(),
+            job.folders.thousandPath(thousand), JobReader, changed, users, qv::RosterOrder::HistoryFirst);
     }
 
     const std::optional<QSet<int>> rosterNow = job.roster ? rosterUsers(job.options.netDir) : std::nullopt;
@@ -750,23 +782,6 @@ qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress)
         return {};
     progress.status(u"Upgrading the notes of loaded logs in the history database."_s);
     return qv::AddLoadedLogsTable(db, [&progress](int percent) { progress.databaseProgress(percent); });
-}
-
-QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users)
-{
-    if (!users)
-        return qv::thenSentence(refusal, u"The user database could not be read to name the users whose folders lie in it."_s);
-    if (users->isEmpty())
-        return qv::thenSentence(refusal, u"No user of the roster has a folder in it."_s);
-    constexpr qsizetype Named = 5;
-    QStringList numbers;
-    for (qsizetype i = 0; i < users->size() && i < Named; ++i)
-        numbers << QString::number(users->at(i));
-    QString list = numbers.join(u", "_s);
-    if (users->size() > Named)
-        list += u" and %1 more"_s.arg(users->size() - Named);
-    return qv::thenSentence(refusal, u"The roster's users whose folders lie in it (those with days in the history first): "_s +
-                                         list + u'.');
 }
 
 QString DamagedHistoryText(const QString& path, const QString& written)
@@ -851,6 +866,10 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
                 lookups, report,   batch,      options.today.isValid() ? options.today : QDate::currentDate(),
                 folders};
     job.roster = rosterUsers(options.netDir);
+    // The thousand folders as they stand at the start: one renamed away before the job first opens
+    // it is then seen to have changed.
+    for (const auto& [thousand, found] : folders.thousandFoldersNow())
+        job.thousandLooks[thousand].seen(found.first, found.second);
     const qv::Status ran = runPasses(job);
     if (job.stopped()) {
         if (db.value().isDamaged())

@@ -95,17 +95,20 @@ struct LoadReport
     // their logs are loaded.
     QStringList foldersNotRead;
     // The thousand folders read for no user, each judged once for the job (at the first of its
-    // users the first pass opened) and named once, with the roster's users whose folders lie in it
-    // (see ThousandFolderNotRead); none of their logs are loaded.
+    // users the first pass opened), and those that changed while the job ran (renamed away, put
+    // back, swapped), each named once with every roster user of it whose folder the job did not
+    // read (qv::thousandFolderWords); none of those users' logs are loaded.
     QStringList thousandFoldersNotRead;
     // The user folders that a later pass did not find as the first pass judged them (another
     // folder, gone, or one that now leads elsewhere or cannot be opened): "user n: <folder>
-    // changed while the job read it (<how>): its activity logs (QVT) were not loaded."; what the
-    // first pass loaded of them stays.
+    // changed while the job read it (<how>): its activity logs (QVT) were not loaded."
+    // (qv::folderChangedWords); what the first pass loaded of them stays.
     QStringList foldersChanged;
     // The user folders that were not there at the job's first look and that a later pass found
-    // holding logs (a new user's first login during the job): "user n: <folder>". The job had no
-    // folder for the user; its logs are left to the next job. Not a failure.
+    // holding logs (a new user's first login during the job): "user n: <folder> appeared while the
+    // job ran: its logs are loaded by the next update." (qv::folderAppearedWords). The job had no
+    // folder for the user; its logs are left to the next job. Not a failure, unless the user's
+    // thousand folder changed while the job ran: such a user is named with it instead.
     QStringList foldersCome;
     // The users deleted from the roster while the job ran, of whom the job could not read all it
     // had found (their logs removed, their folder gone): "user n: <folder>", each once, in place
@@ -145,12 +148,6 @@ qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadPro
 // of an earlier one (qv::AddLoadedLogsTable), with the status "Upgrading the notes of loaded logs in
 // the history database." and the work's progress on the database bar. Nothing is done otherwise.
 qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress);
-
-// How a thousand folder read for no user is named: its refusal ("<thousand> leads to <where>: it
-// is read for no user."), then the roster's users whose folders lie in it (users, those with days in
-// the history first), the first few by number; nullopt users when the user database could not be
-// read.
-QString ThousandFolderNotRead(const QString& refusal, const std::optional<QList<int>>& users);
 
 // What a job says of the history database at path found damaged: the file, the note of the damage
 // beside it when there is one (qv::damageNoteOf), what became of the job's writes (`written`, "nothing

@@ -82,6 +82,13 @@ struct LoadJob
     // By their number (1000, 2000, ...): each judged once for the job, so that the folders of its
     // later users are not opened.
     std::map<int, ThousandNotRead> thousandsNotRead{};
+    // Each thousand folder of the range as the job's openings found it, its state at the start
+    // first: one that changed while the job ran has every roster user of it whose folder was not
+    // read named.
+    std::map<int, qv::ThousandLooks> thousandLooks{};
+    // By their number: the users whose thousand folder was not there when the first pass opened
+    // their folder (no folder of theirs was read).
+    std::map<int, QList<int>> thousandMissing{};
     // The roster's users (user numbers of the rows that hold a user) when the job began; nullopt
     // when the user database could not be read.
     std::optional<QSet<int>> roster{};

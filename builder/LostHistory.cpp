@@ -116,7 +116,8 @@ LostHistory CountLostHistory(const QString& netDir, const ReadPointHook& readPoi
         }
     }
     for (const QString& refusal : std::as_const(thousandRefusals))
-        lost.foldersNotRead << ThousandFolderNotRead(refusal, usersOfThousand.value(refusal));
+        lost.foldersNotRead << qv::thousandFolderWords(refusal, {}, {}, false, usersOfThousand.value(refusal),
+                                                       qv::RosterOrder::HistoryFirst);
     return lost;
 }
 

@@ -22,7 +22,7 @@ struct LostHistory
     QString unreadable;
     // The users whose folder is read for no user (a link that leads to NETDIR, a thousand folder or
     // another user's folder), as the folder rule names them, and each thousand folder read for no
-    // user once, with those users in it (see ThousandFolderNotRead); their days are not counted.
+    // user once, with those users in it (see qv::thousandFolderWords); their days are not counted.
     QStringList foldersNotRead;
 };
 

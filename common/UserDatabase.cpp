@@ -258,6 +258,19 @@ Expected<int> UserDatabase::highestUserNumber()
     return highest;
 }
 
+Expected<QSet<int>> UserDatabase::rosterUsers()
+{
+    QSet<int> numbers;
+    const DbStatus read = selectRows(m_db, u"SELECT Last_Name, Sub_Dir FROM Users"_s, {}, [&](const QSqlQuery& q) {
+        const QString subDir = q.value(1).toString();
+        if (isValidSubDir(subDir) && !isFreeSlotName(q.value(0).toString()))
+            numbers.insert(userNumberOfSubDir(subDir));
+    });
+    if (!read)
+        return Status(read);
+    return numbers;
+}
+
 DbStatus UserDatabase::appendSlot(const UserRecord& record)
 {
     return m_db.exec(InsertUserSql, coreValues(record));

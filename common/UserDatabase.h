@@ -5,6 +5,7 @@
 #include "common/files/SiteDatabases.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,9 @@ public:
     Expected<QList<QStringList>> columnValues(const QStringList& columns);
     // The highest user number among the rows (0 when there are none): UserSlotCount.
     Expected<int> highestUserNumber();
+    // The roster: the user numbers of the rows that hold a user (free slots and rows whose Sub_Dir
+    // is of no valid form left out).
+    Expected<QSet<int>> rosterUsers();
 
     // Appends a row (its rowId is ignored); a User_Id already held fails with DuplicateKey.
     DbStatus appendSlot(const UserRecord& record);

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -30,11 +31,42 @@ QString nulRunsNote(const qv::NulRuns& nul)
 }
 const QString LogChangedText = u"The log changed after the check: run the report again."_s;
 
+// Who reads the users' folders, as the words about them name it.
+const QString ReportReader = u"the report"_s;
+
 // Why a user's logs are not read when the user's folder is no longer the one listed.
 QString changedWhileReadText(const CheckedUser& user, const CheckedDay& day)
 {
-    return u"%1 changed while the report read it (it is no longer the folder that was listed): %2 is not read."_s
-        .arg(user.folder, day.fileName);
+    return qv::folderChangedWords(user.folder, ReportReader, u"it is no longer the folder that was listed"_s,
+                                  day.fileName + u" is not read"_s);
+}
+
+// Each thousand folder read for no user named once: in the row of the first user it kept from being
+// read, with the roster's users among those it kept; the other users' rows say nothing of it.
+void nameThousandsOnce(AllUsersCheck& check, const std::optional<QSet<int>>& roster)
+{
+    std::map<QString, qsizetype> firstRow;
+    std::map<QString, QList<int>> usersOf;
+    for (qsizetype i = 0; i < check.users.size(); ++i) {
+        CheckedUser& user = check.users[i];
+        if (user.thousandRefusal.isEmpty())
+            continue;
+        firstRow.try_emplace(user.thousandRefusal, i);
+        usersOf[user.thousandRefusal] << user.userNumber;
+        user.refusal.clear();
+    }
+    for (const auto& [refusal, row] : firstRow) {
+        std::optional<QList<int>> users;
+        if (roster) {
+            users.emplace();
+            for (const int user : std::as_const(usersOf[refusal])) {
+                if (roster->contains(user))
+                    users->append(user);
+            }
+        }
+        check.users[row].refusal =
+            qv::thousandFolderWords(refusal, {}, ReportReader, false, users, qv::RosterOrder::ByNumber);
+    }
 }
 
 // Reads a day's detail lines again from its log, keeping the last day read: a view, printer or
@@ -81,7 +113,7 @@ class DayDetailLines final : public qv::GridLineSource
 {
 public:
     DayDetailLines(std::shared_ptr<DetailReader> reader, const CheckedUser& user, const CheckedDay& day)
-        : m_reader(std::move(reader)), m_user{user.userNumber, {}, {}, user.folder, user.listed}, m_day(day)
+        : m_reader(std::move(reader)), m_user{user.userNumber, {}, {}, user.folder, user.listed, {}}, m_day(day)
     {
     }
     QString line(int index) const override { return m_reader->line(m_user, m_day, index); }
@@ -162,7 +194,7 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
         const qv::UserFolders folders(job.netDir, job.levelStep);
         for (int user = 1; user <= job.userSlotCount; ++user) {
             const FileList list = LoadFileListAll(user, folders, job.window, job.language);
-            CheckedUser checked{user, {}, list.refusal, list.folder, list.identity};
+            CheckedUser checked{user, {}, list.refusal, list.folder, list.identity, list.thousandRefusal};
             for (const DayEntry& entry : list.entries) {
                 CheckedDay day{entry.text, entry.newest, {}, entry.fileName, {}};
                 // A name passed over is shown with why, and not read.
@@ -210,21 +242,25 @@ AllUsersCheck CheckAllUsers(const AllUsersJob& job, const AllUsersProgress& prog
         checkLogs(job.netDir, job.levelStep, open, job.key, true, nullptr);
     }
 
-    // The users whose folder was missing at the listing, looked at again: one there now stood aside
-    // only while the listing passed (or leads elsewhere now), and its logs were not read.
+    // The users whose folder was missing at the listing, looked at again: one there now that holds
+    // logs in the window stood aside while the listing passed, or was put there since, and its logs
+    // were not checked; one that leads elsewhere now is read for no user. One made holding no log
+    // (a new user's first login) leaves nothing unchecked.
     const qv::UserFolders again(job.netDir, job.levelStep);
     for (CheckedUser& user : check.users) {
         if (!user.folder.isEmpty() || !user.refusal.isEmpty())
             continue;
-        const qv::UserFolderAgain now =
-            qv::againAsJudged(again.toRead(user.userNumber), {qv::UserFolderUse::Own, {}, false, {}, {}});
+        const FileList now = LoadFileListAll(user.userNumber, again, job.window, job.language);
         // A refusal names the folder itself.
-        if (now.change != qv::FolderChange::None)
-            user.refusal = now.folder.isEmpty()
-                               ? now.how
-                               : u"%1 changed while the report read it (%2): its logs were not read."_s.arg(
-                                     now.folder, now.how);
+        if (!now.refusal.isEmpty()) {
+            user.refusal = now.refusal;
+            user.thousandRefusal = now.thousandRefusal;
+        } else if (!now.entries.isEmpty()) {
+            user.refusal = qv::folderAppearedWords(now.folder, ReportReader,
+                                               u"its logs in the report's days were not checked; run the report again"_s);
+        }
     }
+    nameThousandsOnce(check, job.roster);
     return check;
 }
 

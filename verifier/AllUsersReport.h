@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qv {
 class ReportGrid;
@@ -26,6 +28,9 @@ struct AllUsersJob
     LogCheckKey key;
     PauseFn rereadPause; // before the newest logs whose last line had no line end are read again
     qv::LevelStepHook levelStep; // reached inside the opening of each level of a user's path (tests only)
+    // The roster's users (user numbers of the rows that hold a user), to name those a thousand
+    // folder read for no user holds; nullopt when the user database could not be read.
+    std::optional<QSet<int>> roster;
 };
 
 // One checked log of a user. The check keeps a log's first detail line and their count; the report reads the others back
@@ -48,6 +53,10 @@ struct CheckedUser
     QString refusal;
     QString folder;          // the user's folder as listed (empty when there is none)
     qv::FileIdentity listed; // its device and inode then: its logs are read only from that folder
+    // Read for no user because of its thousand folder: the refusal said of the thousand folder. The
+    // thousand folder is named once, in the row of the first user it kept from being read, with the
+    // roster's users it holds (refusal); its other users' rows stay plain.
+    QString thousandRefusal;
 };
 
 // The result of the all-users check: every user number with its logs in the window.
@@ -71,9 +80,11 @@ struct AllUsersProgress
 // one user's folder open, opened again from NETDIR and read only while it is still the folder that
 // was listed: when it is not (swapped for another folder or a link meanwhile), that user's logs
 // are named as changed while read, and nothing of the other folder is read. A user whose folder
-// was missing at the listing is looked at again once the logs are read: a folder there then (or
-// one read for no user) is named in the user's row, so that no user is shown without logs only
-// because the listing passed while the folder was away. A name passed over at
+// was missing at the listing is looked at again once the logs are read: a folder there then that
+// holds logs in the window (or one read for no user) is named in the user's row as not checked, so
+// that no user is shown without logs only because the listing passed while the folder was away; a
+// folder made holding no log in the window (a new user's first login) is no error. A thousand
+// folder read for no user is named once, with the roster's users it holds. A name passed over at
 // the listing (a link, what is no file, a log over the bound) and a log that cannot be read are
 // kept with why; the run goes on. The newest logs whose last line had no line end are read again
 // after one pause for them all (see LastLineRule). Touches no grid and no shared state, so a

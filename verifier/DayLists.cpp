@@ -187,6 +187,7 @@ FileList LoadFileListAll(int userNumber, const qv::UserFolders& folders, const D
     FileList list;
     const ReadFolder folder(folders.toRead(userNumber));
     list.refusal = folder.refusal();
+    list.thousandRefusal = folder.thousandRefusal();
     if (!folder.exists())
         return list;
     list.folder = folder.path();

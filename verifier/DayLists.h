@@ -96,6 +96,9 @@ struct FileList
     // passed over (DayEntry::passedOver).
     QList<DayEntry> entries;
     QString refusal;           // why the user's folder is read for no user; empty when it is read
+    // When it is so because of its thousand folder: the refusal said of the thousand folder alone,
+    // the same for every user of it, so that the report names the thousand folder once.
+    QString thousandRefusal;
     qv::FileIdentity identity; // the folder listed, when there is one: its logs are read only
                                // while the user's folder is still that folder
 };

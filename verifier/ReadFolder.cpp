@@ -60,6 +60,11 @@ QString ReadFolder::refusal() const
     return m_user ? m_user->refusal : QString();
 }
 
+QString ReadFolder::thousandRefusal() const
+{
+    return m_user ? m_user->thousandRefusal : QString();
+}
+
 bool ReadFolder::exists() const
 {
     return m_user && m_user->exists;

@@ -44,6 +44,9 @@ public:
     // Why a user's folder is read for no user ("<link> leads to ...: it is read for no user.");
     // empty otherwise.
     QString refusal() const;
+    // When the refusal is its thousand folder's: that refusal said of the thousand folder alone
+    // (see qv::UserFolderToRead::thousandRefusal); empty otherwise.
+    QString thousandRefusal() const;
     // A user's folder: whether it stands there, and its device and inode (see sameFolder).
     bool exists() const;
     qv::FileIdentity identity() const;

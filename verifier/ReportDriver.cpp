@@ -166,6 +166,10 @@ qv::Expected<AllUsersJob> prepareAllUsersJob(const ReportRequest& request)
     if (!slots)
         return slots.status();
     job.userSlotCount = *slots;
+    // The roster names the users of a thousand folder read for no user; without it the report says
+    // it could not name them.
+    if (auto roster = users.value().rosterUsers())
+        job.roster = std::move(roster).value();
     job.window =
         dateWindowFromSelected(entryTexts(request.entries), request.startFromFirst, request.endWithLast);
     job.language = request.language;

@@ -176,7 +176,10 @@ TEST(ClosingBoxUsers, AFolderMadeWhileTheJobRanIsLeftToTheNextUpdate)
         ASSERT_EQ(looks, 2) << "the folder was made between the passes";
         EXPECT_EQ(result.finalStatus().toStdString(), "Database Updated.");
         EXPECT_TRUE(result.load.foldersChanged.isEmpty()) << result.load.foldersChanged.join(u'\n').toStdString();
-        const QStringList calm = c.day ? QStringList{u"user 3: "_s + network.userFolder(3)} : QStringList();
+        const QStringList calm = c.day ? QStringList{u"user 3: "_s + network.userFolder(3) +
+                                                     u" appeared while the job ran: its logs are loaded by the next "
+                                                     u"update."_s}
+                                       : QStringList();
         EXPECT_EQ(result.load.foldersCome.join(u'\n').toStdString(), calm.join(u'\n').toStdString());
         EXPECT_EQ(result.problemMessage().contains(u"1 user folder(s) were made while the job ran (a new user's first "
                                                    u"login); their logs are loaded by the next update:\r"_s +

@@ -3,6 +3,7 @@
 #include "FileIdentity.h"
 #include "Paths.h"
 #include "FolderWalk.h"
+#include "common/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -518,12 +519,17 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
         }
         thousandLevel = &network.thousand;
         const QString folder = thousandLevel->path + u'/' + parts.at(1);
-        if (thousandLevel->refused())
+        if (thousandLevel->refused()) {
+            read.thousandSeen = ThousandSeen::Refused;
             return refused(thousandLevel->refusal(folder), thousandLevel->refusal(thousandLevel->path));
+        }
         if (!thousandLevel->handle.isOpen()) {
+            read.thousandSeen = ThousandSeen::Missing;
             read.folder = folder;
             return read;
         }
+        read.thousandSeen = ThousandSeen::Folder;
+        read.thousandIdentity = identityOf(thousandLevel->handle.fd()).value_or(FileIdentity{});
         parentFd = thousandLevel->handle.fd();
         parentPath = thousandLevel->path;
     }
@@ -540,9 +546,12 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     if (thousand.linked || (user.linked && user.handle.isOpen())) {
         const QList<Place>& places = network.placesNow();
         if (thousand.linked) {
-            if (const std::optional<Place> place = otherPlaceReached(places, thousand.handle.fd(), thousand.path))
+            if (const std::optional<Place> place = otherPlaceReached(places, thousand.handle.fd(), thousand.path)) {
+                read.thousandSeen = ThousandSeen::Refused;
+                read.thousandIdentity = {};
                 return refused(readForNoUser(thousand.path, read.folder, *place),
                                readForNoUser(thousand.path, thousand.path, *place));
+            }
         }
         if (user.handle.isOpen()) {
             if (const std::optional<Place> place = otherPlaceReached(places, user.handle.fd(), user.path))
@@ -556,6 +565,35 @@ UserFolderToRead UserFolders::toRead(const QString& subDir) const
     read.handle = std::move(user.handle);
     folderJudged(read.folder);
     return read;
+}
+
+std::map<int, std::pair<ThousandSeen, FileIdentity>> UserFolders::thousandFoldersNow() const
+{
+    std::map<int, std::pair<ThousandSeen, FileIdentity>> thousands;
+    const Network& network = *m_network;
+    if (!network.handle.isOpen())
+        return thousands;
+    const int netFd = network.handle.fd();
+    for (const QByteArray& entry : folderEntries(netFd)) {
+        const QString name = QFile::decodeName(entry);
+        if (!isThousandName(name))
+            continue;
+        const FolderHandle folder(openFolderAt(netFd, entry, true));
+        const auto id = folder.isOpen() ? identityOf(folder.fd()) : std::nullopt;
+        if (!id)
+            continue;
+        // A link that leads to another place of the network is read for no user, as toRead finds it.
+        const bool refused = isLinkAt(netFd, entry) &&
+                             otherPlaceReached(network.placesNow(), folder.fd(), network.path + u'/' + name);
+        thousands.emplace(name.toInt(), refused ? std::pair{ThousandSeen::Refused, FileIdentity{}}
+                                                : std::pair{ThousandSeen::Folder, *id});
+    }
+    return thousands;
+}
+
+QString UserFolders::thousandPath(int thousand) const
+{
+    return m_network->path + u'/' + sixDigits(thousand);
 }
 
 UserFolderToRead userFolderToRead(const QString& netDir, const QString& subDir)
@@ -595,6 +633,49 @@ UserFolderAgain againAsJudged(UserFolderToRead now, const FolderJudgement& judge
         return changed(FolderChange::Another, u"it is now another folder"_s);
     again.read = std::move(now);
     return again;
+}
+
+void ThousandLooks::seen(ThousandSeen how, const FileIdentity& identity)
+{
+    const std::pair<ThousandSeen, FileIdentity> now{how, how == ThousandSeen::Folder ? identity : FileIdentity{}};
+    if (m_last && *m_last != now) {
+        if (++m_changes == 1)
+            m_came = m_last->first == ThousandSeen::Missing && how == ThousandSeen::Folder;
+    }
+    m_last = now;
+}
+
+QString folderChangedWords(const QString& folder, const QString& reader, const QString& how, const QString& notRead)
+{
+    return u"%1 changed while %2 read it (%3): %4."_s.arg(folder, reader, how, notRead);
+}
+
+QString folderAppearedWords(const QString& folder, const QString& reader, const QString& notRead)
+{
+    return u"%1 appeared while %2 ran: %3."_s.arg(folder, reader, notRead);
+}
+
+QString thousandFolderWords(const QString& refusal, const QString& thousand, const QString& reader, bool changed,
+                            const std::optional<QList<int>>& users, RosterOrder order)
+{
+    QString said = refusal;
+    if (changed)
+        said = thenSentence(said, u"%1 changed while %2 read it."_s.arg(thousand, reader));
+    const QString notRead = changed ? u" and were not read"_s : QString();
+    if (!users)
+        return thenSentence(said, u"The user database could not be read to name the users whose folders lie in it%1."_s.arg(notRead));
+    if (users->isEmpty())
+        return thenSentence(said, changed ? u"Every user of the roster whose folder lies in it was read."_s
+                                          : u"No user of the roster has a folder in it."_s);
+    constexpr qsizetype Named = 5;
+    QStringList numbers;
+    for (qsizetype i = 0; i < users->size() && i < Named; ++i)
+        numbers << QString::number(users->at(i));
+    QString list = numbers.join(u", "_s);
+    if (users->size() > Named)
+        list += u" and %1 more"_s.arg(users->size() - Named);
+    const QString ordered = order == RosterOrder::HistoryFirst ? u" (those with days in the history first)"_s : QString();
+    return thenSentence(said, u"The roster's users whose folders lie in it%1%2: %3."_s.arg(notRead, ordered, list));
 }
 
 WritePlace userFilePlace(const UserFolderToRead& folder, const QString& name)

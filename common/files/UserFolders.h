@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,15 @@ enum class UserFolderUse
                     // was looked at: nothing is read, refusal says why
 };
 
+// How an opening of a user's folder found its thousand folder.
+enum class ThousandSeen
+{
+    NotInOne, // the user's folder lies in NETDIR itself (users up to 1000)
+    Missing,  // nothing stood at its name
+    Folder,   // a folder (or a link to a folder elsewhere), read through
+    Refused,  // read for no user: a link to another place of the network, or a level that could not be opened
+};
+
 // A user's folder opened for reading, or why none is.
 struct UserFolderToRead
 {
@@ -108,6 +118,11 @@ struct UserFolderToRead
     // alike): the refusal said of the thousand folder alone ("<thousand> leads to <where>: it is
     // read for no user."); empty when the user folder itself is refused, and otherwise.
     QString thousandRefusal;
+    // From user 1001 on: the thousand folder this opening read through (or would have), as it
+    // found it; a job compares its openings of one thousand folder to tell one that changed while
+    // it ran (see ThousandLooks). NotInOne for a user in NETDIR itself and a Sub_Dir of no valid form.
+    ThousandSeen thousandSeen = ThousandSeen::NotInOne;
+    FileIdentity thousandIdentity; // Folder: the folder's device and inode (a link followed)
     // Own and exists: the folder, open; every file of the user is listed and read through it.
     FolderHandle handle;
     // Own and exists: the folder's device and inode.
@@ -175,6 +190,14 @@ public:
     UserFolderToRead toRead(const QString& subDir) const;
     UserFolderToRead toRead(int userNumber) const { return toRead(subDirForNumber(userNumber)); }
 
+    // The thousand folders that stand in NETDIR now, by their number (1000, 2000, ...), each as an
+    // opening of a user's folder in it would find it (a folder, with the device and inode of the
+    // folder it is or leads to, or read for no user): what a job notes at its start, so that a
+    // thousand folder renamed away before the job's first opening of it is seen to have changed.
+    std::map<int, std::pair<ThousandSeen, FileIdentity>> thousandFoldersNow() const;
+    // The path of the thousand folder of that number (1000, 2000, ...) in NETDIR, for messages.
+    QString thousandPath(int thousand) const;
+
 private:
     struct Network;
     std::unique_ptr<Network> m_network;
@@ -230,6 +253,54 @@ struct UserFolderAgain
 
 // Compares the folder opened again (now) with the judgement of the first pass.
 UserFolderAgain againAsJudged(UserFolderToRead now, const FolderJudgement& judged);
+
+// The openings of one thousand folder during a job, in order, its state at the job's start
+// (UserFolders::thousandFoldersNow) first: whether it changed while the job ran. One that stood
+// there as one folder throughout, or was read for no user throughout, is unchanged; one that was not
+// there and then came as a folder (the first user of a new thousand logging in) came and is not
+// changed; any other (renamed away, put back, swapped for a link or for another folder) changed.
+class ThousandLooks
+{
+public:
+    void seen(ThousandSeen how, const FileIdentity& identity = {});
+    bool changed() const { return m_changes > 1 || (m_changes == 1 && !m_came); }
+
+private:
+    std::optional<std::pair<ThousandSeen, FileIdentity>> m_last;
+    int m_changes = 0;
+    bool m_came = false; // its first change was from nothing to a folder
+};
+
+// ---- Words about users' folders
+//
+// What a program says of users whose folders it did not read whole is said in one wording by
+// Tessaron's closing box, the command-line loader and Vexlor's All Users report: what a link leads
+// to and what could not be opened (the refusals above), how a later opening found a folder
+// (againAsJudged: no longer there, another folder, not there at first, now refused), and the
+// sentences below, which name the folder, who read it (reader: "the job", "the report") and what
+// was not read.
+
+// "<folder> changed while <reader> read it (<how>): <notRead>."
+QString folderChangedWords(const QString& folder, const QString& reader, const QString& how, const QString& notRead);
+
+// "<folder> appeared while <reader> ran: <notRead>." (a new user's first login, a folder put back,
+// logs put in).
+QString folderAppearedWords(const QString& folder, const QString& reader, const QString& notRead);
+
+// How the users named after a thousand folder are ordered: by number, or those with days in the
+// history first (then by number).
+enum class RosterOrder
+{
+    ByNumber,
+    HistoryFirst,
+};
+
+// A thousand folder whose users were not read, named once: its refusal (when it was read for no
+// user), that it changed while reader read it (changed), then the roster's users whose folders lie
+// in it and were not read, the first few, in order; never the slot numbers no roster holds. users
+// is nullopt when the user database could not be read. thousand is the folder's path.
+QString thousandFolderWords(const QString& refusal, const QString& thousand, const QString& reader, bool changed,
+                            const std::optional<QList<int>>& users, RosterOrder order);
 
 // What emptying a user's folder did.
 struct UserFolderEmptying

@@ -513,3 +513,35 @@ TEST(UserFolders, ALookAtNineHundredNinetyNineThousandFoldersHoldsFewFoldersOpen
                   .toStdString());
     EXPECT_LE(most - before, Budget);
 }
+
+// A thousand folder changed during a job when its openings (its state at the start first) differ,
+// except one that was not there and then came as a folder: the first user of a new thousand.
+TEST(UserFolders, AThousandFolderChangedWhenItsOpeningsDiffer)
+{
+    using enum qv::ThousandSeen;
+    const qv::FileIdentity x{1, 10};
+    const qv::FileIdentity y{1, 11};
+    const struct
+    {
+        const char* name;
+        QList<std::pair<qv::ThousandSeen, qv::FileIdentity>> looks;
+        bool changed;
+    } cases[] = {
+        {"one folder throughout", {{Folder, x}, {Folder, x}, {Folder, x}}, false},
+        {"read for no user throughout", {{Refused, {}}, {Refused, {}}}, false},
+        {"missing throughout", {{Missing, {}}, {Missing, {}}}, false},
+        {"came as a folder", {{Missing, {}}, {Folder, x}, {Folder, x}}, false},
+        {"renamed away", {{Folder, x}, {Missing, {}}}, true},
+        {"renamed away and back", {{Folder, x}, {Missing, {}}, {Folder, x}}, true},
+        {"away, then a link to NETDIR", {{Missing, {}}, {Refused, {}}}, true},
+        {"came, then went", {{Missing, {}}, {Folder, x}, {Missing, {}}}, true},
+        {"another folder renamed into its place", {{Folder, x}, {Folder, y}}, true},
+        {"swapped for a link", {{Folder, x}, {Refused, {}}}, true},
+    };
+    for (const auto& c : cases) {
+        qv::ThousandLooks looks;
+        for (const auto& [how, identity] : c.looks)
+            looks.seen(how, identity);
+        EXPECT_EQ(looks.changed(), c.changed) << c.name;
+    }
+}

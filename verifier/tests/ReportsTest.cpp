@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QPicture>
+#include <QRegularExpression>
 #include <QThread>
 #include <functional>
 #include <mutex>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using qv::test::LogNameForm;
@@ -656,6 +658,31 @@ QStringList userRows(const qv::ReportGrid& grid, int user)
     return rows;
 }
 
+// The row that names a thousand folder read for no user with the user among the roster's users it
+// holds; empty when none does.
+QString thousandRowNaming(const qv::ReportGrid& grid, int user)
+{
+    const QString users = u"The roster's users whose folders lie in it: "_s;
+    for (int row = 6; row <= grid.maxRows(); ++row) {
+        const QString text = grid.text(4, row);
+        const qsizetype at = text.indexOf(users);
+        if (at >= 0 && text.mid(at + users.size()).split(QRegularExpression(u"[^0-9]+"_s)).contains(QString::number(user)))
+            return text;
+    }
+    return {};
+}
+
+// The rows of the report whose column 4 says something, "<column 1 or 2>|<column 4>".
+QStringList rowsWithDetails(const qv::ReportGrid& grid)
+{
+    QStringList rows;
+    for (int row = 6; row <= grid.maxRows(); ++row) {
+        if (!grid.text(4, row).isEmpty())
+            rows << (grid.text(1, row).isEmpty() ? grid.text(2, row) : grid.text(1, row)) + u'|' + grid.text(4, row);
+    }
+    return rows;
+}
+
 // The folders below netDir that this process holds open.
 QStringList foldersHeldBelow(const QString& netDir)
 {
@@ -963,9 +990,11 @@ TEST_F(ReportNetwork, AllUsersShowsEveryUserWholeOrWithWhyItsLogsWereNotRead)
                 EXPECT_NE(user, target) << "the swap went unseen";
                 continue;
             }
-            // Not as without the swap: why, in the user's row or on each of its days.
+            // Not as without the swap: why, in the user's row or on each of its days, or in the
+            // row that names its thousand folder once.
             if (rows.isEmpty()) {
-                ADD_FAILURE() << "shown without logs and without a reason";
+                EXPECT_TRUE(c.thousand && !thousandRowNaming(m_grid, user).isEmpty())
+                    << "shown without logs and without a reason";
                 continue;
             }
             const bool userReason = !rows.first().contains(u'|');
@@ -975,10 +1004,119 @@ TEST_F(ReportNetwork, AllUsersShowsEveryUserWholeOrWithWhyItsLogsWereNotRead)
                 << rows.join(u'\n').toStdString();
             if (userReason) {
                 EXPECT_TRUE(rows.first().contains(u" is read for no user."_s) ||
-                            rows.first().contains(u" changed while the report read it ("_s))
+                            rows.first().contains(u" changed while the report read it ("_s) ||
+                            rows.first().contains(u" appeared while the report ran: its logs in the report's days "
+                                                  u"were not checked"_s))
                     << rows.first().toStdString();
             }
         }
+    }
+}
+
+// A thousand folder that is a link to another thousand folder or to NETDIR is named once, in the
+// row of its first user, with the roster's users whose folders lie in it: not a row for every slot
+// number below it, nor for slots no roster holds. The users of the folder it leads to are read as
+// theirs.
+TEST_F(ReportNetwork, AllUsersNamesALinkedThousandFolderOnceWithTheRostersUsers)
+{
+    {
+        auto users = qv::UserDatabase::open(m_network.masterPath());
+        ASSERT_TRUE(users.ok());
+        for (const int number : {1005, 2001}) {
+            qv::UserRecord user;
+            user.lastName = u"Far"_s;
+            user.firstName = QString::number(number);
+            user.subDir = qv::subDirForNumber(number);
+            user.userId = u"FAR%1"_s.arg(number);
+            ASSERT_TRUE(users.value().appendSlot(user).ok());
+        }
+    }
+    const QString net = m_network.netDir();
+    LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {genuineLine(9, 0, busyMinute())});
+    LogWriter(userFolder(2001)).writeAlertLog(QDate(2026, 12, 8), {genuineLine(9, 0, busyMinute())});
+    const struct
+    {
+        const char* name;
+        QByteArray target; // of the link NETDIR/001000, as ln -s writes it
+        QString leadsTo;
+    } cases[] = {
+        {"a link to another thousand folder", "002000", net + u"002000, a thousand folder"_s},
+        {"a link to NETDIR", ".", net.chopped(1) + u", the network folder"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString thousand = net + u"001000"_s;
+        QFile::remove(thousand);
+        QDir(thousand).removeRecursively();
+        ASSERT_EQ(::symlink(c.target.constData(), QFile::encodeName(thousand).constData()), 0);
+        bool anyFailed = false;
+        run(request(1, ReportStyle::AllUsers), &anyFailed);
+        EXPECT_TRUE(anyFailed);
+        EXPECT_EQ(m_grid.text(1, 3), u"Status: ERRORS FOUND!"_s);
+        const QString named = thousand + u" leads to "_s + c.leadsTo +
+                              u": it is read for no user. The roster's users whose folders lie in it: 1005."_s;
+        // One row says anything: not a row for every slot number below the thousand folder.
+        EXPECT_EQ(rowsWithDetails(m_grid), QStringList{u"User 1001|"_s + named});
+        EXPECT_EQ(userRows(m_grid, 1001), QStringList{named});
+        EXPECT_EQ(userRows(m_grid, 1005), QStringList());
+        EXPECT_EQ(userRows(m_grid, 2001).size(), 1) << "the folder it leads to is read as its own users'";
+        int row = 6;
+        while (m_grid.text(1, row) != u"User 1001"_s)
+            ++row;
+        for (int col = 1; col <= 4; ++col)
+            expectStyle(m_grid, col, row, col <= 2 ? Navy : DarkRed, true);
+        EXPECT_FALSE(m_grid.style(1, row + 1).bold) << "the next user's row is plain";
+    }
+}
+
+// A user folder made while the report runs (missing when the users were listed, there when the
+// report looks again): one that holds no log, as a new employee's first login leaves it (LAST.INI
+// alone), is no error; one that holds logs in the report's days is named as not checked, never
+// passed as checked.
+TEST_F(ReportNetwork, AllUsersNamesAFolderThatAppearedHoldingLogsAsNotChecked)
+{
+    {
+        auto users = qv::UserDatabase::open(m_network.masterPath());
+        ASSERT_TRUE(users.ok());
+        qv::UserRecord user;
+        user.lastName = u"New"_s;
+        user.subDir = qv::subDirForNumber(4);
+        user.userId = u"NEW"_s;
+        ASSERT_TRUE(users.value().appendSlot(user).ok());
+    }
+    const struct
+    {
+        const char* name;
+        bool withLog;
+    } cases[] = {
+        {"holding LAST.INI alone", false},
+        {"holding a forged log", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(userFolder(1)).removeRecursively();
+        QDir(userFolder(4)).removeRecursively();
+        LogWriter(userFolder(1)).writeAlertLog(QDate(2026, 12, 7), {genuineLine(9, 0, busyMinute())});
+        const auto r = request(1, ReportStyle::AllUsers);
+        const auto job = prepareAllUsersJob(r);
+        ASSERT_TRUE(job.ok()) << job.error().toStdString();
+        const AllUsersCheck check = CheckAllUsers(*job, {[&] {
+                                                             ASSERT_TRUE(QDir().mkpath(userFolder(4)));
+                                                             qv::test::writeBytes(userFolder(4) + u"/LAST.INI"_s,
+                                                                                  "[MAIN]\r\nLEVEL=1\r\n");
+                                                             if (c.withLog)
+                                                                 LogWriter(userFolder(4)).writeAlertLog(
+                                                                     QDate(2026, 12, 7), {alteredLine(9, 3)});
+                                                         },
+                                                         {}});
+        const qv::Expected<ReportResult> result = finishAllUsersReport(m_grid, r, check);
+        ASSERT_TRUE(result.ok()) << result.error().toStdString();
+        EXPECT_EQ(result->anyFailed, c.withLog);
+        EXPECT_EQ(m_grid.text(1, 3), c.withLog ? u"Status: ERRORS FOUND!"_s : u"Status: No errors found."_s);
+        const QStringList named{userFolder(4) + u" appeared while the report ran: its logs in the report's days were "
+                                                u"not checked; run the report again."_s};
+        EXPECT_EQ(userRows(m_grid, 4), c.withLog ? named : QStringList());
+        EXPECT_EQ(userRows(m_grid, 1).size(), 1);
     }
 }
 
