@@ -897,14 +897,13 @@ Status Database::createReplacing(const QString& path, const std::function<Status
     const auto target = replacedFile(named, siteDatabase);
     if (!target)
         return target.status();
-    if (QFileInfo(*target).isDir())
-        return Status::failure(u"Cannot create %1: a folder of that name exists."_s.arg(named));
     const QString folder = QFileInfo(*target).absolutePath();
     if (!QDir(folder).exists())
         return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(named, folder));
     // What stands at the name is judged by the rule of every save before anything is made: a pipe,
     // a device or a link the rule does not follow is refused and named, and stays as it is; a link
-    // it follows has the file it leads to replaced, in the folder where that file stands.
+    // it follows has the file it leads to replaced, in the folder where that file stands. A folder
+    // at the name is named a folder.
     const WriteTarget judged = writeTarget(*target, WriteAct::Replace);
     if (!judged.ok())
         return judged.status;
