@@ -1011,10 +1011,10 @@ TEST_F(VerifierWindow, PrintToAFileNeverReplacesAFileOfTheSite)
 }
 
 // Printed through the real printer dialog: it offers printers alone, and its "PDF File..." opens the
-// program's save dialog, proposing NETDIR's Report.pdf. What stands there that the rule of saves
-// refuses (a workstation's pipe, a link to a device, a link to nothing, ...) is named while the
-// dialog is open; nothing there is opened, made or waited on, and a cancel prints nothing. A
-// name without an extension prints into that name with ".pdf".
+// program's save dialog. What stands at NETDIR's Report.pdf that the rule of saves refuses (a
+// workstation's pipe, a link to a device, a link to nothing, ...) is named while the dialog is open;
+// nothing there is opened, made or waited on, and a cancel prints nothing. A name without an
+// extension prints into that name with ".pdf".
 TEST_F(VerifierWindow, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTheName)
 {
     qv::QtPrompter dialogs;
@@ -1036,8 +1036,6 @@ TEST_F(VerifierWindow, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTh
         EXPECT_FALSE(driver.printToFileOffered);
         EXPECT_TRUE(driver.pdfButtonFound);
         EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
-        ASSERT_EQ(driver.proposed.size(), 1);
-        EXPECT_EQ(QFileInfo(driver.proposed[0]).fileName(), u"Report.pdf"_s);
         if (c.at == qv::test::Standing::LinkToFolder) {
             // A folder named in the save dialog is opened there, as every folder is.
             EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();

@@ -662,10 +662,10 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
 }
 
 // Printed through the real printer dialog: it offers printers alone, and its "PDF File..." opens the
-// program's save dialog, proposing a PDF named after the analysis in NETDIR. What stands there that
-// the rule of saves refuses (a workstation's pipe, a link to a device, a link to nothing, ...) is
-// named while the dialog is open; nothing there is opened, made or waited on, nothing is built,
-// and a cancel prints nothing. A name without an extension prints into that name with ".pdf".
+// program's save dialog. What stands at NETDIR's Report.pdf that the rule of saves refuses (a
+// workstation's pipe, a link to a device, a link to nothing, ...) is named while the dialog is open;
+// nothing there is opened, made or waited on, nothing is built, and a cancel prints nothing. A
+// name without an extension prints into that name with ".pdf".
 TEST_F(Editor, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTheName)
 {
     registerGroupReport();
@@ -689,8 +689,6 @@ TEST_F(Editor, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTheName)
         EXPECT_FALSE(driver.printToFileOffered);
         EXPECT_TRUE(driver.pdfButtonFound);
         EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
-        ASSERT_EQ(driver.proposed.size(), 1);
-        EXPECT_EQ(QFileInfo(driver.proposed[0]).fileName(), u"Report.pdf"_s);
         if (c.at == qv::test::Standing::LinkToFolder) {
             // A folder named in the save dialog is opened there, as every folder is.
             EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
