@@ -840,6 +840,10 @@ Expected<Database> Database::create(const QString& path)
     if (QFileInfo::exists(resolved))
         return Expected<Database>::failure(
             u"Cannot create the database %1: a file of that name exists."_s.arg(resolved));
+    // A link that leads nowhere: the create would make the file it names.
+    if (QFileInfo(resolved).isSymLink())
+        return Expected<Database>::failure(
+            u"Cannot create the database %1: it is %2."_s.arg(resolved, linkKind(resolved)));
     if (!QFileInfo(resolved).absoluteDir().exists())
         return Expected<Database>::failure(
             u"Cannot create the database %1: its folder does not exist."_s.arg(resolved));
@@ -915,18 +919,24 @@ Status Database::createReplacing(const QString& path, const std::function<Status
     const auto target = replacedFile(named, siteDatabase);
     if (!target)
         return target.status();
-    if (QFileInfo(*target).isDir())
-        return Status::failure(u"Cannot create %1: a folder of that name exists."_s.arg(named));
     const QString folder = QFileInfo(*target).absolutePath();
     if (!QDir(folder).exists())
         return Status::failure(u"Cannot create %1: the folder %2 does not exist."_s.arg(named, folder));
+    // What stands at the name is judged by the rule of every save before anything is made: a pipe,
+    // a device or a link the rule does not follow is refused and named, and stays as it is; a link
+    // it follows has the file it leads to replaced, in the folder where that file stands. A folder
+    // at the name is named a folder.
+    const WriteTarget judged = writeTarget(*target, WriteAct::Replace);
+    if (!judged.ok())
+        return judged.status;
+    const QString replaced = judged.place.path;
 
     // Named as the checked writes name theirs, so no listing takes it for data, and made anew, so
     // that nothing put at its name meanwhile is written through.
     QString temp;
     int made = -1;
     do {
-        temp = temporaryPathFor(*target);
+        temp = temporaryPathFor(replaced);
         made = ::open(QFile::encodeName(temp).constData(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (made < 0 && errno == EEXIST);
@@ -952,12 +962,21 @@ Status Database::createReplacing(const QString& path, const std::function<Status
             return Status::failure(u"Cannot create %1: %2"_s.arg(named, built.error()));
         }
     }
+    // Whatever was put at the name while the file was built is judged again, so that the rename
+    // replaces only what the rule lets a save replace.
+    if (const WriteTarget again = writeTarget(replaced, WriteAct::Replace);
+        !again.ok() || again.place.path != replaced) {
+        removeBuiltFile(temp);
+        return again.ok() ? Status::failure(u"Cannot write %1: %2 was put there while it was written; nothing "
+                                            u"was replaced."_s.arg(replaced, again.link))
+                          : again.status;
+    }
     // Nothing beside the old file may be played back into the new one.
-    if (const Status cleared = clearSideFiles(*target); !cleared) {
+    if (const Status cleared = clearSideFiles(replaced); !cleared) {
         removeBuiltFile(temp);
         return cleared;
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(*target).constData()) != 0) {
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(replaced).constData()) != 0) {
         const int error = errno;
         removeBuiltFile(temp);
         return Status::failure(u"Cannot replace %1: %2"_s.arg(named, qt_error_string(error)));

@@ -128,14 +128,14 @@ public:
     // run on sqliteHandle() directly calls proveKindBeforeWrite() first.
     static Expected<Database> openForWriting(const QString& path, DatabaseKind kind,
                                              DbErrorKind* failureKind = nullptr);
-    // Creates a new, empty database file; fails when a file of that name exists.
+    // Creates a new, empty database file; fails when anything (a link to nothing too) has that name.
     static Expected<Database> create(const QString& path);
     // Builds a new database with `build` in a temporary file, closes it and puts it in place of
-    // `path`, replacing a file of that name; a symbolic link there is replaced itself, and the file
-    // it leads to left as it is. A site links its databases to files elsewhere: given the kind of
-    // site database that `path` names, a link there stays and the file it leads to is replaced, the
-    // new file built beside that file. That file must be an ordinary file holding a database (or
-    // nothing), and none of another kind: anything else is refused and both are left as they are.
+    // `path`. What stands there is judged by the one rule of saves (WriteTarget, files/FolderWalk.h)
+    // before anything is made and again before the rename: what it refuses (a pipe, a device, a
+    // folder, a link it does not follow) is named and stays. A site database (`siteDatabase` its
+    // kind) linked to a file elsewhere has that file replaced: it must be an ordinary file holding a
+    // database (or nothing), and none of another kind, else both are left as they are.
     // The old file's journal is removed and whatever else stands at its side names is set aside
     // (see clearSideFiles). When any step fails the old file stays as it was and the temporary
     // file is removed.

@@ -42,16 +42,16 @@ enum class OverwriteQuestion
     LeaveToCaller
 };
 
-// What a save dialog (or a printer dialog printing into a file) checks when the user confirms a
+// What a save dialog (the one of a print into a PDF file too) checks when the user confirms a
 // name, while the dialog is still open, so that a refused name can be changed there.
 struct SaveChoiceCheck
 {
     // The file the caller writes for the name chosen (an extension added, a name without a folder
-    // placed in its folder); unset: the name as chosen. Printer dialogs do not use it.
+    // placed in its folder); unset: the name as chosen. A print into a PDF file sets its own.
     std::function<QString(const QString& chosen)> finalName;
-    // Whether that file may be written; for a printer dialog the printer's output file, empty
-    // when the print goes to a printer. A failure's text is shown with the kind and title below
-    // and the dialog stays open (a printer dialog opens again) for another choice. Unset: any.
+    // Whether that file may be written; for a print, the printer's output file, empty when the
+    // print goes to a printer. A failure's text is shown with the kind and title below and the
+    // dialog stays open for another choice. Unset: any.
     std::function<Status(const QString& path)> check;
     PromptKind kind = PromptKind::Exclamation;
     QString title;
@@ -62,7 +62,7 @@ struct PrintDialogOptions
 {
     bool pageRange = true;
     bool selection = true;
-    // The file the dialog proposes when the user prints to a PDF file; empty: the dialog's own.
+    // The file the save dialog proposes when the user prints into a PDF file; empty: none.
     QString pdfFile = {};
     bool operator==(const PrintDialogOptions&) const = default;
 };
@@ -91,8 +91,8 @@ public:
                                  OverwriteQuestion overwrite = OverwriteQuestion::Ask,
                                  const SaveChoiceCheck& check = {}) = 0;
     virtual QString folderName(const QString& title, const QString& folder) = 0;
-    // Lets the user set up the printer; false when cancelled. A print into a file that check
-    // refuses is shown and the dialog opens again with that file.
+    // Lets the user choose a printer, or a PDF file (".pdf" added) in the save dialog, proposing
+    // options.pdfFile and judged by check before it closes; nothing opens it. False when cancelled.
     virtual bool choosePrinter(QPrinter& printer, PrintDialogOptions options = {},
                                const SaveChoiceCheck& check = {}) = 0;
 };
@@ -107,8 +107,8 @@ QString replaceQuestion(const QString& path);
 bool acceptSaveChoice(Prompter& prompter, const QString& dialogTitle, const QString& chosen,
                       OverwriteQuestion overwrite, const SaveChoiceCheck& check);
 
-// What a printer dialog's OK does with the output file it set (empty for a printer): check's
-// refusal is shown through prompter and the dialog is to open again (false).
+// What a printer choice does with the output file it set (empty for a printer): check's refusal is
+// shown through prompter and the choice is to be made again (false).
 bool acceptPrintChoice(Prompter& prompter, const QString& outputFile, const SaveChoiceCheck& check);
 
 } // namespace qv

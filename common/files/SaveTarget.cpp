@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "FileIdentity.h"
 #include "FileOpen.h"
+#include "FolderWalk.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
 #include "common/IniFolder.h"
@@ -80,7 +81,14 @@ Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site)
 {
     if (printerFile.isEmpty())
         return {};
-    return checkSaveTarget(printerFile, SaveKind::OtherFile, site);
+    if (const Status free = checkSaveTarget(printerFile, SaveKind::OtherFile, site); !free)
+        return free;
+    // Judged as the print will write it, so that a name it would refuse is refused before the
+    // printout is built. A folder that is not there is the print's to name.
+    const WriteTarget target = writeTarget(localPath(printerFile), WriteAct::Replace);
+    if (!target.place.ok() && target.place.folder.refusedAt.isEmpty())
+        return {};
+    return target.status;
 }
 
 SaveChoiceCheck saveTargetCheck(SaveKind kind, const SiteDatabases& site, PromptKind icon,

@@ -31,9 +31,9 @@ bool hasSqliteHeader(const QByteArray& head);
 // another name.". Any other file, or none, may be written.
 Status checkSaveTarget(const QString& path, SaveKind kind, const SiteDatabases& site);
 
-// Whether a printout may go where the printer dialog sent it: to a printer (printerFile, the
-// printer's output file name, empty) always; into a file as checkSaveTarget lets any other file
-// be written.
+// Whether a printout may go where the user sent it: to a printer (printerFile empty) always; into a
+// PDF file as checkSaveTarget lets any other file be written and the one rule of saves (WriteTarget,
+// FolderWalk.h) lets it be replaced: what stands at the name is looked at, never opened.
 Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site);
 
 // The check a save dialog runs on each name confirmed: checkSaveTarget on the file finalName
@@ -41,7 +41,7 @@ Status checkPrintTarget(const QString& printerFile, const SiteDatabases& site);
 SaveChoiceCheck saveTargetCheck(SaveKind kind, const SiteDatabases& site, PromptKind icon,
                                 const QString& title,
                                 std::function<QString(const QString& chosen)> finalName = {});
-// The check a printer dialog runs on the file it prints into: checkPrintTarget.
+// The check the save dialog of a print into a PDF file runs on the name: checkPrintTarget.
 SaveChoiceCheck printTargetCheck(const SiteDatabases& site, PromptKind icon, const QString& title);
 
 } // namespace qv

@@ -403,7 +403,8 @@ TEST_F(DatabaseTest, CreateReplacingOnAFullDiskNamesTheFileItReplaces)
 // A fresh create of a site database through a symbolic link (a site links a database to a file
 // elsewhere) keeps the link and replaces the file it leads to, built beside that file. A link to
 // anything but a database of the kind made (or an empty file) is refused, and both are left as they
-// are. Any other database replaces a link at its name, and what it led to stays as it was.
+// are. Any other database goes by the rule of every save: the account's own link to its own file,
+// outside a network folder, has that file replaced, and stays.
 TEST_F(DatabaseTest, AFreshCreateThroughALinkReplacesTheFileItLeadsTo)
 {
     const auto build = [](Database& db) -> qv::Status {
@@ -473,8 +474,13 @@ TEST_F(DatabaseTest, AFreshCreateThroughALinkReplacesTheFileItLeadsTo)
     ASSERT_TRUE(QFile::link(group, groupLink));
     const qv::Status replaced = Database::createReplacing(groupLink, build);
     ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
-    EXPECT_EQ(qv::test::kindAt(groupLink), S_IFREG);
-    EXPECT_EQ(qv::test::readBytes(group), groupBytes);
+    EXPECT_EQ(qv::test::kindAt(groupLink), S_IFLNK);
+    EXPECT_EQ(QFile::symLinkTarget(groupLink), group);
+    EXPECT_NE(qv::test::readBytes(group), groupBytes);
+    auto db = Database::openReadOnly(group);
+    ASSERT_TRUE(db.ok());
+    EXPECT_TRUE(db.value().hasTable(u"AlertSystem"_s));
+    EXPECT_FALSE(db.value().hasTable(u"Members"_s));
 }
 
 // Before the new file takes the old one's place, the old file's journal goes and whatever else

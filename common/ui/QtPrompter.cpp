@@ -4,11 +4,14 @@
 #include "frmMessage.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -167,29 +170,54 @@ QString QtPrompter::folderName(const QString& title, const QString& folder)
     return QFileDialog::getExistingDirectory(owner(), title, folder);
 }
 
+namespace {
+
+// What the printer dialog ends with when the user chose to print into a PDF file.
+constexpr int PdfFileChosen = QDialog::Accepted + 1;
+
+// The file a PDF is printed into for the name chosen: a name without an extension gets ".pdf".
+QString withPdfExtension(const QString& chosen)
+{
+    const QString name = chosen.trimmed();
+    return QFileInfo(name).fileName().contains(u'.') ? name : name + u".pdf"_s;
+}
+
+} // namespace
+
 bool QtPrompter::choosePrinter(QPrinter& printer, PrintDialogOptions options, const SaveChoiceCheck& check)
 {
-    // The dialog proposes the printer's file, or else a name made from the job name, which is
-    // the PDF's title and no file name; so the job name stands aside while the dialog is open.
-    const QString jobName = printer.docName();
-    if (!options.pdfFile.isEmpty() && printer.outputFileName().isEmpty()) {
-        const bool native = printer.outputFormat() == QPrinter::NativeFormat;
-        printer.setDocName(QFileInfo(options.pdfFile).completeBaseName());
-        printer.setOutputFileName(options.pdfFile);
-        if (native)
-            printer.setOutputFormat(QPrinter::NativeFormat);
-    }
-    bool accepted = false;
-    do {
-        // A refused file opens the dialog again, the printer keeping that file.
+    for (;;) {
+        // Qt's printer dialog opens the file it prints into for writing as the user confirms it
+        // (making it, or waiting for good on a named pipe), before the program can judge the name.
+        // So it chooses among printers alone; a PDF file is chosen in the program's save dialog,
+        // which judges the name before the dialog closes, and the print writes it through the file
+        // layer, which judges it again.
         QPrintDialog dialog(&printer, owner());
-        // Printing to a file (PDF) stays offered.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.pageRange);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, options.selection);
-        accepted = dialog.exec() == QDialog::Accepted;
-    } while (accepted && !acceptPrintChoice(*this, printer.outputFileName(), check));
-    printer.setDocName(jobName);
-    return accepted;
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+            QPushButton* pdf = buttons->addButton(PdfFileButtonText, QDialogButtonBox::ActionRole);
+            QObject::connect(pdf, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(PdfFileChosen); });
+            // Without a printer, a PDF file is the one place to print to.
+            if (QPushButton* print = buttons->button(QDialogButtonBox::Ok))
+                print->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
+        }
+        const int chosen = dialog.exec();
+        if (chosen == QDialog::Rejected)
+            return false;
+        if (chosen == QDialog::Accepted)
+            return true; // a printer: the dialog left no file to print into
+
+        const QString file = saveFileName(PdfFileDialogTitle, options.pdfFile, u"PDF files (*.pdf)"_s,
+                                          OverwriteQuestion::Ask,
+                                          {withPdfExtension, check.check, check.kind, check.title});
+        if (file.trimmed().isEmpty())
+            continue; // back to the printer dialog
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(withPdfExtension(file));
+        return true;
+    }
 }
 
 } // namespace qv

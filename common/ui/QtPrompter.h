@@ -16,6 +16,11 @@ QString MessageBoxText(const QString& text);
 // also given in the other letter case ("*.GRP *.grp"), so that files named in either case show.
 QString BothCaseFilter(const QString& filter);
 
+// The printer dialog's button that prints into a PDF file instead, and the title of the save
+// dialog it opens for the file.
+inline const QString PdfFileButtonText = QStringLiteral("PDF &File...");
+inline const QString PdfFileDialogTitle = QStringLiteral("Print to a PDF File");
+
 // The prompt service of the programs: message boxes, file, folder and printer dialogs, shown
 // over the given window (or over none).
 class QtPrompter : public Prompter

@@ -1,9 +1,13 @@
 #include "ConsoleFixture.h"
 #include "RosterQueries.h"
 #include "common/GroupFile.h"
+#include "common/files/FolderWalk.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
 #include "tests/support/SiteFiles.h"
+#include "tests/support/StandingAtName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -250,6 +254,42 @@ TEST_F(frmCenterGroupsTest, NewStillReplacesAnEarlierTextFile)
     EXPECT_EQ(window->groupPane().path(), old);
     EXPECT_TRUE(memberButtonsEnabled());
     EXPECT_EQ(qv::GroupFile::open(old).value().memberCount().value(), 0);
+}
+
+// A new group's name where something stands that the rule of saves refuses (a workstation's pipe,
+// a link of any kind in the network folder, a device): the console names it, opens no group, and
+// it stays as it was, with everything it leads to.
+TEST_F(frmCenterGroupsTest, NewRefusesWhatStandsAtTheNameAndReplacesNothing)
+{
+    qv::addNetworkFolder(network->netDir());
+    const QString path = network->netDir() + u"Victim.GRP"_s;
+    const QString elsewhere = m_root.path() + u"/elsewhere"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const qv::test::StandingAtName standing(c.at, path, elsewhere);
+        {
+            const qv::test::PipeDeadline deadline(standing.pipes());
+            // The dialog asks before it replaces a file it sees there (through a link); yes.
+            if (QFileInfo(path).isFile())
+                prompter.queueAnswer(qv::AnswerYes);
+            newGroup(u"Victim"_s);
+        }
+        const QStringList texts = prompter.messageTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(u"The group file %1 could not be created: "_s.arg(path)))
+            << texts.last().toStdString();
+        EXPECT_TRUE(texts.last().contains(path + u" is "_s + standing.kind()) ||
+                    texts.last().contains(path + u": it is "_s + standing.kind()))
+            << texts.last().toStdString();
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        EXPECT_FALSE(window->groupPane().isOpen());
+        EXPECT_FALSE(memberButtonsEnabled());
+        // Nothing of the build is left beside the name.
+        EXPECT_TRUE(QDir(network->netDir())
+                        .entryList({u".*qvpart*"_s}, QDir::AllEntries | QDir::Hidden | QDir::System)
+                        .isEmpty());
+    }
 }
 
 TEST_F(frmCenterGroupsTest, CancelAndClose)

@@ -16,6 +16,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LinkedFolders.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/PrintChoiceDriver.h"
 #include "tests/support/StandingAtName.h"
 #include "tests/support/SiteFiles.h"
 #include "tests/support/StaleTemporary.h"
@@ -1007,6 +1008,52 @@ TEST_F(VerifierWindow, PrintToAFileNeverReplacesAFileOfTheSite)
     qv::test::expectEarlierPdfReplaced(prompter, m_dir.path() + u"/report.pdf"_s,
                                        [&](const QString& chosen) { print(chosen, {}); });
     EXPECT_EQ(printed, QList<bool>{true});
+}
+
+// Printed through the real printer dialog: it offers printers alone, and its "PDF File..." opens the
+// program's save dialog. What stands at NETDIR's Report.pdf that the rule of saves refuses (a
+// workstation's pipe, a link to a device, a link to nothing, ...) is named while the dialog is open;
+// nothing there is opened, made or waited on, and a cancel prints nothing. A name without an
+// extension prints into that name with ".pdf".
+TEST_F(VerifierWindow, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTheName)
+{
+    qv::QtPrompter dialogs;
+    context.prompter = &dialogs;
+    ASSERT_NE(start(), nullptr);
+    const QString pdf = network.netDir() + u"Report.pdf"_s;
+    const QString elsewhere = m_dir.path() + u"/elsewhere"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        const qv::test::StandingAtName standing(c.at, pdf, elsewhere);
+        const qv::test::PrintChoiceDriver driver({pdf});
+        bool printed = true;
+        {
+            const qv::test::PipeDeadline deadline(standing.pipes());
+            printed = window->cmdPrint_Click(0);
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(driver.printerDialogs, 2) << "back to the printer dialog, and cancelled there";
+        EXPECT_FALSE(driver.printToFileOffered);
+        EXPECT_TRUE(driver.pdfButtonFound);
+        EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
+        if (c.at == qv::test::Standing::LinkToFolder) {
+            // A folder named in the save dialog is opened there, as every folder is.
+            EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(driver.boxes.size(), 1) << driver.boxes.join(u'|').toStdString();
+            EXPECT_TRUE(driver.boxes[0].contains(pdf + u" is "_s + standing.kind()) ||
+                        driver.boxes[0].contains(pdf + u": it is "_s + standing.kind()))
+                << driver.boxes[0].toStdString();
+        }
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
+    }
+
+    const qv::test::PrintChoiceDriver driver({network.netDir() + u"Checked"_s});
+    EXPECT_TRUE(window->cmdPrint_Click(0));
+    EXPECT_EQ(driver.printerDialogs, 1);
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
+    EXPECT_TRUE(readFile(network.netDir() + u"Checked.pdf"_s).startsWith("%PDF"));
 }
 
 // A report of many pages printed to a PDF file on a full disk: the message names the file and the

@@ -3,11 +3,14 @@
 #include "CustomFixture.h"
 #include "common/GroupFile.h"
 #include "common/PostureScores.h"
+#include "common/files/FolderWalk.h"
 #include "common/report/GraphPreview.h"
 #include "common/report/GridFile.h"
 #include "common/report/ReportGraph.h"
 #include "tests/support/DamagedPages.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/SurveyFixtures.h"
 
 #include <QFileInfo>
@@ -130,6 +133,38 @@ TEST_F(PostureReportTest, ResultGroupNamesOutsideNetDirAreRefusedBeforeAnythingI
         EXPECT_FALSE(BuildCustomPosture(r, m_grid, m_graph).ok()) << name.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(m_dir.path() + u"/x.Grp"_s));
+}
+
+// The result group's name where something stands that the rule of saves refuses (a workstation's
+// pipe, a link of any kind in the network folder, a device): the run names it, no group is written,
+// and what stood there stays as it was, with everything it leads to.
+TEST_F(PostureReportTest, ResultGroupRefusesWhatStandsAtItsNameAndReplacesNothing)
+{
+    qv::addNetworkFolder(netDir());
+    const QString path = netDir() + u"Victim.Grp"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        const qv::test::StandingAtName standing(c.at, path, m_dir.path() + u"/elsewhere"_s);
+        PostureRequest r = request(6);
+        r.filter = true;
+        r.filterOp = u">"_s;
+        r.threshold = u"0"_s;
+        r.options.resultGroup = u"Victim"_s;
+        CustomRun run;
+        qv::Status built;
+        {
+            const qv::test::PipeDeadline deadline(standing.pipes());
+            built = BuildCustomPosture(r, m_grid, m_graph, {}, &run);
+        }
+        ASSERT_FALSE(built.ok());
+        EXPECT_TRUE(built.error().startsWith(u"The result group could not be written: "_s))
+            << built.error().toStdString();
+        EXPECT_TRUE(built.error().contains(path + u" is "_s + standing.kind()) ||
+                    built.error().contains(path + u": it is "_s + standing.kind()))
+            << built.error().toStdString();
+        EXPECT_FALSE(run.resultGroupWritten);
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(PostureReportTest, ChosenGroupAsResultGroupIsReadBeforeItIsReplaced)

@@ -15,7 +15,9 @@
 #include "tests/support/FileBytes.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/PrintChoiceDriver.h"
 #include "tests/support/SiteFiles.h"
+#include "tests/support/StandingAtName.h"
 #include "tests/support/StaleTemporary.h"
 
 #include <QApplication>
@@ -657,6 +659,54 @@ TEST_F(Editor, PrintsTheGridOrTheGraphToPdf)
     prompter.queuePrinter(false);
     EXPECT_EQ(editor->cmdPrint_Click().outcome, RunOutcome::Cancelled);
     EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// Printed through the real printer dialog: it offers printers alone, and its "PDF File..." opens the
+// program's save dialog. What stands at NETDIR's Report.pdf that the rule of saves refuses (a
+// workstation's pipe, a link to a device, a link to nothing, ...) is named while the dialog is open;
+// nothing there is opened, made or waited on, nothing is built, and a cancel prints nothing. A
+// name without an extension prints into that name with ".pdf".
+TEST_F(Editor, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTheName)
+{
+    registerGroupReport();
+    qv::QtPrompter dialogs;
+    context.prompter = &dialogs;
+    ASSERT_NE(start(), nullptr);
+    editor->tabViewer->setCurrentIndex(2);
+    const QString pdf = network->netDir() + u"Report.pdf"_s;
+    for (const qv::test::StandingCase& c : qv::test::standingCases()) {
+        SCOPED_TRACE(c.name);
+        const qv::test::StandingAtName standing(c.at, pdf, root() + u"elsewhere"_s);
+        const qv::test::PrintChoiceDriver driver({pdf});
+        RunOutcome outcome = RunOutcome::Ok;
+        {
+            const qv::test::PipeDeadline deadline(standing.pipes());
+            outcome = editor->cmdPrint_Click().outcome;
+        }
+        EXPECT_EQ(outcome, RunOutcome::Cancelled);
+        EXPECT_EQ(builds, 0);
+        EXPECT_EQ(driver.printerDialogs, 2) << "back to the printer dialog, and cancelled there";
+        EXPECT_FALSE(driver.printToFileOffered);
+        EXPECT_TRUE(driver.pdfButtonFound);
+        EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
+        if (c.at == qv::test::Standing::LinkToFolder) {
+            // A folder named in the save dialog is opened there, as every folder is.
+            EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(driver.boxes.size(), 1) << driver.boxes.join(u'|').toStdString();
+            EXPECT_TRUE(driver.boxes[0].contains(pdf + u" is "_s + standing.kind()) ||
+                        driver.boxes[0].contains(pdf + u": it is "_s + standing.kind()))
+                << driver.boxes[0].toStdString();
+        }
+        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    const qv::test::PrintChoiceDriver driver({network->netDir() + u"Checked"_s});
+    EXPECT_TRUE(editor->cmdPrint_Click().succeeded());
+    EXPECT_EQ(driver.printerDialogs, 1);
+    EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
+    EXPECT_GT(QFileInfo(network->netDir() + u"Checked.pdf"_s).size(), 0);
 }
 
 // A PDF file chosen in the printer dialog may not replace a file of the site: the dialog opens

@@ -2,13 +2,12 @@
 
 #include "common/ui/QtPrompter.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PrintChoiceDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,53 +135,49 @@ TEST(SaveFileDialog, ConfirmingANameChecksItBeforeTheDialogCloses)
     EXPECT_EQ(qv::test::readBytes(folder + u"site.CSV"_s), QByteArray("SQLite format 3"));
 }
 
-// A print into a file the check refuses: the refusal is shown and the printer dialog opens again
-// with that file; cancelled there, nothing is printed.
-TEST(QtPrompter, APrintIntoARefusedFileOpensThePrinterDialogAgainWithTheName)
+// The printer dialog offers printers alone (Qt's own print into a file opens the file before any
+// check); its "PDF File..." opens the save dialog, proposing the caller's file. A name the check
+// refuses is shown there and the dialog stays open; the next one, ".pdf" added, is the printer's
+// PDF file. A cancelled save dialog goes back to the printer dialog.
+TEST(QtPrompter, APdfFileIsChosenInTheSaveDialogThroughItsCheck)
 {
     QTemporaryDir dir;
     const QString refused = dir.filePath(u"MASTER.pdf"_s);
-    QStringList offered; // the file each printer dialog offered
-    int dialogs = 0;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->accept();
-            return;
-        }
-        auto* dialog = qobject_cast<QPrintDialog*>(modal);
-        if (!dialog || !dialog->isVisible() || dialog->property("seen").toBool())
-            return;
-        dialog->setProperty("seen", true);
-        ++dialogs;
-        auto* file = dialog->findChild<QLineEdit*>(u"filename"_s);
-        offered.append(file ? file->text() : QString());
-        if (dialogs == 1)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
-    driver.start(10);
-
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(refused);
     QStringList checked;
     qv::SaveChoiceCheck check{{},
                               [&](const QString& file) {
                                   checked.append(file);
-                                  return qv::Status::failure(file + u" is the site's user database; choose "
-                                                                    u"another name."_s);
+                                  return file == refused ? qv::Status::failure(
+                                                               file + u" is the site's user database; choose "
+                                                                      u"another name."_s)
+                                                         : qv::Status();
                               },
                               qv::PromptKind::Exclamation,
                               u"Vexlor"_s};
     qv::QtPrompter prompter;
-    EXPECT_FALSE(prompter.choosePrinter(printer, {}, check));
-    EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(checked, QStringList{refused});
-    EXPECT_EQ(offered, (QStringList{refused, refused}));
-    EXPECT_FALSE(QFileInfo::exists(refused));
+    {
+        QPrinter printer;
+        const qv::test::PrintChoiceDriver driver({refused, dir.filePath(u"Weekly"_s)});
+        ASSERT_TRUE(prompter.choosePrinter(printer, {.pdfFile = dir.filePath(u"Report.pdf"_s)}, check));
+        EXPECT_EQ(driver.printerDialogs, 1);
+        EXPECT_FALSE(driver.printToFileOffered);
+        EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
+        EXPECT_EQ(driver.proposed, QStringList{dir.filePath(u"Report.pdf"_s)});
+        EXPECT_EQ(driver.boxes, QStringList{refused + u" is the site's user database; choose another name."_s});
+        EXPECT_EQ(checked, (QStringList{refused, dir.filePath(u"Weekly.pdf"_s)}));
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(printer.outputFileName(), dir.filePath(u"Weekly.pdf"_s));
+    }
+    {
+        // Cancelled in the save dialog, then in the printer dialog: nothing is chosen.
+        QPrinter printer;
+        const qv::test::PrintChoiceDriver driver({refused});
+        EXPECT_FALSE(prompter.choosePrinter(printer, {.pdfFile = refused}, check));
+        EXPECT_EQ(driver.printerDialogs, 2);
+        EXPECT_EQ(driver.saveTitles.size(), 1);
+        EXPECT_TRUE(printer.outputFileName().isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A folder given with a file name opens that folder and proposes the name (the user list's

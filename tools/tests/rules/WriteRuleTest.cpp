@@ -39,8 +39,9 @@ const QList<Bypass>& bypasses()
          {u"common/files/FolderWalk.cpp"_s},
          true},
         // A rename over a name: the rule's replacement and move put a file in place of a file alone;
-        // a database built aside and SQLite's side files go by the databases' own rule; the job's
-        // claim is moved aside to a fresh name of its own.
+        // a database built aside is judged by the rule before it takes its name, and SQLite's side
+        // files go by the databases' own rule; the job's claim is moved aside to a fresh name of its
+        // own.
         {"a rename over a name",
          QRegularExpression(u"(::rename(at2?)?\\s*\\(|std::filesystem::rename|QFile::rename|QDir\\(\\)\\.rename|\\bQFile\\s*\\([^)]*\\)\\.rename)"_s),
          {u"common/files/FileReplacement.cpp"_s, u"common/files/FolderWalk.cpp"_s,
@@ -101,6 +102,33 @@ TEST(WriteRule, NoWriteOfAFileBypassesTheRuleOfSaves)
         }
         found << deviceWrites(qv::test::SourceFile{source.path, code, true});
     }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// Qt's printer dialog opens the file it prints into for writing as the user confirms it (making
+// it, or waiting for good on a named pipe), before the program can judge the name: every printer
+// dialog of the programs leaves that choice out, and a PDF file is chosen in the save dialog.
+TEST(WriteRule, NoPrinterDialogOffersToPrintIntoAFile)
+{
+    const QList<qv::test::SourceFile> sources = qv::test::programSources(QStringLiteral(QV_SOURCE_DIR));
+    static const QRegularExpression dialog(u"\\bQPrintDialog\\s+\\w+\\s*[({]|\\bnew\\s+QPrintDialog\\b"_s);
+    static const QRegularExpression noFile(
+        u"setOption\\s*\\(\\s*QAbstractPrintDialog::PrintToFile\\s*,\\s*false\\s*\\)"_s);
+    QStringList found;
+    qsizetype dialogs = 0;
+    for (const qv::test::SourceFile& source : sources) {
+        QString code = source.text;
+        code.replace(QRegularExpression(u"//[^\\n]*"_s), QString());
+        for (auto it = dialog.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            ++dialogs;
+            // The option is set on the dialog before it is shown, a few lines below.
+            if (!noFile.match(code.mid(match.capturedStart(), 600)).hasMatch())
+                found << u"%1:%2: a printer dialog that offers to print into a file"_s.arg(source.path).arg(
+                    lineOf(code, match.capturedStart()));
+        }
+    }
+    EXPECT_GT(dialogs, 0) << "no printer dialog was found in the sources";
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
