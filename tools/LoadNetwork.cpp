@@ -7,8 +7,8 @@
 //        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
 // Without --users every user of NETDIR's user database is loaded, else users 1 to N; --today
 // defaults to the clock's day. An option of the other form is refused. NETDIR is found as the
-// programs find the one QVNET.INI names: a folder of another letter case is taken when the name
-// given is missing.
+// programs find the one QVNET.INI names ('\' taken as '/', a folder of another letter case where
+// the name given is missing).
 //
 // A tree whose builder gathers a job's findings (builder/JobFindings.h) runs the job Tessaron's
 // window runs (RunBuilderJob: its checks, the claim, the upgrade of the user and history databases,
@@ -101,9 +101,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString netDir = QDir(line.arguments().constFirst()).absolutePath() + u'/';
 #ifdef QV_LOADER_RUNS_THE_JOB
-    // The folder of another letter case when the name given is missing, as the programs take NETDIR.
+    // NETDIR as the programs take the one QVNET.INI names: '\' as '/', empty steps as the system
+    // takes them, and a folder of another letter case where the name given is missing.
     if (!generate)
-        netDir = qv::resolvePath(netDir.chopped(1)) + u'/';
+        netDir = qv::resolvePath(QDir(qv::localPath(line.arguments().constFirst())).absolutePath()) + u'/';
 #endif
 
     if (generate) {
