@@ -19,21 +19,17 @@ namespace tessaron {
 
 namespace {
 
-constexpr int ListedProblems = 5;
 const QChar Cr = QChar(13);
 
-// The first few lines of a list, then how many more there are.
-QString firstFew(const QString& heading, const QStringList& lines, qsizetype total = -1)
+// A list under its heading, of which a box shows the first few lines, then how many more there are.
+JobFinding firstFew(const QString& heading, const QStringList& lines, qsizetype total = -1)
 {
-    if (total < 0)
-        total = lines.size();
-    QString text = heading;
-    qsizetype shown = 0;
-    for (; shown < lines.size() && shown < ListedProblems; ++shown)
-        text += Cr + lines[shown];
-    if (total > shown)
-        text += Cr + u"... and %1 more."_s.arg(total - shown);
-    return text;
+    return ListFinding(heading, lines, total);
+}
+
+QString boxed(const JobFinding& finding)
+{
+    return TellFindings({{finding}, {}}, FindingsDoor::ClosingBox).text;
 }
 
 // The whole number of a range text, rounded half to even as the loading job takes it.
@@ -161,8 +157,8 @@ JobResult runSteps(const JobRequest& request, LoadProgress& progress)
         if (!request.programDir.isEmpty())
             written << WriteUpdatedStamp(request.programDir + UpdatedStampFileName, request.now());
         for (const qv::Status& stamp : std::as_const(written)) {
-            if (!stamp && result.stampError.isEmpty())
-                result.stampError = stamp.error();
+            if (!stamp)
+                result.stampErrors << stamp.error();
         }
     }
     return result;
@@ -221,10 +217,10 @@ QString ConfirmationText(const JobRequest& request, const LostHistory& lost)
                           "(archived or removed); a fresh database cannot get them back."_s.arg(
                               lost.userDays);
         if (!lost.foldersNotRead.isEmpty())
-            paragraphs << firstFew(
+            paragraphs << boxed(firstFew(
                 u"%1 folder(s) are read for no user: their users' days are not counted, and "
                 u"a fresh database does not load them."_s.arg(lost.foldersNotRead.size()),
-                lost.foldersNotRead);
+                lost.foldersNotRead));
         if (request.universe == Universe::Range)
             paragraphs
                 << u"Only users %1 to %2 are loaded into the fresh database; the users outside that range "
@@ -270,11 +266,21 @@ QString JobResult::finalStatus() const
     return u"Database Updated with problems: "_s + parts.join(u", "_s) + u'.';
 }
 
-QString JobResult::problemMessage() const
+qv::PromptKind JobResult::problemKind() const
 {
-    QStringList paragraphs;
     if (outcome == Outcome::Failed)
-        paragraphs << u"The job stopped. "_s + error;
+        return qv::PromptKind::Critical;
+    if (!completed() || !stampErrors.isEmpty() || !load.checkNoteError.isEmpty())
+        return qv::PromptKind::Exclamation;
+    return qv::PromptKind::Information;
+}
+
+JobFindings JobResult::findings() const
+{
+    JobFindings found;
+    QList<JobFinding>& paragraphs = found.findings;
+    if (outcome == Outcome::Failed)
+        paragraphs << ListFinding(u"The job stopped. "_s + error, {});
     if (!merge.problems.isEmpty())
         paragraphs << firstFew(u"The merge met %1 problem(s):"_s.arg(merge.problems.size()), merge.problems);
     if (!merge.notices.isEmpty())
@@ -332,22 +338,29 @@ QString JobResult::problemMessage() const
             u"%1 line(s) outside the log format were passed over:"_s.arg(load.linesSkipped),
             load.skippedLines, load.linesSkipped);
     if (outcome == Outcome::Updated && !completed())
-        paragraphs << u"UPDATED.DAT was not written."_s;
-    if (!stampError.isEmpty())
-        paragraphs << u"UPDATED.DAT could not be written: "_s + stampError;
+        paragraphs << ListFinding(u"UPDATED.DAT was not written."_s, {});
+    // NETDIR's and the program folder's, each named.
+    for (const QString& stampError : stampErrors)
+        paragraphs << ListFinding(u"UPDATED.DAT could not be written: "_s + stampError, {});
     if (!load.checkNoteError.isEmpty())
-        paragraphs << u"The note that spares the next update the check of the whole history database could "
-                      u"not be written: "_s +
-                          load.checkNoteError;
-    return paragraphs.join(QString(Cr) + Cr);
+        paragraphs << ListFinding(u"The note that spares the next update the check of the whole history database "
+                                  u"could not be written: "_s +
+                                      load.checkNoteError,
+                                  {});
+    found.details = load.failureDetails;
+    if (!errorDetails.isEmpty())
+        found.details.prepend(errorDetails);
+    return found;
+}
+
+QString JobResult::problemMessage() const
+{
+    return TellFindings(findings(), FindingsDoor::ClosingBox).text;
 }
 
 QString JobResult::problemDetails() const
 {
-    QStringList details = load.failureDetails;
-    if (!errorDetails.isEmpty())
-        details.prepend(errorDetails);
-    return details.join(u'\n');
+    return TellFindings(findings(), FindingsDoor::ClosingBox).details;
 }
 
 int JobRequest::firstUser() const

@@ -3,8 +3,10 @@
 #include "BuilderFiles.h"
 #include "HistoryLoader.h"
 #include "JobClaim.h"
+#include "JobFindings.h"
 #include "LostHistory.h"
 #include "NetworkMerge.h"
+#include "common/Prompter.h"
 #include "common/Result.h"
 
 #include <QDateTime>
@@ -82,18 +84,24 @@ struct JobResult
     MergeReport merge;
     LoadReport load;
     QStringList userDefsFailures;
-    QString stampError; // UPDATED.DAT could not be written
+    QStringList stampErrors; // why each UPDATED.DAT that could not be written was not (NETDIR's first)
 
-    // What the message's details show: the engine's own words on the failed step and on the
-    // failed days, where their messages give the system's reason instead; empty for none.
-    QString problemDetails() const;
     // A job that ran to its end with nothing left out; only such a job writes UPDATED.DAT.
     bool completed() const;
     // The status line's text at the end of the job.
     QString finalStatus() const;
     // What the user should be told beyond the status line (failed days, users left out, the
-    // failed step), or empty.
+    // failed step, each stamp not written), in the order it is told, with the engine's own words on
+    // the failed step and on the failed days where their messages give the system's reason instead.
+    // Every door to the job tells it with TellFindings.
+    JobFindings findings() const;
+    // The closing box's text of the findings, or empty.
     QString problemMessage() const;
+    // What the box's details show; empty for none.
+    QString problemDetails() const;
+    // The box's kind: Critical for a failed job, Exclamation for one that left something out or
+    // could not write its stamp or check note, else Information.
+    qv::PromptKind problemKind() const;
 };
 
 // The checks a job makes before anything is changed, on what the chosen job needs: NETDIR exists;

@@ -480,15 +480,9 @@ void frmPellaxis::jobDone()
     cmdExecute->setText(CloseCaption);
     cmdExecute->setEnabled(true);
     const QString problems = m_result.problemMessage();
-    if (!problems.isEmpty()) {
-        auto kind = qv::PromptKind::Information;
-        if (m_result.outcome == JobResult::Outcome::Failed)
-            kind = qv::PromptKind::Critical;
-        else if (!m_result.completed() || !m_result.stampError.isEmpty() ||
-                 !m_result.load.checkNoteError.isEmpty())
-            kind = qv::PromptKind::Exclamation;
-        m_context.prompter->messageWithDetails(kind, ProgramTitle, problems, m_result.problemDetails());
-    }
+    if (!problems.isEmpty())
+        m_context.prompter->messageWithDetails(m_result.problemKind(), ProgramTitle, problems,
+                                               m_result.problemDetails());
     Q_EMIT jobFinished();
 }
 

@@ -101,16 +101,18 @@ sqlite3* handleOf(const QSqlDriver* driver)
 }
 
 // The system error behind a failed statement that could not write the file: ENOSPC for a full
-// disk, which SQLite gives as SQLITE_FULL or as an I/O error whose system error is ENOSPC; 0 for
-// any other failure.
+// disk, which SQLite gives as SQLITE_FULL or as an I/O error whose system error is ENOSPC, and
+// EDQUOT for a full quota or EFBIG for a file past the size the system lets it grow to, which it
+// gives as I/O errors; 0 for any other failure.
 int refusedWrite(const QSqlDriver* driver, int code)
 {
     if ((code & SqlitePrimaryCodeMask) == SQLITE_FULL)
         return ENOSPC;
     sqlite3* handle = handleOf(driver);
-    if ((code & SqlitePrimaryCodeMask) == SQLITE_IOERR && handle && sqlite3_system_errno(handle) == ENOSPC)
-        return ENOSPC;
-    return 0;
+    if ((code & SqlitePrimaryCodeMask) != SQLITE_IOERR || !handle)
+        return 0;
+    const int system = sqlite3_system_errno(handle);
+    return system == ENOSPC || system == EDQUOT || system == EFBIG ? system : 0;
 }
 
 void noteDamaged(const QString& path, const QString& found);
@@ -167,6 +169,17 @@ QString pathOf(const QSqlDriver* driver)
 }
 
 DbErrorKind kindOfCode(int code);
+
+// The engine's words on a failed statement ("database disk image is malformed"), then Qt's on the
+// step that met them in brackets ("(Unable to fetch row)"): QSqlError::text() runs the two together.
+QString wordsOf(const QSqlError& error)
+{
+    const QString engine = error.databaseText().trimmed();
+    const QString step = error.driverText().trimmed();
+    if (engine.isEmpty() || step.isEmpty() || engine == step)
+        return engine.isEmpty() ? step : engine;
+    return engine + u" ("_s + step + u')';
+}
 
 thread_local const WholeCheckProgress* innermostProgress = nullptr;
 
@@ -552,7 +565,7 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
     if (!ran) {
         const QSqlError error = query.lastError();
         noteDamage(driver, Database::classify(error));
-        const QString words = error.text().trimmed();
+        const QString words = wordsOf(error);
         const DbStatus failed =
             statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
                              u"The database %1 could not carry out a request: %2"_s.arg(
@@ -585,8 +598,8 @@ DbStatus execOn(const QSqlDatabase& c, const QString& sql)
     if (!query.prepare(sql)) {
         const QSqlError error = query.lastError();
         return statementFailure(c.driver(), pathOf(c.driver()), resultCode(error), Database::classify(error),
-                                u"The database could not answer a request: %1"_s.arg(error.text().trimmed()),
-                                error.text().trimmed());
+                                u"The database could not answer a request: %1"_s.arg(wordsOf(error)),
+                                wordsOf(error));
     }
     return runQuery(query, {});
 }
@@ -1097,7 +1110,7 @@ DbStatus Database::failure(const QSqlError& error, const QString& what) const
 {
     const QSqlDriver* driver = connection().driver();
     noteDamage(driver, classify(error));
-    const QString words = error.text().trimmed();
+    const QString words = wordsOf(error);
     return statementFailure(driver, m_path, resultCode(error), classify(error),
                             u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path), words), words);
 }
@@ -1200,7 +1213,7 @@ DbStatus readRows(QSqlQuery& query, const RowFunction& row)
         return {};
     const QSqlDriver* driver = query.driver();
     noteDamage(driver, Database::classify(error));
-    const QString words = error.text().trimmed();
+    const QString words = wordsOf(error);
     return statementFailure(
         driver, pathOf(driver), resultCode(error), Database::classify(error),
         u"The rows of %1 could not be read: %2"_s.arg(QDir::toNativeSeparators(pathOf(driver)), words),
@@ -1330,7 +1343,7 @@ Expected<QStringList> tablesOf(const QSqlDatabase& c)
     QSqlQuery query(c);
     query.setForwardOnly(true);
     if (!query.prepare(u"SELECT name FROM sqlite_master WHERE type = 'table'"_s))
-        return Expected<QStringList>::failure(query.lastError().text().trimmed());
+        return Expected<QStringList>::failure(wordsOf(query.lastError()));
     if (const DbStatus ran = runQuery(query, {}); !ran)
         return Status(ran);
     QStringList tables;

@@ -168,7 +168,8 @@ public:
     // it): a job that writes should then stop at once.
     bool isDamaged() const;
     // The system error with which the file (or its journal) last refused a statement's write on
-    // this connection: ENOSPC for a full disk; 0 when none has.
+    // this connection: ENOSPC for a full disk (EDQUOT for a full quota, EFBIG for a file past the
+    // size the system lets it grow to); 0 when none has.
     int writeError() const;
     // Before a write run on sqliteHandle() directly: when the connection was opened for a kind and
     // has not written yet, checks that its file is of that kind, inside the open transaction (or,
@@ -182,9 +183,9 @@ public:
 
     // Runs one statement with bound parameters (positional '?'). A statement whose write the
     // system refused (a full disk: SQLite's SQLITE_FULL, or an I/O error the system gave as
-    // ENOSPC) fails naming the database file and the system's reason, "Cannot write <file>: No
-    // space left on device", with the engine's words in the details; so does every statement
-    // below.
+    // ENOSPC; a full quota or a file past its size limit) fails naming the database file and the
+    // system's reason, "Cannot write <file>: No space left on device", with the engine's words in
+    // the details; so does every statement below.
     DbStatus exec(const QString& sql, const QVariantList& params = {});
     // A statement prepared once and run many times with run().
     Expected<QSqlQuery> prepare(const QString& sql);

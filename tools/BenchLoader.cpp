@@ -505,10 +505,8 @@ int main(int argc, char** argv)
     Settings s;
     if (const std::optional<int> end = readSettings(line, argc, argv, s))
         return *end;
-    if (s.rounds < 2) {
-        std::fprintf(stderr, "qv-bench-loader needs --rounds 2 or more\n");
-        return 2;
-    }
+    if (const std::optional<int> end = line.refuseBelow(RoundsOption.name, 2))
+        return *end;
     QCoreApplication app(argc, argv);
     // --grow MB: afterwards, the daily update of a database grown to that size.
     const int growMb = line.number(u"--grow"_s, 0);

@@ -47,22 +47,19 @@ inline const Option FolderOption{QStringLiteral("--folder"), QStringLiteral("DIR
                                  QStringLiteral("where the temporary files go (default: the system's)")};
 
 // Reads the command line (see CommandLine) into s: the settings above that it offers. nullopt when
-// the run goes on; otherwise its exit status, after the usage (2 also for a count below 1, or
-// lines below minimumLines).
+// the run goes on; otherwise its exit status, after the usage (2 also for lines below minimumLines).
 inline std::optional<int> readSettings(CommandLine& line, int argc, char** argv, Settings& s, int minimumLines = 1)
 {
     if (const std::optional<int> end = line.read(argc, argv))
+        return end;
+    if (const std::optional<int> end = line.refuseBelow(LinesOption.name, minimumLines))
         return end;
     s.users = line.number(UsersOption.name, s.users);
     s.days = line.number(DaysOption.name, s.days);
     s.lines = line.number(LinesOption.name, s.lines);
     s.rounds = line.number(RoundsOption.name, s.rounds);
     s.folder = line.text(FolderOption.name, s.folder);
-    if (s.users >= 1 && s.days >= 1 && s.lines >= minimumLines && s.rounds >= 1)
-        return std::nullopt;
-    std::fprintf(stderr, "%s: --users, --days and --rounds need 1 or more, --lines %d or more\n%s",
-                 qPrintable(line.program()), minimumLines, qPrintable(line.usage()));
-    return 2;
+    return std::nullopt;
 }
 
 // A temporary folder in --folder or the system's; nullptr (after a message) when it cannot be made.

@@ -6,20 +6,24 @@
 // usage: qv-load-network NETDIR [--update] [--users N] [--today yyyy-MM-dd]
 //        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
 // Without --users every user of NETDIR's user database is loaded, else users 1 to N; --today
-// defaults to the day after the generated network's last day, so that every generated day is over.
+// defaults to the clock's day. An option of the other form is refused. NETDIR is found as the
+// programs find the one QVNET.INI names ('\' taken as '/', a folder of another letter case where
+// the name given is missing).
 //
-// A tree whose builder has the one start of a job (builder/JobStart.h) runs the job Tessaron's window
-// runs (RunBuilderJob: its checks, the claim, the upgrade of the user and history databases, the
-// load, UPDATED.DAT in NETDIR), so that the command line loads as the window does. compare-loads also
-// builds this driver inside older trees, which run their loading job alone.
+// A tree whose builder gathers a job's findings (builder/JobFindings.h) runs the job Tessaron's
+// window runs (RunBuilderJob: its checks, the claim, the upgrade of the user and history databases,
+// the load, UPDATED.DAT in NETDIR), so that the command line loads as the window does, and prints
+// what the window's closing box says, every line of it (TellFindings). compare-loads also builds
+// this driver inside older trees, which run their loading job alone.
 #include "GeneratedNetwork.h"
 #include "builder/HistoryLoader.h"
 #include "common/HistoryDatabase.h"
 #include "common/UserDatabase.h"
 
-#if __has_include("builder/JobStart.h")
+#if __has_include("builder/JobFindings.h")
 #include "builder/BuilderJob.h"
 #include "builder/JobStart.h"
+#include "common/files/Paths.h"
 #define QV_LOADER_RUNS_THE_JOB 1
 #endif
 
@@ -47,30 +51,19 @@ int fail(const QString& message)
 }
 
 #ifdef QV_LOADER_RUNS_THE_JOB
-// What a load did, and the names it passed over and the users it left out, as the window's closing
-// box says them; 0 when nothing was left out.
-int said(const tessaron::LoadReport& loaded, int users, double seconds, bool completed)
+// What a load did, then every finding the window's closing box tells; 0 when the box would be no
+// warning.
+int said(const tessaron::JobResult& result, int users, double seconds)
 {
+    const tessaron::LoadReport& loaded = result.load;
     std::printf("loaded %d days (%d failed, %d lines passed over, %d log names passed over; %d logs read) of %d "
                 "users in %.2f s\n",
                 loaded.daysLoaded, int(loaded.failedDays.size()), loaded.linesSkipped,
                 int(loaded.passedOverLogs.size()), loaded.logsRead, users, seconds);
-    for (const QString& name : loaded.passedOverLogs)
-        std::printf("passed over: %s\n", qPrintable(name));
-    // A user left out is said, as the window's closing box says it.
-    for (const QString& folder : loaded.foldersNotRead)
-        std::printf("folder not read: %s\n", qPrintable(folder));
-    for (const QString& folder : loaded.thousandFoldersNotRead)
-        std::printf("thousand folder not read: %s\n", qPrintable(folder));
-    for (const QString& folder : loaded.foldersChanged)
-        std::printf("folder changed: %s\n", qPrintable(folder));
-    for (const QString& folder : loaded.foldersCome)
-        std::printf("folder made during the load, left to the next: %s\n", qPrintable(folder));
-    for (const QString& user : loaded.usersDeleted)
-        std::printf("user deleted during the load: %s\n", qPrintable(user));
-    for (const QString& log : loaded.logsAhead)
-        std::printf("dated after tomorrow, not loaded: %s\n", qPrintable(log));
-    return completed ? 0 : 1;
+    const QString findings = tessaron::TellFindings(result.findings(), tessaron::FindingsDoor::CommandLine).text;
+    if (!findings.isEmpty())
+        std::printf("\n%s\n", qPrintable(findings));
+    return result.problemKind() == qv::PromptKind::Information ? 0 : 1;
 }
 #endif
 
@@ -87,7 +80,7 @@ int main(int argc, char** argv)
          {u"--update"_s, QString(), u"load into the history database NETDIR holds"_s},
          {u"--users"_s, u"N"_s, u"users (default: the highest user number of NETDIR's user database)"_s},
          qv::bench::DaysOption, qv::bench::LinesOption,
-         {u"--today"_s, u"yyyy-MM-dd"_s, u"the day taken for today (default: after the generated days)"_s}},
+         {u"--today"_s, QString(qv::bench::CommandLine::DateValue), u"the day taken for today (default: the clock's)"_s}},
         u"NETDIR"_s, 1, 1);
     qv::bench::Settings s;
     s.users = 1;
@@ -96,13 +89,23 @@ int main(int argc, char** argv)
     const bool generate = line.isSet(u"--generate"_s);
     const bool update = line.isSet(u"--update"_s);
     const bool usersGiven = line.isSet(u"--users"_s);
-    QDate today = QDate::fromString(line.text(u"--today"_s), Qt::ISODate);
-    if (line.isSet(u"--today"_s) && !today.isValid()) {
-        std::fprintf(stderr, "qv-load-network: --today needs a date yyyy-MM-dd\n%s", qPrintable(line.usage()));
-        return 2;
+    // Each form takes its own options only: one of the other form would be passed over.
+    const QStringList otherForm = generate ? QStringList{u"--update"_s, u"--today"_s}
+                                           : QStringList{qv::bench::DaysOption.name, qv::bench::LinesOption.name};
+    for (const QString& option : otherForm) {
+        if (line.isSet(option))
+            return line.refuse(generate ? u"%1 is not taken with --generate"_s.arg(option)
+                                        : u"%1 is taken with --generate only"_s.arg(option));
     }
+    QDate today = QDate::fromString(line.text(u"--today"_s), Qt::ISODate);
     QCoreApplication app(argc, argv);
-    const QString netDir = QDir(line.arguments().constFirst()).absolutePath() + u'/';
+    QString netDir = QDir(line.arguments().constFirst()).absolutePath() + u'/';
+#ifdef QV_LOADER_RUNS_THE_JOB
+    // NETDIR as the programs take the one QVNET.INI names: '\' as '/', empty steps as the system
+    // takes them, and a folder of another letter case where the name given is missing.
+    if (!generate)
+        netDir = qv::resolvePath(QDir(qv::localPath(line.arguments().constFirst())).absolutePath()) + u'/';
+#endif
 
     if (generate) {
         QDir().mkpath(netDir);
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!today.isValid())
-        today = qv::bench::GeneratedFirstDay.addDays(s.days);
+        today = QDate::currentDate();
     // The users loaded: 1 to N, or every user of the user database (read once the job has checked it).
     const auto userCount = [&]() -> qv::Expected<int> {
         if (usersGiven)
@@ -151,12 +154,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(tessaron::ReloadNotice(*reloaded)));
     const tessaron::JobResult result = tessaron::RunBuilderJob(request, progress);
     if (result.outcome == tessaron::JobResult::Outcome::Failed)
-        return fail(result.problemMessage());
+        return fail(tessaron::TellFindings(result.findings(), tessaron::FindingsDoor::CommandLine).text);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const auto users = userCount();
     if (!users)
         return fail(users.error());
-    return said(result.load, *users, seconds, result.completed());
+    return said(result, *users, seconds);
 #else
     const auto users = userCount();
     if (!users)

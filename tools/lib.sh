@@ -21,12 +21,19 @@ QV_PACKAGES=(
 # qv_usage USAGE "$@": reads a script's command line against its usage line (USAGE: the script,
 # its options "[--name VALUE]" or "[--flag]", and its arguments, "NAME" or "[NAME]"). --help and -h
 # print the usage and what the comment at the script's top says, and end the script with 0; an
-# option the usage does not name, an option without its value, a VALUE of N that is not a whole
-# number, or too many or too few arguments are refused with why and the usage, ending the script
-# with 2. Call it first, before anything is installed, built or written.
+# option the usage does not name, an option without its value, a VALUE of N that is not a count of
+# 1 or more, or too many or too few arguments are refused with why and the usage, ending the script
+# with 2. "--" ends the options. Call it first, before anything is installed, built or written.
+# What it read is left for a script that reads its own options: QV_OPTIONS[--name] holds each
+# option's value (empty for a flag) in either form, "--name VALUE" or "--name=VALUE", and QV_ARGS
+# the arguments in order.
+declare -A QV_OPTIONS=()
+QV_ARGS=()
 qv_usage() {
     local usage=$1
     shift
+    QV_OPTIONS=()
+    QV_ARGS=()
     local -A takes=()
     local fewest=0 most=0 option="" word bare words=()
     read -ra words <<<"$usage"
@@ -58,11 +65,14 @@ qv_usage() {
     while [ $# -gt 0 ]; do
         case $1 in
         --)
-            count=$((count + $# - 1))
+            shift
+            QV_ARGS+=("$@")
+            count=$((count + $#))
             break
             ;;
         -?*)
             name=${1%%=*}
+            value=""
             if [[ ! -v takes[$name] ]]; then
                 qv_refuse "$usage" "unknown option $1"
             elif [[ -z ${takes[$name]} ]]; then
@@ -78,10 +88,16 @@ qv_usage() {
                 fi
                 if [[ ${takes[$name]} == N && ! $value =~ ^-?[0-9]+$ ]]; then
                     qv_refuse "$usage" "$name needs a whole number, not \"$value\""
+                elif [[ ${takes[$name]} == N && ! $value =~ ^0*[1-9][0-9]*$ ]]; then
+                    qv_refuse "$usage" "$name needs 1 or more, not $value"
                 fi
             fi
+            QV_OPTIONS[$name]=$value
             ;;
-        *) count=$((count + 1)) ;;
+        *)
+            QV_ARGS+=("$1")
+            count=$((count + 1))
+            ;;
         esac
         shift
     done

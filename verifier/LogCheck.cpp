@@ -110,14 +110,16 @@ QString withoutComment(const QString& value)
 qv::Expected<LogCheckKey> readLogCheckKey(const QString& path)
 {
     using Result = qv::Expected<LogCheckKey>;
-    const QString withoutIt = u"without the workstation program's check settings no log line can be verified."_s;
+    const QString settings = u"the workstation program's check settings"_s;
     // The file read once, within its bound (a larger one is refused, naming its size), and every
     // key looked up in that one pass (the first of a repeated one).
     const auto read = qv::readFileIfThere(qv::resolvePath(path), qv::SettingsBound);
     if (!read)
-        return Result::failure(qv::thenSentence(read.error(), u"Without it, "_s + withoutIt));
+        return Result::failure(qv::thenSentence(
+            read.error(), u"That file holds %1; without them no log line can be verified."_s.arg(settings)));
     if (!read.value())
-        return Result::failure(u"%1 is missing: %2"_s.arg(path, withoutIt));
+        return Result::failure(
+            u"%1 is missing: without %2 no log line can be verified."_s.arg(path, settings));
     const QByteArray& bytes = *read.value();
     QList<qv::IniKey> keys;
     for (const KeyName& k : KeyNames)

@@ -33,8 +33,9 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     NetworkSetup setup;
     const qv::Expected<QString> iniDir = qv::iniFolder(programDir, QString());
     if (!iniDir)
-        return qv::Expected<NetworkSetup>::failure(networkFailureMessage(
-            QString(), qv::iniPathRefusedText(iniDir.error(), ProgramTitle + u" cannot start."_s)));
+        // No folder is known yet to follow "Cannot find network at:": the reason alone is said.
+        return qv::Expected<NetworkSetup>::failure(
+            qv::iniPathRefusedText(iniDir.error(), ProgramTitle + u" cannot start."_s));
     setup.IniDir = *iniDir;
     setup.NetworkMode = isNetworkMode(programDir);
     if (!setup.NetworkMode)
@@ -42,8 +43,7 @@ qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir)
     const qv::IniFile ini(setup.qvnetIniPath());
     const qv::Expected<QString> read = ini.read(u"MAIN"_s, u"NETDIR"_s);
     if (!read)
-        return qv::Expected<NetworkSetup>::failure(
-            networkFailureMessage(QString(), qv::netDirUnreadText(read.error(), ProgramTitle)));
+        return qv::Expected<NetworkSetup>::failure(qv::netDirUnreadText(read.error(), ProgramTitle));
     const QString& netDir = *read;
     if (netDir == qv::IniFile::NotUsed)
         return qv::Expected<NetworkSetup>::failure(networkFailureMessage(

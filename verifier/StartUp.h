@@ -41,9 +41,10 @@ qv::SiteDatabases siteDatabases(const NetworkSetup& network);
 // letter case).
 bool isNetworkMode(const QString& programDir);
 
-// IniDir and the mode; in network mode NETDIR too. Fails with the start-up failure message that
-// gives the reason: an INIPATH.TXT that is there and cannot be read (no other QVNET.INI is read in
-// its place), a QVNET.INI that cannot be read, NETDIR missing from it.
+// IniDir and the mode; in network mode NETDIR too. Fails with the message that gives the reason:
+// an INIPATH.TXT that is there and cannot be read (no other QVNET.INI is read in its place) and a
+// QVNET.INI that cannot be read are said alone, as no folder is known to name; NETDIR missing from
+// it is the start-up failure message naming "Not Used".
 qv::Expected<NetworkSetup> readNetworkSetup(const QString& programDir);
 
 // The start-up failure message (never translated; CR breaks lines): "Cannot find network at: "

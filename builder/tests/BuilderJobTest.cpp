@@ -315,8 +315,12 @@ TEST_F(BuilderJobTest, AStampThatCannotBeWrittenIsSaidAndTheOldStampsStay)
         result = RunBuilderJob(request(), m_progress);
     }
     EXPECT_TRUE(result.completed());
+    // Each copy refused is named, NETDIR's first.
     EXPECT_EQ(result.problemMessage(), u"UPDATED.DAT could not be written: Cannot write "_s + netDir() +
+                                           u"UPDATED.DAT: No space left on device"_s + QString(2, QChar(13)) +
+                                           u"UPDATED.DAT could not be written: Cannot write "_s + programDir() +
                                            u"UPDATED.DAT: No space left on device"_s);
+    EXPECT_EQ(result.problemKind(), qv::PromptKind::Exclamation);
     for (const QString& folder : {netDir(), programDir()})
         EXPECT_EQ(readBytes(folder + u"UPDATED.DAT"_s), before) << folder.toStdString();
 }

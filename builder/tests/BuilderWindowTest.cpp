@@ -885,8 +885,15 @@ TEST_F(BuilderWindowTest, AStampOrCheckNoteThatCouldNotBeWrittenIsAWarning)
         QString shown;
     } cases[] = {
         {"stamp",
-         [](JobResult& result) { result.stampError = u"Cannot write /net/UPDATED.DAT: No space left on device"_s; },
+         [](JobResult& result) { result.stampErrors = {u"Cannot write /net/UPDATED.DAT: No space left on device"_s}; },
          u"UPDATED.DAT could not be written: Cannot write /net/UPDATED.DAT: No space left on device"_s},
+        {"both stamps, each named",
+         [](JobResult& result) {
+             result.stampErrors = {u"Cannot write /net/UPDATED.DAT: No space left on device"_s,
+                                   u"/program/UPDATED.DAT is a named pipe, not a file"_s};
+         },
+         u"UPDATED.DAT could not be written: Cannot write /net/UPDATED.DAT: No space left on device\r\r"
+         u"UPDATED.DAT could not be written: /program/UPDATED.DAT is a named pipe, not a file"_s},
         {"check note",
          [](JobResult& result) { result.load.checkNoteError = u"/net/TALYDATA.CHK is a named pipe, not a file"_s; },
          u"The note that spares the next update the check of the whole history database could not be written: "

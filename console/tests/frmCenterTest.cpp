@@ -274,6 +274,8 @@ TEST_F(frmCenterTest, TheUserListsSayWhenTheUserDatabaseCannotBeRead)
         << said.toStdString();
     EXPECT_TRUE(said.endsWith(u". The user lists stay empty until the user database can be read."_s))
         << said.toStdString();
+    // The engine's words, then the step of Qt's that met them, apart.
+    EXPECT_TRUE(said.contains(u"is malformed (Unable to fetch row). "_s)) << said.toStdString();
     EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Critical);
 }
 

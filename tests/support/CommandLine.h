@@ -2,8 +2,11 @@
 
 // The command line of a developer tool (the benchmarks, the demo network's writer, the loader's
 // driver): --help and -h print its usage and end it with 0; an option it does not know, an option
-// without its value, a value that is not a whole number where one is wanted, and too many or too
-// few arguments print why and its usage and end it with 2, before it does or writes anything.
+// without its value, a value that is not a count of 1 or more where one is wanted (a value named
+// "N"), nor a date yyyy-MM-dd to its last character where one is, and too many or too few arguments print why and its usage and
+// end it with 2, before it does or writes anything. "--" ends the options: what follows it is taken
+// as arguments, even when it begins with '-'.
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -87,9 +90,17 @@ public:
                 return refuse(QStringLiteral("%1 needs a value (%1 %2)").arg(name, option->value));
             if (option->value == QLatin1StringView("N")) {
                 bool whole = false;
-                value.toInt(&whole);
+                const int count = value.toInt(&whole);
                 if (!whole)
                     return refuse(QStringLiteral("%1 needs a whole number, not \"%2\"").arg(name, value));
+                if (count < 1)
+                    return refuse(QStringLiteral("%1 needs 1 or more, not %2").arg(name, value));
+            }
+            if (option->value == DateValue) {
+                // The whole text is the date: nothing may follow it.
+                const QDate date = QDate::fromString(value, Qt::ISODate);
+                if (!date.isValid() || date.toString(Qt::ISODate) != value)
+                    return refuse(QStringLiteral("%1 needs a date %2, not \"%3\"").arg(name, QString(DateValue), value));
             }
             m_values.insert(name, value);
         }
@@ -102,6 +113,10 @@ public:
         return std::nullopt;
     }
 
+    // The value name of an option whose value is a date ("--today yyyy-MM-dd").
+    static constexpr QLatin1StringView DateValue{"yyyy-MM-dd"};
+
+    bool offers(const QString& name) const { return find(name) != nullptr; }
     bool isSet(const QString& name) const { return m_values.contains(name); }
     QString text(const QString& name, const QString& fallback = {}) const { return m_values.value(name, fallback); }
     int number(const QString& name, int fallback) const
@@ -111,6 +126,23 @@ public:
     // The arguments besides the options, in order.
     const QStringList& arguments() const { return m_arguments; }
     const QString& program() const { return m_program; }
+
+    // Refuses the command line after it was read (a count too small, options that do not go
+    // together): prints why and the usage; the exit status, 2.
+    int refuse(const QString& why) const
+    {
+        std::fprintf(stderr, "%s: %s\n%s", m_program.toLocal8Bit().constData(), why.toLocal8Bit().constData(),
+                     usage().toLocal8Bit().constData());
+        return 2;
+    }
+    // Refuses a whole-number option given below least; nullopt when it is not given or is least
+    // or more.
+    std::optional<int> refuseBelow(const QString& name, int least) const
+    {
+        if (!isSet(name) || number(name, least) >= least)
+            return std::nullopt;
+        return refuse(QStringLiteral("%1 needs %2 or more, not %3").arg(name).arg(least).arg(text(name)));
+    }
 
     QString usage() const
     {
@@ -141,13 +173,6 @@ private:
                 return &option;
         }
         return nullptr;
-    }
-
-    int refuse(const QString& why) const
-    {
-        std::fprintf(stderr, "%s: %s\n%s", m_program.toLocal8Bit().constData(), why.toLocal8Bit().constData(),
-                     usage().toLocal8Bit().constData());
-        return 2;
     }
 
     QString m_program;

@@ -6,6 +6,7 @@
 #include "common/UserDatabase.h"
 #include "tests/support/CutShortSave.h"
 #include "tests/support/LogWriter.h"
+#include "tests/support/NetDirSpellings.h"
 #include "tests/support/NetworkBuilder.h"
 
 #include <QDir>
@@ -79,4 +80,43 @@ TEST(LoadNetwork, AJournalOfASaveCutShortBesideTheUserDatabaseIsPlayedBackFirst)
     ASSERT_TRUE(users.ok()) << users.error().toStdString();
     const auto cut = users.value().value(u"SELECT count(*) FROM Users WHERE Last_Name = 'Cut'"_s);
     EXPECT_EQ(cut ? cut->toInt() : -1, 0);
+}
+
+// NETDIR given in another letter case, or with empty steps, is the folder QVNET.INI would name: the
+// loader finds it as the programs find NETDIR, loads there and makes no folder of the name given.
+TEST(LoadNetwork, NetDirInAnotherLetterCaseIsTheFolderThatStandsThere)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString net = root.path() + u"/net/"_s;
+    qv::UserRecord one;
+    one.lastName = u"Adams"_s;
+    one.userId = u"QV000001"_s;
+    ASSERT_TRUE(QDir().mkpath(net));
+    const qv::Status made = qv::createMasterDatabase(net, {one});
+    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+    qv::test::AlertMinute minute;
+    minute.keystrokes = 12;
+    LogWriter(net + u"QV000001.DIR"_s).write(u"QVL"_s, QDate(2026, 4, 6), {alertDataLine(9, 0, minute)});
+
+    QStringList spellings{root.path() + u"/NET"_s, root.path() + u"/Net/"_s};
+    for (const QString& spelling : qv::test::netDirSpellings(root.path() + u"/NET/"_s))
+        spellings << spelling;
+    for (const QString& spelling : std::as_const(spellings)) {
+        SCOPED_TRACE(spelling.toStdString());
+        QFile::remove(net + qv::HistoryDbFileName);
+        QProcess loader;
+        loader.setProcessChannelMode(QProcess::MergedChannels);
+        loader.start(QStringLiteral(QV_LOAD_NETWORK), {spelling, u"--today"_s, u"2026-04-20"_s});
+        ASSERT_TRUE(loader.waitForFinished(120000));
+        const QString said = QString::fromLocal8Bit(loader.readAll());
+        EXPECT_EQ(loader.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"loaded 1 days"_s)) << said.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{u"net"_s});
+        auto history = qv::Database::openReadOnly(net + qv::HistoryDbFileName);
+        ASSERT_TRUE(history.ok()) << history.error().toStdString();
+        EXPECT_GT(history.value().value(u"SELECT COUNT(*) FROM AlertSystem WHERE User_Num = 1"_s)->toInt(),
+                  0);
+    }
 }

@@ -3,6 +3,7 @@
 #include "TestKey.h"
 #include "tests/support/FileBytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -201,4 +202,21 @@ TEST(LogCheckIni, TheReadmeTemplateIsValidAsWritten)
     EXPECT_EQ(key->weightNumber, -1);
     EXPECT_EQ(key->weightMouse, -6);
     EXPECT_EQ(key->base, -8);
+}
+
+// A LOGCHECK.INI that is there and cannot be read (here a folder at its name) is named with why,
+// then what it holds, in one plain sentence.
+TEST(LogCheckIni, ARefusedFileIsNamedWithWhatItHolds)
+{
+    QTemporaryDir dir;
+    const QString iniDir = dir.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(iniDir + u"LOGCHECK.INI"_s));
+    const auto key = vexlor::LoadLogCheckKey(iniDir);
+    ASSERT_FALSE(key.ok());
+    EXPECT_TRUE(key.error().startsWith(u"Cannot read "_s + iniDir + u"LOGCHECK.INI: "_s))
+        << key.error().toStdString();
+    EXPECT_TRUE(
+        key.error().endsWith(u". That file holds the workstation program's check settings; without them no "
+                             u"log line can be verified."_s))
+        << key.error().toStdString();
 }

@@ -316,9 +316,8 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         const QString refusal = shape.plant(qvnetIni, qv::SettingsBound);
         qv::test::RefusedFile::remove(qvnetIni);
         cases.push_back({shape.name, [&shape, qvnetIni] { shape.plant(qvnetIni, qv::SettingsBound); },
-                         u"Cannot find network at: "_s + QString(2, QChar(13)) +
-                             qv::thenSentence(refusal, u"Dalvento Vexlor cannot start without the network folder "
-                                                       u"(NETDIR) that file sets."_s),
+                         qv::thenSentence(refusal, u"Dalvento Vexlor cannot start without the network folder "
+                                                   u"(NETDIR) that file sets."_s),
                          QString()});
     }
     // An INIPATH.TXT that is there and cannot be read: no other QVNET.INI is read in its place.
@@ -330,11 +329,8 @@ TEST_F(VerifierWindow, StartUpFailuresSayWhyAndEndTheProgram)
         const QString refusal = shape.plant(iniPath, false);
         qv::test::NotAFile::remove(iniPath);
         qv::test::writeBytes(iniPath, iniPathKept);
-        cases.push_back({shape.name,
-                         [&shape, iniPath] { shape.plant(iniPath, false); },
-                         u"Cannot find network at: "_s + QString(2, QChar(13)) +
-                             qv::iniPathRefusedText(refusal, u"Dalvento Vexlor cannot start."_s),
-                         QString()});
+        cases.push_back({shape.name, [&shape, iniPath] { shape.plant(iniPath, false); },
+                         qv::iniPathRefusedText(refusal, u"Dalvento Vexlor cannot start."_s), QString()});
     }
     for (const Case& c : cases) {
         qv::test::RefusedFile::remove(qvnetIni);

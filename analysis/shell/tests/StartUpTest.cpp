@@ -342,6 +342,13 @@ TEST_F(StartUp, AStartThatCannotBeMadeEndsAsAFailureAndNoOtherDoes)
          runtimeFolder, 0, u"Cannot find ergonomics database at:"_s},
         {"no history database and no builder to start", [&] { QFile::remove(history); }, runtimeFolder, 1,
          u"Tessaron could not be started"_s},
+        // No network folder holds no history database: the builder is started in its place.
+        {"a QVNET.INI that names no NETDIR, the builder started in its place",
+         [&] {
+             writeFile(qvnetIni(), "[MAIN]\r\nUSERNAME=Someone\r\n");
+             ASSERT_TRUE(qv::writeStandInProgram(builder, ""));
+         },
+         runtimeFolder, 0, u"Cannot find ergonomics database at:"_s},
         {"no user database", [this] { QFile::remove(network->masterPath()); }, runtimeFolder, 1,
          u"The user database "_s},
     };

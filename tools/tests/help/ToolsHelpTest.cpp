@@ -171,25 +171,101 @@ TEST_F(ToolsHelp, AWrongValueOrAMissingArgumentIsRefused)
         QStringList args;
         QString says;
     } cases[] = {
-        {"a count that is no number", build + u"/qv-bench-loader"_s, {u"--users"_s, u"many"_s},
+        {"a count that is no number",
+         build + u"/qv-bench-loader"_s,
+         {u"--users"_s, u"many"_s},
          u"--users needs a whole number"_s},
-        {"an option without its value", build + u"/qv-bench-loader"_s, {u"--users"_s}, u"--users needs a value"_s},
+        {"an option without its value",
+         build + u"/qv-bench-loader"_s,
+         {u"--users"_s},
+         u"--users needs a value"_s},
         {"no folder", build + u"/qv-demo-network"_s, {}, u"too few arguments"_s},
-        {"two folders and one more", build + u"/qv-demo-network"_s, {u"a"_s, u"b"_s, u"c"_s}, u"too many arguments"_s},
-        {"a script's count that is no number", QStringLiteral(QV_SOURCE_DIR "/tools/bench-loader"),
-         {u"--days=many"_s}, u"--days needs a whole number"_s},
-        {"a script without its folder", QStringLiteral(QV_SOURCE_DIR "/tools/demo-network"), {},
+        {"two folders and one more",
+         build + u"/qv-demo-network"_s,
+         {u"a"_s, u"b"_s, u"c"_s},
+         u"too many arguments"_s},
+        {"a script's count that is no number",
+         QStringLiteral(QV_SOURCE_DIR "/tools/bench-loader"),
+         {u"--days=many"_s},
+         u"--days needs a whole number"_s},
+        {"a script without its folder",
+         QStringLiteral(QV_SOURCE_DIR "/tools/demo-network"),
+         {},
          u"too few arguments"_s},
+        // A count below 1 is named as the option given, never as one the tool does not take.
+        {"a count below 1",
+         build + u"/qv-load-network"_s,
+         {u"--users"_s, u"-5"_s, u"net"_s},
+         u"--users needs 1 or more, not -5"_s},
+        {"rounds below the benchmark's 2",
+         build + u"/qv-bench-loader"_s,
+         {u"--rounds=1"_s},
+         u"--rounds needs 2 or more, not 1"_s},
+        // Each form of the loader takes its own options: one of the other would be passed over.
+        {"a generated network's days for a load",
+         build + u"/qv-load-network"_s,
+         {u"net"_s, u"--days"_s, u"3"_s},
+         u"--days is taken with --generate only"_s},
+        {"a day for the generated network",
+         build + u"/qv-load-network"_s,
+         {u"--generate"_s, u"net"_s, u"--today"_s, u"2026-11-30"_s},
+         u"--today is not taken with --generate"_s},
+        {"a date with text after it",
+         build + u"/qv-load-network"_s,
+         {u"net"_s, u"--today"_s, u"2026-11-30junk"_s},
+         u"--today needs a date yyyy-MM-dd, not \"2026-11-30junk\""_s},
+        {"a day no month has",
+         build + u"/qv-load-network"_s,
+         {u"--today=2026-02-30"_s, u"net"_s},
+         u"--today needs a date yyyy-MM-dd"_s},
+        // After "--" everything is an argument.
+        {"an option after --",
+         build + u"/qv-load-network"_s,
+         {u"net"_s, u"--"_s, u"--update"_s},
+         u"too many arguments"_s},
+        {"a script's count below 1",
+         QStringLiteral(QV_SOURCE_DIR "/tools/compare-loads"),
+         {u"--users=-5"_s},
+         u"--users needs 1 or more, not -5"_s},
+        {"a script's count of 0",
+         QStringLiteral(QV_SOURCE_DIR "/tools/compare-loads"),
+         {u"--days"_s, u"0"_s},
+         u"--days needs 1 or more, not 0"_s},
+        {"a script's option after --",
+         QStringLiteral(QV_SOURCE_DIR "/tools/compare-loads"),
+         {u"HEAD"_s, u"--"_s, u"--users=3"_s},
+         u"too many arguments"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Run refused = run(c.tool, c.args);
         EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(refused.err.contains(c.says)) << refused.err.toStdString();
+        EXPECT_FALSE(refused.err.section(u'\n', 0, 0).contains(u"--rounds"_s) &&
+                     !c.says.contains(u"--rounds"_s))
+            << refused.err.toStdString();
         EXPECT_TRUE(refused.err.contains(u"usage: "_s)) << refused.err.toStdString();
     }
     EXPECT_EQ(snapshot(m_root.path()), before) << "something was written";
     EXPECT_EQ(called(), QString()) << "a command was run";
+}
+
+// A script that reads its own options takes them in either form the usage check accepts: the
+// "=" form is an option, never the commit compare-loads compares with; a commit that is not there
+// is refused before anything is made in the temporary folder.
+TEST_F(ToolsHelp, AScriptTakesItsOptionsInEitherForm)
+{
+    const QMap<QString, QString> before = snapshot(m_root.path());
+    const Run refused =
+        run(QStringLiteral(QV_SOURCE_DIR "/tools/compare-loads"), {u"--users=3"_s, u"--days"_s, u"2"_s});
+    EXPECT_EQ(refused.status, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(u"compare-loads: 53df541 names no commit"_s))
+        << refused.err.toStdString();
+    EXPECT_TRUE(called().contains(u"rev-parse --verify --quiet 53df541^{commit}"_s))
+        << called().toStdString();
+    EXPECT_FALSE(called().contains(u"--users=3"_s)) << called().toStdString();
+    EXPECT_FALSE(called().contains(u"mktemp"_s)) << called().toStdString();
+    EXPECT_EQ(snapshot(m_root.path()), before) << "something was written";
 }
 
 } // namespace
