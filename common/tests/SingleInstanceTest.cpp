@@ -1,6 +1,5 @@
 #include "common/SingleInstance.h"
 #include "tests/support/Accounts.h"
-#include "tests/support/PipeDeadline.h"
 #include "tests/support/PlantedLocks.h"
 #include "tests/support/PlantedRuntime.h"
 
@@ -11,7 +10,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -175,15 +173,9 @@ TEST_F(SingleInstanceTest, WhatStandsAtTheLocksNameIsJudgedBeforeItIsOpened)
         if (HasFailure())
             return;
         qv::HeldLock held;
-        std::unique_ptr<qv::SingleInstance> taken;
-        {
-            const std::optional<qv::test::PipeDeadline> deadline =
-                c.shape == qv::test::LockShape::Pipe ? std::optional<qv::test::PipeDeadline>(std::in_place, QStringList{lock})
-                                                     : std::nullopt;
-            auto acquired = qv::SingleInstance::acquire(folder(), u"a.lock"_s, &held);
-            ASSERT_TRUE(acquired.ok()) << acquired.error().toStdString();
-            taken = std::move(acquired).value();
-        }
+        auto acquired = qv::SingleInstance::acquire(folder(), u"a.lock"_s, &held);
+        ASSERT_TRUE(acquired.ok()) << acquired.error().toStdString();
+        const std::unique_ptr<qv::SingleInstance> taken = std::move(acquired).value();
         switch (c.outcome) {
         case qv::test::LockOutcome::Replaced:
             ASSERT_NE(taken, nullptr) << held.why.toStdString();

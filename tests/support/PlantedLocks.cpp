@@ -2,7 +2,6 @@
 
 #include "Accounts.h"
 #include "FileBytes.h"
-#include "PipeDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +108,7 @@ PlantedLock::PlantedLock(LockShape shape, const QString& path) : m_path(path)
         break;
     case LockShape::Pipe:
         makePipe(path);
+        m_deadline.emplace(QStringList{path});
         m_says = lock + u" was a named pipe, not a file"_s + replaced;
         break;
     case LockShape::LinkToNothing:
@@ -166,6 +166,7 @@ PlantedLock::PlantedLock(LockShape shape, const QString& path) : m_path(path)
 
 PlantedLock::~PlantedLock()
 {
+    m_deadline.reset();
     m_running.reset();
     m_held.reset();
     if (m_flockFd >= 0)
@@ -197,6 +198,38 @@ bool PlantedLock::takenByThisProcess() const
         return false;
     QFile file(m_path);
     return file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == QByteArray::number(::getpid());
+}
+
+void expectStartMet(const LockShapeCase& c, const PlantedLock& planted, const QString& title, bool started, int status,
+                    const QList<RecordedPrompt>& messages)
+{
+    QStringList texts;
+    for (const RecordedPrompt& message : messages)
+        texts << message.text;
+    const std::string said = texts.join(u" | "_s).toStdString();
+    switch (c.outcome) {
+    case LockOutcome::Replaced:
+        EXPECT_TRUE(started) << said;
+        EXPECT_EQ(said, "");
+        EXPECT_TRUE(planted.takenByThisProcess());
+        break;
+    case LockOutcome::Runs:
+        EXPECT_FALSE(started);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(said, c.shape == LockShape::Answering ? std::string() : alreadyRunningMessage(title).toStdString());
+        EXPECT_EQ(planted.shown(), c.shape == LockShape::Answering ? 1 : 0);
+        EXPECT_TRUE(planted.standsAsPlanted());
+        break;
+    case LockOutcome::Kept:
+        EXPECT_FALSE(started);
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(messages.size(), 1) << said;
+        EXPECT_EQ(messages[0].kind, PromptKind::Critical);
+        EXPECT_TRUE(messages[0].text.startsWith(title + u" cannot start. "_s + planted.says())) << said;
+        EXPECT_TRUE(messages[0].text.endsWith(u" Then start %1 again."_s.arg(title))) << said;
+        EXPECT_TRUE(planted.standsAsPlanted());
+        break;
+    }
 }
 
 } // namespace qv::test

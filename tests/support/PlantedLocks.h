@@ -4,11 +4,14 @@
 // Vexlor from running, in the account's own runtime folder: a test plants a shape at the lock's
 // name, starts the program, and checks what the start did with it and how it ended.
 #include "common/SingleInstance.h"
+#include "tests/support/PipeDeadline.h"
+#include "tests/support/TestPrompter.h"
 
 #include <QList>
 #include <QLockFile>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -53,7 +56,8 @@ struct LockShapeCase
 QList<LockShapeCase> lockShapes();
 
 // A shape planted at a lock's path (its folder must be there), with the processes and holders it
-// needs, removed again when it goes.
+// needs, removed again when it goes. While a named pipe is planted, the step must end within a
+// PipeDeadline.
 class PlantedLock
 {
 public:
@@ -81,6 +85,15 @@ private:
     std::unique_ptr<QLockFile> m_held;
     std::unique_ptr<SingleInstance> m_running;
     int m_shown = 0;
+    std::optional<PipeDeadline> m_deadline;
 };
+
+// Checks how a start of the program titled title ended, met with the shape c planted as planted:
+// whether it went on past its lock (started), its exit status when it did not, and its messages.
+// Replaced: it started, silent, and the lock is this process's; a running copy: status 0, and only
+// "already running" when the copy was not asked; kept: status 1, one critical message naming the
+// file with what it says, and the shape left as it stood.
+void expectStartMet(const LockShapeCase& c, const PlantedLock& planted, const QString& title, bool started, int status,
+                    const QList<RecordedPrompt>& messages);
 
 } // namespace qv::test
