@@ -108,7 +108,7 @@ PlantedLock::PlantedLock(LockShape shape, const QString& path) : m_path(path)
         break;
     case LockShape::Pipe:
         makePipe(path);
-        m_deadline.emplace(QStringList{path});
+        m_deadline.emplace(QStringList{path}, std::chrono::seconds(30)); // a whole start, on a busy machine
         m_says = lock + u" was a named pipe, not a file"_s + replaced;
         break;
     case LockShape::LinkToNothing:
