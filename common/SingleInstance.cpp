@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
 #include "SystemAccount.h"
+#include "files/FileOpen.h"
+#include "files/ReadBounds.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -10,8 +12,13 @@
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <limits>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -82,6 +89,12 @@ QString whyNotWritable(const QString& path, int error)
     return why;
 }
 
+// A mode as chmod takes it: "0755".
+QString modeText(mode_t mode)
+{
+    return QString::number(mode & 07777, 8).rightJustified(4, u'0');
+}
+
 // Who may remove what the account uid owns.
 QString removeAdvice(uid_t uid)
 {
@@ -105,8 +118,7 @@ QString whyNotOwnFolder(const QString& path, const struct stat& at)
                                                         removeAdvice(at.st_uid));
     if ((at.st_mode & 022) != 0)
         return u"%1 is %2's, but other accounts may write in it (mode %3): %4"_s.arg(
-            shown(path), accountName(), QString::number(at.st_mode & 07777, 8).rightJustified(4, u'0'),
-            removeAdvice(at.st_uid));
+            shown(path), accountName(), modeText(at.st_mode), removeAdvice(at.st_uid));
     return {};
 }
 
@@ -121,7 +133,8 @@ bool isOwnPrivateFolder(const QString& path)
 
 // Makes the missing levels of candidate.folder below its base, each for this account alone (mode
 // 0700, whatever the umask), then judges the folder: why it is not a folder of this account's that
-// no other account may write, or empty when it is one, and then closed to the other accounts.
+// no other account may write or enter, or empty when it is one. A folder that was there keeps its
+// mode: one that other accounts may enter is left as it is and not used.
 QString makeOwnPrivateFolder(const RuntimeCandidate& candidate)
 {
     const QString folder = QDir::cleanPath(candidate.folder);
@@ -147,8 +160,9 @@ QString makeOwnPrivateFolder(const RuntimeCandidate& candidate)
         return whyNotWritable(folder, errno);
     if (const QString why = whyNotOwnFolder(folder, at); !why.isEmpty())
         return why;
-    if ((at.st_mode & 077) != 0 && ::chmod(encoded.constData(), 0700) != 0)
-        return whyNotWritable(folder, errno);
+    if ((at.st_mode & 077) != 0)
+        return u"%1 is %2's, but other accounts may %3 it (mode %4): it is left as it is and not used"_s.arg(
+            shown(folder), accountName(), (at.st_mode & 011) != 0 ? u"enter"_s : u"list"_s, modeText(at.st_mode));
     return {};
 }
 
@@ -188,6 +202,200 @@ bool socketFolderUsable(const QString& socket, bool listen)
 
 } // namespace
 
+namespace {
+
+// What a lock file says, as QLockFile writes it: one line each for the process number, the
+// program's name, the machine's host name, the machine's unique id and the id of its current boot
+// (the last two empty where the system has none, and missing in a lock of an older writer).
+struct LockLines
+{
+    qint64 pid = 0;
+    QString program;
+    QString host;
+    QByteArray machineId;
+    QByteArray bootId;
+};
+
+// The lines of a lock file; none when bytes are no lock's (empty, binary, no process number, no
+// host name).
+std::optional<LockLines> readLockLines(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f)
+            return std::nullopt;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 4) // three lines, each ended
+        return std::nullopt;
+    LockLines lock;
+    bool number = false;
+    lock.pid = lines[0].toLongLong(&number);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!number || lines[0].isEmpty() || !std::all_of(lines[0].cbegin(), lines[0].cend(), digit) ||
+        lock.pid <= 0 || lock.pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    lock.program = QString::fromUtf8(lines[1]);
+    lock.host = QString::fromUtf8(lines[2]);
+    if (lines.size() > 4)
+        lock.machineId = lines[3];
+    if (lines.size() > 5)
+        lock.bootId = lines[4];
+    if (lock.host.isEmpty() && lock.machineId.isEmpty())
+        return std::nullopt;
+    return lock;
+}
+
+// Whether the lock was written on this machine: by its unique id where both have one (a machine
+// renamed since keeps it), else by its host name.
+bool writtenHere(const LockLines& lock)
+{
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!lock.machineId.isEmpty() && !machine.isEmpty())
+        return lock.machineId == machine;
+    return lock.host == QSysInfo::machineHostName();
+}
+
+// The name a running process goes by, empty when it cannot be read.
+QString processName(qint64 pid)
+{
+    QFile comm(u"/proc/%1/comm"_s.arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(comm.readLine(256)).trimmed();
+}
+
+// Whether whatever stands at path is still the one fstat/lstat saw as seen.
+bool sameEntry(const QByteArray& path, const struct stat& seen)
+{
+    struct stat now{};
+    return ::lstat(path.constData(), &now) == 0 && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino;
+}
+
+// What a start found at the name of its lock before it takes it.
+struct LockLook
+{
+    enum class Kind
+    {
+        Free,     // nothing stands at the name (any more): the lock may be taken
+        Held,     // a running copy of this machine holds it (its flock)
+        Kept,     // it is not taken over: see why
+        Changed,  // what stood there changed while it was looked at: look again
+    };
+    Kind kind = Kind::Free;
+    // Free: what stood at the name and was removed, as no running copy's lock (empty: nothing
+    // stood there); Kept: the file, what it says and what to remove.
+    QString why;
+};
+
+// Removes what stands at the name, judged no running copy's lock (said: what it was, and why);
+// a folder only while it is empty.
+LockLook removeNoLock(const QString& path, const struct stat& seen, const QString& said)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!sameEntry(name, seen))
+        return {LockLook::Kind::Changed, {}};
+    if ((S_ISDIR(seen.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData())) == 0)
+        return {LockLook::Kind::Free, u"%1, no running copy's lock: it was removed and the lock made anew"_s.arg(said)};
+    const int error = errno;
+    if (error == ENOENT)
+        return {LockLook::Kind::Changed, {}};
+    if (error == ENOTEMPTY || error == EEXIST)
+        return {LockLook::Kind::Kept,
+                u"The lock file %1 is a folder that holds files, not a lock: remove it."_s.arg(shown(path))};
+    return {LockLook::Kind::Kept, u"%1, no running copy's lock, but it cannot be removed (%2): remove it."_s.arg(
+                                      said, qt_error_string(error))};
+}
+
+// Judges what stands at the lock's name, looking at the name before anything is opened (a named
+// pipe there is never opened, so no start waits on it), and removes it when it is provably no
+// running copy's lock. A running copy of this machine keeps its lock file's flock for as long as it
+// runs; a copy on another machine that shares the folder may keep none that reaches this one.
+LockLook judgeLock(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat seen{};
+    if (::lstat(name.constData(), &seen) != 0) {
+        if (errno == ENOENT)
+            return {};
+        return {LockLook::Kind::Kept, u"The lock file %1 cannot be looked at (%2)."_s.arg(shown(path), qt_error_string(errno))};
+    }
+    if (S_ISLNK(seen.st_mode))
+        return removeNoLock(path, seen, u"The lock file %1 was a symbolic link"_s.arg(shown(path)));
+    if (S_ISDIR(seen.st_mode))
+        return removeNoLock(path, seen, u"The lock file %1 was an empty folder"_s.arg(shown(path)));
+    if (!S_ISREG(seen.st_mode))
+        return removeNoLock(path, seen, u"The lock file %1 was %2"_s.arg(shown(path), notAFileKind(seen.st_mode)));
+
+    const OpenedFile opened = openFileForReading(path, false);
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT || opened.error == ELOOP || opened.error == EISDIR || opened.error == EINVAL)
+            return {LockLook::Kind::Changed, {}};
+        return {LockLook::Kind::Kept,
+                u"The lock file %1 cannot be read (%2), so whether a running copy holds it cannot be told: if "
+                u"no copy of the program runs for this desktop user, remove it."_s.arg(shown(path), opened.why)};
+    }
+    struct stat opens{};
+    if (::fstat(opened.fd, &opens) != 0 || opens.st_dev != seen.st_dev || opens.st_ino != seen.st_ino) {
+        ::close(opened.fd);
+        return {LockLook::Kind::Changed, {}};
+    }
+    // Held for as long as the descriptor is open: two starts that find the same leftover do not
+    // both take it for theirs. A descriptor open for reading takes no exclusive lock on a network
+    // file system; a shared one still meets a running copy's.
+    int locked = ::flock(opened.fd, LOCK_EX | LOCK_NB);
+    if (locked != 0 && errno == EBADF)
+        locked = ::flock(opened.fd, LOCK_SH | LOCK_NB);
+    const bool heldByProcess = locked != 0 && errno == EWOULDBLOCK;
+    const bool lockless = locked != 0 && !heldByProcess; // a file system that keeps no flock
+    int readError = 0;
+    const Expected<QByteArray> bytes = readBounded(opened.fd, path, RunLockBound, &readError);
+    const std::optional<LockLines> lock = bytes ? readLockLines(*bytes) : std::nullopt;
+    const auto done = [&opened](LockLook look) {
+        ::close(opened.fd);
+        return look;
+    };
+    const auto remove = [&](const QString& said) { return done(removeNoLock(path, opens, said)); };
+
+    const QString program = lock && !lock->program.isEmpty() ? u" (%1)"_s.arg(lock->program) : QString();
+    if (lock && !writtenHere(*lock))
+        return done({LockLook::Kind::Kept,
+                     u"The lock file %1 was written by process %2%3 on the machine %4, which shares this folder: "
+                     u"a copy may still run there, and it cannot be asked from here. If none runs there, remove "
+                     u"the lock file."_s.arg(shown(path), QString::number(lock->pid), program,
+                                             lock->host.isEmpty() ? QString::fromLatin1(lock->machineId) : lock->host)});
+    if (heldByProcess)
+        return done({LockLook::Kind::Held, {}});
+    if (!bytes && readError != EFBIG)
+        return done({LockLook::Kind::Kept,
+                     u"%1 So whether a running copy holds the lock cannot be told: if no copy of the program runs "
+                     u"for this desktop user, remove it."_s.arg(bytes.error())});
+    // A running copy writes its lock's lines as soon as it has made the file, and keeps its flock.
+    if (!bytes)
+        return remove(tooLargeText(shown(path), opens.st_size, RunLockBound));
+    if (bytes->isEmpty())
+        return remove(u"The lock file %1 was empty"_s.arg(shown(path)));
+    if (!lock)
+        return remove(u"The lock file %1 held no lock's lines (a process number, a program, a machine)"_s.arg(shown(path)));
+    const QString process = u"process %1"_s.arg(lock->pid);
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    if (!lock->bootId.isEmpty() && !boot.isEmpty() && lock->bootId != boot)
+        return remove(u"The lock file %1 named %2 of this machine before it last started"_s.arg(shown(path), process));
+    if (lock->pid == ::getpid())
+        return remove(u"The lock file %1 named %2, which is this very start"_s.arg(shown(path), process));
+    if (::kill(pid_t(lock->pid), 0) != 0 && errno == ESRCH)
+        return remove(u"The lock file %1 named %2 of this machine, which has ended"_s.arg(shown(path), process));
+    const QString runningAs = processName(lock->pid);
+    return done({LockLook::Kind::Kept,
+                 u"The lock file %1 names %2%3 of this machine, which runs%4 %5 and does not answer as a running "
+                 u"copy would. If that process is no copy of the program, remove the lock file."_s.arg(
+                     shown(path), process, program,
+                     runningAs.isEmpty() ? QString() : u" (as \"%1\")"_s.arg(runningAs),
+                     lockless ? u"(whether it holds the file's lock cannot be told on this file system)"_s
+                              : u"but holds no lock on the file"_s)});
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString& lockPath)
 {
     if (!lockPath.isEmpty())
@@ -200,7 +408,7 @@ SingleInstance::~SingleInstance()
 }
 
 Expected<std::unique_ptr<SingleInstance>> SingleInstance::acquire(const QString& runtimeFolder,
-                                                                  const QString& lockName)
+                                                                  const QString& lockName, HeldLock* held)
 {
     const QString lockPath = QDir(runtimeFolder).filePath(lockName);
     const auto refused = [&lockPath](const QString& why) {
@@ -214,13 +422,38 @@ Expected<std::unique_ptr<SingleInstance>> SingleInstance::acquire(const QString&
         !why.isEmpty())
         return refused(why);
     std::unique_ptr<SingleInstance> instance(new SingleInstance(lockPath));
-    // Only a running program holds the lock: one left by a program that ended without removing
-    // it is taken over at once, however old or new it is.
+    // Only a running program holds the lock: what stands at its name is judged first, and what is
+    // provably no running copy's is removed, however old or new it is. QLockFile then makes the
+    // lock; one another start made in between is looked at again.
     instance->m_lock->setStaleLockTime(0);
-    if (!instance->m_lock->tryLock(0)) {
-        if (instance->m_lock->error() == QLockFile::LockFailedError)
-            return std::unique_ptr<SingleInstance>();
-        return refused(whyNoLock(runtimeFolder));
+    const auto kept = [held](HeldLock by) {
+        if (held)
+            *held = std::move(by);
+        return std::unique_ptr<SingleInstance>();
+    };
+    constexpr int Looks = 3;
+    for (int look = 1;; ++look) {
+        const LockLook found = judgeLock(lockPath);
+        if (found.kind == LockLook::Kind::Held)
+            return kept({});
+        if (found.kind == LockLook::Kind::Kept)
+            return kept({false, found.why});
+        if (found.kind == LockLook::Kind::Changed) {
+            if (look < Looks)
+                continue;
+            return kept({}); // another start keeps making it
+        }
+        if (instance->m_lock->tryLock(0)) {
+            if (!found.why.isEmpty()) {
+                instance->m_replaced = found.why + u'.';
+                qWarning().noquote() << instance->m_replaced;
+            }
+            break;
+        }
+        if (instance->m_lock->error() != QLockFile::LockFailedError)
+            return refused(whyNoLock(runtimeFolder));
+        if (look == Looks)
+            return kept({});
     }
     // The lock is ours, so a socket file left there belongs to a copy that has ended.
     const QString socket = instanceSocketPath(runtimeFolder, lockName);
@@ -330,8 +563,12 @@ RuntimeFolder runtimeFolder(const QList<RuntimeCandidate>& candidates)
             continue;
         tried << candidate.folder;
         const QString why = makeOwnPrivateFolder(candidate);
-        if (why.isEmpty())
+        if (why.isEmpty()) {
+            if (!none.whyNone.isEmpty())
+                qWarning().noquote() << u"The lock that keeps a second copy from running lies in %1; passed over: %2"_s.arg(
+                    shown(candidate.folder), none.whyNone);
             return candidate.folder;
+        }
         none.whyNone += (none.whyNone.isEmpty() ? QString() : u" "_s) + why + u'.';
     }
     return none;

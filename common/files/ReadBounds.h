@@ -53,6 +53,9 @@ inline constexpr ReadBound ListFileBound{16 * MegaByte, u"a list file"};
 // Tessaron's claim on the history database (TALYDATA.JOB): three short lines naming a machine, a
 // process and a time.
 inline constexpr ReadBound JobClaimBound{64 * 1024, u"a job claim"};
+// The lock that keeps a second copy of the console, Pellaxis or Vexlor from running: five short
+// lines naming a process, a program and a machine.
+inline constexpr ReadBound RunLockBound{64 * 1024, u"a lock file"};
 // Saved analyses and batches (.RPT, .RPB). The largest the analysis manager writes, every text its
 // boxes take at their longest (500 definition cells, titles and filters of 32,767 characters) and
 // 32,767 group names of a file name's length, is 24 MB; it writes none over this bound.

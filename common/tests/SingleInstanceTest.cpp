@@ -1,5 +1,6 @@
 #include "common/SingleInstance.h"
 #include "tests/support/Accounts.h"
+#include "tests/support/PlantedLocks.h"
 #include "tests/support/PlantedRuntime.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +56,7 @@ TEST_F(SingleInstanceTest, OneCopyPerLockAndALaterStartBringsItToTheFront)
 TEST_F(SingleInstanceTest, LeftoversOfAnEndedCopyAndACopyThatCannotBeAsked)
 {
     // A copy that ended without cleaning up left its socket file: the next copy listens anew.
-    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder()).constData(), 0700), 0);
     QFile leftover(folder() + u"/a.socket"_s);
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
@@ -100,7 +102,6 @@ TEST_F(SingleInstanceTest, ALaterStartReachesTheCopyWhateverTheRuntimeFolderDept
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QDir().mkpath(c.folder));
         const QString socket = qv::instanceSocketPath(c.folder, u"a.lock"_s);
         EXPECT_LE(QFile::encodeName(socket).size(), 106) << socket.toStdString();
         auto acquired = qv::SingleInstance::acquire(c.folder, u"a.lock"_s);
@@ -149,6 +150,52 @@ TEST_F(SingleInstanceTest, AFolderOtherAccountsMayWriteIsNeverAskedNorLockedIn)
         EXPECT_TRUE(acquired.error().contains(open + u" is "_s)) << acquired.error().toStdString();
         EXPECT_TRUE(acquired.error().contains(c.why)) << acquired.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(open + u"/a.lock"_s));
+    }
+}
+
+// What stands at the lock's name in the account's own runtime folder is looked at before it is
+// opened and judged: a running copy's lock is held (a second start ends); what provably is no
+// running copy's is replaced, saying what it was; a lock that names a live process of this
+// machine, a copy on another machine, or that cannot be read is kept, named with what it says.
+// The shapes are planted as an ordinary account, which cannot read a file of mode 0.
+TEST_F(SingleInstanceTest, WhatStandsAtTheLocksNameIsJudgedBeforeItIsOpened)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder()).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), qv::test::OrdinaryAccount::user(),
+                      qv::test::OrdinaryAccount::group()),
+              0);
+    const qv::test::OrdinaryAccount ordinary;
+    const QString lock = folder() + u"/a.lock"_s;
+    for (const qv::test::LockShapeCase& c : qv::test::lockShapes()) {
+        SCOPED_TRACE(c.name);
+        qv::test::PlantedLock planted(c.shape, lock);
+        if (HasFailure())
+            return;
+        qv::HeldLock held;
+        auto acquired = qv::SingleInstance::acquire(folder(), u"a.lock"_s, &held);
+        ASSERT_TRUE(acquired.ok()) << acquired.error().toStdString();
+        const std::unique_ptr<qv::SingleInstance> taken = std::move(acquired).value();
+        switch (c.outcome) {
+        case qv::test::LockOutcome::Replaced:
+            ASSERT_NE(taken, nullptr) << held.why.toStdString();
+            EXPECT_TRUE(taken->replaced().contains(planted.says()))
+                << taken->replaced().toStdString() << "\n" << planted.says().toStdString();
+            EXPECT_TRUE(planted.takenByThisProcess());
+            break;
+        case qv::test::LockOutcome::Runs:
+            EXPECT_EQ(taken, nullptr);
+            EXPECT_TRUE(held.byRunningCopy);
+            EXPECT_TRUE(planted.standsAsPlanted());
+            break;
+        case qv::test::LockOutcome::Kept:
+            EXPECT_EQ(taken, nullptr);
+            EXPECT_FALSE(held.byRunningCopy);
+            EXPECT_TRUE(held.why.startsWith(planted.says()))
+                << held.why.toStdString() << "\n" << planted.says().toStdString();
+            EXPECT_TRUE(planted.standsAsPlanted());
+            break;
+        }
     }
 }
 

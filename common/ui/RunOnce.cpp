@@ -19,7 +19,8 @@ Expected<std::unique_ptr<SingleInstance>> runOnce(const RuntimeFolder& runtimeFo
                          u"is not kept from running."_s.arg(programTitle, runtimeFolder.whyNone));
         return SingleInstance::unguarded();
     }
-    auto instance = SingleInstance::acquire(runtimeFolder.path, lockName);
+    HeldLock held;
+    auto instance = SingleInstance::acquire(runtimeFolder.path, lockName, &held);
     if (!instance) {
         const QString text = u"%1 cannot start. %2 Set XDG_RUNTIME_DIR or TMPDIR to a folder of your own "
                              u"that you may write, and start %1 again."_s.arg(programTitle, instance.error());
@@ -30,9 +31,17 @@ Expected<std::unique_ptr<SingleInstance>> runOnce(const RuntimeFolder& runtimeFo
         instance.value()->setOnShow(bringWindowsToFront);
         return instance;
     }
-    if (!showRunningInstance(runtimeFolder.path, lockName))
+    if (showRunningInstance(runtimeFolder.path, lockName))
+        return instance;
+    if (held.byRunningCopy) {
         prompter.message(PromptKind::Information, programTitle, alreadyRunningMessage(programTitle));
-    return instance;
+        return instance;
+    }
+    // A lock that no copy answering here holds, and that is not taken over: it is named, with what
+    // it says, and left as it is.
+    const QString text = u"%1 cannot start. %2 Then start %1 again."_s.arg(programTitle, held.why);
+    prompter.message(PromptKind::Critical, programTitle, text);
+    return Expected<std::unique_ptr<SingleInstance>>::failure(text);
 }
 
 void bringWindowsToFront()

@@ -8,6 +8,7 @@
 #include "common/files/Paths.h"
 #include "common/Programs.h"
 #include "common/SingleInstance.h"
+#include "tests/support/PlantedLocks.h"
 #include "common/UserDatabase.h"
 #include "common/files/UserFolders.h"
 #include "frmAlert.h"
@@ -530,6 +531,26 @@ TEST_F(frmCenterTest, StartupFailureEndsTheStartWithItsMessage)
         EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
         EXPECT_EQ(prompter.messages().first().kind, qv::PromptKind::Plain) << c.what;
         EXPECT_FALSE(QFileInfo::exists(network->netDir() + u"Master.V50"_s)) << c.what;
+    }
+}
+
+// Whatever stands at the name of the console's lock, the start ends as it truly is: over what is
+// provably no running console's lock the console starts; a running console ends the start with 0;
+// a lock that names a live process of this machine, a console on another machine, or that cannot
+// be judged ends it with 1, naming the file and what it says, and is left as it stands.
+TEST_F(frmCenterTest, WhatStandsAtTheLocksNameEndsTheStartAsItIs)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(context.runtimeFolder.path).constData(), 0700), 0);
+    const QString lock = context.runtimeFolder.path + u'/' + qv::ConsoleInstanceLock;
+    for (const qv::test::LockShapeCase& c : qv::test::lockShapes()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const qv::test::PlantedLock planted(c.shape, lock);
+        const bool started = start() != nullptr;
+        qv::test::expectStartMet(c, planted, u"Corvanta"_s, started, started ? -1 : startExitStatus(*module),
+                                 prompter.messages());
+        window.reset();
+        module.reset();
     }
 }
 

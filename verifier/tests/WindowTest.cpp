@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "tests/support/ReadValue.h"
+#include "tests/support/PlantedLocks.h"
 #include "tests/support/RefusedFiles.h"
 #include <QPlainTextEdit>
 #include "common/files/ReadBounds.h"
@@ -207,6 +208,25 @@ TEST_F(VerifierWindow, ASecondVerifierBringsTheFirstToTheFrontAndEnds)
     EXPECT_TRUE(prompter.prompts().isEmpty());
     EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
     window = std::move(first);
+}
+
+// Whatever stands at the name of Vexlor's lock, the start ends as it truly is (see
+// qv::test::expectStartMet): Vexlor starts over what is provably no running copy's lock, and is
+// never told that it runs by a lock no running copy holds.
+TEST_F(VerifierWindow, WhatStandsAtTheLocksNameEndsTheStartAsItIs)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtimeFolder).constData(), 0700), 0);
+    const QString lock = runtimeFolder + u'/' + qv::VerifierInstanceLock;
+    for (const qv::test::LockShapeCase& c : qv::test::lockShapes()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const qv::test::PlantedLock planted(c.shape, lock);
+        frmPellaxis next(context);
+        const frmPellaxis::LoadResult result = next.Form_Load(runtimeFolder);
+        const bool started = result == frmPellaxis::LoadResult::Ready;
+        qv::test::expectStartMet(c, planted, vexlor::ProgramTitle, started,
+                                 started ? -1 : frmPellaxis::startExitStatus(result), prompter.messages());
+    }
 }
 
 // The start tells main() how the program ends: a start that could not be made (its lock, its

@@ -10,6 +10,7 @@
 #include "shell/frmOptions.h"
 #include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
+#include "tests/support/PlantedLocks.h"
 #include "tests/support/RefusedFiles.h"
 #include "tests/support/StaleTemporary.h"
 #include "tests/support/StandInProgram.h"
@@ -311,6 +312,24 @@ TEST_F(StartUp, ASecondInstanceBringsTheFirstToTheFrontAndEnds)
     // Once the first has ended, the next start runs.
     keep.reset();
     EXPECT_NE(start(), nullptr);
+}
+
+// Whatever stands at the name of Pellaxis's lock, the start ends as it truly is (see
+// qv::test::expectStartMet): Pellaxis starts over what is provably no running copy's lock, and is
+// never told that it runs by a lock no running copy holds.
+TEST_F(StartUp, WhatStandsAtTheLocksNameEndsTheStartAsItIs)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtimeFolder).constData(), 0700), 0);
+    const QString lock = runtimeFolder + u'/' + qv::AnalysisInstanceLock;
+    for (const qv::test::LockShapeCase& c : qv::test::lockShapes()) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const qv::test::PlantedLock planted(c.shape, lock);
+        ProgramState next;
+        const std::unique_ptr<frmPellaxis> ran = Main(context, next, services, runtimeFolder);
+        qv::test::expectStartMet(c, planted, u"Pellaxis"_s, ran != nullptr, ran ? -1 : startExitStatus(next),
+                                 prompter.messages());
+    }
 }
 
 // The start tells main() how the program ends: a start that could not be made as a failure, whose

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -276,6 +277,80 @@ TEST_F(ProgramStartTest, AnotherAccountsRuntimeFolderNeverKeepsTheProgramFromSta
     }
     for (const qv::RuntimeCandidate& candidate : candidates)
         QDir(candidate.folder).removeRecursively();
+}
+
+// Only a folder the start makes is given its mode (0700, whatever the umask). One that was there
+// keeps its mode: the account's own closed to others is taken as it is; one that others may
+// enter, list or write (a home folder that XDG_RUNTIME_DIR names) is passed over with the reason,
+// for the next candidate, or, as the only one, said when the program starts without its lock.
+TEST_F(ProgramStartTest, OnlyAFolderTheStartMakesIsGivenItsMode)
+{
+    const uid_t account = qv::test::OrdinaryAccount::user();
+    const gid_t group = qv::test::OrdinaryAccount::group();
+    const QString own = path(u"own"_s);
+    makeFolder(own, account, group, 0755);
+    if (HasFatalFailure())
+        return;
+    const QString is = u" is %1's, but other accounts may "_s.arg(accountName(account));
+    const struct
+    {
+        const char* name;
+        int mode;     // -1: missing, made by the start
+        mode_t umask; // the start's
+        QString why;  // after the folder, when it is passed over
+    } cases[] = {
+        {"the account's own, closed to others", 0700, 022, QString()},
+        {"the account's own, closed to others and to itself for writing", 0500, 022, QString()},
+        {"the account's own that others may enter (a home folder)", 0755, 022,
+         is + u"enter it (mode 0755): it is left as it is and not used."_s},
+        {"the account's own that its group may enter", 0710, 022,
+         is + u"enter it (mode 0710): it is left as it is and not used."_s},
+        {"the account's own that others may list", 0704, 022,
+         is + u"list it (mode 0704): it is left as it is and not used."_s},
+        {"the account's own that others may write", 0777, 022,
+         is + u"write in it (mode 0777): remove it."_s},
+        {"missing, under a umask that leaves it open", -1, 0, QString()},
+        {"missing, under a umask that closes it to the account too", -1, 0277, QString()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = own + u"/case-%1"_s.arg(++n);
+        const QString next = own + u"/next-%1"_s.arg(n);
+        if (c.mode >= 0)
+            makeFolder(folder, account, group, mode_t(c.mode));
+        if (HasFatalFailure())
+            return;
+        const mode_t kept = mode_t(c.mode >= 0 ? c.mode : 0700);
+        const auto modeOf = [](const QString& at) {
+            struct stat info{};
+            return ::lstat(QFile::encodeName(at).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+        };
+        const qv::test::OrdinaryAccount ordinary;
+        const mode_t was = ::umask(c.umask);
+        const qv::RuntimeFolder only = qv::runtimeFolder({{folder, own}});
+        const qv::RuntimeFolder either = qv::runtimeFolder({{folder, own}, {next, own}});
+        ::umask(was);
+        EXPECT_EQ(modeOf(folder), kept);
+        if (c.why.isEmpty()) {
+            EXPECT_EQ(only.path, folder) << only.whyNone.toStdString();
+            EXPECT_EQ(either.path, folder);
+            EXPECT_FALSE(QFileInfo::exists(next));
+            continue;
+        }
+        EXPECT_EQ(only.path, QString());
+        EXPECT_EQ(only.whyNone.toStdString(), QString(folder + c.why).toStdString());
+        EXPECT_EQ(either.path, next);
+        EXPECT_EQ(modeOf(next), 0700u);
+        qv::TestPrompter prompter;
+        auto started = qv::runOnce(only, u"pellaxis.lock"_s, u"Pellaxis"_s, prompter);
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+        ASSERT_NE(started.value(), nullptr);
+        EXPECT_FALSE(started.value()->guarded());
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_TRUE(prompter.messages()[0].text.contains(folder + c.why)) << prompter.messages()[0].text.toStdString();
+        EXPECT_EQ(modeOf(folder), kept);
+    }
 }
 
 // Outside a session, after the temporary folders, the account's own cache folder is tried.
