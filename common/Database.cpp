@@ -9,6 +9,7 @@
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/FolderWalk.h"
+#include "common/files/JournalJudgement.h"
 #include "common/files/Paths.h"
 
 #include <QDateTime>
@@ -571,6 +572,18 @@ DbStatus execOn(const QSqlDatabase& c, const QString& sql)
 
 // Whether a prepared statement writes into the file (as SQLite tells it). BEGIN IMMEDIATE takes the
 // write lock but writes nothing: a transaction begins before its kind is proved.
+// Before a save of the connection c commits: the seed of its own journal's checksums goes into the
+// database's first page, which SQLite writes at every save anyway, so that a journal of an earlier
+// save put back later is told from this save's own (JournalJudgement.h). A save that has journaled
+// nothing writes nothing and is left as it is.
+DbStatus markSave(const QSqlDatabase& c)
+{
+    const std::optional<quint32> seed = openJournalSeed(handleOf(c.driver()));
+    if (!seed)
+        return {};
+    return execOn(c, u"PRAGMA user_version = %1"_s.arg(qint32(*seed)));
+}
+
 bool writesFile(const QSqlQuery& query)
 {
     sqlite3_stmt* statement = statementOf(query);
@@ -812,6 +825,17 @@ Expected<Database> Database::openForWriting(const QString& path, DatabaseKind ki
     return db;
 }
 
+namespace {
+
+// A file the programs make gets an identity of its own before anything is written into it: its
+// journals are told from those of any other file by it (JournalJudgement.h).
+DbStatus giveIdentity(Database& db)
+{
+    return db.exec(u"PRAGMA application_id = %1"_s.arg(qint32(newDatabaseIdentity())));
+}
+
+} // namespace
+
 Expected<Database> Database::create(const QString& path)
 {
     const QString resolved = resolvePath(localPath(path));
@@ -821,7 +845,12 @@ Expected<Database> Database::create(const QString& path)
     if (!QFileInfo(resolved).absoluteDir().exists())
         return Expected<Database>::failure(
             u"Cannot create the database %1: its folder does not exist."_s.arg(resolved));
-    return connect(resolved, Access::ReadWrite, true);
+    auto db = connect(resolved, Access::ReadWrite, true);
+    if (db) {
+        if (const DbStatus identity = giveIdentity(db.value()); !identity)
+            return Expected<Database>(Status(identity));
+    }
+    return db;
 }
 
 namespace {
@@ -918,7 +947,9 @@ Status Database::createReplacing(const QString& path, const std::function<Status
             removeBuiltFile(temp);
             return Status::failure(u"Cannot create %1: %2"_s.arg(named, db.error()));
         }
-        const Status built = build(db.value());
+        Status built = giveIdentity(db.value());
+        if (built)
+            built = build(db.value());
         const int refused = db.value().writeError();
         db.value().close();
         if (!built) {
@@ -1076,21 +1107,26 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
     clearDatabaseFileRefusal();
     const QSqlDriver* driver = query.driver();
     const auto kind = kindToProve(driver);
-    if (!kind || !writesFile(query))
-        return runQuery(query, params);
-    // The connection's first write: its file proves its kind inside the write's transaction, one of
-    // its own when none is open.
-    const QSqlDatabase c = connectionOf(driver);
+    const bool writes = writesFile(query);
     sqlite3* handle = handleOf(driver);
-    const bool own = handle && sqlite3_get_autocommit(handle);
+    const bool outside = handle && sqlite3_get_autocommit(handle);
+    // A write outside a transaction is a save of its own, in a transaction of its own that carries
+    // the mark of its journal as every save does (markSave); the connection's first write proves
+    // its file's kind inside it.
+    const bool own = writes && outside && (kind || takesWriteLock(query));
+    if (!own && !(kind && writes))
+        return runQuery(query, params);
+    const QSqlDatabase c = connectionOf(driver);
     if (own) {
         if (DbStatus begun = execOn(c, u"BEGIN IMMEDIATE"_s); !begun)
             return begun;
     }
-    DbStatus done = proveKind(driver, *kind);
+    DbStatus done = kind ? proveKind(driver, *kind) : DbStatus();
     if (done)
         done = runQuery(query, params);
     if (own) {
+        if (done)
+            done = markSave(c);
         if (done)
             done = execOn(c, u"COMMIT"_s);
         if (!done)
@@ -1342,6 +1378,10 @@ DbStatus Transaction::commit()
     if (!m_active)
         return m_begun.ok() ? DbStatus::failure(DbErrorKind::Failed, u"The transaction has ended."_s)
                             : m_begun;
+    if (m_db.isOpen()) {
+        if (DbStatus marked = markSave(m_db.connection()); !marked)
+            return marked;
+    }
     DbStatus done = m_db.exec(u"COMMIT"_s);
     if (done)
         m_active = false;
