@@ -452,13 +452,14 @@ bool foundDamaged(const QString& path)
     return note && note->key == state->key();
 }
 
-// After a statement (on the connection of driver, when there is one): each journal the rules let
-// SQLite play back that it did play back, and each journal they set aside that could be played back
-// once put back, is noted in its database, so that it is never played back (again). A journal
-// played back into the file of driver's connection is named if the file is found damaged later.
-// The notes are written once no connection of the thread holds a lock a connection of its own
-// would wait for; a database this account may not write, or one found damaged, keeps none.
-void settleJournals(const QSqlDriver* driver)
+// The journals played back on this thread since forgetJournalsPlayedBack, as said.
+thread_local QStringList journalsPlayedBackHere;
+
+// Takes the journal events of the thread: each journal the rules let SQLite play back that it did
+// play back is kept to be noted, and named on driver's connection (when it was played back into its
+// file) and in journalsPlayedBack; each one they set aside that could be played back once put back
+// is kept to be noted.
+void takeJournalEventsOf(const QSqlDriver* driver)
 {
     for (JournalEvent& event : takeJournalEvents()) {
         if (event.kind == JournalEvent::Kind::Accepted) {
@@ -467,9 +468,24 @@ void settleJournals(const QSqlDriver* driver)
             const auto own = driver ? fileIdentity(pathOf(driver)) : std::nullopt;
             if (own && own->device == event.device && own->inode == event.inode)
                 const_cast<QSqlDriver*>(driver)->setProperty(PlayedBackProperty, event.journal);
+            const QString said = u"%1 was played back into %2"_s.arg(QDir::toNativeSeparators(event.journal),
+                                                                     QDir::toNativeSeparators(event.database));
+            if (!journalsPlayedBackHere.contains(said))
+                journalsPlayedBackHere << said;
         }
         journalsToNote.push_back(std::move(event));
     }
+}
+
+// After a statement (on the connection of driver, when there is one): each journal the rules let
+// SQLite play back that it did play back, and each journal they set aside that could be played back
+// once put back, is noted in its database, so that it is never played back (again). A journal
+// played back into the file of driver's connection is named if the file is found damaged later.
+// The notes are written once no connection of the thread holds a lock a connection of its own
+// would wait for; a database this account may not write, or one found damaged, keeps none.
+void settleJournals(const QSqlDriver* driver)
+{
+    takeJournalEventsOf(driver);
     if (journalsToNote.empty() || holdsDatabaseLocks())
         return;
     for (const JournalEvent& event : std::exchange(journalsToNote, {})) {
@@ -532,6 +548,8 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
         const QSqlError error = query.lastError();
         noteDamage(driver, Database::classify(error));
         const QString words = error.text().trimmed();
+        // A journal the statement played back before it failed is named in the failure.
+        takeJournalEventsOf(driver);
         const DbStatus failed =
             statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
                              u"The database %1 could not carry out a request: %2"_s.arg(
@@ -1070,6 +1088,8 @@ DbStatus Database::failure(const QSqlError& error, const QString& what) const
     const QSqlDriver* driver = connection().driver();
     noteDamage(driver, classify(error));
     const QString words = error.text().trimmed();
+    // A journal the statement played back before it failed is named in the failure.
+    takeJournalEventsOf(driver);
     return statementFailure(driver, m_path, resultCode(error), classify(error),
                             u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path), words), words);
 }
@@ -1394,6 +1414,16 @@ void Transaction::rollback()
         return;
     m_db.exec(u"ROLLBACK"_s);
     m_active = false;
+}
+
+QStringList journalsPlayedBack()
+{
+    return journalsPlayedBackHere;
+}
+
+void forgetJournalsPlayedBack()
+{
+    journalsPlayedBackHere.clear();
 }
 
 void test::forgetWhatThisProcessFound()

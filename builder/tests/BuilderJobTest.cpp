@@ -6,6 +6,7 @@
 #include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/CutShortSave.h"
 #include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TreeSnapshot.h"
@@ -504,6 +505,30 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
         EXPECT_TRUE(after == before);
         EXPECT_TRUE(m_loads.isEmpty());
     }
+}
+
+// A check that fails after a journal of a save cut short was played back never says that nothing
+// was changed: it names the journal played back.
+TEST_F(BuilderJobTest, AJobThatFailsAfterAPlayBackNamesTheJournal)
+{
+    const QString base = m_root.path() + u"/played/"_s;
+    makeNetwork(base + u"net/"_s, {person(u"Adams"_s, u"Ann"_s)});
+    QDir().mkpath(base + u"prog/"_s);
+    // A history database at MASTER.MDB, a save of it cut short beside it.
+    const QString master = base + u"net/MASTER.MDB"_s;
+    ASSERT_TRUE(QFile::remove(master));
+    ASSERT_TRUE(qv::CreateHistoryDatabase(master).ok());
+    qv::test::cutShortSave(master, "CREATE TABLE Cut (X INTEGER);");
+    JobRequest r = request();
+    r.netDir = base + u"net/"_s;
+    r.programDir = base + u"prog/"_s;
+    const JobResult result = RunBuilderJob(r, m_progress);
+    EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+    EXPECT_EQ(result.error.toStdString(),
+              u"Checking the job: %1 is no user database: it holds no table Users. %1-journal was played back into "
+              u"%1 (a save cut short had left it); nothing else was changed."_s.arg(master)
+                  .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(master + u"-journal"_s));
 }
 
 // The merge brings its own user database: NETDIR may be empty.

@@ -1042,6 +1042,11 @@ Status playBackJournal(const QString& path)
         return {};
     if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty())
         return Status::failure(refused, words);
+    // Played back (or set aside), the journal is gone: the step that met it reads the database
+    // again and says what it finds there, naming the journal played back into it.
+    struct stat there{};
+    if (::lstat(QByteArray(database + endingOf(Side::Journal)).constData(), &there) != 0 && errno == ENOENT)
+        return {};
     return Status::failure(u"%1 could not be played back into %2: %3"_s.arg(journal, shownDatabase, words), words);
 }
 

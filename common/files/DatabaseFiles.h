@@ -151,7 +151,9 @@ Status rememberJournal(const JournalEvent& event);
 // accounts that may complete it: "<database> cannot be read while <journal> lies beside it: a save
 // cut short left that journal, which has to be played back into <database> first, and <account> may
 // not write it. A program started by an account that may write <database> (its owner root or the
-// super-user) plays it back."
+// super-user) plays it back." Once the journal is gone (played back, or set aside by the rules) it
+// gives ok, also when the database then reads badly: the step that met the journal reads it again
+// and says what it finds, naming the journal played back into it.
 Status playBackJournal(const QString& path);
 
 // Reads size bytes at offset of the database file at path (a link followed) into into, and what

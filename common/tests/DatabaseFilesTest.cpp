@@ -1310,6 +1310,37 @@ TEST_F(JournalTest, AJournalThatDoesNotFitItsDatabaseIsSetAsideAndNamed)
     }
 }
 
+// Every database the programs make, afresh or over an older file, carries an identity of its own in
+// its first page, by which a journal's copy of that page is told from another file's.
+TEST_F(JournalTest, EveryDatabaseTheProgramsMakeHasAnIdentityOfItsOwn)
+{
+    const auto identityOf = [](const QString& path) {
+        const QByteArray header = readBytes(path).left(72);
+        return header.size() == 72 ? qFromBigEndian<quint32>(header.constData() + 68) : 0;
+    };
+    for (const SiteFile& site : siteFiles()) {
+        if (!site.kind)
+            continue; // the survey database is written by another program
+        SCOPED_TRACE(site.name);
+        const QString path = m_dir.filePath(site.file);
+        QFile::remove(path);
+        ASSERT_TRUE(site.make(path).ok());
+        const quint32 first = identityOf(path);
+        EXPECT_NE(first, 0u);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(site.make(path).ok());
+        const quint32 second = identityOf(path);
+        EXPECT_NE(second, 0u);
+        EXPECT_NE(second, first);
+        // Built aside and renamed over it.
+        ASSERT_TRUE(Database::createReplacing(path, [](Database& db) -> qv::Status {
+                        return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+                    }).ok());
+        EXPECT_NE(identityOf(path), 0u);
+        EXPECT_NE(identityOf(path), second);
+    }
+}
+
 // A journal of a save cut short that fits its database is played back whole, whatever the save
 // did: the database reads as before it, sound.
 TEST_F(JournalTest, AJournalOfASaveCutShortIsPlayedBackWhole)
@@ -1404,6 +1435,36 @@ TEST_F(JournalTest, AJournalOfASaveCutShortIsPlayedBackWhole)
             EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
             EXPECT_TRUE(m_notices.take().isEmpty());
         }
+    }
+}
+
+// A database that reads as damaged once the journal of a save cut short was played back into it is
+// said to be damaged, naming that journal, by a writer (the console's opening) and a reader (the
+// loader's and Pellaxis's) alike; a reader never says the journal could not be played back.
+TEST_F(JournalTest, ADatabaseFoundDamagedAfterAPlayBackNamesTheJournal)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "opened read-only" : "opened to write");
+        makeFillerDatabase(path());
+        qv::test::cutShortSave(path(), "CREATE TABLE Cut (X INTEGER);");
+        // The journal's copy of the first page, its schema's page type spoilt where its checksum does
+        // not look: played back, the first page is malformed.
+        QByteArray bytes = readBytes(journal());
+        const quint32 sector = qFromBigEndian<quint32>(bytes.constData() + 20);
+        ASSERT_EQ(qFromBigEndian<quint32>(bytes.constData() + sector), 1u);
+        bytes[sector + 4 + 100] = '\x01';
+        writeBytes(journal(), bytes);
+        qv::DbErrorKind kind = qv::DbErrorKind::None;
+        const auto db =
+            Database::open(path(), readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite, &kind);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(kind, qv::DbErrorKind::Damaged);
+        EXPECT_TRUE(db.error().endsWith(u"It was found so after %1 was played back into it."_s.arg(journal())))
+            << db.error().toStdString();
+        EXPECT_FALSE(db.error().contains(u"could not be played back"_s)) << db.error().toStdString();
+        EXPECT_TRUE(nothingAt(journal()));
+        m_notices.take();
+        QFile::remove(path() + u".damaged"_s);
     }
 }
 
