@@ -142,13 +142,17 @@ void forEachUser(LoadJob& job, int pass, int first, int last, qv::HistoryDayTabl
 
 // What the job says when it finds TALYDATA.MDB damaged: the file and what to do, with the
 // engine's own words on the damage (which name the file again) as the details.
+// A journal of a save cut short played back into it since the job began is named.
 qv::Status damaged(const QString& path, const QString& failure)
 {
-    return qv::Status::failure(
-        u"The history database %1 is damaged; nothing more was written to it. "
-        "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
-            QDir::toNativeSeparators(path)),
-        failure);
+    QString said = u"The history database %1 is damaged; nothing more was written to it. "
+                   "Restore it from a backup, or create it afresh (\"Create fresh database\")."_s.arg(
+                       QDir::toNativeSeparators(path));
+    for (const QString& played : qv::journalsPlayedBack()) {
+        if (played.endsWith(u" into "_s + QDir::toNativeSeparators(path)))
+            said += u" It was found so after %1."_s.arg(played);
+    }
+    return qv::Status::failure(said, failure);
 }
 
 } // namespace

@@ -588,8 +588,6 @@ DbStatus execOn(const QSqlDatabase& c, const QString& sql)
     return runQuery(query, {});
 }
 
-// Whether a prepared statement writes into the file (as SQLite tells it). BEGIN IMMEDIATE takes the
-// write lock but writes nothing: a transaction begins before its kind is proved.
 // Before a save of the connection c commits: the seed of its own journal's checksums goes into the
 // database's first page, which SQLite writes at every save anyway, so that a journal of an earlier
 // save put back later is told from this save's own (JournalJudgement.h). A save that has journaled
@@ -602,6 +600,8 @@ DbStatus markSave(const QSqlDatabase& c)
     return execOn(c, u"PRAGMA user_version = %1"_s.arg(qint32(*seed)));
 }
 
+// Whether a prepared statement writes into the file (as SQLite tells it). BEGIN IMMEDIATE takes the
+// write lock but writes nothing: a transaction begins before its kind is proved.
 bool writesFile(const QSqlQuery& query)
 {
     sqlite3_stmt* statement = statementOf(query);
