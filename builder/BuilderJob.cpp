@@ -380,6 +380,7 @@ qv::SiteDatabases JobRequest::site() const
 
 qv::Status CheckJob(const JobRequest& request)
 {
+    qv::forgetJournalsPlayedBack();
     if (request.netDir.isEmpty() || !qv::folderExists(request.netDir))
         return qv::Status::failure(
             u"The network folder %1 does not exist. Nothing was changed."_s.arg(request.netDir));

@@ -154,6 +154,7 @@ void forEachUser(LoadJob& job, int pass, int first, int last, qv::HistoryDayTabl
 
 // What the job says when it finds TALYDATA.MDB damaged: the file, its note and what to do, with the
 // engine's own words on the damage (which name the file again) as the details.
+// A journal of a save cut short played back into it since the job began is named.
 qv::Status damaged(const QString& path, const QString& failure)
 {
     return qv::Status::failure(DamagedHistoryText(path, u"nothing more was written to it"_s), failure);
@@ -794,6 +795,11 @@ QString DamagedHistoryText(const QString& path, const QString& written)
     if (!note.isEmpty())
         text += u" The next Update checks a restored copy whole once, takes it when it is sound and removes "
                 u"the note."_s;
+    // A journal of a save cut short played back into it since the job began is named.
+    for (const QString& played : qv::journalsPlayedBack()) {
+        if (played.endsWith(u" into "_s + QDir::toNativeSeparators(path)))
+            text += u" It was found so after %1."_s.arg(played);
+    }
     return text;
 }
 

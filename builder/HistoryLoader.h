@@ -152,7 +152,8 @@ qv::Status upgradeNotes(qv::Database& db, LoadProgress& progress);
 // What a job says of the history database at path found damaged: the file, the note of the damage
 // beside it when there is one (qv::damageNoteOf), what became of the job's writes (`written`, "nothing
 // more was written to it") and what to do: restore it from a backup, which the next Update checks
-// whole once and takes back when sound, or create it afresh.
+// whole once and takes back when sound, or create it afresh; a journal played back into it since the
+// job began is named.
 QString DamagedHistoryText(const QString& path, const QString& written);
 
 // How a job shows the whole check of a database whose save was cut short (qv::WholeCheckProgress):

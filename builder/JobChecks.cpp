@@ -29,6 +29,16 @@ qv::Status checkWritable(qv::Database& db)
         u"%1 cannot be written: %2."_s.arg(QDir::toNativeSeparators(db.path()), reason));
 }
 
+// "Nothing was changed.", or what was when a journal of a save cut short was played back since the
+// job's checks began.
+QString nothingElseChanged()
+{
+    const QStringList played = qv::journalsPlayedBack();
+    if (played.isEmpty())
+        return u"Nothing was changed."_s;
+    return u"%1 (a save cut short had left it); nothing else was changed."_s.arg(played.join(u"; "_s));
+}
+
 } // namespace
 
 qv::Status nothingChanged(const qv::Status& failure)
@@ -36,7 +46,7 @@ qv::Status nothingChanged(const qv::Status& failure)
     QString text = failure.error();
     if (!text.endsWith(u'.'))
         text += u'.';
-    return qv::Status::failure(text + u" Nothing was changed."_s, failure.details());
+    return qv::Status::failure(text + u' ' + nothingElseChanged(), failure.details());
 }
 
 qv::Status CheckUserDatabase(const QString& path, qv::Database::Access access)
@@ -66,10 +76,13 @@ qv::Status CheckHistoryForUpdate(const QString& netDir)
     if (!db) {
         if (failure == qv::DbErrorKind::Missing)
             return qv::Status::failure(
-                u"%1 does not exist; choose 'Create fresh database ...' to make it. Nothing was changed."_s
-                    .arg(QDir::toNativeSeparators(path)));
+                u"%1 does not exist; choose 'Create fresh database ...' to make it. %2"_s.arg(
+                    QDir::toNativeSeparators(path), nothingElseChanged()));
         if (failure == qv::DbErrorKind::Damaged)
-            return qv::Status::failure(DamagedHistoryText(path, u"nothing was changed"_s), db.error());
+            return qv::Status::failure(
+                DamagedHistoryText(path, qv::journalsPlayedBack().isEmpty() ? u"nothing was changed"_s
+                                                                            : u"nothing else was changed"_s),
+                db.error());
         return nothingChanged(db.status());
     }
     if (const qv::Status writable = checkWritable(db.value()); !writable)

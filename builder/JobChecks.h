@@ -10,7 +10,9 @@ namespace tessaron {
 // The checks a job makes on the databases it needs before it changes anything. Each failure
 // names the file and the reason and ends "Nothing was changed.".
 
-// A failed check's message as the job shows it: the failure, and that nothing was changed.
+// A failed check's message as the job shows it: the failure, and that nothing was changed, or,
+// when a journal of a save cut short was played back since the job's checks began
+// (qv::journalsPlayedBack), that it was and nothing else.
 qv::Status nothingChanged(const qv::Status& failure);
 
 // The user database at path opens (for writing with ReadWrite: the engine grants writing, and the

@@ -10,6 +10,7 @@
 #include "common/files/FileOpen.h"
 #include "common/files/FileReplacement.h"
 #include "common/files/FolderWalk.h"
+#include "common/files/JournalJudgement.h"
 #include "common/files/Paths.h"
 
 #include <QDateTime>
@@ -486,13 +487,14 @@ bool foundDamaged(const QString& path)
     return note && note->key == state->key();
 }
 
-// After a statement (on the connection of driver, when there is one): each journal the rules let
-// SQLite play back that it did play back, and each journal they set aside that could be played back
-// once put back, is noted in its database, so that it is never played back (again). A journal
-// played back into the file of driver's connection is named if the file is found damaged later.
-// The notes are written once no connection of the thread holds a lock a connection of its own
-// would wait for; a database this account may not write, or one found damaged, keeps none.
-void settleJournals(const QSqlDriver* driver)
+// The journals played back on this thread since forgetJournalsPlayedBack, as said.
+thread_local QStringList journalsPlayedBackHere;
+
+// Takes the journal events of the thread: each journal the rules let SQLite play back that it did
+// play back is kept to be noted, and named on driver's connection (when it was played back into its
+// file) and in journalsPlayedBack; each one they set aside that could be played back once put back
+// is kept to be noted.
+void takeJournalEventsOf(const QSqlDriver* driver)
 {
     for (JournalEvent& event : takeJournalEvents()) {
         if (event.kind == JournalEvent::Kind::Accepted) {
@@ -501,9 +503,24 @@ void settleJournals(const QSqlDriver* driver)
             const auto own = driver ? fileIdentity(pathOf(driver)) : std::nullopt;
             if (own && own->device == event.device && own->inode == event.inode)
                 const_cast<QSqlDriver*>(driver)->setProperty(PlayedBackProperty, event.journal);
+            const QString said = u"%1 was played back into %2"_s.arg(QDir::toNativeSeparators(event.journal),
+                                                                     QDir::toNativeSeparators(event.database));
+            if (!journalsPlayedBackHere.contains(said))
+                journalsPlayedBackHere << said;
         }
         journalsToNote.push_back(std::move(event));
     }
+}
+
+// After a statement (on the connection of driver, when there is one): each journal the rules let
+// SQLite play back that it did play back, and each journal they set aside that could be played back
+// once put back, is noted in its database, so that it is never played back (again). A journal
+// played back into the file of driver's connection is named if the file is found damaged later.
+// The notes are written once no connection of the thread holds a lock a connection of its own
+// would wait for; a database this account may not write, or one found damaged, keeps none.
+void settleJournals(const QSqlDriver* driver)
+{
+    takeJournalEventsOf(driver);
     if (journalsToNote.empty() || holdsDatabaseLocks())
         return;
     for (const JournalEvent& event : std::exchange(journalsToNote, {})) {
@@ -566,6 +583,8 @@ DbStatus runQuery(QSqlQuery& query, const QVariantList& params)
         const QSqlError error = query.lastError();
         noteDamage(driver, Database::classify(error));
         const QString words = wordsOf(error);
+        // A journal the statement played back before it failed is named in the failure.
+        takeJournalEventsOf(driver);
         const DbStatus failed =
             statementFailure(driver, pathOf(driver), resultCode(error), Database::classify(error),
                              u"The database %1 could not carry out a request: %2"_s.arg(
@@ -602,6 +621,18 @@ DbStatus execOn(const QSqlDatabase& c, const QString& sql)
                                 wordsOf(error));
     }
     return runQuery(query, {});
+}
+
+// Before a save of the connection c commits: the seed of its own journal's checksums goes into the
+// database's first page, which SQLite writes at every save anyway, so that a journal of an earlier
+// save put back later is told from this save's own (JournalJudgement.h). A save that has journaled
+// nothing writes nothing and is left as it is.
+DbStatus markSave(const QSqlDatabase& c)
+{
+    const std::optional<quint32> seed = openJournalSeed(handleOf(c.driver()));
+    if (!seed)
+        return {};
+    return execOn(c, u"PRAGMA user_version = %1"_s.arg(qint32(*seed)));
 }
 
 // Whether a prepared statement writes into the file (as SQLite tells it). BEGIN IMMEDIATE takes the
@@ -847,6 +878,17 @@ Expected<Database> Database::openForWriting(const QString& path, DatabaseKind ki
     return db;
 }
 
+namespace {
+
+// A file the programs make gets an identity of its own before anything is written into it: its
+// journals are told from those of any other file by it (JournalJudgement.h).
+DbStatus giveIdentity(Database& db)
+{
+    return db.exec(u"PRAGMA application_id = %1"_s.arg(qint32(newDatabaseIdentity())));
+}
+
+} // namespace
+
 Expected<Database> Database::create(const QString& path)
 {
     const QString resolved = resolvePath(localPath(path));
@@ -860,7 +902,12 @@ Expected<Database> Database::create(const QString& path)
     if (!QFileInfo(resolved).absoluteDir().exists())
         return Expected<Database>::failure(
             u"Cannot create the database %1: its folder does not exist."_s.arg(resolved));
-    return connect(resolved, Access::ReadWrite, true);
+    auto db = connect(resolved, Access::ReadWrite, true);
+    if (db) {
+        if (const DbStatus identity = giveIdentity(db.value()); !identity)
+            return Expected<Database>(Status(identity));
+    }
+    return db;
 }
 
 namespace {
@@ -963,7 +1010,9 @@ Status Database::createReplacing(const QString& path, const std::function<Status
             removeBuiltFile(temp);
             return Status::failure(u"Cannot create %1: %2"_s.arg(named, db.error()));
         }
-        const Status built = build(db.value());
+        Status built = giveIdentity(db.value());
+        if (built)
+            built = build(db.value());
         const int refused = db.value().writeError();
         db.value().close();
         if (!built) {
@@ -1111,6 +1160,8 @@ DbStatus Database::failure(const QSqlError& error, const QString& what) const
     const QSqlDriver* driver = connection().driver();
     noteDamage(driver, classify(error));
     const QString words = wordsOf(error);
+    // A journal the statement played back before it failed is named in the failure.
+    takeJournalEventsOf(driver);
     return statementFailure(driver, m_path, resultCode(error), classify(error),
                             u"%1 (%2): %3"_s.arg(what, QDir::toNativeSeparators(m_path), words), words);
 }
@@ -1148,21 +1199,26 @@ DbStatus Database::run(QSqlQuery& query, const QVariantList& params)
     clearDatabaseFileRefusal();
     const QSqlDriver* driver = query.driver();
     const auto kind = kindToProve(driver);
-    if (!kind || !writesFile(query))
-        return runQuery(query, params);
-    // The connection's first write: its file proves its kind inside the write's transaction, one of
-    // its own when none is open.
-    const QSqlDatabase c = connectionOf(driver);
+    const bool writes = writesFile(query);
     sqlite3* handle = handleOf(driver);
-    const bool own = handle && sqlite3_get_autocommit(handle);
+    const bool outside = handle && sqlite3_get_autocommit(handle);
+    // A write outside a transaction is a save of its own, in a transaction of its own that carries
+    // the mark of its journal as every save does (markSave); the connection's first write proves
+    // its file's kind inside it.
+    const bool own = writes && outside && (kind || takesWriteLock(query));
+    if (!own && !(kind && writes))
+        return runQuery(query, params);
+    const QSqlDatabase c = connectionOf(driver);
     if (own) {
         if (DbStatus begun = execOn(c, u"BEGIN IMMEDIATE"_s); !begun)
             return begun;
     }
-    DbStatus done = proveKind(driver, *kind);
+    DbStatus done = kind ? proveKind(driver, *kind) : DbStatus();
     if (done)
         done = runQuery(query, params);
     if (own) {
+        if (done)
+            done = markSave(c);
         if (done)
             done = execOn(c, u"COMMIT"_s);
         if (!done)
@@ -1414,6 +1470,10 @@ DbStatus Transaction::commit()
     if (!m_active)
         return m_begun.ok() ? DbStatus::failure(DbErrorKind::Failed, u"The transaction has ended."_s)
                             : m_begun;
+    if (m_db.isOpen()) {
+        if (DbStatus marked = markSave(m_db.connection()); !marked)
+            return marked;
+    }
     DbStatus done = m_db.exec(u"COMMIT"_s);
     if (done)
         m_active = false;
@@ -1426,6 +1486,16 @@ void Transaction::rollback()
         return;
     m_db.exec(u"ROLLBACK"_s);
     m_active = false;
+}
+
+QStringList journalsPlayedBack()
+{
+    return journalsPlayedBackHere;
+}
+
+void forgetJournalsPlayedBack()
+{
+    journalsPlayedBackHere.clear();
 }
 
 void test::forgetWhatThisProcessFound()

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -281,6 +282,12 @@ private:
     DbStatus m_begun;
     bool m_active = false;
 };
+
+// The journals of saves cut short played back on this thread since forgetJournalsPlayedBack, each
+// as "<journal> was played back into <database>": a step that failed after one says so, and never
+// that nothing was changed.
+QStringList journalsPlayedBack();
+void forgetJournalsPlayedBack();
 
 namespace test {
 // Forgets the databases this process found damaged and the journals it played back, as the next

@@ -6,10 +6,12 @@
 #include "common/files/FileReplacement.h"
 #include "common/GroupFile.h"
 #include "common/HistoryDatabase.h"
+#include "tests/support/CutShortSave.h"
 #include "tests/support/DamagedPages.h"
 #include "tests/support/PipeDeadline.h"
 #include "tests/support/TreeSnapshot.h"
 
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -507,6 +509,57 @@ TEST_F(BuilderJobTest, AJobThatCannotRunChangesNothing)
         }
         EXPECT_TRUE(after == before);
         EXPECT_TRUE(m_loads.isEmpty());
+    }
+}
+
+// A check that fails after a journal of a save cut short was played back never says that nothing
+// was changed: it names the journal played back, also when the database is found damaged then.
+TEST_F(BuilderJobTest, AJobThatFailsAfterAPlayBackNamesTheJournal)
+{
+    const struct
+    {
+        const char* name;
+        const char* file;
+        bool update;
+        bool spoilt; // the journal's copy of the first page malformed: damaged once played back
+        QString says; // %1 the database
+    } cases[] = {
+        {"a history database at MASTER.MDB", "MASTER.MDB", false, false,
+         u"Checking the job: %1 is no user database: it holds no table Users. %1-journal was played back into %1 "
+         u"(a save cut short had left it); nothing else was changed."_s},
+        {"an update of a history found damaged after the play-back", "TALYDATA.MDB", true, true,
+         u"Checking the job: The history database %1 is damaged: restore it from a backup, or choose 'Create "
+         u"fresh database ...' to make it afresh. %1-journal was played back into %1 (a save cut short had left "
+         u"it); nothing else was changed."_s},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = m_root.path() + u"/played%1/"_s.arg(++n);
+        makeNetwork(base + u"net/"_s, {person(u"Adams"_s, u"Ann"_s)});
+        QDir().mkpath(base + u"prog/"_s);
+        const QString path = base + u"net/"_s + QLatin1String(c.file);
+        QFile::remove(path);
+        ASSERT_TRUE(qv::CreateHistoryDatabase(path).ok());
+        qv::test::cutShortSave(path, "CREATE TABLE Cut (X INTEGER);");
+        if (c.spoilt) {
+            QFile journal(path + u"-journal"_s);
+            ASSERT_TRUE(journal.open(QIODevice::ReadWrite));
+            QByteArray bytes = journal.readAll();
+            const quint32 sector = qFromBigEndian<quint32>(bytes.constData() + 20);
+            ASSERT_EQ(qFromBigEndian<quint32>(bytes.constData() + sector), 1u);
+            bytes[sector + 4 + 100] = '\x01'; // the schema's page type, where no checksum looks
+            ASSERT_TRUE(journal.seek(0));
+            ASSERT_EQ(journal.write(bytes), bytes.size());
+        }
+        JobRequest r = request();
+        r.netDir = base + u"net/"_s;
+        r.programDir = base + u"prog/"_s;
+        r.createFresh = !c.update;
+        const JobResult result = RunBuilderJob(r, m_progress);
+        EXPECT_EQ(result.outcome, JobResult::Outcome::Failed);
+        EXPECT_EQ(result.error.toStdString(), c.says.arg(path).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(path + u"-journal"_s));
     }
 }
 

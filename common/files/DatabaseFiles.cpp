@@ -2,6 +2,7 @@
 
 #include "FileOpen.h"
 #include "FolderWalk.h"
+#include "JournalJudgement.h"
 #include "ReadBounds.h"
 #include "common/Notices.h"
 #include "common/Prompter.h"
@@ -232,10 +233,6 @@ bool mayWrite(uid_t uid, const QByteArray& database, const struct stat& file)
     return (file.st_mode & S_IWGRP) && belongsTo(account, file.st_gid);
 }
 
-// SQLite's journal magic: the first eight bytes of a journal's header, and the last of the record
-// that names a journal of several databases.
-constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-
 // A descriptor on the file at path, opened without following a link or waiting, when it is still
 // the ordinary file that was looked at (at); -1 otherwise. open receives what fstat says of it.
 int openLookedAt(const QByteArray& path, const struct stat& at, struct stat& open)
@@ -296,16 +293,6 @@ QString whatTheDatabaseHolds(const QString& database, bool cutShort)
                     : u"%1 is as its last save left it."_s.arg(database);
 }
 
-quint32 bigEndianAt(const unsigned char* bytes)
-{
-    return qFromBigEndian<quint32>(bytes);
-}
-
-// SQLite's file change counter: bytes 24 to 27 of a database's first page, moved on by every save;
-// and its page size, two bytes at 16 (1 stands for 65536).
-constexpr off_t ChangeCounterAt = 24;
-constexpr off_t PageSizeAt = 16;
-
 // The descriptor this process has open on the file (device and inode) of file, or -1. Locks on a
 // file belong to the process, and closing any descriptor of it drops them all: a look at a
 // database while SQLite may hold locks on it goes through SQLite's own descriptor.
@@ -329,174 +316,6 @@ int descriptorOn(const struct stat& file)
     return found;
 }
 
-// What the rules read of a database: its change counter, and how many pages it holds (its size in
-// its own page size).
-struct DatabaseLook
-{
-    quint32 changeCounter = 0;
-    quint64 pages = 0;
-};
-
-// The look at the database at path as it is now (a link to it followed).
-std::optional<DatabaseLook> lookAtDatabase(const QByteArray& database)
-{
-    unsigned char header[ChangeCounterAt + 4] = {};
-    struct stat file{};
-    if (!readDatabaseBytes(QFile::decodeName(database), 0, reinterpret_cast<char*>(header), sizeof header, &file))
-        return std::nullopt;
-    const quint32 size = qFromBigEndian<quint16>(header + PageSizeAt);
-    const quint32 pageSize = size == 1 ? 65536 : size;
-    if (pageSize < 512)
-        return std::nullopt;
-    return DatabaseLook{bigEndianAt(header + ChangeCounterAt),
-                        (quint64(file.st_size) + pageSize - 1) / pageSize};
-}
-
-// A journal's first header: SQLite's magic, then the number of records (0xffffffff: every record to
-// the end of the file), the random seed of the records' checksums (drawn anew for every journal),
-// the database's page count when the save began, the sector size and the page size.
-struct JournalHead
-{
-    quint32 records = 0;
-    quint32 nonce = 0;
-    quint32 pages = 0;
-    quint32 sector = 0;
-    quint32 pageSize = 0;
-};
-constexpr qint64 JournalHeadSize = 28;
-
-std::optional<JournalHead> headAt(int fd, off_t at)
-{
-    unsigned char head[JournalHeadSize] = {};
-    if (readAt(fd, reinterpret_cast<char*>(head), JournalHeadSize, at) != JournalHeadSize ||
-        std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0)
-        return std::nullopt;
-    return JournalHead{bigEndianAt(head + 8), bigEndianAt(head + 12), bigEndianAt(head + 16), bigEndianAt(head + 20),
-                       bigEndianAt(head + 24)};
-}
-
-// Calls visit(from, to) for each part of [from, to) that the file system holds as data, in order,
-// while visit returns true: a hole (SEEK_DATA, SEEK_HOLE) reads as zeros and is passed over. A file
-// system that cannot tell gives the whole range.
-template <class Visit> void forEachDataPart(int fd, off_t from, off_t to, Visit visit)
-{
-    for (off_t at = from; at < to;) {
-        const off_t data = ::lseek(fd, at, SEEK_DATA);
-        if (data < 0) {
-            if (errno != ENXIO) // ENXIO: a hole to the end of the file
-                visit(at, to);
-            return;
-        }
-        if (data >= to)
-            return;
-        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
-        const off_t end = hole <= data ? to : std::min(hole, to);
-        if (!visit(data, end))
-            return;
-        at = end;
-    }
-}
-
-// The offset of the first of count records from first (each recordSize bytes, its page number
-// first) whose page number is 1. What the file system holds as data is read, in blocks of up to a
-// megabyte; a record in a hole has page number 0 and is passed over unread.
-std::optional<off_t> firstPageRecord(int fd, off_t first, quint64 count, off_t recordSize)
-{
-    constexpr off_t BlockBytes = off_t(1) << 20;
-    constexpr off_t NumberSize = 4;
-    const off_t perBlock = std::max<off_t>(1, BlockBytes / recordSize);
-    const off_t end = first + off_t(count) * recordSize;
-    QByteArray block;
-    std::optional<off_t> found;
-    forEachDataPart(fd, first, end, [&](off_t from, off_t to) {
-        // The records whose page number lies at least in part in [from, to).
-        const off_t lastRecord = (to - 1 - first) / recordSize;
-        for (off_t k = from - first >= NumberSize ? (from - first - NumberSize) / recordSize + 1 : 0;
-             k <= lastRecord; k += perBlock) {
-            const off_t n = std::min(perBlock, lastRecord - k + 1);
-            const qint64 want = qint64((n - 1) * recordSize + NumberSize);
-            block.resize(want);
-            const qint64 got = readAt(fd, block.data(), want, first + k * recordSize);
-            for (off_t j = 0; j < n && qint64(j * recordSize + NumberSize) <= got; ++j) {
-                if (bigEndianAt(reinterpret_cast<const unsigned char*>(block.constData() + j * recordSize)) == 1) {
-                    found = first + (k + j) * recordSize;
-                    return false;
-                }
-            }
-            if (got < want)
-                return false; // the file ended
-        }
-        return true;
-    });
-    return found;
-}
-
-// The change counter of the copy of the database's first page that the journal open at fd (size
-// bytes) saved when its save began; nullopt when it holds none or cannot be read. A journal is a
-// series of segments: a header, padded to the sector size, then records of a page number, the page
-// and a checksum. A save journals each page of the database once, so at most mostRecords records
-// (the database's page count) are looked through, whatever the journal's size or its header say.
-std::optional<quint32> savedChangeCounter(int fd, off_t size, quint64 mostRecords)
-{
-    constexpr quint32 ToTheEnd = 0xffffffff;
-    constexpr int MostSegments = 1024;
-    const auto powerOfTwo = [](quint32 n, quint32 low, quint32 high) {
-        return n >= low && n <= high && (n & (n - 1)) == 0;
-    };
-    off_t header = 0;
-    for (int segment = 0; segment < MostSegments && mostRecords > 0; ++segment) {
-        const std::optional<JournalHead> head = headAt(fd, header);
-        if (!head || head->records == 0 || !powerOfTwo(head->sector, 32, 0x10000) ||
-            !powerOfTwo(head->pageSize, 512, 0x10000))
-            break;
-        const off_t recordSize = off_t(head->pageSize) + 8;
-        const off_t first = header + off_t(head->sector);
-        const quint64 there = quint64(std::max<off_t>(0, (size - first) / recordSize));
-        const quint64 records =
-            std::min({head->records == ToTheEnd ? there : quint64(head->records), there, mostRecords});
-        if (const std::optional<off_t> record = firstPageRecord(fd, first, records, recordSize)) {
-            unsigned char value[4] = {};
-            if (readAt(fd, reinterpret_cast<char*>(value), sizeof value, *record + 4 + ChangeCounterAt) ==
-                qint64(sizeof value))
-                return bigEndianAt(value);
-            return std::nullopt;
-        }
-        if (head->records == ToTheEnd || records < quint64(head->records))
-            break;
-        mostRecords -= records;
-        const off_t end = first + off_t(records) * recordSize;
-        header = (end + off_t(head->sector) - 1) / off_t(head->sector) * off_t(head->sector);
-    }
-    return std::nullopt;
-}
-
-// The journal at path as the rules know it (its first header must be SQLite's), read through a
-// descriptor of the file that was looked at; database is what the rules read of the database.
-std::optional<JournalMark> markOf(const QByteArray& path, const struct stat& at, const DatabaseLook& database)
-{
-    struct stat open{};
-    const int fd = openLookedAt(path, at, open);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<JournalMark> mark;
-    if (const std::optional<JournalHead> head = headAt(fd, 0))
-        mark = JournalMark{head->nonce, head->pages, qint64(open.st_size),
-                           savedChangeCounter(fd, open.st_size, database.pages), database.changeCounter};
-    ::close(fd);
-    return mark;
-}
-
-// Whether the journal was written before the database's last save, so that played back it would
-// put pages of an older state among the later save's: its copy of the first page holds a change
-// counter that is neither the database's now (the save had not yet written the database) nor one
-// less (it had begun to, first page first). A journal without a copy of that page cannot be told
-// so.
-bool olderThanTheDatabase(const JournalMark& journal, const DatabaseLook& database)
-{
-    return journal.savedCounter && database.changeCounter != *journal.savedCounter &&
-           database.changeCounter != quint32(*journal.savedCounter + 1);
-}
-
 // Why a file at a side name may not be used, if it may not.
 enum class Fault
 {
@@ -506,6 +325,7 @@ enum class Fault
     HardLink,         // one of several names of a file
     SeveralDatabases, // a journal naming a journal of several databases
     Stale,            // a journal older than the database's last save
+    Misfit,           // a journal that does not fit the database (JournalJudgement.h)
     Owner,            // a journal of an account that may not write the database
     Remembered,       // a journal the database notes as played back or set aside once already
 };
@@ -531,16 +351,30 @@ bool anotherProcessWrites(const QByteArray& database)
     return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-// What the last judgement of a journal on this thread knew of it: its mark, and what its database
-// remembers of it.
+// What the last judgement of a journal on this thread knew of it: its mark, why it does not fit
+// its database (when it does not), and what its database remembers of it.
 thread_local std::optional<JournalMark> judgedMark;
+thread_local QString judgedMisfit;
 thread_local std::optional<RememberedJournal> judgedMemory;
 
 std::optional<RememberedJournal> rememberedIn(const QByteArray& database, const JournalMark& mark);
 
+// The journal as JournalJudgement.h judges it, read through a descriptor of the file that was
+// looked at; nullopt when its header is not SQLite's.
+std::optional<JournalJudgement> judged(const QByteArray& path, const struct stat& at, const DatabaseLook& database)
+{
+    struct stat open{};
+    const int fd = openLookedAt(path, at, open);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<JournalJudgement> judgement = judgeJournal(fd, qint64(open.st_size), database);
+    ::close(fd);
+    return judgement;
+}
+
 // The journal's fault, cheapest test first: nothing past its header is read for a journal of an
-// account that may not write the database, and what is read of the rest is bounded by the
-// database's page count and passes over holes.
+// account that may not write the database, and what is read of the rest is what SQLite would play
+// back of it, bounded by the database's page count.
 Fault journalFault(const QByteArray& path, const SideFile& file, const struct stat& at)
 {
     if (at.st_nlink != 1)
@@ -556,11 +390,19 @@ Fault journalFault(const QByteArray& path, const SideFile& file, const struct st
     const std::optional<DatabaseLook> now = lookAtDatabase(file.database);
     if (!now)
         return Fault::None;
-    judgedMark = markOf(path, at, *now);
-    if (!judgedMark)
+    const std::optional<JournalJudgement> judgement = judged(path, at, *now);
+    if (!judgement)
         return Fault::None;
-    if (olderThanTheDatabase(*judgedMark, *now))
+    judgedMark = judgement->mark;
+    switch (judgement->verdict) {
+    case JournalVerdict::Misfit:
+        judgedMisfit = judgement->why;
+        return Fault::Misfit;
+    case JournalVerdict::Older:
         return Fault::Stale;
+    case JournalVerdict::Fits:
+        break;
+    }
     judgedMemory = rememberedIn(file.database, *judgedMark);
     return judgedMemory ? Fault::Remembered : Fault::None;
 }
@@ -568,6 +410,7 @@ Fault journalFault(const QByteArray& path, const SideFile& file, const struct st
 Fault faultOf(const QByteArray& path, const SideFile& file, const struct stat& at)
 {
     judgedMark.reset();
+    judgedMisfit.clear();
     judgedMemory.reset();
     if (!S_ISREG(at.st_mode))
         return Fault::NotAFile;
@@ -596,6 +439,8 @@ QString faultClause(Fault fault, const QByteArray& path, const SideFile& file, c
         return u"it names a journal of several databases, which the programs never write"_s;
     case Fault::Stale:
         return u"it was written before the last save of %1"_s.arg(shown(file.database));
+    case Fault::Misfit:
+        return u"it does not fit %1: %2"_s.arg(shown(file.database), judgedMisfit);
     case Fault::Owner:
         return u"%1 may not write %2"_s.arg(owner, shown(file.database));
     case Fault::Remembered:
@@ -641,6 +486,9 @@ QString setAsideNotice(Fault fault, const QByteArray& path, const SideFile& file
         return u"%1 was set aside as %2: it was written before the last save of %3, and played back it would mix "
                u"an older state into that save. %4"_s.arg(name, moved, database,
                                                           whatTheDatabaseHolds(database, false));
+    case Fault::Misfit:
+        return u"%1 was set aside as %2: it does not fit %3 (%4), so it is not played back. %5"_s.arg(
+            name, moved, database, judgedMisfit, whatTheDatabaseHolds(database, false));
     case Fault::Remembered:
         return u"%1 was set aside as %2: %3 notes that this journal was %4 on %5 already, and played back again "
                u"it would mix an older state into the saves since. %6"_s.arg(
@@ -760,8 +608,10 @@ Outcome examine(const QByteArray& path, const SideFile& file, const struct stat&
     // database remembers it, so that it is never played back then.
     std::optional<JournalMark> mark;
     if (cutShort && fault == Fault::HardLink) {
-        if (const std::optional<DatabaseLook> now = lookAtDatabase(file.database))
-            mark = markOf(path, at, *now);
+        if (const std::optional<DatabaseLook> now = lookAtDatabase(file.database)) {
+            if (const std::optional<JournalJudgement> judgement = judged(path, at, *now))
+                mark = judgement->mark;
+        }
     }
     const auto moved = setAside(path);
     const int error = errno;
@@ -1192,6 +1042,11 @@ Status playBackJournal(const QString& path)
         return {};
     if (const QString refused = takeDatabaseFileRefusal(); !refused.isEmpty())
         return Status::failure(refused, words);
+    // Played back (or set aside), the journal is gone: the step that met it reads the database
+    // again and says what it finds there, naming the journal played back into it.
+    struct stat there{};
+    if (::lstat(QByteArray(database + endingOf(Side::Journal)).constData(), &there) != 0 && errno == ENOENT)
+        return {};
     return Status::failure(u"%1 could not be played back into %2: %3"_s.arg(journal, shownDatabase, words), words);
 }
 

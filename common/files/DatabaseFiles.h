@@ -33,10 +33,10 @@ class Prompter;
 //   an account its access list lets write, or anyone when it is world-writable. A journal beside a
 //   database on which another process holds SQLite's write lock belongs to a save in progress, not
 //   to one cut short: SQLite leaves it alone, and so do the rules.
-// - A journal written before the database's last save is never played back, whoever wrote it: put
-//   back after a later save, it would mix an older state into that save. It is told by the copy of
-//   the database's first page it saved: its change counter (bytes 24 to 27) must be the database's
-//   now (the save had not written the database yet) or one less (it had, first page first).
+// - A journal that does not fit the database, or that was written before the database's last save,
+//   is never played back, whoever wrote it: played back, it would cut or lengthen the database to
+//   a size it never had, write another file's pages into it, or mix an older state into a later
+//   save. JournalJudgement.h holds that judgement.
 // - A journal played back once, or set aside once while it could otherwise have been played back (a
 //   second name of it removed since), is never played back again: the database remembers it, in its
 //   own table (PastJournalsTable), by the random seed of its checksums and the page count its header
@@ -46,9 +46,9 @@ class Prompter;
 // - A journal is opened only while it is the file the rules judged (device, inode and owner); one
 //   that appeared where nothing stood (or where a file was set aside) is opened only when empty.
 // - What is read of a journal to judge it is bounded by the database: its header, its last eight
-//   bytes and, to find its copy of the database's first page, at most as many records as the
-//   database has pages, what the file system holds as a hole passed over unread. A journal of an
-//   account that may not write the database is judged by its owner alone.
+//   bytes and what SQLite would play back of its records, at most as many as the database had
+//   pages; a record in a hole ends them unread. A journal of an account that may not write the
+//   database is judged by its owner alone.
 // - The programs never keep a write-ahead log, so a "-wal" beside a database is never theirs.
 // - Every other journal, every "-wal", and anything at those names that is no ordinary file is
 //   renamed to "<name>.refused-<yyyyMMdd-HHmmss>" (a name SQLite never reads) before SQLite looks
@@ -151,7 +151,9 @@ Status rememberJournal(const JournalEvent& event);
 // accounts that may complete it: "<database> cannot be read while <journal> lies beside it: a save
 // cut short left that journal, which has to be played back into <database> first, and <account> may
 // not write it. A program started by an account that may write <database> (its owner root or the
-// super-user) plays it back."
+// super-user) plays it back." Once the journal is gone (played back, or set aside by the rules) it
+// gives ok, also when the database then reads badly: the step that met the journal reads it again
+// and says what it finds, naming the journal played back into it.
 Status playBackJournal(const QString& path);
 
 // Reads size bytes at offset of the database file at path (a link followed) into into, and what

@@ -1130,7 +1130,10 @@ TEST_F(JournalTest, AJournalPlayedBackOrSetAsideOnceIsNeverPlayedBackAgain)
         QFile::remove(secondName);
         sqlite3* made = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &made), SQLITE_OK);
-        runSql(made, "CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('before');");
+        // A free page, which the note of the journal takes: the database keeps its size, so that
+        // the journal still fits it when it is put back.
+        runSql(made, "CREATE TABLE T (V TEXT); INSERT INTO T VALUES ('before'); CREATE TABLE Spare (X); "
+                     "DROP TABLE Spare;");
         sqlite3_close(made);
         qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
         if (!c.firstPageCopy)
@@ -1168,6 +1171,365 @@ TEST_F(JournalTest, AJournalPlayedBackOrSetAsideOnceIsNeverPlayedBackAgain)
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said.first().startsWith(c.says.arg(journal(), setAside.first(), path())))
             << said.first().toStdString();
+        QFile::remove(setAside.first());
+    }
+}
+
+// --- A journal judged against its database ---
+
+// A database of a table T (one row 'after', its index T_V) and filler rows, 37 pages of 4 KB.
+constexpr quint32 FitPages = 37;
+
+void makeFillerDatabase(const QString& path, const char* pragmas = "")
+{
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    runSql(db, pragmas);
+    runSql(db, "PRAGMA page_size=4096; CREATE TABLE T (V TEXT); CREATE INDEX T_V ON T (V); "
+               "INSERT INTO T VALUES ('after'); CREATE TABLE Filler (B BLOB);");
+    while (QFileInfo(path).size() < qint64(FitPages) * PageSize)
+        runSql(db, "INSERT INTO Filler VALUES (randomblob(3000))");
+    sqlite3_close(db);
+    ASSERT_EQ(QFileInfo(path).size(), qint64(FitPages) * PageSize);
+}
+
+// A journal as a workstation may plant it: a header of SQLite's (its record count, its page count,
+// 512-byte sectors of pages of pageSize) and records of the given pages, each with a checksum
+// SQLite takes, so that they would be played back.
+QByteArray plantedJournal(quint32 records, quint32 pages, quint32 pageSize,
+                          const QList<std::pair<quint32, QByteArray>>& pageCopies = {})
+{
+    constexpr quint32 Seed = 0x2468ace0;
+    QByteArray journal = QByteArray::fromHex("d9d505f920a163d7");
+    journal.resize(512);
+    qToBigEndian<quint32>(records, journal.data() + 8);
+    qToBigEndian<quint32>(Seed, journal.data() + 12);
+    qToBigEndian<quint32>(pages, journal.data() + 16);
+    qToBigEndian<quint32>(512, journal.data() + 20);
+    qToBigEndian<quint32>(pageSize, journal.data() + 24);
+    for (const auto& [number, bytes] : pageCopies) {
+        QByteArray page = bytes.left(pageSize);
+        page.resize(pageSize);
+        QByteArray record(4, '\0');
+        qToBigEndian<quint32>(number, record.data());
+        quint32 sum = Seed;
+        for (qint64 i = qint64(pageSize) - 200; i > 0; i -= 200)
+            sum += quint8(page[i]);
+        record += page;
+        QByteArray checksum(4, '\0');
+        qToBigEndian<quint32>(sum, checksum.data());
+        journal += record + checksum;
+    }
+    return journal;
+}
+
+// A journal that does not fit its database is set aside and named, whoever wrote it, by the writers
+// and by a read-only opening (the loader's) alike: the database stays byte for byte as it was. Played
+// back, each would cut the database (to no page at all), make it 16 TB long, or write pages of
+// another file or of another size into it.
+TEST_F(JournalTest, AJournalThatDoesNotFitItsDatabaseIsSetAsideAndNamed)
+{
+    const QString other = m_dir.filePath(u"other"_s);
+    const auto pageOf = [this](quint32 number, qsizetype size = PageSize) {
+        return readBytes(path()).mid(qsizetype(number - 1) * PageSize, size);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> plant;
+        QString why; // how the notice says it does not fit
+    } cases[] = {
+        {"an initial size of 0 pages",
+         [&] { writeBytes(journal(), plantedJournal(0xffffffff, 0, 4096) + QByteArray(4096, '\0')); },
+         u"its header gives the database no pages when its save began, so played back it would leave no "
+         u"database"_s},
+        {"an initial size of 5 of 37 pages, zeros after the header",
+         [&] { writeBytes(journal(), plantedJournal(0xffffffff, 5, 4096) + QByteArray(8192, '\0')); },
+         u"its header gives the database 5 pages when its save began, and the database's first page gives 37"_s},
+        {"an initial size of 5 of 37 pages, a hole of 12 GB after the header",
+         [&] {
+             writeBytes(journal(), plantedJournal(0xffffffff, 5, 4096));
+             QFile file(journal());
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(qint64(12) << 30));
+         },
+         u"its header gives the database 5 pages when its save began, and the database's first page gives 37"_s},
+        {"an initial size of 0xffffffff pages and one record",
+         [&] { writeBytes(journal(), plantedJournal(1, 0xffffffff, 4096, {{2, pageOf(2)}})); },
+         u"its header gives the database 4294967295 pages when its save began, and the database's first page "
+         u"gives 37"_s},
+        {"no records and an initial size that does not fit",
+         [&] { writeBytes(journal(), plantedJournal(0, 5, 4096)); },
+         u"its header gives the database 5 pages when its save began, and the database's first page gives 37"_s},
+        {"pages of another size than the database's",
+         [&] { writeBytes(journal(), plantedJournal(1, FitPages, 1024, {{2, pageOf(2, 1024)}})); },
+         u"its pages are of 1024 bytes, and the database's first page gives pages of 4096 bytes"_s},
+        {"pages of another size than its own copy of the first page's",
+         [&] { writeBytes(journal(), plantedJournal(1, FitPages, 1024, {{1, pageOf(1, 1024)}})); },
+         u"its pages are of 1024 bytes, and its copy of the database's first page gives pages of 4096 bytes"_s},
+        {"the journal of another file made by the programs, put beside one made afresh",
+         [&] {
+             // The journal of a history kept aside, its first page journaled first, beside a
+             // history made afresh: both made alike, so that their change counters agree.
+             QFile::remove(other);
+             ASSERT_TRUE(qv::CreateHistoryDatabase(other).ok());
+             QFile::remove(path());
+             ASSERT_TRUE(qv::CreateHistoryDatabase(path()).ok());
+             qv::test::cutShortSave(other, "CREATE TABLE Cut (X INTEGER); INSERT INTO Cut VALUES (1);");
+             ASSERT_EQ(qv::test::changeCounterOf(path()), qv::test::changeCounterOf(other) - 1);
+             ASSERT_TRUE(QFile::rename(other + u"-journal"_s, journal()));
+         },
+         u"its copy of the database's first page is of another database file"_s},
+    };
+    for (const auto& c : cases) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", opened read-only" : ", opened to write"));
+            makeFillerDatabase(path());
+            c.plant();
+            const QByteArray before = readBytes(path());
+            {
+                auto db = Database::open(path(), readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite);
+                ASSERT_TRUE(db.ok()) << db.error().toStdString();
+                EXPECT_TRUE(db.value().value(u"SELECT count(*) FROM sqlite_master"_s).ok());
+            }
+            EXPECT_EQ(readBytes(path()), before);
+            EXPECT_TRUE(nothingAt(journal()));
+            const QStringList setAside = setAsideNames(path(), u"-journal"_s);
+            ASSERT_EQ(setAside.size(), 1);
+            const QStringList said = m_notices.take();
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_EQ(said.first().toStdString(),
+                      u"%1 was set aside as %2: it does not fit %3 (%4), so it is not played back. %3 is as its "
+                      u"last save left it."_s.arg(journal(), setAside.first(), path(),
+                                                                                   c.why)
+                          .toStdString());
+            EXPECT_EQ(integrityOf(path()), u"ok"_s);
+            QFile::remove(setAside.first());
+        }
+    }
+}
+
+// Every database the programs make, afresh or over an older file, carries an identity of its own in
+// its first page, by which a journal's copy of that page is told from another file's.
+TEST_F(JournalTest, EveryDatabaseTheProgramsMakeHasAnIdentityOfItsOwn)
+{
+    const auto identityOf = [](const QString& path) {
+        const QByteArray header = readBytes(path).left(72);
+        return header.size() == 72 ? qFromBigEndian<quint32>(header.constData() + 68) : 0;
+    };
+    for (const SiteFile& site : siteFiles()) {
+        if (!site.kind)
+            continue; // the survey database is written by another program
+        SCOPED_TRACE(site.name);
+        const QString path = m_dir.filePath(site.file);
+        QFile::remove(path);
+        ASSERT_TRUE(site.make(path).ok());
+        const quint32 first = identityOf(path);
+        EXPECT_NE(first, 0u);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(site.make(path).ok());
+        const quint32 second = identityOf(path);
+        EXPECT_NE(second, 0u);
+        EXPECT_NE(second, first);
+        // Built aside and renamed over it.
+        ASSERT_TRUE(Database::createReplacing(path, [](Database& db) -> qv::Status {
+                        return db.exec(u"CREATE TABLE Fresh (X INTEGER)"_s);
+                    }).ok());
+        EXPECT_NE(identityOf(path), 0u);
+        EXPECT_NE(identityOf(path), second);
+    }
+}
+
+// A journal of a save cut short that fits its database is played back whole, whatever the save
+// did: the database reads as before it, sound.
+TEST_F(JournalTest, AJournalOfASaveCutShortIsPlayedBackWhole)
+{
+    const auto rowsOf = [](const QString& path) {
+        sqlite3* db = nullptr;
+        QString rows;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* read = nullptr;
+            if (sqlite3_prepare_v2(db,
+                                   "SELECT (SELECT group_concat(V) FROM T) || ' ' || (SELECT count(*) FROM Filler) || "
+                                   "' ' || (SELECT sum(length(B)) FROM Filler)",
+                                   -1, &read, nullptr) == SQLITE_OK &&
+                sqlite3_step(read) == SQLITE_ROW)
+                rows = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+            sqlite3_finalize(read);
+        }
+        sqlite3_close(db);
+        return rows;
+    };
+    const auto firstRecordPage = [this] {
+        const QByteArray bytes = readBytes(journal());
+        const quint32 sector = qFromBigEndian<quint32>(bytes.constData() + 20);
+        return bytes.size() >= qsizetype(sector + 4) ? qFromBigEndian<quint32>(bytes.constData() + sector) : 0;
+    };
+    const struct
+    {
+        const char* name;
+        const char* pragmas; // as the database is made
+        std::function<void()> cut;
+    } cases[] = {
+        {"killed after writing the database, before removing its journal", "",
+         [&] { qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; DELETE FROM Filler WHERE rowid % 2 = 0;"); }},
+        {"a save of the programs, its mark written", "",
+         [&] {
+             qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; DELETE FROM Filler WHERE rowid % 2 = 0;", {},
+                                    true);
+         }},
+        {"without a copy of the first page", "",
+         [&] {
+             qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; UPDATE Filler SET B = zeroblob(3000);");
+             qv::test::dropFirstPageCopy(journal());
+         }},
+        {"its cache spilled before the first page", "",
+         [&] {
+             qv::test::cutShortSave(path(), "PRAGMA cache_size = 2; UPDATE Filler SET B = zeroblob(3000); "
+                                            "UPDATE T SET V = 'cut';");
+             EXPECT_NE(firstRecordPage(), 1u);
+         }},
+        {"growing the file", "",
+         [&] {
+             qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; INSERT INTO Filler SELECT randomblob(3000) "
+                                            "FROM Filler;");
+         }},
+        {"shrinking the file", "PRAGMA auto_vacuum = FULL;",
+         [&] {
+             const qint64 size = QFileInfo(path()).size();
+             qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; DELETE FROM Filler WHERE rowid > 3;");
+             EXPECT_LT(QFileInfo(path()).size(), size);
+         }},
+        {"changing the page size", "",
+         [&] {
+             qv::test::cutShortVacuum(path(), "PRAGMA page_size = 1024");
+             EXPECT_EQ(qFromBigEndian<quint16>(readBytes(path()).constData() + 16), 1024);
+         }},
+        {"in a database whose first page's page count does not count", "",
+         [&] {
+             QByteArray bytes = readBytes(path());
+             qToBigEndian<quint32>(0, bytes.data() + 92);
+             writeBytes(path(), bytes);
+             qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut'; INSERT INTO Filler SELECT randomblob(3000) "
+                                            "FROM Filler;");
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", opened read-only" : ", opened to write"));
+            makeFillerDatabase(path(), c.pragmas);
+            const QString before = rowsOf(path());
+            c.cut();
+            ASSERT_NE(rowsOf(path()), before);
+            {
+                auto db = Database::open(path(), readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite);
+                ASSERT_TRUE(db.ok()) << db.error().toStdString();
+                const auto value = db.value().value(u"SELECT V FROM T"_s);
+                EXPECT_EQ(value ? value->toString() : value.error(), u"after"_s);
+            }
+            EXPECT_EQ(rowsOf(path()), before);
+            EXPECT_EQ(qFromBigEndian<quint16>(readBytes(path()).constData() + 16), 4096);
+            EXPECT_EQ(integrityOf(path()), u"ok"_s);
+            EXPECT_TRUE(nothingAt(journal()));
+            EXPECT_TRUE(setAsideNames(path(), u"-journal"_s).isEmpty());
+            EXPECT_TRUE(m_notices.take().isEmpty());
+        }
+    }
+}
+
+// A database that reads as damaged once the journal of a save cut short was played back into it is
+// said to be damaged, naming that journal, by a writer (the console's opening) and a reader (the
+// loader's and Pellaxis's) alike; a reader never says the journal could not be played back.
+TEST_F(JournalTest, ADatabaseFoundDamagedAfterAPlayBackNamesTheJournal)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "opened read-only" : "opened to write");
+        makeFillerDatabase(path());
+        qv::test::cutShortSave(path(), "CREATE TABLE Cut (X INTEGER);");
+        // The journal's copy of the first page, its schema's page type spoilt where its checksum does
+        // not look: played back, the first page is malformed.
+        QByteArray bytes = readBytes(journal());
+        const quint32 sector = qFromBigEndian<quint32>(bytes.constData() + 20);
+        ASSERT_EQ(qFromBigEndian<quint32>(bytes.constData() + sector), 1u);
+        bytes[sector + 4 + 100] = '\x01';
+        writeBytes(journal(), bytes);
+        qv::DbErrorKind kind = qv::DbErrorKind::None;
+        const auto db =
+            Database::open(path(), readOnly ? Database::Access::ReadOnly : Database::Access::ReadWrite, &kind);
+        ASSERT_FALSE(db.ok());
+        EXPECT_EQ(kind, qv::DbErrorKind::Damaged);
+        EXPECT_TRUE(db.error().endsWith(u"It was found so after %1 was played back into it."_s.arg(journal())))
+            << db.error().toStdString();
+        EXPECT_FALSE(db.error().contains(u"could not be played back"_s)) << db.error().toStdString();
+        EXPECT_TRUE(nothingAt(journal()));
+        m_notices.take();
+        QFile::remove(path() + u".damaged"_s);
+    }
+}
+
+// A journal kept aside, played back once by another program (the sqlite3 shell, say), and put
+// back after one save of the programs: the change counter alone would take it for the journal of
+// that save, cut short after it wrote the database. The seed that every save of the programs
+// leaves in the first page tells it: it is set aside, and the later save stays.
+TEST_F(JournalTest, AJournalPlayedBackByAnotherProgramAndPutBackAfterASaveOfTheProgramsIsSetAside)
+{
+    const QString kept = m_dir.filePath(u"kept"_s);
+    const struct
+    {
+        const char* name;
+        bool inATransaction; // else one statement outside any
+    } cases[] = {
+        {"the later save a transaction", true},
+        {"the later save one statement", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeFillerDatabase(path());
+        qv::test::cutShortSave(path(), "UPDATE T SET V = 'cut';");
+        writeBytes(kept, readBytes(journal()));
+        // Another program plays it back, outside the programs' notes.
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+            runSql(db, "SELECT count(*) FROM T");
+            sqlite3_close(db);
+            qv::takeJournalEvents();
+        }
+        ASSERT_TRUE(nothingAt(journal()));
+        ASSERT_EQ(rowOf(path()), u"after"_s);
+        {
+            auto db = Database::open(path());
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            if (c.inATransaction) {
+                qv::Transaction t(db.value());
+                ASSERT_TRUE(t.begun().ok());
+                EXPECT_EQ(db.value().exec(u"INSERT INTO T VALUES ('later')"_s).error(), QString());
+                EXPECT_EQ(t.commit().error(), QString());
+            } else {
+                EXPECT_EQ(db.value().exec(u"INSERT INTO T VALUES ('later')"_s).error(), QString());
+            }
+        }
+        ASSERT_TRUE(m_notices.take().isEmpty());
+
+        writeBytes(journal(), readBytes(kept));
+        QStringList values;
+        {
+            auto db = Database::open(path());
+            ASSERT_TRUE(db.ok()) << db.error().toStdString();
+            ASSERT_TRUE(qv::selectRows(db.value(), u"SELECT V FROM T ORDER BY rowid"_s, {},
+                                       [&](const QSqlQuery& q) { values << q.value(0).toString(); }));
+        }
+        EXPECT_EQ(values, (QStringList{u"after"_s, u"later"_s}));
+        EXPECT_EQ(integrityOf(path()), u"ok"_s);
+        EXPECT_TRUE(nothingAt(journal()));
+        const QStringList setAside = setAsideNames(path(), u"-journal"_s);
+        ASSERT_EQ(setAside.size(), 1);
+        EXPECT_EQ(m_notices.take().join(u'\n').toStdString(),
+                  u"%1 was set aside as %2: it was written before the last save of %3, and played back it would "
+                  u"mix an older state into that save. %3 is as its last save left it."_s.arg(journal(), setAside.first(),
+                                                                                              path())
+                      .toStdString());
         QFile::remove(setAside.first());
     }
 }

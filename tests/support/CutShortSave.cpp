@@ -39,7 +39,7 @@ QList<qint64> pagesOf(sqlite3* db, const QStringList& names)
 
 } // namespace
 
-void cutShortSave(const QString& path, const QByteArray& sql, const QStringList& unwritten)
+void cutShortSave(const QString& path, const QByteArray& sql, const QStringList& unwritten, bool markedAsThePrograms)
 {
     const QString journal = path + QStringLiteral("-journal");
     sqlite3* db = nullptr;
@@ -56,6 +56,9 @@ void cutShortSave(const QString& path, const QByteArray& sql, const QStringList&
     // checksums) is written first, and wiped when the save ends.
     runSql(db, "PRAGMA synchronous=OFF; BEGIN; " + sql);
     const QByteArray header = readBytes(journal).left(28);
+    ASSERT_EQ(header.size(), 28);
+    if (markedAsThePrograms)
+        runSql(db, "PRAGMA user_version = " + QByteArray::number(qFromBigEndian<qint32>(header.constData() + 12)));
     runSql(db, "COMMIT");
     sqlite3_close(db);
     QByteArray left = readBytes(journal);
@@ -68,6 +71,44 @@ void cutShortSave(const QString& path, const QByteArray& sql, const QStringList&
     for (const qint64 page : kept)
         after.replace((page - 1) * pageSize, pageSize, before.mid((page - 1) * pageSize, pageSize));
     writeBytes(path, after);
+}
+
+void cutShortVacuum(const QString& path, const QByteArray& pragmas)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    runSql(db, "PRAGMA journal_mode=PERSIST");
+    sqlite3_stmt* size = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &size, nullptr);
+    sqlite3_step(size);
+    const quint32 pageSize = quint32(sqlite3_column_int64(size, 0));
+    sqlite3_finalize(size);
+    const quint32 pages = quint32(readBytes(path).size() / pageSize);
+    runSql(db, "PRAGMA synchronous=OFF; " + pragmas + "; VACUUM");
+    sqlite3_close(db);
+    QByteArray left = readBytes(journal);
+    // The first record follows the header's sector: the one whose page number is 1, as a VACUUM
+    // journals the first page first.
+    for (quint32 sector = 512; sector <= 65536; sector *= 2) {
+        if (left.size() < qsizetype(sector + 4 + pageSize + 4) || qFromBigEndian<quint32>(left.constData() + sector) != 1)
+            continue;
+        const auto* page = reinterpret_cast<const unsigned char*>(left.constData() + sector + 4);
+        quint32 sum = 0;
+        for (qint64 i = qint64(pageSize) - 200; i > 0; i -= 200)
+            sum += page[i];
+        const quint32 seed = qFromBigEndian<quint32>(left.constData() + sector + 4 + pageSize) - sum;
+        QByteArray header = QByteArray::fromHex("d9d505f920a163d7ffffffff");
+        header.resize(28);
+        qToBigEndian<quint32>(seed, header.data() + 12);
+        qToBigEndian<quint32>(pages, header.data() + 16);
+        qToBigEndian<quint32>(sector, header.data() + 20);
+        qToBigEndian<quint32>(pageSize, header.data() + 24);
+        left.replace(0, header.size(), header);
+        writeBytes(journal, left);
+        return;
+    }
+    ADD_FAILURE() << "the journal of the VACUUM holds no first record of the first page";
 }
 
 void dropFirstPageCopy(const QString& journal)

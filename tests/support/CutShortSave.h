@@ -14,7 +14,15 @@ namespace qv::test {
 // and indexes named in unwritten are left as they were before the save, as a kill after the other
 // pages were written leaves them: the database then disagrees with itself (a table with its index)
 // unless the journal is played back. A failure fails the running test.
-void cutShortSave(const QString& path, const QByteArray& sql, const QStringList& unwritten = {});
+// With markedAsThePrograms, the save carries the seed of its journal in the database's first page
+// before it commits, as every save of the programs does (Transaction::commit).
+void cutShortSave(const QString& path, const QByteArray& sql, const QStringList& unwritten = {},
+                  bool markedAsThePrograms = false);
+
+// A save that runs outside a transaction of its own (a VACUUM, which may change the page size) cut
+// short the same way: its journal's header, which a finished save wipes, is made again as SQLite
+// wrote it (the seed of the checksums taken from its first record).
+void cutShortVacuum(const QString& path, const QByteArray& pragmas);
 
 // The journal of cutShortSave without its copy of the database's first page (whose change counter
 // tells a journal older than the database): records of the other pages alone, as a save cut short

@@ -1,4 +1,4 @@
-// Two rules on how the programs reach their databases, read from their sources:
+// Rules on how the programs reach their databases, read from their sources:
 // - A database file's state is read in one place (common/files/DatabaseState.cpp): its device,
 //   inode, size, time of its last write, SQLite's change counter and the time of its inode's last
 //   status change, which tells a copy put back in place with its times kept (cp -p) and bytes
@@ -10,6 +10,11 @@
 //   common/files/DatabaseFiles.cpp): a read-only connection opened elsewhere could not have a
 //   journal of a save cut short played back, and its reader would fail "attempt to write a readonly
 //   database".
+// - A rollback journal is read and judged in one place (common/files/JournalJudgement.*): a second
+//   reader of its header would judge it by rules of its own, as the play-back once did when it cut
+//   a database to whatever page count a header gave. A database's identity and the mark of its last
+//   save (SQLite's application_id and user_version) are written by the database layer alone, which
+//   gives every file it makes the one and every save the other.
 #include "tests/support/ProgramSources.h"
 
 #include <QRegularExpression>
@@ -36,6 +41,13 @@ const QList<Rule>& rules()
         {"opens an SQLite connection outside the database layer",
          QRegularExpression(uR"(\bsqlite3_open(_v2|16)?\s*\()"_s),
          {u"common/Database.cpp"_s, u"common/files/DatabaseFiles.cpp"_s}},
+        {"reads a rollback journal's header outside the journal's judgement",
+         QRegularExpression(uR"(0xd9\s*,\s*0xd5\s*,\s*0x05\s*,\s*0xf9|d9d505f920a163d7)"_s,
+                            QRegularExpression::CaseInsensitiveOption),
+         {u"common/files/JournalJudgement.h"_s}},
+        {"writes a database's identity or the mark of its save outside the database layer",
+         QRegularExpression(uR"(\b(application_id|user_version)\b)"_s, QRegularExpression::CaseInsensitiveOption),
+         {u"common/Database.cpp"_s}},
     };
     return list;
 }
@@ -84,6 +96,16 @@ TEST(DatabaseStateRule, TheScanFindsEachBreach)
         {"the time of a write", u"builder/Note.cpp"_s, u"return a.st_mtim.tv_sec;\n"_s, false},
         {"the state of a database file", u"common/files/DatabaseState.cpp"_s, u"info.st_ctim.tv_nsec;\n"_s,
          false},
+        {"the journal magic as bytes", u"builder/Check.cpp"_s,
+         u"const unsigned char magic[] = {0xD9, 0xD5, 0x05, 0xF9, 0x20};\n"_s, true},
+        {"the journal magic as hex", u"common/Other.cpp"_s, u"QByteArray::fromHex(\"d9d505f920a163d7\");\n"_s, true},
+        {"the judgement's own magic", u"common/files/JournalJudgement.h"_s, u"{0xd9, 0xd5, 0x05, 0xf9};\n"_s,
+         false},
+        {"a save's mark set elsewhere", u"console/Roster.cpp"_s, u"db.exec(u\"PRAGMA user_version = 3\"_s);\n"_s,
+         true},
+        {"an identity set elsewhere", u"builder/Fresh.cpp"_s, u"db.exec(u\"PRAGMA APPLICATION_ID = 7\"_s);\n"_s,
+         true},
+        {"the database layer's mark", u"common/Database.cpp"_s, u"u\"PRAGMA user_version = %1\"_s;\n"_s, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!breaches(c.path, c.source).isEmpty(), c.found) << c.name;
