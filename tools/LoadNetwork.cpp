@@ -4,7 +4,7 @@
 // loader and compares the databases they write.
 //
 // usage: qv-load-network NETDIR [--update] [--users N] [--today yyyy-MM-dd]
-//        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
+//        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N] [--site]
 // Without --users every user of NETDIR's user database is loaded, else users 1 to N; --today
 // defaults to the day after the generated network's last day, so that every generated day is over.
 //
@@ -85,6 +85,9 @@ int main(int argc, char** argv)
         u"generated network into NETDIR instead."_s,
         {{u"--generate"_s, QString(), u"write the generated network"_s},
          {u"--update"_s, QString(), u"load into the history database NETDIR holds"_s},
+         {u"--site"_s, QString(),
+          u"with --generate, logs shaped as a site's: alert logs of about 280 lines, activity logs of about 150, "
+          u"weekdays only (--lines is not used)"_s},
          {u"--users"_s, u"N"_s, u"users (default: the highest user number of NETDIR's user database)"_s},
          qv::bench::DaysOption, qv::bench::LinesOption,
          {u"--today"_s, u"yyyy-MM-dd"_s, u"the day taken for today (default: after the generated days)"_s}},
@@ -116,7 +119,7 @@ int main(int argc, char** argv)
         }
         if (const qv::Status users = qv::createMasterDatabase(netDir, slots); !users)
             return fail(users.error());
-        const qint64 lines = qv::bench::generateNetwork(s, netDir);
+        const qint64 lines = qv::bench::generateNetwork(s, netDir, line.isSet(u"--site"_s));
         std::printf("wrote %d users x %d days, %lld lines\n", s.users, s.days, static_cast<long long>(lines));
         return 0;
     }
