@@ -124,8 +124,9 @@ void UpdateActivityHistory(LoadJob& job, int user, const qv::UserFolderToRead& f
     walkDays(
         job, user, u"Updating history database from Activity System..."_s,
         qv::HistoryDayTable::ActivitySystem, folder, entries,
-        [&job, user, options](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<LogRows> {
-            const qv::ActivityDay day = qv::parseActivityLines(lines, options);
+        [&job, user, options](const qv::LogFileEntry& entry, const QByteArray& text,
+                              const qv::NulMarks& marks) -> qv::Expected<LogRows> {
+            const qv::ActivityDay day = qv::parseActivityText(text, marks, options);
             job.skippedLines(user, entry.fileName, day.skipped);
             auto lineRows = WriteProjectActivityRows(job, user, entry.dataDate(), day);
             if (!lineRows)

@@ -117,8 +117,9 @@ void UpdateAlertHistory(LoadJob& job, int user, const qv::UserFolderToRead& fold
 {
     walkDays(job, user, u"Updating history database from AlertSystem..."_s, qv::HistoryDayTable::AlertSystem,
              folder, entries,
-             [&job, user](const qv::LogFileEntry& entry, const QStringList& lines) -> qv::Expected<LogRows> {
-                 const qv::AlertDay day = qv::parseAlertLines(lines);
+             [&job, user](const qv::LogFileEntry& entry, const QByteArray& text,
+                          const qv::NulMarks& marks) -> qv::Expected<LogRows> {
+                 const qv::AlertDay day = qv::parseAlertText(text, marks);
                  // A log whose counts no row can hold is no day's log: nothing of it is written.
                  if (const QString past = pastAlertColumns(day.counters); !past.isEmpty())
                      return LogRows{false, u"holds %1, more than the history can hold"_s.arg(past)};

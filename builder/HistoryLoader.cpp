@@ -18,6 +18,9 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <set>
 #include <tuple>
 #include <utility>
@@ -474,10 +477,7 @@ qv::Expected<UnitCounts> loadDay(LoadJob& job, int user, qv::HistoryDayTable tab
         if (marked) {
             ++counts.skipped;
         } else {
-            const qv::DayLogKind kind =
-                table == qv::HistoryDayTable::AlertSystem ? qv::DayLogKind::Alert : qv::DayLogKind::Activity;
-            const qv::Expected<LogRows> rows =
-                load(log.entry, qv::dayLogLines(log.read.bytes, log.read.nulMarks, kind));
+            const qv::Expected<LogRows> rows = load(log.entry, log.read.bytes, log.read.nulMarks);
             if (!rows)
                 return rows.status();
             if (rows->notLoaded.isEmpty()) {
@@ -816,6 +816,12 @@ qv::WholeCheckProgress::Report wholeCheckShownAs(LoadProgress& progress)
 
 qv::Expected<LoadReport> LoadHistoryDatabase(const LoadOptions& options, LoadProgress& progress)
 {
+#ifdef __GLIBC__
+    // The lists of each user's logs are freed before the next user's are made: memory freed is kept
+    // for them rather than handed back to the system every time, which made every processor drop
+    // its address cache once a user and cost more than listing the logs.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     const QString path = qv::databasePath(options.netDir, qv::HistoryDbFileName);
     // A history database whose save was cut short is checked whole before the job writes to it;
     // on a large file that takes a while, shown as the job's progress.

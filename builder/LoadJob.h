@@ -140,9 +140,10 @@ struct LogRows
     QString notLoaded;
 };
 
-// Writes the rows of one day's log, read already, inside the walk's savepoint; a log it does not
-// load writes nothing.
-using DayLoad = std::function<qv::Expected<LogRows>(const qv::LogFileEntry& entry, const QStringList& lines)>;
+// Writes the rows of one day's log, read already (its text and the marks of its runs of NUL bytes,
+// see readUserLog), inside the walk's savepoint; a log it does not load writes nothing.
+using DayLoad = std::function<qv::Expected<LogRows>(const qv::LogFileEntry& entry, const QByteArray& text,
+                                                    const qv::NulMarks& marks)>;
 
 // Walks one user's listed logs of one kind (listed through folder, and read through it) under the
 // status text (for a user whose every log is to be loaded again, every day of theirs is loaded once

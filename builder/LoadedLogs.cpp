@@ -61,7 +61,7 @@ std::optional<ReadLog> readWalkLog(LoadJob& job, int user, const qv::UserFolderT
                     opened.path, day.toString(Qt::ISODate)));
     }
     qv::NulRuns nul;
-    QList<qv::NulMark> marks;
+    qv::NulMarks marks;
     auto bytes = qv::readUserLog(opened, &nul, &marks);
     if (!log.readAs)
         ++job.report.logsRead; // a log read again for its day was counted when it was placed

@@ -27,7 +27,7 @@ struct ReadLog
     qv::LogIdentity identity; // of that text
     QString path;
     qv::NulRuns nulRuns; // what was left out
-    QList<qv::NulMark> nulMarks; // and where: the lines they cut are not loaded (see DayLogLines.h)
+    qv::NulMarks nulMarks; // and where: the lines they cut are not loaded (see DayLogLines.h)
 };
 
 // How a log noted as loaded compares with what its file holds now.

@@ -247,6 +247,15 @@ ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& 
     return std::move(parser.day);
 }
 
+ActivityDay parseActivityText(const QByteArray& text, const NulMarks& marks, const ActivityOptions& options)
+{
+    ActivityParser parser(options);
+    visitDayLogLines(text, marks, DayLogKind::Activity,
+                     [&parser](int number, const QString& line) { parser.line(number, line); });
+    parser.finish();
+    return std::move(parser.day);
+}
+
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options)
 {
     ActivityParser parser(options);

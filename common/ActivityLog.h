@@ -93,6 +93,9 @@ struct ActivityDay
 // (the first line of a file its own); a data line whose hour is not 00 to 23 is passed over, and
 // so is a project line without "(" and ")".
 ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& options);
+// The same for a log's text as readUserLog gives it, with the marks of its runs of NUL bytes: its
+// lines read one at a time (visitDayLogLines), none of them kept.
+ActivityDay parseActivityText(const QByteArray& text, const NulMarks& marks, const ActivityOptions& options);
 // Whether a line has the form of a whole line of the activity log, every field its kind has: a
 // data line "nnn hhmm " (hour 00 to 23, minute 00 to 59) with its names when it has any (each
 // closed by its quote), the total and code,count pairs, each after blanks; a project line with its

@@ -360,7 +360,7 @@ Expected<QStringList> readLogLines(const QString& path, DayLogKind kind, NulRuns
     const OpenedFile opened = openFileForReading(resolved);
     if (opened.fd < 0)
         return opened.status;
-    QList<NulMark> marks;
+    NulMarks marks;
     const Expected<QByteArray> bytes = readTextBounded(opened.fd, resolved, DayLogBound, nul, nullptr, &marks);
     ::close(opened.fd);
     if (!bytes)
@@ -370,7 +370,7 @@ Expected<QStringList> readLogLines(const QString& path, DayLogKind kind, NulRuns
 
 Expected<QStringList> readLogLines(const OpenedLog& log, DayLogKind kind, NulRuns* nul)
 {
-    QList<NulMark> marks;
+    NulMarks marks;
     const Expected<QByteArray> bytes = readUserLog(log, nul, &marks);
     if (!bytes)
         return bytes.status();
@@ -420,6 +420,15 @@ AlertDay parseAlertLines(const QStringList& lines)
     AlertParser parser;
     for (int i = 0; i < lines.size(); ++i)
         parser.line(i + 1, lines[i]);
+    parser.finish();
+    return std::move(parser.day);
+}
+
+AlertDay parseAlertText(const QByteArray& text, const NulMarks& marks)
+{
+    AlertParser parser;
+    visitDayLogLines(text, marks, DayLogKind::Alert,
+                     [&parser](int number, const QString& line) { parser.line(number, line); });
     parser.finish();
     return std::move(parser.day);
 }

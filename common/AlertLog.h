@@ -136,6 +136,9 @@ struct AlertDay
 // stands at 5 counts one more given and skipped alert; a work minute for every rise of a
 // work-minute counter. Empty lines are passed over.
 AlertDay parseAlertLines(const QStringList& lines);
+// The same for a log's text as readUserLog gives it, with the marks of its runs of NUL bytes: its
+// lines read one at a time (visitDayLogLines), none of them kept.
+AlertDay parseAlertText(const QByteArray& text, const NulMarks& marks);
 // Reads and counts one alert log; fails when the file is missing or cannot be read.
 Expected<AlertDay> ParseAlertLog(const QString& path);
 

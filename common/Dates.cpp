@@ -249,7 +249,18 @@ QDateTime fromDateSerial(double serial)
 
 QString formatYyMmDd(const QDate& day)
 {
-    return day.toString(u"yy-MM-dd"_s);
+    // Built by hand for the years of the common era: the format's parser took longer than the rest
+    // of a log's listing, and every listed log is named so.
+    int year = 0;
+    int month = 0;
+    int date = 0;
+    day.getDate(&year, &month, &date);
+    if (!day.isValid() || year < 1 || year > 9999)
+        return day.toString(u"yy-MM-dd"_s);
+    const auto digit = [](int n) { return QChar(u'0' + n % 10); };
+    const QChar text[] = {digit(year / 10), digit(year), u'-', digit(month / 10), digit(month), u'-', digit(date / 10),
+                          digit(date)};
+    return QString(text, 8);
 }
 
 QString formatMmDdYyHhMm(const QDateTime& moment)

@@ -31,11 +31,22 @@ bool isLogLineRead(DayLogKind kind, QByteArrayView line, const TextLineReader& r
     return isLogLineRead(kind, decodeWindows1252(line), reader);
 }
 
-QStringList dayLogLines(const QByteArray& text, const QList<NulMark>& marks, DayLogKind kind)
+QStringList dayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind)
 {
     return textLines(text, marks, [kind](QStringView line, bool beganAfterNul, bool endedAtNul) {
         return isLogLineRead(kind, line, beganAfterNul, endedAtNul);
     });
+}
+
+void visitDayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind,
+                      const std::function<void(int number, const QString& line)>& visit)
+{
+    visitTextLines(
+        text, marks,
+        [kind](QStringView line, bool beganAfterNul, bool endedAtNul) {
+            return isLogLineRead(kind, line, beganAfterNul, endedAtNul);
+        },
+        [&visit](qint64 number, const QString& line) { visit(int(number), line); });
 }
 
 } // namespace qv

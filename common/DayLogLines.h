@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 namespace qv {
 
@@ -46,6 +47,12 @@ bool isLogLineRead(DayLogKind kind, QByteArrayView line, const TextLineReader& r
 // The lines of a log's text as readTextBounded (readUserLog) gives it, with the runs it marked:
 // the lines textLines gives, each line not read left empty, so that every line keeps its number
 // (empty lines are passed over by every reader).
-QStringList dayLogLines(const QByteArray& text, const QList<NulMark>& marks, DayLogKind kind);
+QStringList dayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind);
+// The same lines handed to visit one at a time, numbered from 1, without a string for each: the
+// empty lines and the lines not read are counted in the numbers but not handed on, as
+// visitLogLines (AlertLog.h) hands on a file's. A log of millions of empty or tiny lines costs
+// no more memory than its text.
+void visitDayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind,
+                      const std::function<void(int number, const QString& line)>& visit);
 
 } // namespace qv

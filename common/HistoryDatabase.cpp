@@ -1027,6 +1027,18 @@ Expected<HistoryWriter> HistoryWriter::open(Database& db)
         {&writer.m_renameNote, u"UPDATE LoadedLogs SET File_Name = ? WHERE Log_Kind = ? AND User_Num = ? AND "
                                u"Data_Date = ? AND File_Name = ?"_s},
         {&writer.m_setErrorKeys, u"UPDATE AlertSystem SET Error_Keys = ? WHERE rowid = ?"_s},
+        // The error keys of a day without activity rows: none.
+        {&writer.m_noErrorKeys, u"UPDATE AlertSystem SET Error_Keys = 0 WHERE rowid BETWEEN ? AND ? AND User_Num = ? "
+                                u"AND Data_Date = ? AND Error_Keys IS NOT 0"_s},
+        // The error keys of a day whose alert rows are one run and whose activity rows one (a day of
+        // one log of each kind), in one statement: as recountDayErrorKeys counts them.
+        {&writer.m_dayErrorKeys,
+         u"UPDATE AlertSystem SET Error_Keys = counted.n FROM (SELECT a.rowid AS id, MIN(COALESCE(t.n, 0), %1) AS n "
+         u"FROM AlertSystem a LEFT JOIN (SELECT Data_Hour, SUM(Key_Count) AS n FROM ActivitySystem WHERE rowid "
+         u"BETWEEN ? AND ? AND User_Num = ? AND Data_Date = ? AND App_Id = -1 AND Key_Num IN (?, ?) GROUP BY "
+         u"Data_Hour) t ON t.Data_Hour = a.Data_Hour WHERE a.rowid BETWEEN ? AND ? AND a.User_Num = ? AND "
+         u"a.Data_Date = ?) counted WHERE AlertSystem.rowid = counted.id AND AlertSystem.Error_Keys IS NOT "
+         u"counted.n"_s.arg(std::numeric_limits<qint16>::max())},
     };
     for (int t = 0; t < RowTableCount; ++t) {
         const QString& name = tables[size_t(t)];
@@ -1376,6 +1388,33 @@ Expected<int> HistoryWriter::recountDayErrorKeys(int userNum, int date)
     const auto activity = dayRuns(HistoryDayTable::ActivitySystem, userNum, date, ActivityRows);
     if (!activity)
         return activity.status();
+    const auto alert = dayRuns(HistoryDayTable::AlertSystem, userNum, date, AlertRows);
+    if (!alert)
+        return alert.status();
+    if (alert->isEmpty())
+        return 0; // no row to set
+    // The common days: counted and set by the engine, no row read out of it.
+    if (activity->isEmpty()) {
+        int set = 0;
+        for (const RowRun& run : *alert) {
+            const Expected<int> changed = m_noErrorKeys.run({run.first, run.last, userNum, date});
+            if (!changed)
+                return changed.status();
+            set += *changed;
+        }
+        m_rowsWritten += set;
+        return set;
+    }
+    if (alert->size() == 1 && activity->size() == 1) {
+        const RowRun& keys = activity->constFirst();
+        const RowRun& rows = alert->constFirst();
+        const Expected<int> set = m_dayErrorKeys.run(
+            {keys.first, keys.last, userNum, date, BackspaceKey, DeleteKey, rows.first, rows.last, userNum, date});
+        if (!set)
+            return set.status();
+        m_rowsWritten += *set;
+        return *set;
+    }
     QHash<QString, qint64> presses; // by hour
     for (const RowRun& run : *activity) {
         if (DbStatus ran = Database::run(m_errorKeySums, {run.first, run.last, userNum, date, BackspaceKey, DeleteKey});
@@ -1387,9 +1426,6 @@ Expected<int> HistoryWriter::recountDayErrorKeys(int userNum, int date)
             !read)
             return Status(read);
     }
-    const auto alert = dayRuns(HistoryDayTable::AlertSystem, userNum, date, AlertRows);
-    if (!alert)
-        return alert.status();
     struct Row
     {
         qint64 id;

@@ -403,7 +403,7 @@ private:
 
     QSqlQuery m_loadedLogs, m_loadedLogsOfDay, m_hasRows, m_unownedDays, m_runsOf, m_dayRuns, m_errorKeySums, m_dayAlertRows;
     std::array<RowStatement, RowTableCount> m_insert, m_removeRun;
-    RowStatement m_noteLoadedLog, m_removeNoteOf, m_setErrorKeys;
+    RowStatement m_noteLoadedLog, m_removeNoteOf, m_setErrorKeys, m_dayErrorKeys, m_noErrorKeys;
     QList<RowRun> m_logRuns; // the rows added since startLog()
     QList<TableDate> m_logDates; // the tables and dates of those rows
     std::array<QSet<int>, 2> m_reloadsAll; // the users in LogsToReload, by HistoryDayTable

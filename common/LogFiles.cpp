@@ -107,8 +107,9 @@ double logValue(QStringView text)
 
 namespace {
 
-// The log a file of that name is when its last write was at lastWrite (only old-form names use it).
-std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWrite)
+// The log a file of that name is when its last write was at lastWrite (only old-form names use it):
+// lastWrite() gives that time, asked for only for an old-form name.
+template <typename LastWrite> std::optional<LogFileEntry> entryOfName(const QString& name, const LastWrite& lastWrite)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
@@ -117,9 +118,10 @@ std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWr
     LogFileEntry e;
     e.fileName = name;
     if (base.size() == 7 && base.startsWith(OldFormPrefix)) {
-        if (!lastWrite.isValid())
+        const QDateTime time = lastWrite();
+        if (!time.isValid())
             return std::nullopt;
-        e.day = dayFromDayNumber(base, lastWrite.date());
+        e.day = dayFromDayNumber(base, time.date());
         e.entry = formatYyMmDd(e.day) + base.mid(4, 3);
     } else if (base.size() == 8 && (base.startsWith(u"19"_s) || base.startsWith(u"20"_s))) {
         e.day = dayFromNameDate(base);
@@ -130,6 +132,30 @@ std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWr
         return std::nullopt;
     }
     return e;
+}
+
+std::optional<LogFileEntry> entryOf(const QString& name, const QDateTime& lastWrite)
+{
+    return entryOfName(name, [&lastWrite] { return lastWrite; });
+}
+
+// Puts items in logNameOrder by the names nameOf gives, each name upper-cased once (not at every
+// comparison: a user's folder holds thousands of logs).
+template <typename T, typename NameOf> void sortByLogName(QList<T>& items, const NameOf& nameOf)
+{
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keys.append({logNameKey(nameOf(items[i])), i});
+    std::sort(keys.begin(), keys.end(), [&items, &nameOf](const auto& a, const auto& b) {
+        const int byKey = a.first.compare(b.first);
+        return byKey != 0 ? byKey < 0 : nameOf(items[a.second]) < nameOf(items[b.second]);
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : std::as_const(keys))
+        sorted.append(std::move(items[key.second]));
+    items = std::move(sorted);
 }
 
 } // namespace
@@ -257,7 +283,8 @@ UserLogs listUserLogs(const UserFolderToRead& folder, const QString& extension)
         if (::fstatat(fd, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since the listing
         const FileStamp stamp = fileStampOf(info);
-        std::optional<LogFileEntry> log = entryOf(name, QDateTime::fromMSecsSinceEpoch(stamp.modifiedMs));
+        std::optional<LogFileEntry> log =
+            entryOfName(name, [&stamp] { return QDateTime::fromMSecsSinceEpoch(stamp.modifiedMs); });
         if (!log)
             continue;
         const QString path = folder.folder + u'/' + name;
@@ -272,10 +299,8 @@ UserLogs listUserLogs(const UserFolderToRead& folder, const QString& extension)
             listed.passedOver.append({*log, u"Cannot read %1: it is %2"_s.arg(path, notAFileKind(info.st_mode))});
         }
     }
-    const auto byName = [](const LogFileEntry& a, const LogFileEntry& b) { return logNameOrder(a.fileName, b.fileName); };
-    std::sort(listed.logs.begin(), listed.logs.end(), byName);
-    std::sort(listed.passedOver.begin(), listed.passedOver.end(),
-              [&byName](const PassedOverLog& a, const PassedOverLog& b) { return byName(a.entry, b.entry); });
+    sortByLogName(listed.logs, [](const LogFileEntry& log) -> const QString& { return log.fileName; });
+    sortByLogName(listed.passedOver, [](const PassedOverLog& log) -> const QString& { return log.entry.fileName; });
     return listed;
 }
 
@@ -310,7 +335,7 @@ OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name)
     return log;
 }
 
-Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul, QList<NulMark>* marks)
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul, NulMarks* marks)
 {
     if (!log.ok())
         return log.status;

@@ -18,7 +18,7 @@ namespace qv {
 
 struct UserFolderToRead;
 struct NulRuns;
-struct NulMark;
+class NulMarks;
 
 // Extensions of the two daily logs of a user.
 inline const QString AlertLogExtension = QStringLiteral("QVL");
@@ -142,7 +142,7 @@ OpenedLog openUserLog(const UserFolderToRead& folder, const QString& name);
 // The text of an opened log, up to the day-log bound (see ReadBounds.h): its bytes with runs of
 // NUL bytes left out (see TextBytes.h); nul, when given, gets what was left out, and marks where
 // (for dayLogLines, DayLogLines.h).
-Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul = nullptr, QList<NulMark>* marks = nullptr);
+Expected<QByteArray> readUserLog(const OpenedLog& log, NulRuns* nul = nullptr, NulMarks* marks = nullptr);
 
 // The clock hour of an hour index (clock hour + 1) as the notes tables store it: the number with
 // a blank before it when not negative, cut to its last two characters (" 9", "13", "-1").

@@ -268,21 +268,44 @@ QStringList textLines(const QByteArray& bytes)
     return splitLines(bytes);
 }
 
-QStringList textLines(const QByteArray& bytes, const QList<NulMark>& marks,
+QStringList textLines(const QByteArray& bytes, const NulMarks& marks,
                       const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep)
 {
     if (marks.isEmpty())
         return splitLines(bytes);
     QStringList lines;
-    qsizetype next = 0; // the first mark not behind the line at hand
+    NulMarks::Cursor runs(marks);
     forEachLine(bytes, [&](qsizetype start, qsizetype end) {
         QString line = decodeWindows1252(QByteArrayView(bytes).sliced(start, end - start));
-        const LineAtNul nul = lineAtNul(marks, next, start, end);
+        const LineAtNul nul = runs.line(start, end);
         if (nul.any() && !keep(line, nul.beganAfter, nul.endedAt))
             line.clear();
         lines.append(std::move(line));
     });
     return lines;
+}
+
+void visitTextLines(QByteArrayView bytes, const NulMarks& marks,
+                    const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep,
+                    const std::function<void(qint64 number, const QString& line)>& visit)
+{
+    NulMarks::Cursor runs(marks);
+    QString line;
+    qint64 number = 0;
+    forEachLine(bytes, [&](qsizetype start, qsizetype end) {
+        ++number;
+        if (start == end)
+            return;
+        // Decoded into the text of the line before: its room is reused unless visit kept a copy.
+        line.resize(end - start);
+        decodeInto(bytes.sliced(start, end - start), reinterpret_cast<char16_t*>(line.data()));
+        if (!marks.isEmpty()) {
+            const LineAtNul nul = runs.line(start, end);
+            if (nul.any() && !keep(line, nul.beganAfter, nul.endedAt))
+                return;
+        }
+        visit(number, line);
+    });
 }
 
 Expected<QString> readFirstLine(const QString& path, const ReadBound& bound)

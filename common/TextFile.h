@@ -65,8 +65,15 @@ QStringList textLines(const QByteArray& bytes);
 // The same for a file's text with the runs of NUL bytes readTextBounded marked in it: each line that
 // began right after a run or that a run ended is handed to keep, which says whether it stays; a
 // line it does not keep is given empty, so that every line keeps its number.
-QStringList textLines(const QByteArray& bytes, const QList<NulMark>& marks,
+QStringList textLines(const QByteArray& bytes, const NulMarks& marks,
                       const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep);
+// The lines of the same text and marks handed to visit one at a time with their numbers (from 1),
+// in one text reused from line to line: an empty line, and a line keep does not keep, is counted
+// and not handed on. Unlike textLines it builds no string for each line, so that a text of
+// millions of short or empty lines costs no more memory than its longest line.
+void visitTextLines(QByteArrayView bytes, const NulMarks& marks,
+                    const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep,
+                    const std::function<void(qint64 number, const QString& line)>& visit);
 Expected<QString> readTextFile(const QString& path, const ReadBound& bound);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path, const ReadBound& bound);

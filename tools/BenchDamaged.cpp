@@ -7,7 +7,11 @@
 //   (READER), peak RSS M MB
 // Besides, the verifier's detail report of a log holding one data line of 4 MB, and Pellaxis's
 // start-up, as the program starts, with a 10 MB data-item dictionary of TAB names, up to its first
-// window shown. The files lie in a temporary folder removed however the run ends.
+// window shown. Then Tessaron's load of one user day whose alert and activity logs each hold a
+// day log of a damaged shape near the day-log bound (tiny lines, a NUL byte after every other byte,
+// nothing but line ends, one line of digits): qv-load-network run on it as a child process, with its
+// time and its peak memory (the child's own, from wait4). The files lie in a temporary folder
+// removed however the run ends.
 //
 // usage: qv-bench-damaged [--rounds N] [--folder DIR] [--small] [--only TEXT]
 //   --small: the same at 10 KB and 100 KB (a run of a second or two, for the tests)
@@ -44,14 +48,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <cerrno>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace Qt::StringLiterals;
 
@@ -585,6 +598,107 @@ struct Worst
 
 } // namespace
 
+// What a child process took: its time, its own peak memory, and whether it ended with 0.
+struct ChildRun
+{
+    bool ok = false;
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+// Runs program with args, its output into outputPath, and waits for it.
+ChildRun runChild(const QString& program, const QStringList& args, const QString& outputPath)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& arg : args)
+        words.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray output = QFile::encodeName(outputPath);
+    posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ChildRun run;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Tessaron's load of one user day whose alert and activity logs each hold bytes: a network of that
+// day written by qv-load-network --generate, its logs then replaced, and loaded by qv-load-network
+// into a fresh history. Exits when a run fails.
+ChildRun loadOfDay(const QString& root, const QString& name, const QByteArray& bytes)
+{
+    const QString netDir = root + u"/load-"_s + name;
+    const QString output = root + u"/load-"_s + name + u".txt"_s;
+    const QString program = QStringLiteral(QV_LOAD_NETWORK);
+    const auto failed = [&output](const char* what) {
+        QFile said(output);
+        said.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "%s\n%s", what, said.readAll().constData());
+        std::exit(1);
+    };
+    if (!runChild(program, {u"--generate"_s, netDir, u"--users"_s, u"1"_s, u"--days"_s, u"1"_s, u"--lines"_s, u"1"_s},
+                  output)
+             .ok)
+        failed("cannot write the network of one user day");
+    int logs = 0;
+    QDirIterator found(netDir, {u"*.QVL"_s, u"*.QVT"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        if (!writeFile(found.next(), bytes))
+            failed("cannot write a log");
+        ++logs;
+    }
+    if (logs != 2)
+        failed("the network of one user day holds no alert and activity log");
+    const ChildRun run = runChild(program, {netDir}, output);
+    if (!run.ok)
+        failed("the load of one user day failed");
+    QDir(netDir).removeRecursively();
+    QFile::remove(output);
+    return run;
+}
+
+// The shapes of a day log that cost a line reader most, near the day-log bound (scale 1) or a
+// thousandth of it.
+void loadsOfDamagedDays(const QString& root, qint64 scale)
+{
+    const struct
+    {
+        QString name;
+        QString words;
+        QByteArray bytes;
+    } shapes[] = {
+        {u"nothing"_s, u"nothing"_s, QByteArray()},
+        {u"tiny-lines"_s, u"\"x\\r\\n\" x %L1"_s.arg(21'000 * scale), repeated("x\r\n", 63'000 * scale)},
+        {u"nul-runs"_s, u"\"x\" and a NUL, %L1 times"_s.arg(31'500 * scale), repeated(QByteArray("x\0", 2), 63'000 * scale)},
+        {u"empty-lines"_s, u"\"\\r\" x %L1"_s.arg(66'000 * scale), QByteArray(66'000 * scale, '\r')},
+        {u"one-line"_s, u"one line of %L1 digits, no line end"_s.arg(66'000 * scale), QByteArray(66'000 * scale, '7')},
+    };
+    for (const auto& shape : shapes) {
+        const ChildRun run = loadOfDay(root, shape.name, shape.bytes);
+        say(u"Tessaron's load of a user day, each log %1 (%2): %3 s, peak memory %4 MB"_s.arg(shape.words)
+                .arg(megabytes(shape.bytes.size()))
+                .arg(run.seconds, 0, 'f', 2)
+                .arg(run.peakMb, 0, 'f', 0));
+    }
+}
+
 int main(int argc, char** argv)
 {
     qv::bench::CommandLine line(
@@ -642,6 +756,8 @@ int main(int argc, char** argv)
                 .arg(megabytes(10 * size))
                 .arg(startUpWithDictionary(root + u"/start"_s, 10 * size, s.rounds), 0, 'f', 2));
     }
+    if (QStringLiteral("Tessaron's load of a user day").contains(only))
+        loadsOfDamagedDays(root, small ? 1 : 1000);
     say(u"damaged files: worst growth %1 x for 10x the size (%2), worst %3 x a plain read at %4 (%5), peak RSS %6 MB"_s
             .arg(growth.value, 0, 'f', 1)
             .arg(growth.reader)

@@ -4,7 +4,7 @@
 // loader and compares the databases they write.
 //
 // usage: qv-load-network NETDIR [--update] [--users N] [--today yyyy-MM-dd]
-//        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N]
+//        qv-load-network --generate NETDIR [--users N] [--days N] [--lines N] [--site]
 // Without --users every user of NETDIR's user database is loaded, else users 1 to N; --today
 // defaults to the clock's day. An option of the other form is refused. NETDIR is found as the
 // programs find the one QVNET.INI names ('\' taken as '/', a folder of another letter case where
@@ -78,6 +78,9 @@ int main(int argc, char** argv)
         u"generated network into NETDIR instead."_s,
         {{u"--generate"_s, QString(), u"write the generated network"_s},
          {u"--update"_s, QString(), u"load into the history database NETDIR holds"_s},
+         {u"--site"_s, QString(),
+          u"with --generate, logs shaped as a site's: alert logs of about 280 lines, activity logs of about 150, "
+          u"weekdays only (--lines is not used)"_s},
          {u"--users"_s, u"N"_s, u"users (default: the highest user number of NETDIR's user database)"_s},
          qv::bench::DaysOption, qv::bench::LinesOption,
          {u"--today"_s, QString(qv::bench::CommandLine::DateValue), u"the day taken for today (default: the clock's)"_s}},
@@ -119,7 +122,7 @@ int main(int argc, char** argv)
         }
         if (const qv::Status users = qv::createMasterDatabase(netDir, slots); !users)
             return fail(users.error());
-        const qint64 lines = qv::bench::generateNetwork(s, netDir);
+        const qint64 lines = qv::bench::generateNetwork(s, netDir, line.isSet(u"--site"_s));
         std::printf("wrote %d users x %d days, %lld lines\n", s.users, s.days, static_cast<long long>(lines));
         return 0;
     }

@@ -270,16 +270,31 @@ QList<QByteArray> folderEntries(int fd)
         ::close(listing);
         return names;
     }
+    bool ascii = true;
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        names << name.toByteArray();
+        ascii = ascii && std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
-        return QFile::decodeName(a) < QFile::decodeName(b);
-    });
-    return names;
+    // In name order: names of ASCII alone sort as their bytes do; any other folder has each name
+    // decoded once, not at every comparison (a user's folder holds thousands of logs).
+    if (ascii) {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    QList<std::pair<QString, qsizetype>> decoded;
+    decoded.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        decoded.append({QFile::decodeName(names[i]), i});
+    std::sort(decoded.begin(), decoded.end());
+    QList<QByteArray> ordered;
+    ordered.reserve(names.size());
+    for (const auto& [name, at] : std::as_const(decoded))
+        ordered.append(std::move(names[at]));
+    return ordered;
 }
 
 WriteFolder openFolderBelow(const QString& networkFolder, const QString& relative, bool create)

@@ -71,6 +71,63 @@ LineAtNul lineAtNul(const QList<NulMark>& marks, qsizetype& next, qint64 start, 
     return line;
 }
 
+void NulMarks::append(const NulMark& mark)
+{
+    quint64 value = quint64(mark.at - m_last) << 1 | quint64(mark.cut);
+    m_last = mark.at;
+    ++m_count;
+    while (value >= 0x80) {
+        m_bytes.append(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    m_bytes.append(char(value));
+}
+
+void NulMarks::append(const QList<NulMark>& marks)
+{
+    for (const NulMark& mark : marks)
+        append(mark);
+}
+
+NulMarks::Cursor::Cursor(const NulMarks& marks) : m_marks(marks)
+{
+    m_has = peek(m_at, m_last, m_mark);
+}
+
+bool NulMarks::Cursor::peek(qsizetype& at, qint64& last, NulMark& mark) const
+{
+    const QByteArray& bytes = m_marks.m_bytes;
+    if (at >= bytes.size())
+        return false;
+    quint64 value = 0;
+    int shift = 0;
+    for (;;) {
+        const auto byte = quint8(bytes[at++]);
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+        shift += 7;
+    }
+    last += qint64(value >> 1);
+    mark = {last, bool(value & 1)};
+    return true;
+}
+
+LineAtNul NulMarks::Cursor::line(qint64 start, qint64 end)
+{
+    while (m_has && m_mark.after() < start)
+        m_has = peek(m_at, m_last, m_mark);
+    LineAtNul line;
+    qsizetype at = m_at;
+    qint64 last = m_last;
+    NulMark mark = m_mark;
+    for (bool has = m_has; has && mark.at <= end; has = peek(at, last, mark)) {
+        line.beganAfter = line.beganAfter || mark.after() == start;
+        line.endedAt = line.endedAt || (mark.cut && mark.at == end);
+    }
+    return line;
+}
+
 TextBytesReader::TextBytesReader(int fd, const QString& path, const ReadBound& bound)
     : m_fd(fd), m_path(path), m_bound(bound)
 {
@@ -201,10 +258,12 @@ qint64 TextBytesReader::read(char* into, qint64 want, int* error)
 }
 
 Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul, int* error,
-                                     QList<NulMark>* marks)
+                                     NulMarks* marks)
 {
     if (error)
         *error = 0;
+    if (marks)
+        *marks = {};
     qint64 told = 0;
     if (const Status refused = refuseOverBound(fd, path, bound, told, error); !refused)
         return refused;
@@ -233,7 +292,12 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
         if (bytes.size() == got)
             bytes.resize(got == 0 ? std::min<qint64>(told + 1, Block)
                                   : std::max<qint64>(got + Block, std::min<qint64>(told + 1, got * 2 + Block)));
-        const qint64 n = reader.read(bytes.data() + got, bytes.size() - got, error);
+        // A block at a time when the marks are kept, taken as they come: a list of every run of the
+        // file at once would cost more than the file.
+        const qint64 want = marks ? std::min<qint64>(bytes.size() - got, Block) : bytes.size() - got;
+        const qint64 n = reader.read(bytes.data() + got, want, error);
+        if (marks)
+            marks->append(reader.takeMarks());
         if (!reader.status()) {
             if (error && *error == EFBIG) {
                 // Refused whole, as a file over the bound when it was opened is.
@@ -250,8 +314,10 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
     bytes.squeeze();
     if (nul)
         *nul = reader.nulRuns();
-    if (marks)
-        *marks = reader.takeMarks();
+    if (marks) {
+        marks->append(reader.takeMarks());
+        marks->squeeze();
+    }
     return bytes;
 }
 

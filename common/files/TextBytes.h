@@ -65,6 +65,45 @@ struct LineAtNul
 // order: next moves past the runs behind it.
 LineAtNul lineAtNul(const QList<NulMark>& marks, qsizetype& next, qint64 start, qint64 end);
 
+// The marks of a whole text, in text order, kept in a byte or two each: a damaged log may hold a
+// run every other byte, millions of them, and a list of NulMark would take eight times the log.
+class NulMarks
+{
+public:
+    // Marks come in text order.
+    void append(const NulMark& mark);
+    void append(const QList<NulMark>& marks);
+    bool isEmpty() const { return m_count == 0; }
+    qsizetype size() const { return m_count; }
+    void squeeze() { m_bytes.squeeze(); }
+
+    // Looks in the marks for the runs of each line, lines taken in text order (as lineAtNul).
+    class Cursor
+    {
+    public:
+        explicit Cursor(const NulMarks& marks);
+        LineAtNul line(qint64 start, qint64 end);
+
+    private:
+        // The mark encoded at at, whose predecessor stood at last, into mark (at and last move past
+        // it); false past the last mark.
+        bool peek(qsizetype& at, qint64& last, NulMark& mark) const;
+
+        const NulMarks& m_marks;
+        qsizetype m_at = 0; // where the mark after m_mark is encoded
+        qint64 m_last = 0;
+        NulMark m_mark;
+        bool m_has = false;
+    };
+
+private:
+    // Each mark as the distance of its at from the one before, doubled, plus cut: seven bits a byte,
+    // the high bit set on every byte but a mark's last.
+    QByteArray m_bytes;
+    qint64 m_last = 0;
+    qsizetype m_count = 0;
+};
+
 // "<path> holds 63 MB of NUL bytes in 2 runs, which are no lines: they were passed over and the
 // lines around them read." The words a reader names such a file with; nulRunsWords gives them
 // from "holds" on, for a place that names the file already. Runs that cut lines say so: "...,
@@ -122,6 +161,6 @@ private:
 // The text of the file open at fd as one array, up to the bound (see readBounded): its bytes with
 // the NUL runs left out. nul, when given, gets what was left out, and marks where.
 Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBound& bound, NulRuns* nul = nullptr,
-                                     int* error = nullptr, QList<NulMark>* marks = nullptr);
+                                     int* error = nullptr, NulMarks* marks = nullptr);
 
 } // namespace qv

@@ -68,6 +68,18 @@ TEST(Dates, FixedFormatsIgnoreTheLocale)
     qv::setDisplayLocale(QLocale::c());
 }
 
+// A log's listed day is written as its date's "yy-MM-dd", whatever the year.
+TEST(Dates, TheShortDayIsTheDatesTwoDigitForm)
+{
+    for (const QDate& first : {QDate(1, 1, 1), QDate(99, 12, 1), QDate(1899, 12, 1), QDate(1999, 12, 1),
+                               QDate(2000, 1, 1), QDate(2009, 12, 1), QDate(2099, 12, 1), QDate(9999, 12, 1)}) {
+        for (QDate day = first; day.isValid() && day < first.addDays(40); day = day.addDays(1))
+            EXPECT_EQ(qv::formatYyMmDd(day), day.toString(u"yy-MM-dd"_s)) << day.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(qv::formatYyMmDd(QDate(-44, 3, 15)), QDate(-44, 3, 15).toString(u"yy-MM-dd"_s));
+    EXPECT_EQ(qv::formatYyMmDd(QDate()), QString());
+}
+
 TEST(Dates, LocaleFormsFollowTheDisplayLocale)
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);

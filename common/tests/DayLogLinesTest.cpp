@@ -5,10 +5,12 @@
 #include "common/AlertLog.h"
 #include "common/DayLogLines.h"
 #include "common/TextFile.h"
+#include "common/files/FileOpen.h"
 
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -144,4 +146,68 @@ TEST(DayLogLines, AWholeLineHasEveryFieldOfItsKind)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::isWholeLogLine(c.kind, c.line), c.whole) << c.line.toStdString();
+}
+
+// The whole-text reader hands on the lines it reads one at a time, by their numbers, without a
+// string for each line: the same lines under the same numbers as the file read line by line, and
+// as the list of its lines, over runs of every spacing (the marks of the runs are kept in one to
+// three bytes each, and taken a block at a time as the text is read).
+TEST(DayLogLines, TheLinesHandedOnOneAtATimeAreThoseReadWithTheirNumbers)
+{
+    const QByteArray nuls(100, '\0');
+    const QByteArray alert = AlertLine.toLatin1();
+    QByteArray nulEveryOtherByte;
+    QByteArray runsAfterLineEnds;
+    for (int i = 0; i < 100000; ++i) {
+        nulEveryOtherByte += i % 1000 == 0 ? alert + "\r\n" : QByteArray("x");
+        nulEveryOtherByte += '\0';
+        runsAfterLineEnds += "CYCLED\r\n";
+        runsAfterLineEnds += '\0';
+    }
+    const struct
+    {
+        const char* name;
+        qv::DayLogKind kind;
+        QByteArray bytes;
+    } cases[] = {
+        {"no runs", qv::DayLogKind::Alert, "STA 1\r\n\r\n" + alert + "\rCYCLED\n\r\nStretch Alert"},
+        {"empty lines only", qv::DayLogKind::Alert, QByteArray(70000, '\r')},
+        {"a run first", qv::DayLogKind::Alert, nuls + alert + "\r\n" + nuls + "CYCLED"},
+        {"runs 300 and 70,000 bytes apart",
+         qv::DayLogKind::Alert,
+         alert.left(9) + nuls + QByteArray(300, 'y') + "\r\n" + alert + "\r\n" + nuls +
+             QByteArray(70000, '\n') + alert.left(20) + nuls + alert + "\r\n"},
+        {"a run after every other byte", qv::DayLogKind::Alert, nulEveryOtherByte},
+        {"a run after every line end", qv::DayLogKind::Alert, runsAfterLineEnds},
+        {"an activity line cut, a whole line after the run",
+         qv::DayLogKind::Activity,
+         ActivityLine.toLatin1().left(12) + nuls + ActivityLine.toLatin1() + "\r\n\r\nUser Notes: back\r\n"},
+    };
+    TempFolder dir;
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.write(u"numbered%1.QVL"_s.arg(++round), c.bytes);
+        QList<std::pair<int, QString>> byLine;
+        ASSERT_TRUE(qv::visitLogLines(path, c.kind, [&](int number, const QString& line) {
+                        byLine.append({number, line});
+                    }).ok());
+        QList<std::pair<int, QString>> listed;
+        const auto lines = qv::readLogLines(path, c.kind);
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+        for (qsizetype i = 0; i < lines->size(); ++i)
+            if (!lines->at(i).isEmpty())
+                listed.append({int(i + 1), lines->at(i)});
+        const qv::OpenedFile opened = qv::openFileForReading(path);
+        ASSERT_GE(opened.fd, 0);
+        qv::NulMarks marks;
+        const auto text = qv::readTextBounded(opened.fd, path, qv::DayLogBound, nullptr, nullptr, &marks);
+        ::close(opened.fd);
+        ASSERT_TRUE(text.ok()) << text.error().toStdString();
+        QList<std::pair<int, QString>> handedOn;
+        qv::visitDayLogLines(*text, marks, c.kind,
+                             [&](int number, const QString& line) { handedOn.append({number, line}); });
+        EXPECT_EQ(handedOn, byLine);
+        EXPECT_EQ(handedOn, listed);
+    }
 }

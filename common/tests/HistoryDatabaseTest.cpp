@@ -544,6 +544,54 @@ TEST_F(HistoryWriterTest, ADaysErrorKeysAreSetAfreshFromItsAllApplicationsRows)
     EXPECT_EQ(m_writer->recountDayErrorKeys(7, day + 1).value(), 0) << "a day without notes has no rows";
 }
 
+// A day's error keys are counted the same whatever its logs: with no activity log, every alert
+// row's are 0; with two logs of each kind (two runs of rows each), each hour's presses over both.
+TEST_F(HistoryWriterTest, ADaysErrorKeysAreCountedOverEveryLogOfTheDayOrNone)
+{
+    using qv::HistoryDayTable;
+    const int day = 20240108;
+    const auto errorKeys = [this] {
+        auto rows = m_db->select(u"SELECT Data_Hour, Error_Keys FROM AlertSystem ORDER BY rowid"_s);
+        QStringList seen;
+        while (rows.value().next())
+            seen << u"%1 %2"_s.arg(rows.value().value(0).toString(), rows.value().value(1).toString());
+        return seen;
+    };
+    for (const QString& file : {u"20240108.QVL"_s, u"20240108.qvl"_s}) {
+        m_writer->startLog();
+        for (const int hour : {10, 11})
+            ASSERT_TRUE(m_writer->addAlertRow(7, day, hour, {}));
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::AlertSystem, 7, {day, file, {10, 20, 30}}));
+    }
+    ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = 50 WHERE rowid = 1"_s));
+    ASSERT_TRUE(m_db->exec(u"UPDATE AlertSystem SET Error_Keys = NULL WHERE rowid = 4"_s));
+    for (const int changes : {2, 0}) {
+        EXPECT_EQ(m_writer->recountDayErrorKeys(7, day).value(), changes);
+        EXPECT_EQ(errorKeys(), (QStringList{u"10 0"_s, u"11 0"_s, u"10 0"_s, u"11 0"_s}));
+    }
+
+    // Two activity logs of the day, a row of the next day after each: two runs of rows.
+    const struct
+    {
+        QString file;
+        QList<qv::ActivityRow> rows;
+    } logs[] = {
+        {u"20240108.QVT"_s, {{7, day, 10, -1, -1, -1, -1, 8, 3}, {7, day, 11, -1, -1, -1, -1, 46, 4}}},
+        {u"20240108.qvt"_s, {{7, day, 10, -1, -1, -1, -1, 46, 5}, {7, day, 10, -1, -1, -1, -1, 65, 9}}},
+    };
+    for (const auto& log : logs) {
+        m_writer->startLog();
+        for (const qv::ActivityRow& row : log.rows)
+            ASSERT_TRUE(m_writer->addActivityRow(row));
+        ASSERT_TRUE(m_writer->noteLoadedLog(HistoryDayTable::ActivitySystem, 7, {day, log.file, {10, 20, 30}}));
+        ASSERT_TRUE(m_writer->addActivityRow({7, day + 1, 10, -1, -1, -1, -1, 8, 100}));
+    }
+    for (const int changes : {4, 0}) {
+        EXPECT_EQ(m_writer->recountDayErrorKeys(7, day).value(), changes);
+        EXPECT_EQ(errorKeys(), (QStringList{u"10 8"_s, u"11 4"_s, u"10 8"_s, u"11 4"_s}));
+    }
+}
+
 // A file whose notes are of an earlier form is brought to the present one in one step: every log's
 // note kept, with the runs it had where the form kept them; every row no note holds given to the
 // note of no file of its kind, user and date; every error key counted afresh (an earlier form
