@@ -708,6 +708,22 @@ void finishReport(LoadJob& job, int first, int last)
     // A thousand folder read for no user, or one that changed while the job ran: named once, with
     // every roster user of it whose folder the job did not read (for a changed one, those whose
     // folder was not there to read too: the thousand folder stood aside when it was opened).
+    // A thousand folder that was not there whenever the job looked may stand there now: a last look
+    // at its users tells a thousand folder that came back or was swapped in at the wrong moments
+    // (named as changed below) from one that never was, and names a folder that came holding logs
+    // (a new thousand's first login) as any folder that came while the job ran.
+    for (const auto& [thousand, missing] : job.thousandMissing) {
+        for (const int user : missing) {
+            qv::UserFolderToRead now = job.folders.toRead(user);
+            job.thousandLooks[thousand].seen(now.thousandSeen, now.thousandIdentity);
+            const QString named = u"user %1: "_s.arg(user);
+            if (now.handle.isOpen() && holdsLogs(now) &&
+                std::none_of(job.report.foldersCome.cbegin(), job.report.foldersCome.cend(),
+                             [&named](const QString& line) { return line.startsWith(named); }))
+                job.report.foldersCome << named + qv::folderAppearedWords(now.folder, JobReader,
+                                                                           u"its logs are loaded by the next update"_s);
+        }
+    }
     std::set<int> thousands;
     for (const auto& entry : job.thousandsNotRead)
         thousands.insert(entry.first);
@@ -798,7 +814,7 @@ QString DamagedHistoryText(const QString& path, const QString& written)
     // A journal of a save cut short played back into it since the job began is named.
     for (const QString& played : qv::journalsPlayedBack()) {
         if (played.endsWith(u" into "_s + QDir::toNativeSeparators(path)))
-            text += u" It was found so after %1."_s.arg(played);
+            text += u" It was found so after %1 (a save cut short had left it)."_s.arg(played);
     }
     return text;
 }

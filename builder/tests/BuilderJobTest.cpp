@@ -528,9 +528,10 @@ TEST_F(BuilderJobTest, AJobThatFailsAfterAPlayBackNamesTheJournal)
          u"Checking the job: %1 is no user database: it holds no table Users. %1-journal was played back into %1 "
          u"(a save cut short had left it); nothing else was changed."_s},
         {"an update of a history found damaged after the play-back", "TALYDATA.MDB", true, true,
-         u"Checking the job: The history database %1 is damaged: restore it from a backup, or choose 'Create "
-         u"fresh database ...' to make it afresh. %1-journal was played back into %1 (a save cut short had left "
-         u"it); nothing else was changed."_s},
+         u"Checking the job: The history database %1 is damaged, as %1.damaged notes; nothing else was changed. "
+         u"Restore it from a backup, or create it afresh (\"Create fresh database\"). The next Update checks a "
+         u"restored copy whole once, takes it when it is sound and removes the note. It was found so after "
+         u"%1-journal was played back into %1 (a save cut short had left it)."_s},
     };
     int n = 0;
     for (const auto& c : cases) {
