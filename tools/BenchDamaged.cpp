@@ -604,6 +604,7 @@ struct ChildRun
     bool ok = false;
     double seconds = 0;
     double peakMb = 0;
+    double floorMb = 0; // the part of peakMb that may be this process's own size when it started the child
 };
 
 // Runs program with args, its output into outputPath, and waits for it.
@@ -642,7 +643,29 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
 // Tessaron's load of one user day whose alert and activity logs each hold bytes: a network of that
 // day written by qv-load-network --generate, its logs then replaced, and loaded by qv-load-network
 // into a fresh history. Exits when a run fails.
-ChildRun loadOfDay(const QString& root, const QString& name, const QByteArray& bytes)
+// A child started by posix_spawn shares this process's memory until it runs its program, and the
+// system counts this process's peak memory into the child's own: before a child is measured, what
+// this process holds is let go and its peak set back to what it holds now (Linux' clear_refs), so
+// that the child's peak is its own, or this process's present size where that is larger.
+double settlePeakMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+ChildRun loadOfDay(const QString& root, const QString& name, QByteArray bytes)
 {
     const QString netDir = root + u"/load-"_s + name;
     const QString output = root + u"/load-"_s + name + u".txt"_s;
@@ -666,7 +689,10 @@ ChildRun loadOfDay(const QString& root, const QString& name, const QByteArray& b
     }
     if (logs != 2)
         failed("the network of one user day holds no alert and activity log");
-    const ChildRun run = runChild(program, {netDir}, output);
+    bytes = QByteArray();
+    const double own = settlePeakMemory();
+    ChildRun run = runChild(program, {netDir}, output);
+    run.floorMb = own;
     if (!run.ok)
         failed("the load of one user day failed");
     QDir(netDir).removeRecursively();
@@ -682,20 +708,26 @@ void loadsOfDamagedDays(const QString& root, qint64 scale)
     {
         QString name;
         QString words;
-        QByteArray bytes;
+        std::function<QByteArray()> bytes; // made when its turn comes, so that no other is held then
     } shapes[] = {
-        {u"nothing"_s, u"nothing"_s, QByteArray()},
-        {u"tiny-lines"_s, u"\"x\\r\\n\" x %L1"_s.arg(21'000 * scale), repeated("x\r\n", 63'000 * scale)},
-        {u"nul-runs"_s, u"\"x\" and a NUL, %L1 times"_s.arg(31'500 * scale), repeated(QByteArray("x\0", 2), 63'000 * scale)},
-        {u"empty-lines"_s, u"\"\\r\" x %L1"_s.arg(66'000 * scale), QByteArray(66'000 * scale, '\r')},
-        {u"one-line"_s, u"one line of %L1 digits, no line end"_s.arg(66'000 * scale), QByteArray(66'000 * scale, '7')},
+        {u"nothing"_s, u"nothing"_s, [] { return QByteArray(); }},
+        {u"tiny-lines"_s, u"\"x\\r\\n\" x %L1"_s.arg(21'000 * scale), [scale] { return repeated("x\r\n", 63'000 * scale); }},
+        {u"nul-runs"_s, u"\"x\" and a NUL, %L1 times"_s.arg(31'500 * scale),
+         [scale] { return repeated(QByteArray("x\0", 2), 63'000 * scale); }},
+        {u"empty-lines"_s, u"\"\\r\" x %L1"_s.arg(66'000 * scale), [scale] { return QByteArray(66'000 * scale, '\r'); }},
+        {u"one-line"_s, u"one line of %L1 digits, no line end"_s.arg(66'000 * scale),
+         [scale] { return QByteArray(66'000 * scale, '7'); }},
     };
     for (const auto& shape : shapes) {
-        const ChildRun run = loadOfDay(root, shape.name, shape.bytes);
-        say(u"Tessaron's load of a user day, each log %1 (%2): %3 s, peak memory %4 MB"_s.arg(shape.words)
-                .arg(megabytes(shape.bytes.size()))
+        QByteArray bytes = shape.bytes();
+        const qint64 size = bytes.size();
+        const ChildRun run = loadOfDay(root, shape.name, std::move(bytes));
+        say(u"Tessaron's load of a user day, each log %1 (%2): %3 s, peak memory %4 MB (at least %5 MB, this "
+            u"benchmark's own size, is counted in)"_s.arg(shape.words)
+                .arg(megabytes(size))
                 .arg(run.seconds, 0, 'f', 2)
-                .arg(run.peakMb, 0, 'f', 0));
+                .arg(run.peakMb, 0, 'f', 0)
+                .arg(run.floorMb, 0, 'f', 0));
     }
 }
 
