@@ -4,6 +4,7 @@
 // would: the printer dialog, the save dialog of a print into a PDF file and the boxes shown over it.
 #include "common/ui/QtPrompter.h"
 #include "common/ui/SaveFileDialog.h"
+#include "tests/support/StandingAtName.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace qv::test {
 
@@ -101,5 +103,29 @@ private:
     QTimer m_timer;
     bool m_typing = false;
 };
+
+// What a program's print through the real dialogs shows when a PDF file is asked for at pdf, where
+// standing (case at) stands, and the print is then cancelled: the printer dialog twice (again after
+// the save dialog), no print to a file of its own, the save dialog once, what stands there named in
+// one box (a folder is opened in the dialog instead), and nothing there changed.
+inline void expectPdfChoiceRefused(const PrintChoiceDriver& driver, Standing at, const StandingAtName& standing,
+                                   const QString& pdf)
+{
+    using namespace Qt::StringLiterals;
+    EXPECT_EQ(driver.printerDialogs, 2) << "back to the printer dialog, and cancelled there";
+    EXPECT_FALSE(driver.printToFileOffered);
+    EXPECT_TRUE(driver.pdfButtonFound);
+    EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
+    if (at == Standing::LinkToFolder) {
+        // A folder named in the save dialog is opened there, as every folder is.
+        EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
+    } else {
+        ASSERT_EQ(driver.boxes.size(), 1) << driver.boxes.join(u'|').toStdString();
+        EXPECT_TRUE(driver.boxes[0].contains(pdf + u" is "_s + standing.kind()) ||
+                    driver.boxes[0].contains(pdf + u": it is "_s + standing.kind()))
+            << driver.boxes[0].toStdString();
+    }
+    EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+}
 
 } // namespace qv::test

@@ -1048,20 +1048,7 @@ TEST_F(VerifierWindow, APdfFileIsChosenInTheSaveDialogWhichRefusesWhatStandsAtTh
             printed = window->cmdPrint_Click(0);
         }
         EXPECT_FALSE(printed);
-        EXPECT_EQ(driver.printerDialogs, 2) << "back to the printer dialog, and cancelled there";
-        EXPECT_FALSE(driver.printToFileOffered);
-        EXPECT_TRUE(driver.pdfButtonFound);
-        EXPECT_EQ(driver.saveTitles, QStringList{qv::PdfFileDialogTitle});
-        if (c.at == qv::test::Standing::LinkToFolder) {
-            // A folder named in the save dialog is opened there, as every folder is.
-            EXPECT_TRUE(driver.boxes.isEmpty()) << driver.boxes.join(u'|').toStdString();
-        } else {
-            ASSERT_EQ(driver.boxes.size(), 1) << driver.boxes.join(u'|').toStdString();
-            EXPECT_TRUE(driver.boxes[0].contains(pdf + u" is "_s + standing.kind()) ||
-                        driver.boxes[0].contains(pdf + u": it is "_s + standing.kind()))
-                << driver.boxes[0].toStdString();
-        }
-        EXPECT_TRUE(standing.changes().isEmpty()) << standing.changes().join(u'\n').toStdString();
+        qv::test::expectPdfChoiceRefused(driver, c.at, standing, pdf);
         EXPECT_EQ(qv::WaitMessageWindow(), nullptr);
     }
 
