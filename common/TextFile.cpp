@@ -368,7 +368,7 @@ bool TextLineReader::fill()
     const qint64 block = std::clamp<qint64>(kept, Block, 16 * Block);
     m_buffer.resize(kept + block);
     const qint64 got = m_text->read(m_buffer.data() + kept, block);
-    m_marks.append(m_text->takeMarks());
+    m_text->takeMarksInto(m_marks);
     m_buffer.resize(kept + got);
     m_textRead += got;
     m_read = m_text->position();

@@ -71,22 +71,13 @@ LineAtNul lineAtNul(const QList<NulMark>& marks, qsizetype& next, qint64 start, 
     return line;
 }
 
-void NulMarks::append(const NulMark& mark)
+void NulMarks::appendLong(quint64 value)
 {
-    quint64 value = quint64(mark.at - m_last) << 1 | quint64(mark.cut);
-    m_last = mark.at;
-    ++m_count;
     while (value >= 0x80) {
         m_bytes.append(char((value & 0x7F) | 0x80));
         value >>= 7;
     }
     m_bytes.append(char(value));
-}
-
-void NulMarks::append(const QList<NulMark>& marks)
-{
-    for (const NulMark& mark : marks)
-        append(mark);
 }
 
 NulMarks::Cursor::Cursor(const NulMarks& marks) : m_marks(marks)
@@ -143,7 +134,9 @@ void TextBytesReader::startRun()
         m_breakOwed = true;
         ++m_nul.cuts;
     }
-    if (m_keepMarks)
+    if (m_markSink)
+        m_markSink->append({m_given, m_breakOwed});
+    else if (m_keepMarks)
         m_marks.append({m_given, m_breakOwed});
 }
 
@@ -283,7 +276,7 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
     }
     TextBytesReader reader(fd, path, bound);
     if (marks)
-        reader.keepMarks();
+        reader.keepMarks(*marks);
     QByteArray bytes;
     qint64 got = 0;
     for (;;) {
@@ -292,12 +285,7 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
         if (bytes.size() == got)
             bytes.resize(got == 0 ? std::min<qint64>(told + 1, Block)
                                   : std::max<qint64>(got + Block, std::min<qint64>(told + 1, got * 2 + Block)));
-        // A block at a time when the marks are kept, taken as they come: a list of every run of the
-        // file at once would cost more than the file.
-        const qint64 want = marks ? std::min<qint64>(bytes.size() - got, Block) : bytes.size() - got;
-        const qint64 n = reader.read(bytes.data() + got, want, error);
-        if (marks)
-            marks->append(reader.takeMarks());
+        const qint64 n = reader.read(bytes.data() + got, bytes.size() - got, error);
         if (!reader.status()) {
             if (error && *error == EFBIG) {
                 // Refused whole, as a file over the bound when it was opened is.
@@ -314,10 +302,8 @@ Expected<QByteArray> readTextBounded(int fd, const QString& path, const ReadBoun
     bytes.squeeze();
     if (nul)
         *nul = reader.nulRuns();
-    if (marks) {
-        marks->append(reader.takeMarks());
+    if (marks)
         marks->squeeze();
-    }
     return bytes;
 }
 

@@ -71,8 +71,17 @@ class NulMarks
 {
 public:
     // Marks come in text order.
-    void append(const NulMark& mark);
-    void append(const QList<NulMark>& marks);
+    void append(const NulMark& mark)
+    {
+        const quint64 value = quint64(mark.at - m_last) << 1 | quint64(mark.cut);
+        m_last = mark.at;
+        ++m_count;
+        // Most marks of a damaged log lie a few bytes apart: one byte each.
+        if (value < 0x80)
+            m_bytes.append(char(value));
+        else
+            appendLong(value);
+    }
     bool isEmpty() const { return m_count == 0; }
     qsizetype size() const { return m_count; }
     void squeeze() { m_bytes.squeeze(); }
@@ -97,6 +106,8 @@ public:
     };
 
 private:
+    void appendLong(quint64 value);
+
     // Each mark as the distance of its at from the one before, doubled, plus cut: seven bits a byte,
     // the high bit set on every byte but a mark's last.
     QByteArray m_bytes;
@@ -126,10 +137,22 @@ public:
 
     const Status& status() const { return m_status; }
     const NulRuns& nulRuns() const { return m_nul; }
-    // From now on, notes where each run was (NulMark, in text order) until takeMarks() takes them;
-    // a reader that has no use for them keeps none (a file may hold millions of runs).
+    // From now on, notes where each run was (NulMark, in text order) until takeMarksInto() moves
+    // them; a reader that has no use for them keeps none (a file may hold millions of runs).
     void keepMarks() { m_keepMarks = true; }
-    QList<NulMark> takeMarks() { return std::exchange(m_marks, {}); }
+    // The same, each mark noted straight into marks as it is met.
+    void keepMarks(NulMarks& marks)
+    {
+        m_keepMarks = true;
+        m_markSink = &marks;
+    }
+    // Appends the marks noted since the last call to marks; the reader's own list keeps its room
+    // for the next ones.
+    void takeMarksInto(QList<NulMark>& marks)
+    {
+        marks.append(m_marks);
+        m_marks.clear();
+    }
     // The bytes of the file passed so far, read or passed over as holes.
     qint64 position() const { return m_position; }
 
@@ -151,6 +174,7 @@ private:
     qsizetype m_rawAt = 0;
     qsizetype m_rawSize = 0;
     bool m_keepMarks = false;
+    NulMarks* m_markSink = nullptr;
     QList<NulMark> m_marks;
     qint64 m_given = 0;         // the bytes of text given so far
     bool m_inRun = false;       // the last byte passed was a NUL
