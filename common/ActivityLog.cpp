@@ -1,8 +1,10 @@
 #include "ActivityLog.h"
 
+#include "AlertLog.h"
 #include "LineForm.h"
 #include "LogFiles.h"
 #include "Numbers.h"
+#include "TextFile.h"
 
 #include <QSet>
 #include <limits>
@@ -14,10 +16,10 @@ namespace qv {
 
 namespace {
 
-QStringView skipBlanks(QStringView text)
+template <class View> View skipBlanks(View text)
 {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
+    while (i < text.size() && QChar(text[i]) == u' ')
         ++i;
     return text.mid(i);
 }
@@ -32,51 +34,117 @@ bool addChecked(qint32& cell, long long amount)
 }
 
 // Reads the names at the start of the activity text; false when a name has no closing quote.
-bool readNames(QStringView& t, ActivityLineState& state)
+template <class View> bool readNames(View& t, ActivityLineState& state)
 {
     t = t.mid(1);
-    qsizetype q = t.indexOf(u'"');
+    qsizetype q = t.indexOf(QChar(u'"'));
     if (q < 0)
         return false;
-    state.windowName = state.appName = t.left(q).toString();
+    state.windowName = state.appName = textOf(t.left(q));
     t = skipBlanks(t.mid(q + 1));
-    if (!t.startsWith(u','))
+    if (!t.startsWith(QChar(u',')))
         return true;
     t = t.mid(2);
-    q = t.indexOf(u'"');
+    q = t.indexOf(QChar(u'"'));
     if (q < 0)
         return false;
-    if (!t.left(q).trimmed().isEmpty())
-        state.appName = t.left(q).toString();
+    if (!trimmedOf(t.left(q)).isEmpty())
+        state.appName = textOf(t.left(q));
     t = skipBlanks(t.mid(q + 1));
     return true;
 }
 
 // The text up to the next blank (or the end), and what follows it without leading blanks.
-QStringView takeToken(QStringView& t)
+template <class View> View takeToken(View& t)
 {
-    const qsizetype blank = t.indexOf(u' ');
-    const QStringView token = blank < 0 ? t : t.left(blank);
-    t = blank < 0 ? QStringView() : skipBlanks(t.mid(blank + 1));
+    const qsizetype blank = t.indexOf(QChar(u' '));
+    const View token = blank < 0 ? t : t.left(blank);
+    t = blank < 0 ? View() : skipBlanks(t.mid(blank + 1));
     return token;
 }
 
-class ActivityParser
+template <class View> void parseDataLine(View line, const ActivityOptions& options, ActivityLineState& state)
+{
+    state.keyCounts.fill(0);
+    state.complete = false;
+    View t = line.mid(9);
+    if (options.useAppNames && t.startsWith(QChar(u'"'))) {
+        if (!readNames(t, state))
+            return;
+    } else {
+        state.appName = state.windowName = u" "_s;
+    }
+    if (!toInt32(logValue(takeToken(t))))
+        return;
+    int key = 0;
+    while (!t.isEmpty() && key < options.keyCodeLimit) {
+        const qsizetype comma = t.indexOf(QChar(u','));
+        if (comma < 0)
+            return;
+        const auto code = toInt16(logValue(t.left(comma)));
+        t = skipBlanks(t.mid(comma + 1));
+        const auto count = toInt16(logValue(takeToken(t)));
+        if (!code || !count || *code < 0 || *code > MaxKeyCode)
+            return;
+        key = *code;
+        if (!addChecked(state.keyCounts[key], *count))
+            return;
+    }
+    state.complete = true;
+}
+
+template <class View> bool isWholeLine(View line)
+{
+    if (isLogDataLine(line)) {
+        LineFormOf<View> form(line);
+        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.take(u' ')))
+            return false;
+        if (form.take(u'"')) {
+            if (!form.through(u'"'))
+                return false;
+            form.blanks();
+            if (form.take(u',') && !(form.take(u'"') && form.through(u'"')))
+                return false;
+            form.blanks();
+        }
+        if (!form.number()) // the total
+            return false;
+        for (;;) {
+            const bool blank = form.blanks() > 0;
+            if (form.atEnd())
+                return true;
+            if (!(blank && form.number() && form.take(u',') && form.number()))
+                return false;
+        }
+    }
+    if (line.size() > 13 && line.startsWith("User Project:"_L1)) {
+        const View rest = line.sliced(13);
+        const qsizetype open = rest.indexOf(QChar(u'('));
+        return open >= 0 && !trimmedOf(rest.first(open)).isEmpty() && rest.indexOf(QChar(u')'), open + 1) > open + 1;
+    }
+    if (line.size() >= 12 && line.startsWith("User Notes:"_L1))
+        return !trimmedOf(line.sliced(11)).isEmpty();
+    return false;
+}
+
+// Reads the lines of one day, as text (QStringView) or as bytes (LineBytes); the characters a
+// line gives are decoded from the bytes only where they are kept.
+template <class View> class ActivityParser
 {
 public:
     explicit ActivityParser(const ActivityOptions& options) : m_options(options) {}
 
     ActivityDay day;
 
-    void line(int number, const QString& text)
+    void line(int number, View text)
     {
         if (text.isEmpty())
             return;
         if (isLogDataLine(text))
             dataLine(number, text);
-        else if (text.size() > 13 && text.startsWith(u"User Project:"_s))
+        else if (text.size() > 13 && text.startsWith("User Project:"_L1))
             projectLine(number, text);
-        else if (text.size() >= 12 && text.startsWith(u"User Notes:"_s))
+        else if (text.size() >= 12 && text.startsWith("User Notes:"_L1))
             notesLine(text);
     }
 
@@ -91,17 +159,17 @@ public:
     }
 
 private:
-    void dataLine(int number, const QString& text)
+    void dataLine(int number, View text)
     {
-        const auto hour = toInt32(logValue(QStringView(text).mid(4, 2)));
+        const auto hour = toInt32(logValue(text.mid(4, 2)));
         if (!hour || *hour < 0 || *hour > 23) {
             day.skipped.append({number, u"hour outside 00 to 23"_s});
             return;
         }
         const int h = *hour + 1;
         m_hour = h;
-        m_minute = text.mid(6, 2);
-        ParseActivityDataLine(text, m_options, m_line);
+        m_minute = textOf(text.mid(6, 2));
+        parseDataLine(text, m_options, m_line);
         if (m_currentApp.isEmpty())
             m_currentApp = m_line.appName;
         if (m_currentWindow.isEmpty())
@@ -120,22 +188,22 @@ private:
         m_currentWindow = m_line.windowName;
     }
 
-    void projectLine(int number, const QString& text)
+    void projectLine(int number, View text)
     {
-        const QString rest = text.mid(13).trimmed();
-        const qsizetype open = rest.indexOf(u'(');
-        const qsizetype close = open < 0 ? -1 : rest.indexOf(u')', open + 1);
+        const View rest = trimmedOf(text.mid(13));
+        const qsizetype open = rest.indexOf(QChar(u'('));
+        const qsizetype close = open < 0 ? -1 : rest.indexOf(QChar(u')'), open + 1);
         if (close < 0) {
             day.skipped.append({number, u"user project without \"(\" and \")\""_s});
             return;
         }
-        meet(rest.left(open), m_project, day.projectNames, m_seenProjects);
-        meet(rest.mid(open + 1, close - open - 1), m_task, day.taskNames, m_seenTasks);
+        meet(textOf(rest.left(open)), m_project, day.projectNames, m_seenProjects);
+        meet(textOf(rest.mid(open + 1, close - open - 1)), m_task, day.taskNames, m_seenTasks);
     }
 
-    void notesLine(const QString& text)
+    void notesLine(View text)
     {
-        const QString note = text.mid(12).trimmed();
+        const QString note = textOf(trimmedOf(text.mid(12)));
         if (note.isEmpty())
             return;
         day.notes.append({clockHourText(m_hour), m_minute, m_project, m_task, note});
@@ -176,71 +244,27 @@ private:
 
 void ParseActivityDataLine(QStringView line, const ActivityOptions& options, ActivityLineState& state)
 {
-    state.keyCounts.fill(0);
-    state.complete = false;
-    QStringView t = line.mid(9);
-    if (options.useAppNames && t.startsWith(u'"')) {
-        if (!readNames(t, state))
-            return;
-    } else {
-        state.appName = state.windowName = u" "_s;
-    }
-    if (!toInt32(logValue(takeToken(t))))
-        return;
-    int key = 0;
-    while (!t.isEmpty() && key < options.keyCodeLimit) {
-        const qsizetype comma = t.indexOf(u',');
-        if (comma < 0)
-            return;
-        const auto code = toInt16(logValue(t.left(comma)));
-        t = skipBlanks(t.mid(comma + 1));
-        const auto count = toInt16(logValue(takeToken(t)));
-        if (!code || !count || *code < 0 || *code > MaxKeyCode)
-            return;
-        key = *code;
-        if (!addChecked(state.keyCounts[key], *count))
-            return;
-    }
-    state.complete = true;
+    parseDataLine(line, options, state);
+}
+
+void ParseActivityDataLine(QLatin1StringView line, const ActivityOptions& options, ActivityLineState& state)
+{
+    parseDataLine(line, options, state);
 }
 
 bool isWholeActivityLine(QStringView line)
 {
-    if (isLogDataLine(line)) {
-        LineForm form(line);
-        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.take(u' ')))
-            return false;
-        if (form.take(u'"')) {
-            if (!form.through(u'"'))
-                return false;
-            form.blanks();
-            if (form.take(u',') && !(form.take(u'"') && form.through(u'"')))
-                return false;
-            form.blanks();
-        }
-        if (!form.number()) // the total
-            return false;
-        for (;;) {
-            const bool blank = form.blanks() > 0;
-            if (form.atEnd())
-                return true;
-            if (!(blank && form.number() && form.take(u',') && form.number()))
-                return false;
-        }
-    }
-    if (line.size() > 13 && line.startsWith(u"User Project:"_s)) {
-        const QStringView rest = line.sliced(13);
-        const qsizetype open = rest.indexOf(u'(');
-        return open >= 0 && !rest.first(open).trimmed().isEmpty() && rest.indexOf(u')', open + 1) > open + 1;
-    }
-    if (line.size() >= 12 && line.startsWith(u"User Notes:"_s))
-        return !line.sliced(11).trimmed().isEmpty();
-    return false;
+    return isWholeLine(line);
+}
+
+bool isWholeActivityLine(QLatin1StringView line)
+{
+    return isWholeLine(line);
 }
 
 ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& options)
 {
-    ActivityParser parser(options);
+    ActivityParser<QStringView> parser(options);
     for (int i = 0; i < lines.size(); ++i)
         parser.line(i + 1, lines[i]);
     parser.finish();
@@ -249,16 +273,16 @@ ActivityDay parseActivityLines(const QStringList& lines, const ActivityOptions& 
 
 ActivityDay parseActivityText(const QByteArray& text, const NulMarks& marks, const ActivityOptions& options)
 {
-    ActivityParser parser(options);
+    ActivityParser<LineBytes> parser(options);
     visitDayLogLines(text, marks, DayLogKind::Activity,
-                     [&parser](int number, const QString& line) { parser.line(number, line); });
+                     [&parser](int number, LineBytes line) { parser.line(number, line); });
     parser.finish();
     return std::move(parser.day);
 }
 
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options)
 {
-    ActivityParser parser(options);
+    ActivityParser<QStringView> parser(options);
     if (const Status read = visitLogLines(path, DayLogKind::Activity,
                                           [&parser](int number, const QString& line) { parser.line(number, line); });
         !read)

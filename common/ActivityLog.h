@@ -46,6 +46,8 @@ struct ActivityLineState
 // outside 0..256, a pair without a comma, a number beyond 16 bits or a count that overflows
 // ends the line; what was counted before stays.
 void ParseActivityDataLine(QStringView line, const ActivityOptions& options, ActivityLineState& state);
+// The same for the line's windows-1252 bytes (LineBytes, TextFile.h), the names decoded.
+void ParseActivityDataLine(QLatin1StringView line, const ActivityOptions& options, ActivityLineState& state);
 
 // Backspace and Delete presses of one data line, under the names current at that line. An empty
 // name means that no name of its kind has been met in the file yet.
@@ -102,6 +104,7 @@ ActivityDay parseActivityText(const QByteArray& text, const NulMarks& marks, con
 // project and "(task)"; a notes line with its text. What follows a run of NUL bytes is read only
 // in this form (DayLogLines.h).
 bool isWholeActivityLine(QStringView line);
+bool isWholeActivityLine(QLatin1StringView line);
 Expected<ActivityDay> ParseActivityLog(const QString& path, const ActivityOptions& options);
 
 } // namespace qv

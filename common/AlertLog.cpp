@@ -24,7 +24,7 @@ namespace {
 
 constexpr int FieldCount = 12;
 
-std::optional<int> wholeNumber(QStringView text)
+template <class View> std::optional<int> wholeNumber(View text)
 {
     return toInt32(logValue(text));
 }
@@ -86,12 +86,14 @@ void closeDay(AlertCounters& c)
     }
 }
 
-class AlertParser
+// Reads the lines of one day, as text (QStringView) or as bytes (LineBytes); the characters a
+// line gives are decoded from the bytes only where they are kept.
+template <class View> class AlertParser
 {
 public:
     AlertDay day;
 
-    void line(int number, const QString& text)
+    void line(int number, View text)
     {
         if (text.isEmpty())
             return;
@@ -100,21 +102,21 @@ public:
         if (isLogDataLine(text)) {
             if (!holdsRecoveryMark(text))
                 dataLine(text);
-        } else if (text.size() > 12 && text.startsWith(u"User Action:"_s)) {
+        } else if (text.size() > 12 && text.startsWith("User Action:"_L1)) {
             userAction(number, text);
-        } else if (text.size() > 11 && text.startsWith(u"User Entry:"_s)) {
+        } else if (text.size() > 11 && text.startsWith("User Entry:"_L1)) {
             userEntry(number, text);
-        } else if (text.size() > 11 && text.startsWith(u"User Notes:"_s)) {
+        } else if (text.size() > 11 && text.startsWith("User Notes:"_L1)) {
             userNotes(number, text, noteMayFollow);
-        } else if (text == u"Stretch Alert"_s) {
+        } else if (text == "Stretch Alert"_L1) {
             day.counters.add(m_hour, AlertCounters::StretchTimers, 0, 1);
-        } else if (text == u"CYCLED"_s) {
+        } else if (text == "CYCLED"_L1) {
             day.counters.add(m_hour, AlertCounters::SettingsCycled, 0, 1);
-        } else if (text.startsWith(u"STA"_s)) {
+        } else if (text.startsWith("STA"_L1)) {
             day.counters.add(m_hour, AlertCounters::Restarts, 0, 1);
-        } else if (text.size() > 20 && text.startsWith(u"Mouse Warning"_s)) {
+        } else if (text.size() > 20 && text.startsWith("Mouse Warning"_L1)) {
             warning(text, m_mouse, AlertCounters::MouseGiven, AlertCounters::MouseSkipped);
-        } else if (text.size() > 20 && text.startsWith(u"Keyboard Warning"_s)) {
+        } else if (text.size() > 20 && text.startsWith("Keyboard Warning"_L1)) {
             warning(text, m_key, AlertCounters::KeyGiven, AlertCounters::KeySkipped);
         }
     }
@@ -122,11 +124,11 @@ public:
     void finish() { closeDay(day.counters); }
 
 private:
-    void dataLine(const QString& text)
+    void dataLine(View text)
     {
-        m_hour = wholeNumber(QStringView(text).mid(4, 2)).value_or(0) + 1;
-        m_minute = text.mid(6, 2);
-        std::array<QStringView, FieldCount> f;
+        m_hour = wholeNumber(text.mid(4, 2)).value_or(0) + 1;
+        m_minute = textOf(text.mid(6, 2));
+        std::array<View, FieldCount> f;
         splitAlertFields(text, f);
         AlertCounters& c = day.counters;
         c.add(m_hour, AlertCounters::Keystrokes, 0, wholeNumber(f[2]).value_or(0));
@@ -137,20 +139,20 @@ private:
                      AlertCounters::MouseSkipped, AlertCounters::MouseWorkMinutes);
     }
 
-    void userAction(int number, const QString& text)
+    void userAction(int number, View text)
     {
-        const QString action = text.mid(12).trimmed();
-        const qsizetype star = action.indexOf(u'*');
+        const View action = trimmedOf(text.mid(12));
+        const qsizetype star = action.indexOf(QChar(u'*'));
         if (star < 0) {
             day.skipped.append({number, u"user action without \"*\""_s});
             return;
         }
         ToolUsage use;
-        use.toolName = action.left(star).trimmed();
+        use.toolName = textOf(trimmedOf(action.left(star)));
         if (use.toolName.isEmpty())
             return;
-        const QString when = action.mid(star + 1).trimmed();
-        const QStringView date = QStringView(when).left(6);
+        const View when = trimmedOf(action.mid(star + 1));
+        const QString date = textOf(when.left(6));
         bool digits = date.size() == 6;
         for (QChar ch : date)
             digits = digits && ch.isDigit();
@@ -158,22 +160,22 @@ private:
             day.skipped.append({number, u"user action without its date"_s});
             return;
         }
-        use.dataDate = ExpandYear(date.left(2).toInt()) * 10000 + date.mid(2).toInt();
-        use.dataHour = when.mid(7, 2);
+        use.dataDate = ExpandYear(QStringView(date).left(2).toInt()) * 10000 + QStringView(date).mid(2).toInt();
+        use.dataHour = textOf(when.mid(7, 2));
         day.toolUsage.append(use);
     }
 
-    void userEntry(int number, const QString& text)
+    void userEntry(int number, View text)
     {
-        const QString entry = text.mid(11).trimmed();
-        const qsizetype dashes = entry.indexOf(u"--"_s);
+        const View entry = trimmedOf(text.mid(11));
+        const qsizetype dashes = entry.indexOf("--"_L1);
         if (dashes < 0) {
             day.skipped.append({number, u"user entry without \"--\""_s});
             return;
         }
         UserNoteEntry row;
-        row.discomfort = entry.left(dashes).trimmed();
-        row.bodyPart = entry.mid(dashes + 2).trimmed();
+        row.discomfort = textOf(trimmedOf(entry.left(dashes)));
+        row.bodyPart = textOf(trimmedOf(entry.mid(dashes + 2)));
         if (row.bodyPart.isEmpty())
             return;
         row.dataHour = clockHourText(m_hour);
@@ -182,9 +184,9 @@ private:
         m_pendingNote = true;
     }
 
-    void userNotes(int number, const QString& text, bool noteMayFollow)
+    void userNotes(int number, View text, bool noteMayFollow)
     {
-        const QString note = text.mid(12).trimmed();
+        const QString note = textOf(trimmedOf(text.mid(12)));
         if (note.isEmpty())
             return;
         if (!noteMayFollow) {
@@ -194,7 +196,7 @@ private:
         day.userNotes.last().note = note;
     }
 
-    void warning(const QString& text, const Channel& ch, int givenItem, int skippedItem)
+    void warning(View text, const Channel& ch, int givenItem, int skippedItem)
     {
         if (logWarningLevel(text) == 5 && ch.level == 5) {
             day.counters.add(m_hour, givenItem, 5, 1);
@@ -232,9 +234,21 @@ bool AlertCounters::hourIsEmpty(int hour) const
     return true;
 }
 
-QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fields)
+namespace {
+
+template <class View> View zeroField();
+template <> QStringView zeroField()
 {
-    fields.fill(u"0");
+    return u"0";
+}
+template <> QLatin1StringView zeroField()
+{
+    return "0"_L1;
+}
+
+template <class View> View splitFields(View line, std::array<View, FieldCount>& fields)
+{
+    fields.fill(zeroField<View>());
     for (int i = 0; i < FieldCount; ++i) {
         const qsizetype blank = findChar(line, u' ');
         if (blank < 0)
@@ -245,8 +259,6 @@ QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fiel
     return line;
 }
 
-namespace {
-
 AlertFields fieldTexts(const std::array<QStringView, FieldCount>& views)
 {
     AlertFields fields;
@@ -255,7 +267,84 @@ AlertFields fieldTexts(const std::array<QStringView, FieldCount>& views)
     return fields;
 }
 
+template <class View> bool holdsMark(View line)
+{
+    // Each "R" is found by the search for one character, many times faster on a long damaged
+    // line than the search for a whole text, which looks at every position.
+    for (qsizetype at = findChar(line, u'R'); at >= 0; at = findChar(line, u'R', at + 1)) {
+        if (line.sliced(at).startsWith("RECOV"_L1))
+            return true;
+    }
+    return false;
+}
+
+template <class View> bool isDataLine(View line)
+{
+    return logValue(line.left(3)) > 0;
+}
+
+template <class View> bool isWholeLine(View line)
+{
+    using Form = LineFormOf<View>;
+    if (isDataLine(line)) {
+        Form form(line);
+        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.digits(2)))
+            return false;
+        // The ten counters and the check value.
+        for (int field = 0; field < 11; ++field) {
+            if (!(form.take(u' ') && form.number()))
+                return false;
+        }
+        return form.atEnd();
+    }
+    if (line == "Stretch Alert"_L1 || line == "CYCLED"_L1 || line.startsWith("STA"_L1))
+        return true;
+    if (line.size() > 12 && line.startsWith("User Action:"_L1)) {
+        const View action = trimmedOf(line.sliced(12));
+        const qsizetype star = action.indexOf(QChar(u'*'));
+        if (star < 0 || trimmedOf(action.first(star)).isEmpty())
+            return false;
+        Form form(action.sliced(star + 1));
+        form.blanks();
+        return form.digits(6) && !form.atEnd() && Form(form.rest().sliced(1)).digits(2);
+    }
+    if (line.size() > 11 && line.startsWith("User Entry:"_L1)) {
+        const View entry = line.sliced(11);
+        const qsizetype dashes = entry.indexOf("--"_L1);
+        return dashes >= 0 && !trimmedOf(entry.first(dashes)).isEmpty() &&
+               !trimmedOf(entry.sliced(dashes + 2)).isEmpty();
+    }
+    if (line.size() > 11 && line.startsWith("User Notes:"_L1))
+        return !trimmedOf(line.sliced(11)).isEmpty();
+    if (line.size() > 20 && (line.startsWith("Mouse Warning"_L1) || line.startsWith("Keyboard Warning"_L1))) {
+        const qsizetype level = line.indexOf("level"_L1);
+        if (level < 0)
+            return false;
+        Form form(line.sliced(level + 5));
+        form.blanks();
+        return form.digits(1);
+    }
+    return false;
+}
+
+template <class View> int warningLevel(View line)
+{
+    const qsizetype at = line.indexOf("level"_L1);
+    const View rest = at >= 0 ? line.mid(at + 5) : line.mid(4);
+    return wholeNumber(rest).value_or(0);
+}
+
 } // namespace
+
+QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fields)
+{
+    return splitFields(line, fields);
+}
+
+QLatin1StringView splitAlertFields(QLatin1StringView line, std::array<QLatin1StringView, 12>& fields)
+{
+    return splitFields(line, fields);
+}
 
 void SplitAlertDataLine(QString& line, AlertFields& fields)
 {
@@ -274,69 +363,42 @@ AlertFields alertDataFields(QStringView line)
 
 bool holdsRecoveryMark(QStringView line)
 {
-    // Each "R" is found by the search for one character, many times faster on a long damaged
-    // line than the search for a whole text, which looks at every position.
-    constexpr QStringView Mark = u"RECOV";
-    for (qsizetype at = findChar(line, u'R'); at >= 0; at = findChar(line, u'R', at + 1)) {
-        if (line.sliced(at).startsWith(Mark))
-            return true;
-    }
-    return false;
+    return holdsMark(line);
+}
+
+bool holdsRecoveryMark(QLatin1StringView line)
+{
+    return holdsMark(line);
 }
 
 bool isLogDataLine(QStringView line)
 {
-    return logValue(line.left(3)) > 0;
+    return isDataLine(line);
+}
+
+bool isLogDataLine(QLatin1StringView line)
+{
+    return isDataLine(line);
 }
 
 bool isWholeAlertLine(QStringView line)
 {
-    if (isLogDataLine(line)) {
-        LineForm form(line);
-        if (!(form.digits(3) && form.take(u' ') && form.clockTime() && form.digits(2)))
-            return false;
-        // The ten counters and the check value.
-        for (int field = 0; field < 11; ++field) {
-            if (!(form.take(u' ') && form.number()))
-                return false;
-        }
-        return form.atEnd();
-    }
-    if (line == u"Stretch Alert"_s || line == u"CYCLED"_s || line.startsWith(u"STA"_s))
-        return true;
-    if (line.size() > 12 && line.startsWith(u"User Action:"_s)) {
-        const QStringView action = line.sliced(12).trimmed();
-        const qsizetype star = action.indexOf(u'*');
-        if (star < 0 || action.first(star).trimmed().isEmpty())
-            return false;
-        LineForm form(action.sliced(star + 1));
-        form.blanks();
-        return form.digits(6) && !form.atEnd() && LineForm(form.rest().sliced(1)).digits(2);
-    }
-    if (line.size() > 11 && line.startsWith(u"User Entry:"_s)) {
-        const QStringView entry = line.sliced(11);
-        const qsizetype dashes = entry.indexOf(u"--"_s);
-        return dashes >= 0 && !entry.first(dashes).trimmed().isEmpty() &&
-               !entry.sliced(dashes + 2).trimmed().isEmpty();
-    }
-    if (line.size() > 11 && line.startsWith(u"User Notes:"_s))
-        return !line.sliced(11).trimmed().isEmpty();
-    if (line.size() > 20 && (line.startsWith(u"Mouse Warning"_s) || line.startsWith(u"Keyboard Warning"_s))) {
-        const qsizetype level = line.indexOf(u"level"_s);
-        if (level < 0)
-            return false;
-        LineForm form(line.sliced(level + 5));
-        form.blanks();
-        return form.digits(1);
-    }
-    return false;
+    return isWholeLine(line);
+}
+
+bool isWholeAlertLine(QLatin1StringView line)
+{
+    return isWholeLine(line);
 }
 
 int logWarningLevel(QStringView line)
 {
-    const qsizetype at = line.indexOf(u"level");
-    const QStringView rest = at >= 0 ? line.mid(at + 5) : line.mid(4);
-    return wholeNumber(rest).value_or(0);
+    return warningLevel(line);
+}
+
+int logWarningLevel(QLatin1StringView line)
+{
+    return warningLevel(line);
 }
 
 Status logThere(const QString& path)
@@ -417,7 +479,7 @@ Status visitLogLines(OpenedLog& log, DayLogKind kind,
 
 AlertDay parseAlertLines(const QStringList& lines)
 {
-    AlertParser parser;
+    AlertParser<QStringView> parser;
     for (int i = 0; i < lines.size(); ++i)
         parser.line(i + 1, lines[i]);
     parser.finish();
@@ -426,16 +488,16 @@ AlertDay parseAlertLines(const QStringList& lines)
 
 AlertDay parseAlertText(const QByteArray& text, const NulMarks& marks)
 {
-    AlertParser parser;
+    AlertParser<LineBytes> parser;
     visitDayLogLines(text, marks, DayLogKind::Alert,
-                     [&parser](int number, const QString& line) { parser.line(number, line); });
+                     [&parser](int number, LineBytes line) { parser.line(number, line); });
     parser.finish();
     return std::move(parser.day);
 }
 
 Expected<AlertDay> ParseAlertLog(const QString& path)
 {
-    AlertParser parser;
+    AlertParser<QStringView> parser;
     if (const Status read = visitLogLines(path, DayLogKind::Alert,
                                           [&parser](int number, const QString& line) { parser.line(number, line); });
         !read)

@@ -24,6 +24,9 @@ namespace qv {
 // part" and "User Notes: text" (a note to the entry just before it). Data lines holding "RECOV"
 // are skipped.
 
+// Each test of a line below is given for its text and for its windows-1252 bytes (LineBytes,
+// TextFile.h), which the loader reads undecoded; the two agree.
+
 // Fields 0 to 11 of a data line: the leading number, the six time digits and the ten counters.
 using AlertFields = std::array<QString, 12>;
 
@@ -33,14 +36,17 @@ using AlertFields = std::array<QString, 12>;
 void SplitAlertDataLine(QString& line, AlertFields& fields);
 // The same on a view, without copies: returns the rest (the check value).
 QStringView splitAlertFields(QStringView line, std::array<QStringView, 12>& fields);
+QLatin1StringView splitAlertFields(QLatin1StringView line, std::array<QLatin1StringView, 12>& fields);
 // Fields 0 to 11 of a data line as SplitAlertDataLine cuts them, for a reader that has no use for
 // the rest (which a damaged line may make millions of characters long).
 AlertFields alertDataFields(QStringView line);
 // Whether a line holds "RECOV" (a data line holding it is no minute record).
 bool holdsRecoveryMark(QStringView line);
+bool holdsRecoveryMark(QLatin1StringView line);
 
 // Whether a line of either daily log is a data line: characters 1 to 3 worth more than 0.
 bool isLogDataLine(QStringView line);
+bool isLogDataLine(QLatin1StringView line);
 
 // Whether a line has the form of a whole line of the alert log, every field its kind has: a data
 // line "nnn hhmmss" (hour 00 to 23, minute 00 to 59), ten counters and the check value, each after
@@ -48,10 +54,12 @@ bool isLogDataLine(QStringView line);
 // user action with its tool, date and hour; a user entry with its discomfort and body part; user
 // notes with their text. What follows a run of NUL bytes is read only in this form (DayLogLines.h).
 bool isWholeAlertLine(QStringView line);
+bool isWholeAlertLine(QLatin1StringView line);
 
 // The level a "Mouse Warning" or "Keyboard Warning" line names: the whole number after its first
 // "level", else read from its fifth character on (0 for those two lines).
 int logWarningLevel(QStringView line);
+int logWarningLevel(QLatin1StringView line);
 
 // The per-hour counters of one day: cell (hour index, item, level). Hour index 0 is the day
 // total, 1 to 24 the clock hours 0 to 23.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -69,6 +70,21 @@ qsizetype findChar(QStringView text, char16_t c, qsizetype from)
 qsizetype endOfRun(QStringView text, char16_t c, qsizetype from)
 {
     return scan(text, c, from, false);
+}
+
+qsizetype findChar(QLatin1StringView bytes, char16_t c, qsizetype from)
+{
+    from = std::min(std::max<qsizetype>(from, 0), bytes.size());
+    const auto* found = static_cast<const char*>(std::memchr(bytes.data() + from, char(c), size_t(bytes.size() - from)));
+    return found ? found - bytes.data() : -1;
+}
+
+qsizetype endOfRun(QLatin1StringView bytes, char16_t c, qsizetype from)
+{
+    qsizetype at = std::min(std::max<qsizetype>(from, 0), bytes.size());
+    while (at < bytes.size() && bytes.data()[at] == char(c))
+        ++at;
+    return at;
 }
 
 } // namespace qv

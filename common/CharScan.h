@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace qv {
@@ -12,5 +13,8 @@ namespace qv {
 qsizetype findChar(QStringView text, char16_t c, qsizetype from = 0);
 // Where the run of c that begins at from ends: the first other character, or the text's size.
 qsizetype endOfRun(QStringView text, char16_t c, qsizetype from);
+// The same in a line's bytes (LineBytes, TextFile.h), for an ASCII c.
+qsizetype findChar(QLatin1StringView bytes, char16_t c, qsizetype from = 0);
+qsizetype endOfRun(QLatin1StringView bytes, char16_t c, qsizetype from);
 
 } // namespace qv

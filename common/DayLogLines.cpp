@@ -11,11 +11,30 @@ bool isWholeLogLine(DayLogKind kind, QStringView line)
     return kind == DayLogKind::Alert ? isWholeAlertLine(line) : isWholeActivityLine(line);
 }
 
-bool isLogLineRead(DayLogKind kind, QStringView line, bool beganAfterNul, bool endedAtNul)
+bool isWholeLogLine(DayLogKind kind, QLatin1StringView line)
+{
+    return kind == DayLogKind::Alert ? isWholeAlertLine(line) : isWholeActivityLine(line);
+}
+
+namespace {
+
+template <class View> bool isRead(DayLogKind kind, View line, bool beganAfterNul, bool endedAtNul)
 {
     if (endedAtNul)
         return false;
     return !beganAfterNul || isWholeLogLine(kind, line);
+}
+
+} // namespace
+
+bool isLogLineRead(DayLogKind kind, QStringView line, bool beganAfterNul, bool endedAtNul)
+{
+    return isRead(kind, line, beganAfterNul, endedAtNul);
+}
+
+bool isLogLineRead(DayLogKind kind, QLatin1StringView line, bool beganAfterNul, bool endedAtNul)
+{
+    return isRead(kind, line, beganAfterNul, endedAtNul);
 }
 
 bool isLogLineRead(DayLogKind kind, QStringView line, const TextLineReader& reader)
@@ -25,10 +44,8 @@ bool isLogLineRead(DayLogKind kind, QStringView line, const TextLineReader& read
 
 bool isLogLineRead(DayLogKind kind, QByteArrayView line, const TextLineReader& reader)
 {
-    // Only a line next to a run is decoded to be looked at.
-    if (!reader.lineBeganAfterNul() && !reader.lineEndedAtNul())
-        return true;
-    return isLogLineRead(kind, decodeWindows1252(line), reader);
+    return isLogLineRead(kind, QLatin1StringView(line.data(), line.size()), reader.lineBeganAfterNul(),
+                         reader.lineEndedAtNul());
 }
 
 QStringList dayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind)
@@ -39,14 +56,14 @@ QStringList dayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKin
 }
 
 void visitDayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind,
-                      const std::function<void(int number, const QString& line)>& visit)
+                      const std::function<void(int number, QLatin1StringView line)>& visit)
 {
     visitTextLines(
         text, marks,
-        [kind](QStringView line, bool beganAfterNul, bool endedAtNul) {
+        [kind](QLatin1StringView line, bool beganAfterNul, bool endedAtNul) {
             return isLogLineRead(kind, line, beganAfterNul, endedAtNul);
         },
-        [&visit](qint64 number, const QString& line) { visit(int(number), line); });
+        [&visit](qint64 number, QLatin1StringView line) { visit(int(number), line); });
 }
 
 } // namespace qv

@@ -38,8 +38,10 @@ enum class DayLogKind
 
 // Whether a line with the form of a whole line of its kind.
 bool isWholeLogLine(DayLogKind kind, QStringView line);
+bool isWholeLogLine(DayLogKind kind, QLatin1StringView line);
 // Whether a line is read as one of the log's lines, by the rules above.
 bool isLogLineRead(DayLogKind kind, QStringView line, bool beganAfterNul, bool endedAtNul);
+bool isLogLineRead(DayLogKind kind, QLatin1StringView line, bool beganAfterNul, bool endedAtNul);
 // The same for the line the reader gave last (as text, or as its bytes from nextBytes()).
 bool isLogLineRead(DayLogKind kind, QStringView line, const TextLineReader& reader);
 bool isLogLineRead(DayLogKind kind, QByteArrayView line, const TextLineReader& reader);
@@ -52,7 +54,9 @@ QStringList dayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKin
 // empty lines and the lines not read are counted in the numbers but not handed on, as
 // visitLogLines (AlertLog.h) hands on a file's. A log of millions of empty or tiny lines costs
 // no more memory than its text.
+// The lines are handed on as their bytes, undecoded (LineBytes, TextFile.h): a log of one line
+// of millions of bytes costs no more memory than its text either.
 void visitDayLogLines(const QByteArray& text, const NulMarks& marks, DayLogKind kind,
-                      const std::function<void(int number, const QString& line)>& visit);
+                      const std::function<void(int number, QLatin1StringView line)>& visit);
 
 } // namespace qv

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace qv {
 
 // Reads the form of a line from its start, one piece at a time: each step says whether what
 // stands there has its form, and moves past it only then. The daily logs' whole-line tests are
-// written with it.
-class LineForm
+// written with it, for a line's text (QStringView) or its bytes (LineBytes, TextFile.h).
+template <class View> class LineFormOf
 {
 public:
-    explicit LineForm(QStringView line) : m_rest(line) {}
+    explicit LineFormOf(View line) : m_rest(line) {}
 
     // Exactly this character.
     bool take(char16_t c)
     {
-        if (!m_rest.startsWith(c))
+        if (!m_rest.startsWith(QChar(c)))
             return false;
         m_rest = m_rest.sliced(1);
         return true;
@@ -27,9 +28,9 @@ public:
             return false;
         int value = 0;
         for (int i = 0; i < count; ++i) {
-            if (!isDigit(m_rest[i]))
+            if (!isDigit(QChar(m_rest[i])))
                 return false;
-            value = value * 10 + (m_rest[i].unicode() - u'0');
+            value = value * 10 + (QChar(m_rest[i]).unicode() - u'0');
         }
         if (highest >= 0 && value > highest)
             return false;
@@ -41,9 +42,9 @@ public:
     // A whole number: a minus sign or none, then one digit or more.
     bool number()
     {
-        const qsizetype sign = m_rest.startsWith(u'-') ? 1 : 0;
+        const qsizetype sign = m_rest.startsWith(QChar(u'-')) ? 1 : 0;
         qsizetype end = sign;
-        while (end < m_rest.size() && isDigit(m_rest[end]))
+        while (end < m_rest.size() && isDigit(QChar(m_rest[end])))
             ++end;
         if (end == sign)
             return false;
@@ -53,7 +54,7 @@ public:
     // Everything up to and including the next c; false when there is none.
     bool through(char16_t c)
     {
-        const qsizetype at = m_rest.indexOf(c);
+        const qsizetype at = m_rest.indexOf(QChar(c));
         if (at < 0)
             return false;
         m_rest = m_rest.sliced(at + 1);
@@ -63,18 +64,18 @@ public:
     qsizetype blanks()
     {
         qsizetype n = 0;
-        while (n < m_rest.size() && m_rest[n] == u' ')
+        while (n < m_rest.size() && QChar(m_rest[n]) == u' ')
             ++n;
         m_rest = m_rest.sliced(n);
         return n;
     }
     bool atEnd() const { return m_rest.isEmpty(); }
-    QStringView rest() const { return m_rest; }
+    View rest() const { return m_rest; }
 
 private:
     static bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-    QStringView m_rest;
+    View m_rest;
 };
 
 } // namespace qv

@@ -78,31 +78,45 @@ QString clockHourText(int hourIndex)
     return Str(static_cast<long long>(hourIndex) - 1).right(2);
 }
 
-double logValue(QStringView text)
+namespace {
+
+template <class View> double logValueOf(View text)
 {
     qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
+    while (i < text.size() && QChar(text[i]) == u' ')
         ++i;
     const qsizetype start = i;
-    const bool negative = i < text.size() && text[i] == u'-';
+    const bool negative = i < text.size() && QChar(text[i]) == u'-';
     if (negative)
         ++i;
     long long value = 0;
     qsizetype digits = 0;
-    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && digits < 15) {
-        value = value * 10 + (text[i].unicode() - u'0');
+    while (i < text.size() && QChar(text[i]) >= u'0' && QChar(text[i]) <= u'9' && digits < 15) {
+        value = value * 10 + (QChar(text[i]).unicode() - u'0');
         ++i;
         ++digits;
     }
     // Anything that may continue a number (a fraction, an exponent, more digits, a hex or octal
     // prefix) goes the long way.
     const bool plain =
-        digits > 0 && (i == text.size() || !QStringView(u".eEdD0123456789&").contains(text[i]));
+        digits > 0 && (i == text.size() || !QStringView(u".eEdD0123456789&").contains(QChar(text[i])));
     if (plain)
         return double(negative ? -value : value);
-    if (digits == 0 && (start == text.size() || !QStringView(u"+-.&").contains(text[start])))
+    if (digits == 0 && (start == text.size() || !QStringView(u"+-.&").contains(QChar(text[start]))))
         return 0;
     return Val(text);
+}
+
+} // namespace
+
+double logValue(QStringView text)
+{
+    return logValueOf(text);
+}
+
+double logValue(QLatin1StringView bytes)
+{
+    return logValueOf(bytes);
 }
 
 namespace {

@@ -150,5 +150,6 @@ QString clockHourText(int hourIndex);
 
 // The numeric value of a field of a log line: as Val, with a fast path for plain digits.
 double logValue(QStringView text);
+double logValue(QLatin1StringView bytes);
 
 } // namespace qv

@@ -25,7 +25,7 @@ bool isSkipped(QChar c)
 }
 
 // The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits].
-std::string numberPart(QStringView text)
+template <class View> std::string numberPart(View text)
 {
     std::string kept;
     enum class Stage
@@ -104,9 +104,7 @@ template <class Int> std::optional<Int> toWhole(double value)
     return Int(rounded);
 }
 
-} // namespace
-
-double Val(QStringView text)
+template <class View> double valueOf(View text)
 {
     const std::string number = numberPart(text);
     if (number.empty())
@@ -123,6 +121,18 @@ double Val(QStringView text)
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
     return value;
+}
+
+} // namespace
+
+double Val(QStringView text)
+{
+    return valueOf(text);
+}
+
+double Val(QLatin1StringView bytes)
+{
+    return valueOf(bytes);
 }
 
 std::int64_t divideHalfEven(std::int64_t num, std::int64_t den)

@@ -10,6 +10,8 @@ namespace qv {
 // The numeric value of a text: blanks skipped, read up to the first character that cannot
 // continue a number, 0 when no digit is found; sign, decimal point and exponent accepted.
 double Val(QStringView text);
+// The same for a line's windows-1252 bytes (LineBytes, TextFile.h): only ASCII makes a number.
+double Val(QLatin1StringView bytes);
 
 // Whole-number conversions with rounding half to even; nullopt on overflow (never wrapped).
 std::optional<std::int16_t> toInt16(double value);

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <sys/stat.h>
@@ -130,6 +131,23 @@ void decodeInto(QByteArrayView bytes, char16_t* out)
 }
 
 } // namespace
+
+LineBytes trimmedOf(LineBytes bytes)
+{
+    static const std::array<bool, 256> blank = [] {
+        std::array<bool, 256> isBlank{};
+        for (int byte = 0; byte < 256; ++byte)
+            isBlank[byte] = QChar(windows1252Table().chars[byte]).isSpace();
+        return isBlank;
+    }();
+    qsizetype start = 0;
+    qsizetype end = bytes.size();
+    while (start < end && blank[uchar(bytes[start].toLatin1())])
+        ++start;
+    while (end > start && blank[uchar(bytes[end - 1].toLatin1())])
+        --end;
+    return bytes.sliced(start, end - start);
+}
 
 QString decodeWindows1252(QByteArrayView bytes)
 {
@@ -286,19 +304,16 @@ QStringList textLines(const QByteArray& bytes, const NulMarks& marks,
 }
 
 void visitTextLines(QByteArrayView bytes, const NulMarks& marks,
-                    const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep,
-                    const std::function<void(qint64 number, const QString& line)>& visit)
+                    const std::function<bool(QLatin1StringView line, bool beganAfterNul, bool endedAtNul)>& keep,
+                    const std::function<void(qint64 number, QLatin1StringView line)>& visit)
 {
     NulMarks::Cursor runs(marks);
-    QString line;
     qint64 number = 0;
     forEachLine(bytes, [&](qsizetype start, qsizetype end) {
         ++number;
         if (start == end)
             return;
-        // Decoded into the text of the line before: its room is reused unless visit kept a copy.
-        line.resize(end - start);
-        decodeInto(bytes.sliced(start, end - start), reinterpret_cast<char16_t*>(line.data()));
+        const QLatin1StringView line(bytes.data() + start, end - start);
         if (!marks.isEmpty()) {
             const LineAtNul nul = runs.line(start, end);
             if (nul.any() && !keep(line, nul.beganAfter, nul.endedAt))

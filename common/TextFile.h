@@ -20,6 +20,28 @@ class QIODevice;
 namespace qv {
 
 QString decodeWindows1252(QByteArrayView bytes);
+
+// A line of a daily log as its windows-1252 bytes, undecoded: the loader reads its logs' lines so,
+// as a decoded line costs twice its bytes. Every character of the code page is one byte and every
+// byte above 0x7F stands for a character outside ASCII, so whatever tells a line's form (digits,
+// blanks, the words of its kind) reads the same in the bytes as in the text. The characters a
+// line gives are taken with textOf and trimmed with trimmedOf, never with QLatin1StringView's own
+// toString() or trimmed(), which read the bytes as Latin-1 (0x80 to 0x9F differ; 0x85 is no blank).
+using LineBytes = QLatin1StringView;
+inline QString textOf(LineBytes bytes)
+{
+    return decodeWindows1252(QByteArrayView(bytes.data(), bytes.size()));
+}
+inline QString textOf(QStringView text)
+{
+    return text.toString();
+}
+// Without the characters at either end that QString::trimmed takes off the decoded text.
+LineBytes trimmedOf(LineBytes bytes);
+inline QStringView trimmedOf(QStringView text)
+{
+    return text.trimmed();
+}
 // Appends the characters of bytes to text, decoded as decodeWindows1252 decodes them.
 void appendWindows1252(QString& text, QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);
@@ -68,12 +90,13 @@ QStringList textLines(const QByteArray& bytes);
 QStringList textLines(const QByteArray& bytes, const NulMarks& marks,
                       const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep);
 // The lines of the same text and marks handed to visit one at a time with their numbers (from 1),
-// in one text reused from line to line: an empty line, and a line keep does not keep, is counted
-// and not handed on. Unlike textLines it builds no string for each line, so that a text of
-// millions of short or empty lines costs no more memory than its longest line.
+// as their bytes in the text (LineBytes), undecoded: an empty line, and a line keep does not keep,
+// is counted and not handed on. Unlike textLines it builds no string at all, so that a text of
+// millions of short or empty lines, or of one line of millions of bytes, costs no more memory
+// than the text.
 void visitTextLines(QByteArrayView bytes, const NulMarks& marks,
-                    const std::function<bool(QStringView line, bool beganAfterNul, bool endedAtNul)>& keep,
-                    const std::function<void(qint64 number, const QString& line)>& visit);
+                    const std::function<bool(QLatin1StringView line, bool beganAfterNul, bool endedAtNul)>& keep,
+                    const std::function<void(qint64 number, QLatin1StringView line)>& visit);
 Expected<QString> readTextFile(const QString& path, const ReadBound& bound);
 // First line of a file, or an empty text when it has none.
 Expected<QString> readFirstLine(const QString& path, const ReadBound& bound);

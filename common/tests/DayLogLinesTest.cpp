@@ -144,8 +144,12 @@ TEST(DayLogLines, AWholeLineHasEveryFieldOfItsKind)
         {qv::DayLogKind::Activity, u"User Notes: back"_s, true},
         {qv::DayLogKind::Activity, u"STARTED 5.01"_s, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(qv::isWholeLogLine(c.kind, c.line), c.whole) << c.line.toStdString();
+        const QByteArray bytes = qv::encodeWindows1252(c.line);
+        EXPECT_EQ(qv::isWholeLogLine(c.kind, qv::LineBytes(bytes.constData(), bytes.size())), c.whole)
+            << c.line.toStdString();
+    }
 }
 
 // The whole-text reader hands on the lines it reads one at a time, by their numbers, without a
@@ -179,6 +183,9 @@ TEST(DayLogLines, TheLinesHandedOnOneAtATimeAreThoseReadWithTheirNumbers)
              QByteArray(70000, '\n') + alert.left(20) + nuls + alert + "\r\n"},
         {"a run after every other byte", qv::DayLogKind::Alert, nulEveryOtherByte},
         {"a run after every line end", qv::DayLogKind::Alert, runsAfterLineEnds},
+        {"characters above ASCII, next to runs", qv::DayLogKind::Alert,
+         "User Notes:\x85" + nuls + "User Notes:\xA0\xA0" + nuls + "User Entry: \x93" + nuls +
+             "User Entry: \x80 -- \x9F\r\n\xA0" + nuls + "\x85\r\n"},
         {"an activity line cut, a whole line after the run",
          qv::DayLogKind::Activity,
          ActivityLine.toLatin1().left(12) + nuls + ActivityLine.toLatin1() + "\r\n\r\nUser Notes: back\r\n"},
@@ -206,7 +213,7 @@ TEST(DayLogLines, TheLinesHandedOnOneAtATimeAreThoseReadWithTheirNumbers)
         ASSERT_TRUE(text.ok()) << text.error().toStdString();
         QList<std::pair<int, QString>> handedOn;
         qv::visitDayLogLines(*text, marks, c.kind,
-                             [&](int number, const QString& line) { handedOn.append({number, line}); });
+                             [&](int number, qv::LineBytes line) { handedOn.append({number, qv::textOf(line)}); });
         EXPECT_EQ(handedOn, byLine);
         EXPECT_EQ(handedOn, listed);
     }
