@@ -24,10 +24,69 @@ bool isSkipped(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n';
 }
 
-// The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits].
+// A number too long to be kept as written (a damaged line may hold millions of digits), in a
+// form of bounded size with the same value: 0.<digits> x 10^exponent, the digits from the first
+// that is not 0, at most Kept of them. A double depends on no more than the first 768 significant
+// digits and on whether any digit after them is not 0 (sticky), which a last 1 stands for.
+struct NumberInShort
+{
+    static constexpr std::size_t Kept = 800;
+
+    bool negative = false;
+    std::string digits;
+    bool sticky = false;
+    qint64 wholeDigits = 0;   // digits of the whole part from the first that is not 0
+    qint64 fractionZeros = 0; // zeros of the fraction before the first other digit, where the whole part is 0
+    qint64 exponent = 0;      // as written, bounded
+    bool exponentNegative = false;
+
+    void digit(char d, bool inFraction)
+    {
+        if (digits.empty() && d == '0') {
+            if (inFraction)
+                ++fractionZeros;
+            return;
+        }
+        if (!inFraction)
+            ++wholeDigits;
+        if (digits.size() < Kept)
+            digits += d;
+        else
+            sticky = sticky || d != '0';
+    }
+    void exponentDigit(char d)
+    {
+        // Far past where any value is infinite or 0: the exponent stops growing there.
+        exponent = std::min<qint64>(exponent * 10 + (d - '0'), qint64(1) << 40);
+    }
+    std::string written() const
+    {
+        std::string text = negative ? "-" : "";
+        if (digits.empty())
+            return text + "0";
+        const qint64 scale = (wholeDigits > 0 ? wholeDigits : -fractionZeros) +
+                             (exponentNegative ? -exponent : exponent);
+        return text + "0." + digits + (sticky ? "1" : "") + "e" + std::to_string(scale);
+    }
+};
+
+// The characters of text that form a number: [sign] digits [. digits] [E|D [sign] digits]; a
+// number of more than Long characters in the short form above.
 template <class View> std::string numberPart(View text)
 {
+    constexpr std::size_t Long = 4096;
     std::string kept;
+    NumberInShort shortForm;
+    bool longNumber = false;
+    const auto keep = [&](char c) {
+        if (longNumber)
+            return;
+        kept += c;
+        if (kept.size() > Long) {
+            longNumber = true;
+            kept = std::string();
+        }
+    };
     enum class Stage
     {
         Sign,
@@ -37,6 +96,7 @@ template <class View> std::string numberPart(View text)
         Exponent
     } stage = Stage::Sign;
     std::size_t beforeExponent = 0;
+    bool exponentSigned = false;
     bool mantissaDigits = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -51,34 +111,44 @@ template <class View> std::string numberPart(View text)
         const char ascii = c.toLatin1();
         if (stage == Stage::Sign && (c == u'+' || c == u'-')) {
             if (c == u'-')
-                kept += '-';
+                keep('-');
+            shortForm.negative = c == u'-';
             stage = Stage::Whole;
         } else if (isDigit(c)) {
-            kept += ascii;
+            keep(ascii);
             if (stage == Stage::Sign)
                 stage = Stage::Whole;
             else if (stage == Stage::ExponentSign)
                 stage = Stage::Exponent;
+            if (stage == Stage::Exponent)
+                shortForm.exponentDigit(ascii);
+            else
+                shortForm.digit(ascii, stage == Stage::Fraction);
             mantissaDigits = mantissaDigits || stage == Stage::Whole || stage == Stage::Fraction;
         } else if (c == u'.' && (stage == Stage::Sign || stage == Stage::Whole)) {
-            kept += '.';
+            keep('.');
             stage = Stage::Fraction;
         } else if ((c == u'E' || c == u'e' || c == u'D' || c == u'd') && mantissaDigits &&
                    (stage == Stage::Whole || stage == Stage::Fraction)) {
             beforeExponent = kept.size();
-            kept += 'e';
+            keep('e');
             stage = Stage::ExponentSign;
-        } else if (stage == Stage::ExponentSign && (c == u'+' || c == u'-') &&
-                   kept.size() == beforeExponent + 1) {
-            kept += ascii;
+        } else if (stage == Stage::ExponentSign && (c == u'+' || c == u'-') && !exponentSigned) {
+            keep(ascii);
+            exponentSigned = true;
+            shortForm.exponentNegative = c == u'-';
         } else {
             break;
         }
     }
+    if (!mantissaDigits)
+        return std::string();
     // An exponent letter without digits after it does not count.
-    if (stage == Stage::ExponentSign)
-        kept.resize(beforeExponent);
-    return mantissaDigits ? kept : std::string();
+    if (stage == Stage::ExponentSign) {
+        kept.resize(std::min(kept.size(), beforeExponent));
+        shortForm.exponentNegative = false;
+    }
+    return longNumber ? shortForm.written() : kept;
 }
 
 // Rounds to the nearest whole number, halves to the even one.

@@ -65,6 +65,48 @@ TEST(Val, LeadingZerosOfAnyLengthLeaveTheValue)
     EXPECT_TRUE(std::signbit(qv::Val(QString(u"-"_s + zeros(30)))));
 }
 
+// A number of thousands of digits (a damaged log line) is read from a short form of itself: the
+// value must be the one its digits say, wherever the digits that matter lie.
+TEST(Val, ANumberOfThousandsOfDigitsHasTheValueItsDigitsSay)
+{
+    const auto zeros = [](qsizetype count) { return QString(count, u'0'); };
+    const auto ones = [](qsizetype count) { return QString(count, u'1'); };
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        QString text;
+        double value;
+    } cases[] = {
+        {u"1"_s + zeros(5000), inf},
+        {u"-"_s + ones(6000), -inf},
+        {u"0."_s + zeros(5000) + u"5e5005"_s, 50000},
+        {u"1"_s + zeros(4999) + u"e-4990"_s, 1e9},
+        {u"2"_s + zeros(4999) + u"1e-5000"_s, 2},
+        {u"0."_s + zeros(6000) + u"1"_s, 0},
+        {u"-"_s + zeros(6000) + u"7"_s, -7},
+        {u"12345678901234567890"_s + zeros(5000) + u"e-5000"_s, 12345678901234567890.0},
+        {u"."_s + ones(5000), 1.0 / 9},
+        {u"3"_s + zeros(5000) + u"e"_s, inf},
+        {u"3."_s + zeros(5000) + u"e-"_s, 3},
+        {u"7"_s + zeros(5000) + u"e-9999999999999999999999"_s, 0},
+        {zeros(3000) + u"."_s + zeros(3000) + u"42e3002"_s, 42},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(qv::Val(c.text), c.value) << c.text.left(30).toStdString();
+        const QByteArray bytes = c.text.toLatin1();
+        EXPECT_DOUBLE_EQ(qv::Val(QLatin1StringView(bytes)), c.value) << c.text.left(30).toStdString();
+    }
+    // Past the first 768 digits only whether any digit is not 0 is left to count: the number
+    // halfway between 1 and the next double goes to 1 (the even one), and with anything after it,
+    // however far, to the next.
+    const QString halfway = u"1.00000000000000011102230246251565404236316680908203125"_s;
+    const double next = std::nextafter(1.0, 2.0);
+    EXPECT_EQ(qv::Val(QString(halfway + zeros(6000))), 1.0);
+    EXPECT_EQ(qv::Val(QString(halfway + zeros(6000) + u"1"_s)), next);
+    EXPECT_EQ(qv::Val(QString(halfway + zeros(800) + u"1"_s + zeros(5000))), next);
+    EXPECT_TRUE(std::signbit(qv::Val(QString(u"-"_s + zeros(6000) + u".0"_s))));
+}
+
 TEST(WholeNumbers, HalvesGoToTheEvenNumberAndOverflowIsReported)
 {
     const struct
