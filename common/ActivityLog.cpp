@@ -40,16 +40,22 @@ template <class View> bool readNames(View& t, ActivityLineState& state)
     qsizetype q = t.indexOf(QChar(u'"'));
     if (q < 0)
         return false;
-    state.windowName = state.appName = textOf(t.left(q));
+    // The first name is both names unless a second one that is not blank follows it. Each is
+    // decoded only where it is not the one it replaces.
+    setText(state.windowName, t.left(q));
     t = skipBlanks(t.mid(q + 1));
-    if (!t.startsWith(QChar(u',')))
+    if (!t.startsWith(QChar(u','))) {
+        state.appName = state.windowName;
         return true;
+    }
     t = t.mid(2);
     q = t.indexOf(QChar(u'"'));
+    if (q < 0 || trimmedOf(t.left(q)).isEmpty())
+        state.appName = state.windowName;
+    else
+        setText(state.appName, t.left(q));
     if (q < 0)
         return false;
-    if (!trimmedOf(t.left(q)).isEmpty())
-        state.appName = textOf(t.left(q));
     t = skipBlanks(t.mid(q + 1));
     return true;
 }
@@ -168,7 +174,7 @@ private:
         }
         const int h = *hour + 1;
         m_hour = h;
-        m_minute = textOf(text.mid(6, 2));
+        m_minute.hold(text.mid(6, 2));
         parseDataLine(text, m_options, m_line);
         if (m_currentApp.isEmpty())
             m_currentApp = m_line.appName;
@@ -206,7 +212,7 @@ private:
         const QString note = textOf(trimmedOf(text.mid(12)));
         if (note.isEmpty())
             return;
-        day.notes.append({clockHourText(m_hour), m_minute, m_project, m_task, note});
+        day.notes.append({clockHourText(m_hour), m_minute.text(), m_project, m_task, note});
     }
 
     // A name that is not blank becomes the current one of its kind and is listed once.
@@ -237,7 +243,7 @@ private:
     QSet<QString> m_seenProjects;
     QSet<QString> m_seenTasks;
     int m_hour = 0;
-    QString m_minute;
+    LinePiece<View, 2> m_minute;
 };
 
 } // namespace

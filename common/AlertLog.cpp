@@ -127,7 +127,7 @@ private:
     void dataLine(View text)
     {
         m_hour = wholeNumber(text.mid(4, 2)).value_or(0) + 1;
-        m_minute = textOf(text.mid(6, 2));
+        m_minute.hold(text.mid(6, 2));
         std::array<View, FieldCount> f;
         splitAlertFields(text, f);
         AlertCounters& c = day.counters;
@@ -179,7 +179,7 @@ private:
         if (row.bodyPart.isEmpty())
             return;
         row.dataHour = clockHourText(m_hour);
-        row.dataMinute = m_minute;
+        row.dataMinute = m_minute.text();
         day.userNotes.append(row);
         m_pendingNote = true;
     }
@@ -205,7 +205,7 @@ private:
     }
 
     int m_hour = 0;
-    QString m_minute;
+    LinePiece<View, 2> m_minute;
     Channel m_key;
     Channel m_mouse;
     bool m_pendingNote = false;

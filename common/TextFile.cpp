@@ -149,6 +149,16 @@ LineBytes trimmedOf(LineBytes bytes)
     return bytes.sliced(start, end - start);
 }
 
+void setText(QString& to, LineBytes piece)
+{
+    const Windows1252Table& table = windows1252Table();
+    bool same = to.size() == piece.size();
+    for (qsizetype i = 0; same && i < piece.size(); ++i)
+        same = to[i].unicode() == table.chars[uchar(piece.data()[i])];
+    if (!same)
+        to = textOf(piece);
+}
+
 QString decodeWindows1252(QByteArrayView bytes)
 {
     if (bytes.isNull())

@@ -10,10 +10,14 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 class QIODevice;
 
@@ -42,6 +46,32 @@ inline QStringView trimmedOf(QStringView text)
 {
     return text.trimmed();
 }
+// Sets to the characters of piece, unless it holds them already (most lines of a log repeat the
+// names of the line before, which are then not decoded again).
+void setText(QString& to, LineBytes piece);
+inline void setText(QString& to, QStringView piece)
+{
+    if (to != piece)
+        to = piece.toString();
+}
+
+// A piece of a line of at most Size characters (a minute, an hour), held without a string and
+// made text only when asked: a log's data lines each give one that only its notes use.
+template <class View, qsizetype Size> class LinePiece
+{
+public:
+    void hold(View piece)
+    {
+        m_size = std::min(piece.size(), Size);
+        std::copy_n(piece.data(), m_size, m_units.begin());
+    }
+    QString text() const { return textOf(View(m_units.data(), m_size)); }
+
+private:
+    using Unit = std::remove_cvref_t<decltype(*std::declval<View>().data())>;
+    std::array<Unit, Size> m_units{};
+    qsizetype m_size = 0;
+};
 // Appends the characters of bytes to text, decoded as decodeWindows1252 decodes them.
 void appendWindows1252(QString& text, QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);

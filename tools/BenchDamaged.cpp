@@ -9,7 +9,8 @@
 // start-up, as the program starts, with a 10 MB data-item dictionary of TAB names, up to its first
 // window shown. Then Tessaron's load of one user day whose alert and activity logs each hold a
 // day log of a damaged shape near the day-log bound (tiny lines, a NUL byte after every other byte,
-// nothing but line ends, one line of digits): qv-load-network run on it as a child process, with its
+// nothing but line ends, one line of digits, one data line whose counter is
+// millions of digits): qv-load-network run on it as a child process, with its
 // time and its peak memory (the child's own, from wait4). The files lie in a temporary folder
 // removed however the run ends.
 //
@@ -605,7 +606,26 @@ struct ChildRun
     double seconds = 0;
     double peakMb = 0;
     double floorMb = 0; // the part of peakMb that may be this process's own size when it started the child
+    double seenMb = 0;  // the highest peak of its own the child showed while it ran, looked at every 2 ms
 };
+
+namespace {
+
+// The high-water mark of a running process's memory (VmHWM, its own since it started its
+// program), in MB; 0 when it cannot be read.
+double highWaterMb(pid_t pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
 
 // Runs program with args, its output into outputPath, and waits for it.
 ChildRun runChild(const QString& program, const QStringList& args, const QString& outputPath)
@@ -632,7 +652,12 @@ ChildRun runChild(const QString& program, const QStringList& args, const QString
         return run;
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            break;
+        run.seenMb = std::max(run.seenMb, highWaterMb(pid));
+        ::usleep(2000);
     }
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.peakMb = double(usage.ru_maxrss) / 1024.0;
@@ -717,17 +742,27 @@ void loadsOfDamagedDays(const QString& root, qint64 scale)
         {u"empty-lines"_s, u"\"\\r\" x %L1"_s.arg(66'000 * scale), [scale] { return QByteArray(66'000 * scale, '\r'); }},
         {u"one-line"_s, u"one line of %L1 digits, no line end"_s.arg(66'000 * scale),
          [scale] { return QByteArray(66'000 * scale, '7'); }},
+        {u"one-number"_s, u"one data line whose counter is %L1 digits"_s.arg(66'000 * scale - 10),
+         [scale] {
+             QByteArray line("777 0905 ");
+             line += QByteArray(66'000 * scale - 10, '7');
+             line += ' ';
+             return line;
+         }},
     };
     for (const auto& shape : shapes) {
         QByteArray bytes = shape.bytes();
         const qint64 size = bytes.size();
         const ChildRun run = loadOfDay(root, shape.name, std::move(bytes));
-        say(u"Tessaron's load of a user day, each log %1 (%2): %3 s, peak memory %4 MB (at least %5 MB, this "
-            u"benchmark's own size, is counted in)"_s.arg(shape.words)
+        const QString peak = run.peakMb > run.floorMb
+                                 ? u"peak memory %1 MB"_s.arg(run.peakMb, 0, 'f', 0)
+                                 : u"peak memory %1 MB as seen while it ran (the system's figure, %2 MB, is this "
+                                   u"benchmark's own size)"_s.arg(run.seenMb, 0, 'f', 0)
+                                       .arg(run.peakMb, 0, 'f', 0);
+        say(u"Tessaron's load of a user day, each log %1 (%2): %3 s, %4"_s.arg(shape.words)
                 .arg(megabytes(size))
                 .arg(run.seconds, 0, 'f', 2)
-                .arg(run.peakMb, 0, 'f', 0)
-                .arg(run.floorMb, 0, 'f', 0));
+                .arg(peak));
     }
 }
 
