@@ -219,12 +219,12 @@ std::int64_t divideHalfEven(std::int64_t num, std::int64_t den)
     return quotient;
 }
 
-std::optional<std::int16_t> toInt16(double value)
+std::optional<std::int16_t> roundedToInt16(double value)
 {
     return toWhole<std::int16_t>(value);
 }
 
-std::optional<std::int32_t> toInt32(double value)
+std::optional<std::int32_t> roundedToInt32(double value)
 {
     return toWhole<std::int32_t>(value);
 }

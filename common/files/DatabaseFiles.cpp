@@ -832,6 +832,10 @@ QString whoMayWrite(const struct stat& file)
 
 Status install()
 {
+    // SQLite counts every allocation it makes, under a lock, unless told otherwise before it starts;
+    // nothing here reads those counts, and a load of many small logs spent 3 % of its time on the
+    // lock.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_vfs* layer = sqlite3_vfs_find("unix");
     if (!layer)
         layer = sqlite3_vfs_find(nullptr);
