@@ -126,6 +126,7 @@ TEST(LineBytes, ALogReadFromItsBytesGivesWhatItsTextGives)
         "User Action: Caf\xE9 \x80 Timer*270112 10\r\n"
         "User Action: \xA0 Stretch \xA0*\xA0" "270112 1\xA0\r\n"
         "User Action: \x85*270112 11 \r\n"
+        "User Action: Pen*270112 \x80\x9F\r\n"
         "User Action: Timer*2701\xB2" "2 09\r\n"
         "User Entry: \x93" "Ache\x94 --\xA0Right wrist\x85\r\n"
         "User Notes:\xA0 worse \x96 after typing\xA0\r\n"
