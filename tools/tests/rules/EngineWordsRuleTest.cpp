@@ -43,14 +43,8 @@ TEST(EngineWordsRule, NoProgramTakesTheRunTogetherTextOfADatabaseError)
         QStringLiteral(QV_SOURCE_DIR), qv::test::SourceFolders::ProgramsAndTools, true);
     ASSERT_GT(sources.size(), 100) << "the sources were not found under " << QV_SOURCE_DIR;
     QStringList found;
-    for (const qv::test::SourceFile& source : sources) {
-        EXPECT_TRUE(source.read) << source.path.toStdString();
-        const QStringList lines = source.text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (wholeErrorText().match(lines[i]).hasMatch())
-                found << u"%1:%2: %3"_s.arg(source.path).arg(i + 1).arg(lines[i].trimmed());
-        }
-    }
+    for (const qv::test::SourceFile& source : sources)
+        found << qv::test::matchingLines(source, wholeErrorText());
     EXPECT_TRUE(found.isEmpty())
         << "take a database error's words through the database layer (common/Database.cpp):\n"
         << found.join(u'\n').toStdString();

@@ -42,14 +42,8 @@ TEST(LineEndRule, NoProgramLooksForAnLfAloneToFindALineEnd)
     const QList<qv::test::SourceFile> sources = qv::test::programSources(QStringLiteral(QV_SOURCE_DIR));
     ASSERT_GT(sources.size(), 100) << "the sources were not found under " << QV_SOURCE_DIR;
     QStringList found;
-    for (const qv::test::SourceFile& source : sources) {
-        EXPECT_TRUE(source.read) << source.path.toStdString();
-        const QStringList lines = source.text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lfSearch().match(lines[i]).hasMatch())
-                found << u"%1:%2: %3"_s.arg(source.path).arg(i + 1).arg(lines[i].trimmed());
-        }
-    }
+    for (const qv::test::SourceFile& source : sources)
+        found << qv::test::matchingLines(source, lfSearch());
     EXPECT_TRUE(found.isEmpty()) << "look for line ends through common/LineEnds.h:\n"
                                  << found.join(u'\n').toStdString();
 }
