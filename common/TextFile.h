@@ -72,6 +72,7 @@ private:
     std::array<Unit, Size> m_units{};
     qsizetype m_size = 0;
 };
+
 // Appends the characters of bytes to text, decoded as decodeWindows1252 decodes them.
 void appendWindows1252(QString& text, QByteArrayView bytes);
 QByteArray encodeWindows1252(const QString& text);
